@@ -1,0 +1,50 @@
+# One library per folder. Sources are globbed so that adding a unit needs no
+# edit here; a folder without sources yet is an interface library.
+set(VR_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter)
+
+function(vr_unit_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(cpp)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${VR_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LINKS})
+  endif()
+endfunction()
+
+# One test program per test folder, every TEST a ctest case. Files named
+# *_threads.cpp go into a second program labelled "threads", which the test
+# command runs again in a ThreadSanitizer build.
+function(vr_test_folder name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(threaded ${all})
+  list(FILTER threaded INCLUDE REGEX "_threads\\.cpp$")
+  set(plain ${all})
+  list(FILTER plain EXCLUDE REGEX "_threads\\.cpp$")
+  if(plain AND NOT VR_TSAN)
+    vr_test_program(${name} "${name}" "${plain}" "${ARG_LINKS}")
+  endif()
+  if(threaded)
+    vr_test_program(${name}_threads "${name};threads" "${threaded}" "${ARG_LINKS}")
+  endif()
+endfunction()
+
+function(vr_test_program target labels sources links)
+  add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${VR_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${links} vr_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,58 @@
+#pragma once
+// Basic types and services the program's units are written against.
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+using String = std::string;  // UTF-8 text
+using TDateTime = double;    // days since 1899-12-30, fraction is the time of day
+using DWORD = std::uint32_t;
+using WORD = std::uint16_t;
+using BYTE = std::uint8_t;
+
+// The class library's base exception: a message and nothing else.
+class Exception : public std::runtime_error {
+public:
+  explicit Exception(const String& message) : std::runtime_error(message) {}
+  String Message() const { return what(); }
+};
+
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
+
+// Milliseconds since an arbitrary start, on a monotonic clock; wraps as on Windows.
+DWORD GetTickCount();
+void Sleep(DWORD milliseconds);
+
+TDateTime Now();
+// Local calendar fields of a date-time.
+struct DateTimeParts {
+  int year, month, day, hour, minute, second, millisecond;
+};
+DateTimeParts DecodeDateTime(TDateTime t);
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int ms);
+
+// printf-style formatting into a String.
+String Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+String IntToStr(long long value);
+int StrToInt(const String& s);  // throws EConvertError
+int StrToIntDef(const String& s, int def);
+
+// A lock that the owning thread may enter more than once.
+class TCriticalSection {
+public:
+  void Enter() { m_.lock(); }
+  void Leave() { m_.unlock(); }
+  void Acquire() { Enter(); }
+  void Release() { Leave(); }
+  void lock() { Enter(); }
+  void unlock() { Leave(); }
+
+private:
+  std::recursive_mutex m_;
+};
+
+// Folder of the running executable.
+String ExecutableFolder();

@@ -1,0 +1,32 @@
+#include "platform/strings.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/testsupport.h"
+
+TEST(StringTable, BuiltInSwedishTexts) {
+  EXPECT_EQ(LoadStr(1), "Vorlan Control är redan startat!");
+  EXPECT_EQ(LoadStr(130),
+            "Centralenheten måste uppdateras till firmwareversion %3.2f \r\noch delegat firmwareversion %3.2f");
+  EXPECT_EQ(LoadStr(999999), "");
+  EXPECT_FALSE(HasStr(999999));
+}
+
+TEST(StringTable, ParserReportsBadLinesWithSourceAndLine) {
+  std::vector<String> errors;
+  auto t = strings::ParseTable("# c\n5\tfem\\tflik\nnot a line\n7\tsju\r\n", "x.txt", &errors);
+  EXPECT_EQ(t.at(5), "fem\tflik");
+  EXPECT_EQ(t.at(7), "sju");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "x.txt:3: expected <number><TAB><text>");
+}
+
+TEST(StringTable, LanguageModuleOverridesNumbers) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.path() / "en.lng", "120\tNo contact with the central unit!\n");
+  strings::LoadLanguageModule((dir.path() / "en.lng").string());
+  EXPECT_EQ(LoadStr(120), "No contact with the central unit!");
+  EXPECT_EQ(LoadStr(1), "Vorlan Control är redan startat!");
+  strings::ResetToBuiltIn();
+  EXPECT_EQ(LoadStr(120), "Ingen kontakt med centralenheten!");
+}

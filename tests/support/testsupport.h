@@ -1,0 +1,49 @@
+#pragma once
+// Small helpers shared by the tests.
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+private:
+  std::filesystem::path path_;
+};
+
+// Sets an environment variable for the object's lifetime.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const std::string& value);
+  ~ScopedEnv();
+
+private:
+  std::string name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// Points XDG_CONFIG_HOME and XDG_DATA_HOME at fresh temporary folders.
+class ScopedUserFolders {
+public:
+  ScopedUserFolders();
+  const std::filesystem::path& config() const { return config_.path(); }
+  const std::filesystem::path& data() const { return data_.path(); }
+
+private:
+  TempDir config_, data_;
+  ScopedEnv configEnv_, dataEnv_;
+};
+
+std::string ReadFile(const std::filesystem::path& p);
+void WriteFile(const std::filesystem::path& p, const std::string& content);
+
+}  // namespace testsupport
