@@ -1,0 +1,36 @@
+#include "platform/thread.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/system.h"
+
+namespace {
+struct Counter : TThread {
+  std::atomic<int> passes{0};
+  void Execute() override {
+    while (!Terminated()) {
+      passes.fetch_add(1);
+      Sleep(1);
+    }
+  }
+};
+}  // namespace
+
+TEST(Thread, CreatedSuspendedRunsAfterResumeAndStopsOnTerminate) {
+  Counter t;
+  Sleep(20);
+  EXPECT_TRUE(t.Suspended());
+  EXPECT_EQ(t.passes.load(), 0);
+  t.Resume();
+  while (t.passes.load() < 3) Sleep(1);
+  t.Terminate();
+  t.WaitFor();
+  EXPECT_TRUE(t.Finished());
+}
+
+TEST(Thread, DestroyingARunningThreadJoinsIt) {
+  auto* t = new Counter;
+  t->Resume();
+  delete t;  // must neither hang nor leave the thread running
+  SUCCEED();
+}
