@@ -1,7 +1,9 @@
 #pragma once
 // A thread object as the class library has it: created suspended, started by
 // Resume, asked to stop by Terminate, joined by WaitFor. The owner deletes it
-// after WaitFor; a thread never frees itself.
+// after WaitFor; a thread never frees itself. A derived class whose Execute
+// uses its own members terminates and joins in its own destructor, since the
+// base destructor runs after those members are gone.
 #include <atomic>
 #include <thread>
 

@@ -6,6 +6,10 @@
 
 namespace {
 struct Counter : TThread {
+  ~Counter() override {
+    Terminate();
+    WaitFor();
+  }
   std::atomic<int> passes{0};
   void Execute() override {
     while (!Terminated()) {
