@@ -89,18 +89,20 @@ int sercomm::TransmitQueued() const {
 
 bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expectedType) {
   if (Suspended()) return false;
-  DWORD start = GetTickCount();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   WORD read = rxRead_.load(std::memory_order_relaxed);
   auto arrived = [&] {
     read = rxRead_.load(std::memory_order_relaxed);
     return rxWrite_.load(std::memory_order_acquire) != read;
   };
   while (!arrived()) {
-    DWORD waited = GetTickCount() - start;
-    if (timeoutMs != 0 && waited >= timeoutMs) return false;
-    DWORD slice = timeoutMs == 0 ? 100 : std::min<DWORD>(timeoutMs - waited, 100);
     std::unique_lock lock(rxMutex_);
-    rxArrived_.wait_for(lock, std::chrono::milliseconds(slice), arrived);
+    if (timeoutMs == 0) {
+      rxArrived_.wait(lock, arrived);
+    } else if (!rxArrived_.wait_until(lock, deadline, arrived)) {
+      return false;
+    }
   }
   package = rx_[read];
   rxRead_.store(WORD((read + 1) % ReceiveRingSlots), std::memory_order_release);
