@@ -37,7 +37,7 @@ function(vr_test_folder name)
     vr_test_program(${name} "${name}" "${plain}" "${ARG_LINKS}")
   endif()
   if(threaded)
-    vr_test_program(${name}_threads "${name};threads" "${threaded}" "${ARG_LINKS}")
+    vr_test_program(${name}_threads "threads" "${threaded}" "${ARG_LINKS}")
   endif()
 endfunction()
 
