@@ -131,7 +131,10 @@ public:
 
   TWinControl* Parent() const { return parent_; }
   virtual void SetParent(TWinControl* AParent);
-  bool HasParent() const { return parent_ != nullptr; }
+  // Controls are written inside their parent's block in form descriptions.
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* Value) override;
 
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -297,6 +300,8 @@ public:
   TControl* Controls(int i) const { return controls_.at(static_cast<size_t>(i)); }
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
+  // The children that Root owns, for writing a form description.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   bool ContainsControl(const TControl* Control) const;
   // Sends the message to every child control until one answers it (Result != 0).
   void Broadcast(TMessage& Message);

@@ -359,6 +359,11 @@ TCanvas* TCustomForm::Canvas() {
   return ClientCanvas();
 }
 
+void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  TComponent::GetChildren(Proc, Root);
+  TWinControl::GetChildren(Proc, Root);
+}
+
 void TCustomForm::PaintWindow(TCanvas*) { Paint(); }
 
 void TCustomForm::Paint() {
@@ -487,6 +492,8 @@ void TApplication::HandleException(TObject* Sender) {
   String message;
   try {
     throw;
+  } catch (const EAbort&) {
+    return;  // silent by design
   } catch (const Exception& e) {
     if (OnException) {
       OnException(Sender, e);

@@ -65,6 +65,8 @@ public:
   void SetFocus() override;
 
   TCanvas* Canvas();
+  // What the form owns without a parent, then the controls on it.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
