@@ -1,0 +1,57 @@
+#pragma once
+// The database folders: the databases root under the user's application-data
+// folder, the list file of databases ("vndbconf2", pairs of lines: display
+// name, folder relative to the root such as "\DB_Standard"), and the start-up
+// step that finds or creates them. The main window owns one and shows the
+// problems it reports.
+#include <functional>
+#include <vector>
+
+#include "platform/classes.h"
+#include "utilities/UtFileOp.h"
+
+// The databases root: the user's application-data folder + "/Vorlan/VNDB".
+String DatabasesRootFolder();
+
+class TDatabaseFolders {
+public:
+  // The settings value SelectedDatabase, reached through the caller's store.
+  struct SelectionStore {
+    std::function<int()> Read;
+    std::function<void(int)> Write;
+  };
+
+  String AppDir;             // the executable's folder, with a trailing "/"
+  String DatabaseRoot;       // without a trailing "/"
+  String NetFileDir;         // the root's shared control folder
+  TStringList DatabaseList;  // the lines of the list file
+  int SelectedDatabaseIndex = 0;
+  String DatabasePath;  // folder of the selected database; empty when there is none
+
+  // The start-up step. The template folders "DBTemplates" and "DBTemplates2"
+  // are looked for in `appDir`, by default the executable's folder. Each
+  // problem is added to Problems as a text for the operator; true when there
+  // were none.
+  bool PrepareDatabaseFolders(TUtFileOperation& fileOperation, const SelectionStore& store,
+                              const String& appDir = {});
+
+  int Count() const { return DatabaseList.Count() / 2; }
+  String DisplayName(int i) const;
+  String RelativeFolder(int i) const;
+  String Folder(int i) const;  // DatabaseRoot joined with the relative folder
+  String SelectedName() const { return DisplayName(SelectedDatabaseIndex); }
+  String ListFileName() const { return DatabaseRoot + "/vndbconf2"; }
+  // Writes the whole list to the list file; false with the text in `error`.
+  bool SaveList(String* error) const;
+
+  std::vector<String> Problems;
+
+private:
+  bool CreateStandardDatabase(TUtFileOperation& fileOperation, const SelectionStore& store);
+  bool ConvertOldList(const String& oldFile);
+  void Report(int stringId, const String& path, const String& reason);
+};
+
+// Reads a list file into `list` (lines ended by CR LF, LF or CR; text that is
+// not UTF-8 is taken as Windows-1252). False with the text in `error`.
+bool LoadDatabaseList(const String& fileName, TStrings& list, String* error);

@@ -1,0 +1,18 @@
+#pragma once
+// The shell side's message table: the numbered texts of the ESh exceptions.
+#include <cstdint>
+#include <vector>
+
+#include "platform/system.h"
+
+struct ShStrRec {
+  std::int32_t Number;
+  String Text;
+};
+
+// Filled from the string table on first use.
+const std::vector<ShStrRec>& ShMessageTable();
+
+// The text of a message number; the last matching row wins, and a number
+// without a row leaves `text` as it was.
+void GetSsMessage(int number, String& text);
