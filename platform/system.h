@@ -22,6 +22,13 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
+// A silent exception: it ends an operation without a message.
+class EAbort : public Exception {
+public:
+  EAbort() : Exception("Operation aborted") {}
+};
+[[noreturn]] inline void Abort() { throw EAbort(); }
+
 // Milliseconds since an arbitrary start, on a monotonic clock; wraps as on Windows.
 DWORD GetTickCount();
 void Sleep(DWORD milliseconds);

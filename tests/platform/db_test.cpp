@@ -1,0 +1,419 @@
+#include "platform/db.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/testsupport.h"
+
+namespace {
+
+TTableSchema PeopleSchema() {
+  return {"People",
+          {{"ID", ftAutoInc},
+           {"LastName", ftString, 32, true},
+           {"Org", ftString, 16},
+           {"N", ftInteger},
+           {"Fee", ftCurrency},
+           {"T", ftTime}},
+          {{"byLastName", "LastName"}, {"byOrgLast", "Org;LastName"}}};
+}
+
+TTableSchema ChildSchema() {
+  return {"Child", {{"ChildID", ftAutoInc}, {"ParentID", ftInteger}, {"Name", ftString, 16}}, {{"ParentID", "ParentID"}}};
+}
+
+struct Db : ::testing::Test {
+  testsupport::TempDir dir;
+  TComponent owner;
+  void SetUp() override {
+    CreateTableFile(dir.str() + "/People.DB", PeopleSchema());
+    CreateTableFile(dir.str() + "/child.db", ChildSchema());
+  }
+  TTable* Table(const String& file, TComponent* own = nullptr) {
+    auto* t = new TTable(own ? own : &owner);
+    t->DatabaseName = dir.str();
+    t->TableName = file;
+    return t;
+  }
+  static void Add(TTable* t, const String& last, const String& org = "", int n = 0) {
+    t->Append();
+    t->FieldByName("LastName")->SetAsString(last);
+    if (!org.empty()) t->FieldByName("Org")->SetAsString(org);
+    if (TField* f = t->FindField("N")) f->SetAsInteger(n);
+    t->Post();
+  }
+  static std::vector<String> Walk(TDataSet* t, const String& field = "LastName") {
+    std::vector<String> out;
+    for (t->First(); !t->Eof(); t->Next()) out.push_back(t->FieldByName(field)->AsString());
+    return out;
+  }
+};
+
+TEST_F(Db, IndexOrderIsSwedishCaseInsensitiveWithTiesInInsertionOrder) {
+  TTable* t = Table("PEOPLE.db");  // the file is found whatever the case
+  t->Open();
+  for (auto [last, org] : std::vector<std::pair<String, String>>{
+           {"Öberg", "B"}, {"ahlberg", "A"}, {"Åberg", "A"}, {"Zorn", "B"}, {"Ärlig", "A"}, {"Berg", "B"}, {"berg", "A"}})
+    Add(t, last, org);
+  struct Case {
+    String index;
+    std::vector<String> order;
+  } cases[] = {
+      {"", {"Öberg", "ahlberg", "Åberg", "Zorn", "Ärlig", "Berg", "berg"}},
+      {"byLastName", {"ahlberg", "Berg", "berg", "Zorn", "Åberg", "Ärlig", "Öberg"}},
+      {"byOrgLast", {"ahlberg", "berg", "Åberg", "Ärlig", "Berg", "Zorn", "Öberg"}},
+  };
+  for (const Case& c : cases) {
+    t->SetIndexName(c.index);
+    EXPECT_EQ(Walk(t), c.order) << "index " << c.index;
+  }
+  EXPECT_THROW(t->SetIndexName("noSuchIndex"), EDatabaseError);
+  // A key search on the current index, and the nearest key.
+  t->SetIndexName("byLastName");
+  EXPECT_TRUE(t->FindKey({"ÅBERG"}));
+  EXPECT_EQ(t->FieldByName("LastName")->AsString(), "Åberg");
+  t->FindNearest({"C"});
+  EXPECT_EQ(t->FieldByName("LastName")->AsString(), "Zorn");
+  EXPECT_FALSE(t->FindKey({"Nobody"}));
+}
+
+TEST_F(Db, FilteredWalkAndAnEditLeavingTheFilterMovesToTheNextRow) {
+  TTable* t = Table("People.DB");
+  t->Open();
+  for (auto [last, org] : std::vector<std::pair<String, String>>{{"A1", "in"}, {"B", "out"}, {"A2", "in"}, {"A3", "in"}})
+    Add(t, last, org);
+  t->OnFilterRecord = [](TDataSet* ds, bool& accept) { accept = ds->FieldByName("Org")->AsString() == "in"; };
+  t->SetFiltered(true);
+  EXPECT_EQ(Walk(t), (std::vector<String>{"A1", "A2", "A3"}));
+  EXPECT_EQ(t->RecordCount(), 3);
+
+  t->First();
+  t->Next();  // A2
+  t->Edit();
+  t->FieldByName("Org")->SetAsString("out");
+  t->Post();
+  EXPECT_EQ(t->FieldByName("LastName")->AsString(), "A3");
+  EXPECT_EQ(Walk(t), (std::vector<String>{"A1", "A3"}));
+  t->SetFiltered(false);
+  EXPECT_EQ(t->RecordCount(), 4);
+}
+
+TEST_F(Db, BeforePostAbortKeepsTheEditAndStoresNothing) {
+  TTable* t = Table("People.DB");
+  t->Open();
+  Add(t, "Berg");
+  t->BeforePost = [](TDataSet*) { Abort(); };
+  t->Edit();
+  t->FieldByName("LastName")->SetAsString("Changed");
+  EXPECT_THROW(t->Post(), EAbort);
+  EXPECT_EQ(t->State(), dsEdit);
+  EXPECT_EQ(t->FieldByName("LastName")->AsString(), "Changed");
+  t->Cancel();
+  EXPECT_EQ(t->FieldByName("LastName")->AsString(), "Berg");
+  TComponent other;
+  TTable* fresh = Table("People.DB", &other);
+  fresh->Open();
+  EXPECT_EQ(Walk(fresh), std::vector<String>{"Berg"});
+}
+
+TEST_F(Db, AfterPostMayEditAndPostAgain) {
+  TTable* t = Table("People.DB");
+  t->Open();
+  int posts = 0;
+  t->AfterPost = [&](TDataSet* ds) {
+    ++posts;
+    if (ds->FieldByName("N")->AsInteger() < 3) {
+      ds->Edit();
+      ds->FieldByName("N")->SetAsInteger(ds->FieldByName("N")->AsInteger() + 1);
+      ds->Post();
+    }
+  };
+  Add(t, "Berg", "", 1);
+  EXPECT_EQ(posts, 3);
+  EXPECT_EQ(t->State(), dsBrowse);
+  EXPECT_EQ(t->RecordCount(), 1);
+  t->Refresh();
+  EXPECT_EQ(t->FieldByName("N")->AsInteger(), 3);
+}
+
+TEST_F(Db, DetailFollowsItsMasterAndAnInsertFillsTheMasterKey) {
+  TTable* master = Table("People.DB");
+  master->Open();
+  Add(master, "One");
+  Add(master, "Two");
+  TDataSource src(&owner);
+  src.SetDataSet(master);
+  TTable* detail = Table("Child.db");
+  detail->SetIndexName("ParentID");
+  detail->SetMasterSource(&src);
+  detail->MasterFields = "ID";
+  detail->Open();
+  master->First();
+  detail->Append();
+  detail->FieldByName("Name")->SetAsString("a");
+  detail->Post();
+  EXPECT_EQ(detail->FieldByName("ParentID")->AsInteger(), master->FieldByName("ID")->AsInteger());
+  master->Next();
+  EXPECT_TRUE(detail->IsEmpty());
+  detail->Insert();
+  detail->FieldByName("Name")->SetAsString("b");
+  detail->Post();
+  master->First();
+  EXPECT_EQ(Walk(detail, "Name"), std::vector<String>{"a"});
+  master->Last();
+  EXPECT_EQ(Walk(detail, "Name"), std::vector<String>{"b"});
+}
+
+TEST_F(Db, LookupAndCalculatedFieldsIgnoreTheLookupCursorsFilter) {
+  TTable* people = Table("People.DB");
+  new TField(people, "ID", ftAutoInc);
+  new TField(people, "LastName", ftString, 32);
+  new TField(people, "Org", ftString, 16);
+  auto* loud = new TField(people, "Loud", ftString, 40, fkCalculated);
+  people->OnCalcFields = [loud](TDataSet* ds) {
+    loud->SetAsString(UpperCase(ds->FieldByName("LastName")->AsString()) + "!");
+  };
+  people->Open();
+  Add(people, "berg");
+  Add(people, "holm");
+  EXPECT_EQ(loud->AsString(), "HOLM!");
+  EXPECT_EQ(people->FindField("N"), nullptr);  // not among the given fields
+
+  people->OnFilterRecord = [](TDataSet* ds, bool& accept) { accept = ds->FieldByName("LastName")->AsString() == "berg"; };
+  people->SetFiltered(true);
+  ASSERT_EQ(people->RecordCount(), 1);
+
+  TTable* child = Table("Child.db");
+  new TField(child, "ChildID", ftAutoInc);
+  new TField(child, "ParentID", ftInteger);
+  new TField(child, "Name", ftString, 16);
+  auto* parent = new TField(child, "ParentLoud", ftString, 40, fkLookup);
+  parent->LookupDataSet = people;
+  parent->KeyFields = "ParentID";
+  parent->LookupKeyFields = "ID";
+  parent->LookupResultField = "Loud";
+  child->Open();
+  child->Append();
+  child->FieldByName("ParentID")->SetAsInteger(2);  // holm, outside the filter
+  EXPECT_EQ(parent->AsString(), "HOLM!");
+  child->Post();
+  EXPECT_EQ(parent->AsString(), "HOLM!");
+  // Giving the lookup field a value sets its key.
+  child->Edit();
+  parent->SetAsString("BERG!");
+  EXPECT_EQ(child->FieldByName("ParentID")->AsInteger(), 1);
+  child->Cancel();
+}
+
+TEST_F(Db, DeletedIdsAreNeverReused) {
+  TTable* t = Table("People.DB");
+  t->Open();
+  Add(t, "a");
+  Add(t, "b");
+  Add(t, "c");
+  t->Last();
+  t->Delete();
+  EXPECT_EQ(t->FieldByName("LastName")->AsString(), "b");
+  Add(t, "d");
+  EXPECT_EQ(t->FieldByName("ID")->AsInteger(), 4);
+  t->EmptyTable();
+  EXPECT_TRUE(t->IsEmpty());
+  Add(t, "e");
+  EXPECT_EQ(t->FieldByName("ID")->AsInteger(), 5);
+  EXPECT_THROW((t->EmptyTable(), t->Delete()), EDatabaseError);
+}
+
+TEST_F(Db, AnExclusiveTableCannotBeOpenedByAnotherProcess) {
+  TTable* t = Table("People.DB");
+  t->Exclusive = true;
+  t->Open();
+  Add(t, "held");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int code = 0;
+    try {
+      TTable other(nullptr);
+      other.DatabaseName = dir.str();
+      other.TableName = "People.DB";
+      other.Open();
+      code = 1;
+    } catch (const EDatabaseError& e) {
+      code = String(e.what()).find("People.DB") != String::npos ? 0 : 2;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the second process opened the table; 2: the error did not name it";
+  t->Close();
+  // Once closed, anyone may open it.
+  TComponent other;
+  TTable* again = Table("People.DB", &other);
+  again->Exclusive = true;
+  EXPECT_NO_THROW(again->Open());
+}
+
+TEST_F(Db, RequiredLengthAndTypeChecksRefuseWithAClearError) {
+  TTable* t = Table("People.DB");
+  t->Open();
+  t->Append();
+  try {
+    t->Post();
+    FAIL() << "posted without a required value";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Field 'LastName' must have a value");
+  }
+  EXPECT_EQ(t->State(), dsInsert);
+  TField* last = t->FieldByName("LastName");
+  try {
+    last->SetAsString(String(33, 'x'));
+    FAIL() << "took 33 characters";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Field 'LastName' holds at most 32 characters");
+  }
+  String wide;
+  for (int i = 0; i < 32; ++i) wide += "å";  // 64 bytes, 32 characters
+  last->SetAsString(wide);
+  EXPECT_THROW(t->FieldByName("N")->SetAsString("12a"), EConvertError);
+  EXPECT_THROW(t->FieldByName("T")->SetAsString("00:61:00"), EConvertError);
+  EXPECT_THROW(t->FieldByName("ID")->SetAsInteger(7), EDatabaseError);
+  t->Post();
+  EXPECT_EQ(last->AsString(), wide);
+  EXPECT_THROW(last->SetAsString("x"), EDatabaseError);  // not in edit
+  EXPECT_THROW(t->FieldByName("Missing"), EDatabaseError);
+  EXPECT_EQ(t->FindField("Missing"), nullptr);
+}
+
+TEST_F(Db, APostIsOnDiskWhenItReturnsWithExactMoneyAndTimes) {
+  {
+    TTable* t = Table("People.DB");
+    t->Open();
+    t->Append();
+    t->FieldByName("LastName")->SetAsString("Berg");
+    t->FieldByName("Fee")->SetAsString("0,70");
+    t->FieldByName("T")->SetAsString("00:02:30");
+    t->Post();
+    // No close: another connection must see the row now.
+    TComponent other;
+    TTable* reader = Table("people.db", &other);
+    reader->Open();
+    ASSERT_EQ(reader->RecordCount(), 1);
+    EXPECT_EQ(reader->FieldByName("Fee")->AsCurrency(), 7000);
+    EXPECT_EQ(reader->FieldByName("Fee")->AsString(), "0.7");
+    EXPECT_EQ(reader->FieldByName("T")->Value().AsInteger(), 150000);
+    TField* time = reader->FieldByName("T");
+    time->DisplayFormat = "hh:nn:ss";
+    EXPECT_EQ(time->DisplayText(), "00:02:30");
+    EXPECT_TRUE(reader->FieldByName("N")->IsNull());
+  }
+}
+
+TEST_F(Db, BookmarksAndLocate) {
+  TTable* t = Table("People.DB");
+  t->Open();
+  Add(t, "a", "x", 1);
+  Add(t, "b", "y", 2);
+  Add(t, "c", "y", 3);
+  t->First();
+  t->Next();
+  TBookmark b = t->GetBookmark();
+  t->Last();
+  EXPECT_TRUE(t->Eof());
+  EXPECT_TRUE(t->Locate("Org;N", {"Y", 3}, loCaseInsensitive));
+  EXPECT_EQ(t->FieldByName("LastName")->AsString(), "c");
+  EXPECT_FALSE(t->Locate("Org", {"Y"}));  // letter case counts without the option
+  EXPECT_EQ(t->Lookup("N", {1}, "LastName").AsString(), "a");
+  EXPECT_EQ(t->FieldByName("LastName")->AsString(), "c");  // Lookup does not move
+  t->GotoBookmark(b);
+  EXPECT_EQ(t->FieldByName("LastName")->AsString(), "b");
+  t->Delete();
+  EXPECT_FALSE(t->BookmarkValid(b));
+  EXPECT_THROW(t->GotoBookmark(b), EDatabaseError);
+  t->First();
+  EXPECT_TRUE(t->Bof());
+  t->Prior();
+  EXPECT_TRUE(t->Bof());
+  EXPECT_EQ(t->MoveBy(5), 1);
+  EXPECT_TRUE(t->Eof());
+}
+
+struct CountingLink : TDataLink {
+  int changes = 0, scrolls = 0, states = 0;
+  void DataSetChanged() override { ++changes; }
+  void DataSetScrolled() override { ++scrolls; }
+  void EditingChanged() override { ++states; }
+};
+
+TEST_F(Db, ControlsHearOfChangesOnceEnabledAgain) {
+  TTable* t = Table("People.DB");
+  t->Open();
+  TDataSource src(&owner);
+  src.SetDataSet(t);
+  CountingLink link;
+  link.SetDataSource(&src);
+  t->DisableControls();
+  Add(t, "a");
+  Add(t, "b");
+  t->First();
+  EXPECT_EQ(link.changes + link.scrolls + link.states, 0);
+  t->EnableControls();
+  EXPECT_EQ(link.changes, 1);
+  t->Next();
+  EXPECT_EQ(link.scrolls, 1);
+  t->Edit();
+  EXPECT_EQ(src.State(), dsEdit);
+  EXPECT_EQ(link.states, 1);
+  t->Cancel();
+}
+
+TEST_F(Db, TransactionsCommitTogetherOrNotAtAll) {
+  TTable* people = Table("People.DB");
+  TTable* child = Table("Child.db");
+  people->Open();
+  child->Open();
+  {
+    TDbTransaction tr(people);
+    Add(people, "kept");
+    child->Append();
+    child->FieldByName("Name")->SetAsString("kept");
+    child->Post();
+    tr.Commit();
+  }
+  {
+    TDbTransaction tr(people);
+    Add(people, "dropped");
+    child->Append();
+    child->FieldByName("Name")->SetAsString("dropped");
+    child->Post();
+  }
+  EXPECT_EQ(Walk(people), std::vector<String>{"kept"});
+  EXPECT_EQ(Walk(child, "Name"), std::vector<String>{"kept"});
+}
+
+TEST_F(Db, AFieldAddedInPlaceKeepsEveryRow) {
+  TTable* t = Table("People.DB");
+  t->Open();
+  Add(t, "a");
+  Add(t, "b");
+  t->AddField({"Extra", ftInteger});
+  ASSERT_NE(t->FindField("Extra"), nullptr);
+  EXPECT_EQ(Walk(t, "ID"), (std::vector<String>{"1", "2"}));
+  EXPECT_TRUE(t->FieldByName("Extra")->IsNull());
+  // A table given fields that its file lacks does not open, and says why.
+  TComponent other;
+  TTable* old = Table("Child.db", &other);
+  new TField(old, "Missing", ftInteger);
+  try {
+    old->Open();
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(String(e.what()).find("Missing"), String::npos);
+  }
+  EXPECT_FALSE(old->Active());
+  EXPECT_THROW(Table("Nothing.db")->Open(), EDatabaseError);
+}
+
+}  // namespace
