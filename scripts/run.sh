@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds the release configuration and starts the program.
+# Builds the release configuration, starts the simulated central unit in demo
+# mode on a pseudo-terminal, names that line as the device of the program's
+# port in its settings, and starts the program. The simulated unit stops when
+# the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,4 +12,18 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVR_TESTS=OFF -DVR_BENCH=OFF >/dev/null
 cmake --build build/release -j "$(nproc)"
 
-exec build/release/engine/veruriviz "$@"
+line=$(mktemp)
+build/release/sim/cu-sim --demo --settings >"$line" &
+sim=$!
+trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; rm -f "$line"' EXIT
+for _ in $(seq 200); do
+  [ -s "$line" ] && break
+  kill -0 "$sim" 2>/dev/null || { echo "cu-sim did not start" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$line" ] || { echo "cu-sim did not start" >&2; exit 1; }
+echo "simulated central unit on $(head -n 1 "$line")"
+
+status=0
+build/release/engine/veruriviz "$@" || status=$?
+exit $status

@@ -1,0 +1,221 @@
+#include "engine/commthrd.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "engine/regstri.h"
+
+TSerialPort CentralUnitPort;
+sercomm* SerialLinkThread = nullptr;
+
+namespace {
+// How long an idle loop sleeps between looks at its requests; the line and
+// callers wake it earlier.
+constexpr int IdleWaitMs = 10;
+}  // namespace
+
+bool OpenCentralUnitPort(int portNumber) {
+  return CentralUnitPort.Open(portNumber, SettingsRegistry, TLineSettings{});
+}
+
+void CloseCentralUnitPort() { CentralUnitPort.Close(); }
+
+sercomm::sercomm(TSerialPort& port) : TThread(true), port_(port) {}
+sercomm::sercomm() : sercomm(CentralUnitPort) {}
+
+sercomm::~sercomm() {
+  Terminate();
+  port_.Wake();
+  WaitFor();
+}
+
+void sercomm::Resume() {
+  suspended_.store(false, std::memory_order_release);
+  TThread::Resume();
+  port_.Wake();
+}
+
+void sercomm::Suspend() {
+  if (suspended_.exchange(true, std::memory_order_acq_rel)) return;
+  if (TThread::Suspended() || Finished()) return;
+  unsigned asked = suspendAsked_.fetch_add(1, std::memory_order_acq_rel) + 1;
+  port_.Wake();
+  std::unique_lock lock(handshakeMutex_);
+  handshake_.wait(lock, [&] {
+    return suspendSeen_.load(std::memory_order_acquire) >= asked || Finished();
+  });
+}
+
+void sercomm::SetActive(bool start) {
+  if (Suspended() || TThread::Suspended()) return;
+  if (start == started_.load(std::memory_order_acquire)) return;
+  request_.store(start ? rqStart : rqStop, std::memory_order_release);
+  port_.Wake();
+  std::unique_lock lock(handshakeMutex_);
+  handshake_.wait(lock, [&] {
+    return request_.load(std::memory_order_acquire) == rqDone || Finished();
+  });
+  request_.store(rqNone, std::memory_order_release);
+}
+
+bool sercomm::SendPacket(DWORD address, const BYTE* payload, int length) {
+  if (length < 1 || length > cuframe::MaxPayload) return false;
+  std::vector<BYTE> frame = cuframe::Encode(address, payload, std::size_t(length));
+  return QueueBytes(frame.data(), int(frame.size()));
+}
+
+bool sercomm::QueueBytes(const BYTE* bytes, int length) {
+  if (length <= 0 || Suspended() || !started_.load(std::memory_order_acquire) || LineDropped())
+    return false;
+  std::lock_guard lock(senderMutex_);
+  WORD write = txWrite_.load(std::memory_order_relaxed);
+  WORD read = txRead_.load(std::memory_order_acquire);
+  int queued = (write - read + TransmitRingSize) % TransmitRingSize;
+  if (queued + length >= TransmitRingSize) return false;
+  int first = std::min(length, TransmitRingSize - write);
+  std::memcpy(tx_ + write, bytes, std::size_t(first));
+  std::memcpy(tx_, bytes + first, std::size_t(length - first));
+  txWrite_.store(WORD((write + length) % TransmitRingSize), std::memory_order_release);
+  port_.Wake();
+  return true;
+}
+
+int sercomm::TransmitQueued() const {
+  WORD write = txWrite_.load(std::memory_order_acquire);
+  WORD read = txRead_.load(std::memory_order_acquire);
+  return (write - read + TransmitRingSize) % TransmitRingSize;
+}
+
+bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expectedType) {
+  if (Suspended()) return false;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  WORD read = rxRead_.load(std::memory_order_relaxed);
+  auto arrived = [&] {
+    read = rxRead_.load(std::memory_order_relaxed);
+    return rxWrite_.load(std::memory_order_acquire) != read;
+  };
+  while (!arrived()) {
+    std::unique_lock lock(rxMutex_);
+    if (timeoutMs == 0) {
+      rxArrived_.wait(lock, arrived);
+    } else if (!rxArrived_.wait_until(lock, deadline, arrived)) {
+      return false;
+    }
+  }
+  package = rx_[read];
+  rxRead_.store(WORD((read + 1) % ReceiveRingSlots), std::memory_order_release);
+  if (expectedType != cuframe::AnyType && package.type != expectedType) return false;
+  // A short reply would leave the reader with bytes it was never sent.
+  return package.count >= cuframe::MinimumDataCount(package.type, package.address);
+}
+
+void sercomm::ClearReceiveQueue() {
+  // The reader's own index only: the loop may be storing a frame meanwhile.
+  rxRead_.store(rxWrite_.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+void sercomm::SetErrorCode(BYTE code) {
+  if (code == leNone) return;
+  BYTE none = leNone;
+  linkError_.compare_exchange_strong(none, code, std::memory_order_acq_rel);
+}
+
+BYTE sercomm::TakeErrorCode() { return linkError_.exchange(leNone, std::memory_order_acq_rel); }
+
+void sercomm::Execute() {
+  while (!Terminated()) Pass();
+  started_.store(false, std::memory_order_release);
+  std::lock_guard lock(handshakeMutex_);
+  handshake_.notify_all();
+}
+
+void sercomm::Pass() {
+  int request = request_.load(std::memory_order_acquire);
+  if (request == rqStart || request == rqStop) {
+    if (request == rqStart) {
+      parser_.Reset();
+      lineDropped_.store(false, std::memory_order_release);
+      started_.store(true, std::memory_order_release);
+    } else {
+      port_.Purge(true, true);
+      started_.store(false, std::memory_order_release);
+    }
+    std::lock_guard lock(handshakeMutex_);
+    request_.store(rqDone, std::memory_order_release);
+    handshake_.notify_all();
+  }
+
+  if (Suspended()) {
+    unsigned asked = suspendAsked_.load(std::memory_order_acquire);
+    if (suspendSeen_.load(std::memory_order_relaxed) != asked) {
+      std::lock_guard lock(handshakeMutex_);
+      suspendSeen_.store(asked, std::memory_order_release);
+      handshake_.notify_all();
+    }
+    port_.Wait(false, false, IdleWaitMs);
+    return;
+  }
+  if (!started_.load(std::memory_order_relaxed) || lineDropped_.load(std::memory_order_relaxed)) {
+    // A dropped line keeps reporting a hang-up: waiting on it would spin.
+    port_.Wait(false, false, IdleWaitMs);
+    return;
+  }
+
+  bool sending = TransmitQueued() > 0;
+  int flags = port_.Wait(true, sending, IdleWaitMs);
+  if (flags & TSerialPort::wfWritable) WriteBytes();
+  if (flags & (TSerialPort::wfReadable | TSerialPort::wfHangup)) ReadBytes();
+  if (flags & TSerialPort::wfHangup) DropLine();
+}
+
+void sercomm::WriteBytes() {
+  WORD read = txRead_.load(std::memory_order_relaxed);
+  WORD write = txWrite_.load(std::memory_order_acquire);
+  if (read == write) return;
+  int count = (write - read + TransmitRingSize) % TransmitRingSize;
+  count = std::min(count, TransmitRingSize - read);  // the rest follows from the ring's start
+  int written = port_.Write(tx_ + read, count);
+  if (written < 0) {
+    DropLine();
+    return;
+  }
+  txRead_.store(WORD((read + written) % TransmitRingSize), std::memory_order_release);
+}
+
+void sercomm::ReadBytes() {
+  BYTE buffer[256];
+  for (;;) {
+    int n = port_.Read(buffer, sizeof buffer);
+    if (n <= 0) return;
+    for (int i = 0; i < n; ++i) {
+      cuframe::Parser::Result result = parser_.Feed(buffer[i]);
+      if (result == cuframe::Parser::prFrame)
+        StoreFrame(parser_.Frame());
+      else if (result != cuframe::Parser::prNone)
+        SetErrorCode(cuframe::LinkErrorOf(result));
+    }
+  }
+}
+
+void sercomm::DropLine() {
+  lineDropped_.store(true, std::memory_order_release);
+  // Nothing queued can reach the far end any more.
+  txRead_.store(txWrite_.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+void sercomm::StoreFrame(const receive_package& frame) {
+  WORD write = rxWrite_.load(std::memory_order_relaxed);
+  WORD next = WORD((write + 1) % ReceiveRingSlots);
+  if (next == rxRead_.load(std::memory_order_acquire)) {
+    SetErrorCode(leBuffer);
+    return;
+  }
+  rx_[write] = frame;
+  {
+    std::lock_guard lock(rxMutex_);
+    rxWrite_.store(next, std::memory_order_release);
+  }
+  rxArrived_.notify_all();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The serial link to the central unit: a thread that hands queued bytes to
+// the port, assembles received bytes into frames, keeps them in a ring until
+// a caller takes them, and keeps the link's error code.
+//
+// Sides: callers (one thread at a time talks to the central unit) queue
+// frames and take replies; the link thread moves the bytes. Each ring has
+// one writer and one reader, and each side moves only its own index.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "engine/cuframe.h"
+#include "platform/serial.h"
+#include "platform/thread.h"
+
+class sercomm : public TThread {
+public:
+  static constexpr int TransmitRingSize = 1024;
+  static constexpr int ReceiveRingSlots = 32;  // 31 usable
+
+  // Created suspended, on the port it will use (the central unit's by default).
+  explicit sercomm(TSerialPort& port);
+  sercomm();
+  ~sercomm() override;  // terminates and joins; the owner deletes, never the thread
+
+  // Starts the thread, or lets a suspended loop go on.
+  void Resume();
+  // The loop lets go of the port (so it may be closed and reopened); returns
+  // once it has. Queueing and receiving fail at once while suspended.
+  void Suspend();
+  bool Suspended() const { return suspended_.load(std::memory_order_acquire); }
+
+  // Starts (true) or stops (false) moving bytes and waits for the loop to do
+  // it. Nothing happens while suspended or when already in that state.
+  void SetActive(bool start);
+  bool Active() const { return started_.load(std::memory_order_acquire); }
+  // The far end went away (a pseudo-terminal's other side closed); nothing
+  // moves until the next start.
+  bool LineDropped() const { return lineDropped_.load(std::memory_order_acquire); }
+
+  // Queues one frame; false when the payload length is not 1..32 or
+  // QueueBytes refuses it.
+  bool SendPacket(DWORD address, const BYTE* payload, int length);
+  // False when not started, suspended, or when queued + length would reach
+  // the ring's size; nothing of a refused frame is sent.
+  bool QueueBytes(const BYTE* bytes, int length);
+  int TransmitQueued() const;
+
+  // Takes the next received frame, waiting up to timeoutMs (0: no limit).
+  // The frame is removed in every case; true when its type is the expected
+  // one (cuframe::AnyType: any) and it carries the data its type needs.
+  // False at once while suspended.
+  bool ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expectedType);
+  // Drops every received frame not yet taken.
+  void ClearReceiveQueue();
+
+  // Offers a link error code; stored only when none is pending.
+  void SetErrorCode(BYTE code);
+  // The pending code, which is cleared.
+  BYTE TakeErrorCode();
+
+protected:
+  void Execute() override;
+
+private:
+  enum Request : int { rqNone = 0, rqStart = 1, rqStop = 2, rqDone = 3 };
+
+  void Pass();
+  void ReadBytes();
+  void WriteBytes();
+  void DropLine();
+  void StoreFrame(const receive_package& frame);
+
+  TSerialPort& port_;
+  cuframe::Parser parser_;  // link thread only
+
+  std::atomic<bool> suspended_{true};
+  std::atomic<unsigned> suspendAsked_{0}, suspendSeen_{0};
+  std::atomic<int> request_{rqNone};
+  std::atomic<bool> started_{false};
+  std::atomic<bool> lineDropped_{false};
+  std::mutex handshakeMutex_;
+  std::condition_variable handshake_;
+
+  // Receive ring: the loop writes slots and rxWrite_, callers move rxRead_.
+  receive_package rx_[ReceiveRingSlots] = {};
+  std::atomic<WORD> rxWrite_{0}, rxRead_{0};
+  std::mutex rxMutex_;
+  std::condition_variable rxArrived_;
+
+  // Transmit ring: callers write bytes and txWrite_, the loop moves txRead_.
+  BYTE tx_[TransmitRingSize] = {};
+  std::atomic<WORD> txWrite_{0}, txRead_{0};
+  std::mutex senderMutex_;
+
+  std::atomic<BYTE> linkError_{leNone};
+};
+
+// The central unit's port and link thread.
+extern TSerialPort CentralUnitPort;
+extern sercomm* SerialLinkThread;
+
+// Opens port n (settings value ComPort<n>Device, else /dev/ttyS<n-1>) at
+// 9600 8N1 with both buffers purged; false when it cannot be used. Call only
+// while the link is stopped or suspended.
+bool OpenCentralUnitPort(int portNumber);
+void CloseCentralUnitPort();

@@ -1,0 +1,221 @@
+#pragma once
+// A simulated central unit on a pseudo-terminal: the program (or a test)
+// opens SlavePath() as its serial port and talks to it as to the real unit.
+// Every public member is safe to call from any thread while it runs.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/cuframe.h"
+
+namespace sim {
+
+using Clock = std::chrono::steady_clock;
+
+// One byte's time on a 9600-baud 8N1 line (10 bits).
+constexpr std::chrono::nanoseconds ByteTime9600{1041667};
+
+// What to do to the reply of one command code.
+enum class Fault {
+  None,
+  DropReply,    // no reply at all
+  LateReply,    // the reply comes after LateReplyDelay (past the 2000 ms wait)
+  WrongType,    // an ACK where a query reply belongs, else the command's own code
+  BadChecksum,  // checksum off by one
+  BadLength,    // a LEN byte of 39
+  Noise,        // non-frame bytes before the reply (the reply itself is sound)
+  Truncated,    // only the first half of the reply
+  Flood,        // FloodCount copies of the reply
+  ShortReply,   // the reply with one data byte less than its type needs
+  LineDrop,     // the unit closes its side of the line instead of replying
+};
+
+struct LoggedFrame {
+  enum Direction { ToUnit, FromUnit };
+  Clock::time_point time;  // when the last byte was on the line
+  Direction direction;
+  std::vector<BYTE> bytes;  // as on the line
+  bool valid = false;       // a sound frame (a faulted reply may not be)
+  DWORD address = 0;
+  BYTE type = 0;            // payload[0]
+  std::vector<BYTE> data;   // payload[1..]
+};
+
+struct DelegateUnit {
+  DWORD id = 0;
+  BYTE battery = 200;
+  bool present = true;
+  bool silent = false;  // answers nothing (vote reads, unit test)
+  BYTE voteMode = 0;    // as enabled: 0 off, 1 simple, 2 acknowledged
+  BYTE vote = 0;        // 0 none, 1 No, 2 Abstain, 3 Yes
+};
+
+struct ChannelState {
+  DWORD unit = 0;
+  bool busy = false;
+  BYTE level = 0;
+  BYTE endFlag = 0;   // of the last close
+  BYTE priority = 0;  // of the last open
+};
+
+class SimulatedCentralUnit {
+public:
+  static constexpr auto LateReplyDelay = std::chrono::milliseconds(2300);
+  static constexpr int FloodCount = 40;
+
+  SimulatedCentralUnit();
+  ~SimulatedCentralUnit();  // stops
+  SimulatedCentralUnit(const SimulatedCentralUnit&) = delete;
+  SimulatedCentralUnit& operator=(const SimulatedCentralUnit&) = delete;
+
+  // Opens a pseudo-terminal and starts answering; false (with Error()) when
+  // none can be had.
+  bool Start();
+  void Stop();
+  std::string SlavePath() const;
+  std::string Error() const;
+
+  // Line timing: pacing puts every byte 1.0417 ms after the one before it in
+  // both directions; the turnaround is the unit's think time before a reply.
+  void SetPacing(bool pace9600);
+  void SetTurnaround(std::chrono::microseconds turnaround);
+
+  // The unit's own data.
+  void SetFirmware(WORD centralUnitHundredths, WORD delegateUnitHundredths);
+  void SetSerialNumber(DWORD serial);
+  // The reply data of a read command (0x16, 0x18, 0x1C, 0x1E/0x4D, 0x20,
+  // 0x22, 0x2B, 0x2C, 0x2D, 0x32, 0x4C, 0x48): own values and limits in the
+  // reply's byte order. 0x1E and 0x4D share one group.
+  void SetGroup(BYTE readCode, std::vector<BYTE> data);
+  std::vector<BYTE> Group(BYTE readCode) const;
+  // The last store byte a 0x0B, 0x0C or 0x0E carried.
+  BYTE StoreByte(BYTE setCode) const;
+  void SetBufferState(WORD a, WORD b);
+  // Time from 08 until the channel shows busy; negative: never.
+  void SetChannelOpenDelay(std::chrono::milliseconds delay);
+  void SetChannelLevel(int channel, BYTE level);
+  void SetDataChannelLevel(BYTE level);
+  // Time from 49 until the unit reports as a request.
+  void SetUnitTestDelay(std::chrono::milliseconds delay);
+
+  // The hall.
+  void AddUnit(const DelegateUnit& unit);
+  void AddUnits(int count, DWORD firstId, BYTE battery = 200);
+  void SetUnitPresent(DWORD id, bool present);
+  void SetUnitSilent(DWORD id, bool silent);
+  void SetUnitBattery(DWORD id, BYTE battery);
+  // A vote key press; counts only while the unit is enabled for a vote.
+  void PressVote(DWORD id, BYTE vote);
+  std::optional<DelegateUnit> Unit(DWORD id) const;
+  std::vector<DelegateUnit> Units() const;
+
+  // A request waiting in the unit's FIFO: kind 0 to speak, non-zero to reply.
+  void PushRequest(DWORD unit, BYTE kind, BYTE battery);
+  int RequestsWaiting() const;
+
+  // Units ask to speak and vote now and then, at a human pace.
+  void SetDemo(bool on, unsigned seed = 1);
+
+  // Faults on the replies to one command code: the next `times` replies
+  // (-1: every one until cleared).
+  void InjectFault(BYTE command, Fault fault, int times = 1);
+  void ClearFaults();
+  // Stops reading the line, as a unit that has hung would; bytes pile up in
+  // the line's buffers.
+  void HoldInput(bool hold);
+  // Closes the unit's side of the line now.
+  void DropLine();
+  // Bytes or a frame sent without being asked for.
+  void SendRaw(std::vector<BYTE> bytes);
+  void SendFrame(DWORD address, std::vector<BYTE> payload);
+
+  // Unit state as the commands left it.
+  bool Controlled() const;
+  BYTE PowerOffFlag() const;  // the flag of the last 28 01 f
+  bool UnitsSwitchedOff() const;
+  bool VoteTimeRunning() const;
+  ChannelState Channel(int channel) const;  // 1..3
+
+  // Every frame both ways, oldest first.
+  std::vector<LoggedFrame> Log() const;
+  void ClearLog();
+  // Frames received with this command code since the log was last cleared.
+  std::vector<LoggedFrame> Received(BYTE command) const;
+  // Waits until a frame of this command code has been received `count`
+  // times in all; false after `timeout`.
+  bool WaitForCommand(BYTE command, int count, std::chrono::milliseconds timeout) const;
+
+private:
+  struct PendingFault {
+    Fault fault;
+    int times;
+  };
+  struct Request {
+    DWORD unit;
+    BYTE kind;
+    BYTE battery;
+  };
+  using Action = std::function<void()>;
+
+  void Run();
+  void ReadLine();
+  void WritePending();
+  void Schedule(Clock::time_point at, Action action);
+  void HandleFrame(const receive_package& frame, const std::vector<BYTE>& raw);
+  void Answer(BYTE command, DWORD address, std::vector<BYTE> payload);
+  void Reply(DWORD address, const std::vector<BYTE>& payload);
+  void SendBytes(std::vector<BYTE> bytes, bool logAsFrame);
+  void CloseLine();
+  void DemoStep();
+  DelegateUnit* FindUnit(DWORD id);
+  void Record(LoggedFrame::Direction direction, Clock::time_point time, const std::vector<BYTE>& bytes);
+  void Wake();
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable logChanged_;
+  std::thread thread_;
+  bool running_ = false;
+  int master_ = -1, slave_ = -1, wake_ = -1;
+  std::string slavePath_, error_;
+
+  bool pacing_ = false;
+  std::chrono::microseconds turnaround_{1000};
+  Clock::time_point rxLineFree_{}, txLineFree_{};
+  cuframe::Parser parser_;
+  std::vector<BYTE> rawFrame_;
+  bool holdInput_ = false;
+
+  std::multimap<Clock::time_point, Action> events_;
+  std::deque<BYTE> pending_;  // due bytes the line has not taken yet
+
+  WORD cuFirmware_ = 206, duFirmware_ = 124;
+  DWORD serial_ = 12345;
+  std::map<BYTE, std::vector<BYTE>> groups_;
+  std::map<BYTE, BYTE> storeBytes_;
+  WORD bufferA_ = 20, bufferB_ = 20;
+  std::chrono::milliseconds channelOpenDelay_{50};
+  std::chrono::milliseconds unitTestDelay_{300};
+  ChannelState channels_[3];
+  BYTE dataChannelLevel_ = 0;
+  bool controlled_ = false, unitsOff_ = false, voteTime_ = false;
+  BYTE powerOffFlag_ = 0;
+  std::map<DWORD, DelegateUnit> units_;
+  std::deque<Request> requests_;
+  std::map<BYTE, PendingFault> faults_;
+
+  bool demo_ = false;
+  std::mt19937 random_{1};
+
+  std::vector<LoggedFrame> log_;
+};
+
+}  // namespace sim

@@ -1,0 +1,99 @@
+// The simulated central unit as a program: opens a pseudo-terminal, prints
+// its path, optionally names it in the program's settings as the device of
+// its port, and answers until it is told to stop (SIGINT or SIGTERM).
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/regstri.h"
+#include "sim/centralunit.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: cu-sim [--demo] [--units N] [--first-id ID] [--firmware CU/DU]\n"
+               "              [--serial N] [--pace] [--turnaround-ms N] [--settings [PORT]]\n"
+               "  --settings  writes the line's path as ComPort<PORT>Device into the\n"
+               "              program's settings (PORT: the ComPortNum setting)\n");
+}
+
+WORD Hundredths(const char* text) { return WORD(std::strtod(text, nullptr) * 100 + 0.5); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sim::SimulatedCentralUnit unit;
+  bool demo = false, writeSettings = false;
+  int units = 20, settingsPort = 0;
+  DWORD firstId = 1001;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        Usage();
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--demo") {
+      demo = true;
+    } else if (a == "--units") {
+      units = std::atoi(next());
+    } else if (a == "--first-id") {
+      firstId = DWORD(std::strtoul(next(), nullptr, 10));
+    } else if (a == "--firmware") {
+      std::string f = next();
+      auto slash = f.find('/');
+      WORD cu = Hundredths(f.substr(0, slash).c_str());
+      WORD du = slash == std::string::npos ? 124 : Hundredths(f.substr(slash + 1).c_str());
+      unit.SetFirmware(cu, du);
+    } else if (a == "--serial") {
+      unit.SetSerialNumber(DWORD(std::strtoul(next(), nullptr, 10)));
+    } else if (a == "--pace") {
+      unit.SetPacing(true);
+    } else if (a == "--turnaround-ms") {
+      unit.SetTurnaround(std::chrono::milliseconds(std::atoi(next())));
+    } else if (a == "--settings") {
+      writeSettings = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-') settingsPort = std::atoi(argv[++i]);
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+
+  // Block the stop signals before the unit's thread starts, so only sigwait sees them.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  unit.AddUnits(units, firstId);
+  if (!unit.Start()) {
+    std::fprintf(stderr, "cu-sim: %s\n", unit.Error().c_str());
+    return 1;
+  }
+  if (writeSettings) {
+    if (!OpenSettingsRegistry()) {
+      std::fprintf(stderr, "cu-sim: cannot open the settings\n");
+      return 1;
+    }
+    if (settingsPort <= 0) settingsPort = ReadRegistryInteger(regstri::ComPortNum, 1);
+    SettingsRegistry->WriteString(regstri::ComPortDevicePrefix + std::to_string(settingsPort) + "Device",
+                                  unit.SlavePath());
+    CloseSettingsRegistry();
+  }
+  unit.SetDemo(demo);
+  std::printf("%s\n", unit.SlavePath().c_str());
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stop, &signal);
+  unit.Stop();
+  return 0;
+}

@@ -1,0 +1,280 @@
+// The serial link over a pseudo-terminal with the simulated central unit at
+// the far end: the real byte path in both directions.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/commthrd.h"
+#include "sim/simlink.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+using namespace std::chrono_literals;
+
+const Bytes Sentinel = {0x01, 0x07, 0x00, 0x00, 0x00, 0x02, 0xF5};  // an ACK from the CU
+
+Bytes Frame(DWORD address, Bytes payload) { return cuframe::Encode(address, payload.data(), payload.size()); }
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(link.Ready()) << link.Error(); }
+
+  // Sends bytes from the unit followed by the sentinel and returns every
+  // frame the link stored before the sentinel; afterwards the ring is empty
+  // and every byte has been through the parser.
+  std::vector<receive_package> Deliver(const Bytes& bytes) {
+    link.Unit().SendRaw(Join({bytes, Sentinel}));
+    std::vector<receive_package> frames;
+    receive_package p{};
+    while (link.Link().ReceivePacket(p, 1000, cuframe::AnyType)) {
+      if (p.type == 0x02 && p.address == 0 && p.count == 0) return frames;
+      frames.push_back(p);
+    }
+    ADD_FAILURE() << "the sentinel never came";
+    return frames;
+  }
+
+  sim::SimulatedLink link;
+};
+
+TEST_F(LinkTest, ReceivedFramesAreParsedAsTheTableSays) {
+  Bytes full = {0x42};
+  for (int i = 1; i < 32; ++i) full.push_back(BYTE(i));
+  Bytes offByOne = Frame(0, {0x29});
+  offByOne.back() = BYTE(offByOne.back() + 1);
+  struct Row {
+    const char* what;
+    Bytes bytes;
+    int frames;  // 0 or 1
+    DWORD address;
+    BYTE type, count;
+    BYTE error;
+  } rows[] = {
+      {"the request poll frame", {0x01, 0x07, 0x00, 0x00, 0x00, 0x29, 0xCE}, 1, 0, 0x29, 0, leNone},
+      {"LEN 7 carries the type only", Frame(5, {0x02}), 1, 5, 0x02, 0, leNone},
+      {"LEN 38 carries 31 data bytes", Frame(0x00ABCDEF, full), 1, 0x00ABCDEF, 0x42, 31, leNone},
+      {"LEN 6 is a length error", {0x01, 0x06, 0x00, 0x00, 0x00, 0xF8}, 0, 0, 0, 0, leLength},
+      {"LEN 39 is a length error", {0x01, 0x27, 0x00, 0x00, 0x00, 0x29, 0x00}, 0, 0, 0, 0, leLength},
+      {"a checksum off by one", offByOne, 0, 0, 0, 0, leChecksum},
+      {"noise before the start byte", Join({{0xFF, 0x00, 0x55, 0x7E}, Frame(0, {0x29, 0, 0})}), 1, 0, 0x29, 2,
+       leNone},
+      {"address bytes 00 12 34", Frame(0x1234, {0x11, 0x03}), 1, 4660, 0x11, 1, leNone},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<receive_package> got = Deliver(row.bytes);
+    ASSERT_EQ(int(got.size()), row.frames);
+    EXPECT_EQ(link.Link().TakeErrorCode(), row.error);
+    if (row.frames == 0) continue;
+    EXPECT_EQ(got[0].address, row.address);
+    EXPECT_EQ(got[0].type, row.type);
+    EXPECT_EQ(got[0].count, row.count);
+    for (int i = 0; i < got[0].count; ++i) EXPECT_EQ(got[0].data[i], row.bytes[row.bytes.size() - 1 - got[0].count + i]);
+  }
+}
+
+TEST_F(LinkTest, FirstPendingErrorWinsUntilTaken) {
+  Bytes badLength = {0x01, 0x06, 0x00, 0x00, 0x00, 0xF8};
+  Bytes badSum = Frame(0, {0x29});
+  badSum.back() ^= 0x01;
+  Deliver(Join({badLength, badSum}));
+  link.Link().SetErrorCode(leMessageType);
+  EXPECT_EQ(link.Link().TakeErrorCode(), leLength);
+  EXPECT_EQ(link.Link().TakeErrorCode(), leNone);
+  Deliver(badSum);
+  EXPECT_EQ(link.Link().TakeErrorCode(), leChecksum);
+  link.Link().SetErrorCode(leMessageType);
+  EXPECT_EQ(link.Link().TakeErrorCode(), leMessageType);
+}
+
+TEST_F(LinkTest, FullReceiveRingKeeps31FramesAndDropsTheNext) {
+  Bytes frames;
+  for (DWORD a = 1; a <= 32; ++a) {
+    Bytes f = Frame(a, {0x29, 0, BYTE(a)});
+    frames.insert(frames.end(), f.begin(), f.end());
+  }
+  link.Unit().SendRaw(frames);
+  BYTE error = leNone;
+  for (auto until = std::chrono::steady_clock::now() + 2s; error == leNone && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(2ms);
+    error = link.Link().TakeErrorCode();
+  }
+  EXPECT_EQ(error, leBuffer);
+  receive_package p{};
+  for (DWORD a = 1; a <= 31; ++a) {
+    ASSERT_TRUE(link.Link().ReceivePacket(p, 1000, 0x29));
+    EXPECT_EQ(p.address, a);
+    EXPECT_EQ(p.data[1], a);
+  }
+  EXPECT_FALSE(link.Link().ReceivePacket(p, 100, cuframe::AnyType));
+}
+
+TEST_F(LinkTest, SentFramesReachTheLineIntact) {
+  ASSERT_TRUE(link.Link().SendPacket(0, Bytes{0x29}.data(), 1));
+  ASSERT_TRUE(link.Unit().WaitForCommand(0x29, 1, 1s));
+  EXPECT_EQ(link.Unit().Received(0x29)[0].bytes, (Bytes{0x01, 0x07, 0x00, 0x00, 0x00, 0x29, 0xCE}));
+
+  // Enough frames to wrap the transmit ring more than once; the unit ignores
+  // the command, so only the frames themselves cross the line.
+  std::vector<Bytes> sent;
+  for (int i = 0; i < 80; ++i) {
+    Bytes payload(std::size_t(1 + i % 32), BYTE(i));
+    payload[0] = 0x7F;
+    while (!link.Link().SendPacket(DWORD(i), payload.data(), int(payload.size()))) std::this_thread::sleep_for(1ms);
+    sent.push_back(Frame(DWORD(i), payload));
+  }
+  ASSERT_TRUE(link.Unit().WaitForCommand(0x7F, 80, 2s));
+  std::vector<sim::LoggedFrame> got = link.Unit().Received(0x7F);
+  ASSERT_EQ(got.size(), sent.size());
+  for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(got[i].bytes, sent[i]) << "frame " << i;
+}
+
+TEST_F(LinkTest, PayloadLengthOutsideOneTo32IsRefused) {
+  BYTE payload[40] = {0x7F};
+  EXPECT_FALSE(link.Link().SendPacket(0, payload, 0));
+  EXPECT_FALSE(link.Link().SendPacket(0, payload, 33));
+  EXPECT_FALSE(link.Link().SendPacket(0, payload, 250));
+  EXPECT_TRUE(link.Link().SendPacket(0, payload, 32));
+  ASSERT_TRUE(link.Unit().WaitForCommand(0x7F, 1, 1s));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(link.Unit().Received(0x7F).size(), 1u);
+  EXPECT_EQ(link.Link().TransmitQueued(), 0);
+}
+
+TEST_F(LinkTest, WrongTypeIsConsumedAndFails) {
+  link.Unit().SendFrame(0x1234, {0x29, 0, 100});
+  receive_package p{};
+  EXPECT_FALSE(link.Link().ReceivePacket(p, 1000, cuframe::AckType));
+  EXPECT_EQ(p.type, 0x29);
+  EXPECT_FALSE(link.Link().ReceivePacket(p, 100, cuframe::AnyType));
+  // An acknowledgement counts from any address.
+  link.Unit().SendFrame(0x4321, {0x02});
+  EXPECT_TRUE(link.Link().ReceivePacket(p, 1000, cuframe::AckType));
+}
+
+TEST_F(LinkTest, ShortReplyFailsAndLeavesNoStaleBytes) {
+  // A full reply first, so stale bytes would be there to read.
+  link.Unit().SendFrame(7, {0x11, 3});
+  receive_package p{};
+  ASSERT_TRUE(link.Link().ReceivePacket(p, 1000, 0x11));
+  link.Unit().SendFrame(7, {0x11});
+  EXPECT_FALSE(link.Link().ReceivePacket(p, 1000, 0x11));
+  EXPECT_EQ(p.count, 0);
+  EXPECT_EQ(p.data[0], 0);
+  // A poll reply from address 0 needs no data: nobody is asking.
+  link.Unit().SendFrame(0, {0x29});
+  EXPECT_TRUE(link.Link().ReceivePacket(p, 1000, 0x29));
+  link.Unit().SendFrame(9, {0x29, 0});
+  EXPECT_FALSE(link.Link().ReceivePacket(p, 1000, 0x29));
+}
+
+TEST_F(LinkTest, ReceiveTimesOutAfterItsWait) {
+  receive_package p{};
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(link.Link().ReceivePacket(p, 2000, cuframe::AnyType));
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 2000ms);
+  EXPECT_LE(waited, 2100ms);
+}
+
+TEST_F(LinkTest, ClearReceiveQueueDropsWaitingFramesAndTheRingGoesOn) {
+  Deliver({});
+  link.Unit().SendRaw(Join({Frame(1, {0x02}), Frame(2, {0x02}), Frame(3, {0x02})}));
+  std::this_thread::sleep_for(100ms);
+  link.Link().ClearReceiveQueue();
+  receive_package p{};
+  EXPECT_FALSE(link.Link().ReceivePacket(p, 50, cuframe::AnyType));
+  link.Unit().SendFrame(4, {0x02});
+  ASSERT_TRUE(link.Link().ReceivePacket(p, 1000, cuframe::AckType));
+  EXPECT_EQ(p.address, 4u);
+}
+
+TEST_F(LinkTest, TransmitRingHoldsAtMost1023Bytes) {
+  // A unit that stops reading lets the line's buffers fill; then the ring.
+  link.Unit().HoldInput(true);
+  BYTE chunk[64] = {};
+  auto until = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < until) {
+    ASSERT_TRUE(link.Link().QueueBytes(chunk, sizeof chunk));
+    std::this_thread::sleep_for(1ms);
+    if (link.Link().TransmitQueued() > 0) {
+      std::this_thread::sleep_for(30ms);
+      if (link.Link().TransmitQueued() > 0) break;
+    }
+  }
+  int queued = link.Link().TransmitQueued();
+  ASSERT_GT(queued, 0);
+  ASSERT_LE(queued, 990);
+  BYTE fill[1024] = {};
+  ASSERT_TRUE(link.Link().QueueBytes(fill, 990 - queued));
+  EXPECT_EQ(link.Link().TransmitQueued(), 990);
+  EXPECT_FALSE(link.Link().QueueBytes(fill, 34));
+  EXPECT_TRUE(link.Link().QueueBytes(fill, 33));
+  EXPECT_EQ(link.Link().TransmitQueued(), 1023);
+  EXPECT_FALSE(link.Link().QueueBytes(fill, 1));
+  link.Unit().HoldInput(false);
+  until = std::chrono::steady_clock::now() + 5s;
+  while (link.Link().TransmitQueued() > 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(link.Link().TransmitQueued(), 0);
+}
+
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+TEST_F(LinkTest, DroppedLineLeavesTheLinkIdle) {
+  link.Unit().DropLine();
+  for (int i = 0; i < 200 && !link.Link().LineDropped(); ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(link.Link().LineDropped());
+  double before = ProcessCpuMs();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_LT(ProcessCpuMs() - before, 100.0) << "the link spins on the hung-up line";
+  BYTE poll = 0x29;
+  EXPECT_FALSE(link.Link().SendPacket(0, &poll, 1));
+}
+
+TEST(LinkLifecycle, SuspendedLinkRefusesAtOnce) {
+  TSerialPort port;
+  sercomm link(port);
+  receive_package p{};
+  BYTE poll = 0x29;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(link.SendPacket(0, &poll, 1));
+  EXPECT_FALSE(link.ReceivePacket(p, 2000, cuframe::AnyType));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+  link.SetActive(true);  // nothing happens while suspended
+  EXPECT_FALSE(link.Active());
+}
+
+TEST(LinkLifecycle, StopSuspendReopenAndStartAgain) {
+  sim::SimulatedLink link;
+  ASSERT_TRUE(link.Ready()) << link.Error();
+  ASSERT_TRUE(link.Request(0, {0x29}, 0x29));
+  // The port change: stop, suspend, close, reopen, resume, start.
+  link.Link().SetActive(false);
+  EXPECT_FALSE(link.Link().Active());
+  link.Link().Suspend();
+  receive_package p{};
+  EXPECT_FALSE(link.Link().ReceivePacket(p, 2000, cuframe::AnyType));
+  link.Port().Close();
+  ASSERT_TRUE(link.Port().OpenDevice(link.Unit().SlavePath())) << link.Port().LastError();
+  link.Link().Resume();
+  link.Link().SetActive(true);
+  EXPECT_TRUE(link.Request(0, {0x29}, 0x29));
+}
+
+}  // namespace

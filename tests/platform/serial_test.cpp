@@ -1,0 +1,63 @@
+#include "platform/serial.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+#include "sim/centralunit.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+TEST(SerialPort, DeviceOfPortComesFromTheSettingsElseTtyS) {
+  testsupport::ScopedUserFolders folders;
+  TRegistry settings;
+  ASSERT_TRUE(settings.OpenKey("\\Software\\Vorlan\\VERuriviz", true));
+  settings.WriteString("ComPort3Device", "/dev/pts/77");
+  settings.WriteInteger("ComPort4Device", 5);  // not a device name
+  EXPECT_EQ(TSerialPort::DeviceOfPort(3, &settings), "/dev/pts/77");
+  EXPECT_EQ(TSerialPort::DeviceOfPort(4, &settings), "/dev/ttyS3");
+  EXPECT_EQ(TSerialPort::DeviceOfPort(1, &settings), "/dev/ttyS0");
+  EXPECT_EQ(TSerialPort::DeviceOfPort(2, nullptr), "/dev/ttyS1");
+}
+
+TEST(SerialPort, OnlyAnExistingDeviceNobodyHoldsOpens) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.path() / "plain", "not a port");
+  TSerialPort port;
+  EXPECT_FALSE(port.OpenDevice((dir.path() / "missing").string()));
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_FALSE(port.OpenDevice((dir.path() / "plain").string()));
+  EXPECT_FALSE(port.Open(0, nullptr));
+
+  sim::SimulatedCentralUnit unit;
+  ASSERT_TRUE(unit.Start()) << unit.Error();
+  ASSERT_TRUE(port.OpenDevice(unit.SlavePath())) << port.LastError();
+  TSerialPort second;
+  EXPECT_FALSE(second.OpenDevice(unit.SlavePath())) << "opened twice";
+  port.Close();
+  EXPECT_TRUE(second.OpenDevice(unit.SlavePath())) << second.LastError();
+}
+
+TEST(SerialPort, LineSettingsTheCamerasUseAreAccepted) {
+  sim::SimulatedCentralUnit unit;
+  ASSERT_TRUE(unit.Start()) << unit.Error();
+  TSerialPort port;
+  ASSERT_TRUE(port.OpenDevice(unit.SlavePath())) << port.LastError();
+  for (int baud : {600, 1200, 2400, 4800, 9600})
+    for (int bits : {7, 8})
+      for (int stop : {1, 2})
+        for (TParity parity : {TParity::None, TParity::Even, TParity::Odd})
+          EXPECT_TRUE(port.SetLine({baud, bits, stop, parity})) << baud << " " << bits << stop << " " << port.LastError();
+  EXPECT_FALSE(port.SetLine({1234, 8, 1, TParity::None}));
+  EXPECT_FALSE(port.SetLine({9600, 5, 1, TParity::None}));
+  EXPECT_FALSE(port.SetLine({9600, 8, 3, TParity::None}));
+}
+
+TEST(SerialPort, WaitEndsOnWakeOrTimeOut) {
+  TSerialPort port;  // closed: only Wake and the time-out end a wait
+  EXPECT_EQ(port.Wait(true, true, 20), 0);
+  port.Wake();
+  EXPECT_EQ(port.Wait(true, true, 5000), TSerialPort::wfWoken);
+}
+
+}  // namespace

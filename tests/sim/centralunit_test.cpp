@@ -1,0 +1,298 @@
+// The simulated central unit, driven through the program's own link over its
+// pseudo-terminal.
+#include "sim/centralunit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "sim/simlink.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+using namespace std::chrono_literals;
+using sim::Fault;
+
+constexpr DWORD UnitA = 0x1234, UnitB = 0x2000, Nobody = 0x7777;
+constexpr BYTE Ack = cuframe::AckType;
+
+class CentralUnitTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    unit().AddUnit({UnitA, 200});
+    unit().AddUnit({UnitB, 150});
+  }
+  sim::SimulatedCentralUnit& unit() { return link.Unit(); }
+
+  // The reply's data, or nullopt when the request failed.
+  std::optional<Bytes> Ask(DWORD address, std::initializer_list<BYTE> payload, BYTE expected,
+                           DWORD timeoutMs = 1000, DWORD* from = nullptr) {
+    receive_package p{};
+    if (!link.Request(address, payload, expected, &p, timeoutMs)) return std::nullopt;
+    if (from) *from = p.address;
+    return Bytes(p.data, p.data + p.count);
+  }
+
+  sim::SimulatedLink link;
+};
+
+TEST_F(CentralUnitTest, AnswersEveryCommandOfTheSet) {
+  unit().SetSerialNumber(12345);
+  unit().SetBufferState(11, 20);
+  struct Row {
+    DWORD address;
+    std::initializer_list<BYTE> payload;
+    BYTE reply;
+    Bytes data;
+  } rows[] = {
+      {0, {0x28, 0x01, 0x01}, Ack, {}},
+      {0, {0x05}, 0x05, {0x00, 0xCE, 0, 0, 0x00, 0x7C, 0x00, 0x30, 0x39}},
+      {0, {0x16}, 0x16, {12, 24, 0, 12, 24, 0}},
+      {0, {0x18}, 0x18, {50, 0, 100}},
+      {0, {0x1C}, 0x1C, {10, 0, 31}},
+      {0, {0x4D}, 0x4D, {10, 0, 31}},
+      {0, {0x20}, 0x20, {10, 0, 31}},
+      {0, {0x22}, 0x22, {10, 0, 31}},
+      {0, {0x2B}, 0x2B, {160, 177, 200, 128}},
+      {0, {0x2C}, 0x2C, {160, 177, 200, 128}},
+      {0, {0x2D}, 0x2D, {5, 30, 0}},
+      {0, {0x32}, 0x32, {1}},
+      {0, {0x4C}, 0x4C, {3, 5}},
+      {0, {0x48}, 0x48, {0, 0, 0, 0}},
+      {0, {0x17, 5, 6}, Ack, {}},
+      {0, {0x16}, 0x16, {5, 24, 0, 6, 24, 0}},
+      {0, {0x19, 40}, Ack, {}},
+      {0, {0x18}, 0x18, {40, 0, 100}},
+      {0, {0x1D, 1}, Ack, {}},
+      {0, {0x4E, 2}, Ack, {}},
+      {0, {0x4D}, 0x4D, {2, 0, 31}},
+      {0, {0x21, 3}, Ack, {}},
+      {0, {0x23, 4}, Ack, {}},
+      {0, {0x22}, 0x22, {4, 0, 31}},
+      {0, {0x4B, 1, 2}, Ack, {}},
+      {0, {0x4C}, 0x4C, {1, 2}},
+      {0, {0x0B, 150, 170, 1}, Ack, {}},
+      {0, {0x2B}, 0x2B, {150, 170, 200, 128}},
+      {0, {0x0C, 151, 171, 0}, Ack, {}},
+      {0, {0x0E, 7, 1}, Ack, {}},
+      {0, {0x2D}, 0x2D, {7, 30, 0}},
+      {0, {0x09}, Ack, {}},
+      {UnitA, {0x09}, Ack, {}},
+      {0, {0x10, 0x00}, Ack, {}},
+      {UnitA, {0x10, 0x01}, Ack, {}},
+      {UnitA, {0x11}, 0x11, {0}},
+      {0, {0x2A}, 0x2A, {0, 11, 0, 20}},
+      {0, {0x27}, 0x27, {0, 0, 0, 0, 0, 0, 0}},
+      {0, {0x29}, 0x29, {0, 0}},
+      {UnitA, {0x08, 1, 0}, Ack, {}},
+      {UnitA, {0x01, 1, 1}, Ack, {}},
+      {0, {0x01, 0x00, 0x01}, Ack, {}},
+      {0, {0x30}, Ack, {}},
+      {0, {0x31}, Ack, {}},
+      {UnitA, {0x49, 0x00}, Ack, {}},
+      {0, {0x26}, Ack, {}},
+      {0, {0x28, 0x00}, Ack, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "command " << std::hex << int(*row.payload.begin()));
+    std::optional<Bytes> data = Ask(row.address, row.payload, row.reply);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(*data, row.data);
+  }
+  EXPECT_FALSE(unit().Controlled());
+  EXPECT_TRUE(unit().UnitsSwitchedOff());
+  EXPECT_EQ(unit().PowerOffFlag(), 1);
+  EXPECT_EQ(unit().StoreByte(0x0B), 1);
+  EXPECT_EQ(unit().StoreByte(0x0C), 0);
+  EXPECT_EQ(unit().Channel(1).endFlag, 1);
+}
+
+TEST_F(CentralUnitTest, FirmwareDecidesWhichLineOutputAndRoomCommandsExist) {
+  struct Row {
+    WORD firmware;
+    BYTE command;
+    BYTE reply;
+    bool answered;
+  } rows[] = {
+      {205, 0x1E, 0x1E, true},  {205, 0x1F, Ack, true},   {205, 0x33, Ack, true},
+      {205, 0x4D, 0x4D, false}, {205, 0x4E, Ack, false},  {205, 0x4C, 0x4C, false},
+      {205, 0x4B, Ack, false},  {206, 0x1E, 0x1E, false}, {206, 0x1F, Ack, false},
+      {206, 0x33, Ack, false},  {206, 0x4D, 0x4D, true},  {206, 0x4B, Ack, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.firmware << " command " << std::hex << int(row.command));
+    unit().SetFirmware(row.firmware, 124);
+    EXPECT_EQ(Ask(0, {row.command, 1, 1}, row.reply, 150).has_value(), row.answered);
+  }
+}
+
+TEST_F(CentralUnitTest, VersionsReplyCarriesTheConfiguredFirmware) {
+  for (auto [cu, du] : {std::pair<WORD, WORD>{199, 124}, {200, 124}, {205, 124}, {206, 130}}) {
+    unit().SetFirmware(cu, du);
+    std::optional<Bytes> d = Ask(0, {0x05}, 0x05);
+    ASSERT_TRUE(d);
+    EXPECT_EQ((*d)[0] * 256 + (*d)[1], cu);
+    EXPECT_EQ((*d)[4] * 256 + (*d)[5], du);
+  }
+}
+
+TEST_F(CentralUnitTest, RequestPollServesTheFifoInOrder) {
+  unit().PushRequest(UnitA, 0, 200);
+  unit().PushRequest(UnitB, 1, 150);
+  unit().PushRequest(UnitA, 0, 199);
+  DWORD from = 99;
+  EXPECT_EQ(Ask(0, {0x29}, 0x29, 1000, &from), (Bytes{0, 200}));
+  EXPECT_EQ(from, UnitA);
+  ASSERT_TRUE(Ask(UnitA, {0x09}, Ack));  // cancels that unit's waiting request
+  EXPECT_EQ(Ask(0, {0x29}, 0x29, 1000, &from), (Bytes{1, 150}));
+  EXPECT_EQ(from, UnitB);
+  EXPECT_TRUE(Ask(0, {0x29}, 0x29, 1000, &from));
+  EXPECT_EQ(from, 0u);
+  unit().PushRequest(UnitB, 0, 100);
+  ASSERT_TRUE(Ask(0, {0x09}, Ack));
+  EXPECT_EQ(unit().RequestsWaiting(), 0);
+}
+
+TEST_F(CentralUnitTest, ChannelGoesBusyAfterItsDelayAndFreeOnClose) {
+  unit().SetChannelOpenDelay(100ms);
+  unit().AddUnit({Nobody, 200, false});
+  ASSERT_TRUE(Ask(UnitA, {0x08, 2, 1}, Ack));
+  ASSERT_TRUE(Ask(Nobody, {0x08, 3, 0}, Ack));
+  EXPECT_EQ(Ask(0, {0x27}, 0x27)->at(1), 0) << "busy at once";
+  std::this_thread::sleep_for(200ms);
+  Bytes status = *Ask(0, {0x27}, 0x27);
+  EXPECT_NE(status[1], 0);
+  EXPECT_EQ(status[2], 0) << "an absent unit never takes its channel";
+  EXPECT_EQ(unit().Channel(2).unit, UnitA);
+  EXPECT_EQ(unit().Channel(2).priority, 1);
+  ASSERT_TRUE(Ask(UnitA, {0x01, 2, 1}, Ack));
+  EXPECT_EQ(Ask(0, {0x27}, 0x27)->at(1), 0);
+}
+
+TEST_F(CentralUnitTest, VotesCountOnlyWhileEnabled) {
+  unit().PressVote(UnitA, 3);
+  ASSERT_TRUE(Ask(UnitA, {0x10, 0x02}, Ack));
+  EXPECT_EQ(unit().Unit(UnitA)->voteMode, 2);
+  EXPECT_EQ(Ask(UnitA, {0x11}, 0x11), Bytes{0});
+  unit().PressVote(UnitA, 3);
+  DWORD from = 0;
+  EXPECT_EQ(Ask(UnitA, {0x11}, 0x11, 1000, &from), Bytes{3});
+  EXPECT_EQ(from, UnitA);
+  ASSERT_TRUE(Ask(0, {0x10, 0x00}, Ack));
+  EXPECT_EQ(Ask(UnitA, {0x11}, 0x11), Bytes{0});
+  unit().SetUnitSilent(UnitB, true);
+  EXPECT_FALSE(Ask(UnitB, {0x11}, 0x11, 200)) << "a silent unit answers nothing";
+}
+
+TEST_F(CentralUnitTest, UnitTestReportComesLaterAsARequest) {
+  unit().SetUnitTestDelay(50ms);
+  unit().SetUnitBattery(UnitB, 123);
+  ASSERT_TRUE(Ask(UnitB, {0x49, 0x00}, Ack));
+  std::this_thread::sleep_for(150ms);
+  DWORD from = 0;
+  EXPECT_EQ(Ask(0, {0x29}, 0x29, 1000, &from), (Bytes{0, 123}));
+  EXPECT_EQ(from, UnitB);
+}
+
+TEST_F(CentralUnitTest, EveryShortReplyFailsItsRequest) {
+  unit().PushRequest(UnitA, 0, 200);
+  unit().PushRequest(UnitA, 0, 200);
+  struct Row {
+    DWORD address;
+    BYTE command;
+  } rows[] = {{0, 0x05}, {0, 0x16}, {0, 0x18}, {0, 0x1C}, {0, 0x4D}, {0, 0x20}, {0, 0x22},
+              {0, 0x2B}, {0, 0x2C}, {0, 0x2D}, {0, 0x32}, {0, 0x4C}, {0, 0x27}, {0, 0x29},
+              {0, 0x2A}, {UnitA, 0x11}, {0, 0x48}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "command " << std::hex << int(row.command));
+    unit().InjectFault(row.command, Fault::ShortReply);
+    EXPECT_FALSE(Ask(row.address, {row.command}, row.command));
+    EXPECT_TRUE(Ask(row.address, {row.command}, row.command)) << "the fault lasts one reply";
+  }
+}
+
+TEST_F(CentralUnitTest, FaultsReachTheLinkAsTheyWould) {
+  struct Row {
+    Fault fault;
+    bool succeeds;
+    BYTE error;
+  } rows[] = {
+      {Fault::DropReply, false, leNone},  {Fault::WrongType, false, leNone},
+      {Fault::BadChecksum, false, leChecksum}, {Fault::BadLength, false, leLength},
+      {Fault::Noise, true, leNone},       {Fault::ShortReply, false, leNone},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(int(row.fault));
+    unit().InjectFault(0x05, row.fault);
+    EXPECT_EQ(Ask(0, {0x05}, 0x05, 300).has_value(), row.succeeds);
+    EXPECT_EQ(link.Link().TakeErrorCode(), row.error);
+    link.Link().ClearReceiveQueue();
+    EXPECT_TRUE(Ask(0, {0x05}, 0x05));
+  }
+}
+
+TEST_F(CentralUnitTest, TruncatedReplySpoilsTheNextFrameThenTheLinkRecovers) {
+  unit().InjectFault(0x18, Fault::Truncated);
+  EXPECT_FALSE(Ask(0, {0x18}, 0x18, 300));
+  EXPECT_FALSE(Ask(0, {0x18}, 0x18, 300)) << "the cut frame swallows the next reply";
+  bool recovered = false;
+  for (int i = 0; i < 3 && !recovered; ++i) recovered = Ask(0, {0x18}, 0x18, 300).has_value();
+  EXPECT_TRUE(recovered);
+}
+
+TEST_F(CentralUnitTest, FloodFillsTheReceiveRing) {
+  unit().InjectFault(0x29, Fault::Flood);
+  EXPECT_TRUE(Ask(0, {0x29}, 0x29));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(link.Link().TakeErrorCode(), leBuffer);
+  link.Link().ClearReceiveQueue();
+  EXPECT_TRUE(Ask(0, {0x05}, 0x05));
+}
+
+TEST_F(CentralUnitTest, LateReplyMissesItsWaitAndSpoilsTheNextRequest) {
+  unit().InjectFault(0x05, Fault::LateReply);
+  EXPECT_FALSE(Ask(0, {0x05}, 0x05, 2000));
+  std::this_thread::sleep_for(sim::SimulatedCentralUnit::LateReplyDelay - 2000ms + 100ms);
+  EXPECT_FALSE(Ask(0, {0x28, 0x01, 0x00}, Ack)) << "the late 05 is taken as this reply";
+}
+
+TEST_F(CentralUnitTest, LineDropEndsTheLine) {
+  unit().InjectFault(0x28, Fault::LineDrop);
+  EXPECT_FALSE(Ask(0, {0x28, 0x01, 0x01}, Ack, 500));
+  EXPECT_TRUE(link.Link().LineDropped());
+  EXPECT_FALSE(Ask(0, {0x05}, 0x05, 100));
+}
+
+TEST_F(CentralUnitTest, LogHoldsBothDirectionsInOrder) {
+  unit().ClearLog();
+  ASSERT_TRUE(Ask(0, {0x05}, 0x05));
+  std::vector<sim::LoggedFrame> log = unit().Log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].direction, sim::LoggedFrame::ToUnit);
+  EXPECT_EQ(log[0].bytes, (Bytes{0x01, 0x07, 0, 0, 0, 0x05, 0xF2}));
+  EXPECT_EQ(log[1].direction, sim::LoggedFrame::FromUnit);
+  EXPECT_TRUE(log[1].valid);
+  EXPECT_EQ(log[1].type, 0x05);
+  EXPECT_EQ(log[1].data.size(), 9u);
+  EXPECT_LE(log[0].time, log[1].time);
+}
+
+TEST(CentralUnitPacing, BytesTakeTheirTimeAt9600Baud) {
+  sim::SimulatedLink link({.pacing = true});
+  ASSERT_TRUE(link.Ready()) << link.Error();
+  link.Unit().SetTurnaround(std::chrono::microseconds(5000));
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(link.Request(0, {0x05}, 0x05));
+  auto took = std::chrono::steady_clock::now() - start;
+  // 7 bytes out and 16 back, plus the unit's turnaround.
+  auto wire = 23 * sim::ByteTime9600 + 5ms;
+  EXPECT_GE(took, wire);
+  std::vector<sim::LoggedFrame> log = link.Unit().Log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_GE(log[1].time - log[0].time, 16 * sim::ByteTime9600 + 5ms);
+}
+
+}  // namespace
