@@ -1365,7 +1365,13 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       WORD key = static_cast<WORD>(M.WParam);
-      KeyDown(key, KeyDataToShiftState(M.LParam));
+      TShiftState shift = KeyDataToShiftState(M.LParam);
+      // A form that previews keys sees them first and may swallow them.
+      TWinControl* top = TopLevel();
+      auto alive = d_->alive;
+      if (top && top != this && top->KeyPreviewEnabled()) top->KeyDown(key, shift);
+      if (!*alive) return;
+      if (key != 0) KeyDown(key, shift);
       M.WParam = key;
       if (key == 0) return;
       break;
@@ -1373,14 +1379,23 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_KEYUP:
     case WM_SYSKEYUP: {
       WORD key = static_cast<WORD>(M.WParam);
-      KeyUp(key, KeyDataToShiftState(M.LParam));
+      TShiftState shift = KeyDataToShiftState(M.LParam);
+      TWinControl* top = TopLevel();
+      auto alive = d_->alive;
+      if (top && top != this && top->KeyPreviewEnabled()) top->KeyUp(key, shift);
+      if (!*alive) return;
+      if (key != 0) KeyUp(key, shift);
       M.WParam = key;
       if (key == 0) return;
       break;
     }
     case WM_CHAR: {
       char32_t ch = static_cast<char32_t>(M.WParam);
-      KeyPress(ch);
+      TWinControl* top = TopLevel();
+      auto alive = d_->alive;
+      if (top && top != this && top->KeyPreviewEnabled()) top->KeyPress(ch);
+      if (!*alive) return;
+      if (ch != 0) KeyPress(ch);
       M.WParam = ch;
       if (ch == 0) return;
       break;

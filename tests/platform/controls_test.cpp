@@ -107,6 +107,19 @@ TEST_F(ControlsTest, KeyClearedInKeyDownNeverReachesTheCharHandler) {
   EXPECT_EQ(chars, U"ab");
   EXPECT_EQ(downs, (std::vector<WORD>{'A', 'X', 'B'}));
 
+  // A form that previews keys may swallow one before the control sees it.
+  form->SetKeyPreview(true);
+  form->OnKeyDown = [](TObject*, WORD& key, TShiftState) {
+    if (key == 'Z') key = 0;
+  };
+  downs.clear();
+  chars.clear();
+  Key(probe, Qt::Key_Z);
+  Key(probe, Qt::Key_C);
+  EXPECT_EQ(downs, std::vector<WORD>{'C'});
+  EXPECT_EQ(chars, U"c");
+  form->SetKeyPreview(false);
+
   chars.clear();
   edit->SetFocus();
   Pump();
