@@ -75,6 +75,12 @@ void TComponent::Loaded() { state_ &= ~static_cast<unsigned>(csLoading); }
 
 void TComponent::Notification(TComponent*, TOperation) {}
 
+void TComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  if (Root != this) return;
+  for (TComponent* c : components_)
+    if (!c->HasParent()) Proc(c);
+}
+
 // ---- TStrings
 
 int TStrings::Add(const String& s) {

@@ -14,7 +14,14 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
-class TPersistent : public TObject {};
+class TFiler;
+
+class TPersistent : public TObject {
+public:
+  // Data a class streams itself in a form description, beyond its published
+  // properties (see platform/formfile.h).
+  virtual void DefineProperties(TFiler* Filer) {}
+};
 
 enum TComponentStateFlag { csLoading = 1, csReading = 2, csWriting = 4, csDestroying = 8, csDesigning = 16 };
 using TComponentState = unsigned;
@@ -53,6 +60,17 @@ public:
 
   // After a description has been read into this component.
   virtual void Loaded();
+
+  // Nesting in form descriptions. A component with a parent (a control on a
+  // panel, a menu item in its menu) is written inside that parent's block and
+  // handed it when read; the others are written at the root's level.
+  virtual bool HasParent() const { return false; }
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent* Value) {}
+  using TGetChildProc = std::function<void(TComponent* Child)>;
+  // The components written inside this one's block; the root lists what it
+  // owns that has no parent.
+  virtual void GetChildren(const TGetChildProc& Proc, TComponent* Root);
 
 protected:
   virtual void Notification(TComponent* AComponent, TOperation Operation);
