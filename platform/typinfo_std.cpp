@@ -5,7 +5,9 @@
 // The platform's own classes register from functions called here, so that a
 // description can name a class no code of the program touches and the linker
 // still keeps it.
+void RegisterDialogsClasses();
+
 void EnsureStandardClasses() {
   static std::once_flag once;
-  std::call_once(once, [] {});
+  std::call_once(once, [] { RegisterDialogsClasses(); });
 }

@@ -1,0 +1,180 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QWidget>
+
+#include "platform/typinfo.h"
+
+namespace {
+QString Q(const String& s) { return QString::fromStdString(s); }
+String S(const QString& s) { return s.toStdString(); }
+}  // namespace
+
+TCommonDialog::TCommonDialog(TComponent* AOwner) : TComponent(AOwner) {}
+TCommonDialog::~TCommonDialog() = default;
+
+QWidget* TCommonDialog::ParentWidget() const {
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  return QApplication::activeWindow();
+}
+
+// ---- open and save
+
+TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner), files_(std::make_unique<TStringList>()) {}
+TOpenDialog::~TOpenDialog() = default;
+
+std::vector<String> TOpenDialog::NameFilters(const String& Filter) {
+  std::vector<String> parts;
+  size_t b = 0;
+  for (;;) {
+    size_t e = Filter.find('|', b);
+    parts.push_back(Filter.substr(b, e == String::npos ? String::npos : e - b));
+    if (e == String::npos) break;
+    b = e + 1;
+  }
+  std::vector<String> out;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    String desc = Trim(parts[i]);
+    // The description often names its patterns already: "Rich Text (*.RTF)".
+    if (!desc.empty() && desc.back() == ')') {
+      size_t open = desc.rfind('(');
+      if (open != String::npos) desc = Trim(desc.substr(0, open));
+    }
+    std::vector<String> patterns;
+    auto add = [&](const String& p) {
+      for (const String& q : patterns)
+        if (q == p) return;
+      patterns.push_back(p);
+    };
+    size_t pb = 0;
+    const String& pat = parts[i + 1];
+    for (;;) {
+      size_t pe = pat.find(';', pb);
+      String p = Trim(pat.substr(pb, pe == String::npos ? String::npos : pe - pb));
+      if (!p.empty()) {
+        add(p);
+        add(UpperCase(p));
+        add(LowerCase(p));
+      }
+      if (pe == String::npos) break;
+      pb = pe + 1;
+    }
+    String f = desc + " (";
+    for (size_t k = 0; k < patterns.size(); ++k) f += (k ? " " : "") + patterns[k];
+    out.push_back(f + ")");
+  }
+  return out;
+}
+
+namespace {
+class FileDialog : public QFileDialog {
+public:
+  FileDialog(QWidget* parent, TOpenDialog* owner) : QFileDialog(parent), owner_(owner) {}
+  void accept() override {
+    bool can = true;
+    if (owner_->OnCanClose) {
+      QStringList sel = selectedFiles();
+      if (!sel.isEmpty()) owner_->FileName = S(sel.first());
+      owner_->OnCanClose(owner_, can);
+    }
+    if (can) QFileDialog::accept();
+  }
+
+private:
+  TOpenDialog* owner_;
+};
+}  // namespace
+
+bool TOpenDialog::Execute() {
+  FileDialog dlg(ParentWidget(), this);
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  if (!Title.empty()) dlg.setWindowTitle(Q(Title));
+  dlg.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (Saving())
+    dlg.setFileMode(QFileDialog::AnyFile);
+  else if (Options & OpenOption(ofAllowMultiSelect))
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+  else
+    dlg.setFileMode(QFileDialog::ExistingFile);
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, !(Options & OpenOption(ofOverwritePrompt)));
+  dlg.setOption(QFileDialog::ReadOnly, false);
+  if (!DefaultExt.empty()) dlg.setDefaultSuffix(Q(DefaultExt));
+
+  QStringList filters;
+  for (const String& f : NameFilters(Filter)) filters << Q(f);
+  if (!filters.isEmpty()) {
+    dlg.setNameFilters(filters);
+    int i = FilterIndex - 1;
+    if (i < 0 || i >= filters.size()) i = 0;
+    dlg.selectNameFilter(filters[i]);
+  }
+
+  QFileInfo given(Q(FileName));
+  QString dir = Q(InitialDir);
+  if (!FileName.empty() && given.path() != "." && !given.path().isEmpty()) dir = given.path();
+  if (!dir.isEmpty()) dlg.setDirectory(dir);
+  if (!FileName.empty()) dlg.selectFile(given.fileName());
+
+  QObject::connect(&dlg, &QFileDialog::currentChanged, [this](const QString& path) {
+    FileName = S(path);
+    if (OnSelectionChange) OnSelectionChange(this);
+  });
+  QObject::connect(&dlg, &QFileDialog::directoryEntered, [this](const QString&) {
+    if (OnFolderChange) OnFolderChange(this);
+  });
+  QObject::connect(&dlg, &QFileDialog::filterSelected, [this, filters](const QString& f) {
+    FilterIndex = static_cast<int>(filters.indexOf(f)) + 1;
+    if (OnTypeChange) OnTypeChange(this);
+  });
+
+  String before = FileName;
+  if (OnShow) OnShow(this);
+  bool ok = dlg.exec() == QDialog::Accepted;
+  if (ok) {
+    files_->Clear();
+    for (const QString& f : dlg.selectedFiles()) files_->Add(S(f));
+    FileName = files_->Count() ? (*files_)[0] : String();
+    if (!filters.isEmpty()) FilterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+  } else {
+    // Browsing without a choice leaves the name as it was.
+    FileName = before;
+  }
+  if (OnClose) OnClose(this);
+  return ok;
+}
+
+// ---- descriptions
+
+namespace {
+const TNames OpenOptionNames = {
+    "ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp", "ofNoValidate",
+    "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist", "ofFileMustExist", "ofCreatePrompt",
+    "ofShareAware", "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames",
+    "ofOldStyleDialog", "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing"};
+}  // namespace
+
+void RegisterDialogsClasses() {
+  static const TRegisterClass<TCommonDialog, TComponent> common("TCommonDialog", {
+      Bool("Ctl3D", &TCommonDialog::Ctl3D, true),
+      Int("HelpContext", &TCommonDialog::HelpContext),
+      Event("OnShow", &TCommonDialog::OnShow),
+      Event("OnClose", &TCommonDialog::OnClose),
+  });
+  static const TRegisterClass<TOpenDialog, TCommonDialog> open("TOpenDialog", {
+      Text("DefaultExt", &TOpenDialog::DefaultExt),
+      Text("FileName", &TOpenDialog::FileName),
+      Text("Filter", &TOpenDialog::Filter),
+      Int("FilterIndex", &TOpenDialog::FilterIndex, 1),
+      Text("InitialDir", &TOpenDialog::InitialDir),
+      Set("Options", &TOpenDialog::Options, OpenOptionNames,
+          OpenOption(ofHideReadOnly) | OpenOption(ofEnableSizing)),
+      Text("Title", &TOpenDialog::Title),
+      Event("OnSelectionChange", &TOpenDialog::OnSelectionChange),
+      Event("OnFolderChange", &TOpenDialog::OnFolderChange),
+      Event("OnTypeChange", &TOpenDialog::OnTypeChange),
+      Event("OnCanClose", &TOpenDialog::OnCanClose),
+  });
+  static const TRegisterClass<TSaveDialog, TOpenDialog> save("TSaveDialog", {});
+}

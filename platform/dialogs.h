@@ -1,0 +1,79 @@
+#pragma once
+// The common dialogs: open and save a file, choose a colour or a font, find a
+// text, set up printing. Each runs its dialog modally in Execute (the find
+// dialog stays open beside its window) and answers whether the operator
+// accepted.
+#include <functional>
+#include <memory>
+
+#include "platform/classes.h"
+
+class QWidget;
+
+class TCommonDialog : public TComponent {
+public:
+  explicit TCommonDialog(TComponent* AOwner = nullptr);
+  ~TCommonDialog() override;
+  virtual bool Execute() = 0;
+  bool Ctl3D = true;
+  int HelpContext = 0;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnClose;
+
+protected:
+  // The window the dialog stands over: the owner's, else the active one.
+  QWidget* ParentWidget() const;
+};
+
+enum TOpenOption {
+  ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate,
+  ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt,
+  ofShareAware, ofNoReadOnlyReturn, ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames,
+  ofOldStyleDialog, ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing
+};
+// Bit i is the option i.
+using TOpenOptions = unsigned;
+constexpr TOpenOptions OpenOption(TOpenOption o) { return 1u << o; }
+
+// Filters are written "Description|*.ext;*.ex2|Other|*.*"; a pattern matches
+// file names regardless of case, as on the system the program came from.
+class TOpenDialog : public TCommonDialog {
+public:
+  explicit TOpenDialog(TComponent* AOwner = nullptr);
+  ~TOpenDialog() override;
+  bool Execute() override;
+
+  String DefaultExt;
+  String FileName;       // with its folder once chosen
+  String Filter;
+  int FilterIndex = 1;   // 1 is the first filter
+  String InitialDir;
+  TOpenOptions Options = OpenOption(ofHideReadOnly) | OpenOption(ofEnableSizing);
+  String Title;
+  TStrings* Files() const { return files_.get(); }
+
+  // While the dialog is open: the file under the cursor changed (FileName
+  // holds it), the folder changed, the filter changed (FilterIndex holds it).
+  TNotifyEvent OnSelectionChange;
+  TNotifyEvent OnFolderChange;
+  TNotifyEvent OnTypeChange;
+  // Before the dialog closes with a choice; false keeps it open.
+  std::function<void(TObject* Sender, bool& CanClose)> OnCanClose;
+
+  // The Qt name filters of a Filter text (each pattern in both cases).
+  static std::vector<String> NameFilters(const String& Filter);
+
+protected:
+  virtual bool Saving() const { return false; }
+
+private:
+  std::unique_ptr<TStringList> files_;
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+  using TOpenDialog::TOpenDialog;
+
+protected:
+  bool Saving() const override { return true; }
+};

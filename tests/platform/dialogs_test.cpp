@@ -1,0 +1,150 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/formfile.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+// Runs each step on the modal window on top once it is there; a step answers
+// false to wait for a later window. Whatever is left open at the end is
+// cancelled, so a broken dialog cannot hang the test.
+class ModalScript {
+public:
+  using Step = std::function<bool(QWidget* top)>;
+  explicit ModalScript(std::vector<Step> steps) : steps_(steps.begin(), steps.end()) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    timer_.start();
+  }
+  bool Done() const { return steps_.empty(); }
+
+private:
+  void Tick() {
+    QWidget* top = QApplication::activeModalWidget();
+    if (!top) return;
+    if (steps_.empty() || ++ticks_ > 500) {
+      if (auto* d = qobject_cast<QDialog*>(top)) d->reject();
+      return;
+    }
+    if (steps_.front()(top)) steps_.pop_front();
+  }
+  std::deque<Step> steps_;
+  QTimer timer_;
+  int ticks_ = 0;
+};
+
+ModalScript::Step TypeNameAndAccept(const QString& name) {
+  return [name](QWidget* top) {
+    auto* fd = qobject_cast<QFileDialog*>(top);
+    if (!fd) return false;
+    fd->selectFile(name);  // as typed: the name in the edit, nothing picked in the list
+    QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+    return true;
+  };
+}
+
+ModalScript::Step AnswerPrompt(QMessageBox::StandardButton answer, QString* text) {
+  return [answer, text](QWidget* top) {
+    auto* box = qobject_cast<QMessageBox*>(top);
+    if (!box) return false;
+    *text = box->text();
+    box->button(answer)->click();
+    return true;
+  };
+}
+
+}  // namespace
+
+TEST(SaveDialog, OverwritePromptKeepsTheDialogOpenUntilTheOperatorAgrees) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.path() / "Rapport.RTF", "old");
+  TSaveDialog d;
+  d.Filter = "Rich Text (*.RTF)|*.RTF";
+  d.DefaultExt = "RTF";
+  d.InitialDir = dir.str();
+  d.Options |= OpenOption(ofOverwritePrompt);
+
+  // "No" at the prompt returns to the dialog; a new name then closes it.
+  QString prompt;
+  {
+    ModalScript script({TypeNameAndAccept("Rapport"), AnswerPrompt(QMessageBox::No, &prompt),
+                        TypeNameAndAccept("Ny")});
+    ASSERT_TRUE(d.Execute());
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_TRUE(prompt.contains("Rapport.RTF"));
+  EXPECT_EQ(d.FileName, (dir.path() / "Ny.RTF").string());
+
+  // "Yes" takes the existing file.
+  {
+    ModalScript script({TypeNameAndAccept("Rapport"), AnswerPrompt(QMessageBox::Yes, &prompt)});
+    ASSERT_TRUE(d.Execute());
+  }
+  EXPECT_EQ(d.FileName, (dir.path() / "Rapport.RTF").string());
+  EXPECT_EQ(d.Files()->Count(), 1);
+
+  // Without the option an existing file is taken without a question.
+  d.Options &= ~OpenOption(ofOverwritePrompt);
+  {
+    ModalScript script({TypeNameAndAccept("Rapport")});
+    ASSERT_TRUE(d.Execute());
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_EQ(d.FileName, (dir.path() / "Rapport.RTF").string());
+}
+
+TEST(SaveDialog, CancelKeepsTheFileNameAndReportsFalse) {
+  testsupport::TempDir dir;
+  TSaveDialog d;
+  d.InitialDir = dir.str();
+  d.FileName = "keep.rtf";
+  ModalScript script({[](QWidget* top) {
+    auto* fd = qobject_cast<QFileDialog*>(top);
+    if (fd) fd->reject();
+    return fd != nullptr;
+  }});
+  EXPECT_FALSE(d.Execute());
+  EXPECT_EQ(d.FileName, "keep.rtf");
+}
+
+TEST(OpenDialog, FiltersMatchBothCasesAndDropRepeatedPatterns) {
+  EXPECT_EQ(TOpenDialog::NameFilters("Rich Text (*.RTF)|*.RTF|Wav|*.wav;*.Wav|All|*.*"),
+            (std::vector<String>{"Rich Text (*.RTF *.rtf)", "Wav (*.wav *.WAV *.Wav)", "All (*.*)"}));
+  EXPECT_TRUE(TOpenDialog::NameFilters("").empty());
+}
+
+TEST(OpenDialog, SelectionChangesReachTheWindowWhileOpen) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.path() / "a.wav", "x");
+  TOpenDialog d;
+  d.InitialDir = dir.str();
+  d.Filter = "Wav|*.wav";
+  std::vector<String> seen;
+  d.OnSelectionChange = [&](TObject*) { seen.push_back(d.FileName); };
+  ModalScript script({[&](QWidget* top) {
+    auto* fd = qobject_cast<QFileDialog*>(top);
+    if (!fd) return false;
+    // The operator clicks the file once the folder has been listed.
+    auto* view = fd->findChild<QListView*>("listView");
+    QModelIndex root = view->rootIndex();
+    if (view->model()->rowCount(root) == 0) return false;
+    view->setCurrentIndex(view->model()->index(0, 0, root));
+    QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+    return true;
+  }});
+  ASSERT_TRUE(d.Execute());
+  EXPECT_EQ(d.FileName, (dir.path() / "a.wav").string());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), (dir.path() / "a.wav").string());
+}

@@ -1,0 +1,734 @@
+#include "platform/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/testsupport.h"
+
+namespace {
+
+// A white bitmap to draw on.
+struct Surface {
+  explicit Surface(int w = 120, int h = 80) : bmp(w, h) {}
+  TCanvas* operator->() { return bmp.Canvas(); }
+  TColor At(int x, int y) { return bmp.Canvas()->Pixels(x, y); }
+  // Bounding box of the pixels that differ from `bg` (empty when none).
+  TRect Ink(TColor bg = clWhite) {
+    TRect box{bmp.Width(), bmp.Height(), 0, 0};
+    for (int y = 0; y < bmp.Height(); ++y)
+      for (int x = 0; x < bmp.Width(); ++x)
+        if (At(x, y) != bg) {
+          box.Left = std::min(box.Left, x);
+          box.Top = std::min(box.Top, y);
+          box.Right = std::max(box.Right, x + 1);
+          box.Bottom = std::max(box.Bottom, y + 1);
+        }
+    return IsRectEmpty(box) ? TRect{} : box;
+  }
+  int Count(TColor c) {
+    int n = 0;
+    for (int y = 0; y < bmp.Height(); ++y)
+      for (int x = 0; x < bmp.Width(); ++x) n += At(x, y) == c;
+    return n;
+  }
+  // Fills with a pattern of distinct colours, so raster operations show.
+  void Pattern() {
+    for (int y = 0; y < bmp.Height(); ++y)
+      for (int x = 0; x < bmp.Width(); ++x) bmp.Canvas()->SetPixels(x, y, RGB(x * 7, y * 11, (x ^ y) * 5));
+  }
+  std::vector<TColor> Snapshot() {
+    std::vector<TColor> v;
+    for (int y = 0; y < bmp.Height(); ++y)
+      for (int x = 0; x < bmp.Width(); ++x) v.push_back(At(x, y));
+    return v;
+  }
+  TBitmap bmp;
+};
+
+::testing::AssertionResult Inside(const TRect& inner, const TRect& outer) {
+  if (inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+      inner.Bottom <= outer.Bottom)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << inner.Left << "," << inner.Top << "," << inner.Right << "," << inner.Bottom
+         << ") not inside (" << outer.Left << "," << outer.Top << "," << outer.Right << ","
+         << outer.Bottom << ")";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- geometry
+
+TEST(Geometry, RectHelpersKeepRightAndBottomExclusive) {
+  TRect r = Rect(10, 10, 20, 20);
+  EXPECT_TRUE(PtInRect(r, Point(10, 10)));
+  EXPECT_FALSE(PtInRect(r, Point(20, 15)));
+  EXPECT_FALSE(PtInRect(r, Point(15, 20)));
+
+  TRect out;
+  EXPECT_TRUE(IntersectRect(out, r, Rect(15, 5, 30, 12)));
+  EXPECT_EQ(out, Rect(15, 10, 20, 12));
+  out = Rect(1, 2, 3, 4);
+  EXPECT_FALSE(IntersectRect(out, r, Rect(20, 10, 30, 20)));  // touching is not overlapping
+  EXPECT_EQ(out, TRect{});
+
+  EXPECT_TRUE(UnionRect(out, r, Rect(0, 0, 0, 0)));
+  EXPECT_EQ(out, r);
+  InflateRect(r, 2, -3);
+  EXPECT_EQ(r, Rect(8, 13, 22, 17));
+  OffsetRect(r, -8, 1);
+  EXPECT_EQ(r, Bounds(0, 14, 14, 4));
+}
+
+// ---------------------------------------------------------------- colours
+
+TEST(Colors, SystemColoursResolveThroughTheClassicTable) {
+  EXPECT_LT(clBtnFace, 0);
+  EXPECT_EQ(ColorToRGB(clBtnFace), RGB(212, 208, 200));
+  EXPECT_EQ(ColorToRGB(clBtnShadow), RGB(128, 128, 128));
+  EXPECT_EQ(ColorToRGB(clWindow), clWhite);
+  EXPECT_EQ(ColorToRGB(clRed), clRed);
+
+  Surface s(4, 4);
+  s->Brush()->SetColor(clHighlight);
+  s->FillRect(Rect(0, 0, 4, 4));
+  EXPECT_EQ(s.At(1, 1), ColorToRGB(clHighlight));
+}
+
+TEST(Colors, NamesAndNumbersRoundTrip) {
+  for (TColor c : {clBtnFace, clBlack, clNone, clDefault, clWindowText, clMoneyGreen})
+    EXPECT_EQ(StringToColor(ColorToString(c)), c) << ColorToString(c);
+  EXPECT_EQ(ColorToString(RGB(1, 2, 3)), "$00030201");
+  EXPECT_EQ(StringToColor("$00030201"), RGB(1, 2, 3));
+  EXPECT_EQ(StringToColor("clbtnface"), clBtnFace);
+  EXPECT_THROW(StringToColor("clNoSuchColour"), EConvertError);
+  EXPECT_THROW(StringToColor("$12G"), EConvertError);
+}
+
+// ---------------------------------------------------------------- fonts
+
+TEST(Font, PointsAndPixelHeightsAt96Dpi) {
+  TFont f;
+  EXPECT_EQ(f.Name(), "MS Sans Serif");
+  EXPECT_EQ(f.Size(), 8);
+  EXPECT_EQ(f.Height(), -11);
+  f.SetSize(12);
+  EXPECT_EQ(f.Height(), -16);
+  f.SetHeight(-13);
+  EXPECT_EQ(f.Size(), 10);
+}
+
+TEST(Font, ChangeNotificationFiresOnRealChangesOnly) {
+  TFont f;
+  int changes = 0;
+  f.OnChange = [&](TObject*) { ++changes; };
+  f.SetColor(clRed);
+  f.SetColor(clRed);
+  f.SetStyle({fsBold, fsItalic});
+  f.SetStyle({fsItalic, fsBold});
+  EXPECT_EQ(changes, 2);
+  TFont g;
+  g.Assign(f);
+  EXPECT_TRUE(g.SameAs(f));
+  EXPECT_TRUE(g.Style().Contains(fsBold));
+  f.Assign(g);  // equal already
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(Font, WindowsFacesMapToInstalledFaces) {
+  struct Row {
+    const char* windows;
+    const char* installed;
+  } rows[] = {
+      {"Arial", "Liberation Sans"},         {"MS Sans Serif", "Liberation Sans"},
+      {"Tahoma", "Liberation Sans"},        {"Times New Roman", "Liberation Serif"},
+      {"Courier New", "Liberation Mono"},   {"No Such Face", "Liberation Sans"},
+      {"DejaVu Sans", "DejaVu Sans"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(MapFontFace(r.windows), r.installed) << r.windows;
+}
+
+TEST(Font, BiggerAndBoldTextMeasuresWider) {
+  Surface s;
+  s->Font()->SetName("Arial");
+  s->Font()->SetSize(8);
+  int w8 = s->TextWidth("Conference");
+  int h8 = s->TextHeight("Conference");
+  s->Font()->SetSize(16);
+  EXPECT_GT(s->TextWidth("Conference"), w8 * 3 / 2);
+  EXPECT_GT(s->TextHeight("Conference"), h8 * 3 / 2);
+  int plain = s->TextWidth("Conference");
+  s->Font()->SetStyle({fsBold});
+  EXPECT_GT(s->TextWidth("Conference"), plain);
+  EXPECT_EQ(s->TextExtent("Conference").cx, s->TextWidth("Conference"));
+}
+
+// ---------------------------------------------------------------- lines and shapes
+
+TEST(Canvas, LineLeavesItsEndPointUnpainted) {
+  struct Row {
+    TPoint a, b;
+  } rows[] = {
+      {{5, 5}, {25, 5}},   {{25, 8}, {5, 8}},   {{10, 2}, {10, 30}}, {{12, 30}, {12, 2}},
+      {{5, 5}, {25, 25}},  {{40, 30}, {30, 2}}, {{3, 40}, {60, 33}},
+  };
+  for (const Row& r : rows) {
+    Surface s;
+    s->Pen()->SetColor(clBlack);
+    s->MoveTo(r.a.X, r.a.Y);
+    s->LineTo(r.b.X, r.b.Y);
+    SCOPED_TRACE(testing::Message() << "(" << r.a.X << "," << r.a.Y << ")-(" << r.b.X << "," << r.b.Y << ")");
+    EXPECT_EQ(s.At(r.a.X, r.a.Y), clBlack);
+    EXPECT_EQ(s.At(r.b.X, r.b.Y), clWhite);
+    EXPECT_EQ(s.Count(clBlack), std::max(std::abs(r.b.X - r.a.X), std::abs(r.b.Y - r.a.Y)));
+    EXPECT_EQ(s->PenPos(), r.b);
+  }
+}
+
+TEST(Canvas, PolylineJoinsWithoutGapsAndLeavesTheLastPoint) {
+  Surface s;
+  s->Polyline({{2, 2}, {10, 2}, {10, 10}, {2, 10}});
+  EXPECT_EQ(s.Count(clBlack), 24);
+  EXPECT_EQ(s.At(10, 2), clBlack);
+  EXPECT_EQ(s.At(2, 10), clWhite);
+}
+
+TEST(Canvas, XorAndNotPenModesUndoThemselves) {
+  for (TPenMode mode : {pmXor, pmNot, pmNotXor}) {
+    Surface s;
+    s.Pattern();
+    auto before = s.Snapshot();
+    s->Pen()->SetMode(mode);
+    s->Pen()->SetColor(clYellow);
+    s->Brush()->SetStyle(bsClear);
+    for (int pass = 0; pass < 2; ++pass) {
+      s->MoveTo(3, 70);
+      s->LineTo(110, 4);
+      s->Rectangle(20, 20, 60, 50);
+      if (pass == 0) {
+        EXPECT_NE(s.Snapshot(), before) << mode;
+      }
+    }
+    EXPECT_EQ(s.Snapshot(), before) << mode;
+  }
+}
+
+TEST(Canvas, XorPenGivesTheBitwiseXorOfPenAndPixel) {
+  Surface s;
+  s->Brush()->SetColor(RGB(0x30, 0x0F, 0xF0));
+  s->FillRect(Rect(0, 0, 20, 20));
+  s->Pen()->SetMode(pmXor);
+  s->Pen()->SetColor(RGB(0xFF, 0x0F, 0x0F));
+  s->MoveTo(0, 5);
+  s->LineTo(20, 5);
+  EXPECT_EQ(s.At(4, 5), RGB(0xCF, 0x00, 0xFF));
+}
+
+TEST(Canvas, RectangleOutlinesInsideItsRightAndBottomEdges) {
+  Surface s;
+  s->Pen()->SetColor(clRed);
+  s->Brush()->SetColor(clBlue);
+  s->Rectangle(2, 3, 12, 9);
+  EXPECT_EQ(s.Ink(), Rect(2, 3, 12, 9));
+  for (TPoint corner : {Point(2, 3), Point(11, 3), Point(2, 8), Point(11, 8)})
+    EXPECT_EQ(s.At(corner.X, corner.Y), clRed);
+  EXPECT_EQ(s.At(3, 4), clBlue);
+  EXPECT_EQ(s.At(10, 7), clBlue);
+  EXPECT_EQ(s.Count(clBlue), 8 * 4);
+}
+
+TEST(Canvas, RectangleWithoutPenFillsOneShortOfRightAndBottom) {
+  Surface s;
+  s->Pen()->SetStyle(psClear);
+  s->Brush()->SetColor(clBlue);
+  s->Rectangle(2, 3, 12, 9);
+  EXPECT_EQ(s.Ink(), Rect(2, 3, 11, 8));
+}
+
+TEST(Canvas, FillRectCoversExactlyTheRectangleWhateverThePenMode) {
+  Surface s;
+  s->Pen()->SetMode(pmXor);
+  s->Brush()->SetColor(clGreen);
+  s->FillRect(Rect(4, 5, 14, 9));
+  EXPECT_EQ(s.Ink(), Rect(4, 5, 14, 9));
+  EXPECT_EQ(s.Count(clGreen), 40);
+
+  Surface f;
+  f->Brush()->SetColor(clBlack);
+  f->FrameRect(Rect(4, 5, 14, 9));
+  EXPECT_EQ(f.Ink(), Rect(4, 5, 14, 9));
+  EXPECT_EQ(f.Count(clBlack), 2 * 10 + 2 * 2);
+
+  Surface c;
+  c->Brush()->SetStyle(bsClear);
+  c->FillRect(Rect(0, 0, 20, 20));
+  EXPECT_EQ(c.Ink(), TRect{});
+}
+
+TEST(Canvas, EllipseStaysInsideItsBoundingBoxAndTouchesAllFourSides) {
+  Surface s;
+  s->Brush()->SetColor(clYellow);
+  s->Ellipse(10, 10, 50, 30);
+  EXPECT_EQ(s.Ink(), Rect(10, 10, 50, 30));
+  EXPECT_EQ(s.At(30, 20), clYellow);
+  EXPECT_EQ(s.At(10, 10), clWhite);  // corners are outside the curve
+}
+
+TEST(Canvas, ArcAndPieRunCounterClockwiseBetweenTheirRadials) {
+  // From the radial through the right (3 o'clock) to the one through the top:
+  // the upper-right quarter only.
+  Surface a;
+  a->Arc(10, 10, 70, 70, 80, 40, 40, 0);
+  TRect ink = a.Ink();
+  EXPECT_TRUE(Inside(ink, Rect(38, 10, 70, 42)));
+  EXPECT_GE(ink.Width(), 25);
+
+  Surface p;
+  p->Brush()->SetColor(clRed);
+  p->Pie(10, 10, 70, 70, 40, 0, 80, 40);  // top to right: three quarters
+  EXPECT_EQ(p.At(55, 25), clWhite);       // the upper-right quarter stays empty
+  EXPECT_EQ(p.At(25, 25), clRed);
+  EXPECT_EQ(p.At(25, 55), clRed);
+  EXPECT_EQ(p.At(55, 55), clRed);
+}
+
+TEST(Canvas, PolygonFillsWithTheBrushAndOutlinesWithThePen) {
+  Surface s;
+  s->Brush()->SetColor(clLime);
+  s->Polygon({{10, 10}, {40, 10}, {40, 30}, {10, 30}});
+  EXPECT_EQ(s.Ink(), Rect(10, 10, 41, 31));
+  EXPECT_EQ(s.At(40, 30), clBlack);
+  EXPECT_EQ(s.At(20, 20), clLime);
+}
+
+TEST(Canvas, StyledPenFillsItsGapsOnlyWithAnOpaqueBrush) {
+  Surface opaque;
+  opaque->Pen()->SetStyle(psDot);
+  opaque->Brush()->SetColor(clRed);
+  opaque->MoveTo(0, 5);
+  opaque->LineTo(60, 5);
+  EXPECT_EQ(opaque.Count(clBlack) + opaque.Count(clRed), 60);
+  EXPECT_GT(opaque.Count(clRed), 20);
+
+  Surface clear;
+  clear->Pen()->SetStyle(psDot);
+  clear->Brush()->SetStyle(bsClear);
+  clear->MoveTo(0, 5);
+  clear->LineTo(60, 5);
+  EXPECT_EQ(clear.Count(clBlack), opaque.Count(clBlack));
+  EXPECT_EQ(clear.Count(clWhite), 120 * 80 - clear.Count(clBlack));
+}
+
+TEST(Canvas, FocusRectangleDrawnTwiceVanishes) {
+  Surface s;
+  s.Pattern();
+  auto before = s.Snapshot();
+  s->DrawFocusRect(Rect(5, 5, 40, 30));
+  EXPECT_NE(s.Snapshot(), before);
+  s->DrawFocusRect(Rect(5, 5, 40, 30));
+  EXPECT_EQ(s.Snapshot(), before);
+}
+
+TEST(Canvas, PixelsReadBackAndOutsideIsInvalid) {
+  Surface s(10, 10);
+  s->SetPixels(3, 4, clTeal);
+  EXPECT_EQ(s.At(3, 4), clTeal);
+  EXPECT_EQ(s.At(10, 4), -1);
+  EXPECT_EQ(s.At(-1, 0), -1);
+  TCanvas loose;  // nothing attached: draws nothing, still measures
+  loose.FillRect(Rect(0, 0, 5, 5));
+  EXPECT_EQ(loose.Pixels(0, 0), -1);
+  EXPECT_GT(loose.TextWidth("abc"), 0);
+}
+
+// ---------------------------------------------------------------- clipping and origin
+
+TEST(Canvas, ClippingLimitsEveryKindOfDrawing) {
+  Surface s;
+  s->SetClipRect(Rect(10, 10, 30, 20));
+  s->ExcludeClipRect(Rect(15, 10, 20, 20));
+  s->Brush()->SetColor(clBlack);
+  s->FillRect(Rect(0, 0, 120, 80));
+  s->MoveTo(0, 40);
+  s->LineTo(100, 40);
+  s->TextOut(0, 50, "Outside");
+  EXPECT_EQ(s->Pixels(5, 5), -1);  // reading is clipped too
+  EXPECT_EQ(s->Pixels(12, 12), clBlack);
+  s->SelectClipRegion(nullptr);
+  EXPECT_FALSE(s->HasClip());
+  EXPECT_EQ(s->ClipRect(), Rect(0, 0, 120, 80));
+  EXPECT_EQ(s.Count(clBlack), 15 * 10);
+  EXPECT_EQ(s.Ink(), Rect(10, 10, 30, 20));
+}
+
+TEST(Canvas, ViewportOriginShiftsDrawingAndClipFollowsAtCallTime) {
+  Surface s;
+  int saved = s->SaveDC();
+  s->SetViewportOrg(Point(30, 20));
+  s->IntersectClipRect(Rect(0, 0, 10, 10));  // image (30,20)-(40,30)
+  EXPECT_EQ(s->ClipRect(), Rect(0, 0, 10, 10));
+  s->Brush()->SetColor(clBlack);
+  s->FillRect(Rect(-5, -5, 50, 50));
+  EXPECT_EQ(s->Pixels(0, 0), clBlack);
+  s->RestoreDC(saved);
+  EXPECT_EQ(s->ViewportOrg(), Point(0, 0));
+  EXPECT_FALSE(s->HasClip());
+  EXPECT_EQ(s.Ink(), Rect(30, 20, 40, 30));
+}
+
+TEST(Canvas, ClipRegionOfTwoRectangles) {
+  Surface s;
+  TRegion rgn(Rect(0, 0, 10, 10));
+  rgn.Union(TRegion(Rect(50, 50, 60, 55)));
+  s->SelectClipRegion(&rgn);
+  s->Brush()->SetColor(clBlack);
+  s->FillRect(Rect(0, 0, 120, 80));
+  EXPECT_EQ(s.Count(clBlack), 100 + 50);
+  EXPECT_TRUE(s->RectVisible(Rect(55, 52, 56, 53)));
+  EXPECT_FALSE(s->RectVisible(Rect(20, 20, 40, 40)));
+}
+
+// ---------------------------------------------------------------- text
+
+TEST(Text, OpaqueBrushPaintsTheTextCellAndClearBrushDoesNot) {
+  Surface opaque;
+  opaque->Brush()->SetColor(clYellow);
+  opaque->TextOut(5, 5, "Ab");
+  TSize ext = opaque->TextExtent("Ab");
+  EXPECT_EQ(opaque.Ink(), Bounds(5, 5, ext.cx, ext.cy));
+  EXPECT_GT(opaque.Count(clBlack), 0);
+  EXPECT_EQ(opaque->PenPos(), Point(5 + ext.cx, 5));
+
+  Surface clear;
+  clear->Brush()->SetStyle(bsClear);
+  clear->TextOut(5, 5, "Ab");
+  EXPECT_EQ(clear.Count(clYellow), 0);
+  EXPECT_TRUE(Inside(clear.Ink(), Bounds(5, 5, ext.cx + 1, ext.cy)));
+}
+
+TEST(Text, TextAlignMovesTheReferencePoint) {
+  Surface s;
+  s->Brush()->SetStyle(bsClear);
+  TSize ext = s->TextExtent("Delegat");
+  s->SetTextAlign(TA_RIGHT | TA_BOTTOM);
+  s->TextOut(100, 60, "Delegat");
+  EXPECT_TRUE(Inside(s.Ink(), Rect(100 - ext.cx, 60 - ext.cy, 101, 60)));
+  EXPECT_GT(s.Ink().Right, 100 - 4);
+}
+
+TEST(Text, TextRectClipsAndFillsTheWholeRectangle) {
+  Surface s;
+  s->Brush()->SetColor(clAqua);
+  s->TextRect(Rect(10, 10, 30, 40), 12, 12, "A long text that overflows");
+  EXPECT_EQ(s.Ink(), Rect(10, 10, 30, 40));
+  EXPECT_GT(s.Count(clBlack), 0);
+  EXPECT_EQ(s.Count(clAqua) + s.Count(clBlack), 20 * 30);
+}
+
+TEST(Text, DrawTextPlacesTheTextBoxByItsAlignmentFlags) {
+  const TRect cell = Rect(10, 10, 110, 70);
+  struct Row {
+    unsigned flags;
+    int hx, vy;  // 0 left/top, 1 centre, 2 right/bottom
+  } rows[] = {
+      {DT_LEFT | DT_TOP, 0, 0},      {DT_CENTER | DT_TOP, 1, 0},    {DT_RIGHT | DT_TOP, 2, 0},
+      {DT_LEFT | DT_VCENTER, 0, 1},  {DT_CENTER | DT_VCENTER, 1, 1}, {DT_RIGHT | DT_VCENTER, 2, 1},
+      {DT_LEFT | DT_BOTTOM, 0, 2},   {DT_CENTER | DT_BOTTOM, 1, 2}, {DT_RIGHT | DT_BOTTOM, 2, 2},
+  };
+  for (const Row& r : rows) {
+    Surface s;
+    s->Font()->SetName("Arial");
+    s->Font()->SetSize(10);
+    s->Brush()->SetStyle(bsClear);
+    TSize ext = s->TextExtent("Ja Nej");
+    TRect rc = cell;
+    int height = s->DrawText("Ja Nej", rc, r.flags | DT_SINGLELINE);
+    int x = r.hx == 0 ? cell.Left : r.hx == 1 ? cell.Left + (cell.Width() - ext.cx) / 2 : cell.Right - ext.cx;
+    int y = r.vy == 0 ? cell.Top : r.vy == 1 ? cell.Top + (cell.Height() - ext.cy) / 2 : cell.Bottom - ext.cy;
+    TRect box = Bounds(x, y, ext.cx, ext.cy);
+    SCOPED_TRACE(testing::Message() << "flags " << r.flags);
+    TRect ink = s.Ink();
+    ASSERT_FALSE(IsRectEmpty(ink));
+    // Glyphs sit inside their box and reach near both of its ends.
+    EXPECT_TRUE(Inside(ink, Rect(box.Left, box.Top, box.Right + 1, box.Bottom)));
+    EXPECT_LE(ink.Left - box.Left, 2);
+    EXPECT_LE(box.Right - ink.Right, 2);
+    EXPECT_EQ(height, box.Bottom - cell.Top);
+  }
+}
+
+TEST(Text, CalcRectWithWordBreakAgreesWithWhatIsDrawn) {
+  const String text = "Avsluta Vorlan Control? Konferensen måste avslutas först!";
+  Surface s(200, 200);
+  s->Font()->SetName("Tahoma");
+  s->Brush()->SetStyle(bsClear);
+  TRect calc = Rect(10, 10, 90, 10);
+  int h = s->DrawText(text, calc, DT_CALCRECT | DT_WORDBREAK);
+  int lh = s->TextHeight("Wg");
+  EXPECT_EQ(calc.Left, 10);
+  EXPECT_EQ(calc.Top, 10);
+  EXPECT_EQ(h, calc.Height());
+  EXPECT_GE(h, 3 * lh);
+  EXPECT_EQ(h % lh, 0);
+  EXPECT_LE(calc.Right, 90);
+  EXPECT_EQ(s.Ink(), TRect{});  // measuring draws nothing
+
+  TRect draw = Rect(10, 10, 90, 190);
+  EXPECT_EQ(s->DrawText(text, draw, DT_WORDBREAK), h);
+  TRect ink = s.Ink();
+  EXPECT_TRUE(Inside(ink, Rect(calc.Left, calc.Top, calc.Right + 1, calc.Bottom)));
+  EXPECT_GT(ink.Bottom, calc.Bottom - lh);  // the last line is where it was measured
+}
+
+TEST(Text, DrawTextLinesPrefixesTabsAndEllipsis) {
+  Surface s(300, 100);
+  TRect r = Rect(0, 0, 300, 0);
+  int lh = s->TextHeight("X");
+  EXPECT_EQ(s->DrawText("one\r\ntwo\nthree", r, DT_CALCRECT), 3 * lh);
+  r = Rect(0, 0, 300, 0);
+  EXPECT_EQ(s->DrawText("one\r\ntwo", r, DT_CALCRECT | DT_SINGLELINE), lh);
+
+  r = Rect(0, 0, 300, 0);
+  s->DrawText("&Avsluta", r, DT_CALCRECT);
+  EXPECT_EQ(r.Width(), s->TextWidth("Avsluta"));
+  r = Rect(0, 0, 300, 0);
+  s->DrawText("&Avsluta", r, DT_CALCRECT | DT_NOPREFIX);
+  EXPECT_EQ(r.Width(), s->TextWidth("&Avsluta"));
+  r = Rect(0, 0, 300, 0);
+  s->DrawText("A&&B", r, DT_CALCRECT);
+  EXPECT_EQ(r.Width(), s->TextWidth("A&B"));
+
+  r = Rect(0, 0, 300, 0);
+  s->DrawText("a\tb", r, DT_CALCRECT | DT_EXPANDTABS);
+  EXPECT_GE(r.Width(), 8 * s->TextMetrics().tmAveCharWidth);
+
+  r = Rect(0, 0, 40, 0);
+  s->DrawText("Mötesordförande", r, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  EXPECT_LE(r.Width(), 40);
+  EXPECT_GT(r.Width(), 0);
+
+  r = Rect(0, 0, 40, 0);
+  EXPECT_EQ(s->DrawText("", r, DT_CALCRECT), 0);
+}
+
+TEST(Text, PrefixedCharacterIsUnderlined) {
+  Surface plain, prefixed;
+  for (Surface* s : {&plain, &prefixed}) s->operator->()->Brush()->SetStyle(bsClear);
+  TRect r = Rect(5, 5, 100, 30);
+  plain->DrawText("Avsluta", r, DT_NOPREFIX);
+  prefixed->DrawText("&Avsluta", r, 0);
+  EXPECT_GT(prefixed.Count(clBlack), plain.Count(clBlack));
+}
+
+// ---------------------------------------------------------------- bitmaps
+
+namespace {
+// Fuchsia background with a black 4 x 4 square at (2, 2).
+void KeyedGlyph(TBitmap& g) {
+  g.SetSize(8, 8);
+  g.Canvas()->Brush()->SetColor(clFuchsia);
+  g.Canvas()->FillRect(Rect(0, 0, 8, 8));
+  g.Canvas()->Brush()->SetColor(clBlack);
+  g.Canvas()->FillRect(Rect(2, 2, 6, 6));
+}
+}  // namespace
+
+TEST(Bitmap, NewAndGrownAreasAreWhiteAndOldPixelsStay) {
+  TBitmap b(4, 4);
+  EXPECT_EQ(b.Canvas()->Pixels(3, 3), clWhite);
+  b.Canvas()->SetPixels(1, 1, clRed);
+  b.SetSize(10, 6);
+  EXPECT_EQ(b.Canvas()->Pixels(1, 1), clRed);
+  EXPECT_EQ(b.Canvas()->Pixels(9, 5), clWhite);
+  b.SetWidth(0);
+  EXPECT_TRUE(b.Empty());
+}
+
+TEST(Bitmap, TransparentDrawLeavesTheKeyColourOut) {
+  TBitmap glyph;
+  KeyedGlyph(glyph);
+  EXPECT_EQ(glyph.TransparentColor(), clFuchsia);  // bottom-left pixel
+  glyph.SetTransparent(true);
+  Surface s(20, 20);
+  s->Brush()->SetColor(clGreen);
+  s->FillRect(Rect(0, 0, 20, 20));
+  s->Draw(5, 5, &glyph);
+  EXPECT_EQ(s.Count(clFuchsia), 0);
+  EXPECT_EQ(s.Ink(clGreen), Rect(7, 7, 11, 11));
+
+  glyph.SetTransparent(false);
+  s->Draw(5, 5, &glyph);
+  EXPECT_EQ(s.Count(clFuchsia), 64 - 16);
+}
+
+TEST(Bitmap, StretchDrawScalesAndMirrors) {
+  TBitmap two(2, 1);
+  two.Canvas()->SetPixels(0, 0, clRed);
+  two.Canvas()->SetPixels(1, 0, clBlue);
+  Surface s(20, 10);
+  s->StretchDraw(Rect(0, 0, 10, 4), &two);
+  EXPECT_EQ(s.At(4, 3), clRed);
+  EXPECT_EQ(s.At(5, 0), clBlue);
+  s->CopyRect(Rect(10, 0, 20, 4), two.Canvas(), Rect(2, 0, 0, 1));  // source turned round
+  EXPECT_EQ(s.At(10, 0), clBlue);
+  EXPECT_EQ(s.At(19, 3), clRed);
+}
+
+TEST(Bitmap, BrushCopyPaintsTheKeyColourInTheBrush) {
+  TBitmap glyph;
+  KeyedGlyph(glyph);
+  Surface s(8, 8);
+  s->Brush()->SetColor(clBtnFace);
+  s->BrushCopy(Rect(0, 0, 8, 8), &glyph, Rect(0, 0, 8, 8), clFuchsia);
+  EXPECT_EQ(s.Count(ColorToRGB(clBtnFace)), 64 - 16);
+  EXPECT_EQ(s.Count(clBlack), 16);
+}
+
+TEST(Bitmap, MaskAndImageRasterOperationsMakeATransparentCopy) {
+  // The classic way: a monochrome mask from the key colour, the key blacked
+  // out of the image, then the mask ANDed and the image ORed onto the target.
+  TBitmap image;
+  KeyedGlyph(image);
+  image.Canvas()->SetPixels(3, 3, clRed);
+
+  TBitmap mask(8, 8);
+  mask.SetMonochrome(true);
+  image.Canvas()->Brush()->SetColor(clFuchsia);  // background colour of the source
+  mask.Canvas()->CopyRect(Rect(0, 0, 8, 8), image.Canvas(), Rect(0, 0, 8, 8));
+  EXPECT_EQ(mask.Canvas()->Pixels(0, 0), clWhite);
+  EXPECT_EQ(mask.Canvas()->Pixels(3, 3), clBlack);
+
+  image.Canvas()->SetBkColor(clBlack);
+  image.Canvas()->SetTextColor(clWhite);
+  image.Canvas()->SetCopyMode(cmSrcAnd);
+  image.Canvas()->CopyRect(Rect(0, 0, 8, 8), mask.Canvas(), Rect(0, 0, 8, 8));
+  EXPECT_EQ(image.Canvas()->Pixels(0, 0), clBlack);
+  EXPECT_EQ(image.Canvas()->Pixels(3, 3), clRed);
+
+  Surface s(8, 8);
+  s.Pattern();
+  auto before = s.Snapshot();
+  s->SetBkColor(clWhite);
+  s->SetTextColor(clBlack);
+  s->SetCopyMode(cmSrcAnd);
+  s->CopyRect(Rect(0, 0, 8, 8), mask.Canvas(), Rect(0, 0, 8, 8));
+  s->SetCopyMode(cmSrcPaint);
+  s->CopyRect(Rect(0, 0, 8, 8), image.Canvas(), Rect(0, 0, 8, 8));
+  EXPECT_EQ(s.At(0, 0), before[0]);
+  EXPECT_EQ(s.At(7, 7), before[63]);
+  EXPECT_EQ(s.At(2, 2), clBlack);
+  EXPECT_EQ(s.At(3, 3), clRed);
+}
+
+TEST(Bitmap, CopyRectWithinOneCanvasHandlesOverlap) {
+  Surface s(10, 1);
+  for (int x = 0; x < 10; ++x) s->SetPixels(x, 0, RGB(x, 0, 0));
+  s->CopyRect(Rect(2, 0, 10, 1), s.bmp.Canvas(), Rect(0, 0, 8, 1));
+  for (int x = 2; x < 10; ++x) EXPECT_EQ(s.At(x, 0), RGB(x - 2, 0, 0));
+}
+
+TEST(Bitmap, FilesRoundTripAsBmpAndPng) {
+  testsupport::TempDir dir;
+  TBitmap b(7, 5);
+  b.Canvas()->Brush()->SetColor(RGB(12, 34, 56));
+  b.Canvas()->FillRect(Rect(0, 0, 7, 5));
+  b.Canvas()->SetPixels(6, 4, clYellow);
+  b.Canvas()->SetPixels(0, 0, clBtnFace);
+  for (const char* name : {"pic.bmp", "pic.png", "PIC.PNG"}) {
+    String path = (dir.path() / name).string();
+    b.SaveToFile(path);
+    TBitmap back;
+    back.LoadFromFile(path);
+    ASSERT_EQ(back.Width(), 7) << name;
+    ASSERT_EQ(back.Height(), 5) << name;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x)
+        EXPECT_EQ(back.Canvas()->Pixels(x, y), b.Canvas()->Pixels(x, y)) << name << " " << x << "," << y;
+  }
+  TPicture pic;
+  pic.LoadFromFile((dir.path() / "pic.png").string());
+  EXPECT_EQ(pic.Width(), 7);
+  EXPECT_EQ(pic.Bitmap()->Canvas()->Pixels(6, 4), clYellow);
+}
+
+TEST(Bitmap, MonochromeBitmapSavesAsOneBitAndLoadsBack) {
+  testsupport::TempDir dir;
+  TBitmap m(9, 3);
+  m.SetMonochrome(true);
+  m.Canvas()->Brush()->SetColor(clBlack);
+  m.Canvas()->FillRect(Rect(0, 0, 4, 3));
+  String path = (dir.path() / "mask.bmp").string();
+  m.SaveToFile(path);
+  TBitmap back;
+  back.LoadFromFile(path);
+  EXPECT_TRUE(back.Monochrome());
+  EXPECT_EQ(back.Canvas()->Pixels(3, 2), clBlack);
+  EXPECT_EQ(back.Canvas()->Pixels(4, 2), clWhite);
+}
+
+TEST(Bitmap, UnreadableFilesThrowWithTheirName) {
+  testsupport::TempDir dir;
+  String missing = (dir.path() / "missing.bmp").string();
+  TBitmap b;
+  try {
+    b.LoadFromFile(missing);
+    FAIL() << "no exception";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_NE(e.Message().find("missing.bmp"), String::npos);
+  }
+  testsupport::WriteFile(dir.path() / "junk.png", "not a picture");
+  EXPECT_THROW(b.LoadFromFile((dir.path() / "junk.png").string()), EInvalidGraphic);
+  TPicture pic;
+  EXPECT_THROW(pic.LoadFromFile((dir.path() / "plan.emf").string()), EInvalidGraphic);
+  EXPECT_THROW(TBitmap().SaveToFile((dir.path() / "empty.bmp").string()), EInvalidGraphic);
+}
+
+// ---------------------------------------------------------------- image list
+
+TEST(ImageList, AddMaskedSplitsAStripAndDrawsByIndex) {
+  TBitmap strip(48, 16);
+  strip.Canvas()->Brush()->SetColor(clOlive);
+  strip.Canvas()->FillRect(Rect(0, 0, 48, 16));
+  TColor inks[] = {clRed, clGreen, clBlue};
+  for (int i = 0; i < 3; ++i) {
+    strip.Canvas()->Brush()->SetColor(inks[i]);
+    strip.Canvas()->FillRect(Rect(i * 16 + 4, 4, i * 16 + 12, 12));
+  }
+  TImageList list;
+  EXPECT_EQ(list.AddMasked(&strip, clOlive), 0);
+  EXPECT_EQ(list.Count(), 3);
+
+  Surface s(40, 40);
+  list.Draw(s.bmp.Canvas(), 10, 10, 1);
+  EXPECT_EQ(s.Ink(), Rect(14, 14, 22, 22));
+  EXPECT_EQ(s.At(15, 15), clGreen);
+  EXPECT_EQ(s.Count(clOlive), 0);
+
+  list.Draw(s.bmp.Canvas(), 0, 0, 3);  // no such image
+  EXPECT_EQ(s.Ink(), Rect(14, 14, 22, 22));
+
+  TBitmap out;
+  list.GetBitmap(2, &out);
+  EXPECT_EQ(out.Width(), 16);
+  EXPECT_EQ(out.Canvas()->Pixels(8, 8), clBlue);
+}
+
+TEST(ImageList, MaskBitmapWhiteIsTransparentAndDisabledIsEmbossed) {
+  TBitmap image(16, 16), mask(16, 16);
+  image.Canvas()->Brush()->SetColor(clBlack);
+  image.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  mask.Canvas()->Brush()->SetColor(clBlack);
+  mask.Canvas()->FillRect(Rect(4, 4, 8, 8));  // only this part is opaque
+  TImageList list;
+  list.Add(&image, &mask);
+  Surface s(30, 30);
+  list.Draw(s.bmp.Canvas(), 0, 0, 0);
+  EXPECT_EQ(s.Ink(), Rect(4, 4, 8, 8));
+
+  Surface d(30, 30);
+  d->Brush()->SetColor(clBtnFace);
+  d->FillRect(Rect(0, 0, 30, 30));
+  list.Draw(d.bmp.Canvas(), 0, 0, 0, false);
+  EXPECT_EQ(d.Count(clBlack), 0);
+  EXPECT_EQ(d.At(4, 4), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(d.At(8, 8), ColorToRGB(clBtnHighlight));
+}
