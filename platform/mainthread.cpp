@@ -1,0 +1,93 @@
+#include "platform/mainthread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+bool IsMainThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+void PostToMainThread(std::function<void()> fn) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+namespace {
+// Shared by the waiting thread and the queued event, so either may go first.
+struct Rendezvous {
+  enum State { Waiting, Running, Done, Abandoned };
+  std::mutex m;
+  std::condition_variable cv;
+  State state = Waiting;
+};
+}  // namespace
+
+bool RunInMainThread(const std::function<void()>& fn, const std::function<bool()>& abandon) {
+  if (IsMainThread()) {
+    fn();
+    return true;
+  }
+  if (QCoreApplication::instance() == nullptr) return false;
+  auto r = std::make_shared<Rendezvous>();
+  // The event holds no reference to fn's owner once abandoned: it may arrive
+  // after the waiting thread and its object are gone.
+  const std::function<void()>* call = &fn;
+  PostToMainThread([r, call] {
+    {
+      std::lock_guard<std::mutex> lock(r->m);
+      if (r->state != Rendezvous::Waiting) return;
+      r->state = Rendezvous::Running;
+    }
+    (*call)();
+    {
+      std::lock_guard<std::mutex> lock(r->m);
+      r->state = Rendezvous::Done;
+    }
+    r->cv.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(r->m);
+  for (;;) {
+    if (r->state == Rendezvous::Done) return true;
+    if (r->state == Rendezvous::Waiting && abandon && abandon()) {
+      r->state = Rendezvous::Abandoned;
+      return false;
+    }
+    r->cv.wait_for(lock, std::chrono::milliseconds(2));
+  }
+}
+
+void ProcessPendingEvents() {
+  if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+}
+
+struct MainThreadTimer::Impl {
+  QTimer timer;
+};
+
+MainThreadTimer::MainThreadTimer() : d_(std::make_unique<Impl>()) {
+  QObject::connect(&d_->timer, &QTimer::timeout, [this] {
+    if (OnTimer) OnTimer();
+  });
+}
+
+MainThreadTimer::~MainThreadTimer() = default;
+
+void MainThreadTimer::SetInterval(unsigned milliseconds) {
+  d_->timer.setInterval(static_cast<int>(milliseconds));
+}
+unsigned MainThreadTimer::Interval() const { return static_cast<unsigned>(d_->timer.interval()); }
+void MainThreadTimer::SetEnabled(bool enabled) {
+  if (enabled)
+    d_->timer.start();
+  else
+    d_->timer.stop();
+}
+bool MainThreadTimer::Enabled() const { return d_->timer.isActive(); }

@@ -1,0 +1,68 @@
+#include "platform/mainthread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/system.h"
+
+namespace {
+template <class F>
+bool PumpUntil(F done) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > 5000) return false;
+    ProcessPendingEvents();
+    Sleep(1);
+  }
+  return true;
+}
+}  // namespace
+
+TEST(MainThread, PostedCallsRunOnTheMainThreadInOrder) {
+  EXPECT_TRUE(IsMainThread());
+  std::vector<int> ran;
+  std::atomic<bool> onMain{true};
+  std::thread worker([&] {
+    EXPECT_FALSE(IsMainThread());
+    for (int i = 0; i < 100; ++i)
+      PostToMainThread([&, i] {
+        if (!IsMainThread()) onMain = false;
+        ran.push_back(i);
+      });
+  });
+  worker.join();
+  ASSERT_TRUE(PumpUntil([&] { return ran.size() == 100; }));
+  EXPECT_TRUE(onMain);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[i], i);
+}
+
+TEST(MainThread, RunInMainThreadWaitsForTheCall) {
+  int value = 0;
+  std::atomic<int> result{-1};
+  std::thread worker([&] { result = RunInMainThread([&] { value = 42; }, nullptr) ? 1 : 0; });
+  ASSERT_TRUE(PumpUntil([&] { return result != -1; }));
+  worker.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(value, 42);
+
+  // From the main thread itself it runs at once.
+  EXPECT_TRUE(RunInMainThread([&] { value = 7; }, nullptr));
+  EXPECT_EQ(value, 7);
+}
+
+TEST(MainThread, AbandonedCallNeverRuns) {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> ran{false};
+  std::atomic<int> result{-1};
+  std::thread worker([&] {
+    result = RunInMainThread([&] { ran = true; }, [&] { return stop.load(); }) ? 1 : 0;
+  });
+  Sleep(20);
+  stop = true;
+  worker.join();  // returns although the main thread ran no events
+  EXPECT_EQ(result, 0);
+  for (int i = 0; i < 5; ++i) ProcessPendingEvents();
+  EXPECT_FALSE(ran);
+}
