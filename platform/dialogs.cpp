@@ -1,6 +1,16 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QWidget>
@@ -145,6 +155,103 @@ bool TOpenDialog::Execute() {
   return ok;
 }
 
+// ---- find
+
+
+struct TFindDialog::Impl {
+  QDialog* box = nullptr;
+  QLineEdit* text = nullptr;
+  QCheckBox* wholeWord = nullptr;
+  QCheckBox* matchCase = nullptr;
+  QGroupBox* direction = nullptr;
+  QRadioButton* up = nullptr;
+  QRadioButton* down = nullptr;
+  QPushButton* findNext = nullptr;
+  ~Impl() { delete box; }
+};
+
+TFindDialog::TFindDialog(TComponent* AOwner) : TCommonDialog(AOwner), d_(std::make_unique<Impl>()) {}
+TFindDialog::~TFindDialog() = default;
+
+QWidget* TFindDialog::Window() const { return d_->box; }
+
+void TFindDialog::SetFindText(const String& v) {
+  findText_ = v;
+  if (d_->text) d_->text->setText(Q(v));
+}
+
+bool TFindDialog::Execute() {
+  if (!d_->box) {
+    // The system's own texts, as its Swedish find box has them.
+    auto* box = new QDialog(ParentWidget(), Qt::Dialog);
+    box->setObjectName("FindDialog");
+    box->setWindowTitle(QString::fromUtf8("Sök"));
+    auto* label = new QLabel(QString::fromUtf8("Sök &efter:"));
+    d_->text = new QLineEdit;
+    label->setBuddy(d_->text);
+    d_->wholeWord = new QCheckBox(QString::fromUtf8("Endast &hela ord"));
+    d_->matchCase = new QCheckBox(QString::fromUtf8("Matcha &gemener/VERSALER"));
+    d_->direction = new QGroupBox(QString::fromUtf8("Riktning"));
+    d_->up = new QRadioButton(QString::fromUtf8("&Upp"));
+    d_->down = new QRadioButton(QString::fromUtf8("&Ned"));
+    auto* dirLayout = new QHBoxLayout(d_->direction);
+    dirLayout->addWidget(d_->up);
+    dirLayout->addWidget(d_->down);
+    d_->findNext = new QPushButton(QString::fromUtf8("Sök &nästa"));
+    d_->findNext->setDefault(true);
+    auto* cancel = new QPushButton(QString::fromUtf8("Avbryt"));
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(d_->text, 0, 1, 1, 2);
+    grid->addWidget(d_->findNext, 0, 3);
+    grid->addWidget(d_->wholeWord, 1, 0, 1, 2);
+    grid->addWidget(d_->direction, 1, 2, 2, 1);
+    grid->addWidget(cancel, 1, 3);
+    grid->addWidget(d_->matchCase, 2, 0, 1, 2);
+    QObject::connect(d_->text, &QLineEdit::textChanged,
+                     [this](const QString& t) { d_->findNext->setEnabled(!t.isEmpty()); });
+    QObject::connect(d_->findNext, &QPushButton::clicked, [this] {
+      findText_ = S(d_->text->text());
+      Options &= ~(FindOption(frDown) | FindOption(frMatchCase) | FindOption(frWholeWord));
+      Options |= FindOption(frFindNext);
+      if (d_->down->isChecked()) Options |= FindOption(frDown);
+      if (d_->matchCase->isChecked()) Options |= FindOption(frMatchCase);
+      if (d_->wholeWord->isChecked()) Options |= FindOption(frWholeWord);
+      if (OnFind) OnFind(this);
+    });
+    QObject::connect(cancel, &QPushButton::clicked, [this] { CloseDialog(); });
+    QObject::connect(box, &QDialog::rejected, [this] {
+      if (OnClose) OnClose(this);
+    });
+    d_->box = box;
+  }
+  auto has = [this](TFindOption o) { return (Options & FindOption(o)) != 0; };
+  d_->text->setText(Q(findText_));
+  d_->text->selectAll();
+  d_->findNext->setEnabled(!findText_.empty());
+  d_->wholeWord->setChecked(has(frWholeWord));
+  d_->wholeWord->setVisible(!has(frHideWholeWord));
+  d_->wholeWord->setEnabled(!has(frDisableWholeWord));
+  d_->matchCase->setChecked(has(frMatchCase));
+  d_->matchCase->setVisible(!has(frHideMatchCase));
+  d_->matchCase->setEnabled(!has(frDisableMatchCase));
+  d_->down->setChecked(has(frDown));
+  d_->up->setChecked(!has(frDown));
+  d_->direction->setVisible(!has(frHideUpDown));
+  d_->direction->setEnabled(!has(frDisableUpDown));
+  if (Left >= 0 && Top >= 0) d_->box->move(Left, Top);
+  bool wasVisible = d_->box->isVisible();
+  if (!wasVisible && OnShow) OnShow(this);
+  d_->box->show();
+  d_->box->raise();
+  d_->box->activateWindow();
+  return true;
+}
+
+void TFindDialog::CloseDialog() {
+  if (d_->box && d_->box->isVisible()) d_->box->reject();
+}
+
 // ---- descriptions
 
 namespace {
@@ -153,6 +260,10 @@ const TNames OpenOptionNames = {
     "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist", "ofFileMustExist", "ofCreatePrompt",
     "ofShareAware", "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames",
     "ofOldStyleDialog", "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing"};
+const TNames FindOptionNames = {
+    "frDown", "frFindNext", "frHideMatchCase", "frHideWholeWord", "frHideUpDown", "frMatchCase",
+    "frDisableMatchCase", "frDisableUpDown", "frDisableWholeWord", "frReplace", "frReplaceAll",
+    "frWholeWord", "frShowHelp"};
 }  // namespace
 
 void RegisterDialogsClasses() {
@@ -177,4 +288,12 @@ void RegisterDialogsClasses() {
       Event("OnCanClose", &TOpenDialog::OnCanClose),
   });
   static const TRegisterClass<TSaveDialog, TOpenDialog> save("TSaveDialog", {});
+  static const TRegisterClass<TFindDialog, TCommonDialog> find("TFindDialog", {
+      Text("FindText", &TFindDialog::FindText, &TFindDialog::SetFindText),
+      Set("Options", &TFindDialog::Options, FindOptionNames, FindOption(frDown)),
+      Int("Left", &TFindDialog::Left, -1),
+      Int("Top", &TFindDialog::Top, -1),
+      Event("OnFind", &TFindDialog::OnFind),
+  });
 }
+

@@ -77,3 +77,35 @@ public:
 protected:
   bool Saving() const override { return true; }
 };
+
+enum TFindOption {
+  frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase, frDisableMatchCase,
+  frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll, frWholeWord, frShowHelp
+};
+using TFindOptions = unsigned;  // bit i is the option i
+constexpr TFindOptions FindOption(TFindOption o) { return 1u << o; }
+
+// A search box that stays open beside its window: Execute shows it and
+// returns; each press of its find button sets FindText and Options (frFindNext,
+// frDown, frMatchCase, frWholeWord as chosen) and raises OnFind.
+class TFindDialog : public TCommonDialog {
+public:
+  explicit TFindDialog(TComponent* AOwner = nullptr);
+  ~TFindDialog() override;
+  bool Execute() override;
+  void CloseDialog();
+
+  String FindText() const { return findText_; }
+  void SetFindText(const String& v);
+  TFindOptions Options = FindOption(frDown);
+  int Left = -1, Top = -1;  // -1: placed by the system
+  TNotifyEvent OnFind;
+
+  // The box, once shown (tests drive it).
+  QWidget* Window() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+  String findText_;
+};

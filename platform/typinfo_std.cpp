@@ -6,8 +6,12 @@
 // description can name a class no code of the program touches and the linker
 // still keeps it.
 void RegisterDialogsClasses();
+void RegisterMenusClasses();
 
 void EnsureStandardClasses() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterDialogsClasses(); });
+  std::call_once(once, [] {
+    RegisterDialogsClasses();
+    RegisterMenusClasses();
+  });
 }

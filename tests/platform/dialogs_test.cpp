@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -147,4 +148,39 @@ TEST(OpenDialog, SelectionChangesReachTheWindowWhileOpen) {
   EXPECT_EQ(d.FileName, (dir.path() / "a.wav").string());
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), (dir.path() / "a.wav").string());
+}
+
+TEST(FindDialog, StaysOpenAndReportsEachSearchWithItsOptions) {
+  TFindDialog d;
+  d.Options = FindOption(frDown) | FindOption(frHideWholeWord) | FindOption(frHideUpDown);
+  d.SetFindText("Ann");
+  std::vector<std::pair<String, TFindOptions>> finds;
+  int closed = 0;
+  d.OnFind = [&](TObject*) { finds.emplace_back(d.FindText(), d.Options); };
+  d.OnClose = [&](TObject*) { ++closed; };
+  EXPECT_TRUE(d.Execute());
+  QWidget* box = d.Window();
+  ASSERT_TRUE(box && box->isVisible());
+  auto* edit = box->findChild<QLineEdit*>();
+  EXPECT_EQ(edit->text(), "Ann");
+  QPushButton* next = nullptr;
+  for (auto* b : box->findChildren<QPushButton*>())
+    if (b->isDefault()) next = b;
+  ASSERT_NE(next, nullptr);
+
+  edit->setText("Öberg");
+  next->click();
+  next->click();
+  ASSERT_EQ(finds.size(), 2u);
+  EXPECT_EQ(finds[0].first, "Öberg");
+  EXPECT_TRUE(finds[0].second & FindOption(frFindNext));
+  EXPECT_TRUE(finds[0].second & FindOption(frDown));
+  EXPECT_FALSE(finds[0].second & FindOption(frMatchCase));
+  EXPECT_TRUE(box->isVisible());
+
+  edit->clear();
+  EXPECT_FALSE(next->isEnabled());
+  d.CloseDialog();
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(closed, 1);
 }
