@@ -77,3 +77,77 @@ public:
 protected:
   bool Saving() const override { return true; }
 };
+
+enum TFindOption {
+  frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase, frDisableMatchCase,
+  frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll, frWholeWord, frShowHelp
+};
+using TFindOptions = unsigned;  // bit i is the option i
+constexpr TFindOptions FindOption(TFindOption o) { return 1u << o; }
+
+// A search box that stays open beside its window: Execute shows it and
+// returns; each press of its find button sets FindText and Options (frFindNext,
+// frDown, frMatchCase, frWholeWord as chosen) and raises OnFind.
+class TFindDialog : public TCommonDialog {
+public:
+  explicit TFindDialog(TComponent* AOwner = nullptr);
+  ~TFindDialog() override;
+  bool Execute() override;
+  void CloseDialog();
+
+  String FindText() const { return findText_; }
+  void SetFindText(const String& v);
+  TFindOptions Options = FindOption(frDown);
+  int Left = -1, Top = -1;  // -1: placed by the system
+  TNotifyEvent OnFind;
+
+  // The box, once shown (tests drive it).
+  QWidget* Window() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+  String findText_;
+};
+
+#include "platform/graphics.h"
+
+enum TColorDialogOption { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
+using TColorDialogOptions = unsigned;  // bit i is the option i
+
+// The colour chooser with sixteen custom colours, kept in CustomColors as
+// "ColorA=BBGGRR" ... "ColorP=..." (hexadecimal colour values).
+class TColorDialog : public TCommonDialog {
+public:
+  explicit TColorDialog(TComponent* AOwner = nullptr);
+  ~TColorDialog() override;
+  bool Execute() override;
+  TColor Color = clBlack;
+  TStrings* CustomColors() const { return custom_.get(); }
+  TColorDialogOptions Options = 0;
+
+private:
+  std::unique_ptr<TStringList> custom_;
+};
+
+enum TFontDialogOption {
+  fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist, fdNoFaceSel, fdNoOEMFonts,
+  fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp, fdWysiwyg, fdLimitSize,
+  fdScalableOnly, fdApplyButton
+};
+using TFontDialogOptions = unsigned;  // bit i is the option i
+
+// The font chooser: face, size and style of Font (its colour stays).
+class TFontDialog : public TCommonDialog {
+public:
+  explicit TFontDialog(TComponent* AOwner = nullptr);
+  ~TFontDialog() override;
+  bool Execute() override;
+  TFont* Font() const { return font_.get(); }
+  void SetFont(const TFont& v) { font_->Assign(v); }
+  TFontDialogOptions Options = 1u << fdEffects;
+  int MinFontSize = 0, MaxFontSize = 0;
+
+private:
+  std::unique_ptr<TFont> font_;
+};

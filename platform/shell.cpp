@@ -446,7 +446,7 @@ bool ParseRecord(const String& data, size_t pos, String& entries) {
 }
 
 // The entries of the first well-formed record in the file, read in chunks.
-bool FindRecord(const String& fileName, String& entries, int& error) {
+bool ScanForRecord(const String& fileName, String& entries, int& error) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) {
     error = SystemErrorCode(errno ? errno : ENOENT);
@@ -473,6 +473,30 @@ bool FindRecord(const String& fileName, String& entries, int& error) {
   }
   error = ERROR_RESOURCE_TYPE_NOT_FOUND;
   return false;
+}
+
+// A reader asks for the size and then the record: the file is scanned once.
+bool FindRecord(const String& fileName, String& entries, int& error) {
+  static std::mutex lock;
+  static String lastName, lastEntries;
+  static fs::file_time_type lastTime;
+  static std::uintmax_t lastSize = 0;
+  std::error_code ec;
+  auto time = fs::last_write_time(fileName, ec);
+  auto size = ec ? 0 : fs::file_size(fileName, ec);
+  std::lock_guard<std::mutex> guard(lock);
+  if (!ec && fileName == lastName && time == lastTime && size == lastSize) {
+    entries = lastEntries;
+    return true;
+  }
+  if (!ScanForRecord(fileName, entries, error)) return false;
+  if (!ec) {
+    lastName = fileName;
+    lastTime = time;
+    lastSize = size;
+    lastEntries = entries;
+  }
+  return true;
 }
 
 String EntryValue(const String& entries, const String& key) {

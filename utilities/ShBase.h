@@ -8,21 +8,9 @@
 #include "utilities/Shconst.h"
 #include "utilities/UtBase.h"
 
-class EShException : public Exception {
+class EShException : public TNumberedException<GetSsMessage> {
 public:
-  explicit EShException(int number) : Exception(MessageText(number)), ErrorCode(number) {}
-  template <class... Args>
-  EShException(int number, Args... args)
-      : Exception(Format(MessageText(number).c_str(), args...)), ErrorCode(number) {}
-  EShException(const String& message, int errorCode) : Exception(message), ErrorCode(errorCode) {}
-
-  std::int32_t ErrorCode;
-
-  static String MessageText(int number) {
-    String text;
-    GetSsMessage(number, text);
-    return text;
-  }
+  using TNumberedException::TNumberedException;
 };
 
 UT_EXCEPTION(EShContainerError, EShException)

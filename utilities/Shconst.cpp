@@ -1,14 +1,10 @@
 #include "utilities/Shconst.h"
 
-#include "platform/strings.h"
+#include <iterator>
 
 namespace {
 // Message number and the string-table entry of its text, in table order.
-struct Row {
-  std::int32_t number;
-  int resource;
-};
-const Row kRows[] = {
+const msgtable::Row kRows[] = {
     {51, 65424}, {52, 65425}, {53, 65426}, {54, 65427}, {55, 65428}, {56, 65429}, {57, 65430},
     {58, 65431}, {59, 65432}, {60, 65433}, {61, 65434}, {62, 65435}, {63, 65436}, {64, 65437},
     {65, 65438}, {66, 65439}, {67, 65440}, {73, 65441}, {100, 65442}, {101, 65443}, {110, 65444},
@@ -24,18 +20,12 @@ const Row kRows[] = {
     {295, 65499}, {296, 65500}, {297, 65501}, {298, 65502}, {299, 65503}, {300, 65504},
     {301, 65505}, {302, 65506}, {303, 65507}, {304, 65508}, {305, 65509}, {306, 65510},
 };
+
 }  // namespace
 
 const std::vector<ShStrRec>& ShMessageTable() {
-  static const std::vector<ShStrRec> table = [] {
-    std::vector<ShStrRec> t;
-    for (const Row& r : kRows) t.push_back({r.number, LoadStr(r.resource)});
-    return t;
-  }();
+  static const std::vector<ShStrRec> table = msgtable::Load(kRows, std::size(kRows));
   return table;
 }
 
-void GetSsMessage(int number, String& text) {
-  for (const ShStrRec& r : ShMessageTable())
-    if (r.Number == number) text = r.Text;
-}
+void GetSsMessage(int number, String& text) { msgtable::LookUp(ShMessageTable(), number, text); }

@@ -1,14 +1,11 @@
 #pragma once
-// The shell side's message table: the numbered texts of the ESh exceptions.
-#include <cstdint>
+// The shell side's message table: the numbered texts of the ESh exceptions,
+// in rows of the same kind as the general side's.
 #include <vector>
 
-#include "platform/system.h"
+#include "utilities/Utconst.h"
 
-struct ShStrRec {
-  std::int32_t Number;
-  String Text;
-};
+using ShStrRec = UtStrRec;
 
 // Filled from the string table on first use.
 const std::vector<ShStrRec>& ShMessageTable();

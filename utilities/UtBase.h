@@ -13,24 +13,31 @@
 
 // ---- exceptions ---------------------------------------------------------------
 
-class EUtException : public Exception {
+// An exception with a numbered message from one side's table (`Lookup`).
+template <void (*Lookup)(int, String&)>
+class TNumberedException : public Exception {
 public:
   // The table text of a message number, formatted with the arguments when
   // there are any.
-  explicit EUtException(int number) : Exception(MessageText(number)), ErrorCode(number) {}
+  explicit TNumberedException(int number) : Exception(MessageText(number)), ErrorCode(number) {}
   template <class... Args>
-  EUtException(int number, Args... args)
+  TNumberedException(int number, Args... args)
       : Exception(Format(MessageText(number).c_str(), args...)), ErrorCode(number) {}
   // A message of its own with a Windows-style error code.
-  EUtException(const String& message, int errorCode) : Exception(message), ErrorCode(errorCode) {}
+  TNumberedException(const String& message, int errorCode) : Exception(message), ErrorCode(errorCode) {}
 
   std::int32_t ErrorCode;
 
   static String MessageText(int number) {
     String text;
-    GetStMessage(number, text);
+    Lookup(number, text);
     return text;
   }
+};
+
+class EUtException : public TNumberedException<GetStMessage> {
+public:
+  using TNumberedException::TNumberedException;
 };
 
 #define UT_EXCEPTION(name, base) \

@@ -1,14 +1,12 @@
 #include "utilities/Utconst.h"
 
+#include <iterator>
+
 #include "platform/strings.h"
 
 namespace {
 // Message number and the string-table entry of its text, in table order.
-struct Row {
-  std::int32_t number;
-  int resource;
-};
-const Row kRows[] = {
+const msgtable::Row kRows[] = {
     {0, 65232}, {1, 65233}, {2, 65234}, {3, 65235}, {4, 65236}, {5, 65237}, {6, 65238}, {7, 65239},
     {8, 65240}, {9, 65241}, {10, 65242}, {11, 65243}, {12, 65244}, {13, 65245}, {14, 65246},
     {15, 65247}, {16, 65248}, {17, 65249}, {18, 65250}, {19, 65251}, {20, 65252}, {21, 65253},
@@ -38,18 +36,25 @@ const Row kRows[] = {
     {415, 65399}, {428, 65400}, {429, 65401}, {430, 65402}, {431, 65403}, {432, 65404},
     {433, 65405}, {434, 65406},
 };
+
 }  // namespace
 
 const std::vector<UtStrRec>& UtMessageTable() {
-  static const std::vector<UtStrRec> table = [] {
-    std::vector<UtStrRec> t;
-    for (const Row& r : kRows) t.push_back({r.number, LoadStr(r.resource)});
-    return t;
-  }();
+  static const std::vector<UtStrRec> table = msgtable::Load(kRows, std::size(kRows));
   return table;
 }
 
-void GetStMessage(int number, String& text) {
-  for (const UtStrRec& r : UtMessageTable())
+void GetStMessage(int number, String& text) { msgtable::LookUp(UtMessageTable(), number, text); }
+
+namespace msgtable {
+std::vector<UtStrRec> Load(const Row* rows, size_t count) {
+  std::vector<UtStrRec> t;
+  for (size_t i = 0; i < count; ++i) t.push_back({rows[i].number, LoadStr(rows[i].resource)});
+  return t;
+}
+
+void LookUp(const std::vector<UtStrRec>& table, int number, String& text) {
+  for (const UtStrRec& r : table)
     if (r.Number == number) text = r.Text;
 }
+}  // namespace msgtable

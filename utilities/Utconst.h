@@ -1,5 +1,7 @@
 #pragma once
-// The general side's message table: the numbered texts of the EUt exceptions.
+// The message tables of the utility units: numbered texts of their
+// exceptions. This general side's table, and the pieces both sides' tables
+// are made of.
 #include <cstdint>
 #include <vector>
 
@@ -16,3 +18,13 @@ const std::vector<UtStrRec>& UtMessageTable();
 // The text of a message number; the last matching row wins (415 is in the
 // table twice), and a number without a row leaves `text` as it was.
 void GetStMessage(int number, String& text);
+
+namespace msgtable {
+// A row as compiled in: the message number and its string-table entry.
+struct Row {
+  std::int32_t number;
+  int resource;
+};
+std::vector<UtStrRec> Load(const Row* rows, size_t count);
+void LookUp(const std::vector<UtStrRec>& table, int number, String& text);
+}  // namespace msgtable

@@ -1,7 +1,9 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -147,4 +149,63 @@ TEST(OpenDialog, SelectionChangesReachTheWindowWhileOpen) {
   EXPECT_EQ(d.FileName, (dir.path() / "a.wav").string());
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), (dir.path() / "a.wav").string());
+}
+
+TEST(FindDialog, StaysOpenAndReportsEachSearchWithItsOptions) {
+  TFindDialog d;
+  d.Options = FindOption(frDown) | FindOption(frHideWholeWord) | FindOption(frHideUpDown);
+  d.SetFindText("Ann");
+  std::vector<std::pair<String, TFindOptions>> finds;
+  int closed = 0;
+  d.OnFind = [&](TObject*) { finds.emplace_back(d.FindText(), d.Options); };
+  d.OnClose = [&](TObject*) { ++closed; };
+  EXPECT_TRUE(d.Execute());
+  QWidget* box = d.Window();
+  ASSERT_TRUE(box && box->isVisible());
+  auto* edit = box->findChild<QLineEdit*>();
+  EXPECT_EQ(edit->text(), "Ann");
+  QPushButton* next = nullptr;
+  for (auto* b : box->findChildren<QPushButton*>())
+    if (b->isDefault()) next = b;
+  ASSERT_NE(next, nullptr);
+
+  edit->setText("Öberg");
+  next->click();
+  next->click();
+  ASSERT_EQ(finds.size(), 2u);
+  EXPECT_EQ(finds[0].first, "Öberg");
+  EXPECT_TRUE(finds[0].second & FindOption(frFindNext));
+  EXPECT_TRUE(finds[0].second & FindOption(frDown));
+  EXPECT_FALSE(finds[0].second & FindOption(frMatchCase));
+  EXPECT_TRUE(box->isVisible());
+
+  edit->clear();
+  EXPECT_FALSE(next->isEnabled());
+  d.CloseDialog();
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(closed, 1);
+}
+
+TEST(ColorDialog, ChosenColourAndTouchedCustomColoursComeBack) {
+  TColorDialog d;
+  d.Color = clRed;
+  d.CustomColors()->SetText("ColorA=FFFFFFFF\nColorB=FF0000\n");
+  QColor shown;
+  QColor slotB;
+  ModalScript script({[&](QWidget* top) {
+    auto* cd = qobject_cast<QColorDialog*>(top);
+    if (!cd) return false;
+    shown = cd->currentColor();
+    slotB = QColorDialog::customColor(1);
+    cd->setCurrentColor(QColor(0x12, 0x34, 0x56));
+    QColorDialog::setCustomColor(2, QColor(0, 255, 0));
+    QMetaObject::invokeMethod(cd, "accept", Qt::QueuedConnection);
+    return true;
+  }});
+  ASSERT_TRUE(d.Execute());
+  EXPECT_EQ(shown, QColor(255, 0, 0));
+  EXPECT_EQ(slotB, QColor(0, 0, 255));  // BBGGRR: FF0000 is blue
+  EXPECT_EQ(d.Color, static_cast<TColor>(0x563412));
+  // Untouched entries keep their text; the one the operator set is added.
+  EXPECT_EQ(d.CustomColors()->Text(), "ColorA=FFFFFFFF\nColorB=FF0000\nColorC=00FF00\n");
 }
