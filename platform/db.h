@@ -263,6 +263,8 @@ protected:
   virtual void InitNewRecord() {}  // master key of a detail
   virtual bool OrderChanged(const std::vector<bool>& changed) const { return false; }
   virtual bool ReadOnlyTable() const { return false; }
+  // New rows always come last in the current order (no index, no range).
+  virtual bool AppendsInOrder() const { return false; }
 
   // For derived classes.
   std::vector<TField*> fields_;
@@ -385,6 +387,7 @@ protected:
   bool OrderChanged(const std::vector<bool>& changed) const override;
   void Notification(TComponent* c, TOperation op) override;
   bool ReadOnlyTable() const override { return ReadOnly; }
+  bool AppendsInOrder() const override;
 
 private:
   class MasterLink;
