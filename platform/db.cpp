@@ -1131,6 +1131,17 @@ Variant TDataSet::Lookup(const String& keyFields, const std::vector<Variant>& va
   return result;
 }
 
+TCursorGuard::TCursorGuard(TDataSet& ds) : ds_(ds), mark_(ds.GetBookmark()) { ds_.DisableControls(); }
+
+TCursorGuard::~TCursorGuard() {
+  try {
+    if (ds_.Active() && ds_.BookmarkValid(mark_)) ds_.GotoBookmark(mark_);
+  } catch (...) {
+  }
+  ds_.FreeBookmark(mark_);
+  ds_.EnableControls();
+}
+
 // ---------------------------------------------------------------- files
 
 String FindTableFile(const String& folder, const String& tableName) {
@@ -1491,6 +1502,7 @@ void TTable::UpdateRow(long long rowId, const Record& r, const std::vector<bool>
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
   conn_->Check(rc, "Cannot store the row in " + TableName);
+  if (sqlite3_changes(conn_->db) == 0) DatabaseError("The row was deleted from " + TableName + " meanwhile");
 }
 
 void TTable::DeleteRow(long long rowId) {

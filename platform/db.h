@@ -312,6 +312,20 @@ private:
   std::vector<TDataSource*> sources_;
 };
 
+// Switches a data set's controls off and takes it back to its row (when that
+// row is still there) on every way out of a scope.
+class TCursorGuard {
+public:
+  explicit TCursorGuard(TDataSet& ds);
+  ~TCursorGuard();
+  TCursorGuard(const TCursorGuard&) = delete;
+  TCursorGuard& operator=(const TCursorGuard&) = delete;
+
+private:
+  TDataSet& ds_;
+  TBookmark mark_;
+};
+
 // One field of a table file as it is created.
 struct TFieldDef {
   String Name;
