@@ -247,6 +247,8 @@ void SimulatedCentralUnit::Record(LoggedFrame::Direction direction, Clock::time_
       entry.data.assign(f.data, f.data + f.count);
     }
   }
+  // A long demo run would otherwise keep every poll it ever answered.
+  if (log_.size() >= MaxLogEntries) log_.erase(log_.begin(), log_.begin() + MaxLogEntries / 2);
   log_.push_back(std::move(entry));
   logChanged_.notify_all();
 }
@@ -287,7 +289,8 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
         ack();
       } else if (count >= 2 && d[0] >= 1 && d[0] <= 3) {
         ChannelState& c = channels_[d[0] - 1];
-        c.unit = 0, c.busy = false, c.level = 0, c.endFlag = d[1];
+        c.endFlag = d[1];
+        if (!ignoreUnitClose_) c.unit = 0, c.busy = false, c.level = 0;
         ack();
       }
       return;
@@ -597,9 +600,19 @@ void SimulatedCentralUnit::SetChannelOpenDelay(std::chrono::milliseconds delay) 
   channelOpenDelay_ = delay;
 }
 
+void SimulatedCentralUnit::SetIgnoreUnitClose(bool ignore) {
+  std::lock_guard lock(mutex_);
+  ignoreUnitClose_ = ignore;
+}
+
 void SimulatedCentralUnit::SetChannelLevel(int channel, BYTE level) {
   std::lock_guard lock(mutex_);
   if (channel >= 1 && channel <= 3) channels_[channel - 1].level = level;
+}
+
+void SimulatedCentralUnit::SwitchOffMicrophone(int channel) {
+  std::lock_guard lock(mutex_);
+  if (channel >= 1 && channel <= 3) channels_[channel - 1].unit = 0, channels_[channel - 1].busy = false;
 }
 
 void SimulatedCentralUnit::SetDataChannelLevel(BYTE level) {
