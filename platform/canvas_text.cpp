@@ -173,7 +173,7 @@ struct TextPainter {
         qp.fillRect(QRect(x0, baseline + 1, x1 - x0, 1), ink);
       }
     };
-    if (p.Direct(12)) {
+    if (p.Direct(kCopy2)) {
       QPainter qp;
       p.BeginDirect(qp);
       if (opaqueCell) {
@@ -190,10 +190,10 @@ struct TextPainter {
         qp.setTransform(t, true);
         qp.fillRect(cell, Qt::black);
       });
-      p.PaintCoverage(cover, bounds, d.Rgb(c.BkColor()), 12);
+      p.PaintCoverage(cover, bounds, d.Rgb(c.BkColor()), kCopy2);
     }
     QImage cover = p.Layer(bounds, [&](QPainter& qp) { draw(qp, Qt::black); });
-    p.PaintCoverage(cover, bounds, d.Rgb(c.TextColor()), 12);
+    p.PaintCoverage(cover, bounds, d.Rgb(c.TextColor()), kCopy2);
   }
 };
 

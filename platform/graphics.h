@@ -201,6 +201,13 @@ public:
 
 protected:
   void Changed();
+  // Stores a property and notifies, unless it is unchanged.
+  template <typename T>
+  void Update(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    Changed();
+  }
 };
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
@@ -403,6 +410,8 @@ public:
   TSize TextExtent(const String& Text);
   // Windows DrawText: returns the height of the text; with DT_CALCRECT it
   // draws nothing and sets R's right and bottom to what the text needs.
+  // DT_VCENTER and DT_BOTTOM act on single lines only, as on Windows; lines
+  // are the font's height apart; a word wider than R keeps a line of its own.
   int DrawText(const String& Text, TRect& R, unsigned Format);
   struct TTextMetric {
     int tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading, tmAveCharWidth,

@@ -163,6 +163,12 @@ TEST(Font, BiggerAndBoldTextMeasuresWider) {
   s->Font()->SetStyle({fsBold});
   EXPECT_GT(s->TextWidth("Conference"), plain);
   EXPECT_EQ(s->TextExtent("Conference").cx, s->TextWidth("Conference"));
+
+  // A positive height is the whole cell, a negative one the characters alone.
+  s->Font()->SetHeight(20);
+  EXPECT_NEAR(s->TextHeight("Conference"), 20, 1);
+  s->Font()->SetHeight(-20);
+  EXPECT_GT(s->TextHeight("Conference"), 21);
 }
 
 // ---------------------------------------------------------------- lines and shapes
