@@ -1401,28 +1401,18 @@ void TWinControl::Dispatch(TMessage& M) {
       DoExit();
       return;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      auto handler = M.Msg == WM_KEYDOWN || M.Msg == WM_SYSKEYDOWN ? &TWinControl::KeyDown : &TWinControl::KeyUp;
       WORD key = static_cast<WORD>(M.WParam);
       TShiftState shift = KeyDataToShiftState(M.LParam);
       // A form that previews keys sees them first and may swallow them.
       TWinControl* top = TopLevel();
       auto alive = d_->alive;
-      if (top && top != this && top->KeyPreviewEnabled()) top->KeyDown(key, shift);
+      if (top && top != this && top->KeyPreviewEnabled()) (top->*handler)(key, shift);
       if (!*alive) return;
-      if (key != 0) KeyDown(key, shift);
-      M.WParam = key;
-      if (key == 0) return;
-      break;
-    }
-    case WM_KEYUP:
-    case WM_SYSKEYUP: {
-      WORD key = static_cast<WORD>(M.WParam);
-      TShiftState shift = KeyDataToShiftState(M.LParam);
-      TWinControl* top = TopLevel();
-      auto alive = d_->alive;
-      if (top && top != this && top->KeyPreviewEnabled()) top->KeyUp(key, shift);
-      if (!*alive) return;
-      if (key != 0) KeyUp(key, shift);
+      if (key != 0) (this->*handler)(key, shift);
       M.WParam = key;
       if (key == 0) return;
       break;

@@ -1,3 +1,4 @@
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <memory>
@@ -6,6 +7,7 @@
 
 #include "platform/controls_host.h"
 #include "platform/extctrls.h"
+#include "platform/menus.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;
@@ -79,12 +81,8 @@ protected:
 };
 
 TEST_F(ControlsTest, KeyClearedInKeyDownNeverReachesTheCharHandler) {
-  auto* probe = new Probe(form);
-  probe->SetParent(form);
-  probe->SetBounds(10, 10, 100, 30);
-  auto* edit = new NativeEdit(form);
-  edit->SetParent(form);
-  edit->SetBounds(10, 50, 200, 24);
+  auto* probe = Place<Probe>(form, form, 10, 10, 100, 30);
+  auto* edit = Place<NativeEdit>(form, form, 10, 50, 200, 24);
   std::u32string chars;
   std::vector<WORD> downs;
   for (TWinControl* c : {static_cast<TWinControl*>(probe), static_cast<TWinControl*>(edit)}) {
@@ -179,9 +177,7 @@ TEST_F(ControlsTest, MouseEnterAndLeaveReachWindowedAndGraphicControls) {
 }
 
 TEST_F(ControlsTest, AlignPlacesTopBottomLeftRightThenClient) {
-  auto* panel = new Probe(form);
-  panel->SetParent(form);
-  panel->SetBounds(0, 0, 200, 100);
+  auto* panel = Place<Probe>(form, form, 0, 0, 200, 100);
   auto make = [&](TAlign a, int l, int t, int w, int h) {
     auto* c = new TShape(form);
     c->SetBounds(l, t, w, h);
@@ -214,13 +210,9 @@ TEST_F(ControlsTest, AlignPlacesTopBottomLeftRightThenClient) {
 }
 
 TEST_F(ControlsTest, AnchorsKeepDistancesWhenTheParentResizes) {
-  auto* panel = new Probe(form);
-  panel->SetParent(form);
-  panel->SetBounds(0, 0, 200, 100);
+  auto* panel = Place<Probe>(form, form, 0, 0, 200, 100);
   auto make = [&](TAnchors a) {
-    auto* c = new TShape(form);
-    c->SetParent(panel);
-    c->SetBounds(150, 60, 30, 20);  // 20 from the right, 20 from the bottom
+    auto* c = Place<TShape>(form, panel, 150, 60, 30, 20);  // 20 from the right, 20 from the bottom
     c->SetAnchors(a);
     return c;
   };
@@ -286,9 +278,7 @@ TEST_F(ControlsTest, DestroyingAnOwnerFreesWhatItOwnsAndTellsOthers) {
 TEST_F(ControlsTest, DestroyingAParentBeforeItsChildrenIsSafe) {
   // The children are owned by the form but stand on the panel; a windowed
   // child has a child of its own.
-  auto* panel = new Probe(form);
-  panel->SetParent(form);
-  panel->SetBounds(0, 0, 200, 200);
+  auto* panel = Place<Probe>(form, form, 0, 0, 200, 200);
   auto* inner = new Probe(form);
   inner->SetParent(panel);
   auto* deep = new TShape(form);
@@ -321,9 +311,7 @@ TEST_F(ControlsTest, DestroyingAParentBeforeItsChildrenIsSafe) {
 }
 
 TEST_F(ControlsTest, CustomPaintingAndCanvasUseOutsidePaint) {
-  auto* probe = new Probe(form);
-  probe->SetParent(form);
-  probe->SetBounds(20, 30, 100, 60);
+  auto* probe = Place<Probe>(form, form, 20, 30, 100, 60);
   probe->fill = clRed;
   ShowAndWait(form);
   QImage img = Grab(form);
@@ -369,9 +357,7 @@ protected:
 };
 
 TEST_F(ControlsTest, NonClientFrameIsAClientInset) {
-  auto* f = new Framed(form);
-  f->SetParent(form);
-  f->SetBounds(10, 10, 50, 40);
+  auto* f = Place<Framed>(form, form, 10, 10, 50, 40);
   EXPECT_EQ(f->ClientRect(), Rect(0, 0, 50, 40));  // no window yet: no frame asked
   ShowAndWait(form);
   EXPECT_EQ(f->ClientRect(), Rect(0, 0, 46, 36));
@@ -386,9 +372,7 @@ TEST_F(ControlsTest, NonClientFrameIsAClientInset) {
 }
 
 TEST_F(ControlsTest, GraphicControlsGetTheMouseOverTheirBounds) {
-  auto* a = new TShape(form);
-  a->SetParent(form);
-  a->SetBounds(10, 10, 50, 50);
+  auto* a = Place<TShape>(form, form, 10, 10, 50, 50);
   auto* b = new TShape(form);  // on top of a where they overlap
   b->SetParent(form);
   b->SetBounds(40, 40, 50, 50);
@@ -441,9 +425,7 @@ TEST_F(ControlsTest, WindowTimersAndScrollBarsSendTheirMessages) {
       Probe::Dispatch(m);
     }
   };
-  auto* s = new Scroller(form);
-  s->SetParent(form);
-  s->SetBounds(0, 0, 100, 100);
+  auto* s = Place<Scroller>(form, form, 0, 0, 100, 100);
   ShowAndWait(form);
   EXPECT_EQ(s->ClientWidth(), 84);
 
@@ -476,9 +458,7 @@ TEST_F(ControlsTest, WindowTimersAndScrollBarsSendTheirMessages) {
 }
 
 TEST_F(ControlsTest, CaretClipboardAndBeep) {
-  auto* probe = new Probe(form);
-  probe->SetParent(form);
-  probe->SetBounds(10, 10, 100, 40);
+  auto* probe = Place<Probe>(form, form, 10, 10, 100, 40);
   ShowAndWait(form);
   TPoint p;
   EXPECT_FALSE(GetCaretPos(p));
@@ -557,14 +537,10 @@ TEST_F(ControlsTest, TwoThousandShapesPaintAndHitTest) {
 
 }  // namespace
 
-#include "platform/menus.h"
-
 namespace {
 
 TEST_F(ControlsTest, RightClickShowsThePopupMenuUntilTheMenuGoes) {
-  auto* shape = new TShape(form);
-  shape->SetParent(form);
-  shape->SetBounds(30, 40, 20, 20);
+  auto* shape = Place<TShape>(form, form, 30, 40, 20, 20);
   auto* menu = new TPopupMenu(nullptr);
   shape->SetPopupMenu(menu);
   std::vector<QPoint> shown;
@@ -587,8 +563,6 @@ TEST_F(ControlsTest, RightClickShowsThePopupMenuUntilTheMenuGoes) {
 
 }  // namespace
 
-#include <QGroupBox>
-
 namespace {
 
 class NativeBox : public TWinControl {
@@ -600,12 +574,8 @@ protected:
 };
 
 TEST_F(ControlsTest, GraphicControlsShowOnAWrappedNativeWidget) {
-  auto* box = new NativeBox(form);
-  box->SetParent(form);
-  box->SetBounds(10, 10, 200, 120);
-  auto* shape = new TShape(form);
-  shape->SetParent(box);
-  shape->SetBounds(20, 30, 40, 40);
+  auto* box = Place<NativeBox>(form, form, 10, 10, 200, 120);
+  auto* shape = Place<TShape>(form, box, 20, 30, 40, 40);
   shape->Brush()->SetColor(clRed);
   ShowAndWait(form);
   QImage img = Grab(form);

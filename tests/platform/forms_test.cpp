@@ -226,13 +226,9 @@ TEST_F(FormsTest, ReleaseFreesTheFormAfterTheCurrentMessage) {
 
 TEST_F(FormsTest, ApplicationHintFollowsTheMouse) {
   TForm form(nullptr);
-  auto* s1 = new TShape(&form);
-  s1->SetParent(&form);
-  s1->SetBounds(10, 10, 40, 40);
+  auto* s1 = Place<TShape>(&form, &form, 10, 10, 40, 40);
   s1->SetHint("Plats|Platsens delegat");
-  auto* s2 = new TShape(&form);
-  s2->SetParent(&form);
-  s2->SetBounds(100, 10, 40, 40);
+  auto* s2 = Place<TShape>(&form, &form, 100, 10, 40, 40);
   s2->SetHint("Röst");
   std::vector<std::string> hints;
   Application->OnHint = [&](TObject*) { hints.push_back(Application->Hint()); };

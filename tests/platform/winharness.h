@@ -29,6 +29,15 @@ protected:
   std::vector<std::string> exceptions;
 };
 
+// Makes a control owned by owner on parent with the given bounds.
+template <class T>
+T* Place(TComponent* owner, TWinControl* parent, int left, int top, int width, int height) {
+  auto* c = new T(owner);
+  c->SetParent(parent);
+  c->SetBounds(left, top, width, height);
+  return c;
+}
+
 inline void Pump(int rounds = 3) {
   for (int i = 0; i < rounds; ++i) Application->ProcessMessages();
 }
