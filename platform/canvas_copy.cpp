@@ -11,6 +11,8 @@ struct Transfer {
   std::uint32_t key = 0;
   bool replace = false;         // paint source pixels of `key` in `replacement`
   std::uint32_t replacement = 0;
+  const TCanvas::Impl* mask = nullptr;  // white where the source is left out
+  QPoint maskOrigin;                    // image pixels of the mask's source corner
 };
 
 }  // namespace
@@ -46,6 +48,11 @@ void Blt(TCanvas& dst, TCanvas::Impl& dd, const TRect& Dest, const TCanvas* src,
     srcMono = sd->Mono();
     srcBk = sd->Rgb(src->BkColor());
   }
+  QImage maskPixels;
+  if (how.mask) {
+    if (!how.mask->image) return;
+    maskPixels = how.mask->image->copy(QRect(how.maskOrigin, QSize(aw, ah)));
+  }
   std::uint32_t text = dd.Rgb(dst.TextColor()), bk = dd.Rgb(dst.BkColor());
   std::uint32_t pattern = dd.Rgb(dst.Brush()->Color());
   int dw0 = dr.left(), dh0 = dr.top();
@@ -60,6 +67,8 @@ void Blt(TCanvas& dst, TCanvas::Impl& dd, const TRect& Dest, const TCanvas* src,
       if (mirrorX) si = aw - 1 - si;
       if (mirrorY) sj = ah - 1 - sj;
       if (!srcValid.contains(si, sj)) return px;
+      if (how.mask && (reinterpret_cast<const std::uint32_t*>(maskPixels.constScanLine(sj))[si] & kRgbMask))
+        return px;
       S = reinterpret_cast<const std::uint32_t*>(srcPixels.constScanLine(sj))[si] & kRgbMask;
       if (how.keyed && S == how.key) return px;
       if (how.replace && S == how.key) S = how.replacement;
@@ -86,6 +95,22 @@ void TCanvas::TransparentCopy(const TRect& Dest, TCanvas* Src, const TRect& Sour
   how.keyed = true;
   how.key = Src->d_->Rgb(Transparent);
   Blt(*this, *d_, Dest, Src, Src->d_.get(), Source, how);
+}
+
+void TCanvas::MaskedCopy(const TRect& Dest, TCanvas* Src, const TRect& Source, TCanvas* Mask,
+                         const TPoint& MaskOrigin) {
+  if (!Src || !Mask) return;
+  Transfer how;
+  how.mask = Mask->d_.get();
+  how.maskOrigin = QPoint(MaskOrigin.X + Mask->ViewportOrg().X, MaskOrigin.Y + Mask->ViewportOrg().Y);
+  Blt(*this, *d_, Dest, Src, Src->d_.get(), Source, how);
+}
+
+bool TransparentStretchBlt(TCanvas* Dst, int DstX, int DstY, int DstW, int DstH, TCanvas* Src, int SrcX,
+                           int SrcY, int SrcW, int SrcH, TCanvas* Mask, int MaskX, int MaskY) {
+  if (!Dst || !Src || !Mask) return false;
+  Dst->MaskedCopy(Bounds(DstX, DstY, DstW, DstH), Src, Bounds(SrcX, SrcY, SrcW, SrcH), Mask, Point(MaskX, MaskY));
+  return true;
 }
 
 void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source, TColor Color) {

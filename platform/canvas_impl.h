@@ -162,6 +162,18 @@ struct Painter {
     touched |= QRect(x, y, 1, 1);
   }
 
+  void Touch(const QRect& r, const QRegion& clip) { touched |= r & clip.boundingRect(); }
+
+  // Painting straight onto the image with QPainter gives the same pixels as
+  // the coverage layers when the operation is a plain copy in colour.
+  bool Direct(int rop2) const { return rop2 == 12 && !d.Mono(); }
+
+  void BeginDirect(QPainter& qp) {
+    qp.begin(d.image);
+    qp.setRenderHint(QPainter::Antialiasing, false);
+    qp.setClipRegion(Clip());
+  }
+
   // Solid or hatched fill of a device rectangle with the brush's rules.
   void FillBrushRect(const QRect& area, int rop2) {
     if (c.Brush()->Style() == bsClear || area.isEmpty()) return;
@@ -173,6 +185,17 @@ struct Painter {
   void FillCoverage(const QImage* cover, const QRect& area, int rop2) {
     TBrushStyle style = c.Brush()->Style();
     if (style == bsClear) return;
+    if (!cover && style == bsSolid && rop2 == 12) {
+      std::uint32_t color = kOpaque | d.Rgb(c.Brush()->Color());
+      QRegion clip = Clip();
+      for (const QRect& cr : clip) {
+        QRect r = cr.intersected(area);
+        for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y)
+          std::fill_n(reinterpret_cast<std::uint32_t*>(d.image->scanLine(y)) + r.left(), r.width(), color);
+      }
+      Touch(area, clip);
+      return;
+    }
     std::uint32_t color = d.Rgb(c.Brush()->Color());
     bool gapsOpaque = c.BkMode() == OPAQUE;
     std::uint32_t bk = d.Rgb(c.BkColor());
@@ -206,6 +229,18 @@ struct Painter {
   void CosmeticLine(QPoint a, QPoint b, const QRegion& clip) {
     TPenStyle style = c.Pen()->Style();
     if (style == psClear) return;
+    QRect span = QRect(a, b).normalized();
+    if (!clip.intersects(span)) return;
+    std::vector<QRect> rects(clip.begin(), clip.end());
+    auto plot = [&](int x, int y, std::uint32_t color, int rop2) {
+      for (const QRect& r : rects)
+        if (r.contains(x, y)) {
+          auto* line = reinterpret_cast<std::uint32_t*>(d.image->scanLine(y));
+          line[x] = kOpaque | Rop2(rop2, color, line[x] & kRgbMask);
+          return;
+        }
+    };
+    Touch(span, clip);
     int rop2 = Rop2Code(c.Pen()->Mode());
     std::uint32_t color = d.Rgb(c.Pen()->Color());
     const std::vector<int>& dash = DashPattern(style);
@@ -227,9 +262,9 @@ struct Painter {
         ++d.dashPos;
       }
       if (on)
-        Plot(x, y, color, rop2, clip);
+        plot(x, y, color, rop2);
       else if (gapsOpaque)
-        Plot(x, y, bk, rop2, clip);
+        plot(x, y, bk, rop2);
       int e2 = 2 * err;
       if (e2 >= dy) {
         err += dy;
@@ -280,7 +315,24 @@ struct Painter {
     bounds &= Clip().boundingRect();
     if (bounds.isEmpty()) return;
     int rop2 = Rop2Code(c.Pen()->Mode());
-    if (filled && c.Brush()->Style() != bsClear) {
+    TBrushStyle brush = c.Brush()->Style();
+    if (Direct(rop2) && (brush == bsSolid || brush == bsClear)) {
+      QPainter qp;
+      BeginDirect(qp);
+      if (filled && brush == bsSolid) {
+        qp.setPen(Qt::NoPen);
+        qp.setBrush(QColor::fromRgb(d.Rgb(c.Brush()->Color())));
+        qp.drawPath(fillPath);
+      }
+      if (c.Pen()->Style() != psClear) {
+        qp.setPen(QtPen());
+        qp.setBrush(Qt::NoBrush);
+        qp.drawPath(outline);
+      }
+      Touch(bounds, Clip());
+      return;
+    }
+    if (filled && brush != bsClear) {
       QImage cover = Layer(bounds, [&](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);

@@ -146,17 +146,10 @@ struct TextPainter {
     int slack = h;  // italic overhang and glyphs reaching past their advance
     QRect bounds = t.mapRect(cell.adjusted(-slack, -slack, slack, slack)) & p.Clip().boundingRect();
     if (bounds.isEmpty()) return;
-    if (opaqueCell) {
-      QImage cover = p.Layer(bounds, [&](QPainter& qp) {
-        qp.setTransform(t, true);
-        qp.fillRect(cell, Qt::black);
-      });
-      p.PaintCoverage(cover, bounds, d.Rgb(c.BkColor()), 12);
-    }
-    QImage cover = p.Layer(bounds, [&](QPainter& qp) {
+    auto draw = [&](QPainter& qp, QColor ink) {
       qp.setTransform(t, true);
       qp.setFont(font);
-      qp.setPen(Qt::black);
+      qp.setPen(ink);
       int baseline = top + fm.ascent();
       if (lay && s.contains(QLatin1Char('\t'))) {
         int x = left, start = 0;
@@ -177,9 +170,29 @@ struct TextPainter {
         if (u >= s.size()) continue;
         int x0 = left + (lay ? lay->Offset(s, u) : fm.horizontalAdvance(s.left(u)));
         int x1 = x0 + fm.horizontalAdvance(s[u]);
-        qp.fillRect(QRect(x0, baseline + 1, x1 - x0, 1), Qt::black);
+        qp.fillRect(QRect(x0, baseline + 1, x1 - x0, 1), ink);
       }
-    });
+    };
+    if (p.Direct(12)) {
+      QPainter qp;
+      p.BeginDirect(qp);
+      if (opaqueCell) {
+        qp.setTransform(t);
+        qp.fillRect(cell, QColor::fromRgb(d.Rgb(c.BkColor())));
+        qp.resetTransform();
+      }
+      draw(qp, QColor::fromRgb(d.Rgb(c.TextColor())));
+      p.Touch(bounds, p.Clip());
+      return;
+    }
+    if (opaqueCell) {
+      QImage cover = p.Layer(bounds, [&](QPainter& qp) {
+        qp.setTransform(t, true);
+        qp.fillRect(cell, Qt::black);
+      });
+      p.PaintCoverage(cover, bounds, d.Rgb(c.BkColor()), 12);
+    }
+    QImage cover = p.Layer(bounds, [&](QPainter& qp) { draw(qp, Qt::black); });
     p.PaintCoverage(cover, bounds, d.Rgb(c.TextColor()), 12);
   }
 };

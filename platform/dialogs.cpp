@@ -1,6 +1,8 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QCheckBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "platform/graphics_qt.h"
 #include "platform/typinfo.h"
 
 namespace {
@@ -252,6 +255,94 @@ void TFindDialog::CloseDialog() {
   if (d_->box && d_->box->isVisible()) d_->box->reject();
 }
 
+// ---- colour and font
+
+TColorDialog::TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner), custom_(std::make_unique<TStringList>()) {}
+TColorDialog::~TColorDialog() = default;
+
+namespace {
+// Custom colour slot of an entry "ColorA=..." (A..P), or -1.
+int CustomSlot(const String& name) {
+  if (name.size() != 6 || UpperCase(name.substr(0, 5)) != "COLOR") return -1;
+  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[5])));
+  return c >= 'A' && c <= 'P' ? c - 'A' : -1;
+}
+
+// A stored value the way the system's colour box reads it: a colour number;
+// what is no colour (FFFFFFFF) shows as white.
+QColor CustomValue(const String& hex) {
+  char* end = nullptr;
+  unsigned long v = std::strtoul(hex.c_str(), &end, 16);
+  if (hex.empty() || *end) return Qt::white;
+  if (v > 0xFFFFFF) return Qt::white;
+  return ColorToQColor(static_cast<TColor>(v));
+}
+}  // namespace
+
+bool TColorDialog::Execute() {
+  QColorDialog dlg(ParentWidget());
+  dlg.setOption(QColorDialog::DontUseNativeDialog);
+  dlg.setCurrentColor(ColorToQColor(Color));
+  // Qt keeps the custom colours for the whole program: each dialog sets its own.
+  std::vector<QColor> before(16, Qt::white);
+  for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, Qt::white);
+  for (int i = 0; i < custom_->Count(); ++i) {
+    int slot = CustomSlot(custom_->Names(i));
+    if (slot < 0) continue;
+    before[static_cast<size_t>(slot)] = CustomValue(custom_->Values(custom_->Names(i)));
+    QColorDialog::setCustomColor(slot, before[static_cast<size_t>(slot)]);
+  }
+  if (OnShow) OnShow(this);
+  bool ok = dlg.exec() == QDialog::Accepted;
+  if (ok) {
+    Color = QRgbToColor(dlg.selectedColor().rgb());
+    for (int slot = 0; slot < 16; ++slot) {
+      QColor now = QColorDialog::customColor(slot);
+      if (now.rgb() == before[static_cast<size_t>(slot)].rgb()) continue;  // untouched: kept as written
+      String name = "Color" + String(1, static_cast<char>('A' + slot));
+      String value = Format("%.6X", static_cast<unsigned>(QRgbToColor(now.rgb())));
+      int i = 0;
+      while (i < custom_->Count() && !SameText(custom_->Names(i), name)) ++i;
+      if (i < custom_->Count())
+        custom_->Put(i, name + "=" + value);
+      else
+        custom_->Add(name + "=" + value);
+    }
+  }
+  if (OnClose) OnClose(this);
+  return ok;
+}
+
+TFontDialog::TFontDialog(TComponent* AOwner) : TCommonDialog(AOwner), font_(std::make_unique<TFont>()) {}
+TFontDialog::~TFontDialog() = default;
+
+bool TFontDialog::Execute() {
+  QFontDialog dlg(FontToQFont(*font_), ParentWidget());
+  dlg.setOption(QFontDialog::DontUseNativeDialog);
+  if (OnShow) OnShow(this);
+  bool ok = dlg.exec() == QDialog::Accepted;
+  if (ok) {
+    QFont f = dlg.selectedFont();
+    font_->SetName(S(f.family()));
+    if (f.pointSize() > 0) {
+      int size = f.pointSize();
+      if (Options & (1u << fdLimitSize)) {
+        if (MinFontSize > 0) size = std::max(size, MinFontSize);
+        if (MaxFontSize > 0) size = std::min(size, MaxFontSize);
+      }
+      font_->SetSize(size);
+    }
+    TFontStyles st;
+    if (f.bold()) st.Include(fsBold);
+    if (f.italic()) st.Include(fsItalic);
+    if (f.underline()) st.Include(fsUnderline);
+    if (f.strikeOut()) st.Include(fsStrikeOut);
+    font_->SetStyle(st);
+  }
+  if (OnClose) OnClose(this);
+  return ok;
+}
+
 // ---- descriptions
 
 namespace {
@@ -264,6 +355,10 @@ const TNames FindOptionNames = {
     "frDown", "frFindNext", "frHideMatchCase", "frHideWholeWord", "frHideUpDown", "frMatchCase",
     "frDisableMatchCase", "frDisableUpDown", "frDisableWholeWord", "frReplace", "frReplaceAll",
     "frWholeWord", "frShowHelp"};
+const TNames FontOptionNames = {
+    "fdAnsiOnly", "fdTrueTypeOnly", "fdEffects", "fdFixedPitchOnly", "fdForceFontExist", "fdNoFaceSel",
+    "fdNoOEMFonts", "fdNoSimulations", "fdNoSizeSel", "fdNoStyleSel", "fdNoVectorFonts", "fdShowHelp",
+    "fdWysiwyg", "fdLimitSize", "fdScalableOnly", "fdApplyButton"};
 }  // namespace
 
 void RegisterDialogsClasses() {
@@ -288,6 +383,18 @@ void RegisterDialogsClasses() {
       Event("OnCanClose", &TOpenDialog::OnCanClose),
   });
   static const TRegisterClass<TSaveDialog, TOpenDialog> save("TSaveDialog", {});
+  static const TRegisterClass<TColorDialog, TCommonDialog> colour("TColorDialog", {
+      Colour("Color", &TColorDialog::Color, clBlack),
+      Object("CustomColors", &TColorDialog::CustomColors),
+      Set("Options", &TColorDialog::Options,
+          {"cdFullOpen", "cdPreventFullOpen", "cdShowHelp", "cdSolidColor", "cdAnyColor"}),
+  });
+  static const TRegisterClass<TFontDialog, TCommonDialog> font("TFontDialog", {
+      Object("Font", &TFontDialog::Font),
+      Set("Options", &TFontDialog::Options, FontOptionNames, 1u << fdEffects),
+      Int("MinFontSize", &TFontDialog::MinFontSize),
+      Int("MaxFontSize", &TFontDialog::MaxFontSize),
+  });
   static const TRegisterClass<TFindDialog, TCommonDialog> find("TFindDialog", {
       Text("FindText", &TFindDialog::FindText, &TFindDialog::SetFindText),
       Set("Options", &TFindDialog::Options, FindOptionNames, FindOption(frDown)),

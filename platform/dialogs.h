@@ -109,3 +109,45 @@ private:
   std::unique_ptr<Impl> d_;
   String findText_;
 };
+
+#include "platform/graphics.h"
+
+enum TColorDialogOption { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
+using TColorDialogOptions = unsigned;  // bit i is the option i
+
+// The colour chooser with sixteen custom colours, kept in CustomColors as
+// "ColorA=BBGGRR" ... "ColorP=..." (hexadecimal colour values).
+class TColorDialog : public TCommonDialog {
+public:
+  explicit TColorDialog(TComponent* AOwner = nullptr);
+  ~TColorDialog() override;
+  bool Execute() override;
+  TColor Color = clBlack;
+  TStrings* CustomColors() const { return custom_.get(); }
+  TColorDialogOptions Options = 0;
+
+private:
+  std::unique_ptr<TStringList> custom_;
+};
+
+enum TFontDialogOption {
+  fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist, fdNoFaceSel, fdNoOEMFonts,
+  fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp, fdWysiwyg, fdLimitSize,
+  fdScalableOnly, fdApplyButton
+};
+using TFontDialogOptions = unsigned;  // bit i is the option i
+
+// The font chooser: face, size and style of Font (its colour stays).
+class TFontDialog : public TCommonDialog {
+public:
+  explicit TFontDialog(TComponent* AOwner = nullptr);
+  ~TFontDialog() override;
+  bool Execute() override;
+  TFont* Font() const { return font_.get(); }
+  void SetFont(const TFont& v) { font_->Assign(v); }
+  TFontDialogOptions Options = 1u << fdEffects;
+  int MinFontSize = 0, MaxFontSize = 0;
+
+private:
+  std::unique_ptr<TFont> font_;
+};

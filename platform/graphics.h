@@ -423,6 +423,9 @@ public:
   void BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source, TColor Color);
   // As CopyRect, leaving the pixels of the transparent colour unpainted.
   void TransparentCopy(const TRect& Dest, TCanvas* Src, const TRect& Source, TColor Transparent);
+  // A plain copy of Source, leaving out the pixels where the mask (a picture
+  // of the source part, its corner at MaskOrigin) is white.
+  void MaskedCopy(const TRect& Dest, TCanvas* Src, const TRect& Source, TCanvas* Mask, const TPoint& MaskOrigin);
 
   // The colour of a pixel; -1 outside the image or the clip.
   TColor Pixels(int X, int Y) const;
@@ -482,6 +485,10 @@ private:
   int bkMode_ = OPAQUE;
   TColor textColor_ = clWindowText;
 };
+
+// MaskedCopy in the class library's argument order.
+bool TransparentStretchBlt(TCanvas* Dst, int DstX, int DstY, int DstW, int DstH, TCanvas* Src, int SrcX,
+                           int SrcY, int SrcW, int SrcH, TCanvas* Mask, int MaskX, int MaskY);
 
 // ---------------------------------------------------------------- pictures
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/collections.h"
+#include "platform/graphics.h"
 
 namespace {
 
@@ -103,39 +104,6 @@ bool TClassInfo::InheritsFrom(const TClassInfo* other) const {
 
 // ---- value conversions
 
-namespace {
-
-struct ColourName {
-  const char* name;
-  long long value;
-};
-
-constexpr long long kSys = static_cast<std::int32_t>(0xFF000000u);
-
-const ColourName kColours[] = {
-    {"clBlack", 0x000000},       {"clMaroon", 0x000080},     {"clGreen", 0x008000},
-    {"clOlive", 0x008080},       {"clNavy", 0x800000},       {"clPurple", 0x800080},
-    {"clTeal", 0x808000},        {"clGray", 0x808080},       {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},         {"clLime", 0x00FF00},       {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},        {"clFuchsia", 0xFF00FF},    {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},       {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},       {"clMedGray", 0xA4A0A0},    {"clNone", 0x1FFFFFFF},
-    {"clDefault", 0x20000000},   {"clLtGray", 0xC0C0C0},     {"clDkGray", 0x808080},
-    {"clScrollBar", kSys | 0},   {"clBackground", kSys | 1}, {"clActiveCaption", kSys | 2},
-    {"clInactiveCaption", kSys | 3}, {"clMenu", kSys | 4},   {"clWindow", kSys | 5},
-    {"clWindowFrame", kSys | 6}, {"clMenuText", kSys | 7},   {"clWindowText", kSys | 8},
-    {"clCaptionText", kSys | 9}, {"clActiveBorder", kSys | 10}, {"clInactiveBorder", kSys | 11},
-    {"clAppWorkSpace", kSys | 12}, {"clHighlight", kSys | 13}, {"clHighlightText", kSys | 14},
-    {"clBtnFace", kSys | 15},    {"clBtnShadow", kSys | 16}, {"clGrayText", kSys | 17},
-    {"clBtnText", kSys | 18},    {"clInactiveCaptionText", kSys | 19},
-    {"clBtnHighlight", kSys | 20}, {"cl3DDkShadow", kSys | 21}, {"cl3DLight", kSys | 22},
-    {"clInfoText", kSys | 23},   {"clInfoBk", kSys | 24},    {"clHotLight", kSys | 26},
-    {"clGradientActiveCaption", kSys | 27}, {"clGradientInactiveCaption", kSys | 28},
-    {"clMenuHighlight", kSys | 29}, {"clMenuBar", kSys | 30},
-};
-
-}  // namespace
-
 namespace typinfo_detail {
 
 long long ReadInteger(const TFormValue& v, TReadContext& r) {
@@ -152,17 +120,15 @@ long long ReadBoolean(const TFormValue& v, TReadContext& r) {
 }
 
 long long ReadColour(const TFormValue& v, TReadContext& r) {
-  if (v.Kind == TFormValue::vaInteger) return static_cast<std::int32_t>(v.Int);
-  if (v.Kind == TFormValue::vaIdent)
-    for (const ColourName& c : kColours)
-      if (SameText(c.name, v.Str)) return c.value;
+  if (v.Kind == TFormValue::vaInteger) return static_cast<TColor>(static_cast<std::uint32_t>(v.Int));
+  TColor c;
+  if (v.Kind == TFormValue::vaIdent && IdentToColor(v.Str, c)) return c;
   r.Fail(v.Line, v.Kind == TFormValue::vaIdent ? "unknown colour " + v.Str : String("colour expected"));
 }
 
 TFormValue ColourValue(long long c) {
-  for (const ColourName& n : kColours)
-    if (n.value == c) return TFormValue::Ident(n.name);
-  // Not a named colour: the number as it stands in a colour dialog.
+  String name = ColorToString(static_cast<TColor>(c));
+  if (!name.empty() && name[0] != '$') return TFormValue::Ident(name);
   return TFormValue::Integer(static_cast<std::uint32_t>(c));
 }
 

@@ -5,12 +5,14 @@
 // The platform's own classes register from functions called here, so that a
 // description can name a class no code of the program touches and the linker
 // still keeps it.
+void RegisterGraphicsClasses();
 void RegisterDialogsClasses();
 void RegisterMenusClasses();
 
 void EnsureStandardClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterGraphicsClasses();
     RegisterDialogsClasses();
     RegisterMenusClasses();
   });

@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -183,4 +184,28 @@ TEST(FindDialog, StaysOpenAndReportsEachSearchWithItsOptions) {
   d.CloseDialog();
   EXPECT_FALSE(box->isVisible());
   EXPECT_EQ(closed, 1);
+}
+
+TEST(ColorDialog, ChosenColourAndTouchedCustomColoursComeBack) {
+  TColorDialog d;
+  d.Color = clRed;
+  d.CustomColors()->SetText("ColorA=FFFFFFFF\nColorB=FF0000\n");
+  QColor shown;
+  QColor slotB;
+  ModalScript script({[&](QWidget* top) {
+    auto* cd = qobject_cast<QColorDialog*>(top);
+    if (!cd) return false;
+    shown = cd->currentColor();
+    slotB = QColorDialog::customColor(1);
+    cd->setCurrentColor(QColor(0x12, 0x34, 0x56));
+    QColorDialog::setCustomColor(2, QColor(0, 255, 0));
+    QMetaObject::invokeMethod(cd, "accept", Qt::QueuedConnection);
+    return true;
+  }});
+  ASSERT_TRUE(d.Execute());
+  EXPECT_EQ(shown, QColor(255, 0, 0));
+  EXPECT_EQ(slotB, QColor(0, 0, 255));  // BBGGRR: FF0000 is blue
+  EXPECT_EQ(d.Color, static_cast<TColor>(0x563412));
+  // Untouched entries keep their text; the one the operator set is added.
+  EXPECT_EQ(d.CustomColors()->Text(), "ColorA=FFFFFFFF\nColorB=FF0000\nColorC=00FF00\n");
 }

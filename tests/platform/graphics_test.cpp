@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include "platform/graphics_qt.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -340,6 +343,37 @@ TEST(Canvas, PixelsReadBackAndOutsideIsInvalid) {
   EXPECT_GT(loose.TextWidth("abc"), 0);
 }
 
+TEST(Canvas, HatchedBrushLeavesItsGapsAlone) {
+  Surface s(32, 32);
+  s->Brush()->SetColor(clBlue);
+  s->Brush()->SetStyle(bsCross);
+  s->FillRect(Rect(0, 0, 32, 32));
+  EXPECT_EQ(s.Count(clBlue), 32 * 4 * 2 - 16);  // four rows and four columns
+  EXPECT_GT(s.Count(clWhite), 0);
+}
+
+TEST(Canvas, DrawingReportsTheChangedAreaInImagePixels) {
+  QImage backing(50, 40, QImage::Format_RGB32);
+  backing.fill(Qt::white);
+  TCanvas c;
+  CanvasAccess::Attach(c, &backing);
+  std::vector<TRect> damage;
+  int changes = 0;
+  CanvasAccess::SetDamageHook(c, [&](const TRect& r) { damage.push_back(r); });
+  c.OnChange = [&](TObject*) { ++changes; };
+  c.SetViewportOrg(Point(10, 5));
+  c.IntersectClipRect(Rect(0, 0, 20, 20));
+  c.Brush()->SetColor(clRed);
+  c.FillRect(Rect(-3, 2, 8, 30));
+  ASSERT_EQ(damage.size(), 1u);
+  EXPECT_EQ(damage[0], Rect(10, 7, 18, 25));
+  c.FillRect(Rect(30, 30, 40, 40));  // wholly clipped away
+  EXPECT_EQ(damage.size(), 1u);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(QRgbToColor(backing.pixel(17, 24)), clRed);
+  EXPECT_EQ(QRgbToColor(backing.pixel(18, 24)), clWhite);
+}
+
 // ---------------------------------------------------------------- clipping and origin
 
 TEST(Canvas, ClippingLimitsEveryKindOfDrawing) {
@@ -413,6 +447,17 @@ TEST(Text, TextAlignMovesTheReferencePoint) {
   s->TextOut(100, 60, "Delegat");
   EXPECT_TRUE(Inside(s.Ink(), Rect(100 - ext.cx, 60 - ext.cy, 101, 60)));
   EXPECT_GT(s.Ink().Right, 100 - 4);
+}
+
+TEST(Text, TurnedFontWritesUpwardFromTheReferencePoint) {
+  Surface s(120, 120);
+  s->Brush()->SetStyle(bsClear);
+  s->Font()->SetOrientation(900);
+  TSize ext = s->TextExtent("Talarlista");
+  s->TextOut(40, 100, "Talarlista");
+  TRect ink = s.Ink();
+  EXPECT_GT(ink.Height(), ink.Width());
+  EXPECT_TRUE(Inside(ink, Rect(40, 100 - ext.cx - 1, 40 + ext.cy + 1, 101)));
 }
 
 TEST(Text, TextRectClipsAndFillsTheWholeRectangle) {
@@ -508,6 +553,11 @@ TEST(Text, DrawTextLinesPrefixesTabsAndEllipsis) {
 
   r = Rect(0, 0, 40, 0);
   EXPECT_EQ(s->DrawText("", r, DT_CALCRECT), 0);
+
+  // A word wider than the box keeps its line and widens the measured box.
+  r = Rect(0, 0, 20, 0);
+  EXPECT_EQ(s->DrawText("a Delegatenhetstest b", r, DT_CALCRECT | DT_WORDBREAK), 3 * lh);
+  EXPECT_EQ(r.Width(), s->TextWidth("Delegatenhetstest"));
 }
 
 TEST(Text, PrefixedCharacterIsUnderlined) {
@@ -617,6 +667,12 @@ TEST(Bitmap, MaskAndImageRasterOperationsMakeATransparentCopy) {
   EXPECT_EQ(s.At(7, 7), before[63]);
   EXPECT_EQ(s.At(2, 2), clBlack);
   EXPECT_EQ(s.At(3, 3), clRed);
+
+  // The same picture in one step through the mask.
+  Surface t(8, 8);
+  t.Pattern();
+  EXPECT_TRUE(TransparentStretchBlt(t.bmp.Canvas(), 0, 0, 8, 8, image.Canvas(), 0, 0, 8, 8, mask.Canvas(), 0, 0));
+  EXPECT_EQ(t.Snapshot(), s.Snapshot());
 }
 
 TEST(Bitmap, CopyRectWithinOneCanvasHandlesOverlap) {
@@ -680,6 +736,33 @@ TEST(Bitmap, UnreadableFilesThrowWithTheirName) {
   TPicture pic;
   EXPECT_THROW(pic.LoadFromFile((dir.path() / "plan.emf").string()), EInvalidGraphic);
   EXPECT_THROW(TBitmap().SaveToFile((dir.path() / "empty.bmp").string()), EInvalidGraphic);
+}
+
+TEST(Bitmap, DrawingOnAPicturesBitmapNotifiesThePicture) {
+  TPicture pic;
+  int changes = 0;
+  pic.OnChange = [&](TObject*) { ++changes; };
+  pic.Bitmap()->SetSize(10, 10);
+  int afterSize = changes;
+  EXPECT_GT(afterSize, 0);
+  pic.Bitmap()->Canvas()->FillRect(Rect(0, 0, 5, 5));
+  EXPECT_GT(changes, afterSize);
+}
+
+TEST(Bitmap, IconKeepsItsTransparentPixelsOut) {
+  testsupport::TempDir dir;
+  QImage img(4, 4, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  img.setPixel(1, 1, qRgba(255, 0, 0, 255));
+  String path = (dir.path() / "seat.png").string();
+  ASSERT_TRUE(img.save(QString::fromStdString(path)));
+  TIcon icon;
+  icon.LoadFromFile(path);
+  EXPECT_EQ(icon.Width(), 4);
+  Surface s(10, 10);
+  s->Draw(3, 3, &icon);
+  EXPECT_EQ(s.Ink(), Rect(4, 4, 5, 5));
+  EXPECT_EQ(s.At(4, 4), clRed);
 }
 
 // ---------------------------------------------------------------- image list
