@@ -52,6 +52,3 @@ private:
   std::list<speaker> entries_;
   std::list<speaker> pool_;  // erased nodes, reused by Add
 };
-
-// Copies text into a fixed zero-terminated field, cut at a character boundary.
-void CopyFixedText(char* field, std::size_t size, const String& text);

@@ -308,11 +308,8 @@ public:
     if (exclusive && !f.exclusive) {
       try {
         Exec("PRAGMA " + Quote(f.alias) + ".locking_mode=EXCLUSIVE");
-        // The lock is taken by the first write and kept until detached.
-        sqlite3_stmt* st = Prepare("PRAGMA " + Quote(f.alias) + ".user_version");
-        int version = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
-        sqlite3_reset(st);
-        Exec(Format("PRAGMA %s.user_version=%d", Quote(f.alias).c_str(), version));
+        // The lock taken by an exclusive transaction is kept until detached.
+        if (!inTransaction) Exec("BEGIN EXCLUSIVE; COMMIT");
         f.exclusive = true;
       } catch (...) {
         Release(key);
@@ -1148,7 +1145,7 @@ void CreateTableFile(const String& path, const TTableSchema& schema) {
     DatabaseError("Cannot create table " + path + ": " + msg);
   }
   RegisterCollation(db);
-  String sql = "CREATE TABLE " + Quote(schema.TableName) + " (";
+  String sql = "BEGIN; CREATE TABLE " + Quote(schema.TableName) + " (";
   for (size_t i = 0; i < schema.Fields.size(); ++i) {
     const TFieldDef& f = schema.Fields[i];
     sql += (i ? ", " : "") + Quote(f.Name) + " " + TypeName(f);
@@ -1167,6 +1164,7 @@ void CreateTableFile(const String& path, const TTableSchema& schema) {
     }
     sql += ");";
   }
+  sql += "COMMIT;";
   char* err = nullptr;
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
   String msg = err ? err : "";

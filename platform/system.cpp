@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -123,4 +124,14 @@ String ExecutableFolder() {
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return ".";
   return p.parent_path().string();
+}
+
+void CopyFixedText(char* field, std::size_t size, const String& text) {
+  if (size == 0) return;
+  std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  // Never end inside a UTF-8 sequence: back off over continuation bytes.
+  if (n < text.size())
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(field, text.data(), n);
+  std::memset(field + n, 0, size - n);
 }

@@ -41,6 +41,10 @@ struct DateTimeParts {
 DateTimeParts DecodeDateTime(TDateTime t);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int ms);
 
+// Copies text into a fixed zero-terminated field of `size` bytes, cut at a
+// character boundary of UTF-8.
+void CopyFixedText(char* field, std::size_t size, const String& text);
+
 // printf-style formatting into a String.
 String Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 String IntToStr(long long value);

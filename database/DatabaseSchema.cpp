@@ -1,0 +1,90 @@
+#include "database/DatabaseSchema.h"
+
+#include <filesystem>
+
+const std::vector<TemplateTable>& DelegateDatabaseTables() {
+  static const std::vector<TemplateTable> tables = {
+      {"Delegate.DB",
+       {"Delegate",
+        {{"DelegateID", ftAutoInc},
+         {"LastName", ftString, 32, true},
+         {"FirstName", ftString, 32, true},
+         {"Organisation", ftString, 64},
+         {"Function", ftString, 40},
+         {"OrderNumber", ftSmallint},
+         {"Region", ftString, 32},
+         {"SocSecNumber", ftString, 32},
+         {"VoteWeight", ftFloat},
+         {"FeeID", ftInteger},
+         {"SpeakingTime", ftTime},
+         {"ReplyTime", ftTime},
+         {"VoteResult", ftString, 16},
+         {"VoteResultSeatNumber", ftInteger}},
+        {{"byLastName", "LastName"},
+         {"byFirstName", "FirstName"},
+         {"byLastNameOrganisation", "LastName;Organisation"},
+         {"byOrganisation", "Organisation"},
+         {"byRegOrgOrd", "Region;Organisation;OrderNumber"},
+         {"byFunction", "Function"},
+         {"byRegion", "Region"}}}},
+      {"Organisation.db",
+       {"Organisation",
+        {{"OrganisationID", ftAutoInc}, {"OrganisationName", ftString, 64, true}},
+        {{"byOrganisationName", "OrganisationName"}}}},
+      {"Function.db",
+       {"Function",
+        {{"FunctionID", ftAutoInc}, {"FunctionName", ftString, 40, true}},
+        {{"byFunctionName", "FunctionName"}}}},
+      {"SpeakingTime.db",
+       {"SpeakingTime",
+        {{"SpeakingTimeID", ftAutoInc}, {"SpeakingTimeData", ftTime}},
+        {{"bySpeakingTimeData", "SpeakingTimeData"}}}},
+      {"FeeType.db",
+       {"FeeType",
+        {{"FeeTypeID", ftAutoInc}, {"FeeName", ftString, 16, true}, {"FeeMethod", ftString, 16}},
+        {{"byFeeName", "FeeName"}}}},
+      {"Fee.DB",
+       {"Fee",
+        {{"FeeID", ftAutoInc},
+         {"FeeTypeID", ftInteger},
+         {"FeeAmount", ftCurrency, 0, true},
+         {"FeeTime", ftTime}},
+        {{"FeeTypeID", "FeeTypeID"}}}},
+      {"Seating.DB",
+       {"Seating",
+        {{"SeatNumberID", ftAutoInc},
+         {"SeatNumber", ftInteger},
+         {"OrdinaryDelegateID", ftInteger},
+         {"DelegateID", ftInteger},
+         {"Present", ftString, 16},
+         {"Voting", ftString, 16},
+         {"DelegateUnitID", ftInteger},
+         {"CameraPreset", ftInteger}},
+        {{"bySeatNumber", "SeatNumber"}}}},
+      {"Agenda.db",
+       {"Agenda",
+        {{"MatterID", ftAutoInc}, {"MatterOrderNumber", ftString, 8}, {"Matter", ftString, 128}},
+        {{"byMatterNumber", "MatterOrderNumber"}}}},
+      {"Region.db", {"Region", {{"RegionID", ftAutoInc}, {"RegionName", ftString, 32, true}}, {}}},
+      // No key: every appended row is kept, and rows come back in the order appended.
+      {"DelegateLog.DB",
+       {"DelegateLog",
+        {{"DelegateID", ftInteger, 0, true},
+         {"SeatNumber", ftInteger, 0, true},
+         {"EventType", ftString, 16, true},
+         {"EventTime", ftString, 16, true}},
+        {}}},
+  };
+  return tables;
+}
+
+const TTableSchema& DelegateDatabaseSchema(const String& fileName) {
+  for (const TemplateTable& t : DelegateDatabaseTables())
+    if (SameText(t.FileName, fileName)) return t.Schema;
+  throw EDatabaseError("No table file " + fileName);
+}
+
+void WriteTemplateFolder(const String& folder, const std::vector<TemplateTable>& tables) {
+  std::filesystem::create_directories(folder);
+  for (const TemplateTable& t : tables) CreateTableFile(folder + "/" + t.FileName, t.Schema);
+}

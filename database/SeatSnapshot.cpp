@@ -1,0 +1,165 @@
+#include "database/SeatSnapshot.h"
+
+#include <cstring>
+#include <map>
+
+#include "platform/strings.h"
+
+void SeatVoteState::Clear() {
+  VoteCode = 0;
+  BadReading = false;
+  ManualVote = false;
+  FinalRead = false;
+}
+
+bool SeatSnapshot::FindSeatByUnitID(unsigned& index, std::int32_t unitId) const {
+  for (std::size_t i = 0; i < Seats.size(); ++i)
+    if (Seats[i].DelegateUnitID == unitId) {
+      index = static_cast<unsigned>(i);
+      return true;
+    }
+  return false;
+}
+
+seatinfo SeatSnapshot::Seat(std::size_t i) const {
+  seatinfo s = Seats.at(i);
+  const SeatVoteState& v = *Votes.at(i);
+  s.VoteCode = v.VoteCode;
+  s.BadReading = v.BadReading;
+  s.ManualVote = v.ManualVote;
+  s.FinalRead = v.FinalRead;
+  return s;
+}
+
+SeatInfoStore::SeatInfoStore()
+    : PresentText(LoadStr(11200)), VotingText(LoadStr(11200)), current_(std::make_shared<SeatSnapshot>()) {}
+
+SeatSnapshotPtr SeatInfoStore::SeatInfo() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return current_;
+}
+
+bool SeatInfoStore::FindSeatByUnitID(unsigned& index, std::int32_t unitId) const {
+  return SeatInfo()->FindSeatByUnitID(index, unitId);
+}
+
+void SeatInfoStore::ClearSeatVoteState() {
+  SeatSnapshotPtr s = SeatInfo();
+  for (const auto& v : s->Votes) v->Clear();
+}
+
+void SeatInfoStore::Publish(std::vector<seatinfo> seats) {
+  SeatSnapshotPtr previous = SeatInfo();
+  // Vote state goes with the seat number from one snapshot to the next.
+  std::map<std::int32_t, std::shared_ptr<SeatVoteState>> kept;
+  for (std::size_t i = 0; i < previous->Seats.size(); ++i)
+    kept.emplace(previous->Seats[i].SeatNumber, previous->Votes[i]);
+
+  auto next = std::make_shared<SeatSnapshot>();
+  if (Cameras) Cameras->ClearSeatPresets();
+  next->Seats = std::move(seats);
+  for (std::size_t i = 0; i < next->Seats.size(); ++i) {
+    seatinfo& s = next->Seats[i];
+    auto seatIndex = static_cast<std::int32_t>(i);
+    s.VoteCode = 0;
+    s.BadReading = s.ManualVote = s.FinalRead = false;
+    if (s.PresentAndVoting) {
+      next->AnyPresentVoter = true;
+      if (s.VoteWeight > 0) {
+        next->PresentVoters.push_back({seatIndex, static_cast<std::int32_t>(next->VoterCount)});
+        ++next->PresentVoterCount;
+      }
+    } else if (s.VoteWeight > 0) {
+      ++next->AbsentVoterCount;
+    }
+    if (s.VoteWeight > 0) {
+      next->Voters.push_back(seatIndex);
+      ++next->VoterCount;
+    }
+    if (s.DelegateUnitID != 0) {
+      if (Cameras) Cameras->AddSeatPreset(static_cast<unsigned>(s.DelegateUnitID), s.CameraPreset);
+    } else if (s.PresentAndVoting) {
+      next->PresentVoterWithoutUnit = true;
+    }
+    auto it = kept.find(s.SeatNumber);
+    if (it != kept.end() && it->second) {
+      next->Votes.push_back(it->second);
+      it->second = nullptr;  // a repeated seat number gets a state of its own
+    } else {
+      next->Votes.push_back(std::make_shared<SeatVoteState>());
+    }
+  }
+  next->SeatCount = static_cast<std::int32_t>(next->Seats.size());
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    current_ = std::move(next);
+  }
+  if (AfterRebuild) AfterRebuild();
+}
+
+namespace {
+// The time of day of a time field in whole tenths of a second; 0 when empty.
+std::int32_t Tenths(const TField* f) {
+  if (!f || f->IsNull()) return 0;
+  if (f->DataType() == ftTime) return static_cast<std::int32_t>(f->Value().AsInteger() / 100);
+  return static_cast<std::int32_t>(f->AsDateTime() * 864000.0);
+}
+
+std::int32_t IntegerOf(const TField* f) { return f && !f->IsNull() ? static_cast<std::int32_t>(f->AsInteger()) : 0; }
+
+// Puts the table back where it was, also when reading it failed.
+class CursorGuard {
+public:
+  explicit CursorGuard(TDataSet& t) : t_(t), mark_(t.GetBookmark()) { t_.DisableControls(); }
+  ~CursorGuard() {
+    try {
+      if (t_.BookmarkValid(mark_)) t_.GotoBookmark(mark_);
+    } catch (...) {
+    }
+    t_.FreeBookmark(mark_);
+    t_.EnableControls();
+  }
+  CursorGuard(const CursorGuard&) = delete;
+  CursorGuard& operator=(const CursorGuard&) = delete;
+
+private:
+  TDataSet& t_;
+  TBookmark mark_;
+};
+}  // namespace
+
+void SeatInfoStore::RebuildSeatInfo(TDataSet& seating) {
+  std::vector<seatinfo> seats;
+  if (seating.Active()) {
+    CursorGuard guard(seating);
+    TField* delegate = seating.FieldByName("DelegateID");
+    TField* weight = seating.FieldByName("VoteWeightLookup");
+    TField* present = seating.FieldByName("Present");
+    TField* voting = seating.FieldByName("Voting");
+    TField* name = seating.FieldByName("DelegateNameLookup");
+    TField* unit = seating.FieldByName("DelegateUnitID");
+    TField* preset = seating.FieldByName("CameraPreset");
+    TField* organisation = seating.FieldByName("DelegateOrganisationLookup");
+    TField* function = seating.FieldByName("DelegateFunctionLookup");
+    TField* number = seating.FieldByName("SeatNumber");
+    TField* speaking = seating.FieldByName("SpeakingTimeLookup");
+    TField* reply = seating.FieldByName("ReplyTimeLookup");
+    seats.reserve(static_cast<std::size_t>(seating.RecordCount()));
+    for (seating.First(); !seating.Eof(); seating.Next()) {
+      seatinfo s;
+      s.DelegateID = IntegerOf(delegate);
+      s.VoteWeight = delegate->IsNull() ? 0.0f : static_cast<float>(weight->AsFloat());
+      s.PresentAndVoting = present->AsString() == PresentText && voting->AsString() == VotingText;
+      CopyFixedText(s.Name, sizeof s.Name, name->AsString());
+      s.DelegateUnitID = IntegerOf(unit);
+      s.CameraPreset = IntegerOf(preset);
+      CopyFixedText(s.Organisation, sizeof s.Organisation, organisation->AsString());
+      CopyFixedText(s.Function, sizeof s.Function, function->AsString());
+      s.SeatNumber = IntegerOf(number);
+      s.SpeakingTime = Tenths(speaking);
+      s.ReplyTime = Tenths(reply);
+      seats.push_back(s);
+    }
+  }
+  Publish(std::move(seats));
+}

@@ -1,0 +1,432 @@
+#include "database/DataModule1.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "database/DatabaseSchema.h"
+#include "database/SeatSnapshot.h"
+#include "database/dbfolders.h"
+#include "platform/strings.h"
+#include "tests/support/testsupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Editor : DelegateEditorLists {
+  std::map<String, TStringList> picks, filters;
+  std::map<String, String> selected;
+  TStrings* ColumnPickList(const String& f) override { return picks.count(f) ? &picks[f] : nullptr; }
+  TStrings* FilterItems(const String& f) override { return filters.count(f) ? &filters[f] : nullptr; }
+  String SelectedFilter(const String& f) override { return selected.count(f) ? selected[f] : ""; }
+};
+
+// The template folder, written once for all the tests here.
+void CopyTemplates(const String& folder) {
+  static testsupport::TempDir templates;
+  static bool written = false;
+  if (!written) WriteTemplateFolder(templates.str(), DelegateDatabaseTables());
+  written = true;
+  fs::create_directories(folder);
+  for (auto& e : fs::directory_iterator(templates.path()))
+    fs::copy_file(e.path(), fs::path(folder) / e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+struct DataModule : ::testing::Test {
+  testsupport::TempDir root;
+  TDatabaseFolders folders;
+  std::vector<String> shown;
+
+  String Folder(const String& rel) { return root.str() + "/" + rel; }
+  void AddDatabase(const String& name, const String& rel, bool fresh = true) {
+    folders.DatabaseList.Add(name);
+    folders.DatabaseList.Add("\\" + rel);
+    if (fresh) CopyTemplates(Folder(rel));
+    fs::create_directories(Folder(rel));
+  }
+  void SetUp() override {
+    folders.DatabaseRoot = root.str();
+    AddDatabase("Standard", "DB_Standard");
+    folders.DatabasePath = Folder("DB_Standard");
+  }
+  std::unique_ptr<TDM1> Create() {
+    auto dm = std::make_unique<TDM1>();
+    dm->Folders = &folders;
+    dm->ShowError = [this](const String& t) { shown.push_back(t); };
+    dm->DataModuleCreate();
+    return dm;
+  }
+  static void AddDelegate(TDM1& dm, const String& first, const String& last, const String& org = "",
+                          double weight = 1, const String& speaking = "", const String& reply = "") {
+    TTable* t = dm.DelegateTable;
+    t->Append();
+    t->FieldByName("FirstName")->SetAsString(first);
+    t->FieldByName("LastName")->SetAsString(last);
+    t->FieldByName("Organisation")->SetAsString(org);
+    t->FieldByName("VoteWeight")->SetAsFloat(weight);
+    t->FieldByName("SpeakingTime")->SetAsString(speaking);
+    t->FieldByName("ReplyTime")->SetAsString(reply);
+    t->Post();
+  }
+  static void AddSeat(TDM1& dm, int number, Variant delegate, int unit, const String& present = "Ja") {
+    TTable* t = dm.SeatingTable;
+    t->Append();
+    t->FieldByName("SeatNumber")->SetAsInteger(number);
+    t->FieldByName("DelegateID")->SetValue(delegate);
+    t->FieldByName("OrdinaryDelegateID")->SetValue(delegate);
+    t->FieldByName("Present")->SetAsString(present);
+    t->FieldByName("Voting")->SetAsString("Ja");
+    t->FieldByName("DelegateUnitID")->SetAsInteger(unit);
+    t->FieldByName("CameraPreset")->SetAsInteger(number);
+    t->Post();
+  }
+  bool Contains(const String& needle) {
+    for (const String& s : shown)
+      if (s.find(needle) != String::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(DataModule, ElevenTablesOpenInOrderOrNoneAtAll) {
+  struct Case {
+    const char* what;
+    std::function<void(DataModule&)> spoil;
+    bool opens;
+    const char* named;  // the table the report names
+  } cases[] = {
+      {"fresh database", [](DataModule&) {}, true, ""},
+      {"Seating.DB missing", [](DataModule& f) { fs::remove(f.Folder("DB_Standard/Seating.DB")); }, false, "Seating.DB"},
+      {"Region.db damaged", [](DataModule& f) { testsupport::WriteFile(f.Folder("DB_Standard/Region.db"), "not a table"); },
+       false, "Region.db"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Folder("DB_Standard"));
+    CopyTemplates(Folder("DB_Standard"));
+    c.spoil(*this);
+    shown.clear();
+    auto dm = std::make_unique<TDM1>();
+    dm->Folders = &folders;
+    dm->ShowError = [this](const String& t) { shown.push_back(t); };
+    std::vector<String> opened;
+    for (int i = 0; i < dm->ComponentCount(); ++i)
+      if (auto* t = dynamic_cast<TTable*>(dm->Components(i)))
+        t->AfterOpen = [&opened](TDataSet* ds) { opened.push_back(ds->Name()); };
+    dm->DataModuleCreate();
+    int active = 0;
+    for (int i = 0; i < dm->ComponentCount(); ++i)
+      if (auto* t = dynamic_cast<TTable*>(dm->Components(i))) active += t->Active();
+    if (c.opens) {
+      EXPECT_EQ(active, 11);
+      EXPECT_EQ(opened, (std::vector<String>{"DelegateTable", "DelegateLookupTable", "OrganisationTable",
+                                             "FunctionTable", "SpeakingTimeTable", "FeeTable", "FeeTypeTable",
+                                             "SeatingTable", "AgendaTable", "RegionTable", "DelegateLogTable"}));
+      EXPECT_TRUE(shown.empty());
+    } else {
+      EXPECT_EQ(active, 0);
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_TRUE(Contains(c.named)) << shown[0];
+    }
+  }
+}
+
+TEST_F(DataModule, TablesAreHeldExclusively) {
+  auto dm = Create();
+  ASSERT_TRUE(dm->DelegateTable->Active());
+  auto second = std::make_unique<TDM1>();
+  second->ShowError = [this](const String& t) { shown.push_back(t); };
+  EXPECT_FALSE(second->OpenTablesIn(folders.DatabasePath));
+  EXPECT_TRUE(Contains("Delegate.DB"));
+  dm->CloseTables();
+  EXPECT_TRUE(second->OpenTablesIn(folders.DatabasePath));
+}
+
+TEST_F(DataModule, CalculatedFullName) {
+  auto dm = Create();
+  struct Case {
+    String first, last, full;
+  } cases[] = {{"Anna", "Berg", "Anna Berg"}, {"", "Berg", "Berg"}, {"Anna", "", "Anna"}, {"", "", ""}};
+  TTable* t = dm->DelegateTable;
+  for (const Case& c : cases) {
+    t->Insert();
+    t->FieldByName("FirstName")->SetAsString(c.first);
+    t->FieldByName("LastName")->SetAsString(c.last);
+    TField* full = t->FieldByName("FirstLastNameCalculated");
+    EXPECT_EQ(full->AsString(), c.full);
+    EXPECT_EQ(full->IsNull(), c.full.empty());
+    t->Cancel();
+  }
+}
+
+TEST_F(DataModule, FeeMethodCheck) {
+  auto dm = Create();
+  struct Case {
+    String typed, stored;
+    bool refused;
+  } cases[] = {{"", "Timme", false}, {"Period", "Period", false}, {"timme", "", true}, {"Månad", "", true}};
+  TTable* t = dm->FeeTypeTable;
+  for (const Case& c : cases) {
+    shown.clear();
+    t->Append();
+    t->FieldByName("FeeName")->SetAsString("Typ " + c.typed);
+    t->FieldByName("FeeMethod")->SetAsString(c.typed);
+    if (c.refused) {
+      EXPECT_THROW(t->Post(), EAbort) << c.typed;
+      EXPECT_EQ(shown, std::vector<String>{LoadStr(10265)});
+      EXPECT_EQ(t->State(), dsInsert);
+      t->Cancel();
+      EXPECT_FALSE(t->Locate("FeeName", {"Typ " + c.typed}));
+    } else {
+      t->Post();
+      EXPECT_EQ(t->FieldByName("FeeMethod")->AsString(), c.stored);
+      EXPECT_TRUE(shown.empty());
+    }
+  }
+}
+
+TEST_F(DataModule, DelegateFilter) {
+  auto dm = Create();
+  Editor editor;
+  dm->DelegateEditor = &editor;
+  AddDelegate(*dm, "A", "One", "Kommun A");
+  AddDelegate(*dm, "B", "Two", "Kommun B");
+  AddDelegate(*dm, "C", "Three", "kommun a");
+  TTable* t = dm->DelegateTable;
+  t->First();
+  t->Edit();
+  t->FieldByName("VoteResultSeatNumber")->SetAsInteger(1);
+  t->Post();
+  auto names = [t] {
+    std::vector<String> out;
+    t->Refresh();
+    for (t->First(); !t->Eof(); t->Next()) out.push_back(t->FieldByName("LastName")->AsString());
+    return out;
+  };
+  t->SetFiltered(true);
+  EXPECT_EQ(names(), (std::vector<String>{"One", "Two", "Three"}));
+  editor.selected["Organisation"] = "Kommun A";  // exact: letter case counts
+  EXPECT_EQ(names(), std::vector<String>{"One"});
+  editor.selected["Organisation"] = "Kommun B";
+  dm->FilterMarkedDelegates = true;  // the marks win over the lists
+  EXPECT_EQ(names(), std::vector<String>{"One"});
+}
+
+TEST_F(DataModule, ValidationListsRefillThePickAndFilterLists) {
+  auto dm = Create();
+  Editor editor;
+  editor.picks["Organisation"].Add("stale");
+  editor.filters["Organisation"];
+  editor.picks["SpeakingTime"];
+  dm->DelegateEditor = &editor;
+  for (const char* org : {"Ödeshög", "Alingsås"}) {
+    dm->OrganisationTable->Append();
+    dm->OrganisationTable->FieldByName("OrganisationName")->SetAsString(org);
+    dm->OrganisationTable->Post();
+  }
+  EXPECT_EQ(editor.picks["Organisation"].CommaText(), "Alingsås,Ödeshög");
+  EXPECT_EQ(editor.filters["Organisation"].Count(), 3);
+  EXPECT_EQ(editor.filters["Organisation"][0], "");
+  dm->SpeakingTimeTable->Append();
+  dm->SpeakingTimeTable->FieldByName("SpeakingTimeData")->SetAsString("00:02:30");
+  dm->SpeakingTimeTable->Post();
+  EXPECT_EQ(editor.picks["SpeakingTime"].CommaText(), "00:02:30");
+  EXPECT_EQ(editor.picks.count("ReplyTime"), 0u);  // no such column: nothing made up
+  dm->OrganisationTable->First();
+  dm->OrganisationTable->Delete();
+  EXPECT_EQ(editor.picks["Organisation"].CommaText(), "Ödeshög");
+}
+
+TEST_F(DataModule, SeatSnapshotFromTheSeatingTable) {
+  auto dm = Create();
+  String longOrg(64, 'o');
+  String wideFirst, wideLast;
+  for (int i = 0; i < 32; ++i) wideFirst += "å", wideLast += "ö";
+  AddDelegate(*dm, "Anna", "Berg", longOrg, 2, "00:02:30", "00:00:45");  // id 1
+  AddDelegate(*dm, wideFirst, wideLast, "Org", 0);                       // id 2
+  AddDelegate(*dm, "Per", "Holm", "Org", 1);                            // id 3
+  AddSeat(*dm, 5, 3, 77);
+  AddSeat(*dm, 1, 1, 77);  // same unit, lower seat number
+  AddSeat(*dm, 2, 2, 0);
+  AddSeat(*dm, 3, Variant(), 0, "Nej");
+  // A filtered delegate cursor does not hide anyone's times from the seats.
+  Editor editor;
+  editor.selected["Organisation"] = "Org";
+  dm->DelegateEditor = &editor;
+  dm->DelegateTable->SetFiltered(true);
+  dm->SeatingTable->Last();
+
+  SeatInfoStore store;
+  store.RebuildSeatInfo(*dm->SeatingTable);
+  SeatSnapshotPtr s = store.SeatInfo();
+  ASSERT_EQ(s->SeatCount, 4);
+  const seatinfo& anna = s->Seats[0];
+  EXPECT_EQ(anna.SeatNumber, 1);
+  EXPECT_STREQ(anna.Name, "Anna Berg");
+  EXPECT_EQ(String(anna.Organisation), String(31, 'o'));
+  EXPECT_EQ(anna.VoteWeight, 2.0f);
+  EXPECT_EQ(anna.SpeakingTime, 1500);
+  EXPECT_EQ(anna.ReplyTime, 450);
+  EXPECT_TRUE(anna.PresentAndVoting);
+  // 32 å, a blank and 32 ö take 129 bytes; 66 hold the å and the blank.
+  EXPECT_EQ(String(s->Seats[1].Name), wideFirst + " ");
+  EXPECT_EQ(s->Seats[2].DelegateID, 0);
+  EXPECT_EQ(s->Seats[2].VoteWeight, 0.0f);
+  unsigned index = 9;
+  EXPECT_TRUE(s->FindSeatByUnitID(index, 77));
+  EXPECT_EQ(index, 0u);
+  EXPECT_EQ(s->VoterCount, 2u);  // Anna and Per; seat 2's delegate weighs 0
+  EXPECT_EQ(s->PresentVoterCount, 2u);
+  EXPECT_TRUE(s->PresentVoterWithoutUnit);  // seat 2
+  // The table is back where it was.
+  EXPECT_EQ(dm->SeatingTable->FieldByName("SeatNumber")->AsInteger(), 5);
+}
+
+// ---- upgrades of old layouts
+
+TTableSchema Without(const String& file, const String& field) {
+  TTableSchema s = DelegateDatabaseSchema(file);
+  std::erase_if(s.Fields, [&](const TFieldDef& f) { return f.Name == field; });
+  return s;
+}
+
+// FeeType and Seating of the old layout, with rows: fee types Styrelse (1) and
+// Arvode (2) each with a fee, a delegate paid as Styrelse, seats 1, 2 and 5
+// (seat 2 without delegates).
+void MakeOldDatabase(const String& folder) {
+  CopyTemplates(folder);
+  CreateTableFile(folder + "/FeeType.db", Without("FeeType.db", "FeeMethod"));
+  CreateTableFile(folder + "/Seating.DB", Without("Seating.DB", "CameraPreset"));
+  TComponent owner;
+  auto open = [&](const String& file) {
+    auto* t = new TTable(&owner);
+    t->DatabaseName = folder;
+    t->TableName = file;
+    t->Open();
+    return t;
+  };
+  TTable* types = open("FeeType.db");
+  TTable* fees = open("Fee.DB");
+  for (const char* name : {"Styrelse", "Arvode"}) {
+    types->Append();
+    types->FieldByName("FeeName")->SetAsString(name);
+    types->Post();
+    fees->Append();
+    fees->FieldByName("FeeTypeID")->SetValue(types->FieldByName("FeeTypeID")->Value());
+    fees->FieldByName("FeeAmount")->SetAsString(name == String("Styrelse") ? "100" : "0,70");
+    fees->Post();
+  }
+  TTable* delegates = open("Delegate.DB");
+  delegates->Append();
+  delegates->FieldByName("FirstName")->SetAsString("Anna");
+  delegates->FieldByName("LastName")->SetAsString("Berg");
+  delegates->FieldByName("FeeID")->SetAsInteger(1);
+  delegates->Post();
+  TTable* seats = open("Seating.DB");
+  for (int n : {1, 2, 5}) {
+    seats->Append();
+    seats->FieldByName("SeatNumber")->SetAsInteger(n);
+    if (n != 2) seats->FieldByName("DelegateID")->SetAsInteger(1);
+    seats->FieldByName("Present")->SetAsString(n == 5 ? "Ja" : "Nej");
+    seats->FieldByName("DelegateUnitID")->SetAsInteger(n * 10);
+    seats->Post();
+  }
+}
+
+struct Upgrade : DataModule {
+  void SetUp() override {
+    folders.DatabaseRoot = root.str();
+    AddDatabase("Gammal", "DB_Old", false);
+    MakeOldDatabase(Folder("DB_Old"));
+    MakeOldDatabase(Folder("DB_Old/Backup"));
+    folders.DatabasePath = Folder("DB_Old");
+  }
+  // The rows of a table file as "field=value" texts.
+  std::vector<String> Rows(const String& folder, const String& file, const std::vector<String>& fields) {
+    TComponent owner;
+    auto* t = new TTable(&owner);
+    t->DatabaseName = folder;
+    t->TableName = file;
+    t->Open();
+    std::vector<String> out;
+    for (t->First(); !t->Eof(); t->Next()) {
+      String row;
+      for (const String& f : fields) {
+        TField* field = t->FindField(f);
+        row += (row.empty() ? "" : " ") + f + "=" + (!field ? "(none)" : field->IsNull() ? "null" : field->AsString());
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+};
+
+TEST_F(Upgrade, NewColumnsInPlaceKeepEveryIdAndLinkInTheDatabaseAndItsBackup) {
+  auto dm = Create();
+  ASSERT_TRUE(shown.empty()) << shown[0];
+  ASSERT_TRUE(dm->DelegateTable->Active());
+  // The delegate's fee type is still the one he had.
+  EXPECT_EQ(dm->DelegateTable->FieldByName("FeeTypeLookup")->AsString(), "Styrelse");
+  dm->CloseTables();
+  for (const String& folder : {Folder("DB_Old"), Folder("DB_Old/Backup")}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(Rows(folder, "FeeType.db", {"FeeTypeID", "FeeName", "FeeMethod"}),
+              (std::vector<String>{"FeeTypeID=1 FeeName=Styrelse FeeMethod=Timme",
+                                   "FeeTypeID=2 FeeName=Arvode FeeMethod=Timme"}));
+    EXPECT_EQ(Rows(folder, "Fee.DB", {"FeeTypeID", "FeeAmount"}),
+              (std::vector<String>{"FeeTypeID=1 FeeAmount=100", "FeeTypeID=2 FeeAmount=0.7"}));
+    EXPECT_EQ(Rows(folder, "Seating.DB", {"SeatNumberID", "SeatNumber", "DelegateID", "OrdinaryDelegateID",
+                                          "Present", "DelegateUnitID", "CameraPreset"}),
+              (std::vector<String>{
+                  "SeatNumberID=1 SeatNumber=1 DelegateID=1 OrdinaryDelegateID=null Present=Nej DelegateUnitID=10 CameraPreset=1",
+                  "SeatNumberID=2 SeatNumber=2 DelegateID=null OrdinaryDelegateID=null Present=Nej DelegateUnitID=20 CameraPreset=2",
+                  "SeatNumberID=3 SeatNumber=5 DelegateID=1 OrdinaryDelegateID=null Present=Ja DelegateUnitID=50 CameraPreset=5"}));
+  }
+  // The old files are kept as they were.
+  EXPECT_EQ(Rows(Folder("DB_Old/DBUD1"), "FeeType.db", {"FeeName", "FeeMethod"}).at(0),
+            "FeeName=Styrelse FeeMethod=(none)");
+  EXPECT_TRUE(fs::exists(Folder("DB_Old/DBUD1/Fee.DB")));
+  EXPECT_EQ(Rows(Folder("DB_Old/DBUD2"), "Seating.DB", {"CameraPreset"}).size(), 3u);
+  // A second start finds nothing to do and keeps no further copies.
+  dm.reset();
+  dm = Create();
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder("DB_Old/DBUD1")), fs::directory_iterator()), 2);
+}
+
+TEST_F(Upgrade, ARestoredOldBackupIsUpgradedWhenItIsOpened) {
+  auto dm = Create();
+  dm->CloseTables();
+  MakeOldDatabase(Folder("DB_Old"));  // as a restore of an old backup leaves it
+  ASSERT_TRUE(dm->OpenTables());
+  EXPECT_TRUE(shown.empty());
+  dm->SeatingTable->Last();
+  EXPECT_EQ(dm->SeatingTable->FieldByName("CameraPreset")->AsInteger(), 5);
+}
+
+TEST_F(Upgrade, AFailingDatabaseIsReportedAndTheOthersGoOn) {
+  AddDatabase("Låst", "DB_Locked", false);
+  MakeOldDatabase(Folder("DB_Locked"));
+  AddDatabase("Trasig", "DB_Broken", false);
+  MakeOldDatabase(Folder("DB_Broken"));
+  testsupport::WriteFile(Folder("DB_Broken/DBUD2"), "a file where the keeping folder goes");
+  TComponent holder;  // another program holds the locked database's fee types
+  auto* held = new TTable(&holder);
+  held->DatabaseName = Folder("DB_Locked");
+  held->TableName = "FeeType.db";
+  held->Exclusive = true;
+  held->Open();
+
+  auto dm = Create();
+  EXPECT_TRUE(dm->SeatingTable->Active());  // the current database opened, upgraded
+  EXPECT_TRUE(Contains("Låst"));
+  EXPECT_TRUE(Contains("Trasig"));
+  EXPECT_FALSE(Contains("Gammal"));
+  // Without a verified copy nothing is changed.
+  EXPECT_EQ(Rows(Folder("DB_Broken"), "Seating.DB", {"CameraPreset"}).at(0), "CameraPreset=(none)");
+  // The fee tables of the broken one were fine and are done.
+  EXPECT_EQ(Rows(Folder("DB_Broken"), "FeeType.db", {"FeeMethod"}).at(0), "FeeMethod=Timme");
+  // The locked one's seating table was still upgraded.
+  EXPECT_EQ(Rows(Folder("DB_Locked"), "Seating.DB", {"CameraPreset"}).at(2), "CameraPreset=5");
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The central-unit session against the simulated unit over a pseudo-terminal:
+// the frames on the wire, what is read and stored, and the goodbye.
+#include "engine/cusession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "engine/regstri.h"
+#include "platform/strings.h"
+#include "sim/simlink.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+using Frames = std::vector<Bytes>;
+
+Frames Encoded(std::initializer_list<Bytes> payloads) {
+  Frames frames;
+  for (const Bytes& p : payloads) frames.push_back(cuframe::Encode(0, p.data(), p.size()));
+  return frames;
+}
+
+Frames Join(std::initializer_list<Frames> parts) {
+  Frames all;
+  for (const Frames& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+const Frames kTakeControl = Encoded({{0x28, 0x01, 0x01}, {0x05}});
+const Frames kReadsOld = Encoded({{0x16}, {0x18}, {0x1C}, {0x1E}, {0x20}, {0x22}, {0x2B}, {0x2C},
+                                  {0x2D}, {0x32}});
+const Frames kReadsNew = Encoded({{0x16}, {0x18}, {0x1C}, {0x4D}, {0x20}, {0x22}, {0x2B}, {0x2C},
+                                  {0x2D}, {0x32}, {0x4C}});
+
+class Session : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    ASSERT_TRUE(OpenSettingsRegistry());
+    sim::SimulatedCentralUnit& cu = link.Unit();
+    cu.SetGroup(0x16, {10, 24, 0, 8, 30, 2});
+    cu.SetGroup(0x18, {50, 0, 100});
+    cu.SetGroup(0x1C, {30, 0, 200});
+    cu.SetGroup(0x1E, {31, 0, 201});
+    cu.SetGroup(0x20, {32, 0, 202});
+    cu.SetGroup(0x22, {33, 0, 203});
+    cu.SetGroup(0x2B, {150, 170, 200, 100});
+    cu.SetGroup(0x2C, {151, 171, 201, 101});
+    cu.SetGroup(0x2D, {7, 30, 1});
+    cu.SetGroup(0x32, {2});
+    cu.SetGroup(0x4C, {3, 4});
+    session.SetPause([this](DWORD ms) {
+      pauses.push_back(ms);
+      framesAtPause = Sent().size();
+      activeAtPause = link.Link().Active();
+    });
+  }
+  void TearDown() override { CloseSettingsRegistry(); }
+
+  // Every frame the unit received since the log was last cleared, as on the line.
+  Frames Sent() {
+    Frames frames;
+    for (const sim::LoggedFrame& f : link.Unit().Log())
+      if (f.direction == sim::LoggedFrame::ToUnit) frames.push_back(f.bytes);
+    return frames;
+  }
+  BYTE StartWith(WORD cu, WORD du) {
+    link.Unit().SetFirmware(cu, du);
+    return session.Start(true);
+  }
+
+  testsupport::ScopedUserFolders folders;
+  sim::SimulatedLink link;
+  central_unit_information info;
+  CentralUnitSession session{link.Link(), info};
+  std::vector<DWORD> pauses;
+  size_t framesAtPause = 0;
+  bool activeAtPause = false;
+};
+
+TEST_F(Session, TakeControlFrameIsOnTheWireAsSpecified) {
+  session.Start(true);
+  ASSERT_FALSE(Sent().empty());
+  EXPECT_EQ(Sent()[0], (Bytes{0x01, 0x09, 0x00, 0x00, 0x00, 0x28, 0x01, 0x01, 0xCB}));
+  EXPECT_EQ(link.Unit().PowerOffFlag(), 1);
+
+  link.Unit().ClearLog();
+  session.Start(false);
+  EXPECT_EQ(Sent()[0], cuframe::Encode(0, {0x28, 0x01, 0x00}));
+  EXPECT_EQ(link.Unit().PowerOffFlag(), 0);
+}
+
+TEST_F(Session, FirmwareDecidesWhetherAndWithWhichCommandsTheGroupsAreRead) {
+  struct Row {
+    WORD cu, du;
+    BYTE result;
+    Frames frames;
+  };
+  const Row rows[] = {
+      {199, 130, 2, kTakeControl},
+      {199, 124, 2, kTakeControl},
+      {200, 123, 2, kTakeControl},
+      {200, 124, 0, Join({kTakeControl, kReadsOld})},
+      {205, 124, 0, Join({kTakeControl, kReadsOld})},
+      {206, 124, 0, Join({kTakeControl, kReadsNew})},
+      {312, 200, 0, Join({kTakeControl, kReadsNew})},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "CU " << r.cu << " DU " << r.du);
+    link.Unit().ClearLog();
+    central_unit_information fresh;
+    CentralUnitSession s(link.Link(), fresh);
+    link.Unit().SetFirmware(r.cu, r.du);
+    link.Unit().SetSerialNumber(0x012345);
+    EXPECT_EQ(s.Start(true), r.result);
+    EXPECT_EQ(s.Status(), r.result);
+    EXPECT_EQ(Sent(), r.frames);
+    EXPECT_EQ(fresh.CUFirmware, r.cu);
+    EXPECT_EQ(fresh.DUFirmware, r.du);
+    EXPECT_EQ(fresh.SerialNumber, 0x012345);
+    const bool read = r.result == 0;
+    const bool newCommands = r.cu >= 206;
+    EXPECT_EQ(fresh.EQ.ToSend, read);
+    EXPECT_EQ(fresh.LooseTalk.ToSend, read);
+    EXPECT_EQ(fresh.RoomType.ToSend, read && !newCommands) << "room type is sent only before 2.06";
+    EXPECT_EQ(fresh.MicComp.ToSend, read && newCommands);
+  }
+  EXPECT_EQ(CentralUnitSession::ResultText(2), Format(LoadStr(130).c_str(), 2.00, 1.24));
+  EXPECT_EQ(CentralUnitSession::ResultText(1), "Ingen kontakt med centralenheten!");
+  EXPECT_EQ(CentralUnitSession::ResultText(0), "");
+}
+
+TEST_F(Session, ReadsTheCuValuesAndTakesEachSettingFromTheStoreOrItsDefault) {
+  ASSERT_EQ(StartWith(206, 124), 0);
+  EXPECT_EQ(info.EQ.LowOwn, 10);
+  EXPECT_EQ(info.EQ.LowLimit1, 24);
+  EXPECT_EQ(info.EQ.HighOwn, 8);
+  EXPECT_EQ(info.EQ.HighLimit2, 2);
+  EXPECT_EQ(info.Volume.Own, 50);
+  EXPECT_EQ(info.LineInToLineOut.Own, 31);
+  EXPECT_EQ(info.Headphones.TopOwn, 171);
+  EXPECT_EQ(info.Headphones.LowerLimit, 101);
+  EXPECT_EQ(info.LooseTalk.Limit1, 30);
+  EXPECT_EQ(info.RoomType.Own, 2);
+  EXPECT_EQ(info.MicComp.ThreeOwn, 4);
+
+  using namespace regstri;
+  struct Row {
+    const String& name;
+    int byDefault;  // what an empty store gives
+    int stored;     // a value put in the store for the second session
+    std::function<int()> inUse;
+  };
+  central_unit_information& i = info;
+  const Row rows[] = {
+      {GlobalEQLowLevel, 12, 3, [&] { return int(i.EQ.LowInUse); }},    // (24 - 0) / 2
+      {GlobalEQHighLevel, 14, 4, [&] { return int(i.EQ.HighInUse); }},  // (30 - 2) / 2
+      {GlobalVolumeLevel, 16, 40, [&] { return int(i.Volume.InUse); }},  // 16 % of 100
+      {GlobalLineInLevel, 200, 5, [&] { return int(i.LineIn.InUse); }},
+      {GlobalLineInToLineOutLevel, 201, 6, [&] { return int(i.LineInToLineOut.InUse); }},
+      {GlobalTeleInLevel, 202, 7, [&] { return int(i.TeleIn.InUse); }},
+      {GlobalLineInToTeleOutLevel, 203, 8, [&] { return int(i.LineInToTeleOut.InUse); }},
+      {DelegateSpeakerBaseLevel, 160, 130, [&] { return int(i.Loudspeaker.BaseInUse); }},
+      {DelegateSpeakerTopLevel, 177, 190, [&] { return int(i.Loudspeaker.TopInUse); }},
+      {DelegateHeadphonesBaseLevel, 160, 131, [&] { return int(i.Headphones.BaseInUse); }},
+      {DelegateHeadphonesTopLevel, 177, 191, [&] { return int(i.Headphones.TopInUse); }},
+      {DelegateLooseTalkTime, 5, 9, [&] { return int(i.LooseTalk.InUse); }},
+      {RoomType, 2, 3, [&] { return int(i.RoomType.InUse); }},
+      {MicCompLevel_2Mics, 3, 1, [&] { return int(i.MicComp.TwoInUse); }},
+      {MicCompLevel_3Mics, 4, 2, [&] { return int(i.MicComp.ThreeInUse); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.inUse(), r.byDefault);
+    ASSERT_EQ(SettingsRegistry->GetDataType(r.name), rdInteger) << "the default is written back";
+    EXPECT_EQ(SettingsRegistry->ReadInteger(r.name), r.byDefault);
+  }
+  for (const String& enabled : {GlobalLineInEnabled, GlobalLineInToLineOutEnabled,
+                                GlobalTeleInEnabled, GlobalLineInToTeleOutEnabled}) {
+    EXPECT_TRUE(SettingsRegistry->ReadBool(enabled)) << enabled;
+  }
+  EXPECT_TRUE(i.TeleIn.Enabled);
+
+  for (const Row& r : rows) SettingsRegistry->WriteInteger(r.name, r.stored);
+  SettingsRegistry->WriteBool(GlobalTeleInEnabled, false);
+  ASSERT_EQ(StartWith(206, 124), 0);
+  for (const Row& r : rows) EXPECT_EQ(r.inUse(), r.stored) << r.name;
+  EXPECT_FALSE(i.TeleIn.Enabled);
+  EXPECT_TRUE(i.LineIn.Enabled);
+}
+
+TEST_F(Session, DroppedReplyEndsTheStartAndKeepsWhatWasRead) {
+  session.SetReplyTimeout(200);
+  link.Unit().InjectFault(0x2C, sim::Fault::DropReply);
+  EXPECT_EQ(StartWith(206, 124), 1);
+  EXPECT_EQ(Sent(), Join({kTakeControl, Encoded({{0x16}, {0x18}, {0x1C}, {0x4D}, {0x20}, {0x22},
+                                                 {0x2B}, {0x2C}})}));
+  EXPECT_TRUE(info.EQ.ToSend && info.Volume.ToSend && info.LineIn.ToSend &&
+              info.LineInToLineOut.ToSend && info.TeleIn.ToSend && info.LineInToTeleOut.ToSend &&
+              info.Loudspeaker.ToSend);
+  EXPECT_EQ(info.Loudspeaker.BaseOwn, 150);
+  EXPECT_FALSE(info.Headphones.ToSend || info.LooseTalk.ToSend || info.RoomType.ToSend ||
+               info.MicComp.ToSend);
+  EXPECT_EQ(info.Headphones.BaseOwn, 0);
+}
+
+TEST(SessionWithoutPort, FailsAtOnce) {
+  TSerialPort port;  // never opened, so the link stays suspended
+  sercomm link(port);
+  central_unit_information info;
+  CentralUnitSession session(link, info);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(session.Start(true), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+TEST_F(Session, GoodbyeSendsTheRightCommandsThenPausesAndStopsTheLink) {
+  const Frames goodbye = Encoded({{0x01, 0x00, 0x01}, {0x09}, {0x10, 0x00}});
+  const Frames release = Encoded({{0x28, 0x00}});
+  // The CU's own values set up in SetUp, written back.
+  const Frames restoreNew = Encoded({{0x17, 10, 8}, {0x19, 50}, {0x1D, 30}, {0x4E, 31},
+                                     {0x21, 32}, {0x23, 33}, {0x4B, 3, 4}, {0x0B, 150, 170, 1},
+                                     {0x0C, 151, 171, 1}, {0x0E, 7, 1}});
+  const Frames restoreOld = Encoded({{0x17, 10, 8}, {0x19, 50}, {0x1D, 30}, {0x1F, 31},
+                                     {0x21, 32}, {0x23, 33}, {0x33, 2}, {0x0B, 150, 170, 1},
+                                     {0x0C, 151, 171, 1}, {0x0E, 7, 1}});
+  struct Row {
+    const char* name;
+    WORD firmware;
+    BYTE startFault;  // command whose reply is dropped during the start, 0 none
+    BYTE shutDownMode;
+    bool restore;
+    BYTE exitFault;  // command left unacknowledged at exit, 0 none
+    Frames frames;
+  };
+  const Row rows[] = {
+      {"units off, no restore", 206, 0, 0, false, 0,
+       Join({Encoded({{0x26}}), goodbye, release})},
+      {"units left on, restore", 206, 0, 1, true, 0, Join({goodbye, restoreNew, release})},
+      {"restore before 2.06", 205, 0, 1, true, 0, Join({goodbye, restoreOld, release})},
+      {"restore stops at the first missing acknowledgement", 206, 0, 1, true, 0x1D,
+       Join({goodbye, Encoded({{0x17, 10, 8}, {0x19, 50}, {0x1D, 30}}), release})},
+      {"firmware refused: nothing restored", 150, 0, 0, true, 0,
+       Join({Encoded({{0x26}}), goodbye, release})},
+      {"only the groups read are restored", 206, 0x2C, 1, true, 0, {}},
+      {"no session: nothing sent", 206, 0x28, 0, true, 0, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    link.Unit().ClearFaults();
+    link.Link().Resume();
+    link.Link().SetActive(true);
+    central_unit_information fresh;
+    CentralUnitSession s(link.Link(), fresh);
+    s.SetReplyTimeout(200);
+    s.SetPause([this](DWORD ms) {
+      pauses.push_back(ms);
+      framesAtPause = Sent().size();
+      activeAtPause = link.Link().Active();
+    });
+    pauses.clear();
+    if (r.startFault) link.Unit().InjectFault(r.startFault, sim::Fault::DropReply);
+    link.Unit().SetFirmware(r.firmware, 124);
+    const BYTE status = s.Start(true);
+    link.Unit().ClearLog();
+    if (r.exitFault) link.Unit().InjectFault(r.exitFault, sim::Fault::DropReply);
+
+    if (r.startFault == 0x2C) {
+      // A start that failed midway: ended directly, as before the settings dialog.
+      ASSERT_EQ(status, 1);
+      s.End(true);
+      EXPECT_EQ(Sent(), Join({Encoded({{0x17, 10, 8}, {0x19, 50}, {0x1D, 30}, {0x4E, 31},
+                                       {0x21, 32}, {0x23, 33}, {0x0B, 150, 170, 1}}),
+                              release}));
+      EXPECT_EQ(s.Status(), 1);
+      continue;
+    }
+    s.Close(r.shutDownMode, r.restore);
+    EXPECT_EQ(Sent(), r.frames);
+    EXPECT_EQ(s.Status(), 1);
+    EXPECT_EQ(pauses, (std::vector<DWORD>{500}));
+    EXPECT_EQ(framesAtPause, r.frames.size()) << "the pause follows the last command";
+    EXPECT_TRUE(activeAtPause);
+    EXPECT_FALSE(link.Link().Active()) << "and the link stops after it";
+    if (!r.frames.empty()) {
+      EXPECT_FALSE(link.Unit().Controlled()) << "control released";
+    }
+  }
+}
+
+}  // namespace
