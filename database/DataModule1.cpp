@@ -68,26 +68,6 @@ void FullName(TDataSet* ds) {
   if (!text.empty()) ds->FieldByName("FirstLastNameCalculated")->SetAsString(text);
 }
 
-// Switches a table's controls off and puts its cursor back on every way out.
-class KeepPlace {
-public:
-  explicit KeepPlace(TTable* t) : t_(t), mark_(t->GetBookmark()) { t_->DisableControls(); }
-  ~KeepPlace() {
-    try {
-      if (t_->BookmarkValid(mark_)) t_->GotoBookmark(mark_);
-    } catch (...) {
-    }
-    t_->FreeBookmark(mark_);
-    t_->EnableControls();
-  }
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
-private:
-  TTable* t_;
-  TBookmark mark_;
-};
-
 }  // namespace
 
 TDM1::TDM1(TComponent* owner) : TComponent(owner) {
@@ -299,7 +279,7 @@ std::int32_t TDM1::AgendaCount() const { return AgendaTable->RecordCount(); }
 std::int32_t TDM1::SeatCount() const { return SeatingTable->RecordCount(); }
 
 void TDM1::FillListFromTable(TTable* table, TStrings* list, bool withEmptyFirst, const String& fieldName) {
-  KeepPlace keep(table);
+  TCursorGuard keep(*table);
   TField* field = table->FieldByName(fieldName);
   list->BeginUpdate();
   list->Clear();

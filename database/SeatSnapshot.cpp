@@ -107,31 +107,12 @@ std::int32_t Tenths(const TField* f) {
 
 std::int32_t IntegerOf(const TField* f) { return f && !f->IsNull() ? static_cast<std::int32_t>(f->AsInteger()) : 0; }
 
-// Puts the table back where it was, also when reading it failed.
-class CursorGuard {
-public:
-  explicit CursorGuard(TDataSet& t) : t_(t), mark_(t.GetBookmark()) { t_.DisableControls(); }
-  ~CursorGuard() {
-    try {
-      if (t_.BookmarkValid(mark_)) t_.GotoBookmark(mark_);
-    } catch (...) {
-    }
-    t_.FreeBookmark(mark_);
-    t_.EnableControls();
-  }
-  CursorGuard(const CursorGuard&) = delete;
-  CursorGuard& operator=(const CursorGuard&) = delete;
-
-private:
-  TDataSet& t_;
-  TBookmark mark_;
-};
 }  // namespace
 
 void SeatInfoStore::RebuildSeatInfo(TDataSet& seating) {
   std::vector<seatinfo> seats;
   if (seating.Active()) {
-    CursorGuard guard(seating);
+    TCursorGuard guard(seating);
     TField* delegate = seating.FieldByName("DelegateID");
     TField* weight = seating.FieldByName("VoteWeightLookup");
     TField* present = seating.FieldByName("Present");

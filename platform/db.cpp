@@ -702,7 +702,7 @@ void TDataSet::SetField(TField* f, const Variant& v) {
       (*active_)[slot] = v;
       return;
     }
-    if (f->kind_ == fkCalculated || (state_ != dsEdit && state_ != dsInsert))
+    if (f->kind_ == fkCalculated || f->ReadOnly || (state_ != dsEdit && state_ != dsInsert))
       DatabaseError("Field '" + f->FieldName() + "' cannot be modified");
     // A lookup field given a result value sets its key fields.
     TDataSet* src = f->LookupDataSet;
@@ -999,7 +999,14 @@ void TDataSet::Post() {
 void TDataSet::FinishPost(long long rowId, bool inserted, const std::vector<bool>& changed) {
   state_ = dsBrowse;
   modified_ = false;
-  if (inserted || OrderChanged(changed)) {
+  if (inserted && AppendsInOrder()) {
+    if (PassesFilter(rowId)) {
+      rows_.push_back(rowId);
+      cur_ = RecordCount() - 1;
+      bof_ = eof_ = false;
+    }
+    LoadCurrent();
+  } else if (inserted || OrderChanged(changed)) {
     Resync(rowId, false);
   } else if (!PassesFilter(rowId)) {
     // The row left the filter: the cursor is on the next one.
@@ -1122,6 +1129,17 @@ Variant TDataSet::Lookup(const String& keyFields, const std::vector<Variant>& va
   pendingChange_ = false;
   EnableControls();
   return result;
+}
+
+TCursorGuard::TCursorGuard(TDataSet& ds) : ds_(ds), mark_(ds.GetBookmark()) { ds_.DisableControls(); }
+
+TCursorGuard::~TCursorGuard() {
+  try {
+    if (ds_.Active() && ds_.BookmarkValid(mark_)) ds_.GotoBookmark(mark_);
+  } catch (...) {
+  }
+  ds_.FreeBookmark(mark_);
+  ds_.EnableControls();
 }
 
 // ---------------------------------------------------------------- files
@@ -1484,6 +1502,7 @@ void TTable::UpdateRow(long long rowId, const Record& r, const std::vector<bool>
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
   conn_->Check(rc, "Cannot store the row in " + TableName);
+  if (sqlite3_changes(conn_->db) == 0) DatabaseError("The row was deleted from " + TableName + " meanwhile");
 }
 
 void TTable::DeleteRow(long long rowId) {
@@ -1508,6 +1527,11 @@ bool TTable::OrderChanged(const std::vector<bool>& changed) const {
   for (TField* f : self->IndexFields())
     if (f->FieldKind() == fkData && changed[static_cast<size_t>(f->slot_)]) return true;
   return false;
+}
+
+bool TTable::AppendsInOrder() const {
+  // Row ids only grow, so without an index or a range a new row is the last.
+  return indexName_.empty() && indexFields_.empty() && !masterLink_->DataSource();
 }
 
 bool TTable::FindKey(const std::vector<Variant>& values) {

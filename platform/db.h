@@ -263,6 +263,8 @@ protected:
   virtual void InitNewRecord() {}  // master key of a detail
   virtual bool OrderChanged(const std::vector<bool>& changed) const { return false; }
   virtual bool ReadOnlyTable() const { return false; }
+  // New rows always come last in the current order (no index, no range).
+  virtual bool AppendsInOrder() const { return false; }
 
   // For derived classes.
   std::vector<TField*> fields_;
@@ -308,6 +310,20 @@ private:
   bool pendingChange_ = false;
   int calcDepth_ = 0;
   std::vector<TDataSource*> sources_;
+};
+
+// Switches a data set's controls off and takes it back to its row (when that
+// row is still there) on every way out of a scope.
+class TCursorGuard {
+public:
+  explicit TCursorGuard(TDataSet& ds);
+  ~TCursorGuard();
+  TCursorGuard(const TCursorGuard&) = delete;
+  TCursorGuard& operator=(const TCursorGuard&) = delete;
+
+private:
+  TDataSet& ds_;
+  TBookmark mark_;
 };
 
 // One field of a table file as it is created.
@@ -385,6 +401,7 @@ protected:
   bool OrderChanged(const std::vector<bool>& changed) const override;
   void Notification(TComponent* c, TOperation op) override;
   bool ReadOnlyTable() const override { return ReadOnly; }
+  bool AppendsInOrder() const override;
 
 private:
   class MasterLink;

@@ -9,7 +9,10 @@ bash scripts/setup.sh
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVR_TESTS=OFF -DVR_BENCH=OFF >/dev/null
+# GCC 12 at -O3 reports overlapping copies inside std::string concatenation
+# that cannot happen (-Wrestrict); the warning is off for this build only.
+cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVR_TESTS=OFF -DVR_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
 cmake --build build/release -j "$(nproc)"
 
 line=$(mktemp)

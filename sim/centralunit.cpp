@@ -247,6 +247,8 @@ void SimulatedCentralUnit::Record(LoggedFrame::Direction direction, Clock::time_
       entry.data.assign(f.data, f.data + f.count);
     }
   }
+  // A long demo run would otherwise keep every poll it ever answered.
+  if (log_.size() >= MaxLogEntries) log_.erase(log_.begin(), log_.begin() + MaxLogEntries / 2);
   log_.push_back(std::move(entry));
   logChanged_.notify_all();
 }
@@ -600,6 +602,11 @@ void SimulatedCentralUnit::SetChannelOpenDelay(std::chrono::milliseconds delay) 
 void SimulatedCentralUnit::SetChannelLevel(int channel, BYTE level) {
   std::lock_guard lock(mutex_);
   if (channel >= 1 && channel <= 3) channels_[channel - 1].level = level;
+}
+
+void SimulatedCentralUnit::SwitchOffMicrophone(int channel) {
+  std::lock_guard lock(mutex_);
+  if (channel >= 1 && channel <= 3) channels_[channel - 1].unit = 0, channels_[channel - 1].busy = false;
 }
 
 void SimulatedCentralUnit::SetDataChannelLevel(BYTE level) {

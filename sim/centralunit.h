@@ -71,6 +71,7 @@ class SimulatedCentralUnit {
 public:
   static constexpr auto LateReplyDelay = std::chrono::milliseconds(2300);
   static constexpr int FloodCount = 40;
+  static constexpr std::size_t MaxLogEntries = 200000;  // the older half goes beyond this
 
   SimulatedCentralUnit();
   ~SimulatedCentralUnit();  // stops
@@ -103,6 +104,8 @@ public:
   // Time from 08 until the channel shows busy; negative: never.
   void SetChannelOpenDelay(std::chrono::milliseconds delay);
   void SetChannelLevel(int channel, BYTE level);
+  // The speaker on a channel switches the microphone off: the channel is free.
+  void SwitchOffMicrophone(int channel);
   void SetDataChannelLevel(BYTE level);
   // Time from 49 until the unit reports as a request.
   void SetUnitTestDelay(std::chrono::milliseconds delay);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/commthrd.h"
+#include "engine/regstri.h"
 #include "sim/simlink.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -245,6 +247,31 @@ TEST_F(LinkTest, DroppedLineLeavesTheLinkIdle) {
   EXPECT_LT(ProcessCpuMs() - before, 100.0) << "the link spins on the hung-up line";
   BYTE poll = 0x29;
   EXPECT_FALSE(link.Link().SendPacket(0, &poll, 1));
+}
+
+TEST(LinkLifecycle, CentralUnitPortOpensTheDeviceTheSettingsName) {
+  testsupport::ScopedUserFolders folders;
+  ASSERT_TRUE(OpenSettingsRegistry());
+  sim::SimulatedCentralUnit unit;
+  ASSERT_TRUE(unit.Start()) << unit.Error();
+  SettingsRegistry->WriteString("ComPort2Device", unit.SlavePath());
+  SettingsRegistry->WriteString("ComPort3Device", "/nonexistent/tty");
+  EXPECT_FALSE(OpenCentralUnitPort(3));
+  EXPECT_FALSE(CentralUnitPort.IsOpen());
+  ASSERT_TRUE(OpenCentralUnitPort(2)) << CentralUnitPort.LastError();
+  EXPECT_EQ(CentralUnitPort.DeviceName(), unit.SlavePath());
+  {
+    sercomm link;  // on CentralUnitPort
+    link.Resume();
+    link.SetActive(true);
+    BYTE poll = 0x29;
+    receive_package p{};
+    ASSERT_TRUE(link.SendPacket(0, &poll, 1));
+    EXPECT_TRUE(link.ReceivePacket(p, 2000, 0x29));
+    link.SetActive(false);
+  }
+  CloseCentralUnitPort();
+  CloseSettingsRegistry();
 }
 
 TEST(LinkLifecycle, SuspendedLinkRefusesAtOnce) {

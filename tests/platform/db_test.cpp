@@ -311,6 +311,20 @@ TEST_F(Db, APostIsOnDiskWhenItReturnsWithExactMoneyAndTimes) {
   }
 }
 
+TEST_F(Db, AnEditOfARowDeletedMeanwhileIsRefused) {
+  TTable* t = Table("People.DB");
+  t->Open();
+  Add(t, "gone");
+  TComponent other;
+  TTable* second = Table("People.DB", &other);
+  second->Open();
+  second->Edit();
+  second->FieldByName("N")->SetAsInteger(5);
+  t->Delete();
+  EXPECT_THROW(second->Post(), EDatabaseError);
+  EXPECT_EQ(second->State(), dsEdit);
+}
+
 TEST_F(Db, BookmarksAndLocate) {
   TTable* t = Table("People.DB");
   t->Open();

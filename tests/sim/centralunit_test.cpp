@@ -170,6 +170,12 @@ TEST_F(CentralUnitTest, ChannelGoesBusyAfterItsDelayAndFreeOnClose) {
   EXPECT_EQ(unit().Channel(2).priority, 1);
   ASSERT_TRUE(Ask(UnitA, {0x01, 2, 1}, Ack));
   EXPECT_EQ(Ask(0, {0x27}, 0x27)->at(1), 0);
+
+  ASSERT_TRUE(Ask(UnitB, {0x08, 1, 0}, Ack));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_NE(Ask(0, {0x27}, 0x27)->at(0), 0);
+  unit().SwitchOffMicrophone(1);
+  EXPECT_EQ(Ask(0, {0x27}, 0x27)->at(0), 0) << "the speaker's own switch frees the channel";
 }
 
 TEST_F(CentralUnitTest, VotesCountOnlyWhileEnabled) {

@@ -1,0 +1,523 @@
+#pragma once
+// Controls: the visual components and the window messages that drive them.
+//
+// A TControl has an owner (who frees it) and a parent (where it shows); the
+// two are kept apart. A TWinControl owns one widget, its window; a
+// TGraphicControl has none and is painted by its parent, which also passes it
+// the mouse messages over its bounds.
+//
+// Messages: Perform runs WindowProc (by default WndProc, which calls
+// Dispatch). A class handles a message by overriding Dispatch with a switch
+// on the message id and passing the rest to its base class's Dispatch; a
+// handler calls the base class's Dispatch for the inherited behaviour. What no
+// class handles reaches DefaultHandler, which runs the window's own behaviour.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/classes.h"
+#include "platform/graphics.h"
+#include "platform/messages.h"
+
+class QWidget;
+class QEvent;
+class QImage;
+class TWinControl;
+class TWidgetHostBase;
+
+using TWndMethod = std::function<void(TMessage&)>;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+
+enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem>;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+enum TControlStyleItem {
+  csAcceptsControls,
+  csCaptureMouse,
+  csClickEvents,
+  csFramed,
+  csSetCaption,
+  csOpaque,
+  csDoubleClicks,
+  csFixedWidth,
+  csFixedHeight,
+  csReplicatable,
+  csNoStdEvents,
+  csReflector,
+  csParentBackground,
+};
+using TControlStyle = TSet<TControlStyleItem>;
+
+enum TControlStateItem {
+  csLButtonDown,
+  csClicked,
+  csAlignmentNeeded,
+  csFocusing,
+  csCreating,
+  csCustomPaint,
+  csDestroyingHandle,
+};
+using TControlState = TSet<TControlStateItem>;
+
+using TCursor = short;
+enum : TCursor {
+  crDefault = 0,
+  crNone = -1,
+  crArrow = -2,
+  crCross = -3,
+  crIBeam = -4,
+  crSizeNESW = -6,
+  crSizeNS = -7,
+  crSizeNWSE = -8,
+  crSizeWE = -9,
+  crUpArrow = -10,
+  crHourGlass = -11,
+  crDrag = -12,
+  crNoDrop = -13,
+  crHSplit = -14,
+  crVSplit = -15,
+  crMultiDrag = -16,
+  crSQLWait = -17,
+  crNo = -18,
+  crAppStart = -19,
+  crHelp = -20,
+  crHandPoint = -21,
+  crSizeAll = -22,
+  crSize = -22,
+};
+
+using TModalResult = int;
+enum : TModalResult {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrAll = 8,
+  mrNoToAll = 9,
+  mrYesToAll = 10,
+};
+
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TMouseWheelEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+// A typed character as a Unicode code point.
+using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
+
+// Shift state of a key message's LParam (Alt) and the keyboard now.
+TShiftState KeyDataToShiftState(LPARAM KeyData);
+TShiftState KeysToShiftState(WORD Keys);  // MK_ flags
+// Text of a hint before and after its "|".
+String GetShortHint(const String& Hint);
+String GetLongHint(const String& Hint);
+// True when Key is the character after the '&' of Caption (case-insensitive).
+bool IsAccel(char32_t Key, const String& Caption);
+
+class TControl : public TComponent {
+public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* AParent);
+  // Controls are written inside their parent's block in form descriptions.
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* Value) override;
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+  void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+  void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+  virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  TRect BoundsRect() const { return Rect(left_, top_, left_ + width_, top_ + height_); }
+  void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+  virtual TRect ClientRect() const;
+  int ClientWidth() const { return ClientRect().Right; }
+  int ClientHeight() const { return ClientRect().Bottom; }
+  void SetClientWidth(int v);
+  void SetClientHeight(int v);
+  // Screen position of the client area's top-left corner.
+  virtual TPoint ClientOrigin() const;
+  TPoint ClientToScreen(const TPoint& p) const;
+  TPoint ScreenToClient(const TPoint& p) const;
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign v);
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors v);
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v);
+  void Show();
+  void Hide();
+  // Visible together with every parent up to a shown top-level window.
+  virtual bool Showing() const;
+  bool Enabled() const { return enabled_; }
+  virtual void SetEnabled(bool v);
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor v);
+  bool ParentColor() const { return parentColor_; }
+  void SetParentColor(bool v);
+  TFont* Font() const { return font_.get(); }
+  void SetFont(const TFont* v);
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool v);
+
+  String Caption() const { return text_; }
+  void SetCaption(const String& v) { SetText(v); }
+  String Text() const { return text_; }
+  void SetText(const String& v);
+
+  String Hint() const { return hint_; }
+  void SetHint(const String& v) { hint_ = v; }
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool v);
+  bool ParentShowHint() const { return parentShowHint_; }
+  void SetParentShowHint(bool v);
+
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor v);
+  // Popup menu shown on a right click; held by reference and forgotten when it goes.
+  TComponent* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TComponent* menu);
+
+  TControlStyle ControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  TControlState ControlState;
+
+  bool MouseCapture() const;
+  void SetMouseCapture(bool v);
+
+  LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+  TWndMethod WindowProc;
+  virtual void WndProc(TMessage& Message);
+  virtual void Dispatch(TMessage& Message);
+  virtual void DefaultHandler(TMessage& Message);
+
+  virtual void Invalidate();
+  virtual void Update();
+  void Repaint();
+  void Refresh() { Repaint(); }
+  void BringToFront();
+  void SendToBack();
+  // Paints the control and what lies on it into an image of its size (tests, previews).
+  virtual bool IsWindowed() const { return false; }
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TNotifyEvent OnResize;
+
+  // The form (or top-level window) the control stands on, or none.
+  TWinControl* TopLevel() const;
+
+protected:
+  virtual void Click();
+  virtual void DblClick();
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+  virtual void Resize();
+  virtual void Changed() { Perform(CM_CHANGED, 0, reinterpret_cast<LPARAM>(this)); }
+  virtual void VisibleChanging() {}
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Asks the parent to align its controls again.
+  void RequestAlign();
+  // Called when the bounds changed (after the window moved).
+  virtual void BoundsChanged(bool sizeChanged);
+  void InvalidateControl(bool isVisible, bool isOpaque);
+
+  void MouseMessage(TMessage& M, TMouseButton Button, bool down, bool dbl);
+
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  TWinControl* parent_ = nullptr;
+
+private:
+  friend class TWinControl;
+  void FontChanged(TObject*);
+  void UpdateAnchorRules();
+
+  TAlign align_ = alNone;
+  TAnchors anchors_{akLeft, akTop};
+  bool visible_ = true;
+  bool enabled_ = true;
+  TColor color_ = clWindow;
+  bool parentColor_ = false;
+  std::unique_ptr<TFont> font_;
+  bool parentFont_ = true;
+  bool updatingParentFont_ = false;
+  String text_;
+  String hint_;
+  bool showHint_ = false;
+  bool parentShowHint_ = true;
+  TCursor cursor_ = crDefault;
+  TComponent* popupMenu_ = nullptr;
+  // Distances kept to the parent's right and bottom edges for anchoring.
+  int anchorRight_ = 0, anchorBottom_ = 0;
+  bool anchorsValid_ = false;
+};
+
+// What a window's creation asks for.
+struct TCreateParams {
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+};
+
+class TWinControl : public TControl {
+public:
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+
+  bool IsWindowed() const override { return true; }
+
+  // The window; created on first use.
+  HWND Handle();
+  bool HandleAllocated() const { return host_ != nullptr; }
+  void HandleNeeded();
+  void RecreateWnd();
+  QWidget* Widget();  // the platform's view of the window
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int i) const { return controls_.at(static_cast<size_t>(i)); }
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  // The children that Root owns, for writing a form description.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  bool ContainsControl(const TControl* Control) const;
+  // Sends the message to every child control until one answers it (Result != 0).
+  void Broadcast(TMessage& Message);
+  void NotifyControls(UINT Msg);
+  // The topmost visible child (enabled unless AllowDisabled) at the client point.
+  TControl* ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool AllowWinControls = false) const;
+
+  TRect ClientRect() const override;
+  TPoint ClientOrigin() const override;
+  bool Showing() const override;
+
+  bool Focused() const;
+  virtual bool CanFocus() const;
+  // A top-level window hears of the control that now has the focus (a form
+  // keeps it as its active control) and of a control that goes away.
+  virtual bool SetFocusedControl(TWinControl* Control);
+  virtual void FocusControlGone(TWinControl* Control);
+  // A form that previews its controls' keys.
+  virtual bool KeyPreviewEnabled() const { return false; }
+  virtual void SetFocus();
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool v);
+  int TabOrder() const;
+  void SetTabOrder(int v);
+  // Moves the focus to the next (or previous) tab stop after CurControl.
+  void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
+  // The windowed children in tab order.
+  std::vector<TWinControl*> TabList() const;
+
+  void DisableAlign();
+  void EnableAlign();
+  void Realign();
+  // Aligns the children; AControl, the one that changed, goes first among equals.
+  void AlignControl(TControl* AControl);
+  bool AlignDisabled() const { return alignLevel_ > 0; }
+
+  void Invalidate() override;
+  void Update() override;
+
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyUp;
+  TMouseWheelEvent OnMouseWheel;
+
+  // Timers of this window (WM_TIMER with the id).
+  bool SetTimer(UINT id, UINT elapseMs);
+  bool KillTimer(UINT id);
+
+  // Scroll bars shown when the window was created with WS_HSCROLL/WS_VSCROLL.
+  int SetScrollInfo(int Bar, const TScrollInfo& Info, bool Redraw);
+  bool GetScrollInfo(int Bar, TScrollInfo& Info) const;
+  int GetScrollPos(int Bar) const;
+  int SetScrollPos(int Bar, int Pos, bool Redraw);
+  void ShowScrollBar(int Bar, bool Show);
+
+  // The backing image that custom-painted windows draw into (null before the
+  // first paint or for a wrapped native widget).
+  QImage* BackingImage() const;
+  // Paints the window now and returns a copy of what it shows, children included.
+  QImage PaintToImage();
+
+  void Dispatch(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
+  void WndProc(TMessage& Message) override;
+
+  // Called by the window for each of its Qt events; true when handled.
+  bool HostEvent(QEvent* e);
+  void HostPaint();
+
+protected:
+  virtual void CreateParams(TCreateParams& Params);
+  // Makes the widget for the window; the base makes a custom-painted one.
+  virtual QWidget* CreateWidget();
+  virtual void CreateWnd();
+  virtual void DestroyWnd();
+  // After the window was made, before it shows.
+  virtual void CreateWindowHandle() {}
+
+  virtual void AlignControls(TControl* AControl, TRect& Rect);
+  virtual void KeyDown(WORD& Key, TShiftState Shift);
+  virtual void KeyUp(WORD& Key, TShiftState Shift);
+  virtual void KeyPress(char32_t& Key);
+  virtual void DoEnter();
+  virtual void DoExit();
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+
+  // Painting of custom-painted windows: background, PaintWindow, then the
+  // graphic children.
+  void PaintHandler(TMessage& Message);
+  virtual void PaintWindow(TCanvas* Canvas) {}
+  void PaintControls(TCanvas* Canvas, TControl* First);
+  // Canvas over the whole window (frame included), for WM_NCPAINT.
+  TCanvas* WindowCanvas();
+  // The canvas that draws on the backing image's client area.
+  TCanvas* ClientCanvas();
+  bool InPaint() const { return inPaint_; }
+  // The client canvas as the paint left it (no new origin or clip).
+  TCanvas* PaintCanvas() const;
+
+  void BoundsChanged(bool sizeChanged) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  bool IsControlMouseMsg(TMessage& Message);
+  virtual LRESULT GetDlgCode() { return Perform(WM_GETDLGCODE); }
+
+  TWidgetHostBase* host_ = nullptr;
+
+private:
+  friend class TControl;
+  friend class TGraphicControl;
+  friend class TWidgetHostBase;
+  friend struct ControlsInternals;
+  void UpdateWidgetGeometry();
+  void UpdateClientInset();
+  void UpdateWidgetVisible();
+  void UpdateWidgetFont();
+  void UpdateWidgetPalette();
+  void UpdateWidgetCursor();
+  void DoAlign(TControl* AControl);
+  void ParentResized(int oldW, int oldH);
+  void CreateChildHandles();
+  void DetachChildWidgets();
+  void EnsureBackingImage();
+  void LayoutScrollBars();
+  bool TranslateKeyPress(QEvent* e, bool sys);
+  void SetMouseControlFromPoint(int x, int y);
+
+  std::vector<TControl*> controls_;  // z-order, bottom first
+  int alignLevel_ = 0;
+  bool alignPending_ = false;
+  bool tabStop_ = false;
+  int tabOrder_ = -1;
+  bool inPaint_ = false;
+  int insetLeft_ = 0, insetTop_ = 0, insetRight_ = 0, insetBottom_ = 0;
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+// A windowed control that paints itself on Canvas in Paint.
+class TCustomControl : public TWinControl {
+public:
+  explicit TCustomControl(TComponent* AOwner);
+  ~TCustomControl() override;
+  // Drawing outside WM_PAINT lands on the backing image and shows at the next refresh.
+  TCanvas* Canvas();
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  virtual void Paint() {}
+  void PaintWindow(TCanvas* Canvas) override;
+};
+
+// A control without a window of its own, painted by its parent.
+class TGraphicControl : public TControl {
+public:
+  explicit TGraphicControl(TComponent* AOwner);
+  ~TGraphicControl() override;
+  // Draws on the parent's backing image, clipped to the control.
+  TCanvas* Canvas();
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  virtual void Paint() {}
+
+private:
+  friend class TWinControl;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+// ---- Window services
+
+// Shows a control's popup menu at a screen point (set by the menus module).
+extern std::function<void(TControl* Control, TComponent* Menu, int X, int Y)> ControlMenuHook;
+
+// The control that owns the window of a handle, or none.
+TWinControl* FindControl(HWND Handle);
+bool IsWindow(HWND Handle);
+// Runs the message on the handle's control now.
+LRESULT SendMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam);
+// Queues the message for the handle's control; it runs later on the main
+// thread, in posting order. Safe from any thread; false when the window is gone.
+bool PostMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam);
+HWND GetFocus();
+HWND SetFocus(HWND Handle);
+// The control that holds the mouse (windowed or graphic), or none.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+HWND GetCapture();
+HWND SetCapture(HWND Handle);
+bool ReleaseCapture();
+// The control the mouse is over, as the enter and leave messages have it.
+TControl* MouseControl();
+
+// The system caret: one at a time, shown in the window that created it.
+bool CreateCaret(HWND Handle, int Width, int Height);
+bool DestroyCaret();
+bool SetCaretPos(int X, int Y);
+bool GetCaretPos(TPoint& Pos);
+bool ShowCaret(HWND Handle);
+bool HideCaret(HWND Handle);
+bool CaretVisible();
+
+// Beeps through a replaceable hook (tests count the calls).
+extern std::function<void(UINT Type)> MessageBeepHook;
+bool MessageBeep(UINT Type);
+
+// The clipboard's text.
+class TClipboard {
+public:
+  String AsText() const;
+  void SetAsText(const String& text);
+  bool HasText() const;
+  void Clear();
+};
+TClipboard* Clipboard();
+
+short GetKeyState(int VirtKey);

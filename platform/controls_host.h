@@ -1,0 +1,74 @@
+#pragma once
+// The widget that is a windowed control's window (platform use only).
+//
+// TWidgetHost<W> wraps a Qt widget class W: every Qt event goes to the
+// control, which turns it into messages; DefaultHandler hands the event back
+// to W's own handling, so a wrapped native widget keeps its behaviour unless a
+// handler swallows the message. With W = QWidget the window is custom-painted:
+// it shows the control's backing image.
+#include <QImage>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QWidget>
+#include <type_traits>
+
+#include "platform/controls.h"
+
+class TWidgetHostBase {
+public:
+  virtual ~TWidgetHostBase() = default;
+  TWinControl* Control = nullptr;
+  int EventDepth = 0;        // > 0 while the widget is inside its own event()
+  bool CustomPainted = true;  // shows the backing image rather than W's painting
+  QImage Backing;            // custom-painted windows and graphic-child overlays
+  QRegion Dirty;             // parts of the backing image to paint again
+  bool CaretShown = false;
+  QRect CaretRect;
+
+  virtual bool BaseEvent(QEvent* e) = 0;
+  virtual QWidget* AsWidget() = 0;
+  virtual void BasePaint(QPaintEvent* e) = 0;
+
+protected:
+  // Shared parts of event() and paintEvent() (controls.cpp).
+  bool HostEvent(QEvent* e);
+  void HostPaintEvent(QPaintEvent* e);
+};
+
+template <class W>
+class TWidgetHost : public W, public TWidgetHostBase {
+public:
+  template <class... Args>
+  explicit TWidgetHost(TWinControl* control, Args&&... args) : W(std::forward<Args>(args)...) {
+    Control = control;
+    CustomPainted = std::is_same_v<W, QWidget>;
+  }
+  bool BaseEvent(QEvent* e) override { return W::event(e); }
+  QWidget* AsWidget() override { return this; }
+  void BasePaint(QPaintEvent* e) override {
+    if constexpr (!std::is_same_v<W, QWidget>) W::paintEvent(e);
+  }
+
+protected:
+  bool event(QEvent* e) override {
+    if (!Control) return W::event(e);
+    return HostEvent(e);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    if (!Control) {
+      BasePaint(e);
+      return;
+    }
+    HostPaintEvent(e);
+  }
+};
+
+Qt::CursorShape CursorShapeOf(TCursor c);
+
+// The host of a control's window, if the widget is one.
+TWidgetHostBase* HostOf(QWidget* w);
+// Makes a host for W with the control (for CreateWidget overrides).
+template <class W, class... Args>
+QWidget* MakeHost(TWinControl* control, Args&&... args) {
+  return new TWidgetHost<W>(control, std::forward<Args>(args)...);
+}

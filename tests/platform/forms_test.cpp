@@ -1,0 +1,262 @@
+#include <QLineEdit>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "platform/controls_host.h"
+#include "platform/extctrls.h"
+#include "platform/stdctrls.h"
+#include "tests/platform/winharness.h"
+
+using namespace winharness;
+
+namespace {
+
+class LineEdit : public TWinControl {
+public:
+  explicit LineEdit(TComponent* owner) : TWinControl(owner) {
+    SetTabStop(true);
+    SetBounds(0, 0, 120, 24);
+  }
+
+protected:
+  QWidget* CreateWidget() override { return MakeHost<QLineEdit>(this); }
+};
+
+TButton* MakeButton(TCustomForm* f, const char* caption, int left, std::vector<std::string>& log) {
+  auto* b = new TButton(f);
+  b->SetParent(f);
+  b->SetCaption(caption);
+  b->SetBounds(left, 100, 75, 25);
+  std::string name = caption;
+  b->OnClick = [&log, name](TObject*) { log.push_back(name); };
+  return b;
+}
+
+class FormsTest : public WindowTest {};
+
+TEST_F(FormsTest, EnterClicksTheDefaultButtonUnlessAnotherButtonHasTheFocusAndEscTheCancelButton) {
+  std::vector<std::string> log;
+  TForm form(nullptr);
+  auto* edit = new LineEdit(&form);
+  edit->SetParent(&form);
+  TButton* ok = MakeButton(&form, "OK", 10, log);
+  TButton* other = MakeButton(&form, "Other", 100, log);
+  TButton* cancel = MakeButton(&form, "Cancel", 190, log);
+  ok->SetDefault(true);
+  cancel->SetCancel(true);
+  form.SetActiveControl(edit);
+  ShowAndWait(&form);
+  ASSERT_EQ(form.ActiveControl(), edit);
+
+  struct Step {
+    TWinControl* focus;
+    Qt::Key key;
+    const char* clicked;
+  } steps[] = {
+      {edit, Qt::Key_Return, "OK"},   {other, Qt::Key_Return, "Other"}, {cancel, Qt::Key_Return, "Cancel"},
+      {edit, Qt::Key_Escape, "Cancel"}, {other, Qt::Key_Escape, "Cancel"}, {edit, Qt::Key_Enter, "OK"},
+  };
+  for (const Step& s : steps) {
+    log.clear();
+    s.focus->SetFocus();
+    Pump();
+    ASSERT_TRUE(s.focus->Focused());
+    Key(s.focus, s.key);
+    EXPECT_EQ(log, std::vector<std::string>{s.clicked}) << "focus on " << s.focus->Caption() << ", key " << s.key;
+  }
+  // Back in the edit, the default button is the active one again.
+  edit->SetFocus();
+  Pump();
+  EXPECT_TRUE(ok->Active());
+  EXPECT_FALSE(other->Active());
+  // Alt and an accelerator letter click the button whose caption has it.
+  log.clear();
+  other->SetCaption("O&ther");
+  Key(edit, Qt::Key_T, Qt::AltModifier);
+  EXPECT_EQ(log, std::vector<std::string>{"Other"});
+  EXPECT_TRUE(exceptions.empty());
+}
+
+TEST_F(FormsTest, ShowModalReturnsTheModalResultOfThePressedButton) {
+  struct Case {
+    const char* what;
+    std::function<void(TForm*, TButton*, TButton*)> act;
+    TModalResult expected;
+  } cases[] = {
+      {"click OK", [](TForm*, TButton* ok, TButton*) { Click(ok); }, mrOk},
+      {"click Cancel", [](TForm*, TButton*, TButton* c) { Click(c); }, mrCancel},
+      {"press Enter", [](TForm*, TButton* ok, TButton*) { Key(ok, Qt::Key_Return); }, mrOk},
+      {"press Esc", [](TForm*, TButton* ok, TButton*) { Key(ok, Qt::Key_Escape); }, mrCancel},
+      {"close the window", [](TForm* f, TButton*, TButton*) { f->Widget()->close(); }, mrCancel},
+  };
+  for (const Case& c : cases) {
+    TForm dlg(nullptr);
+    dlg.SetBorderStyle(bsDialog);
+    dlg.SetPosition(poScreenCenter);
+    std::vector<std::string> log;
+    TButton* ok = MakeButton(&dlg, "OK", 10, log);
+    TButton* cancel = MakeButton(&dlg, "Cancel", 100, log);
+    ok->SetModalResult(mrOk);
+    ok->SetDefault(true);
+    cancel->SetModalResult(mrCancel);
+    cancel->SetCancel(true);
+    std::vector<std::string> events;
+    dlg.OnShow = [&](TObject*) { events.push_back("show"); };
+    dlg.OnClose = [&](TObject*, TCloseAction& a) { events.push_back("close " + std::to_string(a)); };
+    dlg.OnHide = [&](TObject*) { events.push_back("hide"); };
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+      (void)QTest::qWaitForWindowExposed(dlg.Widget(), 2000);
+      acted = true;
+      c.act(&dlg, ok, cancel);
+    });
+    EXPECT_EQ(dlg.ShowModal(), c.expected) << c.what;
+    EXPECT_TRUE(acted);
+    EXPECT_FALSE(dlg.Visible());
+    EXPECT_FALSE(dlg.Widget()->isVisible());
+    EXPECT_EQ(events, (std::vector<std::string>{"show", "close 1", "hide"})) << c.what;
+  }
+  EXPECT_TRUE(exceptions.empty());
+}
+
+TEST_F(FormsTest, CloseQueryCanKeepAModalFormOpen) {
+  TForm dlg(nullptr);
+  std::vector<std::string> log;
+  TButton* ok = MakeButton(&dlg, "OK", 10, log);
+  ok->SetModalResult(mrOk);
+  int asked = 0;
+  dlg.OnCloseQuery = [&](TObject*, bool& can) {
+    can = ++asked > 1;
+    if (!can)
+      QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(dlg.Widget()->isVisible());  // refused the first time
+        Click(ok);
+      });
+  };
+  QTimer::singleShot(0, [&] {
+    (void)QTest::qWaitForWindowExposed(dlg.Widget(), 2000);
+    Click(ok);
+  });
+  EXPECT_EQ(dlg.ShowModal(), mrOk);
+  EXPECT_EQ(asked, 2);
+  // A modal form cannot be shown modally again while visible.
+  dlg.Show();
+  EXPECT_THROW(dlg.ShowModal(), EInvalidOperation);
+}
+
+TEST_F(FormsTest, AnExceptionInAClickHandlerIsReportedAndTheApplicationGoesOn) {
+  TForm form(nullptr);
+  std::vector<std::string> log;
+  TButton* bad = MakeButton(&form, "Bad", 10, log);
+  TButton* good = MakeButton(&form, "Good", 100, log);
+  bad->OnClick = [](TObject*) { throw Exception("Ingen kontakt med centralenheten!"); };
+  auto* timer = new TTimer(&form);
+  timer->SetEnabled(false);
+  timer->SetInterval(1);
+  int ticks = 0;
+  timer->OnTimer = [&](TObject*) {
+    if (++ticks == 1) throw std::runtime_error("timer failed");
+  };
+  ShowAndWait(&form);
+  Click(bad);
+  Click(good);
+  Key(bad, Qt::Key_Space);
+  timer->SetEnabled(true);
+  for (int i = 0; i < 50 && ticks < 3; ++i) QTest::qWait(5);
+  timer->SetEnabled(false);
+  EXPECT_EQ(log, std::vector<std::string>{"Good"});
+  EXPECT_GE(ticks, 3);
+  EXPECT_EQ(exceptions, (std::vector<std::string>{"Ingen kontakt med centralenheten!",
+                                                  "Ingen kontakt med centralenheten!", "timer failed"}));
+}
+
+TEST_F(FormsTest, FormEventsAndFocusNotifications) {
+  std::vector<std::string> log;
+  auto* form = new TForm(nullptr);
+  form->OnCreate = [&](TObject*) { log.push_back("create"); };
+  form->OnDestroy = [&](TObject*) { log.push_back("destroy"); };
+  form->OnShow = [&](TObject*) { log.push_back("show"); };
+  form->OnHide = [&](TObject*) { log.push_back("hide"); };
+  form->OnActivate = [&](TObject*) { log.push_back("activate"); };
+  form->AfterConstruction();
+  auto* a = new LineEdit(form);
+  a->SetParent(form);
+  auto* b = new LineEdit(form);
+  b->SetParent(form);
+  b->SetTop(40);
+  a->OnEnter = [&](TObject*) { log.push_back("a enter"); };
+  a->OnExit = [&](TObject*) { log.push_back("a exit"); };
+  b->OnEnter = [&](TObject*) { log.push_back("b enter"); };
+  ShowAndWait(form);
+  EXPECT_EQ(form->ActiveControl(), a);  // the first tab stop
+  Key(a, Qt::Key_Tab);
+  Pump();
+  EXPECT_EQ(form->ActiveControl(), b);
+  EXPECT_TRUE(b->Focused());
+  form->Hide();
+  form->BeforeDestruction();
+  delete form;
+  EXPECT_EQ(log, (std::vector<std::string>{"create", "show", "a enter", "activate", "a exit", "b enter", "hide",
+                                           "destroy"}));
+}
+
+TEST_F(FormsTest, ReleaseFreesTheFormAfterTheCurrentMessage) {
+  auto* form = new TForm(nullptr);
+  std::vector<std::string> log;
+  TButton* b = MakeButton(form, "Free", 10, log);
+  bool gone = false;
+  struct Tracker : TComponent {
+    bool* flag;
+    Tracker(TComponent* o, bool* f) : TComponent(o), flag(f) {}
+    ~Tracker() override { *flag = true; }
+  };
+  new Tracker(form, &gone);
+  b->OnClick = [&](TObject*) {
+    form->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+    form->Close();
+    log.push_back(gone ? "gone" : "still here");
+  };
+  ShowAndWait(form);
+  Click(b);
+  EXPECT_EQ(log, std::vector<std::string>{"still here"});
+  Pump();
+  EXPECT_TRUE(gone);
+}
+
+TEST_F(FormsTest, ApplicationHintFollowsTheMouse) {
+  TForm form(nullptr);
+  auto* s1 = new TShape(&form);
+  s1->SetParent(&form);
+  s1->SetBounds(10, 10, 40, 40);
+  s1->SetHint("Plats|Platsens delegat");
+  auto* s2 = new TShape(&form);
+  s2->SetParent(&form);
+  s2->SetBounds(100, 10, 40, 40);
+  s2->SetHint("Röst");
+  std::vector<std::string> hints;
+  Application->OnHint = [&](TObject*) { hints.push_back(Application->Hint()); };
+  ShowAndWait(&form);
+  MoveTo(s1, Point(5, 5));
+  MoveTo(s2, Point(5, 5));
+  MoveTo(&form, Point(300, 200));
+  Application->OnHint = nullptr;
+  EXPECT_EQ(hints, (std::vector<std::string>{"Platsens delegat", "Röst", ""}));
+  EXPECT_EQ(GetShortHint(s1->Hint()), "Plats");
+}
+
+TEST_F(FormsTest, ScreenReportsItsGeometryAndFonts) {
+  EXPECT_GT(Screen->Width(), 0);
+  EXPECT_GT(Screen->Height(), 0);
+  EXPECT_GE(Screen->MonitorCount(), 1);
+  TRect wa = Screen->WorkAreaRect();
+  EXPECT_LE(wa.Width(), Screen->Width());
+  EXPECT_TRUE(Screen->Monitors(0).Primary);
+  EXPECT_GT(Screen->Fonts()->Count(), 0);
+  Screen->SetCursor(crHourGlass);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  Screen->SetCursor(crDefault);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// Helpers for window tests: show forms headless, drive them with synthetic
+// input, and record exceptions that reach the application's barrier.
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "platform/graphics_qt.h"
+
+namespace winharness {
+
+// Records what reaches the exception barrier during a test.
+class WindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application->OnException = [this](TObject*, const Exception& e) { exceptions.push_back(e.Message()); };
+  }
+  void TearDown() override {
+    Application->ProcessMessages();
+    Application->OnException = nullptr;
+  }
+  std::vector<std::string> exceptions;
+};
+
+inline void Pump(int rounds = 3) {
+  for (int i = 0; i < rounds; ++i) Application->ProcessMessages();
+}
+
+// Shows the form and waits until it is exposed and active.
+inline void ShowAndWait(TCustomForm* f) {
+  f->Show();
+  QWidget* w = f->Widget();
+  (void)QTest::qWaitForWindowExposed(w, 2000);
+  w->activateWindow();
+  (void)QTest::qWaitForWindowActive(w, 2000);
+  Pump();
+}
+
+inline QPoint CenterOf(TControl* c) {
+  TPoint p = c->ClientToScreen(Point(c->Width() / 2, c->Height() / 2));
+  return QPoint(p.X, p.Y);
+}
+
+// The widget under a control (the control's own, or its parent's for a
+// graphic control) and the control's centre in that widget's coordinates.
+inline std::pair<QWidget*, QPoint> Target(TControl* c, TPoint local) {
+  TWinControl* w = c->IsWindowed() ? static_cast<TWinControl*>(c) : c->Parent();
+  TPoint s = c->ClientToScreen(local);
+  QPoint p = w->Widget()->mapFromGlobal(QPoint(s.X, s.Y));
+  return {w->Widget(), p};
+}
+
+inline void Click(TControl* c, Qt::MouseButton b = Qt::LeftButton) {
+  auto [w, p] = Target(c, Point(c->Width() / 2, c->Height() / 2));
+  QTest::mouseClick(w, b, Qt::NoModifier, p);
+}
+
+inline void MoveTo(TControl* c, TPoint local) {
+  auto [w, p] = Target(c, local);
+  QTest::mouseMove(w, p);
+}
+
+inline void Key(TWinControl* c, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+  QTest::keyClick(c->Widget(), k, m);
+}
+
+inline QImage Grab(TWinControl* c) { return c->PaintToImage().convertToFormat(QImage::Format_RGB32); }
+
+inline TColor PixelAt(const QImage& img, int x, int y) { return QRgbToColor(img.pixel(x, y)); }
+
+}  // namespace winharness
