@@ -20,6 +20,7 @@
 #include "platform/controls_host.h"
 #include "platform/forms.h"
 #include "platform/graphics_qt.h"
+#include "platform/menus.h"
 
 // ---------------------------------------------------------------- helpers
 
@@ -233,8 +234,6 @@ struct ControlsInternals {
 
 TWidgetHostBase* HostOf(QWidget* w) { return dynamic_cast<TWidgetHostBase*>(w); }
 
-std::function<void(TControl*, TComponent*, int, int)> ControlMenuHook;
-
 // ---------------------------------------------------------------- TControl
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>()) {
@@ -408,11 +407,20 @@ void TControl::SetCursor(TCursor v) {
   Perform(CM_CURSORCHANGED);
 }
 
-void TControl::SetPopupMenu(TComponent* menu) {
+TPopupMenu* TControl::PopupMenu() const { return static_cast<TPopupMenu*>(popupMenu_); }
+
+void TControl::SetPopupMenu(TPopupMenu* menu) {
   if (menu == popupMenu_) return;
   if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
   popupMenu_ = menu;
   if (menu) menu->FreeNotification(this);
+}
+
+void TControl::ShowPopupMenu(int screenX, int screenY) {
+  TPopupMenu* menu = PopupMenu();
+  if (!menu || !menu->AutoPopup) return;
+  menu->PopupComponent = this;
+  menu->Popup(screenX, screenY);
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
@@ -469,9 +477,9 @@ void TControl::Dispatch(TMessage& M) {
     case WM_RBUTTONUP:
       DefaultHandler(M);
       MouseMessage(M, mbRight, false, false);
-      if (popupMenu_ && ControlMenuHook) {
+      if (popupMenu_) {
         TPoint p = ClientToScreen(Point(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)));
-        ControlMenuHook(this, popupMenu_, p.X, p.Y);
+        ShowPopupMenu(p.X, p.Y);
       }
       return;
     case WM_MBUTTONDOWN: DefaultHandler(M); MouseMessage(M, mbMiddle, true, false); return;
@@ -526,8 +534,8 @@ void TControl::Dispatch(TMessage& M) {
       M.Result = 1;
       return;
     case WM_CONTEXTMENU:
-      if (popupMenu_ && ControlMenuHook) {
-        ControlMenuHook(this, popupMenu_, GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam));
+      if (popupMenu_) {
+        ShowPopupMenu(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam));
         M.Result = 1;
         return;
       }

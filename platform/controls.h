@@ -24,6 +24,7 @@ class QEvent;
 class QImage;
 class TWinControl;
 class TWidgetHostBase;
+class TPopupMenu;
 
 using TWndMethod = std::function<void(TMessage&)>;
 
@@ -195,8 +196,8 @@ public:
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor v);
   // Popup menu shown on a right click; held by reference and forgotten when it goes.
-  TComponent* PopupMenu() const { return popupMenu_; }
-  void SetPopupMenu(TComponent* menu);
+  TPopupMenu* PopupMenu() const;
+  void SetPopupMenu(TPopupMenu* menu);
 
   TControlStyle ControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   TControlState ControlState;
@@ -271,6 +272,7 @@ private:
   bool parentShowHint_ = true;
   TCursor cursor_ = crDefault;
   TComponent* popupMenu_ = nullptr;
+  void ShowPopupMenu(int screenX, int screenY);
   // Distances kept to the parent's right and bottom edges for anchoring.
   int anchorRight_ = 0, anchorBottom_ = 0;
   bool anchorsValid_ = false;
@@ -474,9 +476,6 @@ private:
 };
 
 // ---- Window services
-
-// Shows a control's popup menu at a screen point (set by the menus module).
-extern std::function<void(TControl* Control, TComponent* Menu, int X, int Y)> ControlMenuHook;
 
 // The control that owns the window of a handle, or none.
 TWinControl* FindControl(HWND Handle);

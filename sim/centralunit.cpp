@@ -289,7 +289,8 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
         ack();
       } else if (count >= 2 && d[0] >= 1 && d[0] <= 3) {
         ChannelState& c = channels_[d[0] - 1];
-        c.unit = 0, c.busy = false, c.level = 0, c.endFlag = d[1];
+        c.endFlag = d[1];
+        if (!ignoreUnitClose_) c.unit = 0, c.busy = false, c.level = 0;
         ack();
       }
       return;
@@ -597,6 +598,11 @@ void SimulatedCentralUnit::SetBufferState(WORD a, WORD b) {
 void SimulatedCentralUnit::SetChannelOpenDelay(std::chrono::milliseconds delay) {
   std::lock_guard lock(mutex_);
   channelOpenDelay_ = delay;
+}
+
+void SimulatedCentralUnit::SetIgnoreUnitClose(bool ignore) {
+  std::lock_guard lock(mutex_);
+  ignoreUnitClose_ = ignore;
 }
 
 void SimulatedCentralUnit::SetChannelLevel(int channel, BYTE level) {

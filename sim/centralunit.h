@@ -103,6 +103,9 @@ public:
   void SetBufferState(WORD a, WORD b);
   // Time from 08 until the channel shows busy; negative: never.
   void SetChannelOpenDelay(std::chrono::milliseconds delay);
+  // A close of one unit's channel is acknowledged but leaves the microphone
+  // on, as with a unit that does not react.
+  void SetIgnoreUnitClose(bool ignore);
   void SetChannelLevel(int channel, BYTE level);
   // The speaker on a channel switches the microphone off: the channel is free.
   void SwitchOffMicrophone(int channel);
@@ -206,6 +209,7 @@ private:
   std::map<BYTE, BYTE> storeBytes_;
   WORD bufferA_ = 20, bufferB_ = 20;
   std::chrono::milliseconds channelOpenDelay_{50};
+  bool ignoreUnitClose_ = false;
   std::chrono::milliseconds unitTestDelay_{300};
   ChannelState channels_[3];
   BYTE dataChannelLevel_ = 0;

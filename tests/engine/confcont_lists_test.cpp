@@ -2,26 +2,13 @@
 // the battery table.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "engine/batterytable.h"
 #include "engine/speakerlist.h"
+#include "tests/engine/confcont_fixture.h"
 
 namespace {
 
-class Seats : public EngineSeats {
-public:
-  void Add(DWORD unit, const EngineSeat& seat) { seats_[unit] = seat; }
-  bool FindSeat(DWORD unit, EngineSeat& seat) const override {
-    auto it = seats_.find(unit);
-    if (it == seats_.end()) return false;
-    seat = it->second;
-    return true;
-  }
-
-private:
-  std::map<DWORD, EngineSeat> seats_;
-};
+using enginetest::Seats;
 
 // Units 1..26 stand for the letters A..Z.
 SpeakerList ListOf(const std::string& letters, const Seats& seats) {

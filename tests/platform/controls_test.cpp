@@ -556,3 +556,33 @@ TEST_F(ControlsTest, TwoThousandShapesPaintAndHitTest) {
 }
 
 }  // namespace
+
+#include "platform/menus.h"
+
+namespace {
+
+TEST_F(ControlsTest, RightClickShowsThePopupMenuUntilTheMenuGoes) {
+  auto* shape = new TShape(form);
+  shape->SetParent(form);
+  shape->SetBounds(30, 40, 20, 20);
+  auto* menu = new TPopupMenu(nullptr);
+  shape->SetPopupMenu(menu);
+  std::vector<QPoint> shown;
+  TPopupMenu::ExecHook = [&](QMenu*, int x, int y) -> QAction* {
+    shown.push_back(QPoint(x, y));
+    return nullptr;
+  };
+  ShowAndWait(form);
+  QTest::mouseClick(form->Widget(), Qt::RightButton, Qt::NoModifier, QPoint(35, 45));
+  ASSERT_EQ(shown.size(), 1u);
+  QPoint expected = form->Widget()->mapToGlobal(QPoint(35, 45));
+  EXPECT_EQ(shown[0], expected);
+  EXPECT_EQ(menu->PopupComponent, shape);
+  delete menu;
+  EXPECT_EQ(shape->PopupMenu(), nullptr);
+  QTest::mouseClick(form->Widget(), Qt::RightButton, Qt::NoModifier, QPoint(35, 45));
+  TPopupMenu::ExecHook = nullptr;
+  EXPECT_EQ(shown.size(), 1u);
+}
+
+}  // namespace

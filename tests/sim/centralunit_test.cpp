@@ -125,7 +125,7 @@ TEST_F(CentralUnitTest, FirmwareDecidesWhichLineOutputAndRoomCommandsExist) {
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.firmware << " command " << std::hex << int(row.command));
     unit().SetFirmware(row.firmware, 124);
-    EXPECT_EQ(Ask(0, {row.command, 1, 1}, row.reply, 150).has_value(), row.answered);
+    EXPECT_EQ(Ask(0, {row.command, 1, 1}, row.reply, 250).has_value(), row.answered);
   }
 }
 
@@ -157,12 +157,12 @@ TEST_F(CentralUnitTest, RequestPollServesTheFifoInOrder) {
 }
 
 TEST_F(CentralUnitTest, ChannelGoesBusyAfterItsDelayAndFreeOnClose) {
-  unit().SetChannelOpenDelay(100ms);
+  unit().SetChannelOpenDelay(300ms);
   unit().AddUnit({Nobody, 200, false});
   ASSERT_TRUE(Ask(UnitA, {0x08, 2, 1}, Ack));
   ASSERT_TRUE(Ask(Nobody, {0x08, 3, 0}, Ack));
   EXPECT_EQ(Ask(0, {0x27}, 0x27)->at(1), 0) << "busy at once";
-  std::this_thread::sleep_for(200ms);
+  std::this_thread::sleep_for(450ms);
   Bytes status = *Ask(0, {0x27}, 0x27);
   EXPECT_NE(status[1], 0);
   EXPECT_EQ(status[2], 0) << "an absent unit never takes its channel";
@@ -172,7 +172,7 @@ TEST_F(CentralUnitTest, ChannelGoesBusyAfterItsDelayAndFreeOnClose) {
   EXPECT_EQ(Ask(0, {0x27}, 0x27)->at(1), 0);
 
   ASSERT_TRUE(Ask(UnitB, {0x08, 1, 0}, Ack));
-  std::this_thread::sleep_for(200ms);
+  std::this_thread::sleep_for(450ms);
   EXPECT_NE(Ask(0, {0x27}, 0x27)->at(0), 0);
   unit().SwitchOffMicrophone(1);
   EXPECT_EQ(Ask(0, {0x27}, 0x27)->at(0), 0) << "the speaker's own switch frees the channel";

@@ -1,0 +1,151 @@
+// The engine on its own thread against the simulated central unit over a
+// pseudo-terminal, with the call queue carrying its posts into the main thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "engine/confcont.h"
+#include "engine/vclsynch.h"
+#include "sim/simlink.h"
+#include "tests/engine/confcont_fixture.h"
+
+namespace {
+
+using Code = EngineCallCode;
+using namespace std::chrono_literals;
+
+// The test's thread is the main thread: it runs the queued calls while it waits.
+class EngineThread : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    CallQueueThread = &queue;
+    queue.Resume();
+    engine = std::make_unique<ConferenceController>(host, seats, link.Link());
+  }
+  void TearDown() override {
+    if (engine) {
+      engine->DisableControl();
+      engine->Terminate();
+      engine->WaitFor();
+      engine.reset();
+    }
+    queue.Terminate();
+    queue.WaitFor();
+    CallQueueThread = nullptr;
+  }
+
+  // Waits on the main thread, running its queued calls, for `ms`.
+  void Wait(DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) SleepRunningQueuedCalls(10);
+  }
+
+  // Milliseconds between successive frames of one command sent to the unit.
+  std::vector<long> Intervals(BYTE command) {
+    std::vector<long> out;
+    std::vector<sim::LoggedFrame> frames = link.Unit().Received(command);
+    for (size_t i = 1; i < frames.size(); ++i)
+      out.push_back(long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             frames[i].time - frames[i - 1].time)
+                             .count()));
+    return out;
+  }
+
+  sim::SimulatedLink link;
+  VCLSynchThread queue;
+  enginetest::Recorder host;
+  enginetest::Seats seats;
+  std::unique_ptr<ConferenceController> engine;
+};
+
+TEST_F(EngineThread, PollsKeepTheirCadenceWhileRunningAndTheLineIsQuietWhileDisabled) {
+  engine->SetNumberOfConcSpeakers(2);  // a setting changed before control is on
+  engine->Resume();
+  Wait(400);
+  EXPECT_TRUE(link.Unit().Log().empty()) << "no traffic before control is on";
+
+  engine->EnableControl();
+  Wait(10000);
+  ASSERT_TRUE(engine->DisableControl());
+
+  std::vector<sim::LoggedFrame> sent;
+  for (const sim::LoggedFrame& f : link.Unit().Log())
+    if (f.direction == sim::LoggedFrame::ToUnit) sent.push_back(f);
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0].type, 0x01);
+  EXPECT_EQ(sent[0].data, (std::vector<BYTE>{0x00, 0x01}));
+  EXPECT_EQ(sent[1].type, 0x09);
+  EXPECT_EQ(sent[1].address, 0u);
+
+  std::vector<long> polls = Intervals(0x29), status = Intervals(0x27);
+  EXPECT_GE(polls.size(), 40u);
+  EXPECT_GE(status.size(), 17u);
+  for (long ms : polls) {
+    EXPECT_GE(ms, 200);
+    EXPECT_LE(ms, 320);
+  }
+  for (long ms : status) {
+    EXPECT_GE(ms, 500);
+    EXPECT_LE(ms, 620);
+  }
+
+  link.Unit().ClearLog();
+  Wait(1000);
+  EXPECT_TRUE(link.Unit().Log().empty()) << "no traffic once disabled";
+}
+
+TEST_F(EngineThread, ASilentCentralUnitHangsNoWaitOfTheMainThread) {
+  engine->Resume();
+  engine->EnableControl();
+  Wait(400);
+  link.Unit().HoldInput(true);
+  Wait(300);  // the loop is inside a reply wait now
+
+  auto timed = [](auto&& call) {
+    const DWORD start = GetTickCount();
+    bool result = call();
+    return std::make_pair(result, GetTickCount() - start);
+  };
+  DWORD unit = 1;
+  BYTE kind = 1;
+  auto [queried, queryMs] = timed([&] { return engine->QueryChannel(0, unit, kind); });
+  EXPECT_TRUE(queried);
+  EXPECT_EQ(unit, 0u);
+  EXPECT_LT(queryMs, 4500u);
+
+  auto [stopped, stopMs] = timed([&] { return engine->DisableControl(); });
+  EXPECT_TRUE(stopped);
+  EXPECT_LT(stopMs, 5000u);
+  EXPECT_FALSE(engine->Running());
+}
+
+TEST_F(EngineThread, AFullCallQueueDoesNotDeadlockAWaitingRequest) {
+  engine->SetSpeakerListControl(1, false);
+  engine->Resume();
+  engine->EnableControl();
+  Wait(700);
+  // The main thread is busy elsewhere and the queue fills up ...
+  struct Sink {
+    void Call(std::int32_t, std::int32_t) {}
+  } sink;
+  int queued = 0;
+  while (queue.PostCall(0, 0, SynchMethod<&Sink::Call>(&sink))) ++queued;
+  EXPECT_EQ(queued, 1023);
+  // ... so the engine blocks in its post of the next request ...
+  link.Unit().AddUnit({0x1001, 200, true, false, 0, 0});
+  link.Unit().ClearLog();
+  link.Unit().PushRequest(0x1001, 0, 200);
+  ASSERT_TRUE(link.Unit().WaitForCommand(0x29, 1, 2000ms));
+  Sleep(100);
+  // ... and a request of the main thread still gets served.
+  EXPECT_TRUE(engine->ResetConference());
+  std::vector<EngineCall> posts = host.Calls(Code::SpeakerListAdded);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(enginetest::Names(posts[0]), std::vector<String>{"00004097"});
+  EXPECT_EQ(host.Calls(Code::SpeakerListReduced).size(), 1u);
+  EXPECT_EQ(host.OffMainThread(), 0) << "every post ran on the main thread";
+}
+
+}  // namespace
