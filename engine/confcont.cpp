@@ -35,8 +35,8 @@ String ClockText() {
 }  // namespace
 
 ConferenceController::ConferenceController(EngineHost& host, const EngineSeats& seats,
-                                           sercomm& link)
-    : TThread(true), host_(host), seats_(seats), link_(link) {
+                                           sercomm& link, central_unit_information& info)
+    : TThread(true), host_(host), seats_(seats), link_(link), info_(info) {
   post_ = [this](const EngineCall& call) {
     // Without a call queue (a test driving the passes itself) the caller is
     // the main thread.
@@ -472,6 +472,13 @@ void ConferenceController::RunningSteps() {
     dueRequestPoll_ = RunningTime() + 200;
   }
   if (!StopAsked() && !host_.VoteWindowOpen()) SpeakerHandling();
+  if (linkOk && !StopAsked() && Due(dueCUSettings_)) {
+    linkOk = PushCentralUnitSettings();
+    dueCUSettings_ = RunningTime() + 500;
+  }
+  // Reloaded never: once due, a changed delegate-unit group goes out on the
+  // very next pass.
+  if (linkOk && !StopAsked() && Due(dueDUSettings_)) linkOk = PushDelegateUnitSettings();
   std::lock_guard<TCriticalSection> hold(controlLock_);
   if (stopRequested_) {
     running_ = false;
@@ -533,6 +540,56 @@ bool ConferenceController::PollRequests() {
       return true;
     }
   }
+}
+
+namespace {
+// Sends a flagged group. The flag is cleared before the values are read, so a
+// change made meanwhile is flagged again and goes out next time; a failed send
+// flags the group again, so it is retried rather than lost.
+template <class Group, class Send>
+bool PushGroup(Group& group, Send send) {
+  if (!group.ToSend.exchange(false)) return true;
+  if (send()) return true;
+  group.ToSend = true;
+  return false;
+}
+
+BYTE InputLevel(const central_unit_information::Input& input) {
+  return input.Enabled ? input.InUse.load() : input.Limit2;
+}
+}  // namespace
+
+bool ConferenceController::PushCentralUnitSettings() {
+  central_unit_information& i = info_;
+  const bool newCommands = i.CUFirmware >= NewCommandsFirmware;
+  // In this order; after a failure the groups still flagged wait for the next push.
+  const bool ok =
+      PushGroup(i.EQ, [&] { return Command(0, {0x17, i.EQ.LowInUse, i.EQ.HighInUse}); }) &&
+      PushGroup(i.Volume, [&] { return Command(0, {0x19, i.Volume.InUse}); }) &&
+      PushGroup(i.LineIn, [&] { return Command(0, {0x1D, InputLevel(i.LineIn)}); }) &&
+      PushGroup(i.LineInToLineOut,
+                [&] {
+                  return Command(0, {BYTE(newCommands ? 0x4E : 0x1F), InputLevel(i.LineInToLineOut)});
+                }) &&
+      PushGroup(i.TeleIn, [&] { return Command(0, {0x21, InputLevel(i.TeleIn)}); }) &&
+      PushGroup(i.LineInToTeleOut, [&] { return Command(0, {0x23, InputLevel(i.LineInToTeleOut)}); }) &&
+      PushGroup(i.RoomType, [&] { return Command(0, {0x33, i.RoomType.InUse}); }) &&
+      PushGroup(i.MicComp,
+                [&] { return Command(0, {0x4B, i.MicComp.TwoInUse, i.MicComp.ThreeInUse}); });
+  if (!ok) OfferLinkError();
+  return ok;
+}
+
+bool ConferenceController::PushDelegateUnitSettings() {
+  central_unit_information& i = info_;
+  auto levels = [this](BYTE code, central_unit_information::DelegateLevels& g) {
+    return PushGroup(g, [&] { return Command(0, {code, g.BaseInUse, g.TopInUse, g.Store}); });
+  };
+  const bool ok =
+      levels(0x0B, i.Loudspeaker) && levels(0x0C, i.Headphones) &&
+      PushGroup(i.LooseTalk, [&] { return Command(0, {0x0E, i.LooseTalk.InUse, i.LooseTalk.Store}); });
+  if (!ok) OfferLinkError();
+  return ok;
 }
 
 bool ConferenceController::GrantPlatform(DWORD unit, int speakingtime) {

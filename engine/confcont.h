@@ -11,6 +11,7 @@
 #include "engine/batterytable.h"
 #include "engine/channels.h"
 #include "engine/commthrd.h"
+#include "engine/cuinfo.h"
 #include "engine/enginehost.h"
 #include "engine/speakerlist.h"
 #include "platform/thread.h"
@@ -20,7 +21,8 @@ public:
   using speaker = SpeakerList::speaker;
 
   // Created suspended.
-  ConferenceController(EngineHost& host, const EngineSeats& seats, sercomm& link);
+  ConferenceController(EngineHost& host, const EngineSeats& seats, sercomm& link,
+                       central_unit_information& info = CentralUnitInfo);
   ~ConferenceController() override;
 
   // ---- How the engine is driven.
@@ -147,6 +149,8 @@ private:
   void RunningSteps();
   bool PollChannelStatus();
   bool PollRequests();
+  bool PushCentralUnitSettings();
+  bool PushDelegateUnitSettings();
   void SpeakerHandling();
   void ChannelEvents();
   void PlatformEvents();
@@ -178,6 +182,7 @@ private:
   EngineHost& host_;
   const EngineSeats& seats_;
   sercomm& link_;
+  central_unit_information& info_;
   Poster post_;
   std::function<void()> waitStep_;
   std::function<DWORD()> clock_;

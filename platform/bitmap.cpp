@@ -192,19 +192,23 @@ void TIcon::Assign(const TIcon& o) {
 int TIcon::Width() const { return d_->image.width(); }
 int TIcon::Height() const { return d_->image.height(); }
 
+namespace {
+QImage BlankIcon(int w, int h) {
+  QImage img(std::max(0, w), std::max(0, h), QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  return img;
+}
+}  // namespace
+
 void TIcon::SetWidth(int w) {
   if (w == Width()) return;
-  QImage img(std::max(0, w), Height(), QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  d_->image = img;
+  d_->image = BlankIcon(w, Height());
   Changed();
 }
 
 void TIcon::SetHeight(int h) {
   if (h == Height()) return;
-  QImage img(Width(), std::max(0, h), QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  d_->image = img;
+  d_->image = BlankIcon(Width(), h);
   Changed();
 }
 

@@ -211,8 +211,10 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
   p.Shape(path, path, true);
 }
 
-void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
-  Painter p(*this, *d_);
+namespace {
+enum class ArcKind { Open, Pie, Chord };
+
+void ArcShape(Painter& p, ArcKind kind, int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
   if (!p.Ok()) return;
   QRect r = p.DevRect(Normalized(X1, Y1, X2, Y2));
   if (r.isEmpty()) return;
@@ -220,39 +222,29 @@ void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4
   qreal a0, span;
   ArcAngles(box, p.Dev(X3, Y3), p.Dev(X4, Y4), a0, span);
   QPainterPath path;
-  path.arcMoveTo(box, a0);
+  if (kind == ArcKind::Pie)
+    path.moveTo(box.center());
+  else
+    path.arcMoveTo(box, a0);
   path.arcTo(box, a0, span);
-  p.Shape(path, path, false);
+  if (kind != ArcKind::Open) path.closeSubpath();
+  p.Shape(path, path, kind != ArcKind::Open);
+}
+}  // namespace
+
+void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+  Painter p(*this, *d_);
+  ArcShape(p, ArcKind::Open, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
 }
 
 void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
   Painter p(*this, *d_);
-  if (!p.Ok()) return;
-  QRect r = p.DevRect(Normalized(X1, Y1, X2, Y2));
-  if (r.isEmpty()) return;
-  QRectF box = EllipseRect(r);
-  qreal a0, span;
-  ArcAngles(box, p.Dev(X3, Y3), p.Dev(X4, Y4), a0, span);
-  QPainterPath path;
-  path.moveTo(box.center());
-  path.arcTo(box, a0, span);
-  path.closeSubpath();
-  p.Shape(path, path, true);
+  ArcShape(p, ArcKind::Pie, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
 }
 
 void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
   Painter p(*this, *d_);
-  if (!p.Ok()) return;
-  QRect r = p.DevRect(Normalized(X1, Y1, X2, Y2));
-  if (r.isEmpty()) return;
-  QRectF box = EllipseRect(r);
-  qreal a0, span;
-  ArcAngles(box, p.Dev(X3, Y3), p.Dev(X4, Y4), a0, span);
-  QPainterPath path;
-  path.arcMoveTo(box, a0);
-  path.arcTo(box, a0, span);
-  path.closeSubpath();
-  p.Shape(path, path, true);
+  ArcShape(p, ArcKind::Chord, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
 }
 
 void TCanvas::FillRect(const TRect& R) {

@@ -166,7 +166,7 @@ struct Painter {
 
   // Painting straight onto the image with QPainter gives the same pixels as
   // the coverage layers when the operation is a plain copy in colour.
-  bool Direct(int rop2) const { return rop2 == 12 && !d.Mono(); }
+  bool Direct(int rop2) const { return rop2 == kCopy2 && !d.Mono(); }
 
   void BeginDirect(QPainter& qp) {
     qp.begin(d.image);
@@ -185,7 +185,7 @@ struct Painter {
   void FillCoverage(const QImage* cover, const QRect& area, int rop2) {
     TBrushStyle style = c.Brush()->Style();
     if (style == bsClear) return;
-    if (!cover && style == bsSolid && rop2 == 12) {
+    if (!cover && style == bsSolid && rop2 == kCopy2) {
       std::uint32_t color = kOpaque | d.Rgb(c.Brush()->Color());
       QRegion clip = Clip();
       for (const QRect& cr : clip) {

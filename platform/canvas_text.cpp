@@ -1,4 +1,5 @@
 // Text on the canvas: TextOut, TextRect, measuring and DrawText.
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTransform>
 #include <cmath>
@@ -173,7 +174,7 @@ struct TextPainter {
         qp.fillRect(QRect(x0, baseline + 1, x1 - x0, 1), ink);
       }
     };
-    if (p.Direct(12)) {
+    if (p.Direct(kCopy2)) {
       QPainter qp;
       p.BeginDirect(qp);
       if (opaqueCell) {
@@ -190,10 +191,10 @@ struct TextPainter {
         qp.setTransform(t, true);
         qp.fillRect(cell, Qt::black);
       });
-      p.PaintCoverage(cover, bounds, d.Rgb(c.BkColor()), 12);
+      p.PaintCoverage(cover, bounds, d.Rgb(c.BkColor()), kCopy2);
     }
     QImage cover = p.Layer(bounds, [&](QPainter& qp) { draw(qp, Qt::black); });
-    p.PaintCoverage(cover, bounds, d.Rgb(c.TextColor()), 12);
+    p.PaintCoverage(cover, bounds, d.Rgb(c.TextColor()), kCopy2);
   }
 };
 
@@ -257,6 +258,8 @@ TCanvas::TTextMetric TCanvas::TextMetrics() {
   m.tmExternalLeading = std::max(0, fm.leading());
   m.tmAveCharWidth = fm.averageCharWidth();
   m.tmMaxCharWidth = fm.maxWidth();
+  // Every installed face is a scalable outline face.
+  m.tmPitchAndFamily = TMPF_VECTOR | TMPF_TRUETYPE | (QFontInfo(f).fixedPitch() ? 0 : TMPF_FIXED_PITCH);
   return m;
 }
 

@@ -300,41 +300,17 @@ void TFont::SetSize(int points) {
   SetHeight(static_cast<int>(n < 0 ? q : -q));
 }
 
-void TFont::SetHeight(int v) {
-  if (v == height_) return;
-  height_ = v;
-  Changed();
-}
+void TFont::SetHeight(int v) { Update(height_, v); }
 
-void TFont::SetStyle(TFontStyles v) {
-  if (v == style_) return;
-  style_ = v;
-  Changed();
-}
+void TFont::SetStyle(TFontStyles v) { Update(style_, v); }
 
-void TFont::SetColor(TColor v) {
-  if (v == color_) return;
-  color_ = v;
-  Changed();
-}
+void TFont::SetColor(TColor v) { Update(color_, v); }
 
-void TFont::SetPitch(TFontPitch v) {
-  if (v == pitch_) return;
-  pitch_ = v;
-  Changed();
-}
+void TFont::SetPitch(TFontPitch v) { Update(pitch_, v); }
 
-void TFont::SetCharset(int v) {
-  if (v == charset_) return;
-  charset_ = v;
-  Changed();
-}
+void TFont::SetCharset(int v) { Update(charset_, v); }
 
-void TFont::SetOrientation(int v) {
-  if (v == orientation_) return;
-  orientation_ = v;
-  Changed();
-}
+void TFont::SetOrientation(int v) { Update(orientation_, v); }
 
 void TPen::Assign(const TPen& o) {
   if (color_ == o.color_ && width_ == o.width_ && style_ == o.style_ && mode_ == o.mode_) return;
@@ -345,30 +321,13 @@ void TPen::Assign(const TPen& o) {
   Changed();
 }
 
-void TPen::SetColor(TColor v) {
-  if (v == color_) return;
-  color_ = v;
-  Changed();
-}
+void TPen::SetColor(TColor v) { Update(color_, v); }
 
-void TPen::SetWidth(int v) {
-  if (v < 0) v = 0;
-  if (v == width_) return;
-  width_ = v;
-  Changed();
-}
+void TPen::SetWidth(int v) { Update(width_, std::max(0, v)); }
 
-void TPen::SetStyle(TPenStyle v) {
-  if (v == style_) return;
-  style_ = v;
-  Changed();
-}
+void TPen::SetStyle(TPenStyle v) { Update(style_, v); }
 
-void TPen::SetMode(TPenMode v) {
-  if (v == mode_) return;
-  mode_ = v;
-  Changed();
-}
+void TPen::SetMode(TPenMode v) { Update(mode_, v); }
 
 void TBrush::Assign(const TBrush& o) {
   if (color_ == o.color_ && style_ == o.style_) return;
@@ -385,11 +344,7 @@ void TBrush::SetColor(TColor v) {
   Changed();
 }
 
-void TBrush::SetStyle(TBrushStyle v) {
-  if (v == style_) return;
-  style_ = v;
-  Changed();
-}
+void TBrush::SetStyle(TBrushStyle v) { Update(style_, v); }
 
 // ---------------------------------------------------------------- face mapping
 

@@ -201,6 +201,13 @@ public:
 
 protected:
   void Changed();
+  // Stores a property and notifies, unless it is unchanged.
+  template <typename T>
+  void Update(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    Changed();
+  }
 };
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
@@ -331,6 +338,9 @@ constexpr unsigned DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2,
 constexpr unsigned TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,
                    TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24;
 
+// Text metric pitch bits; TMPF_FIXED_PITCH set means a variable pitch.
+constexpr unsigned TMPF_FIXED_PITCH = 0x1, TMPF_VECTOR = 0x2, TMPF_TRUETYPE = 0x4;
+
 // Background modes: how text cells and the gaps of styled lines are painted.
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 
@@ -403,10 +413,13 @@ public:
   TSize TextExtent(const String& Text);
   // Windows DrawText: returns the height of the text; with DT_CALCRECT it
   // draws nothing and sets R's right and bottom to what the text needs.
+  // DT_VCENTER and DT_BOTTOM act on single lines only, as on Windows; lines
+  // are the font's height apart; a word wider than R keeps a line of its own.
   int DrawText(const String& Text, TRect& R, unsigned Format);
   struct TTextMetric {
     int tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading, tmAveCharWidth,
         tmMaxCharWidth;
+    unsigned tmPitchAndFamily;  // TMPF_ bits
   };
   TTextMetric TextMetrics();
 

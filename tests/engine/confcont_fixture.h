@@ -1,33 +1,47 @@
 #pragma once
 // Stand-ins for the engine's surroundings: a main window that records what
 // the engine posts, and a seat table.
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "engine/enginehost.h"
+#include "engine/engineseats.h"
+#include "engine/speakerlist.h"
 #include "platform/mainthread.h"
 
 namespace enginetest {
 
+// A seat snapshot published from the seats the test adds.
 class Seats : public EngineSeats {
 public:
+  // Main thread.
   void Add(DWORD unit, const EngineSeat& seat) {
-    std::lock_guard<std::mutex> hold(lock_);
-    seats_[unit] = seat;
+    seatinfo record;
+    record.DelegateUnitID = static_cast<std::int32_t>(unit);
+    CopyFixedText(record.Name, sizeof record.Name, seat.Name);
+    CopyFixedText(record.Organisation, sizeof record.Organisation, seat.Organisation);
+    CopyFixedText(record.Function, sizeof record.Function, seat.Function);
+    record.SeatNumber = seat.SeatNumber;
+    record.SpeakingTime = seat.SpeakingTime;
+    record.ReplyTime = seat.ReplyTime;
+    auto same = std::find_if(records_.begin(), records_.end(), [&](const seatinfo& r) {
+      return r.DelegateUnitID == record.DelegateUnitID;
+    });
+    if (same != records_.end())
+      *same = record;
+    else
+      records_.push_back(record);
+    store_.Publish(records_);
   }
-  bool FindSeat(DWORD unit, EngineSeat& seat) const override {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto it = seats_.find(unit);
-    if (it == seats_.end()) return false;
-    seat = it->second;
-    return true;
-  }
+  bool FindSeat(DWORD unit, EngineSeat& seat) const override { return seats_.FindSeat(unit, seat); }
 
 private:
-  mutable std::mutex lock_;
-  std::map<DWORD, EngineSeat> seats_;
+  std::vector<seatinfo> records_;
+  SeatInfoStore store_;
+  SnapshotSeats seats_{store_};
 };
 
 // The main window as the engine sees it; every posted call is recorded.

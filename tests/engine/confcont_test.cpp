@@ -306,6 +306,111 @@ TEST_F(Engine, AutomaticListFillsFreeChannelsAndFollowsTheCentralUnit) {
   EXPECT_FALSE(engine->FreeChannel(3));
 }
 
+// Every group of a unit record flagged to be sent, as after a session start.
+void FlagEveryGroup(central_unit_information& i, WORD firmware) {
+  i.CUFirmware = firmware;
+  i.EQ.LowInUse = 3, i.EQ.HighInUse = 4;
+  i.Volume.InUse = 16;
+  i.LineIn.InUse = 20, i.LineIn.Limit2 = 90, i.LineIn.Enabled = false;
+  i.LineInToLineOut.InUse = 21, i.LineInToLineOut.Enabled = true;
+  i.TeleIn.InUse = 22, i.TeleIn.Enabled = true;
+  i.LineInToTeleOut.InUse = 23, i.LineInToTeleOut.Enabled = true;
+  i.Loudspeaker.BaseInUse = 160, i.Loudspeaker.TopInUse = 177;
+  i.Headphones.BaseInUse = 150, i.Headphones.TopInUse = 170, i.Headphones.Store = 1;
+  i.LooseTalk.InUse = 5;
+  i.RoomType.InUse = 2;
+  i.MicComp.TwoInUse = 6, i.MicComp.ThreeInUse = 7;
+  for (std::atomic<bool>* flag :
+       {&i.EQ.ToSend, &i.Volume.ToSend, &i.LineIn.ToSend, &i.LineInToLineOut.ToSend,
+        &i.TeleIn.ToSend, &i.LineInToTeleOut.ToSend, &i.Loudspeaker.ToSend,
+        &i.Headphones.ToSend, &i.LooseTalk.ToSend, &i.MicComp.ToSend})
+    *flag = true;
+  // The session flags the room type only for firmware that has no compensation.
+  i.RoomType.ToSend = firmware < NewCommandsFirmware;
+  i.MicComp.ToSend = firmware >= NewCommandsFirmware;
+}
+
+using Frames = std::vector<std::vector<BYTE>>;
+
+// The commands sent to the central unit, type byte first.
+Frames SentToUnit(sim::SimulatedCentralUnit& cu) {
+  Frames out;
+  for (const sim::LoggedFrame& f : cu.Log()) {
+    if (f.direction != sim::LoggedFrame::ToUnit || f.address != 0 || f.type == 0x29 ||
+        f.type == 0x27)
+      continue;
+    std::vector<BYTE> frame{f.type};
+    frame.insert(frame.end(), f.data.begin(), f.data.end());
+    out.push_back(frame);
+  }
+  return out;
+}
+
+TEST_F(Engine, FlaggedSettingsArePushedInTheirOrderWithTheFirmwaresCommands) {
+  struct Case {
+    WORD firmware;
+    Frames expected;
+  };
+  const Case cases[] = {
+      {206,
+       {{0x0B, 160, 177, 0}, {0x0C, 150, 170, 1}, {0x0E, 5, 0},  // 400 ms
+        {0x17, 3, 4}, {0x19, 16}, {0x1D, 90}, {0x4E, 21}, {0x21, 22}, {0x23, 23}, {0x4B, 6, 7}}},
+      {205,
+       {{0x0B, 160, 177, 0}, {0x0C, 150, 170, 1}, {0x0E, 5, 0},
+        {0x17, 3, 4}, {0x19, 16}, {0x1D, 90}, {0x1F, 21}, {0x21, 22}, {0x23, 23}, {0x33, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firmware);
+    central_unit_information info;
+    FlagEveryGroup(info, c.firmware);
+    cu().SetFirmware(c.firmware, 124);
+    engine.reset();
+    engine = std::make_unique<ConferenceController>(host, seats, link.Link(), info);
+    engine->DriveByHand();
+    engine->SetClock([this] { return now; });
+    cu().ClearLog();
+    engine->EnableControl();
+    Run(380);
+    EXPECT_TRUE(SentToUnit(cu()).empty()) << "nothing before 400 ms";
+    Run(600);
+    EXPECT_EQ(SentToUnit(cu()), c.expected);
+    EXPECT_FALSE(info.EQ.ToSend);
+    EXPECT_FALSE(info.Loudspeaker.ToSend);
+    cu().ClearLog();
+    Run(1000);
+    EXPECT_TRUE(SentToUnit(cu()).empty()) << "sent groups stay sent";
+  }
+}
+
+TEST_F(Engine, AFailedPushIsRetriedAndALaterDelegateChangeGoesOutAtOnce) {
+  central_unit_information info;
+  FlagEveryGroup(info, 206);
+  engine.reset();
+  engine = std::make_unique<ConferenceController>(host, seats, link.Link(), info);
+  engine->DriveByHand();
+  engine->SetClock([this] { return now; });
+  cu().InjectFault(0x19, sim::Fault::WrongType);
+  engine->EnableControl();
+  Run(560);
+  EXPECT_EQ(cu().Received(0x17).size(), 1u);
+  EXPECT_EQ(cu().Received(0x19).size(), 1u);
+  EXPECT_TRUE(cu().Received(0x1D).empty()) << "the rest waits for the next push";
+  EXPECT_TRUE(info.Volume.ToSend) << "the failed group stays marked";
+  EXPECT_EQ(link.Link().TakeErrorCode(), 6);
+  Run(500);
+  EXPECT_EQ(cu().Received(0x17).size(), 1u);
+  EXPECT_EQ(cu().Received(0x19).size(), 2u);
+  EXPECT_EQ(cu().Received(0x4B).size(), 1u);
+  EXPECT_FALSE(info.Volume.ToSend);
+
+  Run(1000);  // two seconds of control
+  cu().ClearLog();
+  info.Loudspeaker.BaseInUse = 120;
+  info.Loudspeaker.ToSend = true;
+  Pass();
+  EXPECT_EQ(SentToUnit(cu()), (Frames{{0x0B, 120, 177, 0}}));
+}
+
 TEST_F(Engine, CameraCallsArePostedOnlyWhileCamerasFollow) {
   Start();
   cu().PushRequest(Anna, 0, 200);

@@ -163,6 +163,17 @@ TEST(Font, BiggerAndBoldTextMeasuresWider) {
   s->Font()->SetStyle({fsBold});
   EXPECT_GT(s->TextWidth("Conference"), plain);
   EXPECT_EQ(s->TextExtent("Conference").cx, s->TextWidth("Conference"));
+
+  // A positive height is the whole cell, a negative one the characters alone.
+  s->Font()->SetHeight(20);
+  EXPECT_NEAR(s->TextHeight("Conference"), 20, 1);
+  s->Font()->SetHeight(-20);
+  EXPECT_GT(s->TextHeight("Conference"), 21);
+
+  EXPECT_TRUE(s->TextMetrics().tmPitchAndFamily & TMPF_TRUETYPE);
+  EXPECT_TRUE(s->TextMetrics().tmPitchAndFamily & TMPF_FIXED_PITCH);  // variable pitch
+  s->Font()->SetName("Courier New");
+  EXPECT_FALSE(s->TextMetrics().tmPitchAndFamily & TMPF_FIXED_PITCH);
 }
 
 // ---------------------------------------------------------------- lines and shapes
