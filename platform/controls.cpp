@@ -1312,7 +1312,37 @@ void TWidgetHostBase::HostPaintEvent(QPaintEvent* e) {
   TWinControl* c = Control;
   QWidget* w = AsWidget();
   if (!CustomPainted) {
+    bool graphicChildren = false;
+    for (TControl* g : c->controls_)
+      if (!g->IsWindowed() && g->Visible()) graphicChildren = true;
+    if (!graphicChildren) {
+      BasePaint(e);
+      return;
+    }
+    // The graphic controls are drawn over the widget's own look: painted on
+    // an image keyed with a colour no control uses, which stays unshown.
     BasePaint(e);
+    const QRgb key = qRgb(1, 2, 3);
+    c->EnsureBackingImage();
+    Backing.fill(key);
+    Dirty = QRegion();
+    ++EventDepth;
+    c->inPaint_ = true;
+    Guarded(c, [&] { c->PaintControls(c->ClientCanvas(), nullptr); });
+    if (Control != c) {
+      --EventDepth;
+      return;
+    }
+    c->inPaint_ = false;
+    --EventDepth;
+    QImage overlay = Backing.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < overlay.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(overlay.scanLine(y));
+      for (int x = 0; x < overlay.width(); ++x)
+        if (line[x] == (key | 0xFF000000u)) line[x] = 0;
+    }
+    QPainter p(w);
+    p.drawImage(e->rect().topLeft(), overlay, e->rect());
     return;
   }
   ++EventDepth;

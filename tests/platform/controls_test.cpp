@@ -586,3 +586,40 @@ TEST_F(ControlsTest, RightClickShowsThePopupMenuUntilTheMenuGoes) {
 }
 
 }  // namespace
+
+#include <QGroupBox>
+
+namespace {
+
+class NativeBox : public TWinControl {
+public:
+  using TWinControl::TWinControl;
+
+protected:
+  QWidget* CreateWidget() override { return MakeHost<QGroupBox>(this, QString("Box")); }
+};
+
+TEST_F(ControlsTest, GraphicControlsShowOnAWrappedNativeWidget) {
+  auto* box = new NativeBox(form);
+  box->SetParent(form);
+  box->SetBounds(10, 10, 200, 120);
+  auto* shape = new TShape(form);
+  shape->SetParent(box);
+  shape->SetBounds(20, 30, 40, 40);
+  shape->Brush()->SetColor(clRed);
+  ShowAndWait(form);
+  QImage img = Grab(form);
+  EXPECT_EQ(PixelAt(img, 10 + 40, 10 + 50), clRed);
+  shape->Brush()->SetColor(clBlue);
+  img = Grab(form);
+  EXPECT_EQ(PixelAt(img, 10 + 40, 10 + 50), clBlue);
+  // The box's own frame and title are still drawn around it.
+  int drawn = 0;
+  for (int y = 10; y < 130; ++y)
+    for (int x = 10; x < 210; ++x)
+      if (PixelAt(img, x, y) != PixelAt(img, 5, 5) && PixelAt(img, x, y) != clBlue && PixelAt(img, x, y) != clBlack)
+        ++drawn;
+  EXPECT_GT(drawn, 50);
+}
+
+}  // namespace
