@@ -147,7 +147,8 @@ int main() {
               Percentile(toOpen, 0.5), Percentile(toOpen, 0.95), openWire);
   std::printf("%-36s %8.1f %% %9s %10.1f %%   <= 15 %%\n", "idle line use while running",
               WireMs(bytes) / idleMs * 100.0, "", idleWire);
-  std::printf("(a poll exchange is %.1f ms of line time, a status query %.1f ms)\n", pollWire,
-              statusWire);
+  std::printf("(a poll exchange is %.1f ms of line time, a status query %.1f ms; the idle\n"
+              " limit is the line time of one poll each 200 ms and one status each 500 ms)\n",
+              pollWire, statusWire);
   return 0;
 }

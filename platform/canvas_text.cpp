@@ -1,4 +1,5 @@
 // Text on the canvas: TextOut, TextRect, measuring and DrawText.
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTransform>
 #include <cmath>
@@ -257,6 +258,8 @@ TCanvas::TTextMetric TCanvas::TextMetrics() {
   m.tmExternalLeading = std::max(0, fm.leading());
   m.tmAveCharWidth = fm.averageCharWidth();
   m.tmMaxCharWidth = fm.maxWidth();
+  // Every installed face is a scalable outline face.
+  m.tmPitchAndFamily = TMPF_VECTOR | TMPF_TRUETYPE | (QFontInfo(f).fixedPitch() ? 0 : TMPF_FIXED_PITCH);
   return m;
 }
 

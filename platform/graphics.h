@@ -338,6 +338,9 @@ constexpr unsigned DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2,
 constexpr unsigned TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,
                    TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24;
 
+// Text metric pitch bits; TMPF_FIXED_PITCH set means a variable pitch.
+constexpr unsigned TMPF_FIXED_PITCH = 0x1, TMPF_VECTOR = 0x2, TMPF_TRUETYPE = 0x4;
+
 // Background modes: how text cells and the gaps of styled lines are painted.
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 
@@ -416,6 +419,7 @@ public:
   struct TTextMetric {
     int tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading, tmAveCharWidth,
         tmMaxCharWidth;
+    unsigned tmPitchAndFamily;  // TMPF_ bits
   };
   TTextMetric TextMetrics();
 

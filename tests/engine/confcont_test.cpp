@@ -143,6 +143,23 @@ TEST_F(Engine, ForewarningIsKeptInTenthsAndStatusPanelsNameTheModes) {
   EXPECT_EQ(host.Panel(0), "Manuell lista") << "validate-only writes no panel";
 }
 
+TEST_F(Engine, ASuspendedEngineTakesNoRequestAndWaitsForNothing) {
+  ConferenceController idle(host, seats, link.Link());  // never resumed
+  const DWORD start = GetTickCount();
+  DWORD unit = 0;
+  BYTE kind = 0, levels[4];
+  EXPECT_FALSE(idle.QueryChannel(0, unit, kind));
+  EXPECT_FALSE(idle.ResetConference());
+  EXPECT_FALSE(idle.SpeakerListRangeAction(SpeakerList::roTop));
+  EXPECT_FALSE(idle.ReadChannelLevels(levels));
+  EXPECT_FALSE(idle.RequestTalk(1, false));
+  EXPECT_TRUE(idle.DisableControl()) << "not running: nothing to stop";
+  idle.EnableControl();
+  EXPECT_TRUE(idle.DisableControl()) << "suspended: returns at once";
+  EXPECT_LT(GetTickCount() - start, 50u);
+  EXPECT_TRUE(cu().Log().empty());
+}
+
 TEST_F(Engine, FirstPassAfterASettingChangeClosesChannelsAndCancelsRequests) {
   engine->SetChairmanUnit(Chairman);
   engine->EnableControl();

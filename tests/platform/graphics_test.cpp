@@ -169,6 +169,11 @@ TEST(Font, BiggerAndBoldTextMeasuresWider) {
   EXPECT_NEAR(s->TextHeight("Conference"), 20, 1);
   s->Font()->SetHeight(-20);
   EXPECT_GT(s->TextHeight("Conference"), 21);
+
+  EXPECT_TRUE(s->TextMetrics().tmPitchAndFamily & TMPF_TRUETYPE);
+  EXPECT_TRUE(s->TextMetrics().tmPitchAndFamily & TMPF_FIXED_PITCH);  // variable pitch
+  s->Font()->SetName("Courier New");
+  EXPECT_FALSE(s->TextMetrics().tmPitchAndFamily & TMPF_FIXED_PITCH);
 }
 
 // ---------------------------------------------------------------- lines and shapes

@@ -1,0 +1,183 @@
+#pragma once
+// Votes in the engine: enabling the present voters' units, reading their
+// votes while the vote time runs and once more in a final reading round,
+// bad readings, manual votes and re-reads, the weighted tally and the end of
+// a vote.
+//
+// Threads. The engine's loop calls Step once per pass while the vote window
+// is open, ServeRequests on every pass and Tick every 100 ms, all from the
+// engine thread. The vote window and the bad-readings dialog call the rest
+// from the main thread; those calls only raise requests and flags that the
+// engine takes up at its next pass, so everything the engine works with is
+// its own. The tally is published whole under a lock after every step.
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
+
+#include "engine/cuframe.h"
+#include "engine/enginehost.h"
+#include "engine/voteroll.h"
+#include "platform/system.h"
+
+struct vote_tally {
+  std::int32_t Voted = 0;  // voters with a vote
+  DWORD Yes = 0;
+  float YesWeight = 0;
+  DWORD No = 0;
+  float NoWeight = 0;
+  DWORD Abstain = 0;
+  float AbstainWeight = 0;
+  std::int32_t NotVoted = 0;
+  float TotalWeight = 0;  // the present voters' weights
+  std::int32_t BadReadings = 0;  // not yet resolved by a re-read
+  DWORD VoterCursor = 0;  // index into the present voters
+  bool FinalReading = false;
+  std::int32_t SecondsLeft = 0;
+  std::int32_t SecondsLastPosted = 0;
+  std::int32_t VoteTimeAtStart = 0;
+  BYTE Result = 0;  // VoteResult
+};
+
+enum VoteState : BYTE { vsIdle = 0, vsStart = 1, vsEnabling = 2, vsCollecting = 3, vsEnding = 4 };
+enum VoteResult : BYTE { vrRunning = 0, vrComplete = 1, vrIncomplete = 2, vrAborted = 3 };
+
+// A weight's share of the total in whole percent, 0 when nobody's weight counts.
+int VotePercent(float weight, float totalWeight);
+
+// What the vote needs of the engine and the main window.
+class VoteHost {
+public:
+  virtual ~VoteHost() = default;
+
+  // Engine thread. Sends one command and takes the next received frame; true
+  // when it is of the expected type (cuframe::AckType for a command).
+  virtual bool Exchange(DWORD address, std::initializer_list<BYTE> payload, BYTE expected,
+                        receive_package& reply) = 0;
+  // Engine thread: drops whatever is left in the receive ring.
+  virtual void ClearReceiveQueue() = 0;
+  // Any thread: offers link error 6.
+  virtual void SetLinkError() = 0;
+  // Engine thread: hands a call to the main thread, retried until taken.
+  virtual void Post(EngineCallCode code, int a1, int a2) = 0;
+
+  // The engine's settings: mode 0 simple, 1 acknowledged; type 0 open,
+  // 1 closed; time in seconds.
+  virtual BYTE VoteMode() const = 0;
+  virtual BYTE VoteType() const = 0;
+  virtual WORD VoteTime() const = 0;
+
+  // The main window's state, read by both threads.
+  virtual bool VoteWindowOpen() const = 0;
+  virtual bool EmphasizeManualVoteResult() const = 0;
+  // Engine thread: whether the main window's 500 ms tick has marked the
+  // tally due since the last call (the mark is taken).
+  virtual bool TakeTallyRefreshDue() = 0;
+  // Engine thread: the vote text of one row of the vote list.
+  virtual void SetVoteRowText(int row, const String& text) = 0;
+  // Main thread: the present voters of the current seat snapshot.
+  virtual VoterRollPtr PinVoters() = 0;
+  // Engine thread: whether the summed weight has no fraction.
+  virtual void SetWholeVoteWeights(bool whole) = 0;
+
+  // Main thread waits: a clock in milliseconds, and one 10 ms wait step
+  // (pumping: the main thread's events and queued calls run meanwhile).
+  virtual DWORD Now() = 0;
+  virtual void WaitStep(bool pump) = 0;
+};
+
+class ConferenceVote {
+public:
+  // The longest a main-thread call waits for the engine.
+  static constexpr DWORD WaitBoundMs = 5000;
+  static constexpr int ReadsPerPass = 5;
+  static constexpr int TicksPerSecond = 10;
+
+  // voteText: "Har ej röstat", "Nej", "Avstår", "Ja", "Sluten", "Frånvarande".
+  ConferenceVote(VoteHost& host, const String (&voteText)[6]);
+
+  // ---- Engine thread.
+  void Step();  // one pass of the vote, while the vote window is open
+  void ServeRequests();  // manual votes, re-reads, acceptance; every pass
+  void Tick();  // 100 ms
+  // 2A: returns A (0 without a reply) and keeps B.
+  WORD ReadBufferState();
+  WORD BufferB() const { return bufferB_; }
+  // 11 to the unit: its vote code, or 4 when it could not be read.
+  BYTE ReadUnitVote(DWORD unit);
+
+  // ---- Main thread. Everything but ResetVote, GetVoteState and
+  // GetVoteTally does nothing (false) unless the vote window is open.
+  void ResetVote();
+  BYTE GetVoteState() const { return state_.load(std::memory_order_acquire); }
+  bool StartVoteEnabling(bool onePass);
+  bool StopVoteEnabling();
+  bool StartVoteCollecting();
+  bool StopVoteTime();
+  bool ClearVotes();
+  bool EndVoteMode();
+  bool AbortVote();
+  // Waits, pumping, until the engine is idle; after WaitBoundMs the vote is
+  // forced idle, link error 6 is offered and the result is false. The vote
+  // window's closing waits with it after EndVoteMode.
+  bool WaitVoteIdle();
+  void GetVoteTally(vote_tally& tally) const;
+  // Requests; false while the same one is pending. Voter: index into the
+  // present voters.
+  bool SetVoteManually(DWORD voter, BYTE vote);
+  bool RereadVote(DWORD voter);
+  bool AcceptBadReadings();  // waits until the engine has taken it
+
+  // The text a voter's vote shows in the vote list. Any thread.
+  String VoteTextOf(const VoterRoll& roll, std::size_t voter) const;
+  // The vote's voters; null before the first vote of the window.
+  VoterRollPtr Voters() const;
+
+private:
+  bool WaitIdle(bool pump);
+  bool ApplyStarts();  // true when it changed something
+  void Enable(const VoterRoll* roll);
+  void Collect(const VoterRoll* roll);
+  void ReadVoters(const VoterRoll& roll);
+  bool AllVotersDone(const VoterRoll& roll) const;
+  void Count(const VoterRoll* roll);
+  void EndRound(BYTE result);
+  void Ending();
+  bool Command(DWORD address, std::initializer_list<BYTE> payload);
+  void OfferLinkError();
+  // The engine leaves `from` for idle, unless the main thread has moved the
+  // state meanwhile.
+  void Leave(BYTE from, BYTE result);
+  void Publish();
+  void PostVote(EngineCallCode code, int a1 = 0, int a2 = 0);
+  void Pin(VoterRollPtr roll);
+
+  VoteHost& host_;
+  const String (&voteText_)[6];
+
+  std::atomic<BYTE> state_{vsIdle};
+  std::atomic<BYTE> result_{vrRunning};
+
+  // Raised by the main thread, taken up by the engine.
+  std::atomic<bool> onePass_{false}, stopEnabling_{false}, abort_{false};
+  std::atomic<bool> collectStart_{false}, stopVoteTime_{false};
+  std::atomic<std::int32_t> collectTime_{0};
+  std::atomic<bool> rqManual_{false}, rqReread_{false}, rqAccept_{false};
+  std::atomic<DWORD> manualVoter_{0}, rereadVoter_{0};
+  std::atomic<BYTE> manualVote_{0};
+
+  // The vote's voters, pinned by the main thread when a vote begins.
+  mutable std::mutex rollLock_;
+  VoterRollPtr roll_;
+
+  // Engine thread.
+  vote_tally work_;
+  bool voteTimeSent_ = false;
+  int tickDivider_ = 0;
+  int acceptance_ = 0;  // 0 none, 1 accepted, 2 the last cycle runs
+  WORD bufferB_ = 0;
+  receive_package reply_{};
+
+  mutable std::mutex tallyLock_;
+  vote_tally published_;
+};
