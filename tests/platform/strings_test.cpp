@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/embedded.h"
 #include "tests/support/testsupport.h"
 
 TEST(StringTable, BuiltInSwedishTexts) {
   EXPECT_EQ(LoadStr(1), "Vorlan Control är redan startat!");
   EXPECT_EQ(LoadStr(130),
             "Centralenheten måste uppdateras till firmwareversion %3.2f \r\noch delegat firmwareversion %3.2f");
+  EXPECT_EQ(LoadStr(155), "Kan inte använda vald serieport!");
   EXPECT_EQ(LoadStr(999999), "");
   EXPECT_FALSE(HasStr(999999));
 }
@@ -29,4 +31,22 @@ TEST(StringTable, LanguageModuleOverridesNumbers) {
   EXPECT_EQ(LoadStr(1), "Vorlan Control är redan startat!");
   strings::ResetToBuiltIn();
   EXPECT_EQ(LoadStr(120), "Ingen kontakt med centralenheten!");
+}
+
+// The table is split over several files; a number given two different texts
+// would make one of them win silently.
+TEST(StringTable, EveryFileParsesAndNoNumberHasTwoTexts) {
+  std::map<int, std::pair<String, String>> seen;  // number -> file, text
+  for (const auto& [name, text] : resources::StringTableFiles()) {
+    std::vector<String> errors;
+    auto table = strings::ParseTable(String(text), String(name), &errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_FALSE(table.empty()) << name;
+    for (const auto& [id, s] : table) {
+      auto [it, fresh] = seen.emplace(id, std::make_pair(String(name), s));
+      if (!fresh) {
+        EXPECT_EQ(it->second.second, s) << id << " in " << it->second.first << " and " << name;
+      }
+    }
+  }
 }
