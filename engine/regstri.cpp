@@ -22,23 +22,36 @@ void CloseSettingsRegistry() {
   SettingsRegistry = nullptr;
 }
 
+namespace {
+// The write-back of a default is a convenience for the next start: when the
+// settings file cannot be written, the read still gives the default rather
+// than ending the start-up.
+template <class Write>
+void WriteBack(Write write) {
+  try {
+    write();
+  } catch (const ERegistryException&) {
+  }
+}
+}  // namespace
+
 // A value of the wrong kind would otherwise abort start-up; the operator is
 // better served by the default, which replaces it.
 bool ReadRegistryBool(const String& name, bool def) {
   if (SettingsRegistry->GetDataType(name) == rdInteger) return SettingsRegistry->ReadBool(name);
-  SettingsRegistry->WriteBool(name, def);
+  WriteBack([&] { SettingsRegistry->WriteBool(name, def); });
   return def;
 }
 
 int ReadRegistryInteger(const String& name, int def) {
   if (SettingsRegistry->GetDataType(name) == rdInteger) return SettingsRegistry->ReadInteger(name);
-  SettingsRegistry->WriteInteger(name, def);
+  WriteBack([&] { SettingsRegistry->WriteInteger(name, def); });
   return def;
 }
 
 String ReadRegistryString(const String& name, const String& def) {
   if (SettingsRegistry->GetDataType(name) == rdString) return SettingsRegistry->ReadString(name);
-  SettingsRegistry->WriteString(name, def);
+  WriteBack([&] { SettingsRegistry->WriteString(name, def); });
   return def;
 }
 
@@ -55,5 +68,5 @@ void MigrateComPortSetting() {
       if (n >= 1 && n <= 16) port = n;
     }
   }
-  SettingsRegistry->WriteInteger(regstri::ComPortNum, port);
+  WriteBack([&] { SettingsRegistry->WriteInteger(regstri::ComPortNum, port); });
 }

@@ -101,7 +101,7 @@ void CloseSettingsRegistry();
 
 // Typed reads: a present value of the asked kind is returned; a missing one,
 // or one stored with another kind, is written with the default, which is
-// returned.
+// returned (also when the settings file cannot be written just then).
 bool ReadRegistryBool(const String& name, bool def);
 int ReadRegistryInteger(const String& name, int def);
 String ReadRegistryString(const String& name, const String& def);

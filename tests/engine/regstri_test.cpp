@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/startsettings.h"
 #include "tests/support/testsupport.h"
 
@@ -76,6 +78,17 @@ TEST_F(SettingsStore, TypedReadsReturnStoredValuesAndReplaceOtherKinds) {
   SettingsRegistry->WriteString("NotABool", "true");
   EXPECT_FALSE(ReadRegistryBool("NotABool", false));
   EXPECT_EQ(SettingsRegistry->GetDataType("NotABool"), rdInteger);
+}
+
+TEST_F(SettingsStore, DefaultIsReturnedWhenItCannotBeWrittenBack) {
+  // A folder in the way of the temporary file makes every write fail.
+  auto blocker = folders.config() / "Vorlan/VERuriviz.reg.tmp";
+  std::filesystem::create_directory(blocker);
+  EXPECT_EQ(ReadRegistryInteger(regstri::SpeakerListSize, 256), 256);
+  EXPECT_TRUE(ReadRegistryBool(regstri::LimitReplyTime, true));
+  EXPECT_EQ(ReadRegistryString(regstri::ComPort, "COM1"), "COM1");
+  EXPECT_FALSE(SettingsRegistry->ValueExists(regstri::SpeakerListSize));
+  std::filesystem::remove(blocker);
 }
 
 TEST_F(SettingsStore, WriteSurvivesReopening) {
