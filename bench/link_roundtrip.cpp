@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   std::printf("link_roundtrip: %d rounds per request, 9600-baud pacing, no turnaround\n", rounds);
   std::printf("%-32s %12s %12s %12s %12s\n", "request", "wire ms", "mean +ms", "p95 +ms", "max +ms");
   int failed = 0;
+  double worstP95 = 0;
   for (const Case& c : cases) {
     double wireMs = double((int(c.payload.size()) + 6 + c.replyBytes) * sim::ByteTime9600.count()) / 1e6;
     std::vector<double> over;
@@ -53,8 +54,11 @@ int main(int argc, char** argv) {
     std::sort(over.begin(), over.end());
     double mean = std::accumulate(over.begin(), over.end(), 0.0) / double(over.size());
     double p95 = over[std::min(over.size() - 1, std::size_t(double(over.size()) * 0.95))];
+    worstP95 = std::max(worstP95, p95);
     std::printf("%-32s %12.2f %12.2f %12.2f %12.2f\n", c.name, wireMs, mean, p95, over.back());
   }
-  std::printf("failed requests: %d (goal: p95 at most 5 ms above wire time)\n", failed);
+  std::printf("failed requests: %d\n", failed);
+  std::printf("goal: p95 at most 5 ms above wire time; worst p95 %.2f ms: %s\n", worstP95,
+              worstP95 <= 5.0 ? "met" : "missed");
   return failed == 0 ? 0 : 1;
 }

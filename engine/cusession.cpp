@@ -92,6 +92,14 @@ BYTE CentralUnitSession::Start(bool delegateUnitPowerOffEnabled) {
   return status_;
 }
 
+BYTE CentralUnitSession::Open(bool delegateUnitPowerOffEnabled) {
+  if (Start(delegateUnitPowerOffEnabled) == Controlled) {
+    Command({0x09});
+    Command({0x10, 0x00});
+  }
+  return status_;
+}
+
 bool CentralUnitSession::ReadGroups() {
   using namespace regstri;
   central_unit_information& i = info_;

@@ -22,6 +22,10 @@ public:
   // allowed), checks the firmware and reads every group. The status becomes
   // the result.
   BYTE Start(bool delegateUnitPowerOffEnabled);
+  // Start as the program does it once, when it starts: with the CU under
+  // control, every request is cancelled and voting switched off before the
+  // engine runs (each acknowledgement waited for, its outcome ignored).
+  BYTE Open(bool delegateUnitPowerOffEnabled);
   // The message for a start's result; empty for Controlled.
   static String ResultText(BYTE result);
   // The result of the last start; NoContact before any and after End.

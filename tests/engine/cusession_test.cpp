@@ -208,6 +208,37 @@ TEST_F(Session, DroppedReplyEndsTheStartAndKeepsWhatWasRead) {
   EXPECT_EQ(info.Headphones.BaseOwn, 0);
 }
 
+TEST_F(Session, ProgramStartCancelsRequestsAndSwitchesVotingOffOnlyUnderControl) {
+  const Frames afterControl = Encoded({{0x09}, {0x10, 0x00}});
+  struct Row {
+    const char* name;
+    WORD firmware;
+    BYTE fault;  // command whose reply is dropped, 0 none
+    BYTE result;
+    Frames frames;
+  };
+  const Row rows[] = {
+      {"under control", 206, 0, 0, Join({kTakeControl, kReadsNew, afterControl})},
+      {"a missing acknowledgement changes nothing", 205, 0x09, 0,
+       Join({kTakeControl, kReadsOld, afterControl})},
+      {"firmware refused", 199, 0, 2, kTakeControl},
+      {"no contact", 206, 0x05, 1, kTakeControl},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    link.Unit().ClearFaults();
+    link.Unit().ClearLog();
+    if (r.fault) link.Unit().InjectFault(r.fault, sim::Fault::DropReply);
+    link.Unit().SetFirmware(r.firmware, 124);
+    central_unit_information fresh;
+    CentralUnitSession s(link.Link(), fresh);
+    s.SetReplyTimeout(200);
+    EXPECT_EQ(s.Open(true), r.result);
+    EXPECT_EQ(s.Status(), r.result);
+    EXPECT_EQ(Sent(), r.frames);
+  }
+}
+
 TEST(SessionWithoutPort, FailsAtOnce) {
   TSerialPort port;  // never opened, so the link stays suspended
   sercomm link(port);
@@ -290,6 +321,22 @@ TEST_F(Session, GoodbyeSendsTheRightCommandsThenPausesAndStopsTheLink) {
       EXPECT_FALSE(link.Unit().Controlled()) << "control released";
     }
   }
+}
+
+TEST_F(Session, LinkStopsHalfASecondAfterTheLastGoodbyeCommand) {
+  CentralUnitSession s(link.Link(), info);  // the real pause
+  link.Unit().SetFirmware(206, 124);
+  ASSERT_EQ(s.Start(true), 0);
+  s.Close(1, false);
+  const auto stopped = sim::Clock::now();
+  EXPECT_FALSE(link.Link().Active());
+  const std::vector<sim::LoggedFrame> log = link.Unit().Log();
+  ASSERT_FALSE(log.empty());
+  const sim::LoggedFrame& last = log.back();
+  EXPECT_EQ(last.direction, sim::LoggedFrame::FromUnit);
+  EXPECT_EQ(last.type, cuframe::AckType);
+  EXPECT_EQ(link.Unit().Received(0x28).back().data, (Bytes{0x00})) << "release is the last command";
+  EXPECT_GE(stopped - last.time, std::chrono::milliseconds(500));
 }
 
 }  // namespace
