@@ -309,6 +309,24 @@ TEST_F(Db, APostIsOnDiskWhenItReturnsWithExactMoneyAndTimes) {
     EXPECT_EQ(time->DisplayText(), "00:02:30");
     EXPECT_TRUE(reader->FieldByName("N")->IsNull());
   }
+  // A program that stops right after a Post, closing nothing, leaves the row.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto* t = Table("People.DB", new TComponent);
+    t->Exclusive = true;
+    t->Open();
+    Add(t, "Holm", "", 7);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  TComponent later;
+  TTable* reopened = Table("People.DB", &later);
+  reopened->Open();
+  EXPECT_EQ(Walk(reopened), (std::vector<String>{"Berg", "Holm"}));
+  EXPECT_EQ(reopened->FieldByName("N")->AsInteger(), 7);
 }
 
 TEST_F(Db, AnEditOfARowDeletedMeanwhileIsRefused) {
