@@ -220,6 +220,7 @@ void TDM1::DataModuleCreate() {
   FilterMarkedDelegates = false;
   LogFilterDelegateID = -1;
   OpenTables();
+  if (SplashStep) SplashStep();
 }
 
 void TDM1::SetDatabaseFolder(const String& folder) {

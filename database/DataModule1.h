@@ -63,6 +63,8 @@ public:
   TDatabaseFolders* Folders = nullptr;
   std::function<void(const String& text)> ShowError;
   DelegateEditorLists* DelegateEditor = nullptr;
+  // The start-up splash window's progress step, run at the end of creation.
+  std::function<void()> SplashStep;
 
   // The creation handler.
   void DataModuleCreate();

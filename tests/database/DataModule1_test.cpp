@@ -113,7 +113,10 @@ TEST_F(DataModule, ElevenTablesOpenInOrderOrNoneAtAll) {
     for (int i = 0; i < dm->ComponentCount(); ++i)
       if (auto* t = dynamic_cast<TTable*>(dm->Components(i)))
         t->AfterOpen = [&opened](TDataSet* ds) { opened.push_back(ds->Name()); };
+    int steps = 0;
+    dm->SplashStep = [&steps] { ++steps; };
     dm->DataModuleCreate();
+    EXPECT_EQ(steps, 1);  // the splash moves on whether the tables opened or not
     int active = 0;
     for (int i = 0; i < dm->ComponentCount(); ++i)
       if (auto* t = dynamic_cast<TTable*>(dm->Components(i))) active += t->Active();

@@ -137,6 +137,64 @@ TEST_F(Db, AfterPostMayEditAndPostAgain) {
   EXPECT_EQ(t->FieldByName("N")->AsInteger(), 3);
 }
 
+// The hooks a seating list's rules use: a new row gets its defaults after the
+// insert, and a handler after the post walks the table, comes back to the
+// posted row and deletes it or repairs and posts it again.
+TEST_F(Db, AfterPostMayWalkTheTableAndDeleteOrRepairThePostedRow) {
+  CreateTableFile(dir.str() + "/Seats.DB",
+                  {"Seats", {{"ID", ftAutoInc}, {"Num", ftInteger}, {"Unit", ftInteger}, {"P", ftString, 8}},
+                   {{"byNum", "Num"}}});
+  TTable* t = Table("Seats.DB");
+  t->SetIndexName("byNum");
+  t->Exclusive = true;
+  t->Open();
+  auto add = [t](int num, int unit) {
+    t->Append();
+    t->FieldByName("Num")->SetAsInteger(num);
+    t->FieldByName("Unit")->SetAsInteger(unit);
+    t->Post();
+  };
+  auto walk = [t] {
+    std::vector<String> out;
+    for (t->First(); !t->Eof(); t->Next())
+      out.push_back(t->FieldByName("Num")->AsString() + ":" + t->FieldByName("Unit")->AsString() + ":" +
+                    t->FieldByName("P")->AsString());
+    return out;
+  };
+  add(1, 10);
+  add(5, 50);
+  t->AfterInsert = [](TDataSet* ds) { ds->FieldByName("P")->SetAsString("Nej"); };
+  t->AfterPost = [](TDataSet* ds) {
+    long long id = ds->FieldByName("ID")->AsInteger();
+    long long num = ds->FieldByName("Num")->AsInteger(), unit = ds->FieldByName("Unit")->AsInteger();
+    ds->DisableControls();
+    int same = 0;
+    bool numberClash = false, unitClash = false;
+    for (ds->First(); !ds->Eof() && !numberClash && !unitClash; ds->Next()) {
+      numberClash = ds->FieldByName("Num")->AsInteger() == num && ++same == 2;
+      unitClash = unit && ds->FieldByName("Unit")->AsInteger() == unit && ds->FieldByName("ID")->AsInteger() != id;
+    }
+    ds->Locate("ID", {id});
+    if (numberClash) {
+      ds->Delete();
+    } else if (unitClash) {
+      ds->Edit();
+      ds->FieldByName("Unit")->SetAsInteger(0);
+      ds->Post();
+    }
+    ds->EnableControls();
+  };
+  add(3, 50);  // the unit of seat 5: the new seat loses it
+  EXPECT_EQ(walk(), (std::vector<String>{"1:10:", "3:0:Nej", "5:50:"}));
+  add(5, 0);  // a second seat 5: it goes, the first stays
+  EXPECT_EQ(walk(), (std::vector<String>{"1:10:", "3:0:Nej", "5:50:"}));
+  TComponent other;
+  t->Close();
+  TTable* stored = Table("Seats.DB", &other);
+  stored->Open();
+  EXPECT_EQ(stored->RecordCount(), 3);
+}
+
 TEST_F(Db, DetailFollowsItsMasterAndAnInsertFillsTheMasterKey) {
   TTable* master = Table("People.DB");
   master->Open();
@@ -309,6 +367,24 @@ TEST_F(Db, APostIsOnDiskWhenItReturnsWithExactMoneyAndTimes) {
     EXPECT_EQ(time->DisplayText(), "00:02:30");
     EXPECT_TRUE(reader->FieldByName("N")->IsNull());
   }
+  // A program that stops right after a Post, closing nothing, leaves the row.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto* t = Table("People.DB", new TComponent);
+    t->Exclusive = true;
+    t->Open();
+    Add(t, "Holm", "", 7);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  TComponent later;
+  TTable* reopened = Table("People.DB", &later);
+  reopened->Open();
+  EXPECT_EQ(Walk(reopened), (std::vector<String>{"Berg", "Holm"}));
+  EXPECT_EQ(reopened->FieldByName("N")->AsInteger(), 7);
 }
 
 TEST_F(Db, AnEditOfARowDeletedMeanwhileIsRefused) {
