@@ -400,8 +400,10 @@ bool ConferenceController::Exchange(DWORD address, std::initializer_list<BYTE> p
 }
 
 bool ConferenceController::SendUnitCommand(DWORD address, const BYTE* payload, BYTE length) {
+  answered_ = false;
   if (!link_.SendPacket(address, payload, length)) return false;
-  return link_.ReceivePacket(reply_, ReplyTimeout, AnyType) && reply_.type == AckType;
+  answered_ = link_.ReceivePacket(reply_, ReplyTimeout, AnyType);
+  return answered_ && reply_.type == AckType;
 }
 
 bool ConferenceController::Command(DWORD address, std::initializer_list<BYTE> payload) {
@@ -559,36 +561,45 @@ BYTE InputLevel(const central_unit_information::Input& input) {
 }
 }  // namespace
 
+template <class Group, class Send>
+void ConferenceController::PushInTurn(bool& linkOk, Group& group, Send send) {
+  // A group the unit refuses does not hold up the groups after it; one it
+  // leaves unanswered ends the push, so a silent unit costs one reply
+  // time-out per push. Groups not sent stay flagged for the next push.
+  if (!linkOk || PushGroup(group, send)) return;
+  OfferLinkError();
+  linkOk = answered_;
+}
+
 bool ConferenceController::PushCentralUnitSettings() {
   central_unit_information& i = info_;
   const bool newCommands = i.CUFirmware >= NewCommandsFirmware;
-  // In this order; after a failure the groups still flagged wait for the next push.
-  const bool ok =
-      PushGroup(i.EQ, [&] { return Command(0, {0x17, i.EQ.LowInUse, i.EQ.HighInUse}); }) &&
-      PushGroup(i.Volume, [&] { return Command(0, {0x19, i.Volume.InUse}); }) &&
-      PushGroup(i.LineIn, [&] { return Command(0, {0x1D, InputLevel(i.LineIn)}); }) &&
-      PushGroup(i.LineInToLineOut,
-                [&] {
-                  return Command(0, {BYTE(newCommands ? 0x4E : 0x1F), InputLevel(i.LineInToLineOut)});
-                }) &&
-      PushGroup(i.TeleIn, [&] { return Command(0, {0x21, InputLevel(i.TeleIn)}); }) &&
-      PushGroup(i.LineInToTeleOut, [&] { return Command(0, {0x23, InputLevel(i.LineInToTeleOut)}); }) &&
-      PushGroup(i.RoomType, [&] { return Command(0, {0x33, i.RoomType.InUse}); }) &&
-      PushGroup(i.MicComp,
-                [&] { return Command(0, {0x4B, i.MicComp.TwoInUse, i.MicComp.ThreeInUse}); });
-  if (!ok) OfferLinkError();
+  bool ok = true;
+  PushInTurn(ok, i.EQ, [&] { return Command(0, {0x17, i.EQ.LowInUse, i.EQ.HighInUse}); });
+  PushInTurn(ok, i.Volume, [&] { return Command(0, {0x19, i.Volume.InUse}); });
+  PushInTurn(ok, i.LineIn, [&] { return Command(0, {0x1D, InputLevel(i.LineIn)}); });
+  PushInTurn(ok, i.LineInToLineOut, [&] {
+    return Command(0, {BYTE(newCommands ? 0x4E : 0x1F), InputLevel(i.LineInToLineOut)});
+  });
+  PushInTurn(ok, i.TeleIn, [&] { return Command(0, {0x21, InputLevel(i.TeleIn)}); });
+  PushInTurn(ok, i.LineInToTeleOut,
+             [&] { return Command(0, {0x23, InputLevel(i.LineInToTeleOut)}); });
+  PushInTurn(ok, i.RoomType, [&] { return Command(0, {0x33, i.RoomType.InUse}); });
+  PushInTurn(ok, i.MicComp,
+             [&] { return Command(0, {0x4B, i.MicComp.TwoInUse, i.MicComp.ThreeInUse}); });
   return ok;
 }
 
 bool ConferenceController::PushDelegateUnitSettings() {
   central_unit_information& i = info_;
-  auto levels = [this](BYTE code, central_unit_information::DelegateLevels& g) {
-    return PushGroup(g, [&] { return Command(0, {code, g.BaseInUse, g.TopInUse, g.Store}); });
+  auto levels = [&](BYTE code, central_unit_information::DelegateLevels& g) {
+    return [this, code, &g] { return Command(0, {code, g.BaseInUse, g.TopInUse, g.Store}); };
   };
-  const bool ok =
-      levels(0x0B, i.Loudspeaker) && levels(0x0C, i.Headphones) &&
-      PushGroup(i.LooseTalk, [&] { return Command(0, {0x0E, i.LooseTalk.InUse, i.LooseTalk.Store}); });
-  if (!ok) OfferLinkError();
+  bool ok = true;
+  PushInTurn(ok, i.Loudspeaker, levels(0x0B, i.Loudspeaker));
+  PushInTurn(ok, i.Headphones, levels(0x0C, i.Headphones));
+  PushInTurn(ok, i.LooseTalk,
+             [&] { return Command(0, {0x0E, i.LooseTalk.InUse, i.LooseTalk.Store}); });
   return ok;
 }
 

@@ -149,8 +149,11 @@ private:
   void RunningSteps();
   bool PollChannelStatus();
   bool PollRequests();
+  // False when the unit left a command unanswered.
   bool PushCentralUnitSettings();
   bool PushDelegateUnitSettings();
+  template <class Group, class Send>
+  void PushInTurn(bool& linkOk, Group& group, Send send);
   void SpeakerHandling();
   void ChannelEvents();
   void PlatformEvents();
@@ -260,6 +263,7 @@ private:
   bool talkPlatform_ = false, replyTalkPlatform_ = false;
 
   receive_package reply_{};  // engine thread
+  bool answered_ = false;     // the last command had a reply (engine thread)
 };
 
 extern ConferenceController* ConfController;

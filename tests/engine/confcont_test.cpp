@@ -400,32 +400,48 @@ TEST_F(Engine, FlaggedSettingsArePushedInTheirOrderWithTheFirmwaresCommands) {
 }
 
 TEST_F(Engine, AFailedPushIsRetriedAndALaterDelegateChangeGoesOutAtOnce) {
-  central_unit_information info;
-  FlagEveryGroup(info, 206);
-  engine.reset();
-  engine = std::make_unique<ConferenceController>(host, seats, link.Link(), info);
-  engine->DriveByHand();
-  engine->SetClock([this] { return now; });
-  cu().InjectFault(0x19, sim::Fault::WrongType);
-  engine->EnableControl();
-  Run(560);
-  EXPECT_EQ(cu().Received(0x17).size(), 1u);
-  EXPECT_EQ(cu().Received(0x19).size(), 1u);
-  EXPECT_TRUE(cu().Received(0x1D).empty()) << "the rest waits for the next push";
-  EXPECT_TRUE(info.Volume.ToSend) << "the failed group stays marked";
-  EXPECT_EQ(link.Link().TakeErrorCode(), 6);
-  Run(500);
-  EXPECT_EQ(cu().Received(0x17).size(), 1u);
-  EXPECT_EQ(cu().Received(0x19).size(), 2u);
-  EXPECT_EQ(cu().Received(0x4B).size(), 1u);
-  EXPECT_FALSE(info.Volume.ToSend);
+  struct Case {
+    const char* what;
+    sim::Fault fault;
+    bool restFollows;  // the groups after the failed one go out in the same push
+  };
+  const Case cases[] = {
+      {"refused", sim::Fault::WrongType, true},
+      {"unanswered", sim::Fault::DropReply, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    central_unit_information info;
+    FlagEveryGroup(info, 206);
+    engine.reset();
+    engine = std::make_unique<ConferenceController>(host, seats, link.Link(), info);
+    engine->DriveByHand();
+    engine->SetClock([this] { return now; });
+    cu().ClearLog();
+    cu().InjectFault(0x19, c.fault);
+    engine->EnableControl();
+    Run(560);
+    EXPECT_EQ(cu().Received(0x17).size(), 1u);
+    EXPECT_EQ(cu().Received(0x19).size(), 1u);
+    EXPECT_EQ(cu().Received(0x1D).size(), c.restFollows ? 1u : 0u);
+    EXPECT_EQ(cu().Received(0x4B).size(), c.restFollows ? 1u : 0u);
+    EXPECT_TRUE(info.Volume.ToSend) << "the failed group stays marked";
+    EXPECT_EQ(link.Link().TakeErrorCode(), 6);
+    Run(500);
+    EXPECT_EQ(cu().Received(0x17).size(), 1u);
+    EXPECT_EQ(cu().Received(0x19).size(), 2u);
+    EXPECT_EQ(cu().Received(0x1D).size(), 1u);
+    EXPECT_EQ(cu().Received(0x4B).size(), 1u);
+    EXPECT_FALSE(info.Volume.ToSend);
+    EXPECT_EQ(link.Link().TakeErrorCode(), 0);
 
-  Run(1000);  // two seconds of control
-  cu().ClearLog();
-  info.Loudspeaker.BaseInUse = 120;
-  info.Loudspeaker.ToSend = true;
-  Pass();
-  EXPECT_EQ(SentToUnit(cu()), (Frames{{0x0B, 120, 177, 0}}));
+    Run(1000);  // two seconds of control
+    cu().ClearLog();
+    info.Loudspeaker.BaseInUse = 120;
+    info.Loudspeaker.ToSend = true;
+    Pass();
+    EXPECT_EQ(SentToUnit(cu()), (Frames{{0x0B, 120, 177, 0}}));
+  }
 }
 
 TEST_F(Engine, CameraCallsArePostedOnlyWhileCamerasFollow) {

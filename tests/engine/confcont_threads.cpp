@@ -135,12 +135,19 @@ TEST_F(EngineThread, AFullCallQueueDoesNotDeadlockAWaitingRequest) {
   EXPECT_EQ(queued, 1023);
   // ... so the engine blocks in its post of the next request ...
   link.Unit().AddUnit({0x1001, 200, true, false, 0, 0});
-  link.Unit().ClearLog();
   link.Unit().PushRequest(0x1001, 0, 200);
-  ASSERT_TRUE(link.Unit().WaitForCommand(0x29, 1, 2000ms));
+  // A poll seen in the log may have gone out before the request was there;
+  // an empty request queue means a poll has carried it to the engine.
+  const DWORD start = GetTickCount();
+  while (link.Unit().RequestsWaiting() != 0 && GetTickCount() - start < 2000) Sleep(5);
+  ASSERT_EQ(link.Unit().RequestsWaiting(), 0);
   Sleep(100);
   // ... and a request of the main thread still gets served.
   EXPECT_TRUE(engine->ResetConference());
+  // The wait ends when the loop has served the reset; the posts of that pass
+  // are queued by then and run at the main thread's next drain, which may
+  // come after the wait's last step.
+  queue.RunQueued();
   std::vector<EngineCall> posts = host.Calls(Code::SpeakerListAdded);
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(enginetest::Names(posts[0]), std::vector<String>{"00004097"});
