@@ -293,8 +293,9 @@ bool ConferenceVote::Enable(const VoterRoll* roll) {
     Leave(vsEnabling, vrComplete);
     return false;
   }
+  if (host_.StopAsked()) return false;
   const WORD a = ReadBufferState();
-  if (a <= bufferB_ / 2) return false;
+  if (a <= bufferB_ / 2 || host_.StopAsked()) return false;
   if (work_.VoterCursor >= count) work_.VoterCursor = 0;
   const DWORD unit = roll->Unit(work_.VoterCursor);
   if (!Command(unit, {0x10, static_cast<BYTE>(host_.VoteMode() + 1)})) {
@@ -372,7 +373,7 @@ bool ConferenceVote::ReadVoters(const VoterRoll& roll) {
   const std::size_t count = roll.Count();
   bool read = false;
   for (int i = 0; i < ReadsPerPass && work_.VoterCursor < count; ++i) {
-    if (abort_) return read;
+    if (abort_ || host_.StopAsked()) return read;
     const std::size_t voter = work_.VoterCursor;
     SeatVote vote = roll.Vote(voter);
     if (!vote.BadReading && !vote.FinalRead) {
@@ -498,6 +499,7 @@ bool EngineVoteHost::Exchange(DWORD address, std::initializer_list<BYTE> payload
 void EngineVoteHost::ClearReceiveQueue() { engine_.link_.ClearReceiveQueue(); }
 void EngineVoteHost::SetLinkError() { engine_.link_.SetErrorCode(leMessageType); }
 void EngineVoteHost::Post(EngineCallCode code, int a1, int a2) { engine_.Post(code, a1, a2); }
+bool EngineVoteHost::StopAsked() const { return engine_.StopAsked(); }
 BYTE EngineVoteHost::VoteMode() const { return engine_.GetVoteMode(); }
 BYTE EngineVoteHost::VoteType() const { return engine_.GetVoteType(); }
 WORD EngineVoteHost::VoteTime() const { return engine_.GetVoteTime(); }

@@ -60,6 +60,9 @@ public:
   virtual void SetLinkError() = 0;
   // Engine thread: hands a call to the main thread, retried until taken.
   virtual void Post(EngineCallCode code, int a1, int a2) = 0;
+  // Engine thread: the engine is asked to stop controlling; the vote then
+  // leaves the rest of its pass for later.
+  virtual bool StopAsked() const { return false; }
 
   // The engine's settings: mode 0 simple, 1 acknowledged; type 0 open,
   // 1 closed; time in seconds.
@@ -215,6 +218,7 @@ public:
   void ClearReceiveQueue() override;
   void SetLinkError() override;
   void Post(EngineCallCode code, int a1, int a2) override;
+  bool StopAsked() const override;
   BYTE VoteMode() const override;
   BYTE VoteType() const override;
   WORD VoteTime() const override;

@@ -217,4 +217,20 @@ TEST_F(EngineVote, AVoteKeepsItsVotersWhileTheSeatingIsRebuilt) {
   EXPECT_EQ(AddressesOf(0x10), (std::vector<DWORD>{A, Late, C, Late}));
 }
 
+TEST_F(EngineVote, StoppingTheEngineDoesNotWaitForAPassOfSilentUnits) {
+  host.VoteOpen = true;
+  engine->EnableControl();
+  Run(600);
+  // Each silent unit costs a whole reply time-out: three of them outlast the
+  // stop's wait.
+  for (DWORD unit : {A, B, C}) link.Unit().SetUnitSilent(unit, true);
+  ASSERT_TRUE(engine->SetVoteTime(0));
+  ASSERT_TRUE(engine->StartVoteCollecting());
+  const DWORD start = GetTickCount();
+  EXPECT_TRUE(engine->DisableControl());
+  EXPECT_LT(GetTickCount() - start, 1500u);
+  EXPECT_TRUE(AddressesOf(0x11).empty());
+  EXPECT_EQ(engine->GetVoteState(), vsCollecting);
+}
+
 }  // namespace
