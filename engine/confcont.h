@@ -246,6 +246,12 @@ private:
   SpeakerList speakers_, replies_;  // engine thread
   BatteryTable battery_;
 
+  // The vote; it talks to the unit through this engine.
+  friend class EngineVoteHost;
+  EngineVoteHost voteHost_{*this};
+  ConferenceVote vote_{voteHost_, VoteText};
+  bool votePassWorked_ = false;  // engine thread
+
   // The channel record; the main thread frees channels and reads the status.
   mutable TCriticalSection channelsLock_;
   microphone_channels channels_;
@@ -280,11 +286,6 @@ private:
   bool talkPlatform_ = false, replyTalkPlatform_ = false;
 
   receive_package reply_{};  // engine thread
-
-  friend class EngineVoteHost;
-  EngineVoteHost voteHost_{*this};
-  ConferenceVote vote_{voteHost_, VoteText};
-  bool votePassWorked_ = false;  // engine thread
 };
 
 extern ConferenceController* ConfController;
