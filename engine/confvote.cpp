@@ -101,7 +101,11 @@ bool ConferenceVote::StopVoteTime() {
 
 bool ConferenceVote::ClearVotes() {
   if (!host_.VoteWindowOpen()) return false;
-  if (VoterRollPtr roll = Voters()) roll->ClearVotes();
+  // Before the window's first vote the seats are cleared all the same, without
+  // taking the hall for a vote yet.
+  VoterRollPtr roll = Voters();
+  if (!roll) roll = host_.PinVoters();
+  if (roll) roll->ClearVotes();
   return true;
 }
 

@@ -209,8 +209,12 @@ TEST_F(EngineVote, AVoteKeepsItsVotersWhileTheSeatingIsRebuilt) {
   EXPECT_TRUE(snapshot->Seat(2).FinalRead);
   EXPECT_EQ(snapshot->Seat(4).VoteCode, 0);
 
-  // The next opening of the vote window takes the hall as it is then.
+  // The next opening of the vote window clears the seats and takes the hall
+  // as it is then.
   engine->ResetVote();
+  ASSERT_TRUE(engine->ClearVotes());
+  EXPECT_EQ(hall.Store.SeatInfo()->Seat(2).VoteCode, 0);
+  EXPECT_FALSE(hall.Store.SeatInfo()->Seat(2).FinalRead);
   link.Unit().ClearLog();
   ASSERT_TRUE(engine->StartVoteEnabling(true));
   ASSERT_TRUE(RunToIdle());
