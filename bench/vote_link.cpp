@@ -1,16 +1,17 @@
-// Votes against the simulated central unit on a line paced at 9600 baud: how
-// long enabling every present voter's unit and the final reading round take
-// for 100 and 500 units, next to the time their bytes need on the wire
-// (enabling one unit is 33 bytes: 2A, its reply, 10 m and the ACK; reading
-// one vote 15: 11 and its reply).
+// Votes in the running engine against the simulated central unit on a line
+// paced at 9600 baud: how long enabling every present voter's unit and the
+// final reading round take for 100 and 500 units, next to the time their
+// bytes need on the wire (enabling one unit is 33 bytes: 2A, its reply, 10 m
+// and the ACK; reading one vote 15: 11 and its reply). The engine runs its
+// own loop, request polls included, with control on and the vote window open.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 #include <vector>
 
-#include "engine/confvote.h"
-#include "platform/strings.h"
+#include "database/SeatSnapshot.h"
+#include "engine/confcont.h"
 #include "sim/simlink.h"
 
 namespace {
@@ -18,36 +19,35 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-class Host : public VoteHost {
+// The main window with its vote window open; posts arrive on the engine's
+// thread here and are dropped.
+class Window : public EngineHost, public VoteWindow {
 public:
-  Host(sim::SimulatedLink& link, VoterRollPtr hall) : link_(link), hall_(std::move(hall)) {}
-  bool Exchange(DWORD address, std::initializer_list<BYTE> payload, BYTE expected,
-                receive_package& reply) override {
-    if (!link_.Link().SendPacket(address, payload.begin(), static_cast<int>(payload.size())))
-      return false;
-    return link_.Link().ReceivePacket(reply, 2000, expected);
-  }
-  void ClearReceiveQueue() override { link_.Link().ClearReceiveQueue(); }
-  void SetLinkError() override { link_.Link().SetErrorCode(leMessageType); }
-  void Post(EngineCallCode, int, int) override {}
-  BYTE VoteMode() const override { return 0; }
-  BYTE VoteType() const override { return 0; }
-  WORD VoteTime() const override { return 0; }
+  explicit Window(SeatInfoStore& seats) : seats_(seats) {}
+  BYTE ConferenceState() const override { return 1; }
   bool VoteWindowOpen() const override { return true; }
+  std::vector<int> SpeakerListSelection() const override { return {}; }
+  std::vector<int> ReplyListSelection() const override { return {}; }
+  void SetStatusPanelText(int, const String&) override {}
+  void RunEngineCall(const EngineCall&) override {}
+
   bool EmphasizeManualVoteResult() const override { return false; }
-  bool TakeTallyRefreshDue() override { return false; }
+  bool TakeTallyRefreshDue() override { return due_.exchange(false); }
   void SetVoteRowText(int, const String&) override {}
-  VoterRollPtr PinVoters() override { return hall_; }
-  void SetWholeVoteWeights(bool) override {}
-  DWORD Now() override { return GetTickCount(); }
-  void WaitStep(bool) override { Sleep(10); }
+  VoterRollPtr PinVoters() override { return PinPresentVoters(seats_); }
+  void SetWholeVoteWeights(bool whole) override { seats_.WholeVoteWeights = whole; }
 
 private:
-  sim::SimulatedLink& link_;
-  VoterRollPtr hall_;
+  SeatInfoStore& seats_;
+  std::atomic<bool> due_{true};
 };
 
-double WireMs(long bytes) { return bytes * 10.0 * 1000.0 / 9600.0; }
+class NoSeats : public EngineSeats {
+public:
+  bool FindSeat(DWORD, EngineSeat&) const override { return false; }
+};
+
+double WireSeconds(long bytes) { return bytes * 10.0 / 9600.0; }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -68,52 +68,60 @@ Figures Measure(int units) {
   constexpr DWORD first = 0x10000;
   link.Unit().AddUnits(units, first);
   link.Unit().SetBufferState(20, 20);
-  std::vector<ListVoterRoll::Voter> voters;
-  for (int i = 0; i < units; ++i) voters.push_back({first + DWORD(i), 1.0f, i});
-  Host host(link, std::make_shared<ListVoterRoll>(std::move(voters)));
-  String texts[6];
-  ConferenceVote vote(host, texts);
 
-  // The engine's loop: a pass, then 10 ms of sleep.
-  std::atomic<bool> stop{false};
-  std::thread engine([&] {
-    while (!stop) {
-      vote.Step();
-      vote.ServeRequests();
-      vote.Tick();
-      Sleep(10);
-    }
-  });
+  SeatInfoStore store;
+  std::vector<seatinfo> seats(static_cast<std::size_t>(units));
+  for (int i = 0; i < units; ++i) {
+    seatinfo& s = seats[static_cast<std::size_t>(i)];
+    s.DelegateID = i + 1;
+    s.SeatNumber = i + 1;
+    s.DelegateUnitID = static_cast<std::int32_t>(first) + i;
+    s.PresentAndVoting = true;
+    s.VoteWeight = 1;
+  }
+  store.Publish(seats);
+
+  Window window(store);
+  NoSeats noSeats;
+  ConferenceController engine(window, noSeats, link.Link());
+  engine.SetVoteWindow(&window);
+  engine.SetVoteTime(0);
+  engine.Resume();
+  engine.EnableControl();
+  std::this_thread::sleep_for(700ms);  // the first polls and settings pushes are done
+
   auto runToIdle = [&] {
     const auto start = Clock::now();
-    while (vote.GetVoteState() != vsIdle) std::this_thread::sleep_for(1ms);
+    while (engine.GetVoteState() != vsIdle) std::this_thread::sleep_for(1ms);
     return Seconds(Clock::now() - start);
   };
 
-  vote.StartVoteEnabling(true);
+  engine.StartVoteEnabling(true);
   f.enabling = runToIdle();
   for (int i = 0; i < units; ++i) link.Unit().PressVote(first + DWORD(i), BYTE(1 + i % 3));
-  vote.StartVoteCollecting();
+  engine.StartVoteCollecting();  // vote time 0: the final reading round at once
   f.reading = runToIdle();
-  stop = true;
-  engine.join();
 
   vote_tally t;
-  vote.GetVoteTally(t);
+  engine.GetVoteTally(t);
   f.ok = t.Result == vrComplete && t.Voted == units;
+  engine.DisableControl();
+  engine.Terminate();
+  engine.WaitFor();
   return f;
 }
 
 }  // namespace
 
 int main() {
-  std::printf("vote_link: simulated central unit, 9600 baud pacing, engine pass + 10 ms sleep\n");
+  std::printf("vote_link: the engine's loop against the simulated central unit, 9600 baud paced,\n"
+              "1 ms turnaround, request polls running\n");
   std::printf("%6s  %12s %9s %6s  %12s %9s %6s\n", "units", "enabling s", "wire s", "ratio",
               "final read s", "wire s", "ratio");
   for (int units : {100, 500}) {
     Figures f = Measure(units);
-    const double enableWire = WireMs(33L * units) / 1000.0;
-    const double readWire = WireMs(15L * units) / 1000.0;
+    const double enableWire = WireSeconds(33L * units);
+    const double readWire = WireSeconds(15L * units);
     std::printf("%6d  %12.2f %9.2f %5.2fx  %12.2f %9.2f %5.2fx%s\n", units, f.enabling, enableWire,
                 f.enabling / enableWire, f.reading, readWire, f.reading / readWire,
                 f.ok ? "" : "  (vote incomplete!)");

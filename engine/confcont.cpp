@@ -97,7 +97,9 @@ bool ConferenceController::WaitServed(const std::atomic<bool>& flag, DWORD bound
 void ConferenceController::Execute() {
   while (!Terminated()) {
     RunPass();
-    Sleep(10);
+    // A vote pass that enabled or read units has waited on the line already;
+    // pausing after it only stretches the vote.
+    if (!votePassWorked_) Sleep(10);
   }
 }
 
@@ -128,11 +130,15 @@ void ConferenceController::TimerTick() {
     std::lock_guard<TCriticalSection> hold(channelsLock_);
     channels_countdown(channels_);
   }
-  std::lock_guard<TCriticalSection> hold(platformLock_);
-  if (platformTimeLeft_ > 0 && --platformTimeLeft_ == 0) platformExpired_ = true;
+  {
+    std::lock_guard<TCriticalSection> hold(platformLock_);
+    if (platformTimeLeft_ > 0 && --platformTimeLeft_ == 0) platformExpired_ = true;
+  }
+  vote_.Tick();
 }
 
 void ConferenceController::RunPass() {
+  votePassWorked_ = false;
   AdvanceClock();
   // A talk request names a table row; once the vote window is open the list
   // it was chosen from is gone.
@@ -473,7 +479,12 @@ void ConferenceController::RunningSteps() {
     linkOk = PollRequests();
     dueRequestPoll_ = RunningTime() + 200;
   }
-  if (!StopAsked() && !host_.VoteWindowOpen()) SpeakerHandling();
+  if (!StopAsked()) {
+    if (host_.VoteWindowOpen())
+      votePassWorked_ = vote_.Step();
+    else
+      SpeakerHandling();
+  }
   if (linkOk && !StopAsked() && Due(dueCUSettings_)) {
     linkOk = PushCentralUnitSettings();
     dueCUSettings_ = RunningTime() + 500;
@@ -809,6 +820,7 @@ void ConferenceController::ServeRequests() {
       OfferLinkError();
     rqLevels_.store(false, std::memory_order_release);
   }
+  vote_.ServeRequests();
 }
 
 void ConferenceController::ServeRangeAction(bool replyList) {

@@ -11,6 +11,7 @@
 #include "engine/batterytable.h"
 #include "engine/channels.h"
 #include "engine/commthrd.h"
+#include "engine/confvote.h"
 #include "engine/cuinfo.h"
 #include "engine/enginehost.h"
 #include "engine/speakerlist.h"
@@ -105,6 +106,25 @@ public:
   bool ReadChannelLevels(BYTE levels[4]);
   bool RequestTalk(int row, bool platform);
   bool RequestReplyTalk(int row, bool platform);
+
+  // ---- Votes (main thread: the vote window and the bad-readings dialog).
+  void SetVoteWindow(VoteWindow* window) { voteHost_.SetWindow(window); }
+  void ResetVote() { vote_.ResetVote(); }
+  BYTE GetVoteState() const { return vote_.GetVoteState(); }
+  bool StartVoteEnabling(bool onePass) { return vote_.StartVoteEnabling(onePass); }
+  bool StopVoteEnabling() { return vote_.StopVoteEnabling(); }
+  bool StartVoteCollecting() { return vote_.StartVoteCollecting(); }
+  bool StopVoteTime() { return vote_.StopVoteTime(); }
+  bool ClearVotes() { return vote_.ClearVotes(); }
+  bool EndVoteMode() { return vote_.EndVoteMode(); }
+  bool AbortVote() { return vote_.AbortVote(); }
+  bool WaitVoteIdle() { return vote_.WaitVoteIdle(); }
+  void GetVoteTally(vote_tally& tally) const { vote_.GetVoteTally(tally); }
+  bool SetVoteManually(DWORD voter, BYTE vote) { return Serving() && vote_.SetVoteManually(voter, vote); }
+  bool RereadVote(DWORD voter) { return Serving() && vote_.RereadVote(voter); }
+  bool AcceptBadReadings() { return Serving() && vote_.AcceptBadReadings(); }
+  String VoteTextOf(const VoterRoll& roll, std::size_t voter) const { return vote_.VoteTextOf(roll, voter); }
+  VoterRollPtr Voters() const { return vote_.Voters(); }
 
   // ---- Lists (engine thread).
   int CountSpeakers() { return speakers_.Count(); }
@@ -228,6 +248,12 @@ private:
 
   SpeakerList speakers_, replies_;  // engine thread
   BatteryTable battery_;
+
+  // The vote; it talks to the unit through this engine.
+  friend class EngineVoteHost;
+  EngineVoteHost voteHost_{*this};
+  ConferenceVote vote_{voteHost_, VoteText};
+  bool votePassWorked_ = false;  // engine thread
 
   // The channel record; the main thread frees channels and reads the status.
   mutable TCriticalSection channelsLock_;

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/confcont.h"
+#include "platform/mainthread.h"
+
 namespace {
 
 constexpr BYTE FailedRead = 4;
@@ -98,7 +101,11 @@ bool ConferenceVote::StopVoteTime() {
 
 bool ConferenceVote::ClearVotes() {
   if (!host_.VoteWindowOpen()) return false;
-  if (VoterRollPtr roll = Voters()) roll->ClearVotes();
+  // Before the window's first vote the seats are cleared all the same, without
+  // taking the hall for a vote yet.
+  VoterRollPtr roll = Voters();
+  if (!roll) roll = host_.PinVoters();
+  if (roll) roll->ClearVotes();
   return true;
 }
 
@@ -225,32 +232,34 @@ bool ConferenceVote::ApplyStarts() {
 void ConferenceVote::Tick() {
   const std::int32_t before = work_.SecondsLeft;
   const bool started = ApplyStarts();
-  // A second every ten ticks, the first ten ticks after the start.
-  if (work_.SecondsLeft > 0 && --tickDivider_ <= 0) {
+  // A second every ten ticks, the first ten ticks after the start; only
+  // while the votes are collected, so an aborted vote's time stands.
+  if (GetVoteState() == vsCollecting && work_.SecondsLeft > 0 && --tickDivider_ <= 0) {
     --work_.SecondsLeft;
     tickDivider_ = TicksPerSecond;
   }
   if (started || work_.SecondsLeft != before) Publish();
 }
 
-void ConferenceVote::Step() {
+bool ConferenceVote::Step() {
   // The state first: a start seen here has its request already raised.
   const BYTE state = GetVoteState();
   ApplyStarts();
   VoterRollPtr roll = Voters();
+  bool worked = false;
   switch (state) {
     case vsStart: {
       BYTE from = vsStart;
       if (!state_.compare_exchange_strong(from, vsEnabling)) break;
       work_.VoterCursor = 0;
-      Enable(roll.get());
+      worked = Enable(roll.get());
       break;
     }
     case vsEnabling:
-      Enable(roll.get());
+      worked = Enable(roll.get());
       break;
     case vsCollecting:
-      Collect(roll.get());
+      worked = Collect(roll.get());
       break;
     case vsEnding:
       Ending();
@@ -259,6 +268,7 @@ void ConferenceVote::Step() {
       break;
   }
   Publish();
+  return worked;
 }
 
 void ConferenceVote::Leave(BYTE from, BYTE result) {
@@ -269,32 +279,33 @@ void ConferenceVote::Leave(BYTE from, BYTE result) {
   state_.compare_exchange_strong(from, vsIdle, std::memory_order_acq_rel);
 }
 
-void ConferenceVote::Enable(const VoterRoll* roll) {
+bool ConferenceVote::Enable(const VoterRoll* roll) {
   const std::size_t count = roll ? roll->Count() : 0;
   // Stop and abort are looked at before the central unit is asked anything,
   // so neither waits for a buffer that stays full.
   if (abort_) {
     Leave(vsEnabling, vrAborted);
-    return;
+    return false;
   }
   if (count == 0) {
     // Nobody to enable: the progress window closes on the count it waits for.
     PostVote(EngineCallCode::VoteEnableProgress, 0);
     Leave(vsEnabling, vrComplete);
-    return;
+    return false;
   }
   if (stopEnabling_) {
     Leave(vsEnabling, vrComplete);
-    return;
+    return false;
   }
+  if (host_.StopAsked()) return false;
   const WORD a = ReadBufferState();
-  if (a <= bufferB_ / 2) return;
+  if (a <= bufferB_ / 2 || host_.StopAsked()) return false;
   if (work_.VoterCursor >= count) work_.VoterCursor = 0;
   const DWORD unit = roll->Unit(work_.VoterCursor);
   if (!Command(unit, {0x10, static_cast<BYTE>(host_.VoteMode() + 1)})) {
     OfferLinkError();
     Leave(vsEnabling, vrIncomplete);
-    return;
+    return false;
   }
   ++work_.VoterCursor;
   PostVote(EngineCallCode::VoteEnableProgress, static_cast<int>(work_.VoterCursor));
@@ -304,9 +315,10 @@ void ConferenceVote::Enable(const VoterRoll* roll) {
     else
       work_.VoterCursor = 0;
   }
+  return true;
 }
 
-void ConferenceVote::Collect(const VoterRoll* roll) {
+bool ConferenceVote::Collect(const VoterRoll* roll) {
   const std::size_t count = roll ? roll->Count() : 0;
   const bool aborting = abort_;
   if (aborting) result_ = vrAborted;
@@ -315,8 +327,9 @@ void ConferenceVote::Collect(const VoterRoll* roll) {
     Count(roll);
     PostVote(EngineCallCode::ShowVoteTally);
     EndRound(aborting ? vrAborted : vrComplete);
-    return;
+    return false;
   }
+  bool read = false;
   if (!aborting) {
     bool sent = true;
     if (work_.SecondsLeft > 0 && !voteTimeSent_) {
@@ -330,7 +343,7 @@ void ConferenceVote::Collect(const VoterRoll* roll) {
       OfferLinkError();
       // The window learns of the failed vote as of any other end.
       EndRound(vrIncomplete);
-      return;
+      return false;
     }
     if (work_.SecondsLeft != work_.SecondsLastPosted) {
       work_.SecondsLastPosted = work_.SecondsLeft;
@@ -341,7 +354,7 @@ void ConferenceVote::Collect(const VoterRoll* roll) {
       work_.FinalReading = true;
       PostVote(EngineCallCode::FinalRoundStarted);
     }
-    ReadVoters(*roll);
+    read = ReadVoters(*roll);
   }
   Count(roll);
   if (host_.TakeTallyRefreshDue()) PostVote(EngineCallCode::ShowVoteTally);
@@ -351,6 +364,7 @@ void ConferenceVote::Collect(const VoterRoll* roll) {
       result = work_.BadReadings == 0 || acceptance_ != 0 ? vrComplete : vrIncomplete;
     EndRound(result);
   }
+  return read;
 }
 
 void ConferenceVote::EndRound(BYTE result) {
@@ -359,14 +373,16 @@ void ConferenceVote::EndRound(BYTE result) {
   if (GetVoteState() == vsIdle) PostVote(EngineCallCode::VoteRoundEnded);
 }
 
-void ConferenceVote::ReadVoters(const VoterRoll& roll) {
+bool ConferenceVote::ReadVoters(const VoterRoll& roll) {
   const std::size_t count = roll.Count();
+  bool read = false;
   for (int i = 0; i < ReadsPerPass && work_.VoterCursor < count; ++i) {
-    if (abort_) return;
+    if (abort_ || host_.StopAsked()) return read;
     const std::size_t voter = work_.VoterCursor;
     SeatVote vote = roll.Vote(voter);
     if (!vote.BadReading && !vote.FinalRead) {
       const BYTE code = ReadUnitVote(roll.Unit(voter));
+      read = true;
       if (code == FailedRead) {
         ++work_.BadReadings;
         vote.BadReading = true;
@@ -386,11 +402,12 @@ void ConferenceVote::ReadVoters(const VoterRoll& roll) {
     if (work_.VoterCursor < count) continue;
     if (work_.FinalReading) {
       // A seat re-read behind the cursor is read once more before the end.
-      if ((work_.BadReadings == 0 || acceptance_ == 2) && AllVotersDone(roll)) return;
+      if ((work_.BadReadings == 0 || acceptance_ == 2) && AllVotersDone(roll)) return read;
       if (acceptance_ == 1) acceptance_ = 2;
     }
     work_.VoterCursor = 0;
   }
+  return read;
 }
 
 bool ConferenceVote::AllVotersDone(const VoterRoll& roll) const {
@@ -475,4 +492,44 @@ void ConferenceVote::PostVote(EngineCallCode code, int a1, int a2) {
   // The main thread reads the tally when the call runs.
   Publish();
   host_.Post(code, a1, a2);
+}
+
+// ---------------------------------------------------------------- the engine as host
+
+bool EngineVoteHost::Exchange(DWORD address, std::initializer_list<BYTE> payload, BYTE expected,
+                              receive_package& reply) {
+  return engine_.Exchange(address, payload, expected, reply);
+}
+void EngineVoteHost::ClearReceiveQueue() { engine_.link_.ClearReceiveQueue(); }
+void EngineVoteHost::SetLinkError() { engine_.link_.SetErrorCode(leMessageType); }
+void EngineVoteHost::Post(EngineCallCode code, int a1, int a2) { engine_.Post(code, a1, a2); }
+bool EngineVoteHost::StopAsked() const { return engine_.StopAsked(); }
+BYTE EngineVoteHost::VoteMode() const { return engine_.GetVoteMode(); }
+BYTE EngineVoteHost::VoteType() const { return engine_.GetVoteType(); }
+WORD EngineVoteHost::VoteTime() const { return engine_.GetVoteTime(); }
+bool EngineVoteHost::VoteWindowOpen() const { return engine_.host_.VoteWindowOpen(); }
+
+bool EngineVoteHost::EmphasizeManualVoteResult() const {
+  VoteWindow* w = Window();
+  return w && w->EmphasizeManualVoteResult();
+}
+bool EngineVoteHost::TakeTallyRefreshDue() {
+  VoteWindow* w = Window();
+  return w && w->TakeTallyRefreshDue();
+}
+void EngineVoteHost::SetVoteRowText(int row, const String& text) {
+  if (VoteWindow* w = Window()) w->SetVoteRowText(row, text);
+}
+VoterRollPtr EngineVoteHost::PinVoters() {
+  VoteWindow* w = Window();
+  return w ? w->PinVoters() : nullptr;
+}
+void EngineVoteHost::SetWholeVoteWeights(bool whole) {
+  if (VoteWindow* w = Window()) w->SetWholeVoteWeights(whole);
+}
+
+DWORD EngineVoteHost::Now() { return GetTickCount(); }
+void EngineVoteHost::WaitStep(bool pump) {
+  engine_.waitStep_();
+  if (pump && IsMainThread()) ProcessPendingEvents();
 }

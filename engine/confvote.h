@@ -60,6 +60,9 @@ public:
   virtual void SetLinkError() = 0;
   // Engine thread: hands a call to the main thread, retried until taken.
   virtual void Post(EngineCallCode code, int a1, int a2) = 0;
+  // Engine thread: the engine is asked to stop controlling; the vote then
+  // leaves the rest of its pass for later.
+  virtual bool StopAsked() const { return false; }
 
   // The engine's settings: mode 0 simple, 1 acknowledged; type 0 open,
   // 1 closed; time in seconds.
@@ -97,7 +100,9 @@ public:
   ConferenceVote(VoteHost& host, const String (&voteText)[6]);
 
   // ---- Engine thread.
-  void Step();  // one pass of the vote, while the vote window is open
+  // One pass of the vote, while the vote window is open; true when it
+  // enabled or read a unit, so the next pass may follow without a pause.
+  bool Step();
   void ServeRequests();  // manual votes, re-reads, acceptance; every pass
   void Tick();  // 100 ms
   // 2A: returns A (0 without a reply) and keeps B.
@@ -136,9 +141,9 @@ public:
 private:
   bool WaitIdle(bool pump);
   bool ApplyStarts();  // true when it changed something
-  void Enable(const VoterRoll* roll);
-  void Collect(const VoterRoll* roll);
-  void ReadVoters(const VoterRoll& roll);
+  bool Enable(const VoterRoll* roll);
+  bool Collect(const VoterRoll* roll);
+  bool ReadVoters(const VoterRoll& roll);
   bool AllVotersDone(const VoterRoll& roll) const;
   void Count(const VoterRoll* roll);
   void EndRound(BYTE result);
@@ -180,4 +185,54 @@ private:
 
   mutable std::mutex tallyLock_;
   vote_tally published_;
+};
+
+// The main window and the seat snapshot as the engine's vote needs them.
+class VoteWindow {
+public:
+  virtual ~VoteWindow() = default;
+  // Read by the engine thread.
+  virtual bool EmphasizeManualVoteResult() const = 0;
+  // Engine thread: the 500 ms tick's mark, taken.
+  virtual bool TakeTallyRefreshDue() = 0;
+  // Engine thread: a vote text into both vote-row buffers.
+  virtual void SetVoteRowText(int row, const String& text) = 0;
+  // Main thread: the present voters of the current seat snapshot
+  // (PinPresentVoters).
+  virtual VoterRollPtr PinVoters() = 0;
+  // Engine thread: the seat snapshot's whole-weights mark.
+  virtual void SetWholeVoteWeights(bool whole) = 0;
+};
+
+class ConferenceController;
+
+// The conference engine as the vote's host: its link, posts and settings;
+// the main window's side comes from the VoteWindow it is given.
+class EngineVoteHost : public VoteHost {
+public:
+  explicit EngineVoteHost(ConferenceController& engine) : engine_(engine) {}
+  void SetWindow(VoteWindow* window) { window_.store(window, std::memory_order_release); }
+
+  bool Exchange(DWORD address, std::initializer_list<BYTE> payload, BYTE expected,
+                receive_package& reply) override;
+  void ClearReceiveQueue() override;
+  void SetLinkError() override;
+  void Post(EngineCallCode code, int a1, int a2) override;
+  bool StopAsked() const override;
+  BYTE VoteMode() const override;
+  BYTE VoteType() const override;
+  WORD VoteTime() const override;
+  bool VoteWindowOpen() const override;
+  bool EmphasizeManualVoteResult() const override;
+  bool TakeTallyRefreshDue() override;
+  void SetVoteRowText(int row, const String& text) override;
+  VoterRollPtr PinVoters() override;
+  void SetWholeVoteWeights(bool whole) override;
+  DWORD Now() override;
+  void WaitStep(bool pump) override;
+
+private:
+  VoteWindow* Window() const { return window_.load(std::memory_order_acquire); }
+  ConferenceController& engine_;
+  std::atomic<VoteWindow*> window_{nullptr};
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/SeatSnapshot.h"
 #include "platform/system.h"
 
 // The vote state of one seat: code 0 none, 1 No, 2 Abstain, 3 Yes.
@@ -63,3 +64,28 @@ private:
   std::vector<Voter> voters_;
   std::unique_ptr<State[]> states_;
 };
+
+// The present voters of one seat snapshot, held for as long as the roll
+// lives. Their vote state is the snapshot's, which the next snapshot takes
+// over by seat number, so the vote window and the displays see it whichever
+// snapshot they read.
+class SnapshotVoterRoll : public VoterRoll {
+public:
+  explicit SnapshotVoterRoll(SeatSnapshotPtr snapshot);
+
+  std::size_t Count() const override { return snapshot_->PresentVoters.size(); }
+  DWORD Unit(std::size_t voter) const override;
+  float Weight(std::size_t voter) const override { return Seat(voter).VoteWeight; }
+  int VoterIndex(std::size_t voter) const override { return snapshot_->PresentVoters.at(voter).VoterIndex; }
+  SeatVote Vote(std::size_t voter) const override;
+  void SetVote(std::size_t voter, const SeatVote& vote) const override;
+  void ClearVotes() const override;
+
+private:
+  const seatinfo& Seat(std::size_t voter) const;
+  SeatVoteState& State(std::size_t voter) const;
+  SeatSnapshotPtr snapshot_;
+};
+
+// The current snapshot's present voters, for a vote about to begin.
+VoterRollPtr PinPresentVoters(const SeatInfoStore& store);

@@ -1,0 +1,240 @@
+// The vote inside the conference engine: the engine's own loop, clock and
+// posts, the seat snapshot's present voters, and the simulated central unit.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "database/SeatSnapshot.h"
+#include "engine/confcont.h"
+#include "sim/simlink.h"
+#include "tests/engine/confcont_fixture.h"
+
+namespace {
+
+using Code = EngineCallCode;
+
+// The vote window's side of the main window, over a seat snapshot the test
+// publishes.
+class Hall : public VoteWindow {
+public:
+  void Seat(int number, DWORD unit, float weight, bool present) {
+    seatinfo s;
+    s.DelegateID = number;
+    s.SeatNumber = number;
+    s.DelegateUnitID = static_cast<std::int32_t>(unit);
+    s.VoteWeight = weight;
+    s.PresentAndVoting = present;
+    seats_.push_back(s);
+  }
+  void Publish() { Store.Publish(seats_); }
+  std::vector<seatinfo>& Seats() { return seats_; }
+
+  bool EmphasizeManualVoteResult() const override { return false; }
+  bool TakeTallyRefreshDue() override { return false; }
+  void SetVoteRowText(int row, const String& text) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    rows_[row] = text;
+  }
+  VoterRollPtr PinVoters() override { return PinPresentVoters(Store); }
+  void SetWholeVoteWeights(bool whole) override { Store.WholeVoteWeights = whole; }
+
+  String Row(int row) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return rows_.count(row) ? rows_[row] : String();
+  }
+
+  SeatInfoStore Store;
+
+private:
+  std::vector<seatinfo> seats_;
+  std::mutex lock_;
+  std::map<int, String> rows_;
+};
+
+constexpr DWORD A = 0x2001, B = 0x2002, C = 0x2003, Away = 0x2004, Late = 0x2005;
+
+class EngineVote : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    link.Unit().AddUnits(5, A);
+    link.Unit().SetBufferState(20, 20);
+    // Seat 2 has a voter who is away, so present voter i is not vote row i.
+    hall.Seat(1, A, 1.5f, true);
+    hall.Seat(2, Away, 1, false);
+    hall.Seat(3, B, 2, true);
+    hall.Seat(4, C, 1.5f, true);
+    hall.Publish();
+    engine = std::make_unique<ConferenceController>(host, seats, link.Link());
+    engine->DriveByHand();
+    engine->SetClock([this] { return now; });
+    engine->SetWaitStep([this] { Pass(); });
+    engine->SetVoteWindow(&hall);
+  }
+  void TearDown() override { engine.reset(); }
+
+  void Pass(DWORD ms = 10) {
+    now += ms;
+    engine->RunPass();
+  }
+  void Run(DWORD ms) {
+    for (DWORD t = 0; t < ms; t += 10) Pass();
+  }
+  bool RunToIdle(int passes = 500) {
+    for (int i = 0; i < passes && engine->GetVoteState() != vsIdle; ++i) Pass();
+    return engine->GetVoteState() == vsIdle;
+  }
+  std::vector<DWORD> AddressesOf(BYTE command) {
+    std::vector<DWORD> out;
+    for (const sim::LoggedFrame& f : link.Unit().Received(command)) out.push_back(f.address);
+    return out;
+  }
+  std::vector<int> Progress() {
+    std::vector<int> out;
+    for (const EngineCall& c : host.Calls(Code::VoteEnableProgress)) out.push_back(c.A1);
+    return out;
+  }
+  vote_tally Tally() {
+    vote_tally t;
+    engine->GetVoteTally(t);
+    return t;
+  }
+
+  sim::SimulatedLink link;
+  enginetest::Recorder host;
+  enginetest::Seats seats;
+  Hall hall;
+  std::unique_ptr<ConferenceController> engine;
+  DWORD now = 1000;
+};
+
+TEST_F(EngineVote, TheLoopRunsTheVoteWhileControlIsOnAndTheWindowOpen) {
+  EXPECT_FALSE(engine->StartVoteEnabling(true)) << "the vote window is closed";
+  host.VoteOpen = true;
+  ASSERT_TRUE(engine->StartVoteEnabling(true));
+  Run(300);
+  EXPECT_TRUE(AddressesOf(0x2A).empty()) << "control is off";
+  EXPECT_EQ(engine->GetVoteState(), vsStart);
+
+  engine->EnableControl();
+  ASSERT_TRUE(RunToIdle());
+  EXPECT_EQ(AddressesOf(0x10), (std::vector<DWORD>{A, B, C}));
+  EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Tally().Result, vrComplete);
+
+  link.Unit().PressVote(A, 3);
+  link.Unit().PressVote(B, 1);
+  link.Unit().PressVote(C, 2);
+  ASSERT_TRUE(engine->SetVoteTime(2));
+  ASSERT_TRUE(engine->StartVoteCollecting());
+  Pass();
+  EXPECT_TRUE(link.Unit().VoteTimeRunning());
+
+  // Closing the window holds the vote where it is.
+  host.VoteOpen = false;
+  const size_t reads = AddressesOf(0x11).size();
+  Run(300);
+  EXPECT_EQ(AddressesOf(0x11).size(), reads);
+  EXPECT_EQ(engine->GetVoteState(), vsCollecting);
+  host.VoteOpen = true;
+
+  // The engine's 100 ms steps count the vote's seconds.
+  Run(750);
+  EXPECT_EQ(Tally().SecondsLeft, 1);
+  Run(800);
+  EXPECT_EQ(Tally().SecondsLeft, 1);
+  EXPECT_TRUE(host.Calls(Code::FinalRoundStarted).empty());
+  Run(200);
+  EXPECT_EQ(Tally().SecondsLeft, 0);
+  ASSERT_TRUE(RunToIdle());
+  EXPECT_FALSE(link.Unit().VoteTimeRunning());
+  EXPECT_EQ(host.Calls(Code::FinalRoundStarted).size(), 1u);
+  ASSERT_EQ(host.Calls(Code::VoteRoundEnded).size(), 1u);
+
+  vote_tally t = Tally();
+  EXPECT_EQ(t.Result, vrComplete);
+  EXPECT_EQ(t.Voted, 3);
+  EXPECT_FLOAT_EQ(t.YesWeight, 1.5f);
+  EXPECT_FLOAT_EQ(t.NoWeight, 2);
+  EXPECT_FLOAT_EQ(t.TotalWeight, 5);
+  EXPECT_TRUE(hall.Store.WholeVoteWeights);
+  // Rows are the voters' rows: the away voter's row 1 is left alone.
+  EXPECT_EQ(hall.Row(0), "Ja");
+  EXPECT_EQ(hall.Row(1), "");
+  EXPECT_EQ(hall.Row(2), "Nej");
+  EXPECT_EQ(hall.Row(3), "Avstår");
+  // The snapshot carries the votes for the displays and the stored result.
+  SeatSnapshotPtr snapshot = hall.Store.SeatInfo();
+  EXPECT_EQ(snapshot->Seat(0).VoteCode, 3);
+  EXPECT_EQ(snapshot->Seat(2).VoteCode, 1);
+
+  // Requests are served with control off as well.
+  ASSERT_TRUE(engine->DisableControl());
+  host.Clear();
+  ASSERT_TRUE(engine->SetVoteManually(2, 3));
+  Pass();
+  EXPECT_EQ(hall.Row(3), "Ja");
+  EXPECT_EQ(host.Calls(Code::RefreshBadReadings).size(), 1u);
+}
+
+TEST_F(EngineVote, AVoteKeepsItsVotersWhileTheSeatingIsRebuilt) {
+  host.VoteOpen = true;
+  engine->EnableControl();
+  ASSERT_TRUE(engine->StartVoteEnabling(true));
+  ASSERT_TRUE(RunToIdle());
+  for (DWORD unit : {A, B, C, Late}) link.Unit().PressVote(unit, 3);
+  ASSERT_TRUE(engine->SetVoteTime(30));
+  ASSERT_TRUE(engine->StartVoteCollecting());
+  Pass();
+
+  // Seat 3 gets another unit and a latecomer sits down, mid-vote.
+  hall.Seats()[2].DelegateUnitID = static_cast<std::int32_t>(Late);
+  hall.Seat(5, Late, 1, true);
+  hall.Publish();
+  Run(200);
+  ASSERT_TRUE(engine->StopVoteTime());
+  ASSERT_TRUE(RunToIdle());
+
+  for (DWORD address : AddressesOf(0x11)) EXPECT_NE(address, Late);
+  vote_tally t = Tally();
+  EXPECT_EQ(t.Result, vrComplete);
+  EXPECT_EQ(t.Voted, 3);
+  EXPECT_FLOAT_EQ(t.TotalWeight, 5);
+  // The votes read through the vote's own snapshot show in the new one.
+  SeatSnapshotPtr snapshot = hall.Store.SeatInfo();
+  ASSERT_EQ(snapshot->Seats.size(), 5u);
+  EXPECT_EQ(snapshot->Seat(2).VoteCode, 3);
+  EXPECT_TRUE(snapshot->Seat(2).FinalRead);
+  EXPECT_EQ(snapshot->Seat(4).VoteCode, 0);
+
+  // The next opening of the vote window clears the seats and takes the hall
+  // as it is then.
+  engine->ResetVote();
+  ASSERT_TRUE(engine->ClearVotes());
+  EXPECT_EQ(hall.Store.SeatInfo()->Seat(2).VoteCode, 0);
+  EXPECT_FALSE(hall.Store.SeatInfo()->Seat(2).FinalRead);
+  link.Unit().ClearLog();
+  ASSERT_TRUE(engine->StartVoteEnabling(true));
+  ASSERT_TRUE(RunToIdle());
+  EXPECT_EQ(AddressesOf(0x10), (std::vector<DWORD>{A, Late, C, Late}));
+}
+
+TEST_F(EngineVote, StoppingTheEngineDoesNotWaitForAPassOfSilentUnits) {
+  host.VoteOpen = true;
+  engine->EnableControl();
+  Run(600);
+  // Each silent unit costs a whole reply time-out: three of them outlast the
+  // stop's wait.
+  for (DWORD unit : {A, B, C}) link.Unit().SetUnitSilent(unit, true);
+  ASSERT_TRUE(engine->SetVoteTime(0));
+  ASSERT_TRUE(engine->StartVoteCollecting());
+  const DWORD start = GetTickCount();
+  EXPECT_TRUE(engine->DisableControl());
+  EXPECT_LT(GetTickCount() - start, 1500u);
+  EXPECT_TRUE(AddressesOf(0x11).empty());
+  EXPECT_EQ(engine->GetVoteState(), vsCollecting);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// A vote run by the engine's own thread while the test's thread acts as the
+// vote window, rebuilds the seating and reads the tally; run under
+// ThreadSanitizer as well.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "database/SeatSnapshot.h"
+#include "engine/confcont.h"
+#include "sim/simlink.h"
+#include "tests/engine/confcont_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Code = EngineCallCode;
+
+class Hall : public VoteWindow {
+public:
+  bool EmphasizeManualVoteResult() const override { return true; }
+  bool TakeTallyRefreshDue() override { return Due.exchange(false); }
+  void SetVoteRowText(int, const String&) override { ++RowTexts; }
+  VoterRollPtr PinVoters() override { return PinPresentVoters(Store); }
+  void SetWholeVoteWeights(bool whole) override { Store.WholeVoteWeights = whole; }
+
+  SeatInfoStore Store;
+  std::atomic<bool> Due{false};
+  std::atomic<int> RowTexts{0};
+};
+
+constexpr DWORD First = 0x3001;
+constexpr int Voters = 6;
+
+std::vector<seatinfo> Seating(int count) {
+  std::vector<seatinfo> seats(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    seatinfo& s = seats[static_cast<std::size_t>(i)];
+    s.SeatNumber = i + 1;
+    s.DelegateUnitID = static_cast<std::int32_t>(First) + i;
+    s.VoteWeight = 1;
+    s.PresentAndVoting = true;
+  }
+  return seats;
+}
+
+template <class F>
+bool Until(F done, Hall& hall, ConferenceController& engine) {
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    vote_tally t;
+    engine.GetVoteTally(t);  // the window reads while the engine counts
+    hall.Due = true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+TEST(EngineVoteThread, AWholeVoteOnTheEnginesThread) {
+  sim::SimulatedLink link;
+  ASSERT_TRUE(link.Ready()) << link.Error();
+  link.Unit().AddUnits(Voters + 1, First);
+  link.Unit().SetBufferState(20, 20);
+  Hall hall;
+  hall.Store.Publish(Seating(Voters));
+  enginetest::Recorder host;
+  enginetest::Seats seats;
+  host.VoteOpen = true;
+  ConferenceController engine(host, seats, link.Link());
+  engine.SetVoteWindow(&hall);
+  engine.Resume();
+  engine.EnableControl();
+  auto posted = [&](Code code, size_t n = 1) { return [&, code, n] { return host.Calls(code).size() >= n; }; };
+
+  ASSERT_TRUE(engine.StartVoteEnabling(false));
+  ASSERT_TRUE(Until(posted(Code::VoteEnableProgress, Voters + 2), hall, engine));
+  EXPECT_TRUE(engine.StopVoteEnabling());
+  EXPECT_EQ(engine.GetVoteState(), vsIdle);
+  for (int i = 0; i < Voters; ++i) link.Unit().PressVote(First + DWORD(i), BYTE(1 + i % 3));
+
+  ASSERT_TRUE(engine.SetVoteTime(1));
+  ASSERT_TRUE(engine.StartVoteCollecting());
+  // The seating is rebuilt and a manual vote set while the votes are read.
+  hall.Store.Publish(Seating(Voters + 1));
+  ASSERT_TRUE(Until([&] { return link.Unit().Received(0x11).size() >= Voters; }, hall, engine));
+  ASSERT_TRUE(Until([&] { return engine.SetVoteManually(0, 2); }, hall, engine));
+  ASSERT_TRUE(Until(posted(Code::RefreshBadReadings), hall, engine));
+  ASSERT_TRUE(Until(posted(Code::VoteRoundEnded), hall, engine));
+
+  vote_tally t;
+  engine.GetVoteTally(t);
+  EXPECT_EQ(t.Result, vrComplete);
+  EXPECT_EQ(t.Voted, Voters);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_GT(hall.RowTexts.load(), Voters);
+  for (const sim::LoggedFrame& f : link.Unit().Received(0x11)) EXPECT_LT(f.address, First + Voters);
+
+  host.Clear();
+  ASSERT_TRUE(engine.SetVoteTime(30));
+  ASSERT_TRUE(engine.StartVoteCollecting());
+  EXPECT_TRUE(engine.AbortVote());
+  ASSERT_TRUE(Until(posted(Code::VoteRoundEnded), hall, engine));
+  engine.GetVoteTally(t);
+  EXPECT_EQ(t.Result, vrAborted);
+
+  ASSERT_TRUE(engine.EndVoteMode());
+  EXPECT_TRUE(engine.WaitVoteIdle());
+  EXPECT_EQ(link.Unit().Received(0x10).back().address, 0u);
+  EXPECT_EQ(link.Link().TakeErrorCode(), leNone);
+  EXPECT_TRUE(engine.DisableControl());
+  engine.Terminate();
+  engine.WaitFor();
+}
+
+}  // namespace
