@@ -260,8 +260,18 @@ TEST_F(CentralUnitTest, FloodFillsTheReceiveRing) {
 
 TEST_F(CentralUnitTest, LateReplyMissesItsWaitAndSpoilsTheNextRequest) {
   unit().InjectFault(0x05, Fault::LateReply);
+  unit().ClearLog();
   EXPECT_FALSE(Ask(0, {0x05}, 0x05, 2000));
-  std::this_thread::sleep_for(sim::SimulatedCentralUnit::LateReplyDelay - 2000ms + 100ms);
+  // Wait for the late reply to be on the line rather than guessing its time:
+  // a loaded machine may hold the unit's timer back.
+  auto lateReplySent = [&] {
+    for (const sim::LoggedFrame& f : unit().Log())
+      if (f.direction == sim::LoggedFrame::FromUnit && f.type == 0x05) return true;
+    return false;
+  };
+  for (int i = 0; i < 300 && !lateReplySent(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(lateReplySent());
+  std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(Ask(0, {0x28, 0x01, 0x00}, Ack)) << "the late 05 is taken as this reply";
 }
 
