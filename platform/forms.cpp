@@ -214,7 +214,12 @@ int TCustomForm::ShowModal() {
     Show();
     for (;;) {
       if (modalResult_ == mrNone && !Application->Terminated()) loop.exec(QEventLoop::DialogExec);
-      if (Application->Terminated()) modalResult_ = mrCancel;
+      // A terminating application ends the dialog without asking it: a form
+      // that refused to close would otherwise spin here for ever.
+      if (Application->Terminated()) {
+        modalResult_ = mrCancel;
+        break;
+      }
       if (modalResult_ != mrNone && CloseModal()) break;
     }
   } catch (...) {

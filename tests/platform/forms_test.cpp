@@ -256,3 +256,32 @@ TEST_F(FormsTest, ScreenReportsItsGeometryAndFonts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Terminate is for good, so this runs in a process of its own.
+TEST(ApplicationRunDeathTest, TerminateEndsEveryModalLoopAndRunEvenIfAFormRefusesToClose) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TForm* mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        mainForm->SetBounds(0, 0, 200, 100);
+        int shown = 0;
+        TModalResult result = mrNone;
+        mainForm->OnShow = [&](TObject*) {
+          ++shown;
+          QTimer::singleShot(0, [&] {
+            TForm dlg(nullptr);
+            dlg.OnCloseQuery = [](TObject*, bool& can) { can = false; };
+            QTimer::singleShot(10, [] { Application->Terminate(); });
+            result = dlg.ShowModal();
+          });
+        };
+        Application->Run();
+        std::exit(shown == 1 && result == mrCancel && Application->Terminated() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
