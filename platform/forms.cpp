@@ -12,6 +12,7 @@
 
 #include "platform/controls_host.h"
 #include "platform/graphics_qt.h"
+#include "platform/mainthread.h"
 
 TApplication* Application = new TApplication();
 TScreen* Screen = new TScreen();
@@ -424,9 +425,11 @@ void TCustomForm::Dispatch(TMessage& M) {
 
 // ---------------------------------------------------------------- TApplication
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+  SetMainThreadExceptionHandler([this] { HandleException(this); });
+}
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() { SetMainThreadExceptionHandler(nullptr); }
 
 void TApplication::Initialize(int* argc, char** argv) {
   if (QCoreApplication::instance()) return;
