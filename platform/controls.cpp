@@ -213,10 +213,18 @@ Qt::CursorShape CursorShapeOf(TCursor c) {
 
 namespace {
 
+// A graphic control has no window: its cursor shows on its parent's while the
+// mouse is over it.
+void UpdateGraphicCursor(TControl* c) {
+  if (c && !c->IsWindowed() && c->Parent()) c->Parent()->Perform(CM_CURSORCHANGED);
+}
+
 void SetMouseControl(TControl* c) {
   if (c == g_mouseControl) return;
   TControl* old = g_mouseControl;
   g_mouseControl = c;
+  UpdateGraphicCursor(old);
+  UpdateGraphicCursor(c);
   if (old) Guarded(old, [&] { old->Perform(CM_MOUSELEAVE); });
   if (c && g_mouseControl == c) {
     Guarded(c, [&] { c->Perform(CM_MOUSEENTER); });
@@ -243,10 +251,11 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_uni
 
 TControl::~TControl() {
   SetComponentState(csDestroying, true);
+  Application->ControlDestroyed(this);
+  // The parent forgets it as the hovered control and takes its cursor back.
+  if (parent_) parent_->RemoveControl(this);
   if (g_mouseControl == this) g_mouseControl = nullptr;
   if (g_captureControl == this) g_captureControl = nullptr;
-  Application->ControlDestroyed(this);
-  if (parent_) parent_->RemoveControl(this);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -405,6 +414,7 @@ void TControl::SetCursor(TCursor v) {
   if (v == cursor_) return;
   cursor_ = v;
   Perform(CM_CURSORCHANGED);
+  if (g_mouseControl == this) UpdateGraphicCursor(this);
 }
 
 TPopupMenu* TControl::PopupMenu() const { return static_cast<TPopupMenu*>(popupMenu_); }
@@ -877,10 +887,13 @@ void TWinControl::UpdateWidgetPalette() {
 
 void TWinControl::UpdateWidgetCursor() {
   if (!host_) return;
-  if (Cursor() == crDefault)
+  TCursor cursor = Cursor();
+  TControl* m = g_mouseControl;
+  if (m && !m->IsWindowed() && m->parent_ == this && m->Cursor() != crDefault) cursor = m->Cursor();
+  if (cursor == crDefault)
     host_->AsWidget()->unsetCursor();
   else
-    host_->AsWidget()->setCursor(CursorShapeOf(Cursor()));
+    host_->AsWidget()->setCursor(CursorShapeOf(cursor));
 }
 
 void TWinControl::InsertControl(TControl* AControl) {
@@ -919,9 +932,11 @@ void TWinControl::RemoveControl(TControl* AControl) {
   auto it = std::find(controls_.begin(), controls_.end(), AControl);
   if (it == controls_.end()) return;
   if (!AControl->IsWindowed()) AControl->Invalidate();
-  if (AControl == g_mouseControl) g_mouseControl = nullptr;
+  bool hovered = AControl == g_mouseControl;
+  if (hovered) g_mouseControl = nullptr;
   if (AControl == g_captureControl) g_captureControl = nullptr;
   controls_.erase(it);
+  if (hovered && !AControl->IsWindowed() && !(ComponentState() & csDestroying)) UpdateWidgetCursor();
   AControl->parent_ = nullptr;
   if (AControl->IsWindowed()) {
     auto* w = static_cast<TWinControl*>(AControl);
@@ -1622,10 +1637,7 @@ bool TWinControl::HostEvent(QEvent* e) {
       if (e->type() == QEvent::MouseButtonRelease) msg = base + 1;
       if (e->type() == QEvent::MouseButtonDblClick) msg = ControlStyle.Contains(csDoubleClicks) ? base + 2 : base;
       TMessage m = make(msg, MouseKeys(me->buttons(), me->modifiers()), clientPos(me->position()));
-      if (!run(m)) return true;
-      if (msg == WM_RBUTTONUP && alive && host_) {
-        // The context menu of Windows follows the right button's release.
-      }
+      run(m);
       return true;
     }
     case QEvent::MouseMove: {

@@ -593,3 +593,55 @@ TEST_F(ControlsTest, GraphicControlsShowOnAWrappedNativeWidget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, CursorsShowOnTheWindowAndAGraphicControlsOnItsParentWhileHovered) {
+  auto* probe = Place<Probe>(form, form, 10, 10, 100, 50);
+  auto* link = Place<TShape>(form, form, 200, 10, 60, 20);
+  probe->SetCursor(crIBeam);
+  link->SetCursor(crHandPoint);
+  ShowAndWait(form);
+  QWidget* w = form->Widget();
+  EXPECT_EQ(probe->Widget()->cursor().shape(), Qt::IBeamCursor);
+  MoveTo(form, Point(300, 200));
+  EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+  MoveTo(link, Point(5, 5));
+  EXPECT_EQ(w->cursor().shape(), Qt::PointingHandCursor);
+  link->SetCursor(crCross);
+  EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor);
+  MoveTo(form, Point(300, 200));
+  EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+  // The form's own cursor comes back when it has one.
+  form->SetCursor(crHourGlass);
+  MoveTo(link, Point(5, 5));
+  EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor);
+  delete link;
+  EXPECT_EQ(w->cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(ControlsTest, TabOrderDecidesWhereTabAndShiftTabGo) {
+  auto* a = Place<Probe>(form, form, 10, 10, 50, 20);
+  auto* b = Place<Probe>(form, form, 10, 40, 50, 20);
+  auto* c = Place<Probe>(form, form, 10, 70, 50, 20);
+  auto* skipped = Place<Probe>(form, form, 10, 100, 50, 20);
+  skipped->SetTabStop(false);
+  c->SetTabOrder(0);  // c, a, b, skipped
+  EXPECT_EQ(a->TabOrder(), 1);
+  EXPECT_EQ(skipped->TabOrder(), 3);
+  ShowAndWait(form);
+  c->SetFocus();
+  Pump();
+  std::vector<TWinControl*> seen;
+  for (int i = 0; i < 4; ++i) {
+    Key(static_cast<TWinControl*>(form->ActiveControl()), Qt::Key_Tab);
+    Pump();
+    seen.push_back(form->ActiveControl());
+  }
+  EXPECT_EQ(seen, (std::vector<TWinControl*>{a, b, c, a}));
+  Key(a, Qt::Key_Backtab, Qt::ShiftModifier);
+  Pump();
+  EXPECT_EQ(form->ActiveControl(), c);
+}
+
+}  // namespace
