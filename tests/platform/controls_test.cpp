@@ -645,3 +645,118 @@ TEST_F(ControlsTest, TabOrderDecidesWhereTabAndShiftTabGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps every message of the kinds a test looks at.
+class MessageLog : public Probe {
+public:
+  using Probe::Probe;
+  struct Entry {
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+  };
+  std::vector<Entry> seen;
+  std::vector<UINT> watched;
+  void Dispatch(TMessage& m) override {
+    if (std::find(watched.begin(), watched.end(), m.Msg) != watched.end()) seen.push_back({m.Msg, m.WParam, m.LParam});
+    Probe::Dispatch(m);
+  }
+  // The entries of one message.
+  std::vector<Entry> Of(UINT msg) const {
+    std::vector<Entry> out;
+    for (const Entry& e : seen)
+      if (e.msg == msg) out.push_back(e);
+    return out;
+  }
+};
+
+TEST_F(ControlsTest, QtEventsBecomeTheirWindowsMessages) {
+  auto* a = Place<MessageLog>(form, form, 10, 10, 100, 50);
+  auto* b = Place<MessageLog>(form, form, 10, 100, 100, 50);
+  a->watched = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDBLCLK, WM_MOUSEMOVE, WM_MOUSEWHEEL, WM_KEYDOWN, WM_KEYUP,
+                WM_SETFOCUS,    WM_KILLFOCUS, WM_SIZE,          CM_ENABLEDCHANGED, CM_FONTCHANGED, CM_COLORCHANGED};
+  b->watched = a->watched;
+  std::vector<std::string> events;
+  a->OnMouseDown = [&](TObject*, TMouseButton btn, TShiftState s, int x, int y) {
+    events.push_back("down " + std::to_string(btn) + " " + std::to_string(x) + "," + std::to_string(y) +
+                     (s.Contains(ssShift) ? " shift" : "") + (s.Contains(ssCtrl) ? " ctrl" : "") +
+                     (s.Contains(ssLeft) ? " left" : ""));
+  };
+  a->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+    events.push_back("wheel " + std::to_string(delta));
+    handled = true;
+  };
+  a->OnKeyDown = [&](TObject*, WORD& key, TShiftState s) {
+    events.push_back("key " + std::to_string(key) + (s.Contains(ssShift) ? " shift" : ""));
+  };
+  ShowAndWait(form);
+  b->SetFocus();
+  Pump();
+  a->seen.clear();
+  b->seen.clear();
+
+  // Buttons with their MK_ flags and client coordinates; the press captures
+  // the mouse, so a move outside still comes here, and the release frees it.
+  QWidget* w = a->Widget();
+  QTest::mousePress(w, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(5, 6));
+  EXPECT_EQ(a->Of(WM_LBUTTONDOWN).at(0).wp, WPARAM(MK_LBUTTON | MK_SHIFT | MK_CONTROL));
+  EXPECT_EQ(a->Of(WM_LBUTTONDOWN).at(0).lp, MakeLParam(5, 6));
+  EXPECT_EQ(GetCaptureControl(), a);
+  EXPECT_EQ(GetCapture(), a->Handle());
+  QMouseEvent outside(QEvent::MouseMove, QPointF(150, 80), w->mapToGlobal(QPointF(150, 80)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &outside);
+  ASSERT_FALSE(a->Of(WM_MOUSEMOVE).empty());
+  EXPECT_EQ(a->Of(WM_MOUSEMOVE).back().lp, MakeLParam(150, 80));
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  EXPECT_EQ(a->Of(WM_LBUTTONUP).size(), 1u);
+  QTest::mouseDClick(w, Qt::RightButton, Qt::NoModifier, QPoint(7, 8));
+  EXPECT_EQ(a->Of(WM_RBUTTONDBLCLK).size(), 1u);
+
+  // The wheel: the delta in the high word, the position on the screen.
+  QPoint at = w->mapToGlobal(QPoint(20, 20));
+  QWheelEvent wheel(QPointF(20, 20), QPointF(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &wheel);
+  ASSERT_EQ(a->Of(WM_MOUSEWHEEL).size(), 1u);
+  EXPECT_EQ(static_cast<SHORT>(HIWORD(a->Of(WM_MOUSEWHEEL)[0].wp)), 120);
+  EXPECT_EQ(a->Of(WM_MOUSEWHEEL)[0].lp, MakeLParam(at.x(), at.y()));
+
+  // Focus moves: each side names the other window.
+  a->SetFocus();
+  Pump();
+  ASSERT_EQ(a->Of(WM_SETFOCUS).size(), 1u);
+  EXPECT_EQ(reinterpret_cast<HWND>(a->Of(WM_SETFOCUS)[0].wp), b->Handle());
+  ASSERT_EQ(b->Of(WM_KILLFOCUS).size(), 1u);
+  EXPECT_EQ(reinterpret_cast<HWND>(b->Of(WM_KILLFOCUS)[0].wp), a->Handle());
+
+  // Keys: virtual-key codes down and up, with the shift state.
+  Key(a, Qt::Key_F5);
+  Key(a, Qt::Key_A, Qt::ShiftModifier);
+  ASSERT_GE(a->Of(WM_KEYDOWN).size(), 2u);
+  EXPECT_EQ(a->Of(WM_KEYDOWN)[0].wp, WPARAM(VK_F5));
+  EXPECT_EQ(a->Of(WM_KEYUP).at(0).wp, WPARAM(VK_F5));
+  EXPECT_NE(std::find(events.begin(), events.end(), "key 65 shift"), events.end());
+  events.erase(std::remove_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("key", 0) == 0; }),
+               events.end());
+
+  // Size, enabled state, font and colour.
+  a->SetBounds(10, 10, 120, 40);
+  ASSERT_FALSE(a->Of(WM_SIZE).empty());
+  EXPECT_EQ(a->Of(WM_SIZE).back().lp, MakeLParam(120, 40));
+  a->SetEnabled(false);
+  EXPECT_FALSE(w->isEnabled());
+  a->Font()->SetSize(12);
+  a->SetColor(clAqua);
+  EXPECT_EQ(a->Of(CM_ENABLEDCHANGED).size(), 1u);
+  EXPECT_EQ(a->Of(CM_FONTCHANGED).size(), 1u);
+  EXPECT_EQ(a->Of(CM_COLORCHANGED).size(), 1u);
+
+  EXPECT_EQ(events, (std::vector<std::string>{"down 0 5,6 shift ctrl left", "down 1 7,8", "wheel 120"}));
+  EXPECT_TRUE(exceptions.empty());
+}
+
+}  // namespace
