@@ -861,8 +861,11 @@ void TWinControl::UpdateWidgetGeometry() {
   QWidget* w = host_->AsWidget();
   if (parent_)
     w->setGeometry(parent_->insetLeft_ + Left(), parent_->insetTop_ + Top(), Width(), Height());
-  else
+  else {
+    // A window the user may not resize still takes the size the program gives.
+    if (w->minimumSize() == w->maximumSize()) w->setFixedSize(Width(), Height());
     w->setGeometry(Left(), Top(), Width(), Height());
+  }
 }
 
 void TWinControl::UpdateWidgetVisible() {

@@ -285,3 +285,44 @@ TEST(ApplicationRunDeathTest, TerminateEndsEveryModalLoopAndRunEvenIfAFormRefuse
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormsTest, BorderStylesStayOnTopAndPositionShapeTheWindow) {
+  TForm owner(nullptr);
+  owner.SetBounds(100, 80, 400, 300);
+  owner.SetCaption("Ägare");
+  ShowAndWait(&owner);
+  EXPECT_EQ(owner.Widget()->windowTitle().toStdString(), "Ägare");
+
+  TForm dlg(&owner);
+  dlg.SetBorderStyle(bsDialog);
+  dlg.SetFormStyle(fsStayOnTop);
+  dlg.SetPosition(poOwnerFormCenter);
+  dlg.SetBounds(0, 0, 200, 100);
+  ShowAndWait(&dlg);
+  EXPECT_EQ(dlg.BoundsRect(), Rect(200, 180, 400, 280));
+  QWidget* w = dlg.Widget();
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(w->minimumSize(), w->maximumSize());  // the user cannot resize a dialog
+  // The program can: a fixed window takes its new size.
+  dlg.SetBounds(dlg.Left(), dlg.Top(), 260, 140);
+  Pump();
+  EXPECT_EQ(w->size(), QSize(260, 140));
+  EXPECT_EQ(dlg.Width(), 260);
+  EXPECT_EQ(dlg.Height(), 140);
+  dlg.SetFormStyle(fsNormal);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+
+  TForm bare(nullptr);
+  bare.SetBorderStyle(bsNone);
+  bare.SetPosition(poScreenCenter);
+  bare.SetBounds(0, 0, 120, 60);
+  ShowAndWait(&bare);
+  EXPECT_TRUE(bare.Widget()->windowFlags() & Qt::FramelessWindowHint);
+  TRect wa = Screen->WorkAreaRect();
+  EXPECT_EQ(bare.Left(), wa.Left + (wa.Width() - 120) / 2);
+  EXPECT_EQ(bare.Top(), wa.Top + (wa.Height() - 60) / 2);
+}
+
+}  // namespace
