@@ -106,6 +106,10 @@ public:
 TControl* g_mouseControl = nullptr;
 TControl* g_captureControl = nullptr;
 QPointer<QWidget> g_lastFocus;
+// Where the mouse was last seen, and the window it was over.
+QPoint g_mousePos;
+bool g_mousePosKnown = false;
+QPointer<QWidget> g_mouseWidget;
 
 struct CaretState {
   HWND owner = nullptr;
@@ -212,6 +216,23 @@ Qt::CursorShape CursorShapeOf(TCursor c) {
 }
 
 namespace {
+
+void NoteMousePos(QPoint global, QWidget* over) {
+  g_mousePos = global;
+  g_mousePosKnown = true;
+  g_mouseWidget = over;
+}
+
+// Shows c on w; crDefault leaves w to the cursor it inherits.
+void ShowCursorOn(QWidget* w, TCursor c) {
+  if (!w) return;
+  if (c == crDefault) {
+    if (w->testAttribute(Qt::WA_SetCursor)) w->unsetCursor();
+    return;
+  }
+  Qt::CursorShape shape = CursorShapeOf(c);
+  if (!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != shape) w->setCursor(shape);
+}
 
 // A graphic control has no window: its cursor shows on its parent's while the
 // mouse is over it.
@@ -893,10 +914,7 @@ void TWinControl::UpdateWidgetCursor() {
   TCursor cursor = Cursor();
   TControl* m = g_mouseControl;
   if (m && !m->IsWindowed() && m->parent_ == this && m->Cursor() != crDefault) cursor = m->Cursor();
-  if (cursor == crDefault)
-    host_->AsWidget()->unsetCursor();
-  else
-    host_->AsWidget()->setCursor(CursorShapeOf(cursor));
+  ShowCursorOn(host_->AsWidget(), cursor);
 }
 
 void TWinControl::InsertControl(TControl* AControl) {
@@ -1502,6 +1520,24 @@ void TWinControl::Dispatch(TMessage& M) {
     case CM_CURSORCHANGED:
       UpdateWidgetCursor();
       return;
+    case WM_SETCURSOR:
+      // Over the client area the graphic control under the mouse, else this
+      // control, shows its cursor; a native widget keeps its own otherwise.
+      if (host_ && reinterpret_cast<HWND>(M.WParam) == ToHandle(host_) && LOWORD(M.LParam) == HTCLIENT) {
+        TCursor c = crDefault;
+        TPoint p;
+        if (GetCursorPos(p)) {
+          TControl* g = ControlAtPos(ScreenToClient(p), false);
+          if (g && !g->IsWindowed()) c = g->Cursor();
+        }
+        if (c == crDefault) c = Cursor();
+        if (c != crDefault || host_->CustomPainted) {
+          ShowCursorOn(host_->AsWidget(), c);
+          M.Result = c != crDefault;
+          return;
+        }
+      }
+      break;
     case CM_TEXTCHANGED:
       if (host_ && !parent_) host_->AsWidget()->setWindowTitle(QString::fromUtf8(Text().c_str()));
       break;
@@ -1579,6 +1615,15 @@ bool TWidgetHostBase::HostEvent(QEvent* e) {
   return handled;
 }
 
+void TWinControl::SendSetCursor(QPoint widgetPos, UINT mouseMsg) {
+  bool client = PtInRect(ClientRect(), Point(widgetPos.x() - insetLeft_, widgetPos.y() - insetTop_));
+  TMessage m;
+  m.Msg = WM_SETCURSOR;
+  m.WParam = reinterpret_cast<WPARAM>(ToHandle(host_));
+  m.LParam = static_cast<LPARAM>(MAKELONG(client ? HTCLIENT : HTBORDER, static_cast<WORD>(mouseMsg)));
+  WindowProc(m);
+}
+
 void TWinControl::SetMouseControlFromPoint(int x, int y) {
   TControl* target = ControlAtPos(Point(x, y), true);
   SetMouseControl(target ? target : this);
@@ -1629,6 +1674,7 @@ bool TWinControl::HostEvent(QEvent* e) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
       auto* me = static_cast<QMouseEvent*>(e);
+      NoteMousePos(me->globalPosition().toPoint(), w);
       UINT base;
       switch (me->button()) {
         case Qt::LeftButton: base = WM_LBUTTONDOWN; break;
@@ -1647,8 +1693,13 @@ bool TWinControl::HostEvent(QEvent* e) {
       auto* me = static_cast<QMouseEvent*>(e);
       int x = static_cast<int>(me->position().x()) - insetLeft_;
       int y = static_cast<int>(me->position().y()) - insetTop_;
+      NoteMousePos(me->globalPosition().toPoint(), w);
       if (!g_captureControl && !(me->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton))) {
         SetMouseControlFromPoint(x, y);
+        if (!*alive) return true;
+      }
+      if (!g_captureControl && QWidget::mouseGrabber() == nullptr) {
+        SendSetCursor(me->position().toPoint(), WM_MOUSEMOVE);
         if (!*alive) return true;
       }
       TMessage m = make(WM_MOUSEMOVE, MouseKeys(me->buttons(), me->modifiers()), MakeLParam(x, y));
@@ -1667,9 +1718,12 @@ bool TWinControl::HostEvent(QEvent* e) {
     }
     case QEvent::Enter: {
       auto* ee = static_cast<QEnterEvent*>(e);
-      if (!g_captureControl)
+      NoteMousePos(ee->globalPosition().toPoint(), w);
+      if (!g_captureControl) {
         SetMouseControlFromPoint(static_cast<int>(ee->position().x()) - insetLeft_,
                                  static_cast<int>(ee->position().y()) - insetTop_);
+        if (*alive) SendSetCursor(ee->position().toPoint(), WM_MOUSEMOVE);
+      }
       return *alive ? host_->BaseEvent(e) : true;
     }
     case QEvent::Leave: {
@@ -2051,6 +2105,33 @@ bool PostMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
   m.LParam = LParam;
   QCoreApplication::postEvent(h->AsWidget(), new PostedMessageEvent(m));
   return true;
+}
+
+bool GetCursorPos(TPoint& Pos) {
+  QPoint p = g_mousePosKnown ? g_mousePos : QCursor::pos();
+  Pos = Point(p.x(), p.y());
+  return true;
+}
+
+// Handles count from 1 so that none is null.
+HCURSOR CursorHandle(TCursor Cursor) {
+  return reinterpret_cast<HCURSOR>(static_cast<std::intptr_t>(Cursor) - crSize + 1);
+}
+
+HCURSOR SetCursor(HCURSOR Cursor) {
+  static HCURSOR current = CursorHandle(crDefault);
+  HCURSOR old = current;
+  current = Cursor;
+  QWidget* w = g_mouseWidget.data();
+  if (!w) return old;
+  if (!Cursor) {
+    w->setCursor(Qt::BlankCursor);
+    return old;
+  }
+  auto c = static_cast<TCursor>(reinterpret_cast<std::intptr_t>(Cursor) + crSize - 1);
+  // The system's default cursor is the arrow.
+  w->setCursor(CursorShapeOf(c));
+  return old;
 }
 
 HWND GetFocus() {

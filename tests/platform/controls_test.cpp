@@ -760,3 +760,55 @@ TEST_F(ControlsTest, QtEventsBecomeTheirWindowsMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shows the split cursor over its left half, as a grid does over its lines.
+class Splitter : public Probe {
+public:
+  using Probe::Probe;
+  std::vector<WORD> hitTests;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == WM_SETCURSOR) {
+      hitTests.push_back(LOWORD(m.LParam));
+      TPoint p;
+      GetCursorPos(p);
+      if (ScreenToClient(p).X < Width() / 2) {
+        ::SetCursor(Screen->Cursors(crHSplit));
+        m.Result = 1;
+        return;
+      }
+    }
+    Probe::Dispatch(m);
+  }
+};
+
+TEST_F(ControlsTest, SetCursorMessagesLetAControlChooseItsCursorByPlace) {
+  auto* s = Place<Splitter>(form, form, 10, 10, 100, 50);
+  s->SetCursor(crCross);
+  ShowAndWait(form);
+  QWidget* w = s->Widget();
+  MoveTo(s, Point(20, 20));
+  TPoint p;
+  ASSERT_TRUE(GetCursorPos(p));
+  EXPECT_EQ(s->ScreenToClient(p), Point(20, 20));
+  EXPECT_EQ(w->cursor().shape(), Qt::SplitHCursor);
+  MoveTo(s, Point(80, 20));
+  EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor);
+  MoveTo(s, Point(30, 20));
+  EXPECT_EQ(w->cursor().shape(), Qt::SplitHCursor);
+  ASSERT_FALSE(s->hitTests.empty());
+  EXPECT_EQ(s->hitTests.back(), HTCLIENT);
+
+  // While the mouse is captured the cursor stays as it is.
+  size_t asked = s->hitTests.size();
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(80, 20), w->mapToGlobal(QPointF(80, 20)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(w, &drag);
+  EXPECT_EQ(s->hitTests.size(), asked);
+  EXPECT_EQ(w->cursor().shape(), Qt::SplitHCursor);
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(80, 20));
+}
+
+}  // namespace
