@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <unordered_set>
 
@@ -223,14 +224,15 @@ void NoteMousePos(QPoint global, QWidget* over) {
   g_mouseWidget = over;
 }
 
-// Shows c on w; crDefault leaves w to the cursor it inherits.
-void ShowCursorOn(QWidget* w, TCursor c) {
+// Shows c on w; crDefault gives w back its native cursor, or the one it
+// inherits.
+void ShowCursorOn(QWidget* w, TCursor c, std::optional<Qt::CursorShape> native = std::nullopt) {
   if (!w) return;
-  if (c == crDefault) {
+  if (c == crDefault && !native) {
     if (w->testAttribute(Qt::WA_SetCursor)) w->unsetCursor();
     return;
   }
-  Qt::CursorShape shape = CursorShapeOf(c);
+  Qt::CursorShape shape = c == crDefault ? *native : CursorShapeOf(c);
   if (!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != shape) w->setCursor(shape);
 }
 
@@ -673,6 +675,8 @@ struct TWinControl::Impl {
   // The Qt event being translated and the message whose default handling runs it.
   QEvent* nativeEvent = nullptr;
   UINT nativeMsg = 0;
+  // The cursor a native widget shows of its own (an edit's I-beam).
+  std::optional<Qt::CursorShape> nativeCursor;
   bool nativeRan = false;
   int clientW = 0, clientH = 0;  // client size at the last WM_SIZE
   bool sizing = false;
@@ -779,6 +783,8 @@ void TWinControl::CreateWnd() {
   UpdateClientInset();
   UpdateWidgetGeometry();
   UpdateWidgetFont();
+  if (QWidget* native = host_->AsWidget(); native->testAttribute(Qt::WA_SetCursor))
+    d_->nativeCursor = native->cursor().shape();
   UpdateWidgetCursor();
   UpdateWidgetPalette();
   w->setEnabled(Enabled());
@@ -914,7 +920,7 @@ void TWinControl::UpdateWidgetCursor() {
   TCursor cursor = Cursor();
   TControl* m = g_mouseControl;
   if (m && !m->IsWindowed() && m->parent_ == this && m->Cursor() != crDefault) cursor = m->Cursor();
-  ShowCursorOn(host_->AsWidget(), cursor);
+  ShowCursorOn(host_->AsWidget(), cursor, d_->nativeCursor);
 }
 
 void TWinControl::InsertControl(TControl* AControl) {
@@ -1531,8 +1537,8 @@ void TWinControl::Dispatch(TMessage& M) {
           if (g && !g->IsWindowed()) c = g->Cursor();
         }
         if (c == crDefault) c = Cursor();
-        if (c != crDefault || host_->CustomPainted) {
-          ShowCursorOn(host_->AsWidget(), c);
+        if (c != crDefault || host_->CustomPainted || d_->nativeCursor) {
+          ShowCursorOn(host_->AsWidget(), c, d_->nativeCursor);
           M.Result = c != crDefault;
           return;
         }

@@ -618,6 +618,17 @@ TEST_F(ControlsTest, CursorsShowOnTheWindowAndAGraphicControlsOnItsParentWhileHo
   EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor);
   delete link;
   EXPECT_EQ(w->cursor().shape(), Qt::WaitCursor);
+
+  // A native edit keeps its own I-beam unless the program sets another.
+  auto* edit = Place<NativeEdit>(form, form, 10, 200, 100, 24);
+  QWidget* e = edit->Widget();
+  EXPECT_EQ(e->cursor().shape(), Qt::IBeamCursor);
+  MoveTo(edit, Point(5, 5));
+  EXPECT_EQ(e->cursor().shape(), Qt::IBeamCursor);
+  edit->SetCursor(crHandPoint);
+  EXPECT_EQ(e->cursor().shape(), Qt::PointingHandCursor);
+  edit->SetCursor(crDefault);
+  EXPECT_EQ(e->cursor().shape(), Qt::IBeamCursor);
 }
 
 TEST_F(ControlsTest, TabOrderDecidesWhereTabAndShiftTabGo) {
