@@ -751,8 +751,8 @@ TEST_F(ControlsTest, QtEventsBecomeTheirWindowsMessages) {
   EXPECT_EQ(a->Of(WM_KEYDOWN)[0].wp, WPARAM(VK_F5));
   EXPECT_EQ(a->Of(WM_KEYUP).at(0).wp, WPARAM(VK_F5));
   EXPECT_NE(std::find(events.begin(), events.end(), "key 65 shift"), events.end());
-  events.erase(std::remove_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("key", 0) == 0; }),
-               events.end());
+  auto isKey = [](const std::string& e) { return e.rfind("key", 0) == 0; };
+  events.erase(std::remove_if(events.begin(), events.end(), isKey), events.end());
 
   // Size, enabled state, font and colour.
   a->SetBounds(10, 10, 120, 40);
