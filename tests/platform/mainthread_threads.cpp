@@ -72,14 +72,16 @@ TEST(MainThread, AThrowingCallIsReportedAndTheLoopAndItsWaiterGoOn) {
   std::vector<String> reported;
   Application->OnException = [&](TObject*, const Exception& e) { reported.push_back(e.Message()); };
   std::vector<int> ran;
-  std::atomic<int> waited{-1};
-  std::thread worker([&] {
+  std::thread poster([&] {
     PostToMainThread([] { throw Exception("first"); });
     PostToMainThread([&] { ran.push_back(1); });
-    waited = RunInMainThread([] { throw std::runtime_error("second"); }, nullptr) ? 1 : 0;
   });
+  poster.join();
+  ASSERT_TRUE(PumpUntil([&] { return !ran.empty(); }));
+  std::atomic<int> waited{-1};
+  std::thread waiter([&] { waited = RunInMainThread([] { throw std::runtime_error("second"); }, nullptr) ? 1 : 0; });
   ASSERT_TRUE(PumpUntil([&] { return waited != -1; }));
-  worker.join();
+  waiter.join();
 
   MainThreadTimer timer;
   int ticks = 0;
