@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <unordered_set>
 
@@ -106,6 +107,10 @@ public:
 TControl* g_mouseControl = nullptr;
 TControl* g_captureControl = nullptr;
 QPointer<QWidget> g_lastFocus;
+// Where the mouse was last seen, and the window it was over.
+QPoint g_mousePos;
+bool g_mousePosKnown = false;
+QPointer<QWidget> g_mouseWidget;
 
 struct CaretState {
   HWND owner = nullptr;
@@ -213,10 +218,36 @@ Qt::CursorShape CursorShapeOf(TCursor c) {
 
 namespace {
 
+void NoteMousePos(QPoint global, QWidget* over) {
+  g_mousePos = global;
+  g_mousePosKnown = true;
+  g_mouseWidget = over;
+}
+
+// Shows c on w; crDefault gives w back its native cursor, or the one it
+// inherits.
+void ShowCursorOn(QWidget* w, TCursor c, std::optional<Qt::CursorShape> native = std::nullopt) {
+  if (!w) return;
+  if (c == crDefault && !native) {
+    if (w->testAttribute(Qt::WA_SetCursor)) w->unsetCursor();
+    return;
+  }
+  Qt::CursorShape shape = c == crDefault ? *native : CursorShapeOf(c);
+  if (!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != shape) w->setCursor(shape);
+}
+
+// A graphic control has no window: its cursor shows on its parent's while the
+// mouse is over it.
+void UpdateGraphicCursor(TControl* c) {
+  if (c && !c->IsWindowed() && c->Parent()) c->Parent()->Perform(CM_CURSORCHANGED);
+}
+
 void SetMouseControl(TControl* c) {
   if (c == g_mouseControl) return;
   TControl* old = g_mouseControl;
   g_mouseControl = c;
+  UpdateGraphicCursor(old);
+  UpdateGraphicCursor(c);
   if (old) Guarded(old, [&] { old->Perform(CM_MOUSELEAVE); });
   if (c && g_mouseControl == c) {
     Guarded(c, [&] { c->Perform(CM_MOUSEENTER); });
@@ -243,10 +274,11 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_uni
 
 TControl::~TControl() {
   SetComponentState(csDestroying, true);
+  Application->ControlDestroyed(this);
+  // The parent forgets it as the hovered control and takes its cursor back.
+  if (parent_) parent_->RemoveControl(this);
   if (g_mouseControl == this) g_mouseControl = nullptr;
   if (g_captureControl == this) g_captureControl = nullptr;
-  Application->ControlDestroyed(this);
-  if (parent_) parent_->RemoveControl(this);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -405,6 +437,7 @@ void TControl::SetCursor(TCursor v) {
   if (v == cursor_) return;
   cursor_ = v;
   Perform(CM_CURSORCHANGED);
+  if (g_mouseControl == this) UpdateGraphicCursor(this);
 }
 
 TPopupMenu* TControl::PopupMenu() const { return static_cast<TPopupMenu*>(popupMenu_); }
@@ -642,6 +675,8 @@ struct TWinControl::Impl {
   // The Qt event being translated and the message whose default handling runs it.
   QEvent* nativeEvent = nullptr;
   UINT nativeMsg = 0;
+  // The cursor a native widget shows of its own (an edit's I-beam).
+  std::optional<Qt::CursorShape> nativeCursor;
   bool nativeRan = false;
   int clientW = 0, clientH = 0;  // client size at the last WM_SIZE
   bool sizing = false;
@@ -748,6 +783,8 @@ void TWinControl::CreateWnd() {
   UpdateClientInset();
   UpdateWidgetGeometry();
   UpdateWidgetFont();
+  if (QWidget* native = host_->AsWidget(); native->testAttribute(Qt::WA_SetCursor))
+    d_->nativeCursor = native->cursor().shape();
   UpdateWidgetCursor();
   UpdateWidgetPalette();
   w->setEnabled(Enabled());
@@ -851,8 +888,11 @@ void TWinControl::UpdateWidgetGeometry() {
   QWidget* w = host_->AsWidget();
   if (parent_)
     w->setGeometry(parent_->insetLeft_ + Left(), parent_->insetTop_ + Top(), Width(), Height());
-  else
+  else {
+    // A window the user may not resize still takes the size the program gives.
+    if (w->minimumSize() == w->maximumSize()) w->setFixedSize(Width(), Height());
     w->setGeometry(Left(), Top(), Width(), Height());
+  }
 }
 
 void TWinControl::UpdateWidgetVisible() {
@@ -877,10 +917,10 @@ void TWinControl::UpdateWidgetPalette() {
 
 void TWinControl::UpdateWidgetCursor() {
   if (!host_) return;
-  if (Cursor() == crDefault)
-    host_->AsWidget()->unsetCursor();
-  else
-    host_->AsWidget()->setCursor(CursorShapeOf(Cursor()));
+  TCursor cursor = Cursor();
+  TControl* m = g_mouseControl;
+  if (m && !m->IsWindowed() && m->parent_ == this && m->Cursor() != crDefault) cursor = m->Cursor();
+  ShowCursorOn(host_->AsWidget(), cursor, d_->nativeCursor);
 }
 
 void TWinControl::InsertControl(TControl* AControl) {
@@ -919,9 +959,11 @@ void TWinControl::RemoveControl(TControl* AControl) {
   auto it = std::find(controls_.begin(), controls_.end(), AControl);
   if (it == controls_.end()) return;
   if (!AControl->IsWindowed()) AControl->Invalidate();
-  if (AControl == g_mouseControl) g_mouseControl = nullptr;
+  bool hovered = AControl == g_mouseControl;
+  if (hovered) g_mouseControl = nullptr;
   if (AControl == g_captureControl) g_captureControl = nullptr;
   controls_.erase(it);
+  if (hovered && !AControl->IsWindowed() && !(ComponentState() & csDestroying)) UpdateWidgetCursor();
   AControl->parent_ = nullptr;
   if (AControl->IsWindowed()) {
     auto* w = static_cast<TWinControl*>(AControl);
@@ -1484,6 +1526,24 @@ void TWinControl::Dispatch(TMessage& M) {
     case CM_CURSORCHANGED:
       UpdateWidgetCursor();
       return;
+    case WM_SETCURSOR:
+      // Over the client area the graphic control under the mouse, else this
+      // control, shows its cursor; a native widget keeps its own otherwise.
+      if (host_ && reinterpret_cast<HWND>(M.WParam) == ToHandle(host_) && LOWORD(M.LParam) == HTCLIENT) {
+        TCursor c = crDefault;
+        TPoint p;
+        if (GetCursorPos(p)) {
+          TControl* g = ControlAtPos(ScreenToClient(p), false);
+          if (g && !g->IsWindowed()) c = g->Cursor();
+        }
+        if (c == crDefault) c = Cursor();
+        if (c != crDefault || host_->CustomPainted || d_->nativeCursor) {
+          ShowCursorOn(host_->AsWidget(), c, d_->nativeCursor);
+          M.Result = c != crDefault;
+          return;
+        }
+      }
+      break;
     case CM_TEXTCHANGED:
       if (host_ && !parent_) host_->AsWidget()->setWindowTitle(QString::fromUtf8(Text().c_str()));
       break;
@@ -1561,6 +1621,15 @@ bool TWidgetHostBase::HostEvent(QEvent* e) {
   return handled;
 }
 
+void TWinControl::SendSetCursor(QPoint widgetPos, UINT mouseMsg) {
+  bool client = PtInRect(ClientRect(), Point(widgetPos.x() - insetLeft_, widgetPos.y() - insetTop_));
+  TMessage m;
+  m.Msg = WM_SETCURSOR;
+  m.WParam = reinterpret_cast<WPARAM>(ToHandle(host_));
+  m.LParam = static_cast<LPARAM>(MAKELONG(client ? HTCLIENT : HTBORDER, static_cast<WORD>(mouseMsg)));
+  WindowProc(m);
+}
+
 void TWinControl::SetMouseControlFromPoint(int x, int y) {
   TControl* target = ControlAtPos(Point(x, y), true);
   SetMouseControl(target ? target : this);
@@ -1611,6 +1680,7 @@ bool TWinControl::HostEvent(QEvent* e) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
       auto* me = static_cast<QMouseEvent*>(e);
+      NoteMousePos(me->globalPosition().toPoint(), w);
       UINT base;
       switch (me->button()) {
         case Qt::LeftButton: base = WM_LBUTTONDOWN; break;
@@ -1622,18 +1692,20 @@ bool TWinControl::HostEvent(QEvent* e) {
       if (e->type() == QEvent::MouseButtonRelease) msg = base + 1;
       if (e->type() == QEvent::MouseButtonDblClick) msg = ControlStyle.Contains(csDoubleClicks) ? base + 2 : base;
       TMessage m = make(msg, MouseKeys(me->buttons(), me->modifiers()), clientPos(me->position()));
-      if (!run(m)) return true;
-      if (msg == WM_RBUTTONUP && alive && host_) {
-        // The context menu of Windows follows the right button's release.
-      }
+      run(m);
       return true;
     }
     case QEvent::MouseMove: {
       auto* me = static_cast<QMouseEvent*>(e);
       int x = static_cast<int>(me->position().x()) - insetLeft_;
       int y = static_cast<int>(me->position().y()) - insetTop_;
+      NoteMousePos(me->globalPosition().toPoint(), w);
       if (!g_captureControl && !(me->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton))) {
         SetMouseControlFromPoint(x, y);
+        if (!*alive) return true;
+      }
+      if (!g_captureControl && QWidget::mouseGrabber() == nullptr) {
+        SendSetCursor(me->position().toPoint(), WM_MOUSEMOVE);
         if (!*alive) return true;
       }
       TMessage m = make(WM_MOUSEMOVE, MouseKeys(me->buttons(), me->modifiers()), MakeLParam(x, y));
@@ -1652,9 +1724,12 @@ bool TWinControl::HostEvent(QEvent* e) {
     }
     case QEvent::Enter: {
       auto* ee = static_cast<QEnterEvent*>(e);
-      if (!g_captureControl)
+      NoteMousePos(ee->globalPosition().toPoint(), w);
+      if (!g_captureControl) {
         SetMouseControlFromPoint(static_cast<int>(ee->position().x()) - insetLeft_,
                                  static_cast<int>(ee->position().y()) - insetTop_);
+        if (*alive) SendSetCursor(ee->position().toPoint(), WM_MOUSEMOVE);
+      }
       return *alive ? host_->BaseEvent(e) : true;
     }
     case QEvent::Leave: {
@@ -2036,6 +2111,33 @@ bool PostMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
   m.LParam = LParam;
   QCoreApplication::postEvent(h->AsWidget(), new PostedMessageEvent(m));
   return true;
+}
+
+bool GetCursorPos(TPoint& Pos) {
+  QPoint p = g_mousePosKnown ? g_mousePos : QCursor::pos();
+  Pos = Point(p.x(), p.y());
+  return true;
+}
+
+// Handles count from 1 so that none is null.
+HCURSOR CursorHandle(TCursor Cursor) {
+  return reinterpret_cast<HCURSOR>(static_cast<std::intptr_t>(Cursor) - crSize + 1);
+}
+
+HCURSOR SetCursor(HCURSOR Cursor) {
+  static HCURSOR current = CursorHandle(crDefault);
+  HCURSOR old = current;
+  current = Cursor;
+  QWidget* w = g_mouseWidget.data();
+  if (!w) return old;
+  if (!Cursor) {
+    w->setCursor(Qt::BlankCursor);
+    return old;
+  }
+  auto c = static_cast<TCursor>(reinterpret_cast<std::intptr_t>(Cursor) + crSize - 1);
+  // The system's default cursor is the arrow.
+  w->setCursor(CursorShapeOf(c));
+  return old;
 }
 
 HWND GetFocus() {

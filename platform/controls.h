@@ -22,6 +22,7 @@
 class QWidget;
 class QEvent;
 class QImage;
+class QPoint;
 class TWinControl;
 class TWidgetHostBase;
 class TPopupMenu;
@@ -432,6 +433,7 @@ private:
   void LayoutScrollBars();
   bool TranslateKeyPress(QEvent* e, bool sys);
   void SetMouseControlFromPoint(int x, int y);
+  void SendSetCursor(QPoint widgetPos, UINT mouseMsg);
 
   std::vector<TControl*> controls_;  // z-order, bottom first
   int alignLevel_ = 0;
@@ -495,6 +497,16 @@ HWND SetCapture(HWND Handle);
 bool ReleaseCapture();
 // The control the mouse is over, as the enter and leave messages have it.
 TControl* MouseControl();
+
+// The mouse pointer's position on the screen, as the last mouse event left it.
+bool GetCursorPos(TPoint& Pos);
+// A cursor as the system hands it out (Screen->Cursors); SetCursor shows it in
+// the window under the mouse, as a WM_SETCURSOR handler does, and returns the
+// one it replaced.
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+HCURSOR CursorHandle(TCursor Cursor);
+HCURSOR SetCursor(HCURSOR Cursor);
 
 // The system caret: one at a time, shown in the window that created it.
 bool CreateCaret(HWND Handle, int Width, int Height);

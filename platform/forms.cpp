@@ -12,6 +12,7 @@
 
 #include "platform/controls_host.h"
 #include "platform/graphics_qt.h"
+#include "platform/mainthread.h"
 
 TApplication* Application = new TApplication();
 TScreen* Screen = new TScreen();
@@ -214,7 +215,12 @@ int TCustomForm::ShowModal() {
     Show();
     for (;;) {
       if (modalResult_ == mrNone && !Application->Terminated()) loop.exec(QEventLoop::DialogExec);
-      if (Application->Terminated()) modalResult_ = mrCancel;
+      // A terminating application ends the dialog without asking it: a form
+      // that refused to close would otherwise spin here for ever.
+      if (Application->Terminated()) {
+        modalResult_ = mrCancel;
+        break;
+      }
       if (modalResult_ != mrNone && CloseModal()) break;
     }
   } catch (...) {
@@ -419,9 +425,11 @@ void TCustomForm::Dispatch(TMessage& M) {
 
 // ---------------------------------------------------------------- TApplication
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+  SetMainThreadExceptionHandler([this] { HandleException(this); });
+}
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() { SetMainThreadExceptionHandler(nullptr); }
 
 void TApplication::Initialize(int* argc, char** argv) {
   if (QCoreApplication::instance()) return;

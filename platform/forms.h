@@ -226,6 +226,7 @@ public:
   // crDefault restores the controls' own cursors.
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor v);
+  HCURSOR Cursors(TCursor c) const { return CursorHandle(c); }
 
   // The installed font faces, sorted.
   TStrings* Fonts();

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <exception>
 #include <mutex>
 
 bool IsMainThread() {
@@ -14,10 +16,43 @@ bool IsMainThread() {
   return app != nullptr && QThread::currentThread() == app->thread();
 }
 
+namespace {
+// Function-local so that the application object may install it during
+// static initialisation.
+std::function<void()>& ExceptionHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+// An exception must not cross Qt's event loop: it would end the program.
+void Guarded(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (...) {
+    if (const auto& h = ExceptionHandler()) {
+      try {
+        h();
+        return;
+      } catch (...) {
+      }
+    }
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "Unknown exception\n");
+    }
+  }
+}
+}  // namespace
+
+void SetMainThreadExceptionHandler(std::function<void()> handler) { ExceptionHandler() = std::move(handler); }
+
 void PostToMainThread(std::function<void()> fn) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return;
-  QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(app, [fn = std::move(fn)] { Guarded(fn); }, Qt::QueuedConnection);
 }
 
 namespace {
@@ -46,7 +81,7 @@ bool RunInMainThread(const std::function<void()>& fn, const std::function<bool()
       if (r->state != Rendezvous::Waiting) return;
       r->state = Rendezvous::Running;
     }
-    (*call)();
+    Guarded(*call);
     {
       std::lock_guard<std::mutex> lock(r->m);
       r->state = Rendezvous::Done;
@@ -74,7 +109,8 @@ struct MainThreadTimer::Impl {
 
 MainThreadTimer::MainThreadTimer() : d_(std::make_unique<Impl>()) {
   QObject::connect(&d_->timer, &QTimer::timeout, [this] {
-    if (OnTimer) OnTimer();
+    // A copy: the handler may free this timer.
+    if (std::function<void()> fn = OnTimer) Guarded(fn);
   });
 }
 

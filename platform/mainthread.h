@@ -16,8 +16,15 @@ void PostToMainThread(std::function<void()> fn);
 // thread fn runs at once. While fn has not started, abandon is asked every few
 // milliseconds; when it says so, fn will never run and the result is false.
 // This is what lets the main thread stop a thread that waits here without
-// pumping its own loop.
+// pumping its own loop. When fn throws on the main thread the exception is
+// reported there and the call counts as run.
 bool RunInMainThread(const std::function<void()>& fn, const std::function<bool()>& abandon);
+
+// Reports an exception that escapes a queued call or a timer event on the
+// main thread; called inside the catch. The application object installs its
+// exception barrier here; without one the message goes to stderr. Either way
+// the loop goes on.
+void SetMainThreadExceptionHandler(std::function<void()> handler);
 
 // Runs the main thread's pending events; main thread only.
 void ProcessPendingEvents();

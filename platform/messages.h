@@ -287,6 +287,13 @@ enum : WORD {
 // Bit 29 of a key message's LParam: Alt was held.
 constexpr LPARAM AltMask = 0x20000000;
 
+// ---- Hit-test codes (the low word of WM_SETCURSOR's LParam)
+enum : WORD {
+  HTNOWHERE = 0,
+  HTCLIENT = 1,
+  HTBORDER = 18,
+};
+
 // ---- Answers to WM_GETDLGCODE
 enum : LRESULT {
   DLGC_WANTARROWS = 0x0001,

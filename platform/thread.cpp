@@ -1,5 +1,11 @@
 #include "platform/thread.h"
 
+namespace {
+// The thread object whose Execute runs on this thread, so that it never
+// waits for itself.
+thread_local const TThread* t_current = nullptr;
+}  // namespace
+
 TThread::TThread(bool CreateSuspended) {
   // Starting inside the constructor would run Execute before the derived
   // object exists; a thread created running starts on its first Resume too.
@@ -12,14 +18,22 @@ TThread::~TThread() {
 }
 
 void TThread::Resume() {
+  std::lock_guard lock(join_);
   bool expected = false;
   if (!started_.compare_exchange_strong(expected, true)) return;
   thread_ = std::thread([this] {
-    Execute();
+    t_current = this;
+    try {
+      Execute();
+    } catch (...) {
+      fatal_ = std::current_exception();
+    }
     finished_.store(true, std::memory_order_release);
   });
 }
 
 void TThread::WaitFor() {
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  if (t_current == this) return;
+  std::lock_guard lock(join_);
+  if (thread_.joinable()) thread_.join();
 }

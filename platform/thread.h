@@ -5,6 +5,8 @@
 // uses its own members terminates and joins in its own destructor, since the
 // base destructor runs after those members are gone.
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 class TThread {
@@ -17,15 +19,22 @@ public:
   void Resume();  // starts Execute the first time; later calls do nothing
   void Terminate() { terminated_.store(true, std::memory_order_release); }
   bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
-  void WaitFor();  // joins; returns at once when never started
+  // Joins; returns at once when never started or when called from Execute.
+  // Safe from several threads at once.
+  void WaitFor();
   bool Suspended() const { return !started_.load(std::memory_order_acquire); }
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
+  // What escaped Execute, if anything; read it once Finished or after WaitFor.
+  // The thread ends there, the program goes on.
+  std::exception_ptr FatalException() const { return Finished() ? fatal_ : nullptr; }
 
 protected:
   virtual void Execute() = 0;
 
 private:
+  std::mutex join_;  // guards thread_ between Resume and WaitFor
   std::thread thread_;
+  std::exception_ptr fatal_;  // written before finished_ is set
   std::atomic<bool> started_{false};
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};

@@ -593,3 +593,233 @@ TEST_F(ControlsTest, GraphicControlsShowOnAWrappedNativeWidget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, CursorsShowOnTheWindowAndAGraphicControlsOnItsParentWhileHovered) {
+  auto* probe = Place<Probe>(form, form, 10, 10, 100, 50);
+  auto* link = Place<TShape>(form, form, 200, 10, 60, 20);
+  probe->SetCursor(crIBeam);
+  link->SetCursor(crHandPoint);
+  ShowAndWait(form);
+  QWidget* w = form->Widget();
+  EXPECT_EQ(probe->Widget()->cursor().shape(), Qt::IBeamCursor);
+  MoveTo(form, Point(300, 200));
+  EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+  MoveTo(link, Point(5, 5));
+  EXPECT_EQ(w->cursor().shape(), Qt::PointingHandCursor);
+  link->SetCursor(crCross);
+  EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor);
+  MoveTo(form, Point(300, 200));
+  EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+  // The form's own cursor comes back when it has one.
+  form->SetCursor(crHourGlass);
+  MoveTo(link, Point(5, 5));
+  EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor);
+  delete link;
+  EXPECT_EQ(w->cursor().shape(), Qt::WaitCursor);
+
+  // A native edit keeps its own I-beam unless the program sets another.
+  auto* edit = Place<NativeEdit>(form, form, 10, 200, 100, 24);
+  QWidget* e = edit->Widget();
+  EXPECT_EQ(e->cursor().shape(), Qt::IBeamCursor);
+  MoveTo(edit, Point(5, 5));
+  EXPECT_EQ(e->cursor().shape(), Qt::IBeamCursor);
+  edit->SetCursor(crHandPoint);
+  EXPECT_EQ(e->cursor().shape(), Qt::PointingHandCursor);
+  edit->SetCursor(crDefault);
+  EXPECT_EQ(e->cursor().shape(), Qt::IBeamCursor);
+}
+
+TEST_F(ControlsTest, TabOrderDecidesWhereTabAndShiftTabGo) {
+  auto* a = Place<Probe>(form, form, 10, 10, 50, 20);
+  auto* b = Place<Probe>(form, form, 10, 40, 50, 20);
+  auto* c = Place<Probe>(form, form, 10, 70, 50, 20);
+  auto* skipped = Place<Probe>(form, form, 10, 100, 50, 20);
+  skipped->SetTabStop(false);
+  c->SetTabOrder(0);  // c, a, b, skipped
+  EXPECT_EQ(a->TabOrder(), 1);
+  EXPECT_EQ(skipped->TabOrder(), 3);
+  ShowAndWait(form);
+  c->SetFocus();
+  Pump();
+  std::vector<TWinControl*> seen;
+  for (int i = 0; i < 4; ++i) {
+    Key(static_cast<TWinControl*>(form->ActiveControl()), Qt::Key_Tab);
+    Pump();
+    seen.push_back(form->ActiveControl());
+  }
+  EXPECT_EQ(seen, (std::vector<TWinControl*>{a, b, c, a}));
+  Key(a, Qt::Key_Backtab, Qt::ShiftModifier);
+  Pump();
+  EXPECT_EQ(form->ActiveControl(), c);
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps every message of the kinds a test looks at.
+class MessageLog : public Probe {
+public:
+  using Probe::Probe;
+  struct Entry {
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+  };
+  std::vector<Entry> seen;
+  std::vector<UINT> watched;
+  void Dispatch(TMessage& m) override {
+    if (std::find(watched.begin(), watched.end(), m.Msg) != watched.end()) seen.push_back({m.Msg, m.WParam, m.LParam});
+    Probe::Dispatch(m);
+  }
+  // The entries of one message.
+  std::vector<Entry> Of(UINT msg) const {
+    std::vector<Entry> out;
+    for (const Entry& e : seen)
+      if (e.msg == msg) out.push_back(e);
+    return out;
+  }
+};
+
+TEST_F(ControlsTest, QtEventsBecomeTheirWindowsMessages) {
+  auto* a = Place<MessageLog>(form, form, 10, 10, 100, 50);
+  auto* b = Place<MessageLog>(form, form, 10, 100, 100, 50);
+  a->watched = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDBLCLK, WM_MOUSEMOVE, WM_MOUSEWHEEL, WM_KEYDOWN, WM_KEYUP,
+                WM_SETFOCUS,    WM_KILLFOCUS, WM_SIZE,          CM_ENABLEDCHANGED, CM_FONTCHANGED, CM_COLORCHANGED};
+  b->watched = a->watched;
+  std::vector<std::string> events;
+  a->OnMouseDown = [&](TObject*, TMouseButton btn, TShiftState s, int x, int y) {
+    events.push_back("down " + std::to_string(btn) + " " + std::to_string(x) + "," + std::to_string(y) +
+                     (s.Contains(ssShift) ? " shift" : "") + (s.Contains(ssCtrl) ? " ctrl" : "") +
+                     (s.Contains(ssLeft) ? " left" : ""));
+  };
+  a->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+    events.push_back("wheel " + std::to_string(delta));
+    handled = true;
+  };
+  a->OnKeyDown = [&](TObject*, WORD& key, TShiftState s) {
+    events.push_back("key " + std::to_string(key) + (s.Contains(ssShift) ? " shift" : ""));
+  };
+  ShowAndWait(form);
+  b->SetFocus();
+  Pump();
+  a->seen.clear();
+  b->seen.clear();
+
+  // Buttons with their MK_ flags and client coordinates; the press captures
+  // the mouse, so a move outside still comes here, and the release frees it.
+  QWidget* w = a->Widget();
+  QTest::mousePress(w, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(5, 6));
+  EXPECT_EQ(a->Of(WM_LBUTTONDOWN).at(0).wp, WPARAM(MK_LBUTTON | MK_SHIFT | MK_CONTROL));
+  EXPECT_EQ(a->Of(WM_LBUTTONDOWN).at(0).lp, MakeLParam(5, 6));
+  EXPECT_EQ(GetCaptureControl(), a);
+  EXPECT_EQ(GetCapture(), a->Handle());
+  QMouseEvent outside(QEvent::MouseMove, QPointF(150, 80), w->mapToGlobal(QPointF(150, 80)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &outside);
+  ASSERT_FALSE(a->Of(WM_MOUSEMOVE).empty());
+  EXPECT_EQ(a->Of(WM_MOUSEMOVE).back().lp, MakeLParam(150, 80));
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  EXPECT_EQ(a->Of(WM_LBUTTONUP).size(), 1u);
+  QTest::mouseDClick(w, Qt::RightButton, Qt::NoModifier, QPoint(7, 8));
+  EXPECT_EQ(a->Of(WM_RBUTTONDBLCLK).size(), 1u);
+
+  // The wheel: the delta in the high word, the position on the screen.
+  QPoint at = w->mapToGlobal(QPoint(20, 20));
+  QWheelEvent wheel(QPointF(20, 20), QPointF(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &wheel);
+  ASSERT_EQ(a->Of(WM_MOUSEWHEEL).size(), 1u);
+  EXPECT_EQ(static_cast<SHORT>(HIWORD(a->Of(WM_MOUSEWHEEL)[0].wp)), 120);
+  EXPECT_EQ(a->Of(WM_MOUSEWHEEL)[0].lp, MakeLParam(at.x(), at.y()));
+
+  // Focus moves: each side names the other window.
+  a->SetFocus();
+  Pump();
+  ASSERT_EQ(a->Of(WM_SETFOCUS).size(), 1u);
+  EXPECT_EQ(reinterpret_cast<HWND>(a->Of(WM_SETFOCUS)[0].wp), b->Handle());
+  ASSERT_EQ(b->Of(WM_KILLFOCUS).size(), 1u);
+  EXPECT_EQ(reinterpret_cast<HWND>(b->Of(WM_KILLFOCUS)[0].wp), a->Handle());
+
+  // Keys: virtual-key codes down and up, with the shift state.
+  Key(a, Qt::Key_F5);
+  Key(a, Qt::Key_A, Qt::ShiftModifier);
+  ASSERT_GE(a->Of(WM_KEYDOWN).size(), 2u);
+  EXPECT_EQ(a->Of(WM_KEYDOWN)[0].wp, WPARAM(VK_F5));
+  EXPECT_EQ(a->Of(WM_KEYUP).at(0).wp, WPARAM(VK_F5));
+  EXPECT_NE(std::find(events.begin(), events.end(), "key 65 shift"), events.end());
+  auto isKey = [](const std::string& e) { return e.rfind("key", 0) == 0; };
+  events.erase(std::remove_if(events.begin(), events.end(), isKey), events.end());
+
+  // Size, enabled state, font and colour.
+  a->SetBounds(10, 10, 120, 40);
+  ASSERT_FALSE(a->Of(WM_SIZE).empty());
+  EXPECT_EQ(a->Of(WM_SIZE).back().lp, MakeLParam(120, 40));
+  a->SetEnabled(false);
+  EXPECT_FALSE(w->isEnabled());
+  a->Font()->SetSize(12);
+  a->SetColor(clAqua);
+  EXPECT_EQ(a->Of(CM_ENABLEDCHANGED).size(), 1u);
+  EXPECT_EQ(a->Of(CM_FONTCHANGED).size(), 1u);
+  EXPECT_EQ(a->Of(CM_COLORCHANGED).size(), 1u);
+
+  EXPECT_EQ(events, (std::vector<std::string>{"down 0 5,6 shift ctrl left", "down 1 7,8", "wheel 120"}));
+  EXPECT_TRUE(exceptions.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Shows the split cursor over its left half, as a grid does over its lines.
+class Splitter : public Probe {
+public:
+  using Probe::Probe;
+  std::vector<WORD> hitTests;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == WM_SETCURSOR) {
+      hitTests.push_back(LOWORD(m.LParam));
+      TPoint p;
+      GetCursorPos(p);
+      if (ScreenToClient(p).X < Width() / 2) {
+        ::SetCursor(Screen->Cursors(crHSplit));
+        m.Result = 1;
+        return;
+      }
+    }
+    Probe::Dispatch(m);
+  }
+};
+
+TEST_F(ControlsTest, SetCursorMessagesLetAControlChooseItsCursorByPlace) {
+  auto* s = Place<Splitter>(form, form, 10, 10, 100, 50);
+  s->SetCursor(crCross);
+  ShowAndWait(form);
+  QWidget* w = s->Widget();
+  MoveTo(s, Point(20, 20));
+  TPoint p;
+  ASSERT_TRUE(GetCursorPos(p));
+  EXPECT_EQ(s->ScreenToClient(p), Point(20, 20));
+  EXPECT_EQ(w->cursor().shape(), Qt::SplitHCursor);
+  MoveTo(s, Point(80, 20));
+  EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor);
+  MoveTo(s, Point(30, 20));
+  EXPECT_EQ(w->cursor().shape(), Qt::SplitHCursor);
+  ASSERT_FALSE(s->hitTests.empty());
+  EXPECT_EQ(s->hitTests.back(), HTCLIENT);
+
+  // While the mouse is captured the cursor stays as it is.
+  size_t asked = s->hitTests.size();
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(80, 20), w->mapToGlobal(QPointF(80, 20)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(w, &drag);
+  EXPECT_EQ(s->hitTests.size(), asked);
+  EXPECT_EQ(w->cursor().shape(), Qt::SplitHCursor);
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(80, 20));
+}
+
+}  // namespace

@@ -256,3 +256,73 @@ TEST_F(FormsTest, ScreenReportsItsGeometryAndFonts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Terminate is for good, so this runs in a process of its own.
+TEST(ApplicationRunDeathTest, TerminateEndsEveryModalLoopAndRunEvenIfAFormRefusesToClose) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TForm* mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        mainForm->SetBounds(0, 0, 200, 100);
+        int shown = 0;
+        TModalResult result = mrNone;
+        mainForm->OnShow = [&](TObject*) {
+          ++shown;
+          QTimer::singleShot(0, [&] {
+            TForm dlg(nullptr);
+            dlg.OnCloseQuery = [](TObject*, bool& can) { can = false; };
+            QTimer::singleShot(10, [] { Application->Terminate(); });
+            result = dlg.ShowModal();
+          });
+        };
+        Application->Run();
+        std::exit(shown == 1 && result == mrCancel && Application->Terminated() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormsTest, BorderStylesStayOnTopAndPositionShapeTheWindow) {
+  TForm owner(nullptr);
+  owner.SetBounds(100, 80, 400, 300);
+  owner.SetCaption("Ägare");
+  ShowAndWait(&owner);
+  EXPECT_EQ(owner.Widget()->windowTitle().toStdString(), "Ägare");
+
+  TForm dlg(&owner);
+  dlg.SetBorderStyle(bsDialog);
+  dlg.SetFormStyle(fsStayOnTop);
+  dlg.SetPosition(poOwnerFormCenter);
+  dlg.SetBounds(0, 0, 200, 100);
+  ShowAndWait(&dlg);
+  EXPECT_EQ(dlg.BoundsRect(), Rect(200, 180, 400, 280));
+  QWidget* w = dlg.Widget();
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(w->minimumSize(), w->maximumSize());  // the user cannot resize a dialog
+  // The program can: a fixed window takes its new size.
+  dlg.SetBounds(dlg.Left(), dlg.Top(), 260, 140);
+  Pump();
+  EXPECT_EQ(w->size(), QSize(260, 140));
+  EXPECT_EQ(dlg.Width(), 260);
+  EXPECT_EQ(dlg.Height(), 140);
+  dlg.SetFormStyle(fsNormal);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+
+  TForm bare(nullptr);
+  bare.SetBorderStyle(bsNone);
+  bare.SetPosition(poScreenCenter);
+  bare.SetBounds(0, 0, 120, 60);
+  ShowAndWait(&bare);
+  EXPECT_TRUE(bare.Widget()->windowFlags() & Qt::FramelessWindowHint);
+  TRect wa = Screen->WorkAreaRect();
+  EXPECT_EQ(bare.Left(), wa.Left + (wa.Width() - 120) / 2);
+  EXPECT_EQ(bare.Top(), wa.Top + (wa.Height() - 60) / 2);
+}
+
+}  // namespace

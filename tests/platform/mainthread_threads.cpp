@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/forms.h"
 #include "platform/system.h"
 
 namespace {
@@ -65,4 +66,35 @@ TEST(MainThread, AbandonedCallNeverRuns) {
   EXPECT_EQ(result, 0);
   for (int i = 0; i < 5; ++i) ProcessPendingEvents();
   EXPECT_FALSE(ran);
+}
+
+TEST(MainThread, AThrowingCallIsReportedAndTheLoopAndItsWaiterGoOn) {
+  std::vector<String> reported;
+  Application->OnException = [&](TObject*, const Exception& e) { reported.push_back(e.Message()); };
+  std::vector<int> ran;
+  std::thread poster([&] {
+    PostToMainThread([] { throw Exception("first"); });
+    PostToMainThread([&] { ran.push_back(1); });
+  });
+  poster.join();
+  ASSERT_TRUE(PumpUntil([&] { return !ran.empty(); }));
+  std::atomic<int> waited{-1};
+  std::thread waiter([&] { waited = RunInMainThread([] { throw std::runtime_error("second"); }, nullptr) ? 1 : 0; });
+  ASSERT_TRUE(PumpUntil([&] { return waited != -1; }));
+  waiter.join();
+
+  MainThreadTimer timer;
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    if (++ticks == 1) throw Exception("third");
+  };
+  timer.SetInterval(1);
+  timer.SetEnabled(true);
+  ASSERT_TRUE(PumpUntil([&] { return ticks >= 2; }));
+  timer.SetEnabled(false);
+  Application->OnException = nullptr;
+
+  EXPECT_EQ(waited, 1);
+  EXPECT_EQ(ran, std::vector<int>{1});
+  EXPECT_EQ(reported, (std::vector<String>{"first", "second", "third"}));
 }
