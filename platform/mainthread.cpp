@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <mutex>
 
@@ -49,10 +50,40 @@ void Guarded(const std::function<void()>& fn) {
 
 void SetMainThreadExceptionHandler(std::function<void()> handler) { ExceptionHandler() = std::move(handler); }
 
+namespace {
+// The calls wait here, not inside Qt's events: the hand-over between threads
+// is then a lock of ours, and each event runs the oldest call, so the calls
+// keep one order even when several threads post.
+struct PostedCalls {
+  std::mutex m;
+  std::deque<std::function<void()>> calls;
+};
+PostedCalls& Posted() {
+  static PostedCalls posted;
+  return posted;
+}
+}  // namespace
+
 void PostToMainThread(std::function<void()> fn) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return;
-  QMetaObject::invokeMethod(app, [fn = std::move(fn)] { Guarded(fn); }, Qt::QueuedConnection);
+  {
+    std::lock_guard<std::mutex> lock(Posted().m);
+    Posted().calls.push_back(std::move(fn));
+  }
+  QMetaObject::invokeMethod(
+      app,
+      [] {
+        std::function<void()> call;
+        {
+          std::lock_guard<std::mutex> lock(Posted().m);
+          if (Posted().calls.empty()) return;
+          call = std::move(Posted().calls.front());
+          Posted().calls.pop_front();
+        }
+        Guarded(call);
+      },
+      Qt::QueuedConnection);
 }
 
 namespace {
