@@ -12,6 +12,7 @@
 
 #include "platform/controls_host.h"
 #include "platform/graphics_qt.h"
+#include "platform/menus.h"
 
 TApplication* Application = new TApplication();
 TScreen* Screen = new TScreen();
@@ -94,6 +95,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 
 void TCustomForm::CreateWindowHandle() {
   ApplyWindowFlags();
+  PlaceMenuBar();
   if (!Parent()) Widget()->setWindowTitle(QString::fromUtf8(Caption().c_str()));
 }
 
@@ -370,8 +372,41 @@ void TCustomForm::Paint() {
   if (OnPaint) OnPaint(this);
 }
 
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (Value == menu_) return;
+  if (menu_) {
+    menu_->RemoveFreeNotification(this);
+    if (HandleAllocated()) menu_->MenuBar()->hide();
+  }
+  menu_ = Value;
+  if (menu_) menu_->FreeNotification(this);
+  // The client area starts below the bar: the window is made again around it.
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == menu_) menu_ = nullptr;
+}
+
+void TCustomForm::PlaceMenuBar() {
+  if (!menu_ || !HandleAllocated()) return;
+  QWidget* bar = menu_->MenuBar();
+  if (bar->parentWidget() != Widget()) bar->setParent(Widget());
+  bar->setGeometry(0, 0, Width(), bar->sizeHint().height());
+  bar->show();
+  // The bar made the client area smaller: the aligned controls follow.
+  Realign();
+}
+
 void TCustomForm::Dispatch(TMessage& M) {
   switch (M.Msg) {
+    case WM_NCCALCSIZE:
+      if (menu_) reinterpret_cast<TRect*>(M.LParam)->Top += menu_->MenuBar()->sizeHint().height();
+      return;
+    case WM_SIZE:
+      PlaceMenuBar();
+      break;
     case CM_VISIBLECHANGED:
       ShowingChanged();
       return;

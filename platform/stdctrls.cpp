@@ -31,7 +31,18 @@ void Guarded(TObject* sender, F&& f) {
 
 bool Loading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
 
-// The caption without its accelerator marks ("&&" stays one '&').
+// Check and radio buttons answer a click anywhere on them, not only on
+// their box and text.
+class WholeCheckBox : public QCheckBox {
+protected:
+  bool hitButton(const QPoint& p) const override { return rect().contains(p); }
+};
+class WholeRadioButton : public QRadioButton {
+protected:
+  bool hitButton(const QPoint& p) const override { return rect().contains(p); }
+};
+
+// A caption as a Qt button text: Qt reads '&' and "&&" as Windows does.
 QString ButtonText(const String& caption) { return QStr(caption); }
 
 }  // namespace
@@ -384,6 +395,10 @@ void TCustomEdit::SelectAll() {
 void TCustomEdit::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_TEXTCHANGED:
+      if (Cased(Text()) != Text()) {
+        SetText(Cased(Text()));
+        return;
+      }
       if (HandleAllocated() && WidgetText() != Text()) {
         settingWidget_ = true;
         SetWidgetText(Text());
@@ -576,7 +591,7 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 QWidget* TCheckBox::CreateWidget() {
-  QWidget* w = MakeHost<QCheckBox>(this);
+  QWidget* w = MakeHost<WholeCheckBox>(this);
   auto* b = static_cast<QCheckBox*>(w);
   // The operator's click goes through Toggle so that the grayed state comes
   // only where allowed and the click follows the new state.
@@ -644,7 +659,7 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 QWidget* TRadioButton::CreateWidget() {
-  QWidget* w = MakeHost<QRadioButton>(this);
+  QWidget* w = MakeHost<WholeRadioButton>(this);
   auto* b = static_cast<QRadioButton*>(w);
   b->setAutoExclusive(false);  // the siblings are unchecked here, where the clicks follow
   QObject::connect(b, &QRadioButton::clicked, b, [this] {

@@ -92,6 +92,7 @@ void RegisterControlsClasses() {
       Enum("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState, WindowStateNames),
       Bool("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview),
       Ref("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl),
+      Ref("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu),
       Event("OnCreate", &TCustomForm::OnCreate),
       Event("OnDestroy", &TCustomForm::OnDestroy),
       Event("OnShow", &TCustomForm::OnShow),
