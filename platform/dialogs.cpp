@@ -358,16 +358,8 @@ TPrintDialog::~TPrintDialog() = default;
 
 bool TPrintDialog::Execute() {
   QPrinter* printer = DialogPrinter();
-  QPrintDialog dlg(printer, ParentWidget());
-  QAbstractPrintDialog::PrintDialogOptions o = QAbstractPrintDialog::PrintShowPageSize;
-  if (Options & PrintOption(poPageNums)) o |= QAbstractPrintDialog::PrintPageRange;
-  if (Options & PrintOption(poSelection)) o |= QAbstractPrintDialog::PrintSelection;
-  if (!(Options & PrintOption(poDisablePrintToFile)) && (Options & PrintOption(poPrintToFile)))
-    o |= QAbstractPrintDialog::PrintToFile;
-  o |= QAbstractPrintDialog::PrintCollateCopies;
-  dlg.setOptions(o);
   int lo = std::max(1, MinPage), hi = std::max(lo, MaxPage);
-  if (MaxPage > 0) dlg.setMinMax(lo, hi);
+  // The dialog takes its first values from the printer as it is made.
   printer->setCopyCount(std::max(1, Copies));
   printer->setCollateCopies(Collate);
   if (PrintRange == prPageNums && (Options & PrintOption(poPageNums)) && FromPage > 0) {
@@ -378,6 +370,15 @@ bool TPrintDialog::Execute() {
   } else {
     printer->setPrintRange(QPrinter::AllPages);
   }
+  QPrintDialog dlg(printer, ParentWidget());
+  QAbstractPrintDialog::PrintDialogOptions o = QAbstractPrintDialog::PrintShowPageSize;
+  if (Options & PrintOption(poPageNums)) o |= QAbstractPrintDialog::PrintPageRange;
+  if (Options & PrintOption(poSelection)) o |= QAbstractPrintDialog::PrintSelection;
+  if (!(Options & PrintOption(poDisablePrintToFile)) && (Options & PrintOption(poPrintToFile)))
+    o |= QAbstractPrintDialog::PrintToFile;
+  o |= QAbstractPrintDialog::PrintCollateCopies;
+  dlg.setOptions(o);
+  if (MaxPage > 0) dlg.setMinMax(lo, hi);
   if (OnShow) OnShow(this);
   bool ok = dlg.exec() == QDialog::Accepted;
   if (ok) {
