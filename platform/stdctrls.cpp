@@ -233,7 +233,11 @@ void TLabel::Paint() {
 }
 
 void TLabel::AdjustBounds() {
-  if (!autoSize_ || Loading(this)) return;
+  if (!Loading(this)) FitText();
+}
+
+void TLabel::FitText() {
+  if (!autoSize_) return;
   TBitmap scratch(1, 1);
   TCanvas* c = scratch.Canvas();
   c->SetFont(*Font());
@@ -249,7 +253,7 @@ void TLabel::AdjustBounds() {
 
 void TLabel::Loaded() {
   TGraphicControl::Loaded();
-  AdjustBounds();
+  FitText();
 }
 
 void TLabel::Dispatch(TMessage& M) {

@@ -69,9 +69,11 @@ protected:
   void Paint() override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Fits the size to the caption when AutoSize (not while being read).
   void AdjustBounds();
 
 private:
+  void FitText();
   unsigned TextFormat() const;
   TAlignment alignment_ = taLeftJustify;
   TTextLayout layout_ = tlTop;

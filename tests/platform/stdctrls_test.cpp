@@ -339,6 +339,39 @@ TEST_F(StdCtrlsTest, ProgramChangesRaiseTheEventsTheClassLibraryRaises) {
   EXPECT_FALSE(f.FirstRadioButton->Checked());
 }
 
+// An edit that takes digits only: it swallows the other characters and
+// leaves the digits to the line edit's own behaviour.
+class TDigitsEdit : public TEdit {
+public:
+  using TEdit::TEdit;
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == WM_CHAR && (M.WParam < '0' || M.WParam > '9') && M.WParam >= 0x20) return;
+    TEdit::Dispatch(M);
+  }
+};
+
+TEST_F(StdCtrlsTest, SubclassedNativeControlHandlesItsMessagesAndCallsInherited) {
+  auto* e = Place<TDigitsEdit>(form, form, 8, 300, 100, 23);
+  e->SetText("7");
+  ShowAndWait(form);
+  e->SetFocus();
+  Pump();
+  QTest::keyClick(e->Widget(), Qt::Key_End);
+  QTest::keyClicks(e->Widget(), "a1b2");
+  QTest::keyClick(e->Widget(), Qt::Key_Backspace);
+  EXPECT_EQ(e->Text(), "71");
+  EXPECT_TRUE(e->Modified());
+}
+
+TEST_F(StdCtrlsTest, AutoSizeLabelFitsItsTextOnceRead) {
+  // The description gives 40 pixels; the read label fits its caption.
+  TBitmap scratch(1, 1);
+  scratch.Canvas()->SetFont(*form->FarLabel->Font());
+  EXPECT_EQ(form->FarLabel->Width(), scratch.Canvas()->TextWidth("Långt ned"));
+  form->FarLabel->SetCaption("Kort");
+  EXPECT_EQ(form->FarLabel->Width(), scratch.Canvas()->TextWidth("Kort"));
+}
+
 TEST(UpDown, StepsStayInTheRangeWrapAndCanBeRefused) {
   TUpDown ud(nullptr);
   ud.SetMin(-16);
