@@ -7,12 +7,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <algorithm>
 
 #include "platform/controls_host.h"
 #include "platform/forms.h"
+#include "platform/graphics_qt.h"
 
 namespace {
 
@@ -720,6 +723,65 @@ void TRadioButton::Dispatch(TMessage& M) {
 
 // ---------------------------------------------------------------- TListBox
 
+namespace {
+// Hands each item of an owner-drawn list to the control.
+class OwnerDrawDelegate : public QStyledItemDelegate {
+public:
+  OwnerDrawDelegate(TListBox* box, QObject* parent) : QStyledItemDelegate(parent), box_(box) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+    TOwnerDrawState state;
+    if (opt.state & QStyle::State_Selected) state.Include(odSelected);
+    if (opt.state & QStyle::State_HasFocus) state.Include(odFocused);
+    if (!(opt.state & QStyle::State_Enabled)) state.Include(odDisabled);
+    QRect r = opt.rect;
+    QImage img(r.size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    Guarded(box_, [&] { box_->PaintItem(img, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), index.row(), state); });
+    p->drawImage(r.topLeft(), img);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex&) const override {
+    return QSize(opt.rect.width(), box_->ItemHeight());
+  }
+
+private:
+  TListBox* box_;
+};
+}  // namespace
+
+void TListBox::SetStyle(TListBoxStyle v) {
+  if (v == style_) return;
+  style_ = v;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TListBox::PaintItem(QImage& Image, const TRect& R, int Index, TOwnerDrawState State) {
+  TCanvas* c = Canvas();
+  CanvasAccess::Attach(*c, &Image);
+  c->SelectClipRegion(nullptr);
+  c->SetViewportOrg(Point(-R.Left, -R.Top));
+  c->SetFont(*Font());
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : Color());
+  c->Font()->SetColor(State.Contains(odSelected) ? clHighlightText : Font()->Color());
+  try {
+    DrawItem(Index, R, State);
+  } catch (...) {
+    CanvasAccess::Attach(*c, nullptr);
+    throw;
+  }
+  if (State.Contains(odFocused)) c->DrawFocusRect(R);
+  CanvasAccess::Attach(*c, nullptr);
+}
+
+void TListBox::DrawItem(int Index, TRect R, TOwnerDrawState State) {
+  if (OnDrawItem) {
+    OnDrawItem(this, Index, R, State);
+    return;
+  }
+  Canvas()->FillRect(R);
+  if (Index >= 0 && Index < items_->Count()) Canvas()->TextOut(R.Left + 2, R.Top, items_->Get(Index));
+}
+
 TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make_unique<TStringList>()) {
   ControlStyle = TControlStyle{csSetCaption, csDoubleClicks, csFramed};
   SetBounds(0, 0, 121, 97);
@@ -749,7 +811,12 @@ QWidget* TListBox::CreateWidget() {
   return w;
 }
 
-void TListBox::CreateWindowHandle() { FillWidget(); }
+void TListBox::CreateWindowHandle() {
+  // Made once the window is ours, so that the widget's child events reach it.
+  auto* l = static_cast<QListWidget*>(Widget());
+  if (style_ != lbStandard) l->setItemDelegate(new OwnerDrawDelegate(this, l));
+  FillWidget();
+}
 
 void TListBox::FillWidget() {
   if (!HandleAllocated()) return;
@@ -1148,7 +1215,7 @@ void RegisterStdCtrlsClasses() {
       Object("Items", &TListBox::Items),
       Bool("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect),
       Bool("Sorted", &TListBox::Sorted, &TListBox::SetSorted),
-      Enum("Style", &TListBox::Style, ListStyleNames),
+      Enum("Style", &TListBox::Style, &TListBox::SetStyle, ListStyleNames),
       Event("OnDrawItem", &TListBox::OnDrawItem),
   });
   static const TRegisterClass<TComboBox, TWinControl> comboBox("TComboBox", {

@@ -234,7 +234,9 @@ using TDrawItemEvent =
     std::function<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
 
 // A list of texts to choose from. OnClick follows the operator's choice;
-// ItemIndex set by the program does not click.
+// ItemIndex set by the program does not click. An owner-drawn list paints
+// each item on Canvas in DrawItem (OnDrawItem when assigned, else the text),
+// with the item's rectangle in client coordinates.
 class TListBox : public TWinControl {
 public:
   explicit TListBox(TComponent* AOwner);
@@ -254,7 +256,8 @@ public:
   void SetItemHeight(int v);
   int TopIndex() const;
   void SetTopIndex(int v);
-  TListBoxStyle Style = lbStandard;
+  TListBoxStyle Style() const { return style_; }
+  void SetStyle(TListBoxStyle v);
   int Columns = 0;
   bool IntegralHeight = false;
   int ItemAtPos(const TPoint& Pos, bool Existing) const;
@@ -265,14 +268,19 @@ public:
 
   void Dispatch(TMessage& Message) override;
 
+  // Paints one owner-drawn item (the list's widget calls it).
+  void PaintItem(QImage& Image, const TRect& R, int Index, TOwnerDrawState State);
+
 protected:
   QWidget* CreateWidget() override;
   void CreateWindowHandle() override;
+  virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
 
 private:
   void FillWidget();
   std::unique_ptr<TStringList> items_;
   std::unique_ptr<TCanvas> canvas_;
+  TListBoxStyle style_ = lbStandard;
   std::vector<bool> selected_;
   int itemIndex_ = -1;
   bool multiSelect_ = false;

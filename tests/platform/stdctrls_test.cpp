@@ -372,6 +372,28 @@ TEST_F(StdCtrlsTest, AutoSizeLabelFitsItsTextOnceRead) {
   EXPECT_EQ(form->FarLabel->Width(), scratch.Canvas()->TextWidth("Kort"));
 }
 
+TEST_F(StdCtrlsTest, OwnerDrawnListPaintsEachItemThroughItsHandler) {
+  auto* list = Place<TListBox>(form, form, 8, 290, 120, 60);
+  list->SetStyle(lbOwnerDrawFixed);
+  list->SetItemHeight(18);
+  list->Items()->SetText("a\nb\nc\n");
+  std::vector<TRect> rects;
+  list->OnDrawItem = [&](TWinControl* c, int index, TRect r, TOwnerDrawState) {
+    auto* lb = static_cast<TListBox*>(c);
+    lb->Canvas()->Brush()->SetColor(index == 1 ? clRed : clYellow);
+    lb->Canvas()->FillRect(r);
+    rects.push_back(r);
+  };
+  ShowAndWait(form);
+  QImage img = Grab(list);
+  ASSERT_GE(rects.size(), 3u);
+  TRect second = list->ItemRect(1);
+  EXPECT_EQ(second.Height(), 18);
+  EXPECT_EQ(PixelAt(img, (second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2), clRed);
+  TRect first = list->ItemRect(0);
+  EXPECT_EQ(PixelAt(img, (first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2), clYellow);
+}
+
 TEST(UpDown, StepsStayInTheRangeWrapAndCanBeRefused) {
   TUpDown ud(nullptr);
   ud.SetMin(-16);
