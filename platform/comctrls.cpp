@@ -361,10 +361,23 @@ void TUpDown::SetAlignButton(TUDAlignButton v) {
 
 void TUpDown::SetAssociate(TWinControl* v) {
   if (v == associate_) return;
-  if (associate_) associate_->RemoveFreeNotification(this);
+  if (associate_) {
+    associate_->RemoveFreeNotification(this);
+    associate_->WindowProc = associateProc_;
+    associateProc_ = nullptr;
+  }
   associate_ = v;
   if (!v) return;
   v->FreeNotification(this);
+  // The arrow keys in the associate step the position.
+  associateProc_ = v->WindowProc;
+  v->WindowProc = [this](TMessage& M) {
+    if (M.Msg == WM_KEYDOWN && ArrowKeys && Enabled() && (M.WParam == VK_UP || M.WParam == VK_DOWN)) {
+      Step(M.WParam == VK_UP ? btNext : btPrev);
+      return;
+    }
+    associateProc_(M);
+  };
   PlaceBesideAssociate();
   UpdateAssociate();
 }
@@ -394,7 +407,10 @@ void TUpDown::UpdateAssociate() {
 
 void TUpDown::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == associate_) associate_ = nullptr;
+  if (Operation == opRemove && AComponent == associate_) {
+    associate_ = nullptr;
+    associateProc_ = nullptr;
+  }
 }
 
 void TUpDown::Loaded() {

@@ -133,6 +133,7 @@ protected:
 private:
   void UpdateAssociate();
   void PlaceBesideAssociate();
+  TWndMethod associateProc_;  // the associate's own, while ours stands before it
   short min_ = 0;
   short max_ = 100;
   short position_ = 0;

@@ -939,6 +939,7 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make
   SetBounds(0, 0, 145, 25);
   SetTabStop(true);
   items_->OnChange = [this](TObject*) {
+    if (Loading(this)) return;
     if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
     FillWidget();
   };
@@ -993,10 +994,26 @@ void TComboBox::FillWidget() {
 }
 
 void TComboBox::SetItemIndex(int v) {
+  if (Loading(this)) {
+    // The items may follow in the description: Loaded checks the index.
+    itemIndex_ = v;
+    return;
+  }
   if (v < -1 || v >= items_->Count()) v = -1;
   itemIndex_ = v;
   filling_ = true;
   SetText(v >= 0 ? items_->Get(v) : String());
+  filling_ = false;
+  FillWidget();
+}
+
+void TComboBox::Loaded() {
+  TWinControl::Loaded();
+  String text = Text();
+  if (itemIndex_ < -1 || itemIndex_ >= items_->Count()) itemIndex_ = -1;
+  if (itemIndex_ >= 0) text = items_->Get(itemIndex_);
+  filling_ = true;
+  SetText(text);
   filling_ = false;
   FillWidget();
 }

@@ -319,6 +319,7 @@ public:
 protected:
   QWidget* CreateWidget() override;
   void CreateWindowHandle() override;
+  void Loaded() override;
   virtual void Change();
 
 private:

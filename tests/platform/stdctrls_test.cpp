@@ -246,6 +246,17 @@ TEST_F(StdCtrlsTest, TheOperatorDrivesTheWindowAndHandlersBoundByNameFire) {
   }
   EXPECT_EQ(f.LevelUpDown->Position(), 0);
   EXPECT_EQ(f.LevelEdit->Text(), "0");
+  // The arrow keys in its edit step it too.
+  f.LevelEdit->SetFocus();
+  Pump();
+  QTest::keyClick(f.LevelEdit->Widget(), Qt::Key_Down);
+  EXPECT_EQ(f.LevelUpDown->Position(), -2);
+  EXPECT_EQ(f.LevelEdit->Text(), "-2");
+
+  // The label's accelerator focuses the edit it names.
+  QTest::keyClick(f.LevelEdit->Widget(), Qt::Key_N, Qt::AltModifier);
+  Pump();
+  EXPECT_TRUE(f.NameEdit->Focused());
 
   // The menu's shortcut runs its item.
   QTest::keyClick(f.Widget(), Qt::Key_S, Qt::ControlModifier);
@@ -392,6 +403,44 @@ TEST_F(StdCtrlsTest, OwnerDrawnListPaintsEachItemThroughItsHandler) {
   EXPECT_EQ(PixelAt(img, (second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2), clRed);
   TRect first = list->ItemRect(0);
   EXPECT_EQ(PixelAt(img, (first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2), clYellow);
+}
+
+TEST_F(StdCtrlsTest, IndexesReadBeforeTheirItemsStillChooseAndMistakesNameTheLine) {
+  TForm f(nullptr);
+  ReadComponentText(
+      "object F: TForm\n"
+      "  object Combo: TComboBox\n"
+      "    ItemIndex = 2\n"
+      "    Items.Strings = (\n"
+      "      'a'\n"
+      "      'b'\n"
+      "      'c')\n"
+      "  end\n"
+      "  object Group: TRadioGroup\n"
+      "    ItemIndex = 1\n"
+      "    Items.Strings = (\n"
+      "      'x'\n"
+      "      'y')\n"
+      "  end\n"
+      "end\n",
+      "order.form", &f);
+  auto* combo = dynamic_cast<TComboBox*>(f.FindComponent("Combo"));
+  auto* group = dynamic_cast<TRadioGroup*>(f.FindComponent("Group"));
+  ASSERT_TRUE(combo && group);
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  EXPECT_EQ(combo->Text(), "c");
+  EXPECT_EQ(group->ItemIndex(), 1);
+  EXPECT_TRUE(group->Buttons(1)->Checked());
+  EXPECT_EQ(combo->Parent(), &f);
+
+  TForm g(nullptr);
+  try {
+    ReadComponentText("object G: TForm\n  object B: TButton\n    Colour = clRed\n  end\nend\n", "bad.form", &g);
+    ADD_FAILURE() << "an unknown property was taken";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(String(e.what()), "bad.form:3: unknown property Colour of TButton");
+  }
+  EXPECT_EQ(g.ComponentCount(), 0);
 }
 
 TEST(UpDown, StepsStayInTheRangeWrapAndCanBeRefused) {
