@@ -253,6 +253,19 @@ TEST_F(StdCtrlsTest, TheOperatorDrivesTheWindowAndHandlersBoundByNameFire) {
   EXPECT_EQ(f.LevelUpDown->Position(), -2);
   EXPECT_EQ(f.LevelEdit->Text(), "-2");
 
+  // Enter in the memo makes a new line; in the edit it clicks the default button.
+  f.log.clear();
+  f.NotesMemo->SetFocus();
+  Pump();
+  QTest::keyClick(f.NotesMemo->Widget(), Qt::Key_Return);
+  EXPECT_EQ(f.NotesMemo->Lines()->Count(), 3);
+  EXPECT_TRUE(f.log.empty());
+  f.NameEdit->SetFocus();
+  Pump();
+  QTest::keyClick(f.NameEdit->Widget(), Qt::Key_Return);
+  Pump();
+  EXPECT_EQ(f.log, (std::vector<String>{"apply"}));
+
   // The label's accelerator focuses the edit it names.
   QTest::keyClick(f.LevelEdit->Widget(), Qt::Key_N, Qt::AltModifier);
   Pump();
