@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -259,4 +260,31 @@ TEST(PrintDialog, ShowsTheProgramsRangeAndCopiesAndReturnsTheOperatorsChoice) {
   }});
   EXPECT_FALSE(d.Execute());
   EXPECT_EQ(d.Copies, 3);
+}
+
+TEST(FontDialog, ChosenFaceSizeAndStyleComeBackWithinTheLimitsAndTheColourStays) {
+  TFontDialog d;
+  d.Font()->SetName("DejaVu Sans");
+  d.Font()->SetSize(10);
+  d.Font()->SetColor(clRed);
+  d.Options |= 1u << fdLimitSize;
+  d.MaxFontSize = 14;
+  QFont shown;
+  ModalScript script({[&](QWidget* top) {
+    auto* fd = qobject_cast<QFontDialog*>(top);
+    if (!fd) return false;
+    shown = fd->currentFont();
+    QFont f("DejaVu Serif");
+    f.setPointSize(20);
+    f.setBold(true);
+    fd->setCurrentFont(f);
+    QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+    return true;
+  }});
+  ASSERT_TRUE(d.Execute());
+  EXPECT_EQ(shown.pointSize(), 10);
+  EXPECT_EQ(d.Font()->Name(), "DejaVu Serif");
+  EXPECT_EQ(d.Font()->Size(), 14);
+  EXPECT_EQ(d.Font()->Style(), TFontStyles{fsBold});
+  EXPECT_EQ(d.Font()->Color(), clRed);
 }
