@@ -45,6 +45,16 @@ protected:
   bool hitButton(const QPoint& p) const override { return rect().contains(p); }
 };
 
+// A combo box that tells when its list drops down, whoever opens it.
+class DropComboBox : public QComboBox {
+public:
+  std::function<void()> OnDrop;
+  void showPopup() override {
+    if (OnDrop) OnDrop();
+    QComboBox::showPopup();
+  }
+};
+
 // A caption as a Qt button text: Qt reads '&' and "&&" as Windows does.
 QString ButtonText(const String& caption) { return QStr(caption); }
 
@@ -948,9 +958,14 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make
 TComboBox::~TComboBox() = default;
 
 QWidget* TComboBox::CreateWidget() {
-  QWidget* w = MakeHost<QComboBox>(this);
-  auto* c = static_cast<QComboBox*>(w);
+  QWidget* w = MakeHost<DropComboBox>(this);
+  auto* c = static_cast<DropComboBox*>(w);
   c->setInsertPolicy(QComboBox::NoInsert);
+  c->OnDrop = [this] {
+    Guarded(this, [this] {
+      if (OnDropDown) OnDropDown(this);
+    });
+  };
   QObject::connect(c, &QComboBox::activated, c, [this](int index) {
     if (filling_) return;
     Guarded(this, [this, index] {
@@ -1038,7 +1053,6 @@ void TComboBox::SetDroppedDown(bool v) {
   HandleNeeded();
   auto* c = static_cast<QComboBox*>(Widget());
   if (v) {
-    if (OnDropDown) OnDropDown(this);
     c->showPopup();
   } else {
     c->hidePopup();

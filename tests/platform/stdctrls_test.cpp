@@ -456,6 +456,33 @@ TEST_F(StdCtrlsTest, IndexesReadBeforeTheirItemsStillChooseAndMistakesNameTheLin
   EXPECT_EQ(g.ComponentCount(), 0);
 }
 
+TEST_F(StdCtrlsTest, PageChangeCanBeRefusedAndComboReportsItsDropDown) {
+  TControlsTestForm& f = *form;
+  bool allow = false;
+  f.Pages->OnChanging = [&](TObject*, bool& a) { a = allow; };
+  ShowAndWait(&f);
+  auto clickTab = [&](int i) {
+    TRect tab = f.Pages->TabRect(i);
+    QTest::mouseClick(f.Pages->Widget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+  };
+  clickTab(0);
+  EXPECT_EQ(f.Pages->ActivePage(), f.PictureSheet);
+  EXPECT_TRUE(f.log.empty());
+  allow = true;
+  clickTab(0);
+  EXPECT_EQ(f.Pages->ActivePage(), f.LevelSheet);
+  EXPECT_EQ(f.log, (std::vector<String>{"page LevelSheet"}));
+
+  int drops = 0;
+  f.ChannelComboBox->OnDropDown = [&](TObject*) { ++drops; };
+  Click(f.ChannelComboBox);
+  Pump();
+  EXPECT_EQ(drops, 1);
+  EXPECT_TRUE(f.ChannelComboBox->DroppedDown());
+  f.ChannelComboBox->SetDroppedDown(false);
+}
+
 TEST(UpDown, StepsStayInTheRangeWrapAndCanBeRefused) {
   TUpDown ud(nullptr);
   ud.SetMin(-16);
