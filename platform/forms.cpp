@@ -11,8 +11,8 @@
 #include <cstdio>
 
 #include "platform/controls_host.h"
-#include "platform/graphics_qt.h"
 #include "platform/menus.h"
+#include "platform/graphics_qt.h"
 
 TApplication* Application = new TApplication();
 TScreen* Screen = new TScreen();
