@@ -416,7 +416,10 @@ void TCustomEdit::Dispatch(TMessage& M) {
         SetText(Cased(Text()));
         return;
       }
-      if (HandleAllocated() && WidgetText() != Text()) {
+      // A change by the program is a change too, with or without a window.
+      if (!HandleAllocated()) {
+        Change();
+      } else if (WidgetText() != Text()) {
         settingWidget_ = true;
         SetWidgetText(Text());
         settingWidget_ = false;

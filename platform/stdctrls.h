@@ -89,7 +89,7 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // What the edits share: the text, read-only, length limit, selection, OnChange.
 // The text typed is the control's Text; OnChange follows every change of it,
-// typed or set by the program, once the window exists.
+// typed or set by the program (not while the description is read).
 class TCustomEdit : public TWinControl {
 public:
   explicit TCustomEdit(TComponent* AOwner);

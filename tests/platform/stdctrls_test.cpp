@@ -337,6 +337,7 @@ TEST_F(StdCtrlsTest, RadioGroupIndexSetByTheProgramClicksLikeTheOperator) {
 TEST_F(StdCtrlsTest, ProgramChangesRaiseTheEventsTheClassLibraryRaises) {
   TControlsTestForm& f = *form;
   f.NameEdit->HandleNeeded();
+  f.NotesMemo->OnChange = [&](TObject*) { f.log.push_back("memo " + f.NotesMemo->Text()); };
   struct Case {
     const char* what;
     std::function<void()> act;
@@ -346,6 +347,7 @@ TEST_F(StdCtrlsTest, ProgramChangesRaiseTheEventsTheClassLibraryRaises) {
       {"check box state", [&] { f.ActiveCheckBox->SetChecked(false); }, {"active off"}},
       {"same check box state", [&] { f.ActiveCheckBox->SetChecked(false); }, {}},
       {"edit text", [&] { f.NameEdit->SetText("ny"); }, {"name NY"}},
+      {"memo lines", [&] { f.NotesMemo->Lines()->Add("tre"); }, {"memo rad ett\r\nrad två\r\ntre"}},
       {"list index", [&] { f.UnitListBox->SetItemIndex(1); }, {}},
       {"combo index", [&] { f.ChannelComboBox->SetItemIndex(0); }, {}},
       {"active page", [&] { f.Pages->SetActivePage(f.LevelSheet); }, {}},
@@ -358,6 +360,13 @@ TEST_F(StdCtrlsTest, ProgramChangesRaiseTheEventsTheClassLibraryRaises) {
   }
   EXPECT_EQ(f.ChannelComboBox->Text(), "Kanal 1");
   EXPECT_FALSE(f.OnSpeedButton->Down()) << "one button of a group is down";
+  // An edit without a window yet reports the program's change as well.
+  TEdit loose(nullptr);
+  int changes = 0;
+  loose.OnChange = [&](TObject*) { ++changes; };
+  loose.SetText("x");
+  EXPECT_FALSE(loose.HandleAllocated());
+  EXPECT_EQ(changes, 1);
   // Checking the second radio button unchecks the first beside it.
   f.SecondRadioButton->SetChecked(true);
   EXPECT_FALSE(f.FirstRadioButton->Checked());
