@@ -492,6 +492,46 @@ TEST_F(StdCtrlsTest, PageChangeCanBeRefusedAndComboReportsItsDropDown) {
   f.ChannelComboBox->SetDroppedDown(false);
 }
 
+TEST_F(StdCtrlsTest, GlyphsShowTheirFirstImageWithTheCornerColourLeftOut) {
+  // Two glyphs side by side (up, disabled): fuchsia ground, a red or blue square.
+  TBitmap glyph(32, 16);
+  TCanvas* g = glyph.Canvas();
+  g->Brush()->SetColor(clFuchsia);
+  g->FillRect(Rect(0, 0, 32, 16));
+  g->Brush()->SetColor(clRed);
+  g->FillRect(Rect(4, 4, 12, 12));
+  g->Brush()->SetColor(clBlue);
+  g->FillRect(Rect(20, 4, 28, 12));
+  auto* b = Place<TSpeedButton>(form, form->TopPanel, 100, 2, 28, 28);
+  b->SetGlyph(glyph);
+  b->SetNumGlyphs(2);
+  ShowAndWait(form);
+  QImage img = Grab(form);
+  auto at = [&](int x, int y) {
+    TPoint p = OnForm(b, Point(x, y));
+    return PixelAt(img, p.X, p.Y);
+  };
+  EXPECT_EQ(at(14, 14), clRed);
+  EXPECT_EQ(at(7, 7), ColorToRGB(clBtnFace));  // the fuchsia ground is left out
+  b->SetEnabled(false);
+  img = Grab(form);
+  EXPECT_EQ(at(14, 14), clBlue);  // the second image is the disabled one
+}
+
+TEST_F(StdCtrlsTest, ScrollBoxScrollsItsControlsByTheBarsMessages) {
+  TScrollBox* box = form->Box;
+  ShowAndWait(form);
+  int top = form->FarLabel->Top();
+  box->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(form->FarLabel->Top(), top - box->VertScrollBar()->Increment);
+  box->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(form->FarLabel->Top() + form->FarLabel->Height(), box->ClientHeight());
+  EXPECT_EQ(box->VertScrollBar()->Position(), top + form->FarLabel->Height() - box->ClientHeight());
+  box->Perform(WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(form->FarLabel->Top(), top);
+  EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+}
+
 TEST(UpDown, StepsStayInTheRangeWrapAndCanBeRefused) {
   TUpDown ud(nullptr);
   ud.SetMin(-16);
