@@ -382,15 +382,15 @@ void TUpDown::SetAssociate(TWinControl* v) {
   UpdateAssociate();
 }
 
-void TUpDown::PlaceBesideAssociate() {
-  if (!associate_ || Loading(this)) return;
+void TUpDown::PlaceBesideAssociate(bool loaded) {
+  if (!associate_ || (Loading(this) && !loaded)) return;
   if (associate_->Parent() && Parent() != associate_->Parent()) SetParent(associate_->Parent());
   int x = alignButton_ == udRight ? associate_->Left() + associate_->Width() : associate_->Left() - Width();
   SetBounds(x, associate_->Top(), Width(), associate_->Height());
 }
 
-void TUpDown::UpdateAssociate() {
-  if (!associate_ || Loading(this)) return;
+void TUpDown::UpdateAssociate(bool loaded) {
+  if (!associate_ || (Loading(this) && !loaded)) return;
   String text = IntToStr(position_);
   if (thousands_ && (position_ >= 1000 || position_ <= -1000)) {
     String digits = IntToStr(position_ < 0 ? -position_ : position_);
@@ -415,15 +415,9 @@ void TUpDown::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TUpDown::Loaded() {
   TCustomControl::Loaded();
-  short p = position_;
-  // csLoading is still set here: clamp and show by hand.
-  position_ = std::clamp<short>(p, std::min(min_, max_), std::max(min_, max_));
-  if (associate_) {
-    SetComponentState(csLoading, false);
-    PlaceBesideAssociate();
-    UpdateAssociate();
-    SetComponentState(csLoading, true);
-  }
+  position_ = std::clamp<short>(position_, std::min(min_, max_), std::max(min_, max_));
+  PlaceBesideAssociate(true);
+  UpdateAssociate(true);
 }
 
 bool TUpDown::CanChange() {

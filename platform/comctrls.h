@@ -131,8 +131,9 @@ protected:
   virtual bool CanChange();
 
 private:
-  void UpdateAssociate();
-  void PlaceBesideAssociate();
+  // Not while the description is read, unless it has just been (loaded).
+  void UpdateAssociate(bool loaded = false);
+  void PlaceBesideAssociate(bool loaded = false);
   TWndMethod associateProc_;  // the associate's own, while ours stands before it
   short min_ = 0;
   short max_ = 100;
