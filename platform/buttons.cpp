@@ -58,19 +58,8 @@ void TSpeedButton::SetGroupIndex(int v) {
 void TSpeedButton::SetDown(bool v) {
   if (groupIndex_ == 0) v = false;
   if (v == down_) return;
-  if (down_ && !allowAllUp_) {
-    // The down button of a group that must keep one down stays down, unless another goes down.
-    bool another = false;
-    if (Parent())
-      for (int i = 0; i < Parent()->ControlCount(); ++i)
-        if (auto* b = dynamic_cast<TSpeedButton*>(Parent()->Controls(i));
-            b && b != this && b->groupIndex_ == groupIndex_ && b->down_)
-          another = true;
-    if (!another && !v) {
-      // Only another button of the group brings it up (see UpdateExclusive).
-      return;
-    }
-  }
+  // The down button of a group that keeps one down comes up only when another goes down.
+  if (down_ && !allowAllUp_) return;
   down_ = v;
   state_ = v ? bsExclusive : bsUp;
   Invalidate();

@@ -213,8 +213,8 @@ void TImage::PictureChanged() {
   if (autoSize_ && picture_->Width() > 0 && picture_->Height() > 0)
     SetBounds(Left(), Top(), picture_->Width(), picture_->Height());
   TGraphic* g = picture_->Graphic();
-  if (g && !dynamic_cast<TBitmap*>(g)) g->SetTransparent(transparent_);
-  if (g && transparent_) g->SetTransparent(true);
+  // An icon brings its own transparency; other pictures follow the image's.
+  if (g && !dynamic_cast<TIcon*>(g) && g->Transparent() != transparent_) g->SetTransparent(transparent_);
   if (g && g->Transparent())
     ControlStyle.Exclude(csOpaque);
   else if (g && !stretch_ && !center_ && g->Width() >= Width() && g->Height() >= Height())
