@@ -380,8 +380,17 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
   }
   menu_ = Value;
   if (menu_) menu_->FreeNotification(this);
-  // The client area starts below the bar: the window is made again around it.
-  if (HandleAllocated()) RecreateWnd();
+  // The client area starts below the bar: the window is made again around
+  // it, and shown again when it was showing.
+  if (!HandleAllocated()) return;
+  bool showing = Widget()->isVisible();
+  RecreateWnd();
+  Realign();
+  if (!showing) return;
+  QWidget* w = Widget();
+  w->setGeometry(Left(), Top(), Width(), Height());
+  w->show();
+  if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {

@@ -532,6 +532,24 @@ TEST_F(StdCtrlsTest, ScrollBoxScrollsItsControlsByTheBarsMessages) {
   EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
 }
 
+TEST_F(StdCtrlsTest, MenuTakenAwayGivesTheClientAreaBackToTheControls) {
+  TControlsTestForm& f = *form;
+  ShowAndWait(&f);
+  int withMenu = f.ClientHeight();
+  f.SetMenu(nullptr);
+  Pump();
+  EXPECT_TRUE(f.Widget()->isVisible());
+  EXPECT_EQ(f.ClientHeight(), f.Height());
+  EXPECT_GT(f.ClientHeight(), withMenu);
+  EXPECT_EQ(f.StatusBar->Top() + f.StatusBar->Height(), f.ClientHeight());
+  EXPECT_FALSE(f.MainMenu->MenuBar()->isVisible());
+  f.SetMenu(f.MainMenu);
+  Pump();
+  EXPECT_EQ(f.ClientHeight(), withMenu);
+  EXPECT_TRUE(f.MainMenu->MenuBar()->isVisible());
+  EXPECT_TRUE(exceptions.empty());
+}
+
 TEST(UpDown, StepsStayInTheRangeWrapAndCanBeRefused) {
   TUpDown ud(nullptr);
   ud.SetMin(-16);
