@@ -16,6 +16,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <algorithm>
 
 #include "platform/graphics_qt.h"
 #include "platform/typinfo.h"
@@ -343,6 +346,59 @@ bool TFontDialog::Execute() {
   return ok;
 }
 
+// ---- print
+
+QPrinter* DialogPrinter() {
+  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+  return printer;
+}
+
+TPrintDialog::TPrintDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+TPrintDialog::~TPrintDialog() = default;
+
+bool TPrintDialog::Execute() {
+  QPrinter* printer = DialogPrinter();
+  int lo = std::max(1, MinPage), hi = std::max(lo, MaxPage);
+  // The dialog takes its first values from the printer as it is made.
+  printer->setCopyCount(std::max(1, Copies));
+  printer->setCollateCopies(Collate);
+  if (PrintRange == prPageNums && (Options & PrintOption(poPageNums)) && FromPage > 0) {
+    printer->setPrintRange(QPrinter::PageRange);
+    printer->setFromTo(std::clamp(FromPage, lo, hi), std::clamp(std::max(FromPage, ToPage), lo, hi));
+  } else if (PrintRange == prSelection && (Options & PrintOption(poSelection))) {
+    printer->setPrintRange(QPrinter::Selection);
+  } else {
+    printer->setPrintRange(QPrinter::AllPages);
+  }
+  QPrintDialog dlg(printer, ParentWidget());
+  QAbstractPrintDialog::PrintDialogOptions o = QAbstractPrintDialog::PrintShowPageSize;
+  if (Options & PrintOption(poPageNums)) o |= QAbstractPrintDialog::PrintPageRange;
+  if (Options & PrintOption(poSelection)) o |= QAbstractPrintDialog::PrintSelection;
+  if (!(Options & PrintOption(poDisablePrintToFile)) && (Options & PrintOption(poPrintToFile)))
+    o |= QAbstractPrintDialog::PrintToFile;
+  o |= QAbstractPrintDialog::PrintCollateCopies;
+  dlg.setOptions(o);
+  if (MaxPage > 0) dlg.setMinMax(lo, hi);
+  if (OnShow) OnShow(this);
+  bool ok = dlg.exec() == QDialog::Accepted;
+  if (ok) {
+    Copies = printer->copyCount();
+    Collate = printer->collateCopies();
+    switch (printer->printRange()) {
+      case QPrinter::PageRange:
+        PrintRange = prPageNums;
+        FromPage = printer->fromPage();
+        ToPage = printer->toPage();
+        break;
+      case QPrinter::Selection: PrintRange = prSelection; break;
+      default: PrintRange = prAllPages; break;
+    }
+    PrintToFile = !printer->outputFileName().isEmpty();
+  }
+  if (OnClose) OnClose(this);
+  return ok;
+}
+
 // ---- descriptions
 
 namespace {
@@ -401,6 +457,18 @@ void RegisterDialogsClasses() {
       Int("Left", &TFindDialog::Left, -1),
       Int("Top", &TFindDialog::Top, -1),
       Event("OnFind", &TFindDialog::OnFind),
+  });
+  static const TRegisterClass<TPrintDialog, TCommonDialog> print("TPrintDialog", {
+      Bool("Collate", &TPrintDialog::Collate),
+      Int("Copies", &TPrintDialog::Copies, 1),
+      Int("FromPage", &TPrintDialog::FromPage),
+      Int("ToPage", &TPrintDialog::ToPage),
+      Int("MinPage", &TPrintDialog::MinPage),
+      Int("MaxPage", &TPrintDialog::MaxPage),
+      Set("Options", &TPrintDialog::Options,
+          {"poPrintToFile", "poPageNums", "poSelection", "poWarning", "poHelp", "poDisablePrintToFile"}),
+      Enum("PrintRange", &TPrintDialog::PrintRange, {"prAllPages", "prSelection", "prPageNums"}),
+      Bool("PrintToFile", &TPrintDialog::PrintToFile),
   });
 }
 

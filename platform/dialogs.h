@@ -151,3 +151,29 @@ public:
 private:
   std::unique_ptr<TFont> font_;
 };
+
+enum TPrintDialogOption { poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile };
+using TPrintDialogOptions = unsigned;  // bit i is the option i
+constexpr TPrintDialogOptions PrintOption(TPrintDialogOption o) { return 1u << o; }
+enum TPrintRange { prAllPages, prSelection, prPageNums };
+
+class QPrinter;
+// The printer that the print dialogs set up and the printing code prints on.
+QPrinter* DialogPrinter();
+
+// The print setup: printer, copies, collation and the range of pages. The
+// page range can be chosen only with poPageNums, the selection only with
+// poSelection; FromPage and ToPage stay within MinPage and MaxPage.
+class TPrintDialog : public TCommonDialog {
+public:
+  explicit TPrintDialog(TComponent* AOwner = nullptr);
+  ~TPrintDialog() override;
+  bool Execute() override;
+  bool Collate = false;
+  int Copies = 1;
+  int FromPage = 0, ToPage = 0;
+  int MinPage = 0, MaxPage = 0;
+  TPrintDialogOptions Options = 0;
+  TPrintRange PrintRange = prAllPages;
+  bool PrintToFile = false;
+};

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "platform/controls_host.h"
+#include "platform/menus.h"
 #include "platform/graphics_qt.h"
 #include "platform/mainthread.h"
 
@@ -95,6 +96,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 
 void TCustomForm::CreateWindowHandle() {
   ApplyWindowFlags();
+  PlaceMenuBar();
   if (!Parent()) Widget()->setWindowTitle(QString::fromUtf8(Caption().c_str()));
 }
 
@@ -376,8 +378,50 @@ void TCustomForm::Paint() {
   if (OnPaint) OnPaint(this);
 }
 
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (Value == menu_) return;
+  if (menu_) {
+    menu_->RemoveFreeNotification(this);
+    if (HandleAllocated()) menu_->MenuBar()->hide();
+  }
+  menu_ = Value;
+  if (menu_) menu_->FreeNotification(this);
+  // The client area starts below the bar: the window is made again around
+  // it, and shown again when it was showing.
+  if (!HandleAllocated()) return;
+  bool showing = Widget()->isVisible();
+  RecreateWnd();
+  Realign();
+  if (!showing) return;
+  QWidget* w = Widget();
+  w->setGeometry(Left(), Top(), Width(), Height());
+  w->show();
+  if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == menu_) menu_ = nullptr;
+}
+
+void TCustomForm::PlaceMenuBar() {
+  if (!menu_ || !HandleAllocated()) return;
+  QWidget* bar = menu_->MenuBar();
+  if (bar->parentWidget() != Widget()) bar->setParent(Widget());
+  bar->setGeometry(0, 0, Width(), bar->sizeHint().height());
+  bar->show();
+  // The bar made the client area smaller: the aligned controls follow.
+  Realign();
+}
+
 void TCustomForm::Dispatch(TMessage& M) {
   switch (M.Msg) {
+    case WM_NCCALCSIZE:
+      if (menu_) reinterpret_cast<TRect*>(M.LParam)->Top += menu_->MenuBar()->sizeHint().height();
+      return;
+    case WM_SIZE:
+      PlaceMenuBar();
+      break;
     case CM_VISIBLECHANGED:
       ShowingChanged();
       return;

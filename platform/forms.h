@@ -17,6 +17,8 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+class TMainMenu;
+
 class EInvalidOperation : public Exception {
   using Exception::Exception;
 };
@@ -65,6 +67,9 @@ public:
   void SetFocus() override;
 
   TCanvas* Canvas();
+  // The menu bar shown above the client area.
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* Value);
   // What the form owns without a parent, then the controls on it.
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
@@ -91,6 +96,7 @@ protected:
   virtual void Activate();
   virtual void Deactivate();
   void VisibleChanging() override {}
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   void ApplyWindowFlags();
@@ -111,6 +117,8 @@ private:
   bool released_ = false;
   TModalResult modalResult_ = mrNone;
   TWinControl* activeControl_ = nullptr;
+  TMainMenu* menu_ = nullptr;
+  void PlaceMenuBar();
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <algorithm>
 
 #include "platform/typinfo.h"
@@ -328,27 +329,27 @@ bool TMenu::IsShortCut(TShortCut ShortCut) {
 }
 
 struct TMainMenu::Impl {
-  std::unique_ptr<QMenuBar> bar;
+  // The window shows the bar as its child and may go first, taking it along.
+  QPointer<QMenuBar> bar;
 };
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), d_(std::make_unique<Impl>()) {}
 
 TMainMenu::~TMainMenu() {
-  // The window may have taken the bar in; it is ours to free.
-  d_->bar.reset();
+  delete d_->bar.data();
 }
 
 QWidget* TMainMenu::MenuBar() {
   if (!d_->bar) {
-    d_->bar = std::make_unique<QMenuBar>();
+    d_->bar = new QMenuBar();
     MenuChanged();
   }
-  return d_->bar.get();
+  return d_->bar.data();
 }
 
 void TMainMenu::MenuChanged() {
   if (!d_ || !d_->bar) return;
-  QMenuBar* bar = d_->bar.get();
+  QMenuBar* bar = d_->bar.data();
   for (QAction* a : bar->actions()) bar->removeAction(a);
   for (int i = 0; i < Items()->Count(); ++i) bar->addAction(Items()->Items(i)->Action());
 }

@@ -1,9 +1,15 @@
 #pragma once
-// Standard controls over native Qt widgets.
+// Standard controls over native Qt widgets: buttons, labels, edits, memos,
+// check and radio buttons, list and combo boxes, group boxes.
+#include <memory>
+
 #include "platform/controls.h"
 
 // BN_ notification codes of WM_COMMAND / CN_COMMAND.
 enum : WORD { BN_CLICKED = 0 };
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // A push button. Enter clicks the form's active default button (the focused
 // button, else the one marked Default); Esc clicks a Cancel button; a click
@@ -27,11 +33,313 @@ public:
 protected:
   QWidget* CreateWidget() override;
   void CreateWindowHandle() override;
+  virtual void UpdateCaption();
 
 private:
-  void UpdateCaption();
   bool default_ = false;
   bool cancel_ = false;
   bool active_ = false;
   TModalResult modalResult_ = mrNone;
 };
+
+// A text on its parent, without a window; '&' marks the accelerator that
+// moves the focus to FocusControl.
+class TLabel : public TGraphicControl {
+public:
+  explicit TLabel(TComponent* AOwner);
+
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment v);
+  TTextLayout Layout() const { return layout_; }
+  void SetLayout(TTextLayout v);
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool v);
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool v);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool v);
+  bool ShowAccelChar() const { return showAccelChar_; }
+  void SetShowAccelChar(bool v);
+  TWinControl* FocusControl() const { return focusControl_; }
+  void SetFocusControl(TWinControl* v);
+
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  void Paint() override;
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Fits the size to the caption when AutoSize (not while being read).
+  void AdjustBounds();
+
+private:
+  void FitText();
+  unsigned TextFormat() const;
+  TAlignment alignment_ = taLeftJustify;
+  TTextLayout layout_ = tlTop;
+  bool autoSize_ = true;
+  bool wordWrap_ = false;
+  bool transparent_ = false;
+  bool showAccelChar_ = true;
+  TWinControl* focusControl_ = nullptr;
+};
+
+enum TCharCase { ecNormal, ecUpperCase, ecLowerCase };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// What the edits share: the text, read-only, length limit, selection, OnChange.
+// The text typed is the control's Text; OnChange follows every change of it,
+// typed or set by the program (not while the description is read).
+class TCustomEdit : public TWinControl {
+public:
+  explicit TCustomEdit(TComponent* AOwner);
+
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool v);
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int v);
+  TCharCase CharCase() const { return charCase_; }
+  void SetCharCase(TCharCase v);
+  bool AutoSelect = true;
+  bool HideSelection = true;
+  bool Modified() const { return modified_; }
+  void SetModified(bool v) { modified_ = v; }
+  int SelStart() const;
+  void SetSelStart(int v);
+  int SelLength() const;
+  void SetSelLength(int v);
+  String SelText() const;
+  void SelectAll();
+  void Clear() { SetText(String()); }
+  TNotifyEvent OnChange;
+
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  virtual void Change();
+  // The widget's own text and the updates of its look.
+  virtual String WidgetText() const = 0;
+  virtual void SetWidgetText(const String& v) = 0;
+  virtual void UpdateWidget() = 0;
+  void CreateWindowHandle() override;
+  void DoEnter() override;
+  // A typed change: the widget's text becomes the control's.
+  void WidgetTextChanged();
+  String Cased(const String& v) const;
+
+  bool readOnly_ = false;
+  int maxLength_ = 0;
+  TCharCase charCase_ = ecNormal;
+  bool modified_ = false;
+  bool settingWidget_ = false;
+};
+
+// A one-line edit (a real line edit).
+class TEdit : public TCustomEdit {
+public:
+  explicit TEdit(TComponent* AOwner);
+  char32_t PasswordChar() const { return passwordChar_; }
+  void SetPasswordChar(char32_t v);
+  bool AutoSize = true;
+
+protected:
+  QWidget* CreateWidget() override;
+  String WidgetText() const override;
+  void SetWidgetText(const String& v) override;
+  void UpdateWidget() override;
+
+private:
+  char32_t passwordChar_ = 0;
+};
+
+// Several lines of text; Lines is the text line by line.
+class TMemo : public TCustomEdit {
+public:
+  explicit TMemo(TComponent* AOwner);
+  ~TMemo() override;
+  TStrings* Lines() const;
+  TScrollStyle ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(TScrollStyle v);
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool v);
+  TAlignment Alignment = taLeftJustify;
+  bool WantReturns = true;
+  bool WantTabs = false;
+
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  QWidget* CreateWidget() override;
+  String WidgetText() const override;
+  void SetWidgetText(const String& v) override;
+  void UpdateWidget() override;
+
+private:
+  class TMemoStrings;
+  std::unique_ptr<TMemoStrings> lines_;
+  TScrollStyle scrollBars_ = ssNone;
+  bool wordWrap_ = true;
+};
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+// A check box; a change of its state, by the operator or the program, clicks it.
+class TCheckBox : public TWinControl {
+public:
+  explicit TCheckBox(TComponent* AOwner);
+  bool Checked() const { return state_ == cbChecked; }
+  void SetChecked(bool v) { SetState(v ? cbChecked : cbUnchecked); }
+  TCheckBoxState State() const { return state_; }
+  void SetState(TCheckBoxState v);
+  bool AllowGrayed() const { return allowGrayed_; }
+  void SetAllowGrayed(bool v);
+  TAlignment Alignment = taRightJustify;
+
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  QWidget* CreateWidget() override;
+  void CreateWindowHandle() override;
+  // The operator's click: unchecked -> checked (-> grayed) -> unchecked.
+  virtual void Toggle();
+
+private:
+  TCheckBoxState state_ = cbUnchecked;
+  bool allowGrayed_ = false;
+};
+
+// A radio button: checking it unchecks the radio buttons beside it (same
+// parent) and clicks it.
+class TRadioButton : public TWinControl {
+public:
+  explicit TRadioButton(TComponent* AOwner);
+  bool Checked() const { return checked_; }
+  void SetChecked(bool v);
+  TAlignment Alignment = taRightJustify;
+
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  QWidget* CreateWidget() override;
+  void CreateWindowHandle() override;
+
+private:
+  bool checked_ = false;
+};
+
+enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+enum TOwnerDrawStateItem { odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odComboBoxEdit };
+using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
+using TDrawItemEvent =
+    std::function<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
+
+// A list of texts to choose from. OnClick follows the operator's choice;
+// ItemIndex set by the program does not click. An owner-drawn list paints
+// each item on Canvas in DrawItem (OnDrawItem when assigned, else the text),
+// with the item's rectangle in client coordinates.
+class TListBox : public TWinControl {
+public:
+  explicit TListBox(TComponent* AOwner);
+  ~TListBox() override;
+  TStrings* Items() const { return items_.get(); }
+  void SetItems(const TStrings* v) { items_->Assign(*v); }
+  int ItemIndex() const;
+  void SetItemIndex(int v);
+  bool MultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool v);
+  bool Selected(int Index) const;
+  void SetSelected(int Index, bool v);
+  int SelCount() const;
+  bool Sorted() const { return items_->Sorted(); }
+  void SetSorted(bool v) { items_->SetSorted(v); }
+  int ItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int v);
+  int TopIndex() const;
+  void SetTopIndex(int v);
+  TListBoxStyle Style() const { return style_; }
+  void SetStyle(TListBoxStyle v);
+  int Columns = 0;
+  bool IntegralHeight = false;
+  int ItemAtPos(const TPoint& Pos, bool Existing) const;
+  TRect ItemRect(int Index) const;
+  void Clear() { items_->Clear(); }
+  TCanvas* Canvas();
+  TDrawItemEvent OnDrawItem;
+
+  void Dispatch(TMessage& Message) override;
+
+  // Paints one owner-drawn item (the list's widget calls it).
+  void PaintItem(QImage& Image, const TRect& R, int Index, TOwnerDrawState State);
+
+protected:
+  QWidget* CreateWidget() override;
+  void CreateWindowHandle() override;
+  virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+
+private:
+  void FillWidget();
+  std::unique_ptr<TStringList> items_;
+  std::unique_ptr<TCanvas> canvas_;
+  TListBoxStyle style_ = lbStandard;
+  std::vector<bool> selected_;
+  int itemIndex_ = -1;
+  bool multiSelect_ = false;
+  int itemHeight_ = 16;
+  bool filling_ = false;
+};
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+// A combo box: csDropDown edits the text, csDropDownList only chooses. The
+// operator's choice raises OnClick then OnChange; typing raises OnChange;
+// ItemIndex and Text set by the program raise nothing.
+class TComboBox : public TWinControl {
+public:
+  explicit TComboBox(TComponent* AOwner);
+  ~TComboBox() override;
+  TStrings* Items() const { return items_.get(); }
+  void SetItems(const TStrings* v) { items_->Assign(*v); }
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int v);
+  TComboBoxStyle Style() const { return style_; }
+  void SetStyle(TComboBoxStyle v);
+  bool Sorted() const { return items_->Sorted(); }
+  void SetSorted(bool v) { items_->SetSorted(v); }
+  int DropDownCount = 8;
+  int MaxLength = 0;
+  int ItemHeight = 16;
+  bool DroppedDown() const;
+  void SetDroppedDown(bool v);
+  void Clear();
+  TNotifyEvent OnChange;
+  TNotifyEvent OnDropDown;
+
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  QWidget* CreateWidget() override;
+  void CreateWindowHandle() override;
+  void Loaded() override;
+  virtual void Change();
+
+private:
+  void FillWidget();
+  std::unique_ptr<TStringList> items_;
+  int itemIndex_ = -1;
+  TComboBoxStyle style_ = csDropDown;
+  bool filling_ = false;
+};
+
+// A frame with a caption around other controls.
+class TGroupBox : public TCustomControl {
+public:
+  explicit TGroupBox(TComponent* AOwner);
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  void Paint() override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+};
+
+// Registers the classes of this unit for the descriptions.
+void RegisterStdCtrlsClasses();

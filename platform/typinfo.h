@@ -5,7 +5,7 @@
 //
 // Each class registers itself next to its code, declaratively:
 //
-//   static const TRegisterClass<TButton, TButtonControl> reg("TButton", {
+//   static const TRegisterClass<TButton, TWinControl> reg("TButton", {
 //       Bool("Default", &TButton::Default, &TButton::SetDefault),
 //       Event("OnClick", &TButton::OnClick),
 //   });

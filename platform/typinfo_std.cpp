@@ -6,6 +6,11 @@
 // description can name a class no code of the program touches and the linker
 // still keeps it.
 void RegisterGraphicsClasses();
+void RegisterControlsClasses();
+void RegisterStdCtrlsClasses();
+void RegisterExtCtrlsClasses();
+void RegisterComCtrlsClasses();
+void RegisterButtonsClasses();
 void RegisterDialogsClasses();
 void RegisterMenusClasses();
 
@@ -13,6 +18,11 @@ void EnsureStandardClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterGraphicsClasses();
+    RegisterControlsClasses();
+    RegisterStdCtrlsClasses();
+    RegisterExtCtrlsClasses();
+    RegisterComCtrlsClasses();
+    RegisterButtonsClasses();
     RegisterDialogsClasses();
     RegisterMenusClasses();
   });

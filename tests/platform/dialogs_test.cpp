@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
@@ -208,4 +211,80 @@ TEST(ColorDialog, ChosenColourAndTouchedCustomColoursComeBack) {
   EXPECT_EQ(d.Color, static_cast<TColor>(0x563412));
   // Untouched entries keep their text; the one the operator set is added.
   EXPECT_EQ(d.CustomColors()->Text(), "ColorA=FFFFFFFF\nColorB=FF0000\nColorC=00FF00\n");
+}
+
+TEST(PrintDialog, ShowsTheProgramsRangeAndCopiesAndReturnsTheOperatorsChoice) {
+  TPrintDialog d;
+  d.Options = PrintOption(poPageNums);
+  d.MinPage = 1;
+  d.MaxPage = 9;
+  d.PrintRange = prPageNums;
+  d.FromPage = 2;
+  d.ToPage = 4;
+  d.Copies = 2;
+  int shownFrom = 0, shownTo = 0, shownCopies = 0;
+  {
+    ModalScript script({[&](QWidget* top) {
+      auto* pd = qobject_cast<QPrintDialog*>(top);
+      if (!pd) return false;
+      auto* from = pd->findChild<QSpinBox*>("from");
+      auto* to = pd->findChild<QSpinBox*>("to");
+      auto* copies = pd->findChild<QSpinBox*>("copies");
+      if (!from || !to || !copies) {
+        pd->reject();
+        return true;
+      }
+      shownFrom = from->value();
+      shownTo = to->value();
+      shownCopies = copies->value();
+      to->setValue(5);
+      copies->setValue(3);
+      QMetaObject::invokeMethod(pd, "accept", Qt::QueuedConnection);
+      return true;
+    }});
+    ASSERT_TRUE(d.Execute());
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_EQ(shownFrom, 2);
+  EXPECT_EQ(shownTo, 4);
+  EXPECT_EQ(shownCopies, 2);
+  EXPECT_EQ(d.PrintRange, prPageNums);
+  EXPECT_EQ(d.FromPage, 2);
+  EXPECT_EQ(d.ToPage, 5);
+  EXPECT_EQ(d.Copies, 3);
+
+  ModalScript cancel({[](QWidget* top) {
+    auto* pd = qobject_cast<QPrintDialog*>(top);
+    if (pd) pd->reject();
+    return pd != nullptr;
+  }});
+  EXPECT_FALSE(d.Execute());
+  EXPECT_EQ(d.Copies, 3);
+}
+
+TEST(FontDialog, ChosenFaceSizeAndStyleComeBackWithinTheLimitsAndTheColourStays) {
+  TFontDialog d;
+  d.Font()->SetName("DejaVu Sans");
+  d.Font()->SetSize(10);
+  d.Font()->SetColor(clRed);
+  d.Options |= 1u << fdLimitSize;
+  d.MaxFontSize = 14;
+  QFont shown;
+  ModalScript script({[&](QWidget* top) {
+    auto* fd = qobject_cast<QFontDialog*>(top);
+    if (!fd) return false;
+    shown = fd->currentFont();
+    QFont f("DejaVu Serif");
+    f.setPointSize(20);
+    f.setBold(true);
+    fd->setCurrentFont(f);
+    QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+    return true;
+  }});
+  ASSERT_TRUE(d.Execute());
+  EXPECT_EQ(shown.pointSize(), 10);
+  EXPECT_EQ(d.Font()->Name(), "DejaVu Serif");
+  EXPECT_EQ(d.Font()->Size(), 14);
+  EXPECT_EQ(d.Font()->Style(), TFontStyles{fsBold});
+  EXPECT_EQ(d.Font()->Color(), clRed);
 }

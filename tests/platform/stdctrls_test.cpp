@@ -1,0 +1,577 @@
+// The standard controls, built from the test window's description in
+// resources/forms and driven as the operator would.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QRadioButton>
+
+#include "platform/buttons.h"
+#include "platform/comctrls.h"
+#include "platform/dialogs.h"
+#include "platform/extctrls.h"
+#include "platform/formfile.h"
+#include "platform/menus.h"
+#include "platform/stdctrls.h"
+#include "platform/strings.h"
+#include "tests/platform/winharness.h"
+
+using namespace winharness;
+
+namespace {
+
+class TControlsTestForm : public TForm {
+public:
+  explicit TControlsTestForm(TComponent* AOwner, bool fromDescription = true) : TForm(AOwner) {
+    if (fromDescription) ReadComponentRes(this);
+  }
+
+  TPanel* TopPanel = nullptr;
+  TSpeedButton* OnSpeedButton = nullptr;
+  TSpeedButton* OffSpeedButton = nullptr;
+  TLabel* NameLabel = nullptr;
+  TEdit* NameEdit = nullptr;
+  TMemo* NotesMemo = nullptr;
+  TButton* ApplyButton = nullptr;
+  TBitBtn* CloseBitBtn = nullptr;
+  TCheckBox* ActiveCheckBox = nullptr;
+  TRadioGroup* ModeRadioGroup = nullptr;
+  TComboBox* ChannelComboBox = nullptr;
+  TListBox* UnitListBox = nullptr;
+  TGroupBox* OptionsGroupBox = nullptr;
+  TRadioButton* FirstRadioButton = nullptr;
+  TRadioButton* SecondRadioButton = nullptr;
+  TPageControl* Pages = nullptr;
+  TTabSheet* LevelSheet = nullptr;
+  TTabSheet* PictureSheet = nullptr;
+  TEdit* LevelEdit = nullptr;
+  TUpDown* LevelUpDown = nullptr;
+  TShape* Marker = nullptr;
+  TImage* Photo = nullptr;
+  TBevel* Frame = nullptr;
+  TScrollBox* Box = nullptr;
+  TLabel* FarLabel = nullptr;
+  TPaintBox* Drawing = nullptr;
+  TStatusBar* StatusBar = nullptr;
+  TMainMenu* MainMenu = nullptr;
+  TMenuItem* SaveMenu = nullptr;
+  TPopupMenu* ListPopup = nullptr;
+  TSaveDialog* SaveDialog = nullptr;
+  TPrintDialog* PrintDialog = nullptr;
+  TTimer* Ticker = nullptr;
+
+  std::vector<String> log;
+  bool suppressMode = false;
+
+  void FormCreate(TObject*) {
+    // The description's texts are placeholders; the string table has the real ones.
+    StatusBar->Panels()->Items(1)->SetText(LoadStr(9650));
+  }
+  void SpeedButtonClick(TObject* Sender) { log.push_back("speed " + dynamic_cast<TComponent*>(Sender)->Name()); }
+  void NameEditChange(TObject*) { log.push_back("name " + NameEdit->Text()); }
+  void ApplyButtonClick(TObject*) { log.push_back("apply"); }
+  void ActiveCheckBoxClick(TObject*) { log.push_back(ActiveCheckBox->Checked() ? "active on" : "active off"); }
+  void ModeRadioGroupClick(TObject*) {
+    if (suppressMode) return;
+    log.push_back("mode " + IntToStr(ModeRadioGroup->ItemIndex()));
+  }
+  void ChannelComboBoxChange(TObject*) { log.push_back("channel " + IntToStr(ChannelComboBox->ItemIndex())); }
+  void UnitListBoxClick(TObject*) { log.push_back("unit " + IntToStr(UnitListBox->ItemIndex())); }
+  void PagesChange(TObject*) { log.push_back("page " + Pages->ActivePage()->Name()); }
+  void DrawingPaint(TObject*) {
+    TCanvas* c = Drawing->Canvas();
+    c->Brush()->SetColor(clLime);
+    c->FillRect(Rect(0, 0, Drawing->Width(), Drawing->Height()));
+  }
+  void SaveMenuClick(TObject*) { log.push_back("save"); }
+};
+
+const TRegisterClass<TControlsTestForm, TForm> regForm("TControlsTestForm", {
+    Field("TopPanel", &TControlsTestForm::TopPanel),
+    Field("OnSpeedButton", &TControlsTestForm::OnSpeedButton),
+    Field("OffSpeedButton", &TControlsTestForm::OffSpeedButton),
+    Field("NameLabel", &TControlsTestForm::NameLabel),
+    Field("NameEdit", &TControlsTestForm::NameEdit),
+    Field("NotesMemo", &TControlsTestForm::NotesMemo),
+    Field("ApplyButton", &TControlsTestForm::ApplyButton),
+    Field("CloseBitBtn", &TControlsTestForm::CloseBitBtn),
+    Field("ActiveCheckBox", &TControlsTestForm::ActiveCheckBox),
+    Field("ModeRadioGroup", &TControlsTestForm::ModeRadioGroup),
+    Field("ChannelComboBox", &TControlsTestForm::ChannelComboBox),
+    Field("UnitListBox", &TControlsTestForm::UnitListBox),
+    Field("OptionsGroupBox", &TControlsTestForm::OptionsGroupBox),
+    Field("FirstRadioButton", &TControlsTestForm::FirstRadioButton),
+    Field("SecondRadioButton", &TControlsTestForm::SecondRadioButton),
+    Field("Pages", &TControlsTestForm::Pages),
+    Field("LevelSheet", &TControlsTestForm::LevelSheet),
+    Field("PictureSheet", &TControlsTestForm::PictureSheet),
+    Field("LevelEdit", &TControlsTestForm::LevelEdit),
+    Field("LevelUpDown", &TControlsTestForm::LevelUpDown),
+    Field("Marker", &TControlsTestForm::Marker),
+    Field("Photo", &TControlsTestForm::Photo),
+    Field("Frame", &TControlsTestForm::Frame),
+    Field("Box", &TControlsTestForm::Box),
+    Field("FarLabel", &TControlsTestForm::FarLabel),
+    Field("Drawing", &TControlsTestForm::Drawing),
+    Field("StatusBar", &TControlsTestForm::StatusBar),
+    Field("MainMenu", &TControlsTestForm::MainMenu),
+    Field("SaveMenu", &TControlsTestForm::SaveMenu),
+    Field("ListPopup", &TControlsTestForm::ListPopup),
+    Field("SaveDialog", &TControlsTestForm::SaveDialog),
+    Field("PrintDialog", &TControlsTestForm::PrintDialog),
+    Field("Ticker", &TControlsTestForm::Ticker),
+    Handler("FormCreate", &TControlsTestForm::FormCreate),
+    Handler("SpeedButtonClick", &TControlsTestForm::SpeedButtonClick),
+    Handler("NameEditChange", &TControlsTestForm::NameEditChange),
+    Handler("ApplyButtonClick", &TControlsTestForm::ApplyButtonClick),
+    Handler("ActiveCheckBoxClick", &TControlsTestForm::ActiveCheckBoxClick),
+    Handler("ModeRadioGroupClick", &TControlsTestForm::ModeRadioGroupClick),
+    Handler("ChannelComboBoxChange", &TControlsTestForm::ChannelComboBoxChange),
+    Handler("UnitListBoxClick", &TControlsTestForm::UnitListBoxClick),
+    Handler("PagesChange", &TControlsTestForm::PagesChange),
+    Handler("DrawingPaint", &TControlsTestForm::DrawingPaint),
+    Handler("SaveMenuClick", &TControlsTestForm::SaveMenuClick),
+});
+
+class StdCtrlsTest : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    form = new TControlsTestForm(nullptr);
+    form->AfterConstruction();
+  }
+  void TearDown() override {
+    delete form;
+    WindowTest::TearDown();
+  }
+  // Where a control's client point lies on the image of the whole window.
+  TPoint OnForm(TControl* c, TPoint p) {
+    TPoint s = c->ClientToScreen(p);
+    QPoint o = form->Widget()->mapToGlobal(QPoint(0, 0));
+    return Point(s.X - o.x(), s.Y - o.y());
+  }
+  TControlsTestForm* form = nullptr;
+};
+
+TEST_F(StdCtrlsTest, DescriptionBuildsTheWindowWithItsPropertiesAndTexts) {
+  TControlsTestForm& f = *form;
+  EXPECT_EQ(f.Caption(), "Kontroller");
+  EXPECT_EQ(f.Menu(), f.MainMenu);
+  EXPECT_EQ(f.NameLabel->FocusControl(), f.NameEdit);
+  EXPECT_EQ(f.NameEdit->Text(), "NAMN");  // upper case, as the edit is told
+  EXPECT_EQ(f.NotesMemo->Lines()->Count(), 2);
+  EXPECT_EQ(f.NotesMemo->Lines()->Get(1), "rad två");
+  EXPECT_TRUE(f.ApplyButton->Default());
+  EXPECT_EQ(f.CloseBitBtn->ModalResult(), mrCancel);
+  EXPECT_TRUE(f.CloseBitBtn->Cancel());
+  EXPECT_TRUE(f.ActiveCheckBox->Checked());
+  EXPECT_EQ(f.ModeRadioGroup->ItemIndex(), 0);
+  EXPECT_TRUE(f.ModeRadioGroup->Buttons(0)->Checked());
+  EXPECT_EQ(f.ChannelComboBox->ItemIndex(), 1);
+  EXPECT_EQ(f.UnitListBox->PopupMenu(), f.ListPopup);
+  EXPECT_TRUE(f.FirstRadioButton->Checked());
+  EXPECT_FALSE(f.SecondRadioButton->Checked());
+  EXPECT_EQ(f.Pages->ActivePage(), f.PictureSheet);
+  EXPECT_FALSE(f.LevelSheet->Visible());
+  EXPECT_EQ(f.LevelUpDown->Position(), -4);
+  EXPECT_EQ(f.LevelEdit->Text(), "-4");  // the associate shows the position once loaded
+  EXPECT_EQ(f.Photo->Picture()->Width(), 8);
+  EXPECT_TRUE(f.OnSpeedButton->Down());
+  EXPECT_EQ(f.StatusBar->Panels()->Count(), 2);
+  EXPECT_EQ(f.StatusBar->Panels()->Items(1)->Text(), "Inga fel");  // from the string table at creation
+  EXPECT_EQ(f.SaveMenu->ShortCut(), scCtrl | 'S');
+  EXPECT_TRUE(f.SaveDialog->Options & OpenOption(ofOverwritePrompt));
+  EXPECT_EQ(f.PrintDialog->Options, PrintOption(poPageNums));
+  EXPECT_FALSE(f.Ticker->Enabled());
+  EXPECT_EQ(f.Ticker->Interval(), 500u);
+  EXPECT_TRUE(f.log.empty()) << "nothing clicks while the description is read";
+}
+
+TEST_F(StdCtrlsTest, WrittenWindowReadsBackTheSame) {
+  String written = WriteComponentText(form);
+  TControlsTestForm again(nullptr, false);
+  ReadComponentText(written, "again.form", &again);
+  EXPECT_EQ(WriteComponentText(&again), written);
+  EXPECT_NE(written.find("Kind = bkCancel"), String::npos);
+  EXPECT_NE(written.find("Associate = LevelEdit"), String::npos);
+  EXPECT_NE(written.find("Picture.Data = {"), String::npos);
+}
+
+TEST_F(StdCtrlsTest, TheOperatorDrivesTheWindowAndHandlersBoundByNameFire) {
+  TControlsTestForm& f = *form;
+  ShowAndWait(&f);
+
+  Click(f.ApplyButton);
+  Click(f.ActiveCheckBox);
+  Click(f.ModeRadioGroup->Buttons(1));
+  Click(f.OffSpeedButton);
+  Pump();
+  EXPECT_EQ(f.log, (std::vector<String>{"apply", "active off", "mode 1", "speed OffSpeedButton"}));
+  EXPECT_EQ(f.ModeRadioGroup->ItemIndex(), 1);
+  EXPECT_FALSE(f.ModeRadioGroup->Buttons(0)->Checked());
+  EXPECT_FALSE(f.OnSpeedButton->Down());
+  EXPECT_TRUE(f.OffSpeedButton->Down());
+  f.log.clear();
+
+  // Typing: the edit is a real line edit and makes the text upper case.
+  f.NameEdit->SetFocus();
+  Pump();
+  QTest::keyClick(f.NameEdit->Widget(), Qt::Key_End);
+  QTest::keyClicks(f.NameEdit->Widget(), "x");
+  EXPECT_EQ(f.NameEdit->Text(), "NAMNX");
+  EXPECT_EQ(static_cast<QLineEdit*>(f.NameEdit->Widget())->text(), "NAMNX");
+
+  // A list choice, a tab, a combo choice.
+  auto* list = static_cast<QListWidget*>(f.UnitListBox->Widget());
+  QRect item = list->visualItemRect(list->item(2));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+  TRect tab = f.Pages->TabRect(0);
+  QTest::mouseClick(f.Pages->Widget(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+  auto* combo = static_cast<QComboBox*>(f.ChannelComboBox->Widget());
+  emit combo->activated(2);
+  Pump();
+  EXPECT_EQ(f.log, (std::vector<String>{"name NAMNX", "unit 2", "page LevelSheet", "channel 2"}));
+  EXPECT_EQ(f.ChannelComboBox->Text(), "Kanal 3");
+  EXPECT_TRUE(f.LevelSheet->Visible());
+  EXPECT_FALSE(f.PictureSheet->Visible());
+
+  // The up-down steps by its increment within its range and shows it in its edit.
+  TPoint upper = Point(f.LevelUpDown->Width() / 2, 3);
+  for (int i = 0; i < 3; ++i) {
+    auto [w, p] = Target(f.LevelUpDown, upper);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p);
+  }
+  EXPECT_EQ(f.LevelUpDown->Position(), 0);
+  EXPECT_EQ(f.LevelEdit->Text(), "0");
+  // The arrow keys in its edit step it too.
+  f.LevelEdit->SetFocus();
+  Pump();
+  QTest::keyClick(f.LevelEdit->Widget(), Qt::Key_Down);
+  EXPECT_EQ(f.LevelUpDown->Position(), -2);
+  EXPECT_EQ(f.LevelEdit->Text(), "-2");
+
+  // Enter in the memo makes a new line; in the edit it clicks the default button.
+  f.log.clear();
+  f.NotesMemo->SetFocus();
+  Pump();
+  QTest::keyClick(f.NotesMemo->Widget(), Qt::Key_Return);
+  EXPECT_EQ(f.NotesMemo->Lines()->Count(), 3);
+  EXPECT_TRUE(f.log.empty());
+  f.NameEdit->SetFocus();
+  Pump();
+  QTest::keyClick(f.NameEdit->Widget(), Qt::Key_Return);
+  Pump();
+  EXPECT_EQ(f.log, (std::vector<String>{"apply"}));
+
+  // The label's accelerator focuses the edit it names.
+  QTest::keyClick(f.LevelEdit->Widget(), Qt::Key_N, Qt::AltModifier);
+  Pump();
+  EXPECT_TRUE(f.NameEdit->Focused());
+
+  // The menu's shortcut runs its item.
+  QTest::keyClick(f.Widget(), Qt::Key_S, Qt::ControlModifier);
+  Pump();
+  EXPECT_EQ(f.log.back(), "save");
+  EXPECT_TRUE(exceptions.empty());
+}
+
+TEST_F(StdCtrlsTest, WindowIsGrabbedWithEveryControlDrawn) {
+  TControlsTestForm& f = *form;
+  ShowAndWait(&f);
+  QImage img = Grab(&f);
+  ASSERT_FALSE(img.isNull());
+  if (const char* out = getenv("VR_GRAB_DIR")) img.save(QString(out) + "/controls.png");
+  auto at = [&](TControl* c, int x, int y) {
+    TPoint p = OnForm(c, Point(x, y));
+    return PixelAt(img, p.X, p.Y);
+  };
+  // The menu bar takes the top: the client area starts below it.
+  auto* bar = static_cast<QMenuBar*>(f.MainMenu->MenuBar());
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_GE(f.TopPanel->ClientToScreen(Point(0, 0)).Y - bar->mapToGlobal(QPoint(0, 0)).y(), bar->height());
+
+  EXPECT_EQ(f.StatusBar->Top() + f.StatusBar->Height(), f.ClientHeight());
+  EXPECT_EQ(at(f.StatusBar, 60, 10), ColorToRGB(clBtnFace));
+  EXPECT_EQ(at(f.Marker, 20, 20), clRed);            // the shape's fill
+  EXPECT_EQ(at(f.Photo, 8, 8), clBlue);              // the picture, stretched
+  EXPECT_EQ(at(f.Drawing, 25, 25), clLime);          // painted by the handler bound by name
+  EXPECT_EQ(at(f.TopPanel, 100, 16), ColorToRGB(clBtnFace));
+  EXPECT_EQ(at(f.TopPanel, 0, 0), ColorToRGB(clBtnHighlight));  // raised bevel
+  EXPECT_EQ(at(f.Frame, 0, 0), ColorToRGB(clBtnShadow));
+  EXPECT_NE(at(f.OnSpeedButton, 1, 1), at(f.OffSpeedButton, 1, 1));  // one down, one up
+  // The scroll box's label lies beyond its bottom and is not drawn, but a bar reaches it.
+  EXPECT_TRUE(f.Box->VertScrollBar()->IsScrollBarVisible());
+  f.Box->ScrollInView(f.FarLabel);
+  EXPECT_GE(f.FarLabel->Top(), 0);
+  EXPECT_LE(f.FarLabel->Top() + f.FarLabel->Height(), f.Box->ClientHeight());
+}
+
+TEST_F(StdCtrlsTest, RadioGroupIndexSetByTheProgramClicksLikeTheOperator) {
+  TControlsTestForm& f = *form;
+  f.ModeRadioGroup->SetItemIndex(1);
+  f.ModeRadioGroup->SetItemIndex(1);  // no change: no click
+  EXPECT_EQ(f.log, (std::vector<String>{"mode 1"}));
+  EXPECT_TRUE(f.ModeRadioGroup->Buttons(1)->Checked());
+  EXPECT_FALSE(f.ModeRadioGroup->Buttons(0)->Checked());
+
+  // A handler that must not react guards itself with a flag.
+  f.suppressMode = true;
+  f.ModeRadioGroup->SetItemIndex(0);
+  f.suppressMode = false;
+  EXPECT_EQ(f.log.size(), 1u);
+  EXPECT_EQ(f.ModeRadioGroup->ItemIndex(), 0);
+
+  f.ModeRadioGroup->SetItemIndex(-1);
+  EXPECT_EQ(f.ModeRadioGroup->ItemIndex(), -1);
+  EXPECT_FALSE(f.ModeRadioGroup->Buttons(0)->Checked());
+  // New items keep the index while it still points at one.
+  f.ModeRadioGroup->SetItemIndex(1);
+  f.ModeRadioGroup->Items()->Add("Tredje");
+  EXPECT_EQ(f.ModeRadioGroup->ItemIndex(), 1);
+  EXPECT_EQ(f.ModeRadioGroup->Buttons(2)->Caption(), "Tredje");
+}
+
+TEST_F(StdCtrlsTest, ProgramChangesRaiseTheEventsTheClassLibraryRaises) {
+  TControlsTestForm& f = *form;
+  f.NameEdit->HandleNeeded();
+  f.NotesMemo->OnChange = [&](TObject*) { f.log.push_back("memo " + f.NotesMemo->Text()); };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<String> log;
+  };
+  const Case cases[] = {
+      {"check box state", [&] { f.ActiveCheckBox->SetChecked(false); }, {"active off"}},
+      {"same check box state", [&] { f.ActiveCheckBox->SetChecked(false); }, {}},
+      {"edit text", [&] { f.NameEdit->SetText("ny"); }, {"name NY"}},
+      {"memo lines", [&] { f.NotesMemo->Lines()->Add("tre"); }, {"memo rad ett\r\nrad två\r\ntre"}},
+      {"list index", [&] { f.UnitListBox->SetItemIndex(1); }, {}},
+      {"combo index", [&] { f.ChannelComboBox->SetItemIndex(0); }, {}},
+      {"active page", [&] { f.Pages->SetActivePage(f.LevelSheet); }, {}},
+      {"speed button down", [&] { f.OffSpeedButton->SetDown(true); }, {}},
+  };
+  for (const Case& c : cases) {
+    f.log.clear();
+    c.act();
+    EXPECT_EQ(f.log, c.log) << c.what;
+  }
+  EXPECT_EQ(f.ChannelComboBox->Text(), "Kanal 1");
+  EXPECT_FALSE(f.OnSpeedButton->Down()) << "one button of a group is down";
+  // An edit without a window yet reports the program's change as well.
+  TEdit loose(nullptr);
+  int changes = 0;
+  loose.OnChange = [&](TObject*) { ++changes; };
+  loose.SetText("x");
+  EXPECT_FALSE(loose.HandleAllocated());
+  EXPECT_EQ(changes, 1);
+  // Checking the second radio button unchecks the first beside it.
+  f.SecondRadioButton->SetChecked(true);
+  EXPECT_FALSE(f.FirstRadioButton->Checked());
+}
+
+// An edit that takes digits only: it swallows the other characters and
+// leaves the digits to the line edit's own behaviour.
+class TDigitsEdit : public TEdit {
+public:
+  using TEdit::TEdit;
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == WM_CHAR && (M.WParam < '0' || M.WParam > '9') && M.WParam >= 0x20) return;
+    TEdit::Dispatch(M);
+  }
+};
+
+TEST_F(StdCtrlsTest, SubclassedNativeControlHandlesItsMessagesAndCallsInherited) {
+  auto* e = Place<TDigitsEdit>(form, form, 8, 300, 100, 23);
+  e->SetText("7");
+  ShowAndWait(form);
+  e->SetFocus();
+  Pump();
+  QTest::keyClick(e->Widget(), Qt::Key_End);
+  QTest::keyClicks(e->Widget(), "a1b2");
+  QTest::keyClick(e->Widget(), Qt::Key_Backspace);
+  EXPECT_EQ(e->Text(), "71");
+  EXPECT_TRUE(e->Modified());
+}
+
+TEST_F(StdCtrlsTest, AutoSizeLabelFitsItsTextOnceRead) {
+  // The description gives 40 pixels; the read label fits its caption.
+  TBitmap scratch(1, 1);
+  scratch.Canvas()->SetFont(*form->FarLabel->Font());
+  EXPECT_EQ(form->FarLabel->Width(), scratch.Canvas()->TextWidth("Långt ned"));
+  form->FarLabel->SetCaption("Kort");
+  EXPECT_EQ(form->FarLabel->Width(), scratch.Canvas()->TextWidth("Kort"));
+}
+
+TEST_F(StdCtrlsTest, OwnerDrawnListPaintsEachItemThroughItsHandler) {
+  auto* list = Place<TListBox>(form, form, 8, 290, 120, 60);
+  list->SetStyle(lbOwnerDrawFixed);
+  list->SetItemHeight(18);
+  list->Items()->SetText("a\nb\nc\n");
+  std::vector<TRect> rects;
+  list->OnDrawItem = [&](TWinControl* c, int index, TRect r, TOwnerDrawState) {
+    auto* lb = static_cast<TListBox*>(c);
+    lb->Canvas()->Brush()->SetColor(index == 1 ? clRed : clYellow);
+    lb->Canvas()->FillRect(r);
+    rects.push_back(r);
+  };
+  ShowAndWait(form);
+  QImage img = Grab(list);
+  ASSERT_GE(rects.size(), 3u);
+  TRect second = list->ItemRect(1);
+  EXPECT_EQ(second.Height(), 18);
+  EXPECT_EQ(PixelAt(img, (second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2), clRed);
+  TRect first = list->ItemRect(0);
+  EXPECT_EQ(PixelAt(img, (first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2), clYellow);
+}
+
+TEST_F(StdCtrlsTest, IndexesReadBeforeTheirItemsStillChooseAndMistakesNameTheLine) {
+  TForm f(nullptr);
+  ReadComponentText(
+      "object F: TForm\n"
+      "  object Combo: TComboBox\n"
+      "    ItemIndex = 2\n"
+      "    Items.Strings = (\n"
+      "      'a'\n"
+      "      'b'\n"
+      "      'c')\n"
+      "  end\n"
+      "  object Group: TRadioGroup\n"
+      "    ItemIndex = 1\n"
+      "    Items.Strings = (\n"
+      "      'x'\n"
+      "      'y')\n"
+      "  end\n"
+      "end\n",
+      "order.form", &f);
+  auto* combo = dynamic_cast<TComboBox*>(f.FindComponent("Combo"));
+  auto* group = dynamic_cast<TRadioGroup*>(f.FindComponent("Group"));
+  ASSERT_TRUE(combo && group);
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  EXPECT_EQ(combo->Text(), "c");
+  EXPECT_EQ(group->ItemIndex(), 1);
+  EXPECT_TRUE(group->Buttons(1)->Checked());
+  EXPECT_EQ(combo->Parent(), &f);
+
+  TForm g(nullptr);
+  try {
+    ReadComponentText("object G: TForm\n  object B: TButton\n    Colour = clRed\n  end\nend\n", "bad.form", &g);
+    ADD_FAILURE() << "an unknown property was taken";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(String(e.what()), "bad.form:3: unknown property Colour of TButton");
+  }
+  EXPECT_EQ(g.ComponentCount(), 0);
+}
+
+TEST_F(StdCtrlsTest, PageChangeCanBeRefusedAndComboReportsItsDropDown) {
+  TControlsTestForm& f = *form;
+  bool allow = false;
+  f.Pages->OnChanging = [&](TObject*, bool& a) { a = allow; };
+  ShowAndWait(&f);
+  auto clickTab = [&](int i) {
+    TRect tab = f.Pages->TabRect(i);
+    QTest::mouseClick(f.Pages->Widget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+  };
+  clickTab(0);
+  EXPECT_EQ(f.Pages->ActivePage(), f.PictureSheet);
+  EXPECT_TRUE(f.log.empty());
+  allow = true;
+  clickTab(0);
+  EXPECT_EQ(f.Pages->ActivePage(), f.LevelSheet);
+  EXPECT_EQ(f.log, (std::vector<String>{"page LevelSheet"}));
+
+  int drops = 0;
+  f.ChannelComboBox->OnDropDown = [&](TObject*) { ++drops; };
+  Click(f.ChannelComboBox);
+  Pump();
+  EXPECT_EQ(drops, 1);
+  EXPECT_TRUE(f.ChannelComboBox->DroppedDown());
+  f.ChannelComboBox->SetDroppedDown(false);
+}
+
+TEST_F(StdCtrlsTest, GlyphsShowTheirFirstImageWithTheCornerColourLeftOut) {
+  // Two glyphs side by side (up, disabled): fuchsia ground, a red or blue square.
+  TBitmap glyph(32, 16);
+  TCanvas* g = glyph.Canvas();
+  g->Brush()->SetColor(clFuchsia);
+  g->FillRect(Rect(0, 0, 32, 16));
+  g->Brush()->SetColor(clRed);
+  g->FillRect(Rect(4, 4, 12, 12));
+  g->Brush()->SetColor(clBlue);
+  g->FillRect(Rect(20, 4, 28, 12));
+  auto* b = Place<TSpeedButton>(form, form->TopPanel, 100, 2, 28, 28);
+  b->SetGlyph(glyph);
+  b->SetNumGlyphs(2);
+  ShowAndWait(form);
+  QImage img = Grab(form);
+  auto at = [&](int x, int y) {
+    TPoint p = OnForm(b, Point(x, y));
+    return PixelAt(img, p.X, p.Y);
+  };
+  EXPECT_EQ(at(14, 14), clRed);
+  EXPECT_EQ(at(7, 7), ColorToRGB(clBtnFace));  // the fuchsia ground is left out
+  b->SetEnabled(false);
+  img = Grab(form);
+  EXPECT_EQ(at(14, 14), clBlue);  // the second image is the disabled one
+}
+
+TEST_F(StdCtrlsTest, ScrollBoxScrollsItsControlsByTheBarsMessages) {
+  TScrollBox* box = form->Box;
+  ShowAndWait(form);
+  int top = form->FarLabel->Top();
+  box->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(form->FarLabel->Top(), top - box->VertScrollBar()->Increment);
+  box->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(form->FarLabel->Top() + form->FarLabel->Height(), box->ClientHeight());
+  EXPECT_EQ(box->VertScrollBar()->Position(), top + form->FarLabel->Height() - box->ClientHeight());
+  box->Perform(WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(form->FarLabel->Top(), top);
+  EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+}
+
+TEST_F(StdCtrlsTest, MenuTakenAwayGivesTheClientAreaBackToTheControls) {
+  TControlsTestForm& f = *form;
+  ShowAndWait(&f);
+  int withMenu = f.ClientHeight();
+  f.SetMenu(nullptr);
+  Pump();
+  EXPECT_TRUE(f.Widget()->isVisible());
+  EXPECT_EQ(f.ClientHeight(), f.Height());
+  EXPECT_GT(f.ClientHeight(), withMenu);
+  EXPECT_EQ(f.StatusBar->Top() + f.StatusBar->Height(), f.ClientHeight());
+  EXPECT_FALSE(f.MainMenu->MenuBar()->isVisible());
+  f.SetMenu(f.MainMenu);
+  Pump();
+  EXPECT_EQ(f.ClientHeight(), withMenu);
+  EXPECT_TRUE(f.MainMenu->MenuBar()->isVisible());
+  EXPECT_TRUE(exceptions.empty());
+}
+
+TEST(UpDown, StepsStayInTheRangeWrapAndCanBeRefused) {
+  TUpDown ud(nullptr);
+  ud.SetMin(-16);
+  ud.SetMax(0);
+  ud.SetIncrement(2);
+  ud.SetPosition(-15);
+  std::vector<String> clicks;
+  ud.OnClick = [&](TObject*, TUDBtnType b) { clicks.push_back(b == btNext ? "next" : "prev"); };
+  ud.Step(btPrev);
+  EXPECT_EQ(ud.Position(), -16);  // not past the minimum
+  ud.Step(btPrev);
+  EXPECT_EQ(ud.Position(), -16);
+  ud.Wrap = true;
+  ud.Step(btPrev);
+  EXPECT_EQ(ud.Position(), 0);
+  bool allow = false;
+  ud.OnChanging = [&](TObject*, bool& a) { a = allow; };
+  ud.Step(btPrev);
+  EXPECT_EQ(ud.Position(), 0);
+  EXPECT_EQ(clicks, (std::vector<String>{"prev", "prev", "prev"}));
+  ud.SetPosition(50);
+  EXPECT_EQ(ud.Position(), 0);  // clamped
+}
+
+}  // namespace
