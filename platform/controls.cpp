@@ -1610,6 +1610,9 @@ bool TWinControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePo
 
 bool TWidgetHostBase::HostEvent(QEvent* e) {
   TWinControl* c = Control;
+  // Events sent while the widget is still being made (a child added in
+  // CreateWidget) come before the control knows its window.
+  if (!c->HandleAllocated()) return BaseEvent(e);
   ++EventDepth;
   bool handled = true;
   try {

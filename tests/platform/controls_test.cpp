@@ -726,6 +726,10 @@ TEST_F(ControlsTest, QtEventsBecomeTheirWindowsMessages) {
   EXPECT_EQ(a->Of(WM_LBUTTONUP).size(), 1u);
   QTest::mouseDClick(w, Qt::RightButton, Qt::NoModifier, QPoint(7, 8));
   EXPECT_EQ(a->Of(WM_RBUTTONDBLCLK).size(), 1u);
+  // The test library sends the double click alone; the window system follows
+  // it with the release, which frees the capture the double click took.
+  QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, QPoint(7, 8));
+  EXPECT_EQ(GetCaptureControl(), nullptr);
 
   // The wheel: the delta in the high word, the position on the screen.
   QPoint at = w->mapToGlobal(QPoint(20, 20));
