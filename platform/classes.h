@@ -27,6 +27,8 @@ enum TComponentStateFlag { csLoading = 1, csReading = 2, csWriting = 4, csDestro
 using TComponentState = unsigned;
 
 enum TOperation { opInsert, opRemove };
+// Fields and text controls both align by it.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // A component owns the components created with it as owner and frees them,
 // newest first, when it goes. Components that refer to each other learn of

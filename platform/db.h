@@ -52,7 +52,6 @@ private:
 enum TFieldType { ftUnknown, ftAutoInc, ftString, ftSmallint, ftInteger, ftFloat, ftCurrency, ftTime, ftBoolean };
 enum TFieldKind { fkData, fkCalculated, fkLookup };
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 class TDataSet;
 class TDataSource;

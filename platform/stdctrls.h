@@ -8,7 +8,6 @@
 // BN_ notification codes of WM_COMMAND / CN_COMMAND.
 enum : WORD { BN_CLICKED = 0 };
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // A push button. Enter clicks the form's active default button (the focused

@@ -9,6 +9,7 @@
 
 #include "platform/classes.h"
 #include "platform/shell.h"
+#include "platform/stdctrls.h"
 #include "utilities/Utconst.h"
 
 // ---- exceptions ---------------------------------------------------------------
@@ -104,6 +105,13 @@ constexpr bool IsOrInheritsFrom() {
 class TUtComponent : public TComponent {
 public:
   using TComponent::TComponent;
+  String Version() const { return "4.02"; }
+  void SetVersion(const String&) {}
+};
+
+class TUtBaseEdit : public TEdit {
+public:
+  using TEdit::TEdit;
   String Version() const { return "4.02"; }
   void SetVersion(const String&) {}
 };

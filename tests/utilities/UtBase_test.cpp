@@ -57,6 +57,7 @@ TEST(UtilityExceptions, CarryTheirNumberAndFormattedText) {
   static_assert(!IsOrInheritsFrom<EShException, EUtExprError>());
   EXPECT_EQ(TUtComponent().Version(), "4.02");
   EXPECT_EQ(TShComponent().Version(), "1.02");
+  EXPECT_EQ(TUtBaseEdit(nullptr).Version(), "4.02");
 }
 
 // A minimal container over a vector, to drive the base's protocol.
