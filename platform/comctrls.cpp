@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms.h"
-#include "platform/typinfo.h"
+#include "platform/typinfo_controls.h"
 
 namespace {
 bool Loading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
@@ -624,20 +624,17 @@ void TStatusBar::Dispatch(TMessage& M) {
 // ---------------------------------------------------------------- descriptions
 
 namespace {
-const TNames AlignNames = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
-const TNames AlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
 const TNames OrientationNames = {"udHorizontal", "udVertical"};
 const TNames AlignButtonNames = {"udLeft", "udRight"};
 const TNames PanelBevelNames = {"pbNone", "pbLowered", "pbRaised"};
 const TNames PanelStyleNames = {"psText", "psOwnerDraw"};
 
-TPropInfo CaptionProp() { return Text("Caption", &TControl::Caption, &TControl::SetCaption); }
 TPropInfo BtnFace() { return Colour("Color", &TControl::Color, &TControl::SetColor, clBtnFace); }
 }  // namespace
 
 void RegisterComCtrlsClasses() {
   static const TRegisterClass<TTabSheet, TWinControl> tabSheet("TTabSheet", {
-      Enum("Align", &TControl::Align, &TControl::SetAlign, AlignNames, alClient),
+      Enum("Align", &TControl::Align, &TControl::SetAlign, AlignNames(), alClient),
       Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true),
       // Shown by its page control, never by a description.
       Custom("Visible", [](TPersistent*, const TFormValue&, TReadContext&) {},
@@ -670,14 +667,14 @@ void RegisterComCtrlsClasses() {
       Event("OnClick", &TUpDown::OnClick),
   });
   static const TRegisterClass<TStatusPanel, void> statusPanel("TStatusPanel", {
-      Enum("Alignment", &TStatusPanel::Alignment, &TStatusPanel::SetAlignment, AlignmentNames),
+      Enum("Alignment", &TStatusPanel::Alignment, &TStatusPanel::SetAlignment, AlignmentNames()),
       Enum("Bevel", &TStatusPanel::Bevel, &TStatusPanel::SetBevel, PanelBevelNames, pbLowered),
       Enum("Style", &TStatusPanel::Style, &TStatusPanel::SetStyle, PanelStyleNames),
       Text("Text", &TStatusPanel::Text, &TStatusPanel::SetText),
       Int("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth, 50),
   });
   static const TRegisterClass<TStatusBar, TCustomControl> statusBar("TStatusBar", {
-      Enum("Align", &TControl::Align, &TControl::SetAlign, AlignNames, alBottom),
+      Enum("Align", &TControl::Align, &TControl::SetAlign, AlignNames(), alBottom),
       BtnFace(),
       Collection("Panels", &TStatusBar::Panels),
       Bool("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel),

@@ -69,18 +69,9 @@ bool IsAccel(char32_t Key, const String& Caption) {
   return false;
 }
 
-namespace {
+void HandleWidgetException(TObject* sender) { Application->HandleException(sender); }
 
-// Windows's message loop never lets an exception through to the system; a
-// handler's exception goes to the application and the program goes on.
-template <class F>
-void Guarded(TObject* sender, F&& f) {
-  try {
-    f();
-  } catch (...) {
-    Application->HandleException(sender);
-  }
-}
+namespace {
 
 // ---- live windows, so that handles can be checked and posted to from any thread
 std::mutex& RegistryMutex() {

@@ -14,6 +14,20 @@
 
 #include "platform/controls.h"
 
+// Hands an exception from a reaction to a widget to the application.
+void HandleWidgetException(TObject* sender);
+
+// Windows's message loop never lets an exception through to the system; a
+// handler's exception goes to the application and the program goes on.
+template <class F>
+void Guarded(TObject* sender, F&& f) {
+  try {
+    f();
+  } catch (...) {
+    HandleWidgetException(sender);
+  }
+}
+
 class TWidgetHostBase {
 public:
   virtual ~TWidgetHostBase() = default;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/forms.h"
-#include "platform/typinfo.h"
+#include "platform/typinfo_controls.h"
 
 // ---------------------------------------------------------------- TShape
 
@@ -651,12 +651,9 @@ namespace {
 const TNames ShapeNames = {"stRectangle", "stSquare", "stRoundRect", "stRoundSquare", "stEllipse", "stCircle"};
 const TNames PanelBevelNames = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
 const TNames BorderNames = {"bsNone", "bsSingle"};
-const TNames AlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
 const TNames BevelShapeNames = {"bsBox", "bsFrame", "bsTopLine", "bsBottomLine", "bsLeftLine", "bsRightLine", "bsSpacer"};
 const TNames BevelStyleNames = {"bsLowered", "bsRaised"};
 
-TPropInfo CaptionProp() { return Text("Caption", &TControl::Caption, &TControl::SetCaption); }
-TPropInfo ParentColorOn() { return Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true); }
 }  // namespace
 
 void RegisterExtCtrlsClasses() {
@@ -673,7 +670,7 @@ void RegisterExtCtrlsClasses() {
   static const TRegisterClass<TPanel, TCustomControl> panel("TPanel", {
       Colour("Color", &TControl::Color, &TControl::SetColor, clBtnFace),
       CaptionProp(),
-      Enum("Alignment", &TPanel::Alignment, &TPanel::SetAlignment, AlignmentNames, taCenter),
+      Enum("Alignment", &TPanel::Alignment, &TPanel::SetAlignment, AlignmentNames(), taCenter),
       Enum("BevelInner", &TPanel::BevelInner, &TPanel::SetBevelInner, PanelBevelNames),
       Enum("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter, PanelBevelNames, bvRaised),
       Int("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth, 1),

@@ -22,15 +22,6 @@ namespace {
 QString QStr(const String& s) { return QString::fromUtf8(s.c_str()); }
 String Str(const QString& s) { return s.toUtf8().toStdString(); }
 
-// Runs a reaction to a widget's signal behind the exception barrier.
-template <class F>
-void Guarded(TObject* sender, F&& f) {
-  try {
-    f();
-  } catch (...) {
-    Application->HandleException(sender);
-  }
-}
 
 bool Loading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
 
@@ -1147,10 +1138,9 @@ void TGroupBox::Dispatch(TMessage& M) {
 
 // ---------------------------------------------------------------- descriptions
 
-#include "platform/typinfo.h"
+#include "platform/typinfo_controls.h"
 
 namespace {
-const TNames AlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
 const TNames LayoutNames = {"tlTop", "tlCenter", "tlBottom"};
 const TNames CharCaseNames = {"ecNormal", "ecUpperCase", "ecLowerCase"};
 const TNames ScrollStyleNames = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
@@ -1158,9 +1148,7 @@ const TNames CheckStateNames = {"cbUnchecked", "cbChecked", "cbGrayed"};
 const TNames ListStyleNames = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"};
 const TNames ComboStyleNames = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"};
 
-TPropInfo CaptionProp() { return Text("Caption", &TControl::Caption, &TControl::SetCaption); }
 TPropInfo TabStopOn() { return Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }
-TPropInfo ParentColorOn() { return Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true); }
 
 // A password character is written as a one-character text ('*').
 void ReadPasswordChar(TPersistent* o, const TFormValue& v, TReadContext& r) {
@@ -1195,7 +1183,7 @@ void RegisterStdCtrlsClasses() {
       ParentColorOn(),
       Bool("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize, true),
       CaptionProp(),
-      Enum("Alignment", &TLabel::Alignment, &TLabel::SetAlignment, AlignmentNames),
+      Enum("Alignment", &TLabel::Alignment, &TLabel::SetAlignment, AlignmentNames()),
       Ref("FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl),
       Enum("Layout", &TLabel::Layout, &TLabel::SetLayout, LayoutNames),
       Bool("ShowAccelChar", &TLabel::ShowAccelChar, &TLabel::SetShowAccelChar, true),
@@ -1218,7 +1206,7 @@ void RegisterStdCtrlsClasses() {
   });
   static const TRegisterClass<TMemo, TCustomEdit> memo("TMemo", {
       Bool("AutoSelect", &TCustomEdit::AutoSelect, false),
-      Enum("Alignment", &TMemo::Alignment, AlignmentNames),
+      Enum("Alignment", &TMemo::Alignment, AlignmentNames()),
       Object("Lines", &TMemo::Lines),
       Enum("ScrollBars", &TMemo::ScrollBars, &TMemo::SetScrollBars, ScrollStyleNames),
       Bool("WantReturns", &TMemo::WantReturns, true),
@@ -1229,7 +1217,7 @@ void RegisterStdCtrlsClasses() {
       ParentColorOn(),
       TabStopOn(),
       CaptionProp(),
-      Enum("Alignment", &TCheckBox::Alignment, AlignmentNames, taRightJustify),
+      Enum("Alignment", &TCheckBox::Alignment, AlignmentNames(), taRightJustify),
       Bool("AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed),
       Bool("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked),
       Enum("State", &TCheckBox::State, &TCheckBox::SetState, CheckStateNames)
@@ -1238,7 +1226,7 @@ void RegisterStdCtrlsClasses() {
   static const TRegisterClass<TRadioButton, TWinControl> radio("TRadioButton", {
       ParentColorOn(),
       CaptionProp(),
-      Enum("Alignment", &TRadioButton::Alignment, AlignmentNames, taRightJustify),
+      Enum("Alignment", &TRadioButton::Alignment, AlignmentNames(), taRightJustify),
       Bool("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked),
   });
   static const TRegisterClass<TListBox, TWinControl> listBox("TListBox", {

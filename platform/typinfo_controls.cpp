@@ -3,11 +3,10 @@
 
 #include "platform/forms.h"
 #include "platform/menus.h"
-#include "platform/typinfo.h"
+#include "platform/typinfo_controls.h"
 
 namespace {
 
-const TNames AlignNames = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
 const TNames AnchorNames = {"akLeft", "akTop", "akRight", "akBottom"};
 const TNames BorderStyleNames = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
 const TNames PositionNames = {"poDesigned",     "poDefault",       "poDefaultPosOnly", "poDefaultSizeOnly",
@@ -33,13 +32,24 @@ int GetTabOrder(const TWinControl& c) { return c.TabOrder(); }
 
 }  // namespace
 
+const TNames& AlignNames() {
+  static const TNames names = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+  return names;
+}
+const TNames& AlignmentNames() {
+  static const TNames names = {"taLeftJustify", "taRightJustify", "taCenter"};
+  return names;
+}
+TPropInfo CaptionProp() { return Text("Caption", &TControl::Caption, &TControl::SetCaption); }
+TPropInfo ParentColorOn() { return Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true); }
+
 void RegisterControlsClasses() {
   static const TRegisterClass<TControl, TComponent> control("TControl", {
       Int("Left", &TControl::Left, &TControl::SetLeft, kAlways),
       Int("Top", &TControl::Top, &TControl::SetTop, kAlways),
       Int("Width", &TControl::Width, &TControl::SetWidth, kAlways),
       Int("Height", &TControl::Height, &TControl::SetHeight, kAlways),
-      Enum("Align", &TControl::Align, &TControl::SetAlign, AlignNames),
+      Enum("Align", &TControl::Align, &TControl::SetAlign, AlignNames()),
       Set("Anchors", &TControl::Anchors, &TControl::SetAnchors, AnchorNames, TAnchors{akLeft, akTop}),
       Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true),
       Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor),
