@@ -1258,33 +1258,25 @@ void BindClient(TCanvas& c, QImage* img, int ox, int oy, const TRect& clip) {
 }
 }  // namespace
 
-TCanvas* TWinControl::ClientCanvas() {
-  if (!d_->clientCanvas) {
-    d_->clientCanvas = std::make_unique<TCanvas>();
-    CanvasAccess::SetDamageHook(*d_->clientCanvas, [this](const TRect& r) {
+// A canvas on the backing image, offset to the part it draws on; drawing
+// outside a paint shows at once.
+TCanvas* TWinControl::BoundCanvas(std::unique_ptr<TCanvas>& canvas, int ox, int oy, const TRect& clip) {
+  if (!canvas) {
+    canvas = std::make_unique<TCanvas>();
+    CanvasAccess::SetDamageHook(*canvas, [this](const TRect& r) {
       if (host_ && !inPaint_) host_->AsWidget()->update(ToQRect(r));
     });
   }
   if (host_) {
     EnsureBackingImage();
-    BindClient(*d_->clientCanvas, &host_->Backing, insetLeft_, insetTop_, ClientRect());
+    BindClient(*canvas, &host_->Backing, ox, oy, clip);
   }
-  return d_->clientCanvas.get();
+  return canvas.get();
 }
 
-TCanvas* TWinControl::WindowCanvas() {
-  if (!d_->windowCanvas) {
-    d_->windowCanvas = std::make_unique<TCanvas>();
-    CanvasAccess::SetDamageHook(*d_->windowCanvas, [this](const TRect& r) {
-      if (host_ && !inPaint_) host_->AsWidget()->update(ToQRect(r));
-    });
-  }
-  if (host_) {
-    EnsureBackingImage();
-    BindClient(*d_->windowCanvas, &host_->Backing, 0, 0, Rect(0, 0, Width(), Height()));
-  }
-  return d_->windowCanvas.get();
-}
+TCanvas* TWinControl::ClientCanvas() { return BoundCanvas(d_->clientCanvas, insetLeft_, insetTop_, ClientRect()); }
+
+TCanvas* TWinControl::WindowCanvas() { return BoundCanvas(d_->windowCanvas, 0, 0, Rect(0, 0, Width(), Height())); }
 
 TCanvas* TWinControl::PaintCanvas() const { return d_->clientCanvas.get(); }
 

@@ -419,6 +419,7 @@ private:
   friend class TGraphicControl;
   friend class TWidgetHostBase;
   friend struct ControlsInternals;
+  TCanvas* BoundCanvas(std::unique_ptr<TCanvas>& canvas, int ox, int oy, const TRect& clip);
   void UpdateWidgetGeometry();
   void UpdateClientInset();
   void UpdateWidgetVisible();
