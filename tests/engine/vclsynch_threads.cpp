@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/testsupport.h"
+
+using testsupport::PumpUntil;
+
 namespace {
 
 // Stands in for the main window: records what ran, in order, and where.
@@ -35,18 +39,6 @@ std::vector<int> Sequence(int from, int count) {
   std::vector<int> v;
   for (int i = 0; i < count; ++i) v.push_back((from + i) * 10000);
   return v;
-}
-
-// Processes main-thread events until done() or 5 s have passed.
-template <class F>
-bool PumpUntil(F done) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > 5000) return false;
-    ProcessPendingEvents();
-    Sleep(1);
-  }
-  return true;
 }
 
 }  // namespace

@@ -7,19 +7,9 @@
 
 #include "platform/forms.h"
 #include "platform/system.h"
+#include "tests/support/testsupport.h"
 
-namespace {
-template <class F>
-bool PumpUntil(F done) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > 5000) return false;
-    ProcessPendingEvents();
-    Sleep(1);
-  }
-  return true;
-}
-}  // namespace
+using testsupport::PumpUntil;
 
 TEST(MainThread, PostedCallsRunOnTheMainThreadInOrder) {
   EXPECT_TRUE(IsMainThread());

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/mainthread.h"
+#include "platform/system.h"
+
 namespace testsupport {
 
 // A fresh folder under the system's temporary folder, removed with the object.
@@ -45,5 +48,17 @@ private:
 
 std::string ReadFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& content);
+
+// Processes main-thread events until done() or 5 s have passed.
+template <class F>
+bool PumpUntil(F done) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > 5000) return false;
+    ProcessPendingEvents();
+    Sleep(1);
+  }
+  return true;
+}
 
 }  // namespace testsupport
