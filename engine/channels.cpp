@@ -1,5 +1,7 @@
 #include "engine/channels.h"
 
+#include <utility>
+
 namespace {
 
 bool valid(int channel) { return channel >= 1 && channel <= 3; }
@@ -374,20 +376,20 @@ bool channels_take_speaker_change(microphone_channels& mc, int channel, std::uin
   return changed;
 }
 
-bool channels_take_warning(microphone_channels& mc, int channel) {
+namespace {
+// An event flag is reported once: taking it clears it.
+bool take_flag(microphone_channels& mc, int channel, bool microphone_channel::*flag) {
   if (!valid(channel)) return false;
-  microphone_channel& c = at(mc, channel);
-  const bool fired = c.ForewarningReached;
-  c.ForewarningReached = false;
-  return fired;
+  return std::exchange(at(mc, channel).*flag, false);
+}
+}  // namespace
+
+bool channels_take_warning(microphone_channels& mc, int channel) {
+  return take_flag(mc, channel, &microphone_channel::ForewarningReached);
 }
 
 bool channels_take_expired(microphone_channels& mc, int channel) {
-  if (!valid(channel)) return false;
-  microphone_channel& c = at(mc, channel);
-  const bool fired = c.TimeExpired;
-  c.TimeExpired = false;
-  return fired;
+  return take_flag(mc, channel, &microphone_channel::TimeExpired);
 }
 
 void channels_countdown(microphone_channels& mc) {
