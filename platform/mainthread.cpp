@@ -52,8 +52,8 @@ void SetMainThreadExceptionHandler(std::function<void()> handler) { ExceptionHan
 
 namespace {
 // The calls wait here, not inside Qt's events: the hand-over between threads
-// is then a lock of ours, and each event runs the oldest call, so the calls
-// keep one order even when several threads post.
+// is then a lock of ours that the thread checker sees, and each event runs
+// the oldest call, so the calls keep one order even when several threads post.
 struct PostedCalls {
   std::mutex m;
   std::deque<std::function<void()>> calls;
@@ -67,10 +67,10 @@ PostedCalls& Posted() {
 void PostToMainThread(std::function<void()> fn) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return;
-  {
-    std::lock_guard<std::mutex> lock(Posted().m);
-    Posted().calls.push_back(std::move(fn));
-  }
+  // Posting under the lock orders what Qt allocates for the event before the
+  // main thread's taking of the call, and so before Qt frees it.
+  std::lock_guard<std::mutex> lock(Posted().m);
+  Posted().calls.push_back(std::move(fn));
   QMetaObject::invokeMethod(
       app,
       [] {
