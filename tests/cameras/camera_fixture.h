@@ -4,6 +4,7 @@
 // the VISCA driver's notifications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -54,6 +55,56 @@ public:
 private:
   mutable std::mutex lock_;
   std::vector<camera_notification> all_;
+};
+
+}  // namespace cameratest
+
+#include <memory>
+
+#include "database/DataModule2.h"
+#include "database/DatabaseSchema.h"
+
+namespace cameratest {
+
+// The camera preset tables in a temporary databases root, made from the
+// shared templates.
+class PresetTables {
+public:
+  PresetTables() {
+    WriteTemplateFolder(app_.str() + "/DBTemplates2", SharedTables());
+    dm.AppDir = app_.str();
+    dm.DatabaseRoot = root_.str();
+    dm.DataModuleCreate();
+    EXPECT_TRUE(dm.VISCAPresetTable->Active());
+  }
+  // A VISCA position with the given cameras programmed at pan `pan + camera`.
+  void AddVISCA(int position, std::initializer_list<int> cameras, int pan, int zoom = 0) {
+    TTable& t = *dm.VISCAPresetTable;
+    t.Append();
+    t.FieldByName("VISCAPosition")->SetAsInteger(position);
+    for (int n = 1; n <= 7; ++n) {
+      bool on = std::find(cameras.begin(), cameras.end(), n) != cameras.end();
+      t.FieldByName(TDM2::VISCAField(n, "PanPosition"))->SetAsInteger(pan + n);
+      t.FieldByName(TDM2::VISCAField(n, "TiltPosition"))->SetAsInteger(-n);
+      t.FieldByName(TDM2::VISCAField(n, "ZoomPosition"))->SetAsInteger(zoom);
+      t.FieldByName(TDM2::VISCAField(n, "Programmed"))->SetAsInteger(on ? 1 : 0);
+    }
+    t.Post();
+  }
+  void AddBBV(int position, int camera, int preset) {
+    TTable& t = *dm.CameraPresetTable;
+    t.Append();
+    t.FieldByName("CameraPosition")->SetAsInteger(position);
+    t.FieldByName("CameraNumber")->SetAsInteger(camera);
+    t.FieldByName("CameraPreset")->SetAsInteger(preset);
+    t.Post();
+  }
+
+private:
+  testsupport::TempDir app_, root_;
+
+public:
+  TDM2 dm;
 };
 
 }  // namespace cameratest
