@@ -138,9 +138,9 @@ void SimulatedVISCAChain::Message(const std::vector<BYTE>& m) {
 }
 
 void SimulatedVISCAChain::Reply(int camera, std::vector<BYTE> body) {
-  std::vector<BYTE> r{static_cast<BYTE>((cameras_[camera - 1].address + 8) << 4)};
-  r.insert(r.end(), body.begin(), body.end());
-  r.push_back(0xFF);
+  body.insert(body.begin(), static_cast<BYTE>((cameras_[camera - 1].address + 8) << 4));
+  body.push_back(0xFF);
+  const std::vector<BYTE>& r = body;
   Send(r);
   sent_.push_back(r);
 }
