@@ -454,3 +454,54 @@ bool TCameraSettingForm::RunEngineCall(const EngineCall& call) {
       return false;
   }
 }
+
+// ---- Notifications of the window's bus.
+
+namespace {
+// Four answer bytes, each a nibble, high first.
+std::int16_t Nibbles(const std::vector<BYTE>& data, std::size_t at) {
+  unsigned v = 0;
+  for (std::size_t i = at; i < at + 4 && i < data.size(); ++i) v = (v << 4) | (data[i] & 0x0F);
+  return static_cast<std::int16_t>(v);
+}
+}  // namespace
+
+void TCameraSettingForm::CameraNotifyCall(std::int32_t, std::int32_t, const SynchData& notification) {
+  if (notification) CameraNotify(*static_cast<const camera_notification*>(notification.get()));
+}
+
+void TCameraSettingForm::CameraNotify(const camera_notification& n) {
+  viscacamcont* bus = SetupVISCABus;
+  if (!bus) return;
+  switch (n.Kind) {
+    case 0:
+      for (CameraPosition& p : CameraPositions) p = CameraPosition{};
+      for (int camera = 1; camera <= bus->CameraCount(); ++camera) {
+        bus->InquireZoom(camera);
+        bus->InquirePanTilt(camera);
+      }
+      return;
+    case 4:
+      bus->InquireZoom(n.Data / 256);
+      return;
+    case visca::kZoomInquiry:
+      if (n.Data != 0 || n.Camera < 1 || n.Camera > visca::MaxCameras || n.Reply.size() < 4) return;
+      CameraPositions[n.Camera - 1].zoom = Nibbles(n.Reply, 0);
+      return;
+    case visca::kPanTiltInquiry: {
+      if (n.Data != 0 || n.Camera < 1 || n.Camera > visca::MaxCameras || n.Reply.size() < 8) return;
+      CameraPosition& p = CameraPositions[n.Camera - 1];
+      p.pan = Nibbles(n.Reply, 0);
+      p.tilt = Nibbles(n.Reply, 4);
+      // Only the camera being programmed stores: another camera's answer is
+      // its own position, not the one the operator asked for.
+      if (ProgrammingCamera != n.Camera) return;
+      if (TDM2* dm = DataNow()) dm->StoreVISCAPreset(n.Camera, static_cast<WORD>(p.zoom), p.pan, p.tilt);
+      ProgrammingCamera = 0;
+      ShowCurrentPosition();
+      return;
+    }
+    default:
+      return;
+  }
+}

@@ -101,6 +101,25 @@ public:
   void ResetCameraStates();
   void CameraTimerTick(TObject* Sender);
 
+  // ---- The settings window's own bus and what its cameras last reported
+  // (main thread). The window makes and deletes the bus.
+  struct CameraPosition {
+    std::int16_t zoom = 0;
+    std::int16_t pan = 0;
+    std::int16_t tilt = 0;
+  };
+  viscacamcont* SetupVISCABus = nullptr;
+  CameraPosition CameraPositions[visca::MaxCameras];
+  std::int32_t ProgrammingCamera = 0;  // camera whose P button waits for its pan/tilt answer
+  // The main window's handling of a VISCA notification, on the window's bus:
+  // a new count asks every camera for its position, a completed command for
+  // its zoom; answers update CameraPositions, and the pan/tilt answer of the
+  // camera being programmed is stored at the current position.
+  void CameraNotify(const camera_notification& n);
+  // The same as a call-queue method (the notification is the call's data).
+  void CameraNotifyCall(std::int32_t kind, std::int32_t data, const SynchData& notification);
+  void ShowCurrentPosition() {}  // the window's position field comes with the window
+
   // Runs an engine call meant for the camera control (the main window passes
   // the engine's posts on); false for any other call.
   bool RunEngineCall(const EngineCall& call);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/confcont.h"
@@ -237,6 +238,69 @@ TEST_F(Following, StartsThatDoNothingOrFail) {
   form.AllCamerasToVotePosition();
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(chain.Moves(k), 0);
   EXPECT_EQ(failures.size(), 1u);
+}
+
+TEST_F(Following, AStopAskedForDuringTheStartComesAfterIt) {
+  int pauses = 0;
+  // The start waits with the main thread's queued calls running; one of them
+  // ends the conference.
+  form.Pause = [&](DWORD) {
+    if (pauses++ == 0) form.StopCameraSystem();
+  };
+  form.StartCameraSystem();
+  EXPECT_EQ(pauses, 2) << "the stop ran once the start was done";
+  EXPECT_FALSE(form.SystemRunning());
+  EXPECT_TRUE(form.FollowSuspended());
+  form.Pause = nullptr;
+  Start();
+}
+
+TEST_F(Following, OnlyTheCameraBeingProgrammedStoresItsAnswer) {
+  cameratest::Notifications notes;
+  viscacamcont bus(true);
+  bus.SetNotifier(notes.Sink());
+  bus.Resume();
+  bus.SetPortNumber(VISCAPort);
+  ASSERT_TRUE(bus.OpenPort(true, false));
+  form.SetupVISCABus = &bus;
+  chain.SetPosition(1, {11, 12, 13});
+  chain.SetPosition(2, {21, 22, 23});
+  std::size_t handled = 0;
+  // The main thread runs the notifications in posting order.
+  auto runUntil = [&](const std::function<bool()>& until) {
+    return testsupport::PumpUntil([&] {
+      std::vector<camera_notification> all = notes.All();
+      for (; handled < all.size(); ++handled) form.CameraNotify(all[handled]);
+      return until();
+    });
+  };
+  ASSERT_TRUE(bus.InitializeBus());
+  ASSERT_TRUE(runUntil([&] {
+    return form.CameraPositions[0].tilt == 12 && form.CameraPositions[1].pan == 21 &&
+           form.CameraPositions[1].zoom == 23;
+  })) << "the count asks every camera for its position";
+
+  ASSERT_TRUE(tables.dm.LocateVISCAPosition(6, false));
+  form.ProgrammingCamera = 3;
+  chain.SetPosition(2, {-5, 6, 700});
+  ASSERT_TRUE(bus.InquirePanTilt(2));
+  ASSERT_TRUE(runUntil([&] { return form.CameraPositions[1].pan == -5; }));
+  EXPECT_EQ(form.ProgrammingCamera, 3) << "another camera's answer stores nothing";
+  WORD zoom = 0;
+  std::int16_t pan = 0, tilt = 0;
+  tables.dm.ReadVISCAPreset(2, zoom, pan, tilt);
+  EXPECT_EQ(pan, 602);
+
+  chain.SetPosition(3, {31, 32, 33});
+  ASSERT_TRUE(bus.InquireZoom(3));
+  ASSERT_TRUE(bus.InquirePanTilt(3));
+  ASSERT_TRUE(runUntil([&] { return form.ProgrammingCamera == 0; }));
+  tables.dm.ReadVISCAPreset(3, zoom, pan, tilt);
+  EXPECT_EQ(std::vector<int>({pan, tilt, zoom}), std::vector<int>({31, 32, 33}));
+  EXPECT_EQ(tables.dm.VISCAPresetTable->FieldByName("VISCACamThreeProgrammed")->AsInteger(), 1);
+  EXPECT_EQ(tables.dm.VISCAPresetTable->FieldByName("VISCAPosition")->AsInteger(), 6);
+  form.SetupVISCABus = nullptr;
+  bus.OpenPort(false, false);
 }
 
 class BBVFollowing : public ::testing::Test {
