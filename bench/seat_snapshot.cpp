@@ -46,6 +46,7 @@ int main() {
         d->Post();
       }
       TTable* s = dm.SeatingTable;
+      dm.SeatingChecksEnabled = false;  // whole seats at once, as the bulk writers store them
       for (int seat = 1; seat <= 500; ++seat) {
         s->Append();
         s->FieldByName("SeatNumber")->SetAsInteger(seat);
