@@ -32,7 +32,7 @@ enum : int { mbButtonsOK = 0, mbButtonsOKCancel = 1, mbButtonsYesNo = 2, mbButto
 
 // The program's message box as the data module calls it: text, icon kind,
 // button set and default button; the modal result of the button pressed.
-// The message box window plugs in here with its title.
+// The message box window plugs in here, adding the application title.
 using TMessageBoxHook = std::function<int(const String& text, int icon, int buttons, int defaultButton)>;
 
 // A pending change of a seat's delegate, for the attendance log.
@@ -207,18 +207,19 @@ private:
   int Ask(const String& text, int icon, int buttons, int defaultButton = 0);
   SeatingEditorState& EditorState();
   bool ConferenceRunning() const;
+  String ClockText();  // the time text of a log row written now
   void AppendLogRow(const Variant& delegateId, std::int32_t seatNumber, const String& eventType,
                     const String& timeText);
   void MarkWalk(const std::vector<std::int32_t>* attending, TDataProgress* progress);
   template <class Write>
   void RewriteAllSeats(Write write);
+  void RefillPickList(TTable* table, const String& column, const String& listField, bool withFilter);
+  bool UpgradeFeeTables(const String& folder);
+  bool UpgradeSeatingTable(const String& folder);
   SeatingEditorState noEditor_;
   std::int64_t previousSeatNumber_ = 0;  // the stored number of the seat being posted
   int repairDepth_ = 0;                  // re-posts of a repaired seat under way
   int bulkDelegateWrites_ = 0;           // walks that write many delegates
-  void RefillPickList(TTable* table, const String& column, const String& listField, bool withFilter);
-  bool UpgradeFeeTables(const String& folder);
-  bool UpgradeSeatingTable(const String& folder);
   String folder_;
 };
 

@@ -65,6 +65,12 @@ SeatingEditorState& TDM1::EditorState() { return SeatingEditor ? *SeatingEditor 
 
 bool TDM1::ConferenceRunning() const { return ConferenceState && ConferenceState() == 1; }
 
+String TDM1::ClockText() {
+  if (CurrentTimeText) return CurrentTimeText();
+  DateTimeParts p = DecodeDateTime(Clock ? Clock() : Now());
+  return Format("%02d:%02d:%02d", p.hour, p.minute, p.second);
+}
+
 // ---------------------------------------------------------------- seating rules
 
 void TDM1::SeatingTableAfterInsert(TDataSet* DataSet) {
@@ -182,11 +188,7 @@ void TDM1::SeatingTableAfterPost(TDataSet* DataSet) {
   if (!deleted && ConferenceRunning() && t->FieldByName("Present")->AsString() == editor.PresentText) {
     const auto seat = static_cast<std::int32_t>(number->AsInteger());
     if (editor.SelectAction.Pending) {
-      String time = CurrentTimeText ? CurrentTimeText() : String();
-      if (!CurrentTimeText) {
-        DateTimeParts p = DecodeDateTime(Clock ? Clock() : Now());
-        time = Format("%02d:%02d:%02d", p.hour, p.minute, p.second);
-      }
+      const String time = ClockText();
       LogDeparted(editor.SelectAction.OldDelegateID, seat, time);
       LogArrived(editor.SelectAction.NewDelegateID, seat, time);
     }
