@@ -162,7 +162,7 @@ void TDM1::SeatingTableAfterPost(TDataSet* DataSet) {
       if (!stored) {
         t->Delete();
         deleted = true;
-      } else if (repairDepth_ == 0 && previousSeatNumber_ != N) {
+      } else if (repairDepth_ == 0 && previousSeatNumber_ > 0 && previousSeatNumber_ != N) {
         // A stored seat keeps its delegates and unit: it gets its number back.
         repost(number, Variant(previousSeatNumber_));
       }
