@@ -7,23 +7,17 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bench/benchsupport.h"
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using bench::Clock;
+using bench::Ms;
 
 int main() {
-  if (kSanitized) std::printf("note: a sanitizer build; build without sanitizers for figures to hold against the goal\n");
-  fs::path dir = fs::temp_directory_path() / ("seating_rules_bench_" + std::to_string(Clock::now().time_since_epoch().count()));
+  bench::NoteSanitizerBuild();
+  fs::path dir = bench::TempFolder("seating_rules_bench");
   WriteTemplateFolder(dir.string(), DelegateDatabaseTables());
   {
     TDM1 dm;
