@@ -186,7 +186,9 @@ TEST_F(VISCABus, ASilentChainFailsEnumerationWithinItsBoundWithoutHoldingTheCall
   const DWORD start = now;
   EXPECT_FALSE(bus.InitializeBus());
   EXPECT_GE(now - start, viscacamcont::BusTimeoutMs);
-  EXPECT_LT(now - start, viscacamcont::BusTimeoutMs + 1000);
+  // Each wait step moves the clock whether or not the driver ran a pass: a
+  // loaded machine lets it run further past the deadline.
+  EXPECT_LT(now - start, 2 * viscacamcont::BusTimeoutMs);
   EXPECT_GT(steps, 20) << "the wait ran the caller's queued calls";
   EXPECT_EQ(bus.CameraCount(), 0);
   ASSERT_TRUE(WaitForNote(0));

@@ -276,9 +276,12 @@ TEST_F(Following, OnlyTheCameraBeingProgrammedStoresItsAnswer) {
   };
   ASSERT_TRUE(bus.InitializeBus());
   ASSERT_TRUE(runUntil([&] {
-    return form.CameraPositions[0].tilt == 12 && form.CameraPositions[1].pan == 21 &&
-           form.CameraPositions[1].zoom == 23;
+    return notes.Of(visca::kZoomInquiry).size() == 5 && notes.Of(visca::kPanTiltInquiry).size() == 5 &&
+           handled == notes.All().size();
   })) << "the count asks every camera for its position";
+  EXPECT_EQ(form.CameraPositions[0].tilt, 12);
+  EXPECT_EQ(form.CameraPositions[1].pan, 21);
+  EXPECT_EQ(form.CameraPositions[1].zoom, 23);
 
   ASSERT_TRUE(tables.dm.LocateVISCAPosition(6, false));
   form.ProgrammingCamera = 3;
