@@ -1,19 +1,14 @@
 #include "cameras/BBVTX1500_cameracontrol.h"
 
+#include "cameras/cameradriver.h"
 #include "engine/regstri.h"
-#include "engine/vclsynch.h"
 
 namespace {
 constexpr DWORD HandshakeBoundMs = 2000;
 }
 
 bbvtx1500camcom::bbvtx1500camcom(bool CreateSuspended) : TThread(true) {
-  waitStep_ = [](bool pump) {
-    if (pump)
-      SleepRunningQueuedCalls(10);
-    else
-      Sleep(10);
-  };
+  waitStep_ = cameradriver::DefaultWaitStep();
   if (!CreateSuspended) Resume();
 }
 
@@ -25,15 +20,7 @@ bbvtx1500camcom::~bbvtx1500camcom() {
 }
 
 bool bbvtx1500camcom::WaitUntil(Lock& hold, const std::function<bool()>& done, DWORD boundMs, bool pump) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start >= boundMs || Finished() || Suspended()) return done();
-    hold.unlock();
-    port_.Wake();
-    waitStep_(pump);
-    hold.lock();
-  }
-  return true;
+  return cameradriver::WaitForDriver(hold, done, boundMs, pump, waitStep_, port_, *this);
 }
 
 void bbvtx1500camcom::SetPortSettings(int port, int speedIndex, int dataBitsIndex, int stopBitsIndex,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cameras/cameradriver.h"
 #include "engine/regstri.h"
 
 TSynchMethod CameraNotifyTarget;
@@ -17,12 +18,7 @@ constexpr DWORD HandOverBoundMs = 1000;
 
 viscacamcont::viscacamcont(bool CreateSuspended) : TThread(true) {
   clock_ = [] { return GetTickCount(); };
-  waitStep_ = [](bool pump) {
-    if (pump)
-      SleepRunningQueuedCalls(10);
-    else
-      Sleep(10);
-  };
+  waitStep_ = cameradriver::DefaultWaitStep();
   notify_ = [](const camera_notification& n) {
     if (!CallQueueThread || !CameraNotifyTarget.Code) return;
     CallQueueThread->PostCall(n.Kind, n.Data, CameraNotifyTarget, std::make_shared<camera_notification>(n));
@@ -63,15 +59,7 @@ bool viscacamcont::Started() const {
 }
 
 bool viscacamcont::WaitUntil(Lock& hold, const std::function<bool()>& done, DWORD boundMs, bool pump) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start >= boundMs || Finished()) return done();
-    hold.unlock();
-    port_.Wake();
-    waitStep_(pump);
-    hold.lock();
-  }
-  return true;
+  return cameradriver::WaitForDriver(hold, done, boundMs, pump, waitStep_, port_, *this);
 }
 
 bool viscacamcont::OpenPort(bool open, bool pumpMessages) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "engine/regstri.h"
 #include "sim/bbvcontroller.h"
 
 namespace {
@@ -38,26 +37,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGINT);
-  sigaddset(&stop, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  const sigset_t stop = sim::BlockStopSignals();
 
   sim::SimulatedBBVController controller;
   if (!controller.Start()) {
     std::fprintf(stderr, "bbv-sim: %s\n", controller.Error().c_str());
     return 1;
   }
-  if (writeSettings) {
-    if (!OpenSettingsRegistry()) {
-      std::fprintf(stderr, "bbv-sim: cannot open the settings\n");
-      return 1;
-    }
-    if (settingsPort <= 0) settingsPort = ReadRegistryInteger(regstri::CameraCommunicationRS232Port, 2);
-    SettingsRegistry->WriteString(regstri::ComPortDevicePrefix + std::to_string(settingsPort) + "Device",
-                                  controller.SlavePath());
-    CloseSettingsRegistry();
+  if (writeSettings && !sim::NameCameraPort(controller.SlavePath(), settingsPort)) {
+    std::fprintf(stderr, "bbv-sim: cannot open the settings\n");
+    return 1;
   }
   std::printf("%s\n", controller.SlavePath().c_str());
   std::fflush(stdout);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/regstri.h"
 #include "sim/viscachain.h"
 
 namespace {
@@ -55,12 +54,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Block the stop signals before the chain's thread starts, so only sigwait sees them.
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGINT);
-  sigaddset(&stop, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  const sigset_t stop = sim::BlockStopSignals();
 
   sim::SimulatedVISCAChain chain(cameras);
   chain.SetMoveTime(std::chrono::milliseconds(moveMs));
@@ -69,15 +63,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "visca-sim: %s\n", chain.Error().c_str());
     return 1;
   }
-  if (writeSettings) {
-    if (!OpenSettingsRegistry()) {
-      std::fprintf(stderr, "visca-sim: cannot open the settings\n");
-      return 1;
-    }
-    if (settingsPort <= 0) settingsPort = ReadRegistryInteger(regstri::CameraCommunicationRS232Port, 2);
-    SettingsRegistry->WriteString(regstri::ComPortDevicePrefix + std::to_string(settingsPort) + "Device",
-                                  chain.SlavePath());
-    CloseSettingsRegistry();
+  if (writeSettings && !sim::NameCameraPort(chain.SlavePath(), settingsPort)) {
+    std::fprintf(stderr, "visca-sim: cannot open the settings\n");
+    return 1;
   }
   std::printf("%s\n", chain.SlavePath().c_str());
   std::fflush(stdout);

@@ -1,5 +1,7 @@
 #include "sim/viscaline.h"
 
+#include "engine/regstri.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -9,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace sim {
 
@@ -179,6 +182,23 @@ void CameraLine::Run() {
       }
     }
   }
+}
+
+sigset_t BlockStopSignals() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  return stop;
+}
+
+bool NameCameraPort(const std::string& device, int port) {
+  if (!OpenSettingsRegistry()) return false;
+  if (port <= 0) port = ReadRegistryInteger(regstri::CameraCommunicationRS232Port, 2);
+  SettingsRegistry->WriteString(regstri::ComPortDevicePrefix + std::to_string(port) + "Device", device);
+  CloseSettingsRegistry();
+  return true;
 }
 
 }  // namespace sim

@@ -3,6 +3,8 @@
 // program opens as its serial port, and a thread that hands the device every
 // byte the program writes and wakes it for its timed work. Shared by the
 // simulated VISCA chain and the simulated BBV controller.
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -73,5 +75,13 @@ private:
   std::atomic<int> wake_{-1};  // woken from under the lock
   std::string slavePath_, error_;
 };
+
+// For the command-line simulators: blocks SIGINT and SIGTERM, before any
+// thread starts, so that only sigwait on the returned set sees them.
+sigset_t BlockStopSignals();
+// Names the device in the program's settings as the device of a camera port
+// (port 0: the port the camera settings name); false when the settings
+// cannot be opened.
+bool NameCameraPort(const std::string& device, int port);
 
 }  // namespace sim
