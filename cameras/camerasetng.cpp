@@ -1,6 +1,7 @@
 #include "cameras/camerasetng.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "database/DataModule2.h"
 #include "engine/confcont.h"
@@ -98,10 +99,17 @@ void TCameraSettingForm::StartCameraSystem() {
     stopPending_ = false;
   }
   const Settings s = GetSettings();
-  if (BBVSelected())
-    StartBBV(s);
-  else if (VISCASelected())
-    StartVISCA(s);
+  try {
+    if (BBVSelected())
+      StartBBV(s);
+    else if (VISCASelected())
+      StartVISCA(s);
+  } catch (const std::exception&) {
+    // A driver or the follow timer could not be made: the half-made one is
+    // gone with its owner, and the conference runs without cameras.
+    FollowTimer.reset();
+    ReportFailure();
+  }
   bool stop;
   {
     Hold hold(lock_);
