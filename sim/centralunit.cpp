@@ -175,7 +175,7 @@ bool SimulatedCentralUnit::InputFull(Clock::time_point now) const {
   if (pending_.size() >= MaxPendingOutput) return true;
   if (!pacing_) return false;
   return rxLineFree_ - now >= ByteTime9600 * InputBufferBytes ||
-         txLineFree_ - now >= ByteTime9600 * InputBufferBytes;
+         txLineFree_ - now >= ByteTime9600 * OutputBacklogBytes;
 }
 
 void SimulatedCentralUnit::ReadLine() {

@@ -73,10 +73,12 @@ public:
   static constexpr int FloodCount = 40;
   static constexpr std::size_t MaxLogEntries = 200000;  // the older half goes beyond this
   // The unit's input: bytes on their way in (when paced) and received frames
-  // not yet handled. Beyond these, and while its replies are not taken off
+  // not yet handled, each well above what a link's 1,023-byte transmit ring
+  // can send at once. Beyond these, and while its replies are not taken off
   // the line, the unit drops what it reads.
-  static constexpr int InputBufferBytes = 1024;
-  static constexpr int MaxWaitingFrames = 64;
+  static constexpr int InputBufferBytes = 4096;
+  static constexpr int MaxWaitingFrames = 1024;
+  static constexpr int OutputBacklogBytes = 1024;  // paced replies not yet on the line
   static constexpr std::size_t MaxPendingOutput = 64 * 1024;
 
   SimulatedCentralUnit();

@@ -426,6 +426,9 @@ TEST(CentralUnitFlood, AFloodedUnitStaysBoundedAndAnswersAfterwards) {
     flooder.join();
     peak = std::max(peak, HeapInUse());
     EXPECT_LT(peak - std::min(peak, before), Limit);
+    std::printf("%s: %.1f MB sent, heap grew by at most %.1f MB, %llu bytes dropped\n", paced ? "paced" : "unpaced",
+                double(sent.load()) / (1 << 20), double(peak - std::min(peak, before)) / (1 << 20),
+                static_cast<unsigned long long>(overruns));
     // Far more than the line could carry was sent, and the unit dropped it.
     EXPECT_GT(sent.load(), std::uint64_t(10 * 960));
     EXPECT_GT(overruns, 0u);
@@ -434,7 +437,7 @@ TEST(CentralUnitFlood, AFloodedUnitStaysBoundedAndAnswersAfterwards) {
     // input, a request gets its answer (asked again as the engine would).
     tcflush(line.Fd(), TCIOFLUSH);
     bool answered = false;
-    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+    for (int attempt = 0; attempt < 40 && !answered; ++attempt) {
       line.Send(cuframe::Encode(0, {0x05}));
       answered = line.AwaitFrame(0x05, 500ms);
     }
