@@ -382,6 +382,15 @@ struct Upgrade : DataModule {
     MakeOldDatabase(Folder("DB_Old/Backup"));
     folders.DatabasePath = Folder("DB_Old");
   }
+  // A table file opened exclusively on a connection of its own, as another program holds it.
+  static TTable* Hold(TComponent& holder, const String& folder, const String& file) {
+    auto* held = new TTable(&holder);
+    held->DatabaseName = folder;
+    held->TableName = file;
+    held->Exclusive = true;
+    held->Open();
+    return held;
+  }
   // The rows of a table file as "field=value" texts.
   std::vector<String> Rows(const String& folder, const String& file, const std::vector<String>& fields) {
     TComponent owner;
@@ -493,11 +502,7 @@ TEST_F(Upgrade, OldTextColumnsBecomeTextKeepingEveryRowInTheDatabaseAndItsBackup
 
 TEST_F(Upgrade, ALockedTableOfTheCurrentDatabaseGivesOneMessageNamingTheLock) {
   TComponent holder;  // another program holds the seating table
-  auto* held = new TTable(&holder);
-  held->DatabaseName = Folder("DB_Old");
-  held->TableName = "Seating.DB";
-  held->Exclusive = true;
-  held->Open();
+  TTable* held = Hold(holder, Folder("DB_Old"), "Seating.DB");
   auto dm = Create();
   EXPECT_FALSE(dm->SeatingTable->Active());
   ASSERT_EQ(shown.size(), 1u);
@@ -529,11 +534,7 @@ TEST_F(Upgrade, AFailingDatabaseIsReportedAndTheOthersGoOn) {
   MakeOldDatabase(Folder("DB_Broken"));
   testsupport::WriteFile(Folder("DB_Broken/DBUD2"), "a file where the keeping folder goes");
   TComponent holder;  // another program holds the locked database's fee types
-  auto* held = new TTable(&holder);
-  held->DatabaseName = Folder("DB_Locked");
-  held->TableName = "FeeType.db";
-  held->Exclusive = true;
-  held->Open();
+  Hold(holder, Folder("DB_Locked"), "FeeType.db");
 
   auto dm = Create();
   EXPECT_TRUE(dm->SeatingTable->Active());  // the current database opened, upgraded
