@@ -16,7 +16,9 @@ namespace {
 
 [[noreturn]] void DatabaseError(const String& msg) { throw EDatabaseError(msg); }
 
-bool IsLockCode(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+// Busy is what another connection's lock gives; "locked" is a conflict
+// within one connection, a fault of ours.
+bool IsLockCode(int rc) { return (rc & 0xFF) == SQLITE_BUSY; }
 
 // A lock held by another program is its own error, so that callers can name it.
 [[noreturn]] void EngineError(int rc, const String& msg) {
