@@ -110,9 +110,13 @@ void TrimTrailPChar(String& Dest, const String& Src) {
   Dest = std::move(r);
 }
 
-// Zeros after a decimal point only: "100" keeps its zeros.
+// Zeros after a decimal point only: "100" and an exponent keep theirs.
+namespace {
+bool HasFraction(const String& S) { return S.find('.') != String::npos && S.find('E') == String::npos; }
+}  // namespace
+
 void TrimTrailingZerosPChar(String& P) {
-  if (P.find('.') != String::npos) {
+  if (HasFraction(P)) {
     while (!P.empty() && P.back() == '0') P.pop_back();
     if (!P.empty() && P.back() == '.') P.pop_back();
   }
@@ -121,7 +125,7 @@ void TrimTrailingZerosPChar(String& P) {
 
 String TrimTrailingZeros(const String& S) {
   String r = S;
-  if (r.find('.') != String::npos) {
+  if (HasFraction(r)) {
     while (r.size() > 1 && r.back() == '0') r.pop_back();
     if (!r.empty() && r.back() == '.') r.pop_back();
   }

@@ -1,0 +1,110 @@
+#include "controls/ec/ecmisc.h"
+
+#include <gtest/gtest.h>
+
+#include "controls/ec/ecuser.h"
+#include "platform/classes.h"
+#include "platform/identifiers.h"
+
+namespace {
+
+TEST(EcMisc, WordsAndQuotes) {
+  const TCharSet delims{' ', ','};
+  const String s = "  one, two  three,";
+  EXPECT_EQ(WordCount(s, delims), 3);
+  EXPECT_EQ(WordPosition(2, s, delims), 8);
+  EXPECT_EQ(WordPosition(4, s, delims), 0);
+  EXPECT_EQ(ExtractWord(3, s, delims), "three");
+  EXPECT_EQ(ExtractWord(4, s, delims), "");
+  EXPECT_EQ(WordCount("", delims), 0);
+  EXPECT_EQ(QuotedStr("it's"), "'it''s'");
+  EXPECT_EQ(QuotedStr(""), "''");
+  EXPECT_EQ(TrimLeft("\t  a b "), "a b ");
+  EXPECT_EQ(TrimRight(" a b \r\n"), " a b");
+  EXPECT_TRUE(PartialCompare("Mon", "MONDAY"));
+  EXPECT_FALSE(PartialCompare("", "x"));
+  EXPECT_FALSE(PartialCompare("Tue", "Thu"));
+}
+
+TEST(EcMisc, ComponentNamesAndEpoch) {
+  TComponent form(nullptr);
+  (new TComponent(&form))->SetName("Edit1Label1");
+  EXPECT_EQ(GenerateComponentName(&form, "Edit1Label"), "Edit1Label2");
+  EXPECT_EQ(GenerateComponentName(&form, "Other"), "Other1");
+  try {
+    GenerateComponentName(&form, "1Edit");
+    FAIL();
+  } catch (const EComponentError& e) {
+    EXPECT_STREQ(e.what(), "''1Edit'' is not a valid component name");
+  }
+  const int epoch = DefaultEpoch();
+  EXPECT_EQ(epoch % 100, 0);
+  EXPECT_EQ(epoch, DecodeDateTime(Now()).year / 100 * 100);
+}
+
+TEST(EcMisc, BytesColoursAndText) {
+  const unsigned char a[] = {1, 2, 200}, b[] = {1, 2, 100};
+  EXPECT_EQ(CompStruct(a, b, 3), 1);
+  EXPECT_EQ(CompStruct(b, a, 3), -1);
+  EXPECT_EQ(CompStruct(a, b, 2), 0);
+  BYTE r, g, bl;
+  GetRGB(0x00336699, r, g, bl);
+  EXPECT_EQ(r, 0x99);
+  EXPECT_EQ(g, 0x66);
+  EXPECT_EQ(bl, 0x33);
+  GetRGB(clBtnFace, r, g, bl);
+  const TColor face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(r, face & 0xFF);
+  EXPECT_EQ(FixTextBuffer("a\nb\r\nc", 100), "a\r\nb\r\nc");
+  EXPECT_EQ(FixTextBuffer("ab\ncd", 3), "ab");  // never half a line break
+  EXPECT_EQ(FixTextBuffer("abcdef", 4), "abcd");
+  EXPECT_EQ(MinI(-3, 2), -3);
+  EXPECT_EQ(MaxL(-3, 2), 2);
+  EXPECT_EQ(WidthOf(TRect{2, 3, 10, 20}), 8);
+  EXPECT_EQ(HeightOf(TRect{2, 3, 10, 20}), 17);
+}
+
+TEST(EcMisc, DisplayStringFitsTheWidth) {
+  TBitmap bmp;
+  bmp.SetWidth(10);
+  bmp.SetHeight(10);
+  TCanvas* c = bmp.Canvas();
+  const String s = "Conference hall seating";
+  const int full = c->TextWidth(s);
+  EXPECT_EQ(GetDisplayString(c, s, 3, full), s);
+  const String cut = GetDisplayString(c, s, 3, full / 2);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+  EXPECT_LE(c->TextWidth(cut), full / 2);
+  EXPECT_EQ(s.rfind(cut.substr(0, cut.size() - 3), 0), 0u);
+  // Never fewer than MinChars before the dots are tried, however narrow.
+  EXPECT_GE(GetDisplayString(c, s, 5, 1).size(), 3u);
+}
+
+TEST(EcUserData, SetsCasesAndSubstitutes) {
+  TEcUserData u;
+  TEcCharSet set;
+  u.GetUserCharSet('1', set);
+  EXPECT_FALSE(set.test(0));
+  EXPECT_TRUE(set.test(1));
+  EXPECT_TRUE(set.test(255));
+  TEcCharSet digits;
+  digits.set(0);
+  for (int c = '0'; c <= '9'; ++c) digits.set(static_cast<size_t>(c));
+  u.SetUserCharSet('8', digits);
+  u.SetUserCharSet('9', TEcCharSet{});  // not a user character: ignored
+  u.GetUserCharSet('8', set);
+  EXPECT_EQ(set.count(), 10u);  // #0 taken out
+  EXPECT_EQ(u.GetForceCase('3'), mcNoChange);
+  u.SetForceCase('3', mcUpperCase);
+  EXPECT_EQ(u.GetForceCase('3'), mcUpperCase);
+  EXPECT_EQ(u.GetForceCase('A'), mcNoChange);
+  EXPECT_EQ(u.GetSubstChar(static_cast<char>(241)), static_cast<char>(241));
+  u.SetSubstChar(static_cast<char>(248), '-');
+  EXPECT_EQ(u.GetSubstChar(static_cast<char>(248)), '-');
+  EXPECT_EQ(u.GetSubstChar('x'), '\0');
+  EXPECT_TRUE(EcAlphaCharSet().test('.'));
+  EXPECT_TRUE(EcAlphaCharSet().test(0xE5));
+  EXPECT_FALSE(EcAlphaCharSet().test('1'));
+}
+
+}  // namespace
