@@ -286,6 +286,11 @@ TEcController::TEcController(TComponent* AOwner)
     : TEcComponent(AOwner), commands_(std::make_unique<TEcCommandProcessor>()), epoch_(DefaultEpoch()) {
   timerPool_ = new TEcTimerPool(this);
   timerPool_->OnAllTriggers = [this](TObject* s, int h, DWORD i, std::int32_t e) { DoOnTimerTrigger(s, h, i, e); };
+  // The owner told its components of the insertion while this was not yet a
+  // controller; tell the library's controls again now that it is one.
+  if (AOwner)
+    for (int i = 0; i < AOwner->ComponentCount(); ++i)
+      if (auto* c = dynamic_cast<TEcCustomControlEx*>(AOwner->Components(i))) c->Notification(this, opInsert);
 }
 
 TEcController::~TEcController() {
@@ -309,7 +314,7 @@ void TEcController::DoOnError(TObject* Sender, WORD ErrorCode, const String& Err
   if (OnError)
     OnError(Sender, ErrorCode, ErrorMsg);
   else
-    Application->MessageBox(ErrorMsg, "Error", MB_OK | MB_ICONERROR);
+    Application->MessageBox(ErrorMsg, "Error", MB_ICONERROR);
 }
 
 void TEcController::DoOnPreEdit(TObject* Sender, TWinControl* LosingControl) {

@@ -144,6 +144,7 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  friend class TEcController;
   TEcController* controller_ = nullptr;
 };
 

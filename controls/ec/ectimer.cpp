@@ -10,13 +10,15 @@ namespace {
 std::int64_t Since(DWORD now, DWORD from) { return static_cast<DWORD>(now - from); }
 }  // namespace
 
-TEcTimerPool::TEcTimerPool(TComponent* AOwner) : TComponent(AOwner) {}
+TEcTimerPool::TEcTimerPool(TComponent* AOwner)
+    : TComponent(AOwner), window_(AllocateHWnd([this](TMessage& m) { tpWndProc(m); })) {}
 
 TEcTimerPool::~TEcTimerPool() {
   period_ = 0;
   if (timerRunning_) StopSystemTimer();
   timerRunning_ = false;
   triggers_.clear();
+  DeallocateHWnd(window_);
 }
 
 TEcTimerPool::TTriggerRec* TEcTimerPool::Find(int Handle) const {
@@ -176,6 +178,17 @@ void TEcTimerPool::DoTriggerNotification() {
   }
 }
 
-// Until the pool has its message window, no system timer is available.
-bool TEcTimerPool::StartSystemTimer(DWORD PeriodMs) { return false; }
-void TEcTimerPool::StopSystemTimer() {}
+bool TEcTimerPool::StartSystemTimer(DWORD PeriodMs) { return SetTimer(window_, TimerId, PeriodMs); }
+void TEcTimerPool::StopSystemTimer() { KillTimer(window_, TimerId); }
+
+void TEcTimerPool::tpWndProc(TMessage& Msg) {
+  if (Msg.Msg == WM_TIMER && Msg.WParam == TimerId) {
+    try {
+      DoTriggerNotification();
+    } catch (...) {
+      Application->HandleException(this);
+    }
+  } else {
+    Msg.Result = DefWindowProc(window_, Msg.Msg, Msg.WParam, Msg.LParam);
+  }
+}

@@ -100,6 +100,9 @@ private:
   void tpCalcNewInterval();
   void tpUpdateTimer();
   void Changed();  // recount, new period, timer updated
+  void tpWndProc(TMessage& Msg);
+  static constexpr UINT TimerId = 1;
+  HWND window_;  // receives the timer's WM_TIMER
 
   std::vector<std::unique_ptr<TTriggerRec>> triggers_;
   DWORD period_ = 0;

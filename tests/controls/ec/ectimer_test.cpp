@@ -6,6 +6,7 @@
 
 #include "controls/ec/ecexcpt.h"
 #include "platform/forms.h"
+#include "../../support/testsupport.h"
 
 namespace {
 
@@ -212,6 +213,21 @@ TEST(EcTimerPool, RefusedTimerAndThrowingHandler) {
   Application->OnException = nullptr;
   EXPECT_EQ(reported, std::vector<String>{"handler failed"});
   EXPECT_EQ(later, 1);  // the other triggers still fire
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EcTimerPoolWindow, TheSystemTimerReachesThePoolThroughItsWindow) {
+  TEcTimerPool pool(nullptr);
+  int fired = 0;
+  pool.AddOneTime([&](TObject* s, int, DWORD, std::int32_t) { fired += s == &pool; }, 55);
+  EXPECT_EQ(pool.Period(), 55u);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return fired > 0; }));
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(pool.GetTriggerCount(), 0);
+  EXPECT_EQ(pool.Period(), 0u);
 }
 
 }  // namespace
