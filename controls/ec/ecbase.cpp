@@ -380,11 +380,24 @@ void TEcController::DestroyHandle() {
   handle_ = nullptr;
 }
 
-void TEcController::DefineProperties(TFiler* Filer) {
-  // The command tables stream under the controller as "EntryCommands.TableList".
-  TEcComponent::DefineProperties(Filer);
-}
-
 namespace {
-const TRegisterClass<TEcAttachedLabel, TLabel> regLabel("TEcAttachedLabel", {});
+const TRegisterClass<TEcAttachedLabel, TLabel> regLabel("TEcAttachedLabel", {
+    Ref("Control", &TEcAttachedLabel::Control),
+});
+
+const TRegisterClass<TEcController, TComponent> regController("TEcController", {
+    Set("EntryOptions", &TEcController::EntryOptions,
+        {"efoAutoAdvanceChar", "efoAutoAdvanceLeftRight", "efoAutoAdvanceUpDown", "efoAutoSelect",
+         "efoBeepOnError", "efoInsertPushes"},
+        TEcBaseEFOptions{efoAutoSelect, efoBeepOnError, efoInsertPushes}),
+    Object("EntryCommands", &TEcController::EntryCommands),
+    // Always written: no year is the default.
+    Int("Epoch", &TEcController::Epoch, &TEcController::SetEpoch, -1),
+    Event("OnDelayNotify", &TEcController::OnDelayNotify),
+    Event("OnError", &TEcController::OnError),
+    Event("OnGetEpoch", &TEcController::OnGetEpoch),
+    Event("OnIsSpecialControl", &TEcController::OnIsSpecialControl),
+    Event("OnPostEdit", &TEcController::OnPostEdit),
+    Event("OnPreEdit", &TEcController::OnPreEdit),
+});
 }  // namespace

@@ -196,8 +196,6 @@ public:
   TPreEditEvent OnPreEdit;
   TTriggerEvent OnTimerTrigger;
 
-  void DefineProperties(TFiler* Filer) override;
-
 private:
   void cWndProc(TMessage& Msg);
   std::unique_ptr<TEcCommandProcessor> commands_;

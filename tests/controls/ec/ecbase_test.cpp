@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/ec/ecexcpt.h"
+#include "platform/formfile.h"
 #include "platform/forms.h"
 
 namespace {
@@ -251,6 +252,41 @@ TEST_F(EcBase, TimerTriggersReachTheController) {
   EXPECT_EQ(c.TimerPool()->Owner(), &c);
   c.TimerPool()->OnAllTriggers(c.TimerPool(), 0, 100, 100);
   EXPECT_EQ(fired, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EcBase, ControllerAndLabelAreReadFromADescription) {
+  const String text =
+      "object F: TForm\n"
+      "  object EcController1: TEcController\n"
+      "    EntryCommands.TableList = ('Default' True () 'WordStar' False () 'Grid' False ())\n"
+      "    Epoch = 1900\n"
+      "  end\n"
+      "  object Box: TEcAttachedLabel\n"
+      "    Control = F\n"
+      "    Caption = 'Antal'\n"
+      "  end\n"
+      "end\n";
+  TForm form(nullptr);
+  ReadComponentText(text, "controller.form", &form);
+  auto* c = dynamic_cast<TEcController*>(form.FindComponent("EcController1"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Epoch(), 1900);
+  ASSERT_EQ(c->EntryCommands()->Count(), 3);
+  EXPECT_EQ(c->EntryCommands()->GetCommandCount("Default"), 64);
+  EXPECT_TRUE(c->EntryCommands()->Table(0)->IsActive);
+  EXPECT_EQ(c->EntryCommands()->GetCommandCount("Grid"), 38);
+  auto* l = dynamic_cast<TEcAttachedLabel*>(form.FindComponent("Box"));
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->Control, &form);
+
+  // Written back, the controller keeps its year and the unchanged tables.
+  const String out = WriteComponentText(&form);
+  EXPECT_NE(out.find("Epoch = 1900"), String::npos) << out;
+  EXPECT_NE(out.find("EntryCommands.TableList"), String::npos) << out;
 }
 
 }  // namespace
