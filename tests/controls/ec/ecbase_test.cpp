@@ -290,3 +290,41 @@ TEST_F(EcBase, ControllerAndLabelAreReadFromADescription) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EcBase, AfterEnterAndExitRunLaterAndTheirFailuresReachTheBarrier) {
+  FormWithControl f;
+  std::vector<String> seen;
+  f.edit->AfterEnter = [&](TObject* s) {
+    seen.push_back(s == f.edit ? "enter" : "?");
+    throw Exception("enter failed");
+  };
+  f.edit->AfterExit = [&](TObject*) { seen.push_back("exit"); };
+  f.edit->HandleNeeded();
+  f.edit->Perform(WM_SETFOCUS, 0, 0);
+  f.edit->Perform(WM_KILLFOCUS, 0, 0);
+  EXPECT_TRUE(seen.empty());  // both wait for the message loop
+  Pump();
+  EXPECT_EQ(seen, (std::vector<String>{"enter", "exit"}));
+  EXPECT_EQ(exceptions, std::vector<String>{"enter failed"});
+}
+
+TEST_F(EcBase, WheelMessageCarriesItsWords) {
+  FormWithControl f;
+  TShiftState shift;
+  WORD delta = 0, x = 0, y = 0;
+  f.edit->OnMouseWheel = [&](TObject*, TShiftState s, WORD d, WORD xx, WORD yy) {
+    shift = s;
+    delta = d;
+    x = xx;
+    y = yy;
+  };
+  f.edit->Perform(WM_MOUSEWHEEL, (WPARAM(120) << 16) | MK_CONTROL, (LPARAM(40) << 16) | 30);
+  EXPECT_EQ(delta, 120);
+  EXPECT_EQ(x, 30);
+  EXPECT_EQ(y, 40);
+  EXPECT_TRUE(shift.Contains(ssCtrl));
+}
+
+}  // namespace
