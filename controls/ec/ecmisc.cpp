@@ -120,3 +120,83 @@ bool PartialCompare(const String& S1, const String& S2) {
 }
 
 void DebugOutput(const String& S) { std::fprintf(stderr, "%s\n", S.c_str()); }
+
+namespace {
+// One pixel of 3D frame: top and left in one colour, right and bottom (with
+// the two far corners) in the other; R moves in by one.
+void FrameOnce(TCanvas* c, TRect& R, TColor topLeft, TColor bottomRight) {
+  c->Pen()->SetStyle(psSolid);
+  c->Pen()->SetWidth(1);
+  c->Pen()->SetColor(topLeft);
+  c->MoveTo(R.Left, R.Bottom - 1);
+  c->LineTo(R.Left, R.Top);
+  c->LineTo(R.Right - 1, R.Top);
+  c->Pen()->SetColor(bottomRight);
+  c->LineTo(R.Right - 1, R.Bottom - 1);
+  c->LineTo(R.Left - 1, R.Bottom - 1);
+  InflateRect(R, -1, -1);
+}
+
+// The platform draws the new-style controls.
+constexpr bool kNewStyleControls = true;
+}  // namespace
+
+TRect DrawButtonFrame(TCanvas* Canvas, const TRect& Client, bool IsDown, bool IsFlat, TButtonStyle Style) {
+  TRect R = Client;
+  const bool newLook = Style == bsNew || (Style == bsAutoDetect && kNewStyleControls);
+  if (IsDown) {
+    if (newLook) {
+      FrameOnce(Canvas, R, clWindowFrame, clBtnHighlight);
+      if (!IsFlat) FrameOnce(Canvas, R, clBtnShadow, clBtnFace);
+    } else if (!IsFlat) {
+      FrameOnce(Canvas, R, clWindowFrame, clWindowFrame);
+      Canvas->Pen()->SetColor(clBtnShadow);
+      Canvas->MoveTo(R.Left, R.Bottom - 1);
+      Canvas->LineTo(R.Left, R.Top);
+      Canvas->LineTo(R.Right, R.Top);
+    } else {
+      FrameOnce(Canvas, R, clWindowFrame, clBtnHighlight);
+    }
+  } else if (newLook) {
+    if (!IsFlat) {
+      FrameOnce(Canvas, R, clBtnHighlight, clWindowFrame);
+      FrameOnce(Canvas, R, clBtnFace, clBtnShadow);
+    } else {
+      FrameOnce(Canvas, R, clBtnHighlight, clBtnShadow);
+    }
+  } else if (!IsFlat) {
+    FrameOnce(Canvas, R, clWindowFrame, clWindowFrame);
+    FrameOnce(Canvas, R, clBtnHighlight, clBtnShadow);
+  } else {
+    FrameOnce(Canvas, R, clBtnHighlight, clWindowFrame);
+  }
+  InflateRect(R, -1, -1);
+  return R;
+}
+
+int TopTextMarginFor(int F, int I, bool HasBorder, int Height, bool Ctl3D) {
+  if (!kNewStyleControls) {
+    int r = (Height - F - 1) / 2;
+    if (I > Height - 2) r -= HasBorder ? 2 : 1;
+    return r;
+  }
+  if (!HasBorder) {
+    if (I < Height - 2) return 0;
+    const int d = Height - I;
+    return (d - 2) / 2 - d % 2;
+  }
+  if (I < Height - 4) return 1;
+  if (Ctl3D) return (Height - I - 4) / 2 - 1;
+  const int d = Height - I;
+  return (d - 4) / 2 - d % 2;
+}
+
+int GetTopTextMargin(const TFont* Font, bool HasBorder, int Height, bool Ctl3D) {
+  TBitmap scratch(1, 1);
+  TCanvas* c = scratch.Canvas();
+  c->SetFont(*Font);
+  const int f = c->TextMetrics().tmHeight;
+  c->SetFont(TFont());  // the system font
+  const int i = std::min(f, c->TextMetrics().tmHeight);
+  return TopTextMarginFor(f, i, HasBorder, Height, Ctl3D);
+}

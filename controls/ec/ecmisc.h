@@ -45,3 +45,14 @@ String GenerateComponentName(TComponent* Form, const String& Base);
 bool PartialCompare(const String& S1, const String& S2);
 
 void DebugOutput(const String& S);
+
+enum TButtonStyle { bsAutoDetect, bsWin31, bsNew };
+// Draws a button's frame (pressed or not, flat or not, old or new look) and
+// answers the rectangle inside it.
+TRect DrawButtonFrame(TCanvas* Canvas, const TRect& Client, bool IsDown, bool IsFlat, TButtonStyle Style);
+
+// The top offset of an entry field's text for its font, border and height.
+int GetTopTextMargin(const TFont* Font, bool HasBorder, int Height, bool Ctl3D);
+// The same from the font's character height F and the smaller of F and the
+// system font's height I.
+int TopTextMarginFor(int F, int I, bool HasBorder, int Height, bool Ctl3D);

@@ -65,9 +65,7 @@ TEST(EcMisc, BytesColoursAndText) {
 }
 
 TEST(EcMisc, DisplayStringFitsTheWidth) {
-  TBitmap bmp;
-  bmp.SetWidth(10);
-  bmp.SetHeight(10);
+  TBitmap bmp(10, 10);
   TCanvas* c = bmp.Canvas();
   const String s = "Conference hall seating";
   const int full = c->TextWidth(s);
@@ -105,6 +103,55 @@ TEST(EcUserData, SetsCasesAndSubstitutes) {
   EXPECT_TRUE(EcAlphaCharSet().test('.'));
   EXPECT_TRUE(EcAlphaCharSet().test(0xE5));
   EXPECT_FALSE(EcAlphaCharSet().test('1'));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EcMisc, TopTextMarginRules) {
+  const struct {
+    int f, i;
+    bool border;
+    int height;
+    bool ctl3d;
+    int margin;
+  } cases[] = {
+      {16, 16, false, 20, true, 0},   // room: no border, no margin
+      {16, 16, false, 18, true, 0},   // I = Height - 2: d = 2 -> 0
+      {16, 16, false, 17, true, -1},  // d = 1: (1 - 2) / 2 - 1 = -1
+      {16, 16, true, 21, true, 1},    // room inside a border
+      {16, 16, true, 20, true, -1},   // (20 - 16 - 4) / 2 - 1
+      {16, 16, true, 18, true, -2},
+      {16, 16, true, 20, false, 0},   // d = 4: (4 - 4) / 2 - 0
+      {16, 16, true, 21, false, 1},
+      {16, 16, true, 19, false, -1},  // d = 3: (3 - 4) / 2 - 1 = -1 (toward zero)
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TopTextMarginFor(c.f, c.i, c.border, c.height, c.ctl3d), c.margin)
+        << c.height << (c.border ? " border" : "") << (c.ctl3d ? " 3d" : "");
+  TFont font;
+  EXPECT_EQ(GetTopTextMargin(&font, true, 100, true), 1);
+}
+
+TEST(EcMisc, ButtonFramesShrinkByTheirWidthAndShowTheirColours) {
+  TBitmap bmp(20, 20);
+  TCanvas* c = bmp.Canvas();
+  const TRect all{0, 0, 20, 20};
+  // New look, up, not flat: two frames and one pixel more.
+  EXPECT_EQ(DrawButtonFrame(c, all, false, false, bsNew), (TRect{3, 3, 17, 17}));
+  EXPECT_EQ(c->Pixels(0, 5), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(c->Pixels(19, 5), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(c->Pixels(5, 19), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(c->Pixels(18, 5), GetSysColor(COLOR_BTNSHADOW));
+  // Down and flat in the new look: one frame.
+  EXPECT_EQ(DrawButtonFrame(c, all, true, true, bsAutoDetect), (TRect{2, 2, 18, 18}));
+  EXPECT_EQ(c->Pixels(0, 5), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(c->Pixels(19, 5), GetSysColor(COLOR_BTNHIGHLIGHT));
+  // Old look, down, not flat: a dark frame and the shadow line inside it.
+  EXPECT_EQ(DrawButtonFrame(c, all, true, false, bsWin31), (TRect{2, 2, 18, 18}));
+  EXPECT_EQ(c->Pixels(1, 5), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(c->Pixels(5, 1), GetSysColor(COLOR_BTNSHADOW));
 }
 
 }  // namespace
