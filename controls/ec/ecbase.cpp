@@ -385,6 +385,13 @@ const TRegisterClass<TEcAttachedLabel, TLabel> regLabel("TEcAttachedLabel", {
     Ref("Control", &TEcAttachedLabel::Control),
 });
 
+// The offsets are written only while the label shows.
+const TRegisterClass<TEcLabelInfo, void> regLabelInfo("TEcLabelInfo", {
+    Int("OffsetX", &TEcLabelInfo::OffsetX, &TEcLabelInfo::SetOffsetX).StoredWhen(&TEcLabelInfo::IsVisible),
+    Int("OffsetY", &TEcLabelInfo::OffsetY, &TEcLabelInfo::SetOffsetY).StoredWhen(&TEcLabelInfo::IsVisible),
+    Bool("Visible", &TEcLabelInfo::Visible, &TEcLabelInfo::SetVisible, false),
+});
+
 const TRegisterClass<TEcController, TComponent> regController("TEcController", {
     Set("EntryOptions", &TEcController::EntryOptions,
         {"efoAutoAdvanceChar", "efoAutoAdvanceLeftRight", "efoAutoAdvanceUpDown", "efoAutoSelect",

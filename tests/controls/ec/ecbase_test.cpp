@@ -328,3 +328,40 @@ TEST_F(EcBase, WheelMessageCarriesItsWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control that publishes its label settings, as the library's edits do.
+class TLabelledTestControl : public TEcCustomControlEx {
+public:
+  using TEcCustomControlEx::TEcCustomControlEx;
+};
+const TRegisterClass<TLabelledTestControl, TWinControl> regLabelled("TEcTestLabelledControl", {
+    Object("LabelInfo", &TEcxCustomControl::LabelInfo),
+});
+
+TEST_F(EcBase, LabelSettingsAreStreamedOnlyWhileTheLabelShows) {
+  TForm form(nullptr);
+  auto* c = new TLabelledTestControl(&form);
+  c->SetName("Count");
+  c->SetParent(&form);
+  EXPECT_EQ(WriteComponentText(&form).find("LabelInfo"), String::npos);
+
+  c->LabelInfo()->SetVisible(true);
+  c->LabelInfo()->SetOffsets(0, -3);
+  const String text = WriteComponentText(&form);
+  EXPECT_NE(text.find("LabelInfo.OffsetY = -3"), String::npos) << text;
+  EXPECT_NE(text.find("LabelInfo.Visible = True"), String::npos) << text;
+  EXPECT_NE(text.find("object CountLabel1: TEcAttachedLabel"), String::npos) << text;
+
+  // Read back, the control takes the label that was read, and makes no other.
+  TForm back(nullptr);
+  ReadComponentText(text, "labelled.form", &back);
+  auto* c2 = dynamic_cast<TLabelledTestControl*>(back.FindComponent("Count"));
+  ASSERT_NE(c2, nullptr);
+  EXPECT_EQ(c2->GetAttachedLabel(), back.FindComponent("CountLabel1"));
+  EXPECT_EQ(back.FindComponent("CountLabel2"), nullptr);
+  EXPECT_EQ(c2->LabelInfo()->OffsetY(), -3);
+}
+
+}  // namespace
