@@ -5,6 +5,7 @@
 
 #include "platform/classes.h"
 #include "platform/controls.h"
+#include "platform/frame3d.h"
 #include "platform/identifiers.h"
 
 int CompStruct(const void* S1, const void* S2, std::size_t Size) {
@@ -122,20 +123,7 @@ bool PartialCompare(const String& S1, const String& S2) {
 void DebugOutput(const String& S) { std::fprintf(stderr, "%s\n", S.c_str()); }
 
 namespace {
-// One pixel of 3D frame: top and left in one colour, right and bottom (with
-// the two far corners) in the other; R moves in by one.
-void FrameOnce(TCanvas* c, TRect& R, TColor topLeft, TColor bottomRight) {
-  c->Pen()->SetStyle(psSolid);
-  c->Pen()->SetWidth(1);
-  c->Pen()->SetColor(topLeft);
-  c->MoveTo(R.Left, R.Bottom - 1);
-  c->LineTo(R.Left, R.Top);
-  c->LineTo(R.Right - 1, R.Top);
-  c->Pen()->SetColor(bottomRight);
-  c->LineTo(R.Right - 1, R.Bottom - 1);
-  c->LineTo(R.Left - 1, R.Bottom - 1);
-  InflateRect(R, -1, -1);
-}
+void FrameOnce(TCanvas* c, TRect& R, TColor topLeft, TColor bottomRight) { Frame3D(c, R, topLeft, bottomRight, 1); }
 
 // The platform draws the new-style controls.
 constexpr bool kNewStyleControls = true;
