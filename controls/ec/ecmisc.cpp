@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/classes.h"
 #include "platform/controls.h"
@@ -187,4 +188,41 @@ int GetTopTextMargin(const TFont* Font, bool HasBorder, int Height, bool Ctl3D) 
   c->SetFont(TFont());  // the system font
   const int i = std::min(f, c->TextMetrics().tmHeight);
   return TopTextMarginFor(f, i, HasBorder, Height, Ctl3D);
+}
+
+void DrawTransparentBitmap(TCanvas* Dest, int X, int Y, int W, int H, const TRect& Rect, TBitmap* Bitmap,
+                           TColor TransparentColor) {
+  TRect src = Rect;
+  if (src.Right <= src.Left || src.Bottom <= src.Top) src = TRect{0, 0, Bitmap->Width(), Bitmap->Height()};
+  const bool stretch = W != 0 && H != 0;
+  const TRect dest{X, Y, X + (stretch ? W : src.Width()), Y + (stretch ? H : src.Height())};
+  if (TransparentColor == clNone) {
+    Dest->CopyRect(dest, Bitmap->Canvas(), src);
+    return;
+  }
+  if (TransparentColor == clDefault) TransparentColor = Bitmap->Canvas()->Pixels(0, Bitmap->Height() - 1);
+  Dest->TransparentCopy(dest, Bitmap->Canvas(), src, TransparentColor);
+}
+
+std::unique_ptr<TBitmap> CreateDisabledBitmap(TBitmap* Original, TColor OutlineColor) {
+  const int w = Original->Width(), h = Original->Height();
+  auto result = std::make_unique<TBitmap>(w, h);
+  TCanvas* c = result->Canvas();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(TRect{0, 0, w, h});
+  const TColor outline = ColorToRGB(OutlineColor);
+  std::vector<bool> shape(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      shape[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          Original->Canvas()->Pixels(x, y) != outline;
+  const TColor highlight = ColorToRGB(clBtnHighlight), shadow = ColorToRGB(clBtnShadow);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (shape[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]) {
+          if (pass == 0 && x + 1 < w && y + 1 < h) c->SetPixels(x + 1, y + 1, highlight);
+          if (pass == 1) c->SetPixels(x, y, shadow);
+        }
+  return result;
 }

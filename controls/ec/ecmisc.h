@@ -2,6 +2,7 @@
 // Miscellaneous routines of the data-entry and table controls: keyboard and
 // colour helpers, word and quote helpers, component names, the epoch.
 #include <cstdint>
+#include <memory>
 #include <set>
 
 #include "platform/graphics.h"
@@ -50,6 +51,16 @@ enum TButtonStyle { bsAutoDetect, bsWin31, bsNew };
 // Draws a button's frame (pressed or not, flat or not, old or new look) and
 // answers the rectangle inside it.
 TRect DrawButtonFrame(TCanvas* Canvas, const TRect& Client, bool IsDown, bool IsFlat, TButtonStyle Style);
+
+// Draws the part Rect of Bitmap (all of it for an empty Rect) at X, Y,
+// stretched to W by H when both are non-zero, leaving out the pixels of
+// TransparentColor: clNone draws them all, clDefault takes the bottom-left
+// pixel's colour.
+void DrawTransparentBitmap(TCanvas* Dest, int X, int Y, int W, int H, const TRect& Rect, TBitmap* Bitmap,
+                           TColor TransparentColor);
+// A new bitmap of the original's size showing its shape (the pixels that are
+// not OutlineColor) engraved on the button face.
+std::unique_ptr<TBitmap> CreateDisabledBitmap(TBitmap* Original, TColor OutlineColor);
 
 // The top offset of an entry field's text for its font, border and height.
 int GetTopTextMargin(const TFont* Font, bool HasBorder, int Height, bool Ctl3D);

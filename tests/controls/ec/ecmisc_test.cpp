@@ -155,3 +155,59 @@ TEST(EcMisc, ButtonFramesShrinkByTheirWidthAndShowTheirColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 4 x 4 picture: a green background with a red 2 x 2 square at (1, 1).
+std::unique_ptr<TBitmap> Glyph() {
+  auto b = std::make_unique<TBitmap>(4, 4);
+  b->Canvas()->Brush()->SetColor(clLime);
+  b->Canvas()->FillRect(TRect{0, 0, 4, 4});
+  b->Canvas()->Brush()->SetColor(clRed);
+  b->Canvas()->FillRect(TRect{1, 1, 3, 3});
+  return b;
+}
+
+TEST(EcMisc, TransparentBitmapsLeaveTheirColourOut) {
+  auto glyph = Glyph();
+  const struct {
+    const char* what;
+    TColor transparent;
+    int w, h;
+    TColor corner;  // at the destination's (0, 0)
+    TColor inside;  // at the square
+  } cases[] = {
+      {"the background colour left out", clLime, 0, 0, clWhite, clRed},
+      {"the bottom-left pixel's colour", clDefault, 0, 0, clWhite, clRed},
+      {"nothing left out", clNone, 0, 0, clLime, clRed},
+      {"stretched twice", clLime, 8, 8, clWhite, clRed},
+  };
+  for (const auto& k : cases) {
+    TBitmap dest(12, 12);
+    dest.Canvas()->Brush()->SetColor(clWhite);
+    dest.Canvas()->FillRect(TRect{0, 0, 12, 12});
+    DrawTransparentBitmap(dest.Canvas(), 2, 2, k.w, k.h, TRect{}, glyph.get(), k.transparent);
+    EXPECT_EQ(dest.Canvas()->Pixels(2, 2), k.corner) << k.what;
+    const int s = k.w ? 2 : 1;
+    EXPECT_EQ(dest.Canvas()->Pixels(2 + s, 2 + s), k.inside) << k.what;
+    EXPECT_EQ(dest.Canvas()->Pixels(2 + 4 * s, 2), clWhite) << k.what;  // nothing beyond the picture
+  }
+  // A part of the picture only.
+  TBitmap dest(4, 4);
+  DrawTransparentBitmap(dest.Canvas(), 0, 0, 0, 0, TRect{1, 1, 2, 2}, glyph.get(), clNone);
+  EXPECT_EQ(dest.Canvas()->Pixels(0, 0), clRed);
+}
+
+TEST(EcMisc, DisabledBitmapIsEngraved) {
+  auto glyph = Glyph();
+  auto d = CreateDisabledBitmap(glyph.get(), clLime);
+  ASSERT_EQ(d->Width(), 4);
+  TCanvas* c = d->Canvas();
+  EXPECT_EQ(c->Pixels(0, 0), ColorToRGB(clBtnFace));
+  EXPECT_EQ(c->Pixels(1, 1), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(c->Pixels(2, 2), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(c->Pixels(3, 3), ColorToRGB(clBtnHighlight));  // one pixel down and right
+  EXPECT_EQ(c->Pixels(3, 1), ColorToRGB(clBtnFace));
+}
+
+}  // namespace
