@@ -1,5 +1,7 @@
 #include "controls/ec/ecbase.h"
 
+#include <utility>
+
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecmisc.h"
 #include "platform/formfile.h"
@@ -129,8 +131,8 @@ void TEcLabelLink::LabelAttach(bool Value) {
   if (Loading()) return;
   TWinControl* form = GetImmediateParentForm(control_);
   if (!form) return;
-  delete info_.ALabel;
-  info_.ALabel = nullptr;
+  // Forgotten before it goes, so its removal notice does not detach again.
+  delete std::exchange(info_.ALabel, nullptr);
   if (!Value) return;
   auto* l = new TEcAttachedLabel(form, control_);
   info_.ALabel = l;

@@ -365,3 +365,23 @@ TEST_F(EcBase, LabelSettingsAreStreamedOnlyWhileTheLabelShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EcBase, AttachingReplacesALabelTheControlAlreadyHad) {
+  FormWithControl f;
+  // A label made by code for the control, which takes it as its own.
+  auto* own = new TEcAttachedLabel(f.form.get(), f.edit);
+  own->SetName("Mine");
+  own->SetParent(f.form.get());
+  own->SetBounds(0, 0, 30, 13);
+  f.edit->LabelInfo()->SetVisible(true);
+  EXPECT_EQ(f.form->FindComponent("Mine"), nullptr);  // freed
+  TEcAttachedLabel* l = f.edit->GetAttachedLabel();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->Name(), "Edit1Label1");
+  EXPECT_TRUE(f.edit->LabelInfo()->Visible());
+  EXPECT_EQ(l->Left(), 40);
+}
+
+}  // namespace
