@@ -57,11 +57,14 @@ protected:
     form.AddSeatPreset(Dan, 99);
   }
   void Start() {
+    int before[6];
+    for (int k = 1; k <= 5; ++k) before[k] = chain.Moves(k);
     form.StartCameraSystem();
     ASSERT_TRUE(form.SystemRunning());
     for (int k = 1; k <= 5; ++k) ASSERT_TRUE(Reaches(k, Neutral(k))) << k;
     // Drive and zoom both done, so later move counts start from here.
-    for (int k = 1; k <= 5; ++k) ASSERT_TRUE(testsupport::PumpUntil([&] { return chain.Moves(k) % 2 == 0; }));
+    for (int k = 1; k <= 5; ++k)
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return chain.Moves(k) >= before[k] + 2; })) << k;
   }
   bool Reaches(int camera, sim::CameraPosition p) {
     return testsupport::PumpUntil([&] { return chain.Position(camera) == p; });
