@@ -403,6 +403,17 @@ TEST_F(Report, PreviewPagesThroughTheReport) {
   EXPECT_EQ(darkIn(QRect(0, 0, left - 2, page.height())), 0);           // left margin
   QImage grab = w->grab().toImage();
   if (const char* out = getenv("VR_GRAB_DIR")) grab.save(QString(out) + "/report_preview.png");
+
+  // Printing from the preview prints the pages shown, all of them.
+  rep->PrinterSettings()->OutputFileName = File("from_preview.pdf");
+  w->findChild<QPushButton*>("PrintButton")->click();
+  EXPECT_TRUE(preview->LastPrintOk()) << rep->LastError();
+  bool ok = false;
+  std::string text = reportreaders::PdfText(File("from_preview.pdf"), &ok);
+  if (ok) {
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), count);
+  }
+  EXPECT_EQ(testsupport::ReadFile(File("from_preview.pdf")).rfind("%PDF", 0), 0u);
   preview->Close();
 }
 
