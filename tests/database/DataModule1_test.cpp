@@ -69,8 +69,10 @@ struct DataModule : ::testing::Test {
     t->FieldByName("ReplyTime")->SetAsString(reply);
     t->Post();
   }
+  // A whole seat at once, as the bulk writers store seats: past the rules.
   static void AddSeat(TDM1& dm, int number, Variant delegate, int unit, const String& present = "Ja") {
     TTable* t = dm.SeatingTable;
+    dm.SeatingChecksEnabled = false;
     t->Append();
     t->FieldByName("SeatNumber")->SetAsInteger(number);
     t->FieldByName("DelegateID")->SetValue(delegate);
@@ -80,6 +82,7 @@ struct DataModule : ::testing::Test {
     t->FieldByName("DelegateUnitID")->SetAsInteger(unit);
     t->FieldByName("CameraPreset")->SetAsInteger(number);
     t->Post();
+    dm.SeatingChecksEnabled = true;
   }
   bool Contains(const String& needle) {
     for (const String& s : shown)
