@@ -2,10 +2,12 @@
 // comma-separated text and Excel workbook, each from the report's layout on.
 // Goals: PDF under 1 s, the others under 0.3 s.
 #include <QApplication>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+
+#include "bench/benchsupport.h"
 
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
@@ -13,21 +15,14 @@
 #include "database/QRFrame.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using bench::Clock;
+using bench::Ms;
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  if (kSanitized) std::printf("note: a sanitizer build; build without sanitizers for figures to hold against the goal\n");
-  fs::path dir = fs::temp_directory_path() / ("reports_bench_" + std::to_string(Clock::now().time_since_epoch().count()));
+  bench::NoteSanitizerBuild();
+  fs::path dir = bench::TempFolder("reports_bench");
   WriteTemplateFolder(dir.string(), DelegateDatabaseTables());
   ReportServices().ReportHeader = [] { return String("Riksmötet"); };
   int status = 0;
