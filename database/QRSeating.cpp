@@ -8,12 +8,11 @@
 #include "platform/formfile.h"
 #include "platform/strings.h"
 
-namespace {
-void RegisterOnce() {
+TSeatingListQuickReport::TSeatingListQuickReport(TComponent* Owner) : TQuickRep(Owner) {
   static std::once_flag once;
   std::call_once(once, [] {
-    using R = TSeatingQuickReport;
-    static const TRegisterClass<R, TQuickRep> reg("TSeatingQuickReport", {
+    using R = TSeatingListQuickReport;
+    static const TRegisterClass<R, TQuickRep> reg("TSeatingListQuickReport", {
         Field("PageHeaderQRBand", &R::PageHeaderQRBand),
         Field("HeaderQRLabel", &R::HeaderQRLabel),
         Field("DateQRSysData", &R::DateQRSysData),
@@ -22,6 +21,29 @@ void RegisterOnce() {
         Field("CalledQRLabel", &R::CalledQRLabel),
         Field("PageCaptionQRLabel", &R::PageCaptionQRLabel),
         Field("PageNumberQRSysData", &R::PageNumberQRSysData),
+    });
+  });
+  ReportServices();
+}
+
+void TSeatingListQuickReport::SetHeadings() {
+  SeatQRLabel->SetCaption(LoadStr(12000));
+  OrdinaryNameQRLabel->SetCaption(LoadStr(12001));
+  CalledQRLabel->SetCaption(LoadStr(12002));
+  PageCaptionQRLabel->SetCaption(LoadStr(12003));
+}
+
+void TSeatingListQuickReport::PrepareHeader() {
+  PlaceAfter(PageNumberQRSysData, PageCaptionQRLabel, 8);
+  SetReportTitleAndHeader(this, HeaderQRLabel, LoadStr(12004));
+}
+
+namespace {
+void RegisterOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using R = TSeatingQuickReport;
+    static const TRegisterClass<R, TSeatingListQuickReport> reg("TSeatingQuickReport", {
         Field("QRBand1", &R::QRBand1),
         Field("SeatNumberQRDBText", &R::SeatNumberQRDBText),
         Field("OrdinaryQRDBText", &R::OrdinaryQRDBText),
@@ -35,19 +57,14 @@ void RegisterOnce() {
 }
 }  // namespace
 
-TSeatingQuickReport::TSeatingQuickReport(TComponent* Owner) : TQuickRep(Owner) {
+TSeatingQuickReport::TSeatingQuickReport(TComponent* Owner) : TSeatingListQuickReport(Owner) {
   RegisterOnce();
-  ReportServices();
   ReadComponentRes(this);
-  SeatQRLabel->SetCaption(LoadStr(12000));
-  OrdinaryNameQRLabel->SetCaption(LoadStr(12001));
-  CalledQRLabel->SetCaption(LoadStr(12002));
-  PageCaptionQRLabel->SetCaption(LoadStr(12003));
+  SetHeadings();
 }
 
 void TSeatingQuickReport::QuickRepBeforePrint(TQuickRep*, bool& PrintReport) {
-  PlaceAfter(PageNumberQRSysData, PageCaptionQRLabel, 8);
-  SetReportTitleAndHeader(this, HeaderQRLabel, LoadStr(12004));
+  PrepareHeader();
   PrintReport = true;
 }
 

@@ -3,10 +3,10 @@
 // someone else sits there, the substitute called in.
 #include "platform/report.h"
 
-class TSeatingQuickReport : public TQuickRep {
+// The page header both seating lists print: date, header, the three
+// headings and the page number.
+class TSeatingListQuickReport : public TQuickRep {
 public:
-  explicit TSeatingQuickReport(TComponent* Owner);
-
   TQRBand* PageHeaderQRBand = nullptr;
   TQRLabel* HeaderQRLabel = nullptr;
   TQRSysData* DateQRSysData = nullptr;
@@ -15,6 +15,20 @@ public:
   TQRLabel* CalledQRLabel = nullptr;
   TQRLabel* PageCaptionQRLabel = nullptr;
   TQRSysData* PageNumberQRSysData = nullptr;
+
+protected:
+  explicit TSeatingListQuickReport(TComponent* Owner);
+  // Once the description is read: the headings from the string table.
+  void SetHeadings();
+  // Before printing: the page number 8 units after its caption, the title
+  // and the header.
+  void PrepareHeader();
+};
+
+class TSeatingQuickReport : public TSeatingListQuickReport {
+public:
+  explicit TSeatingQuickReport(TComponent* Owner);
+
   TQRBand* QRBand1 = nullptr;
   TQRDBText* SeatNumberQRDBText = nullptr;
   TQRDBText* OrdinaryQRDBText = nullptr;

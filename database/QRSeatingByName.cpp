@@ -14,15 +14,7 @@ void RegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using R = TSeatingByNameQuickReport;
-    static const TRegisterClass<R, TQuickRep> reg("TSeatingByNameQuickReport", {
-        Field("PageHeaderQRBand", &R::PageHeaderQRBand),
-        Field("HeaderQRLabel", &R::HeaderQRLabel),
-        Field("DateQRSysData", &R::DateQRSysData),
-        Field("SeatQRLabel", &R::SeatQRLabel),
-        Field("OrdinaryNameQRLabel", &R::OrdinaryNameQRLabel),
-        Field("CalledQRLabel", &R::CalledQRLabel),
-        Field("PageCaptionQRLabel", &R::PageCaptionQRLabel),
-        Field("PageNumberQRSysData", &R::PageNumberQRSysData),
+    static const TRegisterClass<R, TSeatingListQuickReport> reg("TSeatingByNameQuickReport", {
         Field("QRLoopBand", &R::QRLoopBand),
         Field("SeatNumberQRLabel", &R::SeatNumberQRLabel),
         Field("NameQRLabel", &R::NameQRLabel),
@@ -34,19 +26,14 @@ void RegisterOnce() {
 }
 }  // namespace
 
-TSeatingByNameQuickReport::TSeatingByNameQuickReport(TComponent* Owner) : TQuickRep(Owner) {
+TSeatingByNameQuickReport::TSeatingByNameQuickReport(TComponent* Owner) : TSeatingListQuickReport(Owner) {
   RegisterOnce();
-  ReportServices();
   ReadComponentRes(this);
-  SeatQRLabel->SetCaption(LoadStr(12000));
-  OrdinaryNameQRLabel->SetCaption(LoadStr(12001));
-  CalledQRLabel->SetCaption(LoadStr(12002));
-  PageCaptionQRLabel->SetCaption(LoadStr(12003));
+  SetHeadings();
 }
 
 void TSeatingByNameQuickReport::QuickRepBeforePrint(TQuickRep*, bool& PrintReport) {
-  PlaceAfter(PageNumberQRSysData, PageCaptionQRLabel, 8);
-  SetReportTitleAndHeader(this, HeaderQRLabel, LoadStr(12004));
+  PrepareHeader();
   DM1->DelegateTable->First();
   if (QRLoopBand->PrintCount != 0) ProgressStep = 100.0f / static_cast<float>(QRLoopBand->PrintCount);
   ProgressFraction = 0;

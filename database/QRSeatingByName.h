@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/report.h"
+#include "database/QRSeating.h"
 
 // A substitute: who sits in the seat of that ordinary delegate now.
 struct replacementinfo {
@@ -12,18 +12,10 @@ struct replacementinfo {
   String Name;
 };
 
-class TSeatingByNameQuickReport : public TQuickRep {
+class TSeatingByNameQuickReport : public TSeatingListQuickReport {
 public:
   explicit TSeatingByNameQuickReport(TComponent* Owner);
 
-  TQRBand* PageHeaderQRBand = nullptr;
-  TQRLabel* HeaderQRLabel = nullptr;
-  TQRSysData* DateQRSysData = nullptr;
-  TQRLabel* SeatQRLabel = nullptr;
-  TQRLabel* OrdinaryNameQRLabel = nullptr;
-  TQRLabel* CalledQRLabel = nullptr;
-  TQRLabel* PageCaptionQRLabel = nullptr;
-  TQRSysData* PageNumberQRSysData = nullptr;
   TQRLoopBand* QRLoopBand = nullptr;
   TQRLabel* SeatNumberQRLabel = nullptr;
   TQRLabel* NameQRLabel = nullptr;

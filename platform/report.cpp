@@ -127,6 +127,23 @@ void DefaultReportFont(TFont& f) {
   f.SetHeight(-13);
   f.SetColor(clBlack);
 }
+
+// Moves a band or printable from its container's list into the next one's;
+// the container tells it when it goes.
+template <class Self, class Parent>
+void Reparent(Self* self, Parent*& current, Parent* next, std::vector<Self*> Parent::*list) {
+  if (current == next) return;
+  if (current) {
+    auto& l = current->*list;
+    l.erase(std::remove(l.begin(), l.end(), self), l.end());
+    current->RemoveFreeNotification(self);
+  }
+  current = next;
+  if (current) {
+    (current->*list).push_back(self);
+    current->FreeNotification(self);
+  }
+}
 }  // namespace
 
 TQRPrintable::TQRPrintable(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>()) {
@@ -157,17 +174,7 @@ TComponent* TQRPrintable::GetParentComponent() const { return band_; }
 void TQRPrintable::SetParentComponent(TComponent* Value) {
   auto* band = dynamic_cast<TQRCustomBand*>(Value);
   if (Value && !band) throw EFilerError(Name() + ": a printable belongs on a band");
-  if (band_ == band) return;
-  if (band_) {
-    auto& l = band_->printables_;
-    l.erase(std::remove(l.begin(), l.end(), this), l.end());
-    band_->RemoveFreeNotification(this);
-  }
-  band_ = band;
-  if (band_) {
-    band_->printables_.push_back(this);
-    band_->FreeNotification(this);
-  }
+  Reparent(this, band_, band, &TQRCustomBand::printables_);
 }
 
 void TQRPrintable::Notification(TComponent* AComponent, TOperation Operation) {
@@ -255,17 +262,7 @@ TComponent* TQRCustomBand::GetParentComponent() const { return report_; }
 void TQRCustomBand::SetParentComponent(TComponent* Value) {
   auto* rep = dynamic_cast<TQuickRep*>(Value);
   if (Value && !rep) throw EFilerError(Name() + ": a band belongs on a report");
-  if (rep == report_) return;
-  if (report_) {
-    auto& l = report_->bands_;
-    l.erase(std::remove(l.begin(), l.end(), this), l.end());
-    report_->RemoveFreeNotification(this);
-  }
-  report_ = rep;
-  if (report_) {
-    report_->bands_.push_back(this);
-    report_->FreeNotification(this);
-  }
+  Reparent(this, report_, rep, &TQuickRep::bands_);
 }
 
 void TQRCustomBand::GetChildren(const TGetChildProc& Proc, TComponent* Root) {

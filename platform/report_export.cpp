@@ -1,6 +1,9 @@
 // The export filters: rich text, comma-separated text, Excel workbook.
 #include <xlsxwriter.h>
 
+#include <QList>
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -11,50 +14,12 @@
 
 namespace {
 
-// Code points of UTF-8 text; a malformed byte stands for itself.
 std::vector<char32_t> CodePoints(const String& s) {
-  std::vector<char32_t> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    char32_t cp = n <= 0 ? c : c & (0x3F >> n);
-    bool ok = n >= 0 && i + static_cast<size_t>(n) < s.size();
-    for (int k = 1; ok && k <= n; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      ok = (cc & 0xC0) == 0x80;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += static_cast<size_t>(n) + 1;
-  }
-  return out;
+  QList<uint> ucs = QString::fromStdString(s).toUcs4();
+  return std::vector<char32_t>(ucs.begin(), ucs.end());
 }
 
-String Utf8(char32_t cp) {
-  String out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
+String Utf8(char32_t cp) { return QString::fromUcs4(&cp, 1).toStdString(); }
 
 String RtfText(const String& s) {
   String out;
