@@ -138,9 +138,11 @@ bool PrintReportJob(const TReportJob& job) {
     if (!ok) error = report->LastError();
     if (job.WaitAfter) s.Wait(1000);
   }
+  bool cancelled = report->QRPrinter()->Cancelled();
   report.reset();
   guard.reset();
-  if (!ok) s.ShowError(Format(LoadStr(12900).c_str(), error.c_str()));
+  // The operator's cancel in the progress window is no failure to report.
+  if (!ok && !cancelled) s.ShowError(Format(LoadStr(12900).c_str(), error.c_str()));
   return ok;
 }
 
@@ -177,9 +179,10 @@ bool ExportReportJob(const TReportJob& job, TSaveDialog& dialog, const String& t
     if (!ok) error = report->LastError();
     if (job.WaitAfter) s.Wait(1000);
   }
+  bool cancelled = report->QRPrinter()->Cancelled();
   report.reset();
   if (!ok) {
-    s.ShowError(Format(LoadStr(12901).c_str(), file.c_str(), error.c_str()));
+    if (!cancelled) s.ShowError(Format(LoadStr(12901).c_str(), file.c_str(), error.c_str()));
     return false;
   }
   s.WriteExportDir(ExportFolderOf(file));

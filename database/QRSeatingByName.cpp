@@ -7,6 +7,7 @@
 #include "database/QRFrame.h"
 #include "platform/db.h"
 #include "platform/formfile.h"
+#include "platform/forms.h"
 #include "platform/strings.h"
 
 namespace {
@@ -72,6 +73,8 @@ void TSeatingByNameQuickReport::QRLoopBandAfterPrint(TQRCustomBand*, bool) {
     ProgressFraction -= whole;
     QRPrinter()->Progress += static_cast<int>(whole);
     ReportServices().RefreshPrintProgress();
+    // The progress window shows the new figure, and its cancel is heard.
+    if (Application) Application->ProcessMessages();
   }
 }
 

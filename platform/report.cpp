@@ -499,10 +499,11 @@ private:
 bool TQuickRep::Prepare(std::vector<TQRPageOutput>& pages, bool paginate) {
   pages.clear();
   lastError_.clear();
-  qrPrinter_->cancelled_ = false;
+  // A cancel stays: the operator may cancel before the pages are begun.
   qrPrinter_->Progress = 0;
   qrPrinter_->PageNumber = 0;
   try {
+    if (qrPrinter_->Cancelled()) return Fail("cancelled");
     bool print = true;
     if (BeforePrint) BeforePrint(this, print);
     if (!print) return true;

@@ -126,6 +126,22 @@ TEST_F(ReportJobs, PrintUsesThePrintersSettingsAndKeepsTheTablesRow) {
   EXPECT_EQ(t->FieldByName("LastName")->AsString(), here);
   EXPECT_FALSE(t->ControlsDisabled());
 
+  // A cancel in the progress window stops the print and is no failure.
+  errors.clear();
+  Printer()->SetFileName(File("cancelled.pdf"));
+  ReportServices().ShowPrintProgress = [](TComponent*, TQuickRep* r) { r->QRPrinter()->Cancel(); };
+  EXPECT_FALSE(PrintReportJob(job));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(fs::exists(File("cancelled.pdf")));
+  EXPECT_EQ(t->FieldByName("LastName")->AsString(), here);
+  fs::create_directories(File("out"));
+  chosen = File("out/cancelled.rtf");
+  String folder = ReportExportFolder();
+  EXPECT_FALSE(ExportRtf());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(fs::exists(chosen));
+  EXPECT_EQ(ReportExportFolder(), folder);
+
   steps.clear();
   dialogOk = false;
   EXPECT_FALSE(PrintReportJob(job));
