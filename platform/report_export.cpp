@@ -148,7 +148,9 @@ void TQRRTFExportFilter::Band(const TQRBandOutput& band) {
         if (t.Style.Contains(fsBold)) body_ += "\\b";
         if (t.Style.Contains(fsItalic)) body_ += "\\i";
         if (t.Style.Contains(fsUnderline)) body_ += "\\ul";
-        body_ += " " + RtfText(t.Lines[line]) + "}";
+        body_ += ' ';
+        body_ += RtfText(t.Lines[line]);
+        body_ += '}';
       }
       body_ += "\\par\n";
     }
@@ -217,7 +219,10 @@ bool TQRXLSFilter::Finish(String& error) {
   namespace fs = std::filesystem;
   fs::path target(FileName());
   // The workbook is written beside its place and renamed into it.
-  String tmp = (target.parent_path() / ("." + target.filename().string() + ".part.xlsx")).string();
+  String hidden = target.filename().string();
+  hidden.insert(0, 1, '.');
+  hidden += ".part.xlsx";
+  String tmp = (target.parent_path() / hidden).string();
   lxw_workbook* wb = workbook_new(tmp.c_str());
   if (!wb) {
     error = "the workbook could not be made [" + FileName() + "]";

@@ -75,7 +75,10 @@ void ScaleToUnits(QPainter& painter) {
 
 String TempNameBeside(const String& path) {
   std::filesystem::path p(path);
-  return (p.parent_path() / ("." + p.filename().string() + ".part")).string();
+  String hidden = p.filename().string();
+  hidden.insert(0, 1, '.');
+  hidden += ".part";
+  return (p.parent_path() / hidden).string();
 }
 
 }  // namespace
