@@ -47,6 +47,12 @@ TEST_F(SeatingReport, EachSeatWithItsOrdinaryDelegateAndTheSubstitute) {
   EXPECT_EQ(rows, (std::vector<std::vector<String>>{
                       {"1", "Anna Ek", ""}, {"2", "Bo Ask", "Cia Lind"}, {"4", "", "Dan Alm"}, {"5", "Eva Björk", ""}}));
   EXPECT_EQ(lines, (std::vector<size_t>{0, 1, 0, 0}));
+
+  // For a look: the list as printed, when pictures are wanted.
+  if (const char* grab = getenv("VR_GRAB_DIR")) {
+    ASSERT_TRUE(rep.ExportToPDF(File("seating.pdf"))) << rep.LastError();
+    reportreaders::RenderPdf(File("seating.pdf"), String(grab) + "/seating_list", 96);
+  }
 }
 
 TEST_F(SeatingReport, ExportKeepsTheSeatingTablesFilterAndRow) {
