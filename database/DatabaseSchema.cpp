@@ -78,6 +78,27 @@ const std::vector<TemplateTable>& DelegateDatabaseTables() {
   return tables;
 }
 
+const std::vector<TemplateTable>& SharedTables() {
+  static const std::vector<TemplateTable> tables = [] {
+    // VISCA positions: pan, tilt, zoom and whether it is programmed, per camera.
+    TTableSchema visca{"VISCAPresets", {{"VISCAPosition", ftInteger}}, {{"byPosition", "VISCAPosition"}}};
+    for (const char* n : {"One", "Two", "Three", "Four", "Five", "Six", "Seven"})
+      for (const char* f : {"PanPosition", "TiltPosition", "ZoomPosition", "Programmed"})
+        visca.Fields.push_back({String("VISCACam") + n + f, ftInteger});
+    return std::vector<TemplateTable>{
+        {"VISCAPresets.DB", visca},
+        {"CameraNumberPreset.DB",
+         {"CameraNumberPreset",
+          {{"CameraPositionID", ftAutoInc},
+           {"CameraPosition", ftInteger},
+           {"CameraNumber", ftInteger},
+           {"CameraPreset", ftInteger}},
+          {{"byPosition", "CameraPosition"}}}},
+    };
+  }();
+  return tables;
+}
+
 const TTableSchema& DelegateDatabaseSchema(const String& fileName) {
   for (const TemplateTable& t : DelegateDatabaseTables())
     if (SameText(t.FileName, fileName)) return t.Schema;

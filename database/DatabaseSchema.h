@@ -13,6 +13,8 @@ struct TemplateTable {
 
 // The ten table files of one delegate database.
 const std::vector<TemplateTable>& DelegateDatabaseTables();
+// The shared tables of the databases root (template folder "DBTemplates2").
+const std::vector<TemplateTable>& SharedTables();
 // The table of a file name (any letter case); EDatabaseError when unknown.
 const TTableSchema& DelegateDatabaseSchema(const String& fileName);
 

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   String appDir = argv[1];
   try {
     WriteTemplateFolder(appDir + "/DBTemplates", DelegateDatabaseTables());
-    WriteTemplateFolder(appDir + "/DBTemplates2", {});
+    WriteTemplateFolder(appDir + "/DBTemplates2", SharedTables());
     WriteTemplateFolder(appDir + "/DBWork", {});
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
