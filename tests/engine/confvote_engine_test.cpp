@@ -258,7 +258,11 @@ TEST_F(EngineVote, ALateVoteReadCostsOneReadingAndNoVoteIsLost) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_GT(link.Link().ReceiveQueued(), 0);
   const size_t reads = AddressesOf(0x11).size();
-  Run(2500);  // reads while the time runs, then the final round
+  Run(60);
+  // The reads that follow get their own units' votes, not the reply before.
+  EXPECT_EQ(hall.Row(2), "Nej");
+  EXPECT_EQ(hall.Row(3), "Avstår");
+  Run(2440);  // more reads while the time runs, then the final round
   EXPECT_GT(AddressesOf(0x11).size(), reads + 2);
   EXPECT_EQ(host.Calls(Code::BadVoteReadingAdded).size(), 1u) << "only A's reading failed";
   EXPECT_EQ(engine->GetVoteState(), vsCollecting) << "A's bad reading holds the end";
