@@ -118,6 +118,7 @@ TEST(SeatSnapshot, TextsAreCutByCharactersNotBytes) {
   TDM1 dm;
   dm.ShowError = [](const String& t) { ADD_FAILURE() << t; };
   ASSERT_TRUE(dm.OpenTablesIn(dir.str()));
+  dm.SeatingChecksEnabled = false;  // whole seats at once, as the bulk writers store them
   struct Row {
     String first, last, organisation, function;
   };
