@@ -1,6 +1,16 @@
 # One library per folder. Sources are globbed so that adding a unit needs no
 # edit here; a folder without sources yet is an interface library.
-set(VR_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter)
+set(VR_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# Warnings stop the build only when asked (the test command asks); a
+# packager's build with another compiler or optimisation level still builds.
+if(VR_WERROR)
+  list(APPEND VR_WARNINGS -Werror)
+endif()
+# GCC 12 reports a false -Wrestrict inside the standard library's string
+# code at -O3 (fixed in GCC 13).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VR_WARNINGS -Wno-restrict)
+endif()
 
 function(vr_unit_library name)
   cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE" ${ARGN})
@@ -47,4 +57,8 @@ function(vr_test_program target labels sources links)
   target_link_libraries(${target} PRIVATE ${links} vr_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${labels}" TIMEOUT 300)
+  # The thread-sanitizer run builds only these (target "threads_tests").
+  if(labels STREQUAL "threads")
+    set_property(GLOBAL APPEND PROPERTY VR_THREADS_TARGETS ${target})
+  endif()
 endfunction()

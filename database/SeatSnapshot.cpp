@@ -131,11 +131,11 @@ void SeatInfoStore::RebuildSeatInfo(TDataSet& seating) {
       s.DelegateID = IntegerOf(delegate);
       s.VoteWeight = delegate->IsNull() ? 0.0f : static_cast<float>(weight->AsFloat());
       s.PresentAndVoting = present->AsString() == PresentText && voting->AsString() == VotingText;
-      CopyFixedText(s.Name, sizeof s.Name, name->AsString());
+      CopyFixedText(s.Name, sizeof s.Name, seatinfo::NameChars, name->AsString());
       s.DelegateUnitID = IntegerOf(unit);
       s.CameraPreset = IntegerOf(preset);
-      CopyFixedText(s.Organisation, sizeof s.Organisation, organisation->AsString());
-      CopyFixedText(s.Function, sizeof s.Function, function->AsString());
+      CopyFixedText(s.Organisation, sizeof s.Organisation, seatinfo::OrganisationChars, organisation->AsString());
+      CopyFixedText(s.Function, sizeof s.Function, seatinfo::FunctionChars, function->AsString());
       s.SeatNumber = IntegerOf(number);
       s.SpeakingTime = Tenths(speaking);
       s.ReplyTime = Tenths(reply);

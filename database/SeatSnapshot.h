@@ -14,18 +14,22 @@
 #include <vector>
 
 #include "platform/db.h"
+#include "platform/system.h"
 
 struct seatinfo {
+  // Text limits in characters (UTF-8 takes more bytes for some).
+  static constexpr std::size_t NameChars = 66, OrganisationChars = 31, FunctionChars = 31;
+
   std::int32_t DelegateID = 0;
   bool PresentAndVoting = false;
   std::uint8_t VoteCode = 0;  // 0 none, 1 No, 2 Abstain, 3 Yes
   bool BadReading = false;
   bool ManualVote = false;
   bool FinalRead = false;
-  char Name[67] = {};
+  char Name[FixedTextSize(NameChars)] = {};
   std::int32_t DelegateUnitID = 0;
-  char Organisation[32] = {};
-  char Function[32] = {};
+  char Organisation[FixedTextSize(OrganisationChars)] = {};
+  char Function[FixedTextSize(FunctionChars)] = {};
   float VoteWeight = 0;
   std::int32_t SeatNumber = 0;
   std::int32_t SpeakingTime = 0;  // tenths of a second

@@ -217,16 +217,19 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   bool firstStart = true;
   std::error_code ec;
   if (fs::is_directory(DatabaseRoot, ec)) {
-    if (fs::exists(ListFileName(), ec)) {
+    // The older list, when present, is converted even over a current one: it
+    // is there only when an older release wrote it after the last conversion.
+    // The folders of databases the replaced list named stay on disk.
+    if (fs::exists(oldFile, ec)) {
+      if (!ConvertOldList(oldFile)) return false;
+      firstStart = false;
+    } else if (fs::exists(ListFileName(), ec)) {
       String error;
       if (!LoadDatabaseList(ListFileName(), DatabaseList, &error)) {
         // Never write over a list that could not be read.
         Report(kCannotReadList, ListFileName(), error);
         return false;
       }
-      firstStart = false;
-    } else if (fs::exists(oldFile, ec)) {
-      if (!ConvertOldList(oldFile)) return false;
       firstStart = false;
     }
   }

@@ -27,13 +27,13 @@ bool BatteryTable::Update(DWORD unit, BYTE rawlevel, const String& timeText,
     fresh = battery_status{};
     fresh.unit = unit;
     if (seated) {
-      CopyFixedText(fresh.name, sizeof fresh.name, seat.Name);
+      CopyFixedText(fresh.name, sizeof fresh.name, fresh.NameChars, seat.Name);
       CopyFixedText(fresh.seatnumber, sizeof fresh.seatnumber, Format("%d", seat.SeatNumber));
     } else {
       String name = unit == chairman   ? LoadStr(140)
                     : unit == priority ? LoadStr(141)
                                        : Format("%08u", static_cast<unsigned>(unit));
-      CopyFixedText(fresh.name, sizeof fresh.name, name);
+      CopyFixedText(fresh.name, sizeof fresh.name, fresh.NameChars, name);
       CopyFixedText(fresh.seatnumber, sizeof fresh.seatnumber, "-");
     }
     ++count_;

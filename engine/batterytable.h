@@ -6,7 +6,8 @@
 struct battery_status {
   DWORD unit;
   BYTE rawlevel;
-  char name[96];
+  static constexpr std::size_t NameChars = 95;  // characters; UTF-8 takes more bytes for some
+  char name[FixedTextSize(NameChars)];
   char leveltext[16];
   char time[16];      // "hh:mm:ss" of the last report
   char seatnumber[19];

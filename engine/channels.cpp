@@ -14,6 +14,8 @@ const microphone_channel& at(const microphone_channels& mc, int channel) {
 void clear_channel(microphone_channel& c) {
   c.SpeakerChanged = false;
   c.SavedUnit = 0;
+  c.SavedTimeLeft = 0;
+  c.SavedForewarning = 0;
   c.Unit = 0;
   c.UnitTakenOff = 0;
   c.UnitToOpen = 0;
@@ -82,8 +84,13 @@ void state_free(microphone_channels& mc, int n, int pass) {
     mc.PriorityChannel = static_cast<std::uint16_t>(n);
     mc.PriorityTakeoverStarted = false;
   } else if (c.SavedUnit != 0) {
+    // The lender gets back the speaking time he had left, not a new one.
     give(c, c.SavedUnit);
+    c.TimeLimit = c.SavedTimeLeft;
+    c.ForewarningThreshold = c.SavedForewarning;
     c.SavedUnit = 0;
+    c.SavedTimeLeft = 0;
+    c.SavedForewarning = 0;
     c.KeepsPlace = true;
   }
   if (c.Unit != 0) {
@@ -167,6 +174,10 @@ void state_active(microphone_channels& mc, int n, int pass, int& occupied) {
         if (mc.ChairmanMode == 1) {
           c.CloseEnd = true;
           c.SavedUnit = c.Unit;
+          // A limit at its very end still ends him once he is back.
+          const std::uint16_t left = c.TimeLeft;
+          c.SavedTimeLeft = c.TimeLimit > 0 ? (left > 0 ? left : std::uint16_t(1)) : 0;
+          c.SavedForewarning = c.TimeLimit > 0 ? c.ForewarningThreshold : 0;
           c.KeepsPlace = true;
         } else {
           c.CloseEnd = false;
@@ -311,8 +322,11 @@ void channels_reset(microphone_channels& mc, int channel) {
   // A speaker waiting to get his borrowed channel back keeps his claim and his
   // place; losing them to a failed command would drop his request silently.
   const std::uint32_t saved = c.SavedUnit;
+  const std::uint16_t savedLeft = c.SavedTimeLeft, savedWarning = c.SavedForewarning;
   clear_channel(c);
   c.SavedUnit = saved;
+  c.SavedTimeLeft = savedLeft;
+  c.SavedForewarning = savedWarning;
   if (is_chairmans(mc, channel)) mc.ChairmanChannel = 0;
   if (is_prioritys(mc, channel)) mc.PriorityChannel = 0;
   if (saved == 0) channels_unqueue(mc, channel);

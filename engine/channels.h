@@ -15,6 +15,8 @@ struct microphone_channel {
   std::atomic<bool> Busy{false};  // in use at the CU, or blocked by setting
   bool SpeakerChanged = false;    // event
   std::uint32_t SavedUnit = 0;    // speaker whose channel the chairman borrowed
+  std::uint16_t SavedTimeLeft = 0;     // his speaking time still to come, 0 no limit
+  std::uint16_t SavedForewarning = 0;  // his forewarning threshold, 0 when given
   std::uint32_t Unit = 0;
   std::uint32_t UnitTakenOff = 0;
   std::uint32_t UnitToOpen = 0;   // event: 08 is due

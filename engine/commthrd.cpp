@@ -116,6 +116,12 @@ void sercomm::ClearReceiveQueue() {
   rxRead_.store(rxWrite_.load(std::memory_order_acquire), std::memory_order_release);
 }
 
+int sercomm::ReceiveQueued() const {
+  const WORD write = rxWrite_.load(std::memory_order_acquire);
+  const WORD read = rxRead_.load(std::memory_order_acquire);
+  return (write - read + ReceiveRingSlots) % ReceiveRingSlots;
+}
+
 void sercomm::SetErrorCode(BYTE code) {
   if (code == leNone) return;
   BYTE none = leNone;

@@ -54,6 +54,8 @@ public:
   bool ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expectedType);
   // Drops every received frame not yet taken.
   void ClearReceiveQueue();
+  // Received frames not yet taken.
+  int ReceiveQueued() const;
 
   // Offers a link error code; stored only when none is pending.
   void SetErrorCode(BYTE code);

@@ -399,6 +399,9 @@ void ConferenceController::UpdateBattery(DWORD unit, BYTE rawlevel) {
 
 bool ConferenceController::Exchange(DWORD address, std::initializer_list<BYTE> payload,
                                     BYTE expected, receive_package& reply) {
+  // A reply that came after its wait ran out must not pass for this one's:
+  // one late reply costs one failed exchange, not every exchange after it.
+  link_.ClearReceiveQueue();
   // A frame the link refuses is never sent; waiting for its reply is pointless.
   if (!link_.SendPacket(address, payload.begin(), static_cast<int>(payload.size())))
     return false;
@@ -407,6 +410,7 @@ bool ConferenceController::Exchange(DWORD address, std::initializer_list<BYTE> p
 
 bool ConferenceController::SendUnitCommand(DWORD address, const BYTE* payload, BYTE length) {
   answered_ = false;
+  link_.ClearReceiveQueue();  // as in Exchange: no late reply passes for this one's
   if (!link_.SendPacket(address, payload, length)) return false;
   answered_ = link_.ReceivePacket(reply_, ReplyTimeout, AnyType);
   return answered_ && reply_.type == AckType;

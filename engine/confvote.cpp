@@ -203,7 +203,8 @@ WORD ConferenceVote::ReadBufferState() {
 }
 
 BYTE ConferenceVote::ReadUnitVote(DWORD unit) {
-  if (!host_.Exchange(unit, {0x11}, 0x11, reply_)) {
+  // Another unit's reply is no vote of this one.
+  if (!host_.Exchange(unit, {0x11}, 0x11, reply_) || reply_.address != unit) {
     host_.ClearReceiveQueue();
     return FailedRead;
   }

@@ -9,10 +9,12 @@
 
 // One display row of the speaker, reply or vote list.
 struct showdelegateintable {
-  char Name[96];
-  char Organisation[32];
-  char Function[32];
-  char VoteText[32];
+  // Text limits in characters (UTF-8 takes more bytes for some).
+  static constexpr std::size_t NameChars = 95, TextChars = 31;
+  char Name[FixedTextSize(NameChars)];
+  char Organisation[FixedTextSize(TextChars)];
+  char Function[FixedTextSize(TextChars)];
+  char VoteText[FixedTextSize(TextChars)];
 };
 
 // The rows of one list as built by the engine. A post carries the rows it was

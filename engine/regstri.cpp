@@ -1,10 +1,20 @@
 #include "engine/regstri.h"
 
 #include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <set>
 
 #include "platform/classes.h"
 
 TRegistry* SettingsRegistry = nullptr;
+
+std::function<void(const String&)> SettingsReport;
+
+namespace {
+std::mutex reportedLock;
+std::set<String> reported;  // value names already reported since the store opened
+}  // namespace
 
 bool OpenSettingsRegistry() {
   CloseSettingsRegistry();
@@ -14,6 +24,8 @@ bool OpenSettingsRegistry() {
     return false;
   }
   SettingsRegistry = reg;
+  std::lock_guard<std::mutex> hold(reportedLock);
+  reported.clear();
   return true;
 }
 
@@ -33,40 +45,66 @@ void WriteBack(Write write) {
   } catch (const ERegistryException&) {
   }
 }
+
+// The operator's value stays in the file, so nothing is lost when a later
+// release reads it as the kind it was written with; this run uses the default.
+void ReportOtherKind(const String& name) {
+  {
+    std::lock_guard<std::mutex> hold(reportedLock);
+    if (!reported.insert(LowerCase(name)).second) return;
+  }
+  const String text = "Invalid data type for '" + name +
+                      "': the stored value is kept and the default is used.";
+  if (SettingsReport)
+    SettingsReport(text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// A missing value is written with its default; one of another kind is kept.
+template <class Read, class Write, class T>
+T TypedRead(const String& name, TRegDataType kind, Read read, Write write, const T& def) {
+  const TRegDataType stored = SettingsRegistry->GetDataType(name);
+  if (stored == kind) return read();
+  if (stored == rdUnknown)
+    WriteBack(write);
+  else
+    ReportOtherKind(name);
+  return def;
+}
 }  // namespace
 
-// A value of the wrong kind would otherwise abort start-up; the operator is
-// better served by the default, which replaces it.
 bool ReadRegistryBool(const String& name, bool def) {
-  if (SettingsRegistry->GetDataType(name) == rdInteger) return SettingsRegistry->ReadBool(name);
-  WriteBack([&] { SettingsRegistry->WriteBool(name, def); });
-  return def;
+  return TypedRead(
+      name, rdInteger, [&] { return SettingsRegistry->ReadBool(name); },
+      [&] { SettingsRegistry->WriteBool(name, def); }, def);
 }
 
 int ReadRegistryInteger(const String& name, int def) {
-  if (SettingsRegistry->GetDataType(name) == rdInteger) return SettingsRegistry->ReadInteger(name);
-  WriteBack([&] { SettingsRegistry->WriteInteger(name, def); });
-  return def;
+  return TypedRead(
+      name, rdInteger, [&] { return SettingsRegistry->ReadInteger(name); },
+      [&] { SettingsRegistry->WriteInteger(name, def); }, def);
 }
 
 String ReadRegistryString(const String& name, const String& def) {
-  if (SettingsRegistry->GetDataType(name) == rdString) return SettingsRegistry->ReadString(name);
-  WriteBack([&] { SettingsRegistry->WriteString(name, def); });
-  return def;
+  return TypedRead(
+      name, rdString, [&] { return SettingsRegistry->ReadString(name); },
+      [&] { SettingsRegistry->WriteString(name, def); }, def);
 }
 
 void MigrateComPortSetting() {
   if (SettingsRegistry->ValueExists(regstri::ComPortNum)) return;
-  String old = ReadRegistryString(regstri::ComPort, "COM1");
+  const String old = ReadRegistryString(regstri::ComPort, "COM1");
+  // "COM3:", "COM3 " and "COM3" are port 3, "COM10" port 10: the digits that
+  // follow "COM", whatever comes after them.
   int port = 1;
   if (old.size() > 3 && SameText(old.substr(0, 3), "COM")) {
-    String digits = old.substr(3);
-    bool allDigits = digits.size() <= 2 && !digits.empty();
-    for (char c : digits) allDigits = allDigits && std::isdigit(static_cast<unsigned char>(c));
-    if (allDigits) {
-      int n = std::stoi(digits);
-      if (n >= 1 && n <= 16) port = n;
-    }
+    int n = 0;
+    std::size_t i = 3;
+    for (; i < old.size() && i < 6 && std::isdigit(static_cast<unsigned char>(old[i])); ++i)
+      n = n * 10 + (old[i] - '0');
+    const bool digits = i > 3 && !(i < old.size() && std::isdigit(static_cast<unsigned char>(old[i])));
+    if (digits && n >= 1 && n <= 16) port = n;
   }
   WriteBack([&] { SettingsRegistry->WriteInteger(regstri::ComPortNum, port); });
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The settings store: one open registry key and the names of its values.
 // Code never spells a value name inline; it uses these constants.
+#include <functional>
+
 #include "platform/registry.h"
 
 #define REGSTRI_NAMES(X)                                                                     \
@@ -99,13 +101,18 @@ extern TRegistry* SettingsRegistry;
 bool OpenSettingsRegistry();
 void CloseSettingsRegistry();
 
-// Typed reads: a present value of the asked kind is returned; a missing one,
-// or one stored with another kind, is written with the default, which is
-// returned (also when the settings file cannot be written just then).
+// Typed reads: a present value of the asked kind is returned; a missing one
+// is written with the default, which is returned (also when the settings file
+// cannot be written just then). One stored with another kind is left as it
+// is, reported once, and the default is returned.
 bool ReadRegistryBool(const String& name, bool def);
 int ReadRegistryInteger(const String& name, int def);
 String ReadRegistryString(const String& name, const String& def);
 
+// Where those reports go: standard error while unset. Each value name is
+// reported once per opening of the store.
+extern std::function<void(const String&)> SettingsReport;
+
 // The port setting of earlier releases: only when ComPortNum is missing, the
-// digits after "COM" in ComPort (1..16, else 1) become ComPortNum.
+// digits that follow "COM" in ComPort (1..16, else 1) become ComPortNum.
 void MigrateComPortSetting();

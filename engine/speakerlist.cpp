@@ -106,15 +106,15 @@ DisplayRows SpeakerList::BuildRows(const EngineSeats& seats, DWORD chairman, DWO
     showdelegateintable row{};
     EngineSeat seat;
     if (seats.FindSeat(it->unit, seat)) {
-      CopyFixedText(row.Name, sizeof row.Name, seat.Name);
-      CopyFixedText(row.Organisation, sizeof row.Organisation, seat.Organisation);
-      CopyFixedText(row.Function, sizeof row.Function, seat.Function);
+      CopyFixedText(row.Name, sizeof row.Name, row.NameChars, seat.Name);
+      CopyFixedText(row.Organisation, sizeof row.Organisation, row.TextChars, seat.Organisation);
+      CopyFixedText(row.Function, sizeof row.Function, row.TextChars, seat.Function);
     } else if (it->unit == chairman) {
-      CopyFixedText(row.Name, sizeof row.Name, LoadStr(140));
+      CopyFixedText(row.Name, sizeof row.Name, row.NameChars, LoadStr(140));
     } else if (it->unit == priority) {
-      CopyFixedText(row.Name, sizeof row.Name, LoadStr(141));
+      CopyFixedText(row.Name, sizeof row.Name, row.NameChars, LoadStr(141));
     } else {
-      CopyFixedText(row.Name, sizeof row.Name, Format("%08u", static_cast<unsigned>(it->unit)));
+      CopyFixedText(row.Name, sizeof row.Name, row.NameChars, Format("%08u", static_cast<unsigned>(it->unit)));
     }
     rows->push_back(row);
   }

@@ -59,7 +59,7 @@ struct TFormValue {
   static TFormValue Real(double v);
   static TFormValue Text(const String& s);
   static TFormValue Ident(const String& s);
-  static TFormValue Boolean(bool b) { return Ident(b ? "True" : "False"); }
+  static TFormValue Boolean(bool b);
   bool operator==(const TFormValue& o) const;  // ignores lines
 };
 
@@ -68,6 +68,10 @@ struct TFormProp {
   TFormValue Value;
   int Line = 0;
 };
+
+// Defined once TFormProp is complete: returning a value destroys one, and
+// with it the items' property lists.
+inline TFormValue TFormValue::Boolean(bool b) { return Ident(b ? "True" : "False"); }
 
 struct TFormObject {
   String Name;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,8 @@ struct TRegistry::Store {
     spelled.clear();
     while (std::getline(in, line)) {
       ++lineNo;
+      // A file edited on Windows ends its lines with CR LF.
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       if (ended) {
         if (!Trim(line).empty()) {
           why = Format("line %d: text after the end mark", lineNo);
@@ -146,11 +149,33 @@ struct TRegistry::Store {
     if (why.empty() && Parse(s.str(), why)) return;
     values.clear();
     spelled.clear();
-    String aside = path + ".unreadable-" + Timestamp();
-    fs::rename(path, aside, ec);
+    String aside;
+    const bool kept = KeepAside(aside);
     problem = Format("The settings file %s could not be read (%s); it was kept as %s and the "
                      "program goes on with default settings.",
-                     path.c_str(), why.c_str(), ec ? "(could not be moved)" : aside.c_str());
+                     path.c_str(), why.c_str(), kept ? aside.c_str() : "(could not be moved)");
+  }
+
+  // Moves the file to a name no earlier copy has: a second bad file in the
+  // same second must not replace the first one kept.
+  bool KeepAside(String& aside) {
+    const String base = path + ".unreadable-" + Timestamp();
+    for (int n = 1; n < 1000; ++n) {
+      aside = n == 1 ? base : base + Format("-%d", n);
+      // A hard link is made only when the name is free, even with another
+      // process choosing at the same time.
+      if (::link(path.c_str(), aside.c_str()) == 0) {
+        ::unlink(path.c_str());
+        return true;
+      }
+      if (errno == EEXIST) continue;
+      // A file system without hard links: a plain rename to a free name.
+      std::error_code ec;
+      if (fs::exists(aside, ec)) continue;
+      fs::rename(path, aside, ec);
+      return !ec;
+    }
+    return false;
   }
 
   // Writes a new file beside the old one and renames it into place.
@@ -167,8 +192,10 @@ struct TRegistry::Store {
     }
     out << kEnd << '\n';
     const String data = out.str();
-    const String tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A name of its own in the same folder: another process saving the same
+    // file at the same time must neither write into it nor rename it away.
+    String tmp = path + ".tmp-XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) throw ERegistryException(Format("Cannot write %s: %s", tmp.c_str(), strerror(errno)));
     size_t done = 0;
     while (done < data.size()) {

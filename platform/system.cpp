@@ -135,3 +135,14 @@ void CopyFixedText(char* field, std::size_t size, const String& text) {
   std::memcpy(field, text.data(), n);
   std::memset(field + n, 0, size - n);
 }
+
+void CopyFixedText(char* field, std::size_t size, std::size_t characters, const String& text) {
+  // The byte just past the last character kept: a character starts at every
+  // byte that is not a UTF-8 continuation byte.
+  std::size_t end = 0, count = 0;
+  while (end < text.size()) {
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && count++ == characters) break;
+    ++end;
+  }
+  CopyFixedText(field, size, text.substr(0, end));
+}

@@ -44,6 +44,11 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 // Copies text into a fixed zero-terminated field of `size` bytes, cut at a
 // character boundary of UTF-8.
 void CopyFixedText(char* field, std::size_t size, const String& text);
+// Fixed text fields whose limit is a number of characters: the bytes such a
+// field needs for that many characters of UTF-8 and its terminating zero,
+// and the copy that keeps at most that many characters.
+constexpr std::size_t FixedTextSize(std::size_t characters) { return 4 * characters + 1; }
+void CopyFixedText(char* field, std::size_t size, std::size_t characters, const String& text);
 
 // printf-style formatting into a String.
 String Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,30 +1,44 @@
 #!/usr/bin/env bash
-# Builds the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test headless; then runs the tests that use several threads
-# again in a ThreadSanitizer build.
+# Builds the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer,
+# warnings as errors) and runs every test headless; then builds only the test
+# programs that use several threads in a ThreadSanitizer configuration and runs
+# them again. Ends with the command's own time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$(date +%s)
 bash scripts/setup.sh
 
 jobs=$(nproc)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# A compiler cache, when there is one, makes a second run cheap.
+launcher=()
+command -v ccache >/dev/null &&
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-cmake -S . -B build/test "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVR_SANITIZE=ON -DVR_BENCH=ON >/dev/null
+report_time() {
+  local spent=$(( $(date +%s) - started ))
+  echo "scripts/test.sh: $((spent / 60)) min $((spent % 60)) s on ${jobs} cores"
+}
+trap report_time EXIT
+
+cmake -S . -B build/test "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVR_SANITIZE=ON -DVR_WERROR=ON -DVR_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs"
 
 cfg=$(mktemp -d); data=$(mktemp -d)
-trap 'rm -rf "$cfg" "$data"' EXIT
+trap 'rm -rf "$cfg" "$data"; report_time' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$cfg" XDG_DATA_HOME="$data"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 
 status=0
 ctest --test-dir build/test --output-on-failure -j "$jobs" || status=1
 
-# Only when some test program is labelled "threads".
+# Only when some test program is labelled "threads"; only those are built.
 if grep -rqs --include='*_threads.cpp' . tests; then
-  cmake -S . -B build/tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVR_TSAN=ON -DVR_BENCH=OFF >/dev/null
-  cmake --build build/tsan -j "$jobs"
+  cmake -S . -B build/tsan "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVR_TSAN=ON -DVR_WERROR=ON -DVR_BENCH=OFF >/dev/null
+  cmake --build build/tsan -j "$jobs" --target threads_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads || status=1
 fi

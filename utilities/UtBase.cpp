@@ -313,7 +313,8 @@ void ValSmallint(const String& s, std::int16_t& value, int& code) {
   ValLongInt(s, v, code);
   value = 0;
   if (code != 0) return;
-  if (v < -32768 || v > 32767)
+  // -32768 is refused too: the range is symmetric.
+  if (v < -32767 || v > 32767)
     code = static_cast<int>(s.size());
   else
     value = static_cast<std::int16_t>(v);

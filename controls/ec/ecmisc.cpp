@@ -9,10 +9,8 @@
 #include "platform/frame3d.h"
 #include "platform/identifiers.h"
 
-int CompStruct(const void* S1, const void* S2, std::size_t Size) {
-  const int r = std::memcmp(S1, S2, Size);  // compares unsigned bytes
-  return r == 0 ? 0 : (r > 0 ? 1 : -1);
-}
+// CompStruct is the utility base's (utilities/UtBase.cpp): one routine, one
+// definition, declared alike in both headers.
 
 BYTE GetShiftFlags() {
   BYTE flags = 0;

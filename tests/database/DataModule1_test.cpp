@@ -309,8 +309,8 @@ TEST_F(DataModule, SeatSnapshotFromTheSeatingTable) {
   EXPECT_EQ(anna.SpeakingTime, 1500);
   EXPECT_EQ(anna.ReplyTime, 450);
   EXPECT_TRUE(anna.PresentAndVoting);
-  // 32 å, a blank and 32 ö take 129 bytes; 66 hold the å and the blank.
-  EXPECT_EQ(String(s->Seats[1].Name), wideFirst + " ");
+  // 32 å, a blank and 32 ö: 65 characters (129 bytes), kept whole.
+  EXPECT_EQ(String(s->Seats[1].Name), wideFirst + " " + wideLast);
   EXPECT_EQ(s->Seats[2].DelegateID, 0);
   EXPECT_EQ(s->Seats[2].VoteWeight, 0.0f);
   unsigned index = 9;

@@ -4,6 +4,10 @@
 
 #include <map>
 
+#include "database/DataModule1.h"
+#include "database/DatabaseSchema.h"
+#include "tests/support/testsupport.h"
+
 namespace {
 
 seatinfo Seat(int number, int unit, float weight, bool presentAndVoting, int preset = 0) {
@@ -90,6 +94,61 @@ TEST(SeatSnapshot, VoteStateSurvivesARebuildAndClearsEverywhere) {
     EXPECT_FALSE(s.BadReading || s.ManualVote || s.FinalRead);
   }
   EXPECT_EQ(old->Seat(1).VoteCode, 0);
+}
+
+// A text of `characters` characters of UTF-8, the pattern's characters repeated.
+String Chars(const String& pattern, std::size_t characters) {
+  std::vector<String> letters;
+  for (unsigned char c : pattern) {
+    if ((c & 0xC0) != 0x80) letters.emplace_back();
+    letters.back() += static_cast<char>(c);
+  }
+  String out;
+  for (std::size_t i = 0; i < characters; ++i) out += letters[i % letters.size()];
+  return out;
+}
+
+TEST(SeatSnapshot, TextsAreCutByCharactersNotBytes) {
+  // Swedish letters take two bytes each: a byte limit would show fewer
+  // characters than the fields hold.
+  const String org31 = Chars("Förvaltningsrådet Ås ", 31), org64 = Chars("Ärendeöversyn ", 64);
+  const String fun31 = Chars("Ålderspresident ", 31);
+  testsupport::TempDir dir;
+  WriteTemplateFolder(dir.str(), DelegateDatabaseTables());
+  TDM1 dm;
+  dm.ShowError = [](const String& t) { ADD_FAILURE() << t; };
+  ASSERT_TRUE(dm.OpenTablesIn(dir.str()));
+  dm.SeatingChecksEnabled = false;  // whole seats at once, as the bulk writers store them
+  struct Row {
+    String first, last, organisation, function;
+  };
+  const Row rows[] = {
+      {"Åsa", Chars("Öberg", 32), org31, fun31},
+      {"Örjan", "Ek", org64, Chars("Ordförande i nämnden för äldreomsorg", 40)},
+  };
+  int id = 0;
+  for (const Row& r : rows) {
+    ++id;
+    dm.DelegateTable->Append();
+    dm.DelegateTable->FieldByName("FirstName")->SetAsString(r.first);
+    dm.DelegateTable->FieldByName("LastName")->SetAsString(r.last);
+    dm.DelegateTable->FieldByName("Organisation")->SetAsString(r.organisation);
+    dm.DelegateTable->FieldByName("Function")->SetAsString(r.function);
+    dm.DelegateTable->Post();
+    dm.SeatingTable->Append();
+    dm.SeatingTable->FieldByName("SeatNumber")->SetAsInteger(id);
+    dm.SeatingTable->FieldByName("DelegateID")->SetAsInteger(id);  // a fresh table counts from 1
+    dm.SeatingTable->Post();
+  }
+  SeatInfoStore store;
+  store.RebuildSeatInfo(*dm.SeatingTable);
+  SeatSnapshotPtr s = store.SeatInfo();
+  ASSERT_EQ(s->SeatCount, 2);
+  EXPECT_EQ(String(s->Seats[0].Organisation), org31);
+  EXPECT_EQ(String(s->Seats[0].Function), fun31);
+  EXPECT_EQ(String(s->Seats[0].Name), "Åsa " + Chars("Öberg", 32)) << "65 characters, whole";
+  EXPECT_EQ(String(s->Seats[1].Organisation), Chars("Ärendeöversyn ", 31));
+  EXPECT_EQ(String(s->Seats[1].Function), Chars("Ordförande i nämnden för äldreomsorg", 31));
 }
 
 }  // namespace

@@ -113,15 +113,22 @@ TEST_F(DatabaseFolders, OldListIsConvertedOnce) {
   }
 }
 
-TEST_F(DatabaseFolders, OldListNeverReplacesTheCurrentOne) {
+TEST_F(DatabaseFolders, OldListIsConvertedOverTheCurrentOneAndNoFolderGoes) {
   WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nNy\r\n\\DB_7\r\n");
-  WriteFile(Root() / "vndbconf", "Möte\r\nD:\\Data\\DB_3\r\n");
+  WriteFile(Root() / "DB_7/Delegate.DB", "the operator's table");
+  WriteFile(Root() / "vndbconf", "Möte\r\nD:\\Data\\DB_3\r\nNy\r\nE:DB_9\r\n");
   stored = 1;
   TDatabaseFolders f;
   ASSERT_TRUE(Prepare(f));
-  EXPECT_EQ(ReadFile(Root() / "vndbconf2"), "Standard\r\n\\DB_Standard\r\nNy\r\n\\DB_7\r\n");
+  EXPECT_EQ(ReadFile(Root() / "vndbconf2"), "Möte\r\n\\DB_3\r\nNy\r\n\\DB_9\r\n");
+  EXPECT_FALSE(fs::exists(Root() / "vndbconf"));
   EXPECT_EQ(f.SelectedName(), "Ny");
-  EXPECT_EQ(f.DatabasePath, (Root() / "DB_7").string());
+  EXPECT_EQ(f.DatabasePath, (Root() / "DB_9").string());
+  EXPECT_EQ(ReadFile(Root() / "DB_7/Delegate.DB"), "the operator's table");
+  // Converted once: the next start reads the new list.
+  TDatabaseFolders again;
+  ASSERT_TRUE(Prepare(again));
+  EXPECT_EQ(again.Count(), 2);
 }
 
 TEST_F(DatabaseFolders, SelectionIsTakenFromTheStoreAndClampedToTheList) {

@@ -409,19 +409,6 @@ TEST(Channels, NoStaleTimeLimit) {
          h.take();
          ASSERT_EQ(h.on(1), kPrio);
        }},
-      {"borrowed speaker returns after the chairman", 1, 1,
-       [](Hall& h) {
-         h.request(101, 50, 10);
-         h.steps(3);
-         h.elapse(5);
-         h.request(kChair);
-         h.steps(4);
-         h.elapse(10);
-         h.switchOff(1);
-         h.steps(4);
-         h.take();
-         ASSERT_EQ(h.on(1), 101u);
-       }},
   };
   for (const Scenario& s : rows) {
     SCOPED_TRACE(s.name);
@@ -432,6 +419,57 @@ TEST(Channels, NoStaleTimeLimit) {
     h.elapse(200);
     EXPECT_TRUE(h.take().empty()) << "no warning, expiry or close";
     EXPECT_EQ(h.on(1), speaker);
+  }
+}
+
+// A speaker who lent his channel to the chairman gets it back with the time he
+// had left: neither a fresh limit nor none at all.
+TEST(Channels, ABorrowedSpeakerGetsHisRemainingTimeBack) {
+  struct Case {
+    const char* name;
+    std::uint16_t limit, warn;
+    int spokenBefore;  // ticks spoken before the chairman asks
+    int warnAfter, expireAfter;  // ticks after his return; -1 never
+  };
+  const Case cases[] = {
+      {"time left above the forewarning", 50, 10, 20, 21, 30},
+      {"forewarning already given", 50, 10, 45, -1, 5},
+      {"no limit", 0, 0, 20, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hall h(1, 1);
+    h.request(101, c.limit, c.warn);
+    h.steps(3);
+    h.elapse(c.spokenBefore);
+    h.request(kChair);
+    h.steps(4);
+    ASSERT_EQ(h.on(1), kChair);
+    h.elapse(100);  // the chairman speaks; the lender's time stands still
+    h.switchOff(1);
+    h.steps(4);
+    ASSERT_EQ(h.on(1), 101u);
+    h.take();
+    int warned = -1, expired = -1;
+    for (int t = 1; t <= 200; ++t) {
+      h.elapse(1);
+      for (const std::string& e : h.take()) {
+        if (e == "warn 1") {
+          EXPECT_EQ(warned, -1) << "one forewarning";
+          warned = t;
+        }
+        if (e == "expire 1") {
+          EXPECT_EQ(expired, -1) << "one expiry";
+          expired = t;
+        }
+      }
+    }
+    // Ticks counted from the first step after the return; one step of slack
+    // for where the countdown stands against the state machine.
+    if (c.warnAfter < 0) EXPECT_EQ(warned, -1);
+    else EXPECT_NEAR(warned, c.warnAfter, 1);
+    if (c.expireAfter < 0) EXPECT_EQ(expired, -1);
+    else EXPECT_NEAR(expired, c.expireAfter, 1);
   }
 }
 

@@ -21,9 +21,10 @@ public:
   void Add(DWORD unit, const EngineSeat& seat) {
     seatinfo record;
     record.DelegateUnitID = static_cast<std::int32_t>(unit);
-    CopyFixedText(record.Name, sizeof record.Name, seat.Name);
-    CopyFixedText(record.Organisation, sizeof record.Organisation, seat.Organisation);
-    CopyFixedText(record.Function, sizeof record.Function, seat.Function);
+    CopyFixedText(record.Name, sizeof record.Name, seatinfo::NameChars, seat.Name);
+    CopyFixedText(record.Organisation, sizeof record.Organisation, seatinfo::OrganisationChars,
+                  seat.Organisation);
+    CopyFixedText(record.Function, sizeof record.Function, seatinfo::FunctionChars, seat.Function);
     record.SeatNumber = seat.SeatNumber;
     record.SpeakingTime = seat.SpeakingTime;
     record.ReplyTime = seat.ReplyTime;

@@ -142,6 +142,59 @@ TEST(SpeakerList, FixedTextIsCutAtACharacterBoundary) {
   EXPECT_STREQ(field, "");
 }
 
+TEST(SpeakerList, FixedTextKeepsItsLimitInCharacters) {
+  struct Case {
+    const char* text;
+    std::size_t characters;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"ÅÄÖåäö", 6, "ÅÄÖåäö"}, {"ÅÄÖåäö", 4, "ÅÄÖå"}, {"abcdef", 3, "abc"},
+      {"a€b", 2, "a€"},  // three bytes in one character
+      {"", 5, ""},       {"abc", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char field[FixedTextSize(6)];
+    CopyFixedText(field, sizeof field, c.characters, c.text);
+    EXPECT_STREQ(field, c.kept);
+  }
+  char small[4];  // the field's bytes still bound the copy, at a character's end
+  CopyFixedText(small, sizeof small, 3, "ÅÄÖ");
+  EXPECT_STREQ(small, "Å");
+}
+
+TEST(SpeakerList, SwedishTextsReachTheRowsAndBatteryRowsWhole) {
+  // 31 characters, four of them two bytes long; the name 66 characters.
+  const String organisation = "Södra Älvsborgs Förvaltningsråd";
+  const String function = "Ålderspresident i nämnden för ö";
+  String name;
+  while (name.size() < 66 * 2) name += "Ö";
+  ASSERT_EQ(organisation.size(), 31u + 4u);
+  ASSERT_EQ(function.size(), 31u + 4u);
+  Seats seats;
+  seats.Add(100, {name, organisation, function, 4, 0, 0});
+  seats.Add(101, {"Bo Ek", organisation + "ÅÄÖ", function + "xyz", 5, 0, 0});
+  SpeakerList list;
+  list.Add(100, 511, seats);
+  list.Add(101, 511, seats);
+  DisplayRows rows = list.BuildRows(seats, 7, 8);
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ(String((*rows)[0].Name), name);
+  EXPECT_EQ(String((*rows)[0].Organisation), organisation);
+  EXPECT_EQ(String((*rows)[0].Function), function);
+  // Longer texts are cut to 31 characters in the snapshot.
+  EXPECT_EQ(String((*rows)[1].Organisation), organisation);
+  EXPECT_EQ(String((*rows)[1].Function), function);
+
+  BatteryTable table;
+  int row = 0, count = 0;
+  ASSERT_TRUE(table.Update(100, 200, "10:00:00", seats, 7, 8, row, count));
+  battery_status r;
+  ASSERT_TRUE(table.GetRow(row, r));
+  EXPECT_EQ(String(r.name), name);
+}
+
 TEST(BatteryTable, ReportsFillRowsFromOneAndUpdateInPlace) {
   Seats seats;
   seats.Add(100, {"Anna Berg", "", "", 12, 0, 0});

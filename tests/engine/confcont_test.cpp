@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "engine/regstri.h"
 #include "sim/simlink.h"
@@ -269,6 +270,35 @@ TEST_F(Engine, ABurstOfRequestsIsDrainedByBackToBackPolls) {
   EXPECT_STREQ(row.leveltext, "Bra");
   ASSERT_TRUE(engine->GetBatteryRow(7, row));
   EXPECT_STREQ(row.leveltext, "Låg");
+}
+
+// Waits (bounded) until a frame nobody asked for lies in the link's ring.
+bool StaleFrameArrives(sim::SimulatedLink& link) {
+  for (int i = 0; i < 500 && link.Link().ReceiveQueued() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return link.Link().ReceiveQueued() > 0;
+}
+
+TEST_F(Engine, ALateReplyCostsOneExchangeAndNoRequestIsLost) {
+  Start();
+  host.State = 0;  // no conference: every request is answered with 09
+  cu().InjectFault(0x29, sim::Fault::LateReply);
+  RunToPoll();
+  EXPECT_EQ(link.Link().TakeErrorCode(), 6) << "the poll's wait ran out";
+  // The late reply lands while nothing waits for it; the next command must
+  // not take it for its own.
+  ASSERT_TRUE(StaleFrameArrives(link));
+  const DWORD units[] = {Anna, Bo, Cia, Dan};
+  for (DWORD unit : units) cu().PushRequest(unit, 0, 200);
+  for (int i = 0; i < 300 && cu().Received(0x09).size() < 4; ++i) Pass();
+  Run(1000);  // more polls and status queries, each with its own reply
+  EXPECT_EQ(link.Link().TakeErrorCode(), 0) << "no exchange after the late one failed";
+  EXPECT_EQ(AddressesOf(0x09), (std::vector<DWORD>(std::begin(units), std::end(units))));
+  EXPECT_EQ(cu().RequestsWaiting(), 0);
+  std::vector<DWORD> reported;
+  for (const EngineCall& c : host.Calls(Code::UnitReportReceived)) reported.push_back(DWORD(c.A1));
+  EXPECT_EQ(reported, (std::vector<DWORD>(std::begin(units), std::end(units))));
+  EXPECT_GE(cu().Received(0x27).size(), 2u);
 }
 
 TEST_F(Engine, AutomaticListFillsFreeChannelsAndFollowsTheCentralUnit) {

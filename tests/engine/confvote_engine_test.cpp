@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "database/SeatSnapshot.h"
 #include "engine/confcont.h"
@@ -235,6 +236,48 @@ TEST_F(EngineVote, StoppingTheEngineDoesNotWaitForAPassOfSilentUnits) {
   EXPECT_LT(GetTickCount() - start, 1500u);
   EXPECT_TRUE(AddressesOf(0x11).empty());
   EXPECT_EQ(engine->GetVoteState(), vsCollecting);
+}
+
+TEST_F(EngineVote, ALateVoteReadCostsOneReadingAndNoVoteIsLost) {
+  host.VoteOpen = true;
+  engine->EnableControl();
+  ASSERT_TRUE(engine->StartVoteEnabling(true));
+  ASSERT_TRUE(RunToIdle());
+  link.Unit().PressVote(A, 3);
+  link.Unit().PressVote(B, 1);
+  link.Unit().PressVote(C, 2);
+  link.Unit().InjectFault(0x11, sim::Fault::LateReply);
+  ASSERT_TRUE(engine->SetVoteTime(2));
+  ASSERT_TRUE(engine->StartVoteCollecting());
+  Pass();  // A's read waits out its time; B and C are read after it
+  ASSERT_EQ(host.Calls(Code::BadVoteReadingAdded).size(), 1u);
+  EXPECT_EQ(host.Calls(Code::BadVoteReadingAdded)[0].A1, 0);
+  // A's vote arrives late, while nothing waits for it; the next read (B's)
+  // must get B's own vote.
+  for (int i = 0; i < 500 && link.Link().ReceiveQueued() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(link.Link().ReceiveQueued(), 0);
+  const size_t reads = AddressesOf(0x11).size();
+  Run(60);
+  // The reads that follow get their own units' votes, not the reply before.
+  EXPECT_EQ(hall.Row(2), "Nej");
+  EXPECT_EQ(hall.Row(3), "Avstår");
+  Run(2440);  // more reads while the time runs, then the final round
+  EXPECT_GT(AddressesOf(0x11).size(), reads + 2);
+  EXPECT_EQ(host.Calls(Code::BadVoteReadingAdded).size(), 1u) << "only A's reading failed";
+  EXPECT_EQ(engine->GetVoteState(), vsCollecting) << "A's bad reading holds the end";
+  ASSERT_TRUE(engine->RereadVote(0));
+  ASSERT_TRUE(RunToIdle());
+  const vote_tally t = Tally();
+  EXPECT_EQ(t.Result, vrComplete);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(t.Voted, 3);
+  EXPECT_FLOAT_EQ(t.YesWeight, 1.5f);
+  EXPECT_FLOAT_EQ(t.NoWeight, 2);
+  EXPECT_FLOAT_EQ(t.AbstainWeight, 1.5f);
+  EXPECT_EQ(hall.Row(0), "Ja");
+  EXPECT_EQ(hall.Row(2), "Nej");
+  EXPECT_EQ(hall.Row(3), "Avstår");
 }
 
 }  // namespace

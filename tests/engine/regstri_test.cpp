@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "engine/startsettings.h"
 #include "tests/support/testsupport.h"
@@ -64,25 +65,41 @@ TEST_F(SettingsStore, EmptyKeyGetsEveryStartupValueWithItsDefault) {
   EXPECT_EQ(s.MainFormWidth, 800);
 }
 
-TEST_F(SettingsStore, TypedReadsReturnStoredValuesAndReplaceOtherKinds) {
+TEST_F(SettingsStore, TypedReadsReturnStoredValuesAndKeepOtherKinds) {
+  std::vector<String> reports;
+  SettingsReport = [&](const String& text) { reports.push_back(text); };
   SettingsRegistry->WriteInteger("B2", 2);
   EXPECT_TRUE(ReadRegistryBool("B2", false));  // any non-zero is true
   EXPECT_EQ(ReadRegistryString("Empty", ""), "");
   EXPECT_EQ(SettingsRegistry->GetDataType("Empty"), rdString);  // created, empty
+  EXPECT_TRUE(reports.empty());
 
+  // A value of another kind reads as the default and stays in the file as
+  // the operator left it; each is reported once.
   SettingsRegistry->WriteString("NotANumber", "abc");
-  EXPECT_EQ(ReadRegistryInteger("NotANumber", 9), 9);
-  EXPECT_EQ(SettingsRegistry->ReadInteger("NotANumber"), 9);
   SettingsRegistry->WriteInteger("NotAText", 3);
-  EXPECT_EQ(ReadRegistryString("NotAText", "d"), "d");
   SettingsRegistry->WriteString("NotABool", "true");
-  EXPECT_FALSE(ReadRegistryBool("NotABool", false));
-  EXPECT_EQ(SettingsRegistry->GetDataType("NotABool"), rdInteger);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(ReadRegistryInteger("NotANumber", 9), 9);
+    EXPECT_EQ(ReadRegistryString("NotAText", "d"), "d");
+    EXPECT_FALSE(ReadRegistryBool("NotABool", false));
+  }
+  CloseSettingsRegistry();
+  ASSERT_TRUE(OpenSettingsRegistry());  // what the file holds
+  EXPECT_EQ(SettingsRegistry->ReadString("NotANumber"), "abc");
+  EXPECT_EQ(SettingsRegistry->ReadInteger("NotAText"), 3);
+  EXPECT_EQ(SettingsRegistry->ReadString("NotABool"), "true");
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0].find("Invalid data type for 'NotANumber'"), 0u);
+  EXPECT_NE(reports[1].find("'NotAText'"), String::npos);
+  EXPECT_NE(reports[2].find("'NotABool'"), String::npos);
+  SettingsReport = nullptr;
 }
 
 TEST_F(SettingsStore, DefaultIsReturnedWhenItCannotBeWrittenBack) {
-  // A folder in the way of the temporary file makes every write fail.
-  auto blocker = folders.config() / "Vorlan/VERuriviz.reg.tmp";
+  // A folder in the file's place makes every write fail.
+  auto blocker = folders.config() / "Vorlan/VERuriviz.reg";
+  std::filesystem::remove(blocker);
   std::filesystem::create_directory(blocker);
   EXPECT_EQ(ReadRegistryInteger(regstri::SpeakerListSize, 256), 256);
   EXPECT_TRUE(ReadRegistryBool(regstri::LimitReplyTime, true));
@@ -105,8 +122,9 @@ TEST_F(SettingsStore, ComPortMigration) {
     int expected;
   };
   const Case cases[] = {
-      {"COM3", 0, 3}, {"COM10", 0, 10}, {"COM16", 0, 16}, {"COM17", 0, 1}, {"COM", 0, 1},
-      {"XYZ7", 0, 1}, {"COM0", 0, 1},   {"com4", 0, 4},   {nullptr, 0, 1}, {"COM3", 7, 7},
+      {"COM3", 0, 3},  {"COM3:", 0, 3}, {"COM3 ", 0, 3},  {"COM10", 0, 10}, {"COM12:", 0, 12},
+      {"COM16", 0, 16}, {"COM17", 0, 1}, {"COM123", 0, 1}, {"COM", 0, 1},    {"COM:3", 0, 1},
+      {"XYZ7", 0, 1},  {"COM0", 0, 1},  {"com4", 0, 4},   {nullptr, 0, 1},  {"COM3", 7, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.old ? c.old : "(none)");

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "tests/support/testsupport.h"
 
@@ -99,11 +106,93 @@ TEST(Registry, FailedWriteKeepsTheOldValue) {
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(kKey, true));
   reg.WriteInteger("A", 1);
-  auto dir = folders.config() / "Vorlan";
-  // A folder in the way of the temporary file makes the write fail.
-  std::filesystem::create_directory(dir / "VERuriviz.reg.tmp");
+  auto file = folders.config() / "Vorlan/VERuriviz.reg";
+  // A folder in the file's place makes the new file's rename fail.
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
   EXPECT_THROW(reg.WriteInteger("A", 2), ERegistryException);
   EXPECT_EQ(reg.ReadInteger("A"), 1);
-  std::filesystem::remove(dir / "VERuriviz.reg.tmp");
+  std::filesystem::remove(file);
+  int left = 0;  // the temporary file goes with the failed write
+  for (auto& e : std::filesystem::directory_iterator(file.parent_path())) (void)e, ++left;
+  EXPECT_EQ(left, 0);
 }
+TEST(Registry, FileWithWindowsLineEndsLoads) {
+  testsupport::ScopedUserFolders folders;
+  auto file = folders.config() / "Vorlan/VERuriviz.reg";
+  testsupport::WriteFile(file,
+                         "; VERuriviz settings key, one value a line\r\n"
+                         "[HKEY_CURRENT_USER\\Software\\Vorlan\\VERuriviz]\r\n"
+                         "\"ComPortNum\"=dword:00000003\r\n\"ReportHeader\"=\"Möte\"\r\n; end\r\n");
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  EXPECT_TRUE(reg.LoadProblem().empty()) << reg.LoadProblem();
+  EXPECT_EQ(reg.ReadInteger("ComPortNum"), 3);
+  EXPECT_EQ(reg.ReadString("ReportHeader"), "Möte");
+}
+
+TEST(Registry, EveryUnreadableFileKeepsItsOwnAsideCopy) {
+  testsupport::ScopedUserFolders folders;
+  auto file = folders.config() / "Vorlan/VERuriviz.reg";
+  // Three bad files, one after the other, as fast as the key opens: most
+  // often all in one second.
+  const std::vector<std::string> contents = {"first bad", "second bad", "third bad"};
+  for (const std::string& content : contents) {
+    testsupport::WriteFile(file, content);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    EXPECT_NE(reg.LoadProblem().find("unreadable-"), String::npos) << reg.LoadProblem();
+  }
+  std::set<std::string> kept;
+  for (auto& e : std::filesystem::directory_iterator(file.parent_path()))
+    if (e.path().filename().string().find("VERuriviz.reg.unreadable-") == 0)
+      kept.insert(testsupport::ReadFile(e.path()));
+  EXPECT_EQ(kept, std::set<std::string>(contents.begin(), contents.end()));
+}
+
+// The writer half of the next test: runs only in the processes it starts.
+TEST(Registry, WriterProcess) {
+  const char* prefix = std::getenv("VR_REGISTRY_WRITER");
+  if (!prefix) GTEST_SKIP() << "started by TwoProcessesSaveOneFileAtOnce";
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  for (int i = 0; i < 150; ++i) reg.WriteInteger(String(prefix) + std::to_string(i), i);
+}
+
+TEST(Registry, TwoProcessesSaveOneFileAtOnce) {
+  if (std::getenv("VR_REGISTRY_WRITER")) GTEST_SKIP();
+  testsupport::ScopedUserFolders folders;
+  String exe = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<pid_t> writers;
+  for (const char* prefix : {"A", "B"}) {
+    testsupport::ScopedEnv role("VR_REGISTRY_WRITER", prefix);
+    String filter = "--gtest_filter=Registry.WriterProcess";
+    char* argv[] = {exe.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every save succeeded";
+  }
+  // The file is whole and holds the whole state of the writer that saved last.
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  EXPECT_TRUE(reg.LoadProblem().empty()) << reg.LoadProblem();
+  auto whole = [&](const char* prefix) {
+    for (int i = 0; i < 150; ++i) {
+      const String name = String(prefix) + std::to_string(i);
+      if (reg.GetDataType(name) != rdInteger || reg.ReadInteger(name) != i) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(whole("A") || whole("B"));
+  int left = 0;  // no temporary file stays behind
+  for (auto& e : std::filesystem::directory_iterator(folders.config() / "Vorlan"))
+    if (e.path().filename().string().find(".tmp") != std::string::npos) ++left;
+  EXPECT_EQ(left, 0);
+}
+
 }  // namespace

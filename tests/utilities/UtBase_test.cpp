@@ -186,7 +186,13 @@ TEST(NumberConversion, ValLongIntReadsDecimalAndHexForms) {
   std::int16_t si = 1;
   int code = 1;
   ValSmallint("-32768", si, code);
-  EXPECT_EQ(si, -32768);
+  EXPECT_EQ(si, 0) << "the range is -32767..32767";
+  EXPECT_EQ(code, 6);
+  ValSmallint("-32767", si, code);
+  EXPECT_EQ(si, -32767);
+  EXPECT_EQ(code, 0);
+  ValSmallint("$7FFF", si, code);
+  EXPECT_EQ(si, 32767);
   EXPECT_EQ(code, 0);
   ValSmallint("40000", si, code);
   EXPECT_EQ(si, 0);
