@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/controls_host.h"
 
@@ -22,6 +23,7 @@ struct TWinControl::Impl {
   struct Bar {
     TScrollInfo info;
     bool shown = false;
+    bool hiddenByRange = false;  // hidden because its range went empty
     QScrollBar* widget = nullptr;
   } bars[2];
   // The Qt event being translated and the message whose default handling runs it.
@@ -32,6 +34,8 @@ struct TWinControl::Impl {
   bool nativeRan = false;
   int clientW = 0, clientH = 0;  // client size at the last WM_SIZE
   bool sizing = false;
+  TCreateParams params;  // as the window was created
+  std::vector<TControlCanvas*> controlCanvases;
 };
 
 namespace controls_detail {
@@ -81,12 +85,18 @@ void ShowCursorOn(QWidget* w, TCursor c, std::optional<Qt::CursorShape> native =
 // mouse is over it.
 void UpdateGraphicCursor(TControl* c);
 void SetMouseControl(TControl* c);
+// The width of the frame a window's style asks for, on each side.
+int FrameSize(const TCreateParams& params);
+// Draws that frame on a canvas over the whole window.
+void DrawFrame(TCanvas& c, const TCreateParams& params, int width, int height);
+
 inline bool IsMouseMsg(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
 
 }  // namespace controls_detail
 
 struct ControlsInternals {
   static TWidgetHostBase* Host(TWinControl* c) { return c->host_; }
+  static const TCreateParams& Params(TWinControl* c) { return c->d_->params; }
   // The window's rectangle on the screen, frame included.
   static TRect WindowRect(TWinControl* c) {
     TPoint o = c->ClientOrigin();
