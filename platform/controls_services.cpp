@@ -50,7 +50,15 @@ bool IsWindow(HWND Handle) { return FindControl(Handle) != nullptr; }
 
 LRESULT SendMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
   TWinControl* c = FindControl(Handle);
-  return c ? c->Perform(Msg, WParam, LParam) : 0;
+  if (!c) return 0;
+  if (IsKeyMessage(Msg)) {
+    TMessage m;
+    m.Msg = Msg;
+    m.WParam = WParam;
+    m.LParam = LParam;
+    return DeliverKeyMessage(c, m);
+  }
+  return c->Perform(Msg, WParam, LParam);
 }
 
 bool PostMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
