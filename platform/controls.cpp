@@ -72,8 +72,10 @@ void ShowCursorOn(QWidget* w, TCursor c, std::optional<Qt::CursorShape> native) 
     if (w->testAttribute(Qt::WA_SetCursor)) w->unsetCursor();
     return;
   }
-  Qt::CursorShape shape = c == crDefault ? *native : CursorShapeOf(c);
-  if (!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != shape) w->setCursor(shape);
+  QCursor cursor = c == crDefault ? QCursor(*native) : CursorOf(c);
+  if (cursor.shape() == Qt::BitmapCursor || !w->testAttribute(Qt::WA_SetCursor) ||
+      w->cursor().shape() != cursor.shape())
+    w->setCursor(cursor);
 }
 
 void UpdateGraphicCursor(TControl* c) {

@@ -576,6 +576,11 @@ struct HCURSOR__;
 using HCURSOR = HCURSOR__*;
 HCURSOR CursorHandle(TCursor Cursor);
 HCURSOR SetCursor(HCURSOR Cursor);
+// A cursor of the program's resources by name (RegisterResource with
+// rtCursor); null when there is none. It lives as long as the program.
+HCURSOR LoadCursor(HINSTANCE Instance, const String& Name);
+// Screen->Cursors[Index] = Cursor: the cursor shown for that index.
+void SetScreenCursor(TCursor Index, HCURSOR Cursor);
 
 // The system caret: one at a time, shown in the window that created it.
 bool CreateCaret(HWND Handle, int Width, int Height);
