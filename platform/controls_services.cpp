@@ -415,10 +415,38 @@ void UpdateCaret() {
 }
 }  // namespace
 
-bool CreateCaret(HWND Handle, int Width, int Height) {
+bool CreateCaret(HWND Handle, int Width, int Height) { return CreateCaret(Handle, Width, Height, false); }
+
+bool CreateCaret(HWND Handle, const TBitmap* Bitmap) {
+  if (!Bitmap || Bitmap->Empty()) return false;
+  if (!CreateCaret(Handle, Bitmap->Width(), Bitmap->Height(), false)) return false;
+  g_caret.picture = BitmapAccess::Image(*Bitmap).convertToFormat(QImage::Format_RGB32);
+  UpdateCaret();
+  return true;
+}
+
+namespace {
+int BlinkInterval() {
+  if (g_caret.blinkMs > 0) return static_cast<int>(g_caret.blinkMs);
+  return QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() / 2 : 530;
+}
+}  // namespace
+
+UINT GetCaretBlinkTime() { return static_cast<UINT>(BlinkInterval()); }
+
+bool SetCaretBlinkTime(UINT Milliseconds) {
+  if (Milliseconds == 0) return false;
+  g_caret.blinkMs = Milliseconds;
+  if (g_caret.blink && g_caret.blink->isActive()) g_caret.blink->start(BlinkInterval());
+  return true;
+}
+
+bool CreateCaret(HWND Handle, int Width, int Height, bool Gray) {
   if (!FindControl(Handle)) return false;
   DestroyCaret();
   g_caret.owner = Handle;
+  g_caret.gray = Gray;
+  g_caret.picture = QImage();
   g_caret.w = Width > 0 ? Width : 1;
   g_caret.h = Height;
   g_caret.x = g_caret.y = 0;
@@ -431,7 +459,7 @@ bool CreateCaret(HWND Handle, int Width, int Height) {
       UpdateCaret();
     });
   }
-  g_caret.blink->start(QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() / 2 : 530);
+  g_caret.blink->start(BlinkInterval());
   UpdateCaret();
   return true;
 }
