@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <algorithm>
 
 #include "platform/controls_internal.h"
@@ -581,7 +583,20 @@ void TWinControl::CreateParams(TCreateParams& Params) {
 
 QWidget* TWinControl::CreateWidget() { return MakeHost<QWidget>(this); }
 
+namespace {
+// Native widgets draw the classic bevels, colours and sizes that the
+// custom-drawn controls paint: Qt's built-in "Windows" style, set for the
+// whole application before the first window is made.
+void UseClassicStyle() {
+  static bool done = false;
+  if (done || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  done = true;
+  if (QStyle* s = QStyleFactory::create("Windows")) QApplication::setStyle(s);
+}
+}  // namespace
+
 void TWinControl::CreateWnd() {
+  UseClassicStyle();
   TCreateParams params;
   CreateParams(params);
   QWidget* w = CreateWidget();
