@@ -4,26 +4,18 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bench/benchsupport.h"
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
 #include "database/SeatSnapshot.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Sanitizers slow the database layer several times over; such figures say
-// little about the goal.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using bench::Clock;
+using bench::Ms;
 
 int main() {
-  if (kSanitized) std::printf("note: a sanitizer build; build without sanitizers for figures to hold against the goal\n");
-  fs::path dir = fs::temp_directory_path() / ("seat_snapshot_bench_" + std::to_string(Clock::now().time_since_epoch().count()));
+  bench::NoteSanitizerBuild();
+  fs::path dir = bench::TempFolder("seat_snapshot_bench");
   WriteTemplateFolder(dir.string(), DelegateDatabaseTables());
   int status = 0;
   {
@@ -46,6 +38,7 @@ int main() {
         d->Post();
       }
       TTable* s = dm.SeatingTable;
+      dm.SeatingChecksEnabled = false;  // whole seats at once, as the bulk writers store them
       for (int seat = 1; seat <= 500; ++seat) {
         s->Append();
         s->FieldByName("SeatNumber")->SetAsInteger(seat);

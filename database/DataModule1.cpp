@@ -189,6 +189,9 @@ TDM1::TDM1(TComponent* owner) : TComponent(owner) {
   preset->SetDisplayWidth(6);
   preset->Alignment = taCenter;
   t->SetIndexName("bySeatNumber");
+  t->AfterInsert = [this](TDataSet* ds) { SeatingTableAfterInsert(ds); };
+  t->BeforePost = [this](TDataSet* ds) { SeatingTableBeforePost(ds); };
+  t->AfterPost = [this](TDataSet* ds) { SeatingTableAfterPost(ds); };
 
   Data(AgendaTable, "MatterID", false)->ReadOnly = true;
   Data(AgendaTable, "MatterOrderNumber");
@@ -198,6 +201,7 @@ TDM1::TDM1(TComponent* owner) : TComponent(owner) {
   for (const char* name : {"DelegateID", "SeatNumber", "EventType", "EventTime"}) Data(DelegateLogTable, name);
   DelegateLogTable->OnFilterRecord = [this](TDataSet* ds, bool& accept) { DelegateLogTableFilterRecord(ds, accept); };
   DelegateLogTable->SetFiltered(true);
+  noEditor_.PresentText = LoadStr(11200);
 }
 
 TDM1::~TDM1() {
@@ -207,6 +211,7 @@ TDM1::~TDM1() {
 
 void TDM1::Report(const String& text) {
   if (ShowError) ShowError(text);
+  else if (ShowMessageBox) ShowMessageBox(text, mbIconStop, mbButtonsOK, 0);
   else std::fprintf(stderr, "%s\n", text.c_str());
 }
 
@@ -219,7 +224,16 @@ void TDM1::DataModuleCreate() {
   SeatingChecksEnabled = true;
   FilterMarkedDelegates = false;
   LogFilterDelegateID = -1;
-  OpenTables();
+  if (OpenTables()) {
+    // What a crash or a power cut left behind: the log of a conference that
+    // never ended, and marks that would put non-attendees into reports.
+    KeepLeftoverDelegateLog();
+    try {
+      ClearScratchMarks();
+    } catch (const Exception& e) {
+      Report(e.what());
+    }
+  }
   if (SplashStep) SplashStep();
 }
 
@@ -305,7 +319,7 @@ void TDM1::DelegateTableCalcFields(TDataSet* DataSet) { FullName(DataSet); }
 void TDM1::DelegateLookupTableCalcFields(TDataSet* DataSet) { FullName(DataSet); }
 
 void TDM1::DelegateTableAfterPost(TDataSet*) {
-  if (SeatingTable->Active()) SeatingTable->Refresh();
+  if (bulkDelegateWrites_ == 0 && SeatingTable->Active()) SeatingTable->Refresh();
 }
 
 void TDM1::RefillPickList(TTable* table, const String& column, const String& listField, bool withFilter) {

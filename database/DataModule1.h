@@ -1,7 +1,11 @@
 #pragma once
 // The data module of the delegate database: the eleven tables of the
 // selected database with their fields, data sources and handlers.
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "platform/db.h"
 
@@ -19,6 +23,54 @@ public:
   virtual TStrings* FilterItems(const String& fieldName) = 0;
   // The text of that filter list's selected item; "" for none or the empty item.
   virtual String SelectedFilter(const String& fieldName) = 0;
+};
+
+// Icon kinds and button sets of the program's message box; its answers are
+// the modal results mrOk, mrCancel, mrYes and mrNo.
+enum : int { mbIconWarning = 1, mbIconInformation = 2, mbIconQuestion = 4, mbIconStop = 5 };
+enum : int { mbButtonsOK = 0, mbButtonsOKCancel = 1, mbButtonsYesNo = 2, mbButtonsYesNoCancel = 3 };
+
+// The program's message box as the data module calls it: text, icon kind,
+// button set and default button; the modal result of the button pressed.
+// The message box window plugs in here, adding the application title.
+using TMessageBoxHook = std::function<int(const String& text, int icon, int buttons, int defaultButton)>;
+
+// A pending change of a seat's delegate, for the attendance log.
+struct delegateaction {
+  bool Pending = false;
+  Variant OldDelegateID;
+  Variant NewDelegateID;
+};
+
+// The seating editor's members that the seating rules read and repair with;
+// the editor carries them and registers itself in TDM1::SeatingEditor.
+struct SeatingEditorState {
+  Variant PreviousDelegateID;
+  Variant PreviousOrdinaryDelegateID;
+  delegateaction SelectAction;
+  delegateaction ReplaceAction;
+  String PresentText;  // the Present value of a present seat
+};
+
+// The seat-plan editor's view, as the check of a view against the seating
+// list changes it; the editor registers itself in TDM1::SeatPlanEditor.
+class SeatPlanEditorSeats {
+public:
+  virtual ~SeatPlanEditorSeats() = default;
+  // Adds the seat with the editor's default seat as pattern.
+  virtual void AddSeat(std::uint32_t seatNumber) = 0;
+  virtual void RemoveSeat(std::uint32_t seatNumber) = 0;
+  virtual void ViewChanged() = 0;
+};
+
+// The program's progress window as the data module's long walks use it.
+class TDataProgress {
+public:
+  virtual ~TDataProgress() = default;  // closes and frees the window
+  virtual void SetMax(int max) = 0;
+  virtual void SetCaption(const String& caption) = 0;
+  virtual void Show() = 0;
+  virtual void StepIt() = 0;
 };
 
 class TDM1 : public TComponent {
@@ -65,6 +117,22 @@ public:
   DelegateEditorLists* DelegateEditor = nullptr;
   // The start-up splash window's progress step, run at the end of creation.
   std::function<void()> SplashStep;
+  // The program's message box; without it messages go to stderr and a
+  // question gets its default answer.
+  TMessageBoxHook ShowMessageBox;
+  // The seating editor while it exists; the seat-plan editor likewise.
+  SeatingEditorState* SeatingEditor = nullptr;
+  SeatPlanEditorSeats* SeatPlanEditor = nullptr;
+  // The main window's conference state (1 running) and the conference
+  // window's clock text for log rows.
+  std::function<int()> ConferenceState;
+  std::function<String()> CurrentTimeText;
+  // The progress window that exists (ProgressBarForm), null while none; and
+  // a new one owned by the conference window.
+  std::function<TDataProgress*()> CurrentProgress;
+  std::function<std::unique_ptr<TDataProgress>()> NewProgress;
+  // The clock that dates a kept attendance log.
+  std::function<TDateTime()> Clock;
 
   // The creation handler.
   void DataModuleCreate();
@@ -95,17 +163,66 @@ public:
   void DelegateLogTableFilterRecord(TDataSet* DataSet, bool& Accept);
   void FeeTypeTableBeforePost(TDataSet* DataSet);
 
+  // The seating rules (DataModule1Seating.cpp).
+  void SeatingTableAfterInsert(TDataSet* DataSet);
+  void SeatingTableBeforePost(TDataSet* DataSet);
+  void SeatingTableAfterPost(TDataSet* DataSet);
+  void SeatOrdinaryDelegates();
+  void SetVotingOnAllSeats(const String& votingText);
+  // Compares a seat-plan view (seat number to seat) with the seating list.
+  template <class Key, class Seat>
+  void VerifySeatViewList(const std::map<Key, Seat>& seats) {
+    std::vector<std::int64_t> numbers;
+    for (const auto& seat : seats) numbers.push_back(static_cast<std::int64_t>(seat.first));
+    VerifySeatNumbers(numbers);
+  }
+  // The same over the view's seat numbers, in ascending order.
+  void VerifySeatNumbers(const std::vector<std::int64_t>& viewSeats);
+
+  // The attendance log and the attendance marks.
+  void ClearDelegateLog();
+  void LogArrived(const Variant& delegateId, std::int32_t seatNumber, const String& timeText);
+  void LogDeparted(const Variant& delegateId, std::int32_t seatNumber, const String& timeText);
+  void ReplaceLoggedDelegate(const Variant& oldDelegateId, const Variant& newDelegateId);
+  void DeleteLoggedDelegate(const Variant& delegateId);
+  void CollectLoggedDelegates(std::vector<std::int32_t>& ids);
+  void MarkAttendingDelegates(const std::vector<std::int32_t>& ids);
+  void ClearAttendanceMarks();
+  // Empties VoteResultSeatNumber of every delegate, without a progress
+  // window: at start and before every walk that marks delegates.
+  void ClearScratchMarks();
+  // A log left from a conference that never ended is kept beside the table
+  // as "DelegateLog_yyyymmdd_hhnnss.DB" and then emptied; the copy's path,
+  // "" when the log was empty or could not be kept (it is not emptied then).
+  String KeepLeftoverDelegateLog();
+
   // The upgrades of old table layouts (DataModule1Upgrade.cpp).
   void UpgradeTables();
   // Brings one database folder to the current layout, and its backup when
-  // `withBackup`; false with the reason in `error`.
-  bool UpgradeDatabase(const String& folder, bool withBackup, String* error);
+  // `withBackup`; false with the reason in `error`. A table that another
+  // program holds locked is no failure: it is left for a later start, and the
+  // lock is named in `locked`.
+  bool UpgradeDatabase(const String& folder, bool withBackup, String* error, String* locked = nullptr);
 
 private:
   void Report(const String& text);
+  int Ask(const String& text, int icon, int buttons, int defaultButton = 0);
+  SeatingEditorState& EditorState();
+  bool ConferenceRunning() const;
+  String ClockText();  // the time text of a log row written now
+  void AppendLogRow(const Variant& delegateId, std::int32_t seatNumber, const String& eventType,
+                    const String& timeText);
+  void MarkWalk(const std::vector<std::int32_t>* attending, TDataProgress* progress);
+  template <class Write>
+  void RewriteAllSeats(Write write);
   void RefillPickList(TTable* table, const String& column, const String& listField, bool withFilter);
   bool UpgradeFeeTables(const String& folder);
   bool UpgradeSeatingTable(const String& folder);
+  void UpgradeTextTables(const String& folder, String* locked);
+  SeatingEditorState noEditor_;
+  std::int64_t previousSeatNumber_ = 0;  // the stored number of the seat being posted
+  int repairDepth_ = 0;                  // re-posts of a repaired seat under way
+  int bulkDelegateWrites_ = 0;           // walks that write many delegates
   String folder_;
 };
 

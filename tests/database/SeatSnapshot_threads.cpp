@@ -71,6 +71,7 @@ TEST(SeatSnapshotThreads, RebuildsFromTheSeatingTableWhileTheEngineReads) {
   ASSERT_TRUE(dm.OpenTablesIn(dir.str()));
   TTable* delegates = dm.DelegateTable;
   TTable* seating = dm.SeatingTable;
+  dm.SeatingChecksEnabled = false;  // whole seats at once, as the bulk writers store them
   TDbTransaction setup(seating);
   for (int i = 1; i <= 30; ++i) {
     delegates->Append();

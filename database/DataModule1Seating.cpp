@@ -1,0 +1,462 @@
+// The seating table's rules, the bulk seat writers, the check of a seat-plan
+// view, and the attendance log with its marks.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "database/DataModule1.h"
+#include "database/DatabaseSchema.h"
+#include "platform/controls.h"
+#include "platform/strings.h"
+
+namespace {
+
+constexpr int MaxSeatNumber = 500;
+
+// Switches a data set's filtering off for a scope.
+class FilterOff {
+public:
+  explicit FilterOff(TDataSet* ds) : ds_(ds), was_(ds->Filtered()) { ds_->SetFiltered(false); }
+  ~FilterOff() {
+    try {
+      ds_->SetFiltered(was_);
+    } catch (const Exception&) {
+    }
+  }
+  FilterOff(const FilterOff&) = delete;
+  FilterOff& operator=(const FilterOff&) = delete;
+
+private:
+  TDataSet* ds_;
+  bool was_;
+};
+
+class ControlsOff {
+public:
+  explicit ControlsOff(TDataSet* ds) : ds_(ds) { ds_->DisableControls(); }
+  ~ControlsOff() { ds_->EnableControls(); }
+  ControlsOff(const ControlsOff&) = delete;
+  ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+  TDataSet* ds_;
+};
+
+// An empty id field and 0 are nobody.
+bool Nobody(const Variant& id) { return id.IsNull() || id.AsInteger() == 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+int TDM1::Ask(const String& text, int icon, int buttons, int defaultButton) {
+  if (ShowMessageBox) return ShowMessageBox(text, icon, buttons, defaultButton);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  switch (buttons) {
+    case mbButtonsOKCancel: return defaultButton == 1 ? mrCancel : mrOk;
+    case mbButtonsYesNo: return defaultButton == 1 ? mrNo : mrYes;
+    case mbButtonsYesNoCancel: return defaultButton == 1 ? mrNo : defaultButton == 2 ? mrCancel : mrYes;
+    default: return mrOk;
+  }
+}
+
+SeatingEditorState& TDM1::EditorState() { return SeatingEditor ? *SeatingEditor : noEditor_; }
+
+bool TDM1::ConferenceRunning() const { return ConferenceState && ConferenceState() == 1; }
+
+String TDM1::ClockText() {
+  if (CurrentTimeText) return CurrentTimeText();
+  DateTimeParts p = DecodeDateTime(Clock ? Clock() : Now());
+  return Format("%02d:%02d:%02d", p.hour, p.minute, p.second);
+}
+
+// ---------------------------------------------------------------- seating rules
+
+void TDM1::SeatingTableAfterInsert(TDataSet* DataSet) {
+  DataSet->FieldByName("Present")->SetAsString(DefaultPresentText);
+  DataSet->FieldByName("Voting")->SetAsString(DefaultVotingText);
+}
+
+void TDM1::SeatingTableBeforePost(TDataSet* DataSet) {
+  if (!SeatingChecksEnabled) return;
+  const bool inserting = DataSet->State() == dsInsert;
+  // A new seat is stored with its number and preset first; who sits there
+  // and which unit serves it come afterwards, under the uniqueness checks.
+  if (inserting && (!DataSet->FieldByName("OrdinaryDelegateID")->IsNull() ||
+                    !DataSet->FieldByName("DelegateID")->IsNull() ||
+                    DataSet->FieldByName("DelegateUnitID")->AsInteger() != 0)) {
+    Ask(LoadStr(11210), mbIconInformation, mbButtonsOK);
+    Abort();
+  }
+  TField* number = DataSet->FieldByName("SeatNumber");
+  if (number->IsNull() || number->AsInteger() <= 0 || number->AsInteger() > MaxSeatNumber) {
+    Ask(Format(LoadStr(11214).c_str(), MaxSeatNumber), mbIconInformation, mbButtonsOK);
+    Abort();
+  }
+  TField* preset = DataSet->FieldByName("CameraPreset");
+  if (preset->IsNull() || preset->AsInteger() < 1) {
+    Ask(LoadStr(11216), mbIconInformation, mbButtonsOK);
+    Abort();
+  }
+  EditedSeatID = inserting ? 0 : static_cast<std::int32_t>(DataSet->FieldByName("SeatNumberID")->AsInteger());
+  previousSeatNumber_ = 0;
+  if (!inserting)
+    previousSeatNumber_ = DataSet->LookupRow("SeatNumberID", {EditedSeatID}, "SeatNumber").AsInteger();
+}
+
+void TDM1::SeatingTableAfterPost(TDataSet* DataSet) {
+  if (!SeatingChecksEnabled) return;
+  TDataSet* t = DataSet;
+  SeatingEditorState& editor = EditorState();
+  ControlsOff controls(t);
+  TField* id = t->FieldByName("SeatNumberID");
+  TField* number = t->FieldByName("SeatNumber");
+  TField* unit = t->FieldByName("DelegateUnitID");
+  TField* ordinary = t->FieldByName("OrdinaryDelegateID");
+  TField* delegate = t->FieldByName("DelegateID");
+  const long long N = number->AsInteger(), U = unit->AsInteger();
+  const long long O = ordinary->AsInteger(), D = delegate->AsInteger();
+  const long long postedId = id->AsInteger();
+  const bool stored = EditedSeatID != 0;
+  const TBookmark posted = t->GetBookmark();
+
+  enum { NoClash, NumberClash, UnitClash, OrdinaryClash, DelegateClash } clash = NoClash;
+  long long other = 0;
+  int numbered = 0;
+  for (t->First(); !t->Eof() && clash == NoClash; t->Next()) {
+    const long long seatNumber = number->AsInteger();
+    if (seatNumber == N && ++numbered == 2) clash = NumberClash;
+    else if (id->AsInteger() == postedId) continue;
+    else if (U != 0 && unit->AsInteger() == U) clash = UnitClash;
+    else if (stored && !ordinary->IsNull() && O != 0 && ordinary->AsInteger() == O) clash = OrdinaryClash;
+    else if (stored && !delegate->IsNull() && D != 0 && (delegate->AsInteger() == D || ordinary->AsInteger() == D))
+      clash = DelegateClash;
+    if (clash != NoClash) other = seatNumber;
+  }
+  t->GotoBookmark(posted);
+
+  // A repaired seat is posted again, which runs these rules on it once more.
+  // A repair value that clashes as well gives way to nobody, so that the
+  // re-posting ends.
+  auto repost = [&](TField* field, const Variant& value) {
+    ++repairDepth_;
+    try {
+      t->Edit();
+      field->SetValue(value);
+      t->Post();
+    } catch (...) {
+      --repairDepth_;
+      throw;
+    }
+    --repairDepth_;
+  };
+  auto repairValue = [&](const Variant& previous, long long clashing) {
+    return repairDepth_ > 0 || (!previous.IsNull() && previous.AsInteger() == clashing) ? Variant() : previous;
+  };
+  bool deleted = false;
+  switch (clash) {
+    case NoClash: break;
+    case NumberClash:
+      Ask(LoadStr(12013), mbIconStop, mbButtonsOK);
+      if (!stored) {
+        t->Delete();
+        deleted = true;
+      } else if (repairDepth_ == 0 && previousSeatNumber_ > 0 && previousSeatNumber_ != N) {
+        // A stored seat keeps its delegates and unit: it gets its number back.
+        repost(number, Variant(previousSeatNumber_));
+      }
+      break;
+    case UnitClash:
+      Ask(Format(LoadStr(12010).c_str(), static_cast<int>(other)), mbIconStop, mbButtonsOK);
+      repost(unit, Variant(0));
+      break;
+    case OrdinaryClash:
+      Ask(Format(LoadStr(12011).c_str(), static_cast<int>(other)), mbIconStop, mbButtonsOK);
+      repost(ordinary, repairValue(editor.PreviousOrdinaryDelegateID, O));
+      break;
+    case DelegateClash: {
+      Ask(Format(LoadStr(12012).c_str(), static_cast<int>(other)), mbIconStop, mbButtonsOK);
+      Variant previous = repairValue(editor.PreviousDelegateID, D);
+      editor.SelectAction = {};
+      editor.ReplaceAction = {};
+      repost(delegate, previous);
+      break;
+    }
+  }
+
+  if (!deleted && ConferenceRunning() && t->FieldByName("Present")->AsString() == editor.PresentText) {
+    const auto seat = static_cast<std::int32_t>(number->AsInteger());
+    if (editor.SelectAction.Pending) {
+      const String time = ClockText();
+      LogDeparted(editor.SelectAction.OldDelegateID, seat, time);
+      LogArrived(editor.SelectAction.NewDelegateID, seat, time);
+    }
+    if (editor.ReplaceAction.Pending)
+      ReplaceLoggedDelegate(editor.ReplaceAction.OldDelegateID, editor.ReplaceAction.NewDelegateID);
+  }
+  editor.SelectAction = {};
+  editor.ReplaceAction = {};
+}
+
+// ---------------------------------------------------------------- bulk seat writers
+
+// Every seat rewritten with the checks off, all in one transaction: a
+// failure midway, or the end of the process, leaves the table as it was.
+template <class Write>
+void TDM1::RewriteAllSeats(Write write) {
+  TTable* t = SeatingTable;
+  t->CheckBrowseMode();  // a pending edit is posted under the rules first
+  const bool checks = SeatingChecksEnabled;
+  SeatingChecksEnabled = false;
+  try {
+    {
+      TCursorGuard keep(*t);
+      TDbTransaction transaction(t);
+      for (t->First(); !t->Eof(); t->Next()) {
+        t->Edit();
+        write(t);
+        t->Post();
+      }
+      transaction.Commit();
+    }
+    t->Refresh();
+  } catch (...) {
+    SeatingChecksEnabled = checks;
+    throw;
+  }
+  SeatingChecksEnabled = checks;
+}
+
+void TDM1::SeatOrdinaryDelegates() {
+  RewriteAllSeats([](TTable* t) {
+    t->FieldByName("DelegateID")->SetValue(t->FieldByName("OrdinaryDelegateID")->Value());
+  });
+}
+
+void TDM1::SetVotingOnAllSeats(const String& votingText) {
+  RewriteAllSeats([&votingText](TTable* t) { t->FieldByName("Voting")->SetAsString(votingText); });
+}
+
+// ---------------------------------------------------------------- seat-plan view check
+
+void TDM1::VerifySeatNumbers(const std::vector<std::int64_t>& viewSeats) {
+  TTable* t = SeatingTable;
+  std::vector<std::int64_t> seats;
+  {
+    TCursorGuard keep(*t);
+    TField* number = t->FieldByName("SeatNumber");
+    for (t->First(); !t->Eof(); t->Next()) seats.push_back(number->AsInteger());
+  }
+  bool different = false, cancelled = false;
+  std::vector<std::int64_t> add, remove;
+  size_t i = 0, j = 0;
+  while ((i < seats.size() || j < viewSeats.size()) && !cancelled) {
+    if (i < seats.size() && j < viewSeats.size() && seats[i] == viewSeats[j]) {
+      ++i, ++j;
+      continue;
+    }
+    different = true;
+    if (j == viewSeats.size() || (i < seats.size() && seats[i] < viewSeats[j])) {
+      int answer = Ask(Format(LoadStr(6232).c_str(), static_cast<int>(seats[i])), mbIconQuestion,
+                       mbButtonsYesNoCancel);
+      if (answer == mrYes) add.push_back(seats[i]);
+      cancelled = answer == mrCancel;
+      ++i;
+    } else {
+      int answer = Ask(Format(LoadStr(6231).c_str(), static_cast<int>(viewSeats[j])), mbIconQuestion,
+                       mbButtonsYesNoCancel);
+      if (answer == mrYes) remove.push_back(viewSeats[j]);
+      cancelled = answer == mrCancel;
+      ++j;
+    }
+  }
+  if (!cancelled) {
+    if (!different) {
+      Ask(LoadStr(6233), mbIconInformation, mbButtonsOK);
+    } else {
+      if (SeatPlanEditor) {
+        for (std::int64_t n : add) SeatPlanEditor->AddSeat(static_cast<std::uint32_t>(n));
+        for (std::int64_t n : remove) SeatPlanEditor->RemoveSeat(static_cast<std::uint32_t>(n));
+        SeatPlanEditor->ViewChanged();
+      }
+      Ask(Format(LoadStr(6234).c_str(), static_cast<int>(add.size()), static_cast<int>(remove.size())),
+          mbIconInformation, mbButtonsOK);
+    }
+  }
+  t->Refresh();
+}
+
+// ---------------------------------------------------------------- attendance log
+
+void TDM1::ClearDelegateLog() {
+  if (DelegateLogTable->Active()) DelegateLogTable->EmptyTable();
+}
+
+void TDM1::AppendLogRow(const Variant& delegateId, std::int32_t seatNumber, const String& eventType,
+                        const String& timeText) {
+  // A seat without a delegate has nobody whose stay could count.
+  if (Nobody(delegateId)) return;
+  TTable* t = DelegateLogTable;
+  t->Append();
+  try {
+    t->FieldByName("DelegateID")->SetValue(delegateId);
+    t->FieldByName("SeatNumber")->SetAsInteger(seatNumber);
+    t->FieldByName("EventType")->SetAsString(eventType);
+    t->FieldByName("EventTime")->SetAsString(timeText);
+    t->Post();
+  } catch (...) {
+    t->Cancel();
+    throw;
+  }
+}
+
+void TDM1::LogArrived(const Variant& delegateId, std::int32_t seatNumber, const String& timeText) {
+  AppendLogRow(delegateId, seatNumber, "Arrived", timeText);
+}
+
+void TDM1::LogDeparted(const Variant& delegateId, std::int32_t seatNumber, const String& timeText) {
+  AppendLogRow(delegateId, seatNumber, "Departed", timeText);
+}
+
+void TDM1::ReplaceLoggedDelegate(const Variant& oldDelegateId, const Variant& newDelegateId) {
+  if (Nobody(oldDelegateId) || Nobody(newDelegateId)) return;
+  TTable* t = DelegateLogTable;
+  FilterOff off(t);
+  TDbTransaction transaction(t);
+  TField* id = t->FieldByName("DelegateID");
+  const long long from = oldDelegateId.AsInteger();
+  for (t->First(); !t->Eof(); t->Next()) {
+    if (id->AsInteger() != from) continue;
+    t->Edit();
+    id->SetValue(newDelegateId);
+    t->Post();
+  }
+  transaction.Commit();
+}
+
+void TDM1::DeleteLoggedDelegate(const Variant& delegateId) {
+  if (Nobody(delegateId)) return;
+  TTable* t = DelegateLogTable;
+  FilterOff off(t);
+  TDbTransaction transaction(t);
+  TField* id = t->FieldByName("DelegateID");
+  const long long gone = delegateId.AsInteger();
+  t->First();
+  while (!t->Eof()) {
+    if (id->AsInteger() == gone) t->Delete();
+    else t->Next();
+  }
+  transaction.Commit();
+}
+
+void TDM1::CollectLoggedDelegates(std::vector<std::int32_t>& ids) {
+  ids.clear();
+  TTable* t = DelegateLogTable;
+  FilterOff off(t);
+  TField* id = t->FieldByName("DelegateID");
+  for (t->First(); !t->Eof(); t->Next()) {
+    auto d = static_cast<std::int32_t>(id->AsInteger());
+    if (std::find(ids.begin(), ids.end(), d) == ids.end()) ids.push_back(d);
+  }
+}
+
+// ---------------------------------------------------------------- attendance marks
+
+// One walk over every delegate: the listed ones get the mark 1, all others
+// none, so that no mark of an earlier walk survives into this one.
+void TDM1::MarkWalk(const std::vector<std::int32_t>* attending, TDataProgress* progress) {
+  TTable* t = DelegateTable;
+  t->CheckBrowseMode();
+  std::set<std::int32_t> wanted;
+  if (attending) wanted.insert(attending->begin(), attending->end());
+  TCursorGuard keep(*t);
+  FilterOff off(t);
+  // The seating table's lookups show nothing of the marks.
+  ++bulkDelegateWrites_;
+  try {
+    if (progress) progress->SetMax(t->RecordCount());
+    TDbTransaction transaction(t);
+    TField* id = t->FieldByName("DelegateID");
+    TField* mark = t->FieldByName("VoteResultSeatNumber");
+    for (t->First(); !t->Eof(); t->Next()) {
+      Variant value = wanted.count(static_cast<std::int32_t>(id->AsInteger())) ? Variant(1) : Variant();
+      if (!(mark->Value() == value)) {
+        t->Edit();
+        mark->SetValue(value);
+        t->Post();
+      }
+      if (progress) progress->StepIt();
+    }
+    transaction.Commit();
+  } catch (...) {
+    --bulkDelegateWrites_;
+    throw;
+  }
+  --bulkDelegateWrites_;
+}
+
+void TDM1::MarkAttendingDelegates(const std::vector<std::int32_t>& ids) {
+  MarkWalk(&ids, CurrentProgress ? CurrentProgress() : nullptr);
+}
+
+void TDM1::ClearAttendanceMarks() {
+  std::unique_ptr<TDataProgress> progress = NewProgress ? NewProgress() : nullptr;
+  if (progress) {
+    progress->SetCaption(LoadStr(66));
+    progress->Show();
+  }
+  MarkWalk(nullptr, progress.get());
+}
+
+void TDM1::ClearScratchMarks() { MarkWalk(nullptr, nullptr); }
+
+// ---------------------------------------------------------------- a log left behind
+
+String TDM1::KeepLeftoverDelegateLog() {
+  namespace fs = std::filesystem;
+  TTable* log = DelegateLogTable;
+  if (!log->Active()) return "";
+  String path;
+  try {
+    FilterOff off(log);
+    if (log->IsEmpty()) return "";
+    DateTimeParts p = DecodeDateTime(Clock ? Clock() : Now());
+    String base = Format("DelegateLog_%04d%02d%02d_%02d%02d%02d", p.year, p.month, p.day, p.hour, p.minute,
+                         p.second);
+    path = (fs::path(folder_) / (base + ".DB")).string();
+    for (int n = 2; fs::exists(path); ++n) path = (fs::path(folder_) / (base + Format("_%d.DB", n))).string();
+    try {
+      CreateTableFile(path, DelegateDatabaseSchema("DelegateLog.DB"));
+      TComponent owner;
+      auto* copy = new TTable(&owner);
+      copy->DatabaseName = folder_;
+      copy->TableName = fs::path(path).filename().string();
+      copy->Exclusive = true;
+      copy->Open();
+      {
+        TDbTransaction transaction(copy);
+        for (log->First(); !log->Eof(); log->Next()) {
+          copy->Append();
+          for (const char* name : {"DelegateID", "SeatNumber", "EventType", "EventTime"})
+            copy->FieldByName(name)->SetValue(log->FieldByName(name)->Value());
+          copy->Post();
+        }
+        transaction.Commit();
+      }
+      if (copy->RecordCount() != log->RecordCount()) throw EDatabaseError("The copy is not complete");
+      copy->Close();
+    } catch (...) {
+      std::error_code ec;
+      fs::remove(path, ec);
+      throw;
+    }
+  } catch (const Exception& e) {
+    // The log stays as it is: losing it would lose the fees.
+    Report(Format(LoadStr(13921).c_str(), path.c_str(), e.what()));
+    return "";
+  }
+  ClearDelegateLog();
+  Ask(Format(LoadStr(13920).c_str(), path.c_str()), mbIconInformation, mbButtonsOK);
+  return path;
+}
