@@ -701,7 +701,7 @@ void TWinControl::UpdateClientInset() {
 void TWinControl::LayoutScrollBars() {
   auto& h = d_->bars[SB_HORZ];
   auto& v = d_->bars[SB_VERT];
-  int thick = 16;
+  int thick = kScrollBarSize;
   bool hs = h.widget && h.shown, vs = v.widget && v.shown;
   int frameR = insetRight_, frameB = insetBottom_;
   if (vs) insetRight_ += thick;

@@ -69,6 +69,9 @@ struct CaretState {
 };
 extern CaretState g_caret;
 
+// The thickness of the scroll bars the layer draws.
+constexpr int kScrollBarSize = 16;
+
 inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 
 // Shows c on w; crDefault gives w back its native cursor, or the one it
@@ -84,4 +87,10 @@ inline bool IsMouseMsg(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLC
 
 struct ControlsInternals {
   static TWidgetHostBase* Host(TWinControl* c) { return c->host_; }
+  // The window's rectangle on the screen, frame included.
+  static TRect WindowRect(TWinControl* c) {
+    TPoint o = c->ClientOrigin();
+    return Rect(o.X - c->insetLeft_, o.Y - c->insetTop_, o.X - c->insetLeft_ + c->Width(),
+                o.Y - c->insetTop_ + c->Height());
+  }
 };

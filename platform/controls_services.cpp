@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QScreen>
+#include <QTimerEvent>
 #include <QTimer>
 #include <algorithm>
 
@@ -46,11 +48,206 @@ TWinControl* FindControl(HWND Handle) {
   return h->Control;
 }
 
-bool IsWindow(HWND Handle) { return FindControl(Handle) != nullptr; }
+// ---- utility windows
+
+namespace {
+
+// A window without a control: a plain object that takes posted messages and
+// timer events and hands them to the window procedure.
+class TMessageWindow : public QObject, public TWidgetHostBase {
+public:
+  explicit TMessageWindow(TWndMethod method) : Method(std::move(method)) {}
+  TWndMethod Method;
+  std::map<int, UINT> Timers;  // Qt timer -> window timer id
+
+  bool BaseEvent(QEvent* e) override { return QObject::event(e); }
+  QWidget* AsWidget() override { return nullptr; }
+  QObject* Receiver() override { return this; }
+  void BasePaint(QPaintEvent*) override {}
+
+  LRESULT Run(UINT msg, WPARAM w, LPARAM l) {
+    TMessage m;
+    m.Msg = msg;
+    m.WParam = w;
+    m.LParam = l;
+    ++EventDepth;
+    Guarded(nullptr, [&] {
+      if (Method) Method(m);
+    });
+    --EventDepth;
+    return m.Result;
+  }
+
+protected:
+  bool event(QEvent* e) override {
+    if (e->type() == kPostedMessage) {
+      const TMessage& m = static_cast<PostedMessageEvent*>(e)->msg;
+      Run(m.Msg, m.WParam, m.LParam);
+      return true;
+    }
+    if (e->type() == QEvent::Timer) {
+      auto it = Timers.find(static_cast<QTimerEvent*>(e)->timerId());
+      if (it == Timers.end()) return QObject::event(e);
+      Run(WM_TIMER, it->second, 0);
+      return true;
+    }
+    return QObject::event(e);
+  }
+};
+
+// The utility window of a live handle, or none.
+TMessageWindow* FindMessageWindow(HWND Handle) {
+  if (!Handle) return nullptr;
+  std::lock_guard lock(RegistryMutex());
+  auto* h = FromHandle(Handle);
+  if (!LiveHosts().count(h)) return nullptr;
+  return dynamic_cast<TMessageWindow*>(h);
+}
+
+}  // namespace
+
+HWND AllocateHWnd(TWndMethod Method) {
+  auto* w = new TMessageWindow(std::move(Method));
+  std::lock_guard lock(RegistryMutex());
+  LiveHosts().insert(w);
+  return ToHandle(w);
+}
+
+void DeallocateHWnd(HWND Handle) {
+  TMessageWindow* w = FindMessageWindow(Handle);
+  if (!w) return;
+  {
+    // Out of the live set first: no thread can post to it after this.
+    std::lock_guard lock(RegistryMutex());
+    LiveHosts().erase(w);
+  }
+  for (auto& [qt, id] : w->Timers) w->killTimer(qt);
+  w->Timers.clear();
+  w->Method = nullptr;
+  // Freed inside its own procedure: Qt lets go of it after the message.
+  if (w->EventDepth > 0)
+    w->deleteLater();
+  else
+    delete w;
+}
+
+LRESULT DefWindowProc(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (TWinControl* c = FindControl(Handle)) {
+    TMessage m;
+    m.Msg = Msg;
+    m.WParam = WParam;
+    m.LParam = LParam;
+    c->DefaultHandler(m);
+    return m.Result;
+  }
+  return 0;
+}
+
+bool SetTimer(HWND Handle, UINT IDEvent, UINT ElapseMs) {
+  if (TWinControl* c = FindControl(Handle)) return c->SetTimer(IDEvent, ElapseMs);
+  TMessageWindow* w = FindMessageWindow(Handle);
+  if (!w) return false;
+  KillTimer(Handle, IDEvent);
+  int t = w->startTimer(static_cast<int>(std::max<UINT>(1, ElapseMs)));
+  if (t == 0) return false;
+  w->Timers[t] = IDEvent;
+  return true;
+}
+
+bool KillTimer(HWND Handle, UINT IDEvent) {
+  if (TWinControl* c = FindControl(Handle)) return c->KillTimer(IDEvent);
+  TMessageWindow* w = FindMessageWindow(Handle);
+  if (!w) return false;
+  for (auto it = w->Timers.begin(); it != w->Timers.end(); ++it)
+    if (it->second == IDEvent) {
+      w->killTimer(it->first);
+      w->Timers.erase(it);
+      return true;
+    }
+  return false;
+}
+
+bool IsWindow(HWND Handle) {
+  if (!Handle) return false;
+  std::lock_guard lock(RegistryMutex());
+  return LiveHosts().count(FromHandle(Handle)) != 0;
+}
 
 LRESULT SendMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (TWinControl* c = FindControl(Handle)) return c->Perform(Msg, WParam, LParam);
+  if (TMessageWindow* w = FindMessageWindow(Handle)) return w->Run(Msg, WParam, LParam);
+  return 0;
+}
+
+// ---- handle services
+
+bool IsChild(HWND Parent, HWND Child) {
+  TWinControl* p = FindControl(Parent);
+  TWinControl* c = FindControl(Child);
+  if (!p || !c) return false;
+  for (TWinControl* up = c->Parent(); up; up = up->Parent())
+    if (up == p) return true;
+  return false;
+}
+
+HWND GetParent(HWND Handle) {
   TWinControl* c = FindControl(Handle);
-  return c ? c->Perform(Msg, WParam, LParam) : 0;
+  if (!c || !c->Parent() || !c->Parent()->HandleAllocated()) return nullptr;
+  return c->Parent()->Handle();
+}
+
+bool GetWindowRect(HWND Handle, TRect& R) {
+  TWinControl* c = FindControl(Handle);
+  if (!c) {
+    R = Rect(0, 0, 0, 0);
+    return IsWindow(Handle);
+  }
+  R = ControlsInternals::WindowRect(c);
+  return true;
+}
+
+bool GetClientRect(HWND Handle, TRect& R) {
+  TWinControl* c = FindControl(Handle);
+  R = c ? c->ClientRect() : Rect(0, 0, 0, 0);
+  return c || IsWindow(Handle);
+}
+
+bool IsZoomed(HWND Handle) {
+  TWinControl* c = FindControl(Handle);
+  return c && !c->Parent() && (c->Widget()->windowState() & Qt::WindowMaximized);
+}
+
+bool IsIconic(HWND Handle) {
+  TWinControl* c = FindControl(Handle);
+  return c && !c->Parent() && (c->Widget()->windowState() & Qt::WindowMinimized);
+}
+
+int GetSystemMetrics(int Index) {
+  switch (Index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN: {
+      QScreen* s = QGuiApplication::primaryScreen();
+      if (!s) return 0;
+      return Index == SM_CXSCREEN ? s->geometry().width() : s->geometry().height();
+    }
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL: return kScrollBarSize;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    default: return 0;
+  }
+}
+
+bool SystemParametersInfo(UINT Action, UINT, void* Param, UINT) {
+  if (Action != SPI_GETWORKAREA || !Param) return false;
+  QScreen* s = QGuiApplication::primaryScreen();
+  QRect r = s ? s->availableGeometry() : QRect();
+  *static_cast<TRect*>(Param) = Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+  return true;
 }
 
 bool PostMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -62,7 +259,7 @@ bool PostMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
   m.Msg = Msg;
   m.WParam = WParam;
   m.LParam = LParam;
-  QCoreApplication::postEvent(h->AsWidget(), new PostedMessageEvent(m));
+  QCoreApplication::postEvent(h->Receiver(), new PostedMessageEvent(m));
   return true;
 }
 
