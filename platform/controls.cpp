@@ -424,6 +424,11 @@ void TControl::Dispatch(TMessage& M) {
     case CM_HITTEST:
       M.Result = 1;
       return;
+    case WM_CANCELMODE:
+      // A mode that holds the mouse ends: the capture goes, no click follows.
+      if (MouseCapture()) SetMouseCapture(false);
+      ControlState.Exclude(csClicked);
+      break;
     case WM_CONTEXTMENU:
       if (popupMenu_) {
         ShowPopupMenu(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam));
@@ -472,6 +477,7 @@ void TControl::InvalidateControl(bool isVisible, bool isOpaque) {
   TWidgetHostBase* h = ControlsInternals::Host(parent_);
   QRect r(parent_->insetLeft_ + left_, parent_->insetTop_ + top_, width_, height_);
   h->Dirty += r;
+  parent_->d_->eraseNeeded = true;
   h->AsWidget()->update(r);
 }
 
@@ -887,8 +893,15 @@ bool TWinControl::CanFocus() const {
 void TWinControl::SetFocus() {
   HandleNeeded();
   if (!CanFocus()) throw Exception("Cannot focus a disabled or invisible window");
-  if (TWinControl* top = TopLevel()) top->SetFocusedControl(this);
-  host_->AsWidget()->setFocus(Qt::OtherFocusReason);
+  // The focus moves first (kill-focus, set-focus); the set-focus tells the
+  // form, which then raises the exit and enter messages. A window that is not
+  // the active one gets no focus events: its form hears of it directly.
+  QWidget* w = host_->AsWidget();
+  auto alive = d_->alive;
+  w->setFocus(Qt::OtherFocusReason);
+  if (!*alive) return;
+  if (!w->window()->isActiveWindow())
+    if (TWinControl* top = TopLevel()) top->SetFocusedControl(this);
 }
 
 bool TWinControl::SetFocusedControl(TWinControl*) { return false; }
@@ -1076,6 +1089,7 @@ void TWinControl::Notification(TComponent* AComponent, TOperation Operation) {
 void TWinControl::Invalidate() {
   if (!host_) return;
   host_->Dirty += QRect(QPoint(0, 0), host_->AsWidget()->size());
+  d_->eraseNeeded = true;
   host_->AsWidget()->update();
 }
 
