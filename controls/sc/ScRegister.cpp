@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "controls/sc/ScCommon.h"
+#include "controls/sc/ScFrmCtl.h"
 #include "controls/sc/ScLabel.h"
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScPrgres.h"
@@ -116,6 +117,31 @@ void RegisterScPanel() {
   });
 }
 
+void RegisterScFrmCtl() {
+  using F = TScFrameController;
+  static const TRegisterClass<F, TComponent> controller("TScFrameController", {
+      Colour("Color", &F::Color, &F::SetColor, clWindow),
+      Bool("ParentColor", &F::ParentColor, &F::SetParentColor),
+      Bool("FlatButtons", &F::FlatButtons, &F::SetFlatButtons, true),
+      Colour("FrameColor", &F::FrameColor, &F::SetFrameColor, clBtnShadow),
+      Bool("FrameFlat", &F::FrameFlat, &F::SetFrameFlat),
+      Enum("FrameFlatStyle", &F::FrameFlatStyle, &F::SetFrameFlatStyle, FrameStyleNames(), fsStatus),
+      Enum("FrameFocusStyle", &F::FrameFocusStyle, &F::SetFrameFocusStyle, FrameStyleNames(), fsLowered),
+      Set("FrameSides", &F::FrameSides, &F::SetFrameSides, SideNames(), AllSides),
+      Enum("FrameStyle", &F::FrameStyle, &F::SetFrameStyle, FrameStyleNames(), fsFlat),
+      Bool("FrameVisible", &F::FrameVisible, &F::SetFrameVisible),
+  });
+  using D = TScDialogComponent;
+  static const TNames PositionNames = {"poDesigned",     "poDefault",       "poDefaultPosOnly", "poDefaultSizeOnly",
+                                       "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"};
+  static const TRegisterClass<D, TComponent> dialog("TScDialogComponent", {
+      Bool("CenterToParent", &D::CenterToParent, &D::SetCenterToParent),
+      Int("OriginLeft", &D::OriginLeft, &D::SetOriginLeft, 100),
+      Int("OriginTop", &D::OriginTop, &D::SetOriginTop, 100),
+      Enum("Position", &D::Position, &D::SetPosition, PositionNames, poScreenCenter),
+  });
+}
+
 }  // namespace
 
 // Each unit's classes register from here, so that a class named only in a
@@ -126,5 +152,6 @@ void RegisterScClasses() {
     RegisterScLabel();
     RegisterScPrgres();
     RegisterScPanel();
+    RegisterScFrmCtl();
   });
 }
