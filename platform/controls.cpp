@@ -158,6 +158,18 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
   bool sized = AWidth != width_ || AHeight != height_;
   if (!IsWindowed() && parent_) InvalidateControl(visible_, false);
+  if (IsWindowed() && static_cast<TWinControl*>(this)->HandleAllocated()) {
+    // Told while the old bounds still stand, as a panel repainting only the
+    // strips its frame moved off needs them.
+    TWindowPos wp;
+    wp.hwnd = static_cast<TWinControl*>(this)->Handle();
+    wp.x = ALeft;
+    wp.y = ATop;
+    wp.cx = AWidth;
+    wp.cy = AHeight;
+    wp.flags = SWP_NOZORDER | (sized ? 0u : UINT(SWP_NOSIZE)) | (ALeft == left_ && ATop == top_ ? UINT(SWP_NOMOVE) : 0u);
+    Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  }
   left_ = ALeft;
   top_ = ATop;
   width_ = AWidth;
@@ -165,7 +177,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (parent_ && !parent_->AlignDisabled() && align_ == alNone) UpdateAnchorRules();
   BoundsChanged(sized);
   if (!IsWindowed() && parent_) InvalidateControl(visible_, false);
-  if (align_ != alNone) RequestAlign();
+  RequestAlign();
 }
 
 void TControl::BoundsChanged(bool sizeChanged) {
@@ -228,7 +240,7 @@ void TControl::SetVisible(bool v) {
   } else if (parent_) {
     InvalidateControl(true, false);
   }
-  if (align_ != alNone) RequestAlign();
+  RequestAlign();
 }
 
 void TControl::Show() {
@@ -793,10 +805,8 @@ void TWinControl::InsertControl(TControl* AControl) {
   } else {
     AControl->Invalidate();
   }
-  if (AControl->Align() == alNone)
-    AControl->UpdateAnchorRules();
-  else
-    AlignControl(AControl);
+  if (AControl->Align() == alNone) AControl->UpdateAnchorRules();
+  AlignControl(AControl);
   Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
 }
 
@@ -817,7 +827,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     w->DestroyWnd();
   }
   if (!ComponentState() || !(ComponentState() & csDestroying)) {
-    if (AControl->Align() != alNone) Realign();
+    Realign();
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
   }
 }
@@ -992,6 +1002,7 @@ void TWinControl::DoAlign(TControl* AControl) {
   DisableAlign();
   TRect r = ClientRect();
   try {
+    AdjustClientRect(r);
     AlignControls(AControl, r);
   } catch (...) {
     --alignLevel_;

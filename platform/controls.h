@@ -385,7 +385,11 @@ protected:
   // After the window was made, before it shows.
   virtual void CreateWindowHandle() {}
 
+  // Places the children in Rect (the client rectangle after AdjustClientRect);
+  // runs on every child's insertion, removal, bounds or visibility change.
   virtual void AlignControls(TControl* AControl, TRect& Rect);
+  // The part of the client area the children are aligned in.
+  virtual void AdjustClientRect(TRect& Rect) {}
   virtual void KeyDown(WORD& Key, TShiftState Shift);
   virtual void KeyUp(WORD& Key, TShiftState Shift);
   virtual void KeyPress(char32_t& Key);

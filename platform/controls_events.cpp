@@ -501,6 +501,11 @@ bool TWinControl::HostEvent(QEvent* e) {
       if (g_lastFocus != w) return host_->BaseEvent(e);
       QWidget* next = QApplication::focusWidget();
       TWidgetHostBase* nh = next ? HostOf(next) : nullptr;
+      // A drag or other mouse mode ends before the focus leaves.
+      if (g_captureControl && (!nh || nh->Control != g_captureControl)) {
+        CancelCaptureModeFor(nh ? nh->Control : nullptr);
+        if (!*alive) return true;
+      }
       TMessage m = make(WM_KILLFOCUS, reinterpret_cast<WPARAM>(nh && nh->Control ? ToHandle(nh) : nullptr), 0);
       if (run(m) && !d.nativeRan) host_->BaseEvent(e);
       return true;
