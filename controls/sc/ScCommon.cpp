@@ -258,6 +258,37 @@ int FrameStyleWidth(TFrameStyle Style, int BevelWidth) {
   }
 }
 
+namespace {
+TRect DrawLayer(TCanvas* C, TRect R, TFrameStyle Style, const TComposedFrame& F) {
+  switch (Style) {
+    case fsFlat: return DrawBevel(C, R, F.FlatColor, F.FlatColor, 1, F.BorderSides);
+    case fsPopup: return DrawBevel(C, R, F.Highlight, F.Shadow, F.BevelWidth, F.BorderSides);
+    case fsStatus: return DrawBevel(C, R, F.Shadow, F.Highlight, F.BevelWidth, F.BorderSides);
+    default: return DrawBorderSides(C, R, Style, F.BorderSides);
+  }
+}
+}  // namespace
+
+TRect TComposedFrame::Draw(TCanvas* C, TRect R) const {
+  R = DrawSides(C, R, clBlack, clBlack, FrameSides);
+  R = DrawLayer(C, R, Outer, *this);
+  if (BorderWidth > 0) R = DrawBevel(C, R, BorderColor, BorderColor, BorderWidth, BorderSides);
+  return DrawLayer(C, R, Inner, *this);
+}
+
+void TComposedFrame::Shrink(TRect& R, bool ShrinkBorderWidth) const {
+  if (FrameSides.Contains(sdLeft)) ++R.Left;
+  if (FrameSides.Contains(sdTop)) ++R.Top;
+  if (FrameSides.Contains(sdRight)) --R.Right;
+  if (FrameSides.Contains(sdBottom)) --R.Bottom;
+  if (ShrinkBorderWidth) InflateRect(R, -BorderWidth, -BorderWidth);
+  const int w = FrameStyleWidth(Outer, BevelWidth) + FrameStyleWidth(Inner, BevelWidth);
+  if (BorderSides.Contains(sdLeft)) R.Left += w;
+  if (BorderSides.Contains(sdTop)) R.Top += w;
+  if (BorderSides.Contains(sdRight)) R.Right -= w;
+  if (BorderSides.Contains(sdBottom)) R.Bottom -= w;
+}
+
 // ---------------------------------------------------------------- bars
 
 void DrawLEDBar(TCanvas* C, TRect R, TOrientation O, TColor BarColor, TColor BackColor, int Segments,

@@ -82,6 +82,23 @@ void DrawPercentBar(TCanvas* Canvas, TRect Bounds, TOrientation Orientation, TCo
 // Thickness of one border layer of that style on one side.
 int FrameStyleWidth(TFrameStyle Style, int BevelWidth);
 
+// The composed frame of panels and labels: one-pixel black frame lines, an
+// outer border, a band of BorderWidth and an inner border on BorderSides.
+// Flat borders are one pixel of FlatColor; popup and status ones BevelWidth
+// pixels of the highlight and shadow colours (swapped for status).
+struct TComposedFrame {
+  TSides FrameSides;
+  TFrameStyle Outer = fsNone, Inner = fsNone;
+  TSides BorderSides = AllSides;
+  int BorderWidth = 0, BevelWidth = 1;
+  TColor BorderColor = clBtnFace, FlatColor = clBlack, Highlight = clBtnHighlight, Shadow = clBtnShadow;
+
+  // Draws it on R and returns what is left inside.
+  TRect Draw(TCanvas* Canvas, TRect R) const;
+  // Moves R inside it; the band is taken off every side only when asked.
+  void Shrink(TRect& R, bool ShrinkBorderWidth) const;
+};
+
 // ---- Colours on a 0..240 scale.
 void ColorToHSL(TColor Color, BYTE& H, BYTE& S, BYTE& L);
 TColor HSLtoColor(BYTE H, BYTE S, BYTE L);

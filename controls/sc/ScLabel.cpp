@@ -11,17 +11,6 @@ namespace {
 bool IsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
 bool IsReading(const TComponent* c) { return (c->ComponentState() & (csReading | csLoading)) != 0; }
 
-// The three border layers of panels and labels on one rectangle.
-TRect DrawLayer(TCanvas* C, TRect R, TFrameStyle Style, TSides Sides, int BevelWidth, TColor Flat,
-                TColor Highlight, TColor Shadow) {
-  switch (Style) {
-    case fsFlat: return DrawBevel(C, R, Flat, Flat, 1, Sides);
-    case fsPopup: return DrawBevel(C, R, Highlight, Shadow, BevelWidth, Sides);
-    case fsStatus: return DrawBevel(C, R, Shadow, Highlight, BevelWidth, Sides);
-    default: return DrawBorderSides(C, R, Style, Sides);
-  }
-}
-
 int SideCount(TSides s, TSide a, TSide b) { return (s.Contains(a) ? 1 : 0) + (s.Contains(b) ? 1 : 0); }
 
 }  // namespace
@@ -167,18 +156,22 @@ void TScLabel::Dispatch(TMessage& M) {
   }
 }
 
-void TScLabel::FixClientRect(TRect& R, bool ShrinkBorderWidth) const {
-  if (frameSides_.Contains(sdLeft)) ++R.Left;
-  if (frameSides_.Contains(sdTop)) ++R.Top;
-  if (frameSides_.Contains(sdRight)) --R.Right;
-  if (frameSides_.Contains(sdBottom)) --R.Bottom;
-  if (ShrinkBorderWidth) InflateRect(R, -borderWidth_, -borderWidth_);
-  const int w = FrameStyleWidth(borderOuter_, bevelWidth_) + FrameStyleWidth(borderInner_, bevelWidth_);
-  if (borderSides_.Contains(sdLeft)) R.Left += w;
-  if (borderSides_.Contains(sdTop)) R.Top += w;
-  if (borderSides_.Contains(sdRight)) R.Right -= w;
-  if (borderSides_.Contains(sdBottom)) R.Bottom -= w;
+TComposedFrame TScLabel::Frame() const {
+  TComposedFrame f;
+  f.FrameSides = frameSides_;
+  f.Outer = borderOuter_;
+  f.Inner = borderInner_;
+  f.BorderSides = borderSides_;
+  f.BorderWidth = borderWidth_;
+  f.BevelWidth = bevelWidth_;
+  f.BorderColor = borderColor_;
+  f.FlatColor = flatColor_;
+  f.Highlight = borderHighlight_;
+  f.Shadow = borderShadow_;
+  return f;
 }
+
+void TScLabel::FixClientRect(TRect& R, bool ShrinkBorderWidth) const { Frame().Shrink(R, ShrinkBorderWidth); }
 
 unsigned TScLabel::TextFlags() const {
   unsigned f = DrawTextAlignment(Alignment()) | DT_EXPANDTABS;
@@ -205,10 +198,7 @@ void TScLabel::AdjustForLayout(TRect& R, unsigned Flags) {
 void TScLabel::Paint() {
   TCanvas* c = Canvas();
   TRect r = Rect(0, 0, Width(), Height());
-  r = DrawSides(c, r, clBlack, clBlack, frameSides_);
-  r = DrawLayer(c, r, borderOuter_, borderSides_, bevelWidth_, flatColor_, borderHighlight_, borderShadow_);
-  if (borderWidth_ > 0) r = DrawBevel(c, r, borderColor_, borderColor_, borderWidth_, borderSides_);
-  r = DrawLayer(c, r, borderInner_, borderSides_, bevelWidth_, flatColor_, borderHighlight_, borderShadow_);
+  r = Frame().Draw(c, r);
   if (!Transparent()) {
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(Color());
@@ -239,6 +229,10 @@ void TScLabel::DrawStraightText(TCanvas* C, const TRect& Area) {
     C->Font()->SetColor(colour);
     C->DrawText(text, r, flags);
   };
+  ForEachLayer(layer, shadowDepth_, 0);
+}
+
+void TScLabel::ForEachLayer(const std::function<void(TColor, int, int)>& layer, int Shadow, int ShadowedText) const {
   if (!Enabled()) {
     layer(clBtnHighlight, 1, 1);
     layer(clGrayText, 0, 0);
@@ -253,7 +247,10 @@ void TScLabel::DrawStraightText(TCanvas* C, const TRect& Area) {
       layer(highlightColor_, 1, 1);
       if (!lightTextStyle_) layer(shadowColor_, -1, -1);
       break;
-    case tsShadow: layer(shadowColor_, shadowDepth_, shadowDepth_); break;
+    case tsShadow:
+      layer(shadowColor_, Shadow, Shadow);
+      layer(currentColor_, ShadowedText, ShadowedText);
+      return;
     default: break;
   }
   layer(currentColor_, 0, 0);
@@ -330,27 +327,7 @@ void TScLabel::DrawFlatText(TCanvas* C, const TRect& A) {
     C->Font()->SetColor(colour);
     C->TextRect(A, x + dx, y + dy, text);
   };
-  if (!Enabled()) {
-    layer(clBtnHighlight, 1, 1);
-    layer(clGrayText, 0, 0);
-    return;
-  }
-  switch (textStyle_) {
-    case tsRaised:
-      if (!lightTextStyle_) layer(shadowColor_, 1, 1);
-      layer(highlightColor_, -1, -1);
-      break;
-    case tsRecessed:
-      layer(highlightColor_, 1, 1);
-      if (!lightTextStyle_) layer(shadowColor_, -1, -1);
-      break;
-    case tsShadow:
-      layer(shadowColor_, b, b);
-      layer(currentColor_, -b, -b);
-      return;
-    default: break;
-  }
-  layer(currentColor_, 0, 0);
+  ForEachLayer(layer, b, -b);
 }
 
 void TScLabel::DrawCurveText(TCanvas* C) {
@@ -378,24 +355,7 @@ void TScLabel::DrawCurveText(TCanvas* C) {
       C->Font()->SetColor(colour);
       C->TextOut(x + dx, y + dy, ch);
     };
-    if (!Enabled()) {
-      layer(clBtnHighlight, 1, 1);
-      layer(clGrayText, 0, 0);
-    } else {
-      switch (textStyle_) {
-        case tsRaised:
-          if (!lightTextStyle_) layer(shadowColor_, 1, 1);
-          layer(highlightColor_, -1, -1);
-          break;
-        case tsRecessed:
-          layer(highlightColor_, 1, 1);
-          if (!lightTextStyle_) layer(shadowColor_, -1, -1);
-          break;
-        case tsShadow: layer(shadowColor_, shadowDepth_, shadowDepth_); break;
-        default: break;
-      }
-      layer(currentColor_, 0, 0);
-    }
+    ForEachLayer(layer, shadowDepth_, 0);
     if (radius.X != 0) theta -= static_cast<double>(step) / radius.X;
   }
 }

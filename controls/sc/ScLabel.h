@@ -97,6 +97,10 @@ private:
     field = v;
     Invalidate();
   }
+  TComposedFrame Frame() const;
+  // The text's layers in drawing order, each a colour and an offset; shadowed
+  // text has its shadow at Shadow and the text itself at ShadowedText.
+  void ForEachLayer(const std::function<void(TColor, int, int)>& layer, int Shadow, int ShadowedText) const;
   void EnsureTrueType();
   unsigned TextFlags() const;
   void AdjustForLayout(TRect& R, unsigned Flags);

@@ -2,20 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
-TRect DrawLayer(TCanvas* C, TRect R, TFrameStyle Style, TSides Sides, int BevelWidth, TColor Flat,
-                TColor Highlight, TColor Shadow) {
-  switch (Style) {
-    case fsFlat: return DrawBevel(C, R, Flat, Flat, 1, Sides);
-    case fsPopup: return DrawBevel(C, R, Highlight, Shadow, BevelWidth, Sides);
-    case fsStatus: return DrawBevel(C, R, Shadow, Highlight, BevelWidth, Sides);
-    default: return DrawBorderSides(C, R, Style, Sides);
-  }
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- custom panel
 
 TScCustomPanel::TScCustomPanel(TComponent* AOwner) : TPanel(AOwner) {
@@ -39,46 +25,55 @@ TPoint TScCustomPanel::CursorPosition() const {
   return ScreenToClient(p);
 }
 
-void TScCustomPanel::FixClientRect(TRect& R, bool ShrinkBorderWidth) const {
-  if (frameSides_.Contains(sdLeft)) ++R.Left;
-  if (frameSides_.Contains(sdTop)) ++R.Top;
-  if (frameSides_.Contains(sdRight)) --R.Right;
-  if (frameSides_.Contains(sdBottom)) --R.Bottom;
-  if (ShrinkBorderWidth) InflateRect(R, -BorderWidth(), -BorderWidth());
-  const int w = FrameStyleWidth(borderOuter_, BevelWidth()) + FrameStyleWidth(borderInner_, BevelWidth());
-  if (borderSides_.Contains(sdLeft)) R.Left += w;
-  if (borderSides_.Contains(sdTop)) R.Top += w;
-  if (borderSides_.Contains(sdRight)) R.Right -= w;
-  if (borderSides_.Contains(sdBottom)) R.Bottom -= w;
+TComposedFrame TScCustomPanel::Frame() const {
+  TComposedFrame f;
+  f.FrameSides = frameSides_;
+  f.Outer = borderOuter_;
+  f.Inner = borderInner_;
+  f.BorderSides = borderSides_;
+  f.BorderWidth = BorderWidth();
+  f.BevelWidth = BevelWidth();
+  f.BorderColor = borderColor_;
+  f.FlatColor = flatColor_;
+  f.Highlight = borderHighlight_;
+  f.Shadow = borderShadow_;
+  return f;
 }
 
-void TScCustomPanel::AdjustClientRect(TRect& R) { InflateRect(R, -BorderWidth(), -BorderWidth()); }
+void TScCustomPanel::FixClientRect(TRect& R, bool ShrinkBorderWidth) const {
+  Frame().Shrink(R, ShrinkBorderWidth);
+}
+
+void TScCustomPanel::AdjustClientRect(TRect& R) { TPanel::AdjustClientRect(R); }
 
 void TScCustomPanel::AlignControls(TControl* AControl, TRect& R) {
   FixClientRect(R, false);
-  AdjustClientRect(R);
-  TCustomControl::AlignControls(AControl, R);
+  TPanel::AlignControls(AControl, R);
 }
 
 void TScCustomPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  const int oldW = Width(), oldH = Height();
-  if (Align() == alBottom && AHeight != oldH) ATop = Top() + oldH - AHeight;
-  if (Align() == alRight && AWidth != oldW) ALeft = Left() + oldW - AWidth;
+  if (Align() == alBottom && AHeight != Height()) ATop = Top() + Height() - AHeight;
+  if (Align() == alRight && AWidth != Width()) ALeft = Left() + Width() - AWidth;
   TPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (!HandleAllocated() || (oldW == Width() && oldH == Height())) return;
+}
+
+// Told before the new bounds are stored: with no caption and no full
+// repaint only the strips the frame covered are repainted.
+void TScCustomPanel::WindowPosChanged(const TWindowPos& wp) {
+  if (!HandleAllocated() || (wp.flags & SWP_NOSIZE)) return;
+  const int oldW = Width(), oldH = Height();
   if (fullRepaint_ || !Caption().empty()) {
     Invalidate();
     return;
   }
-  // Only the frame moved: repaint the strips it covered and now covers.
   TRect f = Rect(0, 0, oldW, oldH);
   FixClientRect(f, true);
-  if (Width() != oldW) {
-    TRect strip = Rect(f.Right - 1, 0, std::max(oldW, Width()), std::max(oldH, Height()));
+  if (wp.cx != oldW) {
+    TRect strip = Rect(f.Right - 1, 0, oldW, oldH);
     InvalidateRect(Handle(), &strip, true);
   }
-  if (Height() != oldH) {
-    TRect strip = Rect(0, f.Bottom - 1, std::max(oldW, Width()), std::max(oldH, Height()));
+  if (wp.cy != oldH) {
+    TRect strip = Rect(0, f.Bottom - 1, oldW, oldH);
     InvalidateRect(Handle(), &strip, true);
   }
 }
@@ -86,10 +81,7 @@ void TScCustomPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TScCustomPanel::Paint() {
   TCanvas* c = Canvas();
   TRect r = GetControlRect();
-  r = DrawSides(c, r, clBlack, clBlack, frameSides_);
-  r = DrawLayer(c, r, borderOuter_, borderSides_, BevelWidth(), flatColor_, borderHighlight_, borderShadow_);
-  if (BorderWidth() != 0) r = DrawBevel(c, r, borderColor_, borderColor_, BorderWidth(), borderSides_);
-  r = DrawLayer(c, r, borderInner_, borderSides_, BevelWidth(), flatColor_, borderHighlight_, borderShadow_);
+  r = Frame().Draw(c, r);
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(Color());
   c->FillRect(r);
@@ -141,6 +133,10 @@ void TScCustomPanel::Dispatch(TMessage& M) {
     case CM_MOUSELEAVE:
       TPanel::Dispatch(M);
       MouseLeave();
+      return;
+    case WM_WINDOWPOSCHANGED:
+      if (M.LParam) WindowPosChanged(*reinterpret_cast<const TWindowPos*>(M.LParam));
+      TPanel::Dispatch(M);
       return;
     case CM_ENABLEDCHANGED:
       TPanel::Dispatch(M);

@@ -39,8 +39,9 @@ public:
   virtual TRect GetControlRect() const { return Rect(0, 0, Width(), Height()); }
   // Moves R inside the frame; with ShrinkBorderWidth also inside the band.
   virtual void FixClientRect(TRect& R, bool ShrinkBorderWidth) const;
-  // The area the children are aligned in, after the frame is taken off.
-  virtual void AdjustClientRect(TRect& R);
+  // The area the children are aligned in: the panel's own adjustment (its
+  // border width); the frame comes off in AlignControls.
+  void AdjustClientRect(TRect& R) override;
 
   TNotifyEvent OnMouseEnter;
   TNotifyEvent OnMouseLeave;
@@ -51,6 +52,8 @@ public:
 
 protected:
   virtual void DrawCaption(TRect R);
+  TComposedFrame Frame() const;
+  void WindowPosChanged(const TWindowPos& wp);
   virtual void MouseEnter();
   virtual void MouseLeave();
   void AlignControls(TControl* AControl, TRect& Rect) override;
