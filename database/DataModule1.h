@@ -199,8 +199,10 @@ public:
   // The upgrades of old table layouts (DataModule1Upgrade.cpp).
   void UpgradeTables();
   // Brings one database folder to the current layout, and its backup when
-  // `withBackup`; false with the reason in `error`.
-  bool UpgradeDatabase(const String& folder, bool withBackup, String* error);
+  // `withBackup`; false with the reason in `error`. A table that another
+  // program holds locked is no failure: it is left for a later start, and the
+  // lock is named in `locked`.
+  bool UpgradeDatabase(const String& folder, bool withBackup, String* error, String* locked = nullptr);
 
 private:
   void Report(const String& text);
@@ -216,6 +218,7 @@ private:
   void RefillPickList(TTable* table, const String& column, const String& listField, bool withFilter);
   bool UpgradeFeeTables(const String& folder);
   bool UpgradeSeatingTable(const String& folder);
+  void UpgradeTextTables(const String& folder, String* locked);
   SeatingEditorState noEditor_;
   std::int64_t previousSeatNumber_ = 0;  // the stored number of the seat being posted
   int repairDepth_ = 0;                  // re-posts of a repaired seat under way

@@ -2,12 +2,14 @@
 // Seating.DB gained CameraPreset after databases had been made. The new
 // column is added in place, so every id and every link to it stays as it
 // was; a verified copy of the files is kept first, and the change is one
-// transaction, so a failure leaves the table as it was.
+// transaction, so a failure leaves the table as it was. Text columns of
+// older files gain text affinity the same way, one transaction per file.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "database/DataModule1.h"
+#include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
 #include "platform/strings.h"
 
@@ -84,20 +86,60 @@ bool TDM1::UpgradeSeatingTable(const String& folder) {
                    [](TTable& t) { t.FieldByName("CameraPreset")->SetValue(t.FieldByName("SeatNumber")->Value()); });
 }
 
-bool TDM1::UpgradeDatabase(const String& folder, bool withBackup, String* error) {
+namespace {
+
+void AddLine(String* text, const String& line) {
+  if (text) *text += (text->empty() ? "" : "\r\n") + line;
+}
+
+}  // namespace
+
+// Tables written before text columns had text affinity turned number-like
+// texts into numbers. Each file is converted in one transaction of its own.
+void TDM1::UpgradeTextTables(const String& folder, String* locked) {
+  for (const TemplateTable& t : DelegateDatabaseTables()) {
+    if (!TableFileExists(folder, t.FileName)) continue;  // opening the tables reports it
+    String path = FindTableFile(folder, t.FileName);
+    try {
+      if (!HasOldTextColumns(path)) continue;
+    } catch (const EDatabaseLocked& e) {
+      AddLine(locked, e.what());
+      continue;
+    } catch (const EDatabaseError&) {
+      continue;  // no table file: opening the tables reports it
+    }
+    try {
+      UpgradeTextColumns(path);
+    } catch (const EDatabaseLocked& e) {
+      AddLine(locked, e.what());
+    }
+  }
+}
+
+bool TDM1::UpgradeDatabase(const String& folder, bool withBackup, String* error, String* locked) {
   bool ok = true;
   auto attempt = [&](const std::function<bool(const String&)>& upgrade, const String& backupTable) {
     try {
       // The backup is looked at only when the database itself had the old layout.
       if (upgrade(folder) && withBackup && TableFileExists(folder + "/Backup", backupTable))
         upgrade(folder + "/Backup");
+    } catch (const EDatabaseLocked& e) {
+      AddLine(locked, e.what());
     } catch (const Exception& e) {
-      if (error) *error += (error->empty() ? "" : "\r\n") + String(e.what());
+      AddLine(error, e.what());
       ok = false;
     }
   };
   attempt([this](const String& f) { return UpgradeFeeTables(f); }, "FeeType.db");
   attempt([this](const String& f) { return UpgradeSeatingTable(f); }, "Seating.db");
+  attempt(
+      [&](const String& f) {
+        UpgradeTextTables(f, locked);
+        // Unlike the new columns, the backup may be old while the database is not.
+        if (withBackup && fs::is_directory(f + "/Backup")) UpgradeTextTables(f + "/Backup", locked);
+        return false;
+      },
+      "");
   return ok;
 }
 
@@ -105,9 +147,15 @@ void TDM1::UpgradeTables() {
   if (Folders) {
     // A database that fails is reported and left; the others go on.
     for (int i = 0; i < Folders->Count(); ++i) {
-      String error;
-      if (!UpgradeDatabase(Folders->Folder(i), true, &error))
+      String error, locked;
+      String folder = Folders->Folder(i);
+      if (!UpgradeDatabase(folder, true, &error, &locked))
         Report(Format(LoadStr(13901).c_str(), Folders->DisplayName(i).c_str(), error.c_str()));
+      // The current database's lock is named once, when its tables are opened.
+      std::error_code ec;
+      bool current = fs::equivalent(folder, Folders->DatabasePath, ec);
+      if (!locked.empty() && !current)
+        Report(Format(LoadStr(13902).c_str(), Folders->DisplayName(i).c_str(), locked.c_str()));
     }
   }
   CloseTables();

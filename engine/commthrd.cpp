@@ -190,11 +190,12 @@ void sercomm::ReadBytes() {
     int n = port_.Read(buffer, sizeof buffer);
     if (n <= 0) return;
     for (int i = 0; i < n; ++i) {
-      cuframe::Parser::Result result = parser_.Feed(buffer[i]);
-      if (result == cuframe::Parser::prFrame)
-        StoreFrame(parser_.Frame());
-      else if (result != cuframe::Parser::prNone)
-        SetErrorCode(cuframe::LinkErrorOf(result));
+      for (const cuframe::Parser::Event& e : parser_.Feed(buffer[i])) {
+        if (e.result == cuframe::Parser::prFrame)
+          StoreFrame(e.frame);
+        else
+          SetErrorCode(cuframe::LinkErrorOf(e.result));
+      }
     }
   }
 }

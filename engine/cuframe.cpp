@@ -48,28 +48,49 @@ void Parser::Reset() {
   count_ = 0;
   address_ = 0;
   addressByte_ = 0;
+  candidate_.clear();
+  input_.clear();
+  events_.clear();
 }
 
-Parser::Result Parser::Feed(BYTE byte) {
+const std::vector<Parser::Event>& Parser::Feed(BYTE byte) {
+  events_.clear();
+  input_.push_back(byte);
+  while (!input_.empty()) {
+    BYTE next = input_.front();
+    input_.pop_front();
+    Step(next);
+  }
+  return events_;
+}
+
+// The failed start byte is dropped; what followed it is looked at again,
+// before any byte still waiting.
+void Parser::Fail(Result result) {
+  events_.push_back({result, receive_package{}});
+  input_.insert(input_.begin(), candidate_.begin() + 1, candidate_.end());
+  candidate_.clear();
+  state_ = psHunting;
+}
+
+void Parser::Step(BYTE byte) {
+  if (state_ != psHunting) candidate_.push_back(byte);
   switch (state_) {
     case psHunting:
       if (byte == StartByte) {
         sum_ = byte;
+        candidate_.assign(1, byte);
         state_ = psLength;
       }
-      return prNone;
+      return;
     case psLength:
       sum_ = BYTE(sum_ + byte);
       remaining_ = byte;
-      // The bad LEN byte is not looked at again as a start byte.
-      if (byte > MaxLength || byte < MinLength) {
-        state_ = psHunting;
-        return prLengthError;
-      }
+      if (byte > MaxLength || byte < MinLength) return Fail(prLengthError);
       address_ = 0;
       addressByte_ = 1;
       state_ = psAddress;
-      return prNone;
+      return;
     case psAddress:
       sum_ = BYTE(sum_ + byte);
       address_ |= DWORD(byte) << (8 * (3 - addressByte_));
@@ -78,24 +99,26 @@ Parser::Result Parser::Feed(BYTE byte) {
         remaining_ = BYTE(remaining_ - HeaderLength);
         state_ = psPayload;
       }
-      return prNone;
+      return;
     case psPayload:
       sum_ = BYTE(sum_ + byte);
       payload_[count_++] = byte;
       if (--remaining_ == 0) state_ = psChecksum;
-      return prNone;
-    case psChecksum:
+      return;
+    case psChecksum: {
       sum_ = BYTE(sum_ + byte);
+      if (BYTE(sum_ + 1) != 0) return Fail(prChecksumError);
+      Event e{prFrame, receive_package{}};
+      e.frame.address = address_;
+      e.frame.type = payload_[0];
+      e.frame.count = BYTE(count_ - 1);
+      std::memcpy(e.frame.data, payload_ + 1, count_ - 1);
+      events_.push_back(e);
+      candidate_.clear();
       state_ = psHunting;
-      if (BYTE(sum_ + 1) != 0) return prChecksumError;
-      frame_ = receive_package{};
-      frame_.address = address_;
-      frame_.type = payload_[0];
-      frame_.count = BYTE(count_ - 1);
-      std::memcpy(frame_.data, payload_ + 1, count_ - 1);
-      return prFrame;
+      return;
+    }
   }
-  return prNone;
 }
 
 BYTE LinkErrorOf(Parser::Result result) {

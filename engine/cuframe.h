@@ -5,6 +5,7 @@
 // Pure code: bytes in, frames out. The link thread and the simulated central
 // unit share it.
 #include <cstddef>
+#include <deque>
 #include <vector>
 
 #include "platform/system.h"
@@ -53,18 +54,27 @@ inline std::vector<BYTE> Encode(DWORD address, std::initializer_list<BYTE> paylo
 // address 0 (no request waiting) carries nothing the reader uses.
 int MinimumDataCount(BYTE type, DWORD address);
 
-// Assembles frames one byte at a time. After Feed returns prFrame, Frame()
-// holds the frame until the next Feed.
+// Assembles frames one byte at a time. After a length or checksum error the
+// bytes that followed the failed start byte are searched again for a start
+// byte, so a stray 0x01 or a cut-off frame costs no more than itself: the
+// frame after it is still read.
 class Parser {
 public:
   enum Result { prNone, prFrame, prLengthError, prChecksumError };
+  struct Event {
+    Result result;
+    receive_package frame;  // when result is prFrame
+  };
 
-  Result Feed(BYTE byte);
+  // The frames and errors this byte completes, in line order; more than one
+  // when the bytes of a failed frame held others. Valid until the next Feed.
+  const std::vector<Event>& Feed(BYTE byte);
   void Reset();
-  const receive_package& Frame() const { return frame_; }
 
 private:
   enum State : BYTE { psHunting = 1, psLength, psAddress, psPayload, psChecksum };
+  void Step(BYTE byte);
+  void Fail(Result result);
   BYTE sum_ = 0;
   BYTE remaining_ = 0;
   State state_ = psHunting;
@@ -72,7 +82,9 @@ private:
   BYTE count_ = 0;
   DWORD address_ = 0;
   BYTE addressByte_ = 0;
-  receive_package frame_{};
+  std::vector<BYTE> candidate_;  // the bytes from the start byte on
+  std::deque<BYTE> input_;       // bytes still to look at, failed frames' first
+  std::vector<Event> events_;
 };
 
 // The error code a parser result raises, 0 for none.

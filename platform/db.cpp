@@ -16,6 +16,16 @@ namespace {
 
 [[noreturn]] void DatabaseError(const String& msg) { throw EDatabaseError(msg); }
 
+// Busy is what another connection's lock gives; "locked" is a conflict
+// within one connection, a fault of ours.
+bool IsLockCode(int rc) { return (rc & 0xFF) == SQLITE_BUSY; }
+
+// A lock held by another program is its own error, so that callers can name it.
+[[noreturn]] void EngineError(int rc, const String& msg) {
+  if (IsLockCode(rc)) throw EDatabaseLocked(msg);
+  throw EDatabaseError(msg);
+}
+
 std::vector<String> SplitNames(const String& names) {
   std::vector<String> out;
   size_t start = 0;
@@ -57,7 +67,9 @@ void RegisterCollation(sqlite3* db) {
 String TypeName(const TFieldDef& d) {
   switch (d.DataType) {
     case ftAutoInc: return "INTEGER";
-    case ftString: return Format("ALPHA(%d)", d.Size);
+    // A type name with "CHAR" in it gives the column text affinity, so a text
+    // that looks like a number ("007", "1.10") is stored as it was typed.
+    case ftString: return Format("VARCHAR(%d)", d.Size);
     case ftSmallint: return "SMALLINT";
     case ftInteger: return "LONGINT";
     case ftFloat: return "FLOAT";
@@ -80,7 +92,10 @@ TFieldDef ParseColumn(const String& name, const String& declared, bool notNull, 
   else if (t == "CURRENCY") d.DataType = ftCurrency;
   else if (t == "TIME") d.DataType = ftTime;
   else if (t == "LOGICAL") d.DataType = ftBoolean;
-  else if (t.rfind("ALPHA(", 0) == 0) {
+  else if (t.rfind("VARCHAR(", 0) == 0) {
+    d.DataType = ftString;
+    d.Size = StrToIntDef(t.substr(8, t.size() - 9), 255);
+  } else if (t.rfind("ALPHA(", 0) == 0) {  // the older type name, numeric affinity
     d.DataType = ftString;
     d.Size = StrToIntDef(t.substr(6, t.size() - 7), 255);
   } else {
@@ -246,14 +261,15 @@ public:
   }
 
   void Check(int rc, const String& what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) DatabaseError(what + ": " + sqlite3_errmsg(db));
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) EngineError(rc, what + ": " + sqlite3_errmsg(db));
   }
   void Exec(const String& sql) {
     char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
       String msg = err ? err : sqlite3_errmsg(db);
       sqlite3_free(err);
-      DatabaseError(msg);
+      EngineError(rc, msg);
     }
   }
   // A cached statement, reset and unbound.
@@ -368,10 +384,18 @@ void Bind(sqlite3_stmt* st, int i, const Variant& v) {
   }
 }
 
-Variant Column(sqlite3_stmt* st, int i) {
+// A text column hands out text even where an older file stored a number:
+// the text the number was shown as.
+Variant Column(sqlite3_stmt* st, int i, bool asText) {
   switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
+    case SQLITE_INTEGER: {
+      Variant v(static_cast<long long>(sqlite3_column_int64(st, i)));
+      return asText ? Variant(v.AsString()) : v;
+    }
+    case SQLITE_FLOAT: {
+      Variant v(sqlite3_column_double(st, i));
+      return asText ? Variant(v.AsString()) : v;
+    }
     case SQLITE_NULL: return Variant();
     default: {
       const unsigned char* t = sqlite3_column_text(st, i);
@@ -1194,6 +1218,196 @@ void CreateTableFile(const String& path, const TTableSchema& schema) {
   }
 }
 
+namespace {
+
+// A connection of its own on one table file, for work on the file as a whole.
+class FileConnection {
+public:
+  explicit FileConnection(const String& path) : path_(path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      String msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      DatabaseError("Cannot open table " + path + ": " + msg);
+    }
+    sqlite3_busy_timeout(db_, 200);
+    RegisterCollation(db_);
+  }
+  ~FileConnection() {
+    for (sqlite3_stmt* st : stmts_) sqlite3_finalize(st);
+    sqlite3_close_v2(db_);
+  }
+  FileConnection(const FileConnection&) = delete;
+  FileConnection& operator=(const FileConnection&) = delete;
+
+  void Exec(const String& sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+    if (rc == SQLITE_OK) return;
+    String msg = err ? err : sqlite3_errmsg(db_);
+    sqlite3_free(err);
+    if (IsLockCode(rc)) throw EDatabaseLocked("Table " + path_ + " is locked by another program");
+    EngineError(rc, path_ + ": " + msg);
+  }
+  sqlite3_stmt* Prepare(const String& sql) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+      if (IsLockCode(rc)) throw EDatabaseLocked("Table " + path_ + " is locked by another program");
+      EngineError(rc, path_ + ": " + sqlite3_errmsg(db_) + " in " + sql);
+    }
+    stmts_.push_back(st);
+    return st;
+  }
+  // Steps once; false at the end; a failure raises.
+  bool Step(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    if (IsLockCode(rc)) throw EDatabaseLocked("Table " + path_ + " is locked by another program");
+    EngineError(rc, path_ + ": " + sqlite3_errmsg(db_));
+  }
+  String Text(sqlite3_stmt* st, int i) {
+    const unsigned char* t = sqlite3_column_text(st, i);
+    return t ? reinterpret_cast<const char*>(t) : "";
+  }
+  // Ends every read, so that the schema can change.
+  void ResetAll() {
+    for (sqlite3_stmt* st : stmts_) sqlite3_reset(st);
+  }
+  long long Count(const String& table) {
+    sqlite3_stmt* st = Prepare("SELECT count(*) FROM " + Quote(table));
+    Step(st);
+    return sqlite3_column_int64(st, 0);
+  }
+
+  sqlite3* db_ = nullptr;
+
+private:
+  String path_;
+  std::vector<sqlite3_stmt*> stmts_;
+};
+
+}  // namespace
+
+bool HasOldTextColumns(const String& path) {
+  FileConnection file(path);
+  sqlite3_stmt* st = file.Prepare(
+      "SELECT count(*) FROM sqlite_master m, pragma_table_info(m.name) c "
+      "WHERE m.type='table' AND m.name NOT LIKE 'sqlite_%' AND upper(c.type) LIKE 'ALPHA(%'");
+  file.Step(st);
+  return sqlite3_column_int64(st, 0) > 0;
+}
+
+bool UpgradeTextColumns(const String& path) {
+  FileConnection file(path);
+  // The lock is taken before anything is looked at, so the file cannot change meanwhile.
+  file.Exec("BEGIN EXCLUSIVE");
+  try {
+    String table;
+    sqlite3_stmt* st = file.Prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+    if (file.Step(st)) table = file.Text(st, 0);
+    if (table.empty()) DatabaseError("Not a table file: " + path);
+
+    struct Column {
+      TFieldDef def;
+      bool oldText;
+    };
+    std::vector<Column> cols;
+    bool any = false;
+    st = file.Prepare("PRAGMA table_info(" + Quote(table) + ")");
+    while (file.Step(st)) {
+      String declared = UpperCase(file.Text(st, 2));
+      Column c{ParseColumn(file.Text(st, 1), declared, sqlite3_column_int(st, 3) != 0, sqlite3_column_int(st, 5) != 0),
+               declared.rfind("ALPHA(", 0) == 0};
+      any |= c.oldText;
+      cols.push_back(c);
+    }
+    if (!any) {
+      file.ResetAll();
+      file.Exec("ROLLBACK");
+      return false;
+    }
+
+    // SQLite changes no column type in place: the table is made anew beside
+    // the old one, filled, and takes its name, its indexes and its counter.
+    std::vector<String> indexes;
+    st = file.Prepare("SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=?1 AND sql IS NOT NULL");
+    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (file.Step(st)) indexes.push_back(file.Text(st, 0));
+    long long counter = -1;
+    st = file.Prepare("SELECT name FROM sqlite_master WHERE name='sqlite_sequence'");
+    if (file.Step(st)) {
+      st = file.Prepare("SELECT seq FROM sqlite_sequence WHERE name=?1");
+      sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      if (file.Step(st)) counter = sqlite3_column_int64(st, 0);
+    }
+
+    String fresh = table + "_text";
+    String create = "CREATE TABLE " + Quote(fresh) + " (";
+    String names;
+    bool rowidAlias = false;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      const TFieldDef& f = cols[i].def;
+      create += (i ? ", " : "") + Quote(f.Name) + " " + TypeName(f);
+      if (f.DataType == ftAutoInc) {
+        create += " PRIMARY KEY AUTOINCREMENT";
+        rowidAlias = true;
+      } else if (f.Required) {
+        create += " NOT NULL";
+      }
+      names += (i ? ", " : "") + Quote(f.Name);
+    }
+    file.Exec(create + ")");
+
+    // Rows keep their row ids, so a table without a key keeps its order too.
+    String idColumn = rowidAlias ? "" : "rowid, ";
+    sqlite3_stmt* read = file.Prepare("SELECT " + idColumn + names + " FROM " + Quote(table) + " ORDER BY rowid");
+    String marks;
+    size_t bound = cols.size() + (rowidAlias ? 0 : 1);
+    for (size_t i = 0; i < bound; ++i) marks += Format(i ? ", ?%zu" : "?%zu", i + 1);
+    sqlite3_stmt* write =
+        file.Prepare("INSERT INTO " + Quote(fresh) + " (" + idColumn + names + ") VALUES (" + marks + ")");
+    int offset = rowidAlias ? 0 : 1;
+    while (file.Step(read)) {
+      sqlite3_reset(write);
+      sqlite3_clear_bindings(write);
+      if (!rowidAlias) sqlite3_bind_int64(write, 1, sqlite3_column_int64(read, 0));
+      for (size_t i = 0; i < cols.size(); ++i) {
+        int at = static_cast<int>(i) + offset;
+        dbimpl::Bind(write, at + 1, dbimpl::Column(read, at, cols[i].def.DataType == ftString));
+      }
+      file.Step(write);
+    }
+    if (file.Count(fresh) != file.Count(table)) DatabaseError("Not every row of " + path + " could be kept");
+
+    file.ResetAll();
+    file.Exec("DROP TABLE " + Quote(table));
+    file.Exec("ALTER TABLE " + Quote(fresh) + " RENAME TO " + Quote(table));
+    for (const String& sql : indexes) file.Exec(sql);
+    if (counter >= 0) {
+      // Ids of deleted rows are not handed out again.
+      st = file.Prepare("UPDATE sqlite_sequence SET seq=max(seq, ?2) WHERE name=?1");
+      sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 2, counter);
+      file.Step(st);
+      if (sqlite3_changes(file.db_) == 0) {
+        st = file.Prepare("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)");
+        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, counter);
+        file.Step(st);
+      }
+    }
+    file.ResetAll();
+    file.Exec("COMMIT");
+  } catch (...) {
+    file.ResetAll();
+    sqlite3_exec(file.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- TTable
 
 class TTable::MasterLink : public TDataLink {
@@ -1234,7 +1448,11 @@ void TTable::ReadColumns(std::vector<TFieldDef>& cols) {
   }
   sqlite3_reset(st);
   columns_.clear();
-  for (auto& c : cols) columns_.push_back(c.Name);
+  textColumns_.clear();
+  for (auto& c : cols) {
+    columns_.push_back(c.Name);
+    textColumns_.push_back(c.DataType == ftString);
+  }
   dataSlots_ = static_cast<int>(cols.size());
 }
 
@@ -1269,6 +1487,8 @@ void TTable::InternalOpen() {
   try {
     try {
       alias_ = conn_->Attach(path_, Exclusive);
+    } catch (const EDatabaseLocked&) {
+      throw EDatabaseLocked("Table " + path_ + " is locked by another program");
     } catch (const EDatabaseError& e) {
       DatabaseError("Cannot open table " + path_ + ": " + e.Message());
     }
@@ -1436,12 +1656,17 @@ bool TTable::FetchRow(long long rowId, Record& r) {
   sql += " FROM " + Quoted() + " WHERE rowid=?1";
   sqlite3_stmt* st = conn_->Prepare(sql);
   sqlite3_bind_int64(st, 1, rowId);
-  bool found = sqlite3_step(st) == SQLITE_ROW;
+  int rc = sqlite3_step(st);
+  bool found = rc == SQLITE_ROW;
   if (found) {
     if (r.size() < columns_.size()) r.resize(columns_.size());
-    for (size_t i = 0; i < columns_.size(); ++i) r[i] = dbimpl::Column(st, static_cast<int>(i));
+    for (size_t i = 0; i < columns_.size(); ++i) r[i] = dbimpl::Column(st, static_cast<int>(i), textColumns_[i]);
   }
+  String reason = rc == SQLITE_ROW || rc == SQLITE_DONE ? "" : sqlite3_errmsg(conn_->db);
   sqlite3_reset(st);
+  // A row that cannot be read is never handed out as a blank one.
+  if (!reason.empty())
+    EngineError(rc, Format("Cannot read row %lld of %s: %s", rowId, TableName.c_str(), reason.c_str()));
   return found;
 }
 
@@ -1455,12 +1680,14 @@ bool TTable::FindRowByKey(const std::vector<TField*>& keys, const std::vector<Va
   sqlite3_stmt* st = conn_->Prepare(sql);
   for (size_t i = 0; i < values.size() && i < keys.size(); ++i)
     dbimpl::Bind(st, static_cast<int>(i + 1), keys[i]->DataType() == ftString ? values[i] : keys[i]->Convert(values[i]));
-  bool found = sqlite3_step(st) == SQLITE_ROW;
+  int rc = sqlite3_step(st);
+  bool found = rc == SQLITE_ROW;
   if (found) {
     r.assign(columns_.size(), Variant());
-    for (size_t i = 0; i < columns_.size(); ++i) r[i] = dbimpl::Column(st, static_cast<int>(i + 1));
+    for (size_t i = 0; i < columns_.size(); ++i) r[i] = dbimpl::Column(st, static_cast<int>(i + 1), textColumns_[i]);
   }
   sqlite3_reset(st);
+  conn_->Check(rc, "Cannot read " + TableName);
   return found;
 }
 

@@ -18,6 +18,10 @@
 class EDatabaseError : public Exception {
   using Exception::Exception;
 };
+// A table file that another program holds locked.
+class EDatabaseLocked : public EDatabaseError {
+  using EDatabaseError::EDatabaseError;
+};
 
 // Money, exact: ten-thousandths of the unit.
 using Currency = std::int64_t;
@@ -345,6 +349,14 @@ struct TTableSchema {
 
 // Writes a new, empty table file; an existing file is replaced.
 void CreateTableFile(const String& path, const TTableSchema& schema);
+// Gives the text columns of a table file written by older versions (whose
+// column type let the file turn number-like texts into numbers) text
+// affinity, in one transaction; every row and id stays, and a value already
+// stored as a number becomes the text it was shown as. False when the file
+// needed nothing.
+bool UpgradeTextColumns(const String& path);
+// Whether the file has such columns; EDatabaseError when it is no table file.
+bool HasOldTextColumns(const String& path);
 // The file of a table name in a folder, whatever the letter case; the name as
 // given when there is none.
 String FindTableFile(const String& folder, const String& tableName);
@@ -416,6 +428,7 @@ private:
   std::shared_ptr<dbimpl::Connection> conn_;
   String alias_, table_, path_;
   std::vector<String> columns_;  // stored column names, by data slot
+  std::vector<bool> textColumns_;  // by data slot: read as text whatever is stored
   String indexName_, indexFields_;
   std::unique_ptr<MasterLink> masterLink_;
   std::vector<Variant> masterValues_;

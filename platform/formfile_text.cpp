@@ -101,6 +101,22 @@ public:
 private:
   [[noreturn]] void Fail(const String& msg) { throw EParserError(FormErrorText(file_, line_, msg)); }
 
+  // Objects, lists and item collections nest by recursion; a bound keeps a
+  // damaged or hostile description from exhausting the stack.
+  static constexpr int MaxNesting = 64;
+  class Nesting {
+  public:
+    explicit Nesting(Parser& p) : p_(p) {
+      if (++p_.depth_ > MaxNesting) p_.Fail("nested deeper than " + std::to_string(MaxNesting) + " levels");
+    }
+    ~Nesting() { --p_.depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+  private:
+    Parser& p_;
+  };
+
   char Peek() const { return p_ < s_.size() ? s_[p_] : '\0'; }
 
   void Skip() {
@@ -148,6 +164,7 @@ private:
   }
 
   TFormObject Object() {
+    Nesting nesting(*this);
     if (!AtWord("object")) Fail("'object' expected");
     TFormObject o;
     o.Line = line_;
@@ -189,6 +206,7 @@ private:
   }
 
   TFormValue Value() {
+    Nesting nesting(*this);
     TFormValue v;
     v.Line = line_;
     char c = Peek();
@@ -288,7 +306,9 @@ private:
       while (std::isxdigit(static_cast<unsigned char>(Peek()))) ++p_;
       unsigned long long u = 0;
       auto r = std::from_chars(s_.data() + h, s_.data() + p_, u, 16);
-      if (h == p_ || r.ec != std::errc() || u > 0xFFFFFFFFFFFFFFFFull) Fail("bad hexadecimal number");
+      if (h == p_ || r.ec != std::errc()) Fail("bad hexadecimal number");
+      // Negating a value beyond the largest integer has no result.
+      if (neg && u > 0x7FFFFFFFFFFFFFFFull) Fail("hexadecimal number out of range");
       v.Kind = TFormValue::vaInteger;
       v.Int = neg ? -static_cast<long long>(u) : static_cast<long long>(u);
       return;
@@ -391,6 +411,7 @@ private:
   String file_;
   size_t p_ = 0;
   int line_ = 1;
+  int depth_ = 0;
 };
 
 // ---- printing

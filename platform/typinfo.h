@@ -22,6 +22,7 @@
 #include <optional>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/classes.h"
@@ -224,7 +225,12 @@ TPropInfo Scalar(const char* name, TPropKind kind, Access<C, T> a, T def, FromVa
   p.Name = name;
   p.Kind = kind;
   p.Read = [a, from, n = p.Name](TPersistent* o, const TFormValue& v, TReadContext& r) {
-    a.Set(Self<C>(o, n), FromLL<T>(from(v, r)));
+    long long value = from(v, r);
+    // An integer the property cannot hold would wrap silently.
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+      if (!std::in_range<T>(value)) r.Fail(v.Line, std::to_string(value) + " is out of the range of " + n);
+    }
+    a.Set(Self<C>(o, n), FromLL<T>(value));
   };
   p.Write = [a, def, to, n = p.Name](TPersistent* o, TWriteContext&) -> std::optional<TFormValue> {
     T v = a.Get(Self<C>(o, n));

@@ -1,5 +1,7 @@
 // The published properties of the controls and forms, for the descriptions.
 #include <climits>
+#include <string>
+#include <utility>
 
 #include "platform/forms.h"
 #include "platform/menus.h"
@@ -75,6 +77,7 @@ void RegisterControlsClasses() {
           "TabOrder",
           [](TPersistent* o, const TFormValue& v, TReadContext& r) {
             if (v.Kind != TFormValue::vaInteger) r.Fail(v.Line, "integer expected");
+            if (!std::in_range<int>(v.Int)) r.Fail(v.Line, std::to_string(v.Int) + " is out of the range of TabOrder");
             dynamic_cast<TWinControl&>(*o).SetTabOrder(static_cast<int>(v.Int));
           },
           [](TPersistent* o, TWriteContext&) -> std::optional<TFormValue> {

@@ -169,26 +169,47 @@ void SimulatedCentralUnit::Schedule(Clock::time_point at, Action action) {
   Wake();
 }
 
+bool SimulatedCentralUnit::InputFull(Clock::time_point now) const {
+  if (framesWaiting_ >= MaxWaitingFrames) return true;
+  // Replies the far end does not take hold up the unit as well.
+  if (pending_.size() >= MaxPendingOutput) return true;
+  if (!pacing_) return false;
+  return rxLineFree_ - now >= ByteTime9600 * InputBufferBytes ||
+         txLineFree_ - now >= ByteTime9600 * OutputBacklogBytes;
+}
+
 void SimulatedCentralUnit::ReadLine() {
+  // One buffer a pass: the loop then runs what is due and lets the other
+  // threads in, however fast the bytes come.
   BYTE buffer[512];
-  for (;;) {
-    ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n <= 0) return;
-    Clock::time_point now = Clock::now();
-    for (ssize_t i = 0; i < n; ++i) {
-      Clock::time_point at = now;
-      if (pacing_) {
-        rxLineFree_ = std::max(now, rxLineFree_) + ByteTime9600;
-        at = rxLineFree_;
-      }
-      rawFrame_.push_back(buffer[i]);
-      if (rawFrame_.size() > std::size_t(cuframe::MaxLength)) rawFrame_.erase(rawFrame_.begin());
-      if (parser_.Feed(buffer[i]) != cuframe::Parser::prFrame) continue;
-      receive_package frame = parser_.Frame();
-      std::size_t length = std::size_t(frame.count) + 1 + cuframe::HeaderLength;
-      std::vector<BYTE> raw(rawFrame_.end() - std::ptrdiff_t(length), rawFrame_.end());
+  ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n <= 0) return;
+  Clock::time_point now = Clock::now();
+  for (ssize_t i = 0; i < n; ++i) {
+    // A unit fed faster than it can take bytes in loses them, as a full
+    // receive buffer does.
+    if (InputFull(now)) {
+      ++inputOverruns_;
+      continue;
+    }
+    Clock::time_point at = now;
+    if (pacing_) {
+      rxLineFree_ = std::max(now, rxLineFree_) + ByteTime9600;
+      at = rxLineFree_;
+    }
+    for (const cuframe::Parser::Event& e : parser_.Feed(buffer[i])) {
+      if (e.result != cuframe::Parser::prFrame) continue;
+      receive_package frame = e.frame;
+      BYTE payload[cuframe::MaxPayload];
+      payload[0] = frame.type;
+      std::copy_n(frame.data, frame.count, payload + 1);
+      std::vector<BYTE> raw = cuframe::Encode(frame.address, payload, std::size_t(frame.count) + 1);
+      ++framesWaiting_;
       Schedule(at, [this, at, raw] { Record(LoggedFrame::ToUnit, at, raw); });
-      Schedule(at + turnaround_, [this, frame, raw] { HandleFrame(frame, raw); });
+      Schedule(at + turnaround_, [this, frame, raw] {
+        --framesWaiting_;
+        HandleFrame(frame, raw);
+      });
     }
   }
 }
@@ -239,12 +260,12 @@ void SimulatedCentralUnit::Record(LoggedFrame::Direction direction, Clock::time_
   entry.bytes = bytes;
   cuframe::Parser parser;
   for (BYTE b : bytes) {
-    if (parser.Feed(b) == cuframe::Parser::prFrame) {
-      const receive_package& f = parser.Frame();
+    for (const cuframe::Parser::Event& e : parser.Feed(b)) {
+      if (e.result != cuframe::Parser::prFrame) continue;
       entry.valid = true;
-      entry.address = f.address;
-      entry.type = f.type;
-      entry.data.assign(f.data, f.data + f.count);
+      entry.address = e.frame.address;
+      entry.type = e.frame.type;
+      entry.data.assign(e.frame.data, e.frame.data + e.frame.count);
     }
   }
   // A long demo run would otherwise keep every poll it ever answered.
@@ -709,6 +730,11 @@ void SimulatedCentralUnit::HoldInput(bool hold) {
   std::lock_guard lock(mutex_);
   holdInput_ = hold;
   Wake();
+}
+
+std::uint64_t SimulatedCentralUnit::InputOverruns() const {
+  std::lock_guard lock(mutex_);
+  return inputOverruns_;
 }
 
 void SimulatedCentralUnit::DropLine() {

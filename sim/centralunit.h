@@ -72,6 +72,14 @@ public:
   static constexpr auto LateReplyDelay = std::chrono::milliseconds(2300);
   static constexpr int FloodCount = 40;
   static constexpr std::size_t MaxLogEntries = 200000;  // the older half goes beyond this
+  // The unit's input: bytes on their way in (when paced) and received frames
+  // not yet handled, each well above what a link's 1,023-byte transmit ring
+  // can send at once. Beyond these, and while its replies are not taken off
+  // the line, the unit drops what it reads.
+  static constexpr int InputBufferBytes = 4096;
+  static constexpr int MaxWaitingFrames = 1024;
+  static constexpr int OutputBacklogBytes = 1024;  // paced replies not yet on the line
+  static constexpr std::size_t MaxPendingOutput = 64 * 1024;
 
   SimulatedCentralUnit();
   ~SimulatedCentralUnit();  // stops
@@ -138,6 +146,8 @@ public:
   // Stops reading the line, as a unit that has hung would; bytes pile up in
   // the line's buffers.
   void HoldInput(bool hold);
+  // Bytes dropped because the unit's input was full.
+  std::uint64_t InputOverruns() const;
   // Closes the unit's side of the line now.
   void DropLine();
   // Bytes or a frame sent without being asked for.
@@ -174,6 +184,7 @@ private:
 
   void Run();
   void ReadLine();
+  bool InputFull(Clock::time_point now) const;
   void WritePending();
   void Schedule(Clock::time_point at, Action action);
   void HandleFrame(const receive_package& frame, const std::vector<BYTE>& raw);
@@ -197,7 +208,8 @@ private:
   std::chrono::microseconds turnaround_{1000};
   Clock::time_point rxLineFree_{}, txLineFree_{};
   cuframe::Parser parser_;
-  std::vector<BYTE> rawFrame_;
+  int framesWaiting_ = 0;  // received, not yet handled
+  std::uint64_t inputOverruns_ = 0;
   bool holdInput_ = false;
 
   std::multimap<Clock::time_point, Action> events_;

@@ -1,6 +1,7 @@
 #include "database/DataModule1.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -146,6 +147,40 @@ TEST_F(DataModule, TablesAreHeldExclusively) {
   EXPECT_TRUE(Contains("Delegate.DB"));
   dm->CloseTables();
   EXPECT_TRUE(second->OpenTablesIn(folders.DatabasePath));
+}
+
+TEST_F(DataModule, TextsAreReadBackExactlyAsTyped) {
+  auto dm = Create();
+  TTable* d = dm->DelegateTable;
+  d->Append();
+  d->FieldByName("FirstName")->SetAsString("James");
+  d->FieldByName("LastName")->SetAsString("007");
+  d->FieldByName("SocSecNumber")->SetAsString("0101011234");
+  d->FieldByName("Organisation")->SetAsString("1e3");
+  d->Post();
+  AddDelegate(*dm, "Anna", "Berg");
+  TTable* a = dm->AgendaTable;
+  for (const char* order : {"1.10", "007"}) {
+    a->Append();
+    a->FieldByName("MatterOrderNumber")->SetAsString(order);
+    a->FieldByName("Matter")->SetAsString(String("Punkt ") + order);
+    a->Post();
+  }
+  auto check = [&] {
+    ASSERT_TRUE(d->Locate("LastName", {"007"}));
+    EXPECT_EQ(d->FieldByName("LastName")->AsString(), "007");
+    EXPECT_EQ(d->FieldByName("SocSecNumber")->AsString(), "0101011234");
+    EXPECT_EQ(d->FieldByName("Organisation")->AsString(), "1e3");
+    EXPECT_EQ(d->FieldByName("FirstLastNameCalculated")->AsString(), "James 007");
+    std::vector<String> orders;
+    for (a->First(); !a->Eof(); a->Next()) orders.push_back(a->FieldByName("MatterOrderNumber")->AsString());
+    std::sort(orders.begin(), orders.end());
+    EXPECT_EQ(orders, (std::vector<String>{"007", "1.10"}));
+  };
+  check();
+  dm->CloseTables();
+  ASSERT_TRUE(dm->OpenTables());
+  check();
 }
 
 TEST_F(DataModule, CalculatedFullName) {
@@ -347,6 +382,15 @@ struct Upgrade : DataModule {
     MakeOldDatabase(Folder("DB_Old/Backup"));
     folders.DatabasePath = Folder("DB_Old");
   }
+  // A table file opened exclusively on a connection of its own, as another program holds it.
+  static TTable* Hold(TComponent& holder, const String& folder, const String& file) {
+    auto* held = new TTable(&holder);
+    held->DatabaseName = folder;
+    held->TableName = file;
+    held->Exclusive = true;
+    held->Open();
+    return held;
+  }
   // The rows of a table file as "field=value" texts.
   std::vector<String> Rows(const String& folder, const String& file, const std::vector<String>& fields) {
     TComponent owner;
@@ -399,6 +443,80 @@ TEST_F(Upgrade, NewColumnsInPlaceKeepEveryIdAndLinkInTheDatabaseAndItsBackup) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Folder("DB_Old/DBUD1")), fs::directory_iterator()), 2);
 }
 
+// Gives the table file the text columns of older versions, whose type let
+// SQLite store number-like texts as numbers, and adds rows as they did.
+void MakeOldTextFile(const String& path, const std::vector<String>& inserts) {
+  sqlite3* db = nullptr;
+  auto open = [&] {
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_create_collation(db, "SWEDISH", SQLITE_UTF8, nullptr,
+                             [](void*, int na, const void* a, int nb, const void* b) {
+                               return AnsiCompareText(String(static_cast<const char*>(a), size_t(na)),
+                                                      String(static_cast<const char*>(b), size_t(nb)));
+                             });
+  };
+  open();
+  char* err = nullptr;
+  const char* old =
+      "PRAGMA writable_schema=ON;"
+      "UPDATE sqlite_master SET sql=replace(sql, 'VARCHAR(', 'ALPHA(') WHERE type='table';"
+      "PRAGMA writable_schema=OFF;";
+  ASSERT_EQ(sqlite3_exec(db, old, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_close(db);
+  open();  // the changed schema is read afresh
+  for (const String& sql : inserts)
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << sql;
+  sqlite3_close(db);
+}
+
+TEST_F(Upgrade, OldTextColumnsBecomeTextKeepingEveryRowInTheDatabaseAndItsBackup) {
+  for (const String& folder : {Folder("DB_Old"), Folder("DB_Old/Backup")}) {
+    MakeOldTextFile(folder + "/Delegate.DB",
+                    {"INSERT INTO Delegate (LastName, FirstName, Organisation, SocSecNumber) VALUES "
+                     "('007', 'James', '1e3', '0101011234'), ('Berg', 'Anna', 'Kommun A', NULL)"});
+    MakeOldTextFile(folder + "/Agenda.db",
+                    {"INSERT INTO Agenda (MatterOrderNumber, Matter) VALUES ('1.10', 'Budget'), ('007', '9e999')"});
+  }
+  auto dm = Create();
+  ASSERT_TRUE(shown.empty()) << shown[0];
+  dm->CloseTables();
+  for (const String& folder : {Folder("DB_Old"), Folder("DB_Old/Backup")}) {
+    SCOPED_TRACE(folder);
+    // The leading zeros the old files had dropped cannot come back; the rest reads as it was shown.
+    EXPECT_EQ(Rows(folder, "Delegate.DB", {"DelegateID", "LastName", "Organisation", "SocSecNumber"}),
+              (std::vector<String>{"DelegateID=1 LastName=Berg Organisation=null SocSecNumber=null",
+                                   "DelegateID=2 LastName=7 Organisation=1000 SocSecNumber=101011234",
+                                   "DelegateID=3 LastName=Berg Organisation=Kommun A SocSecNumber=null"}));
+    EXPECT_EQ(Rows(folder, "Agenda.db", {"MatterID", "MatterOrderNumber", "Matter"}),
+              (std::vector<String>{"MatterID=1 MatterOrderNumber=1.1 Matter=Budget",
+                                   "MatterID=2 MatterOrderNumber=7 Matter=inf"}));
+  }
+  // Texts typed from now on stay as typed.
+  ASSERT_TRUE(dm->OpenTables());
+  dm->AgendaTable->Append();
+  dm->AgendaTable->FieldByName("MatterOrderNumber")->SetAsString("007");
+  dm->AgendaTable->Post();
+  dm->CloseTables();
+  EXPECT_EQ(Rows(Folder("DB_Old"), "Agenda.db", {"MatterOrderNumber"}).back(), "MatterOrderNumber=007");
+}
+
+TEST_F(Upgrade, ALockedTableOfTheCurrentDatabaseGivesOneMessageNamingTheLock) {
+  TComponent holder;  // another program holds the seating table
+  TTable* held = Hold(holder, Folder("DB_Old"), "Seating.DB");
+  auto dm = Create();
+  EXPECT_FALSE(dm->SeatingTable->Active());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("Seating.DB"), String::npos) << shown[0];
+  EXPECT_NE(shown[0].find("locked by another program"), String::npos) << shown[0];
+  // Once the other program lets go, the table is upgraded and opens.
+  delete held;
+  shown.clear();
+  ASSERT_TRUE(dm->OpenTables());
+  EXPECT_TRUE(shown.empty());
+  dm->SeatingTable->Last();
+  EXPECT_EQ(dm->SeatingTable->FieldByName("CameraPreset")->AsInteger(), 5);
+}
+
 TEST_F(Upgrade, ARestoredOldBackupIsUpgradedWhenItIsOpened) {
   auto dm = Create();
   dm->CloseTables();
@@ -416,11 +534,7 @@ TEST_F(Upgrade, AFailingDatabaseIsReportedAndTheOthersGoOn) {
   MakeOldDatabase(Folder("DB_Broken"));
   testsupport::WriteFile(Folder("DB_Broken/DBUD2"), "a file where the keeping folder goes");
   TComponent holder;  // another program holds the locked database's fee types
-  auto* held = new TTable(&holder);
-  held->DatabaseName = Folder("DB_Locked");
-  held->TableName = "FeeType.db";
-  held->Exclusive = true;
-  held->Open();
+  Hold(holder, Folder("DB_Locked"), "FeeType.db");
 
   auto dm = Create();
   EXPECT_TRUE(dm->SeatingTable->Active());  // the current database opened, upgraded

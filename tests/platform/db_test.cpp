@@ -1,6 +1,7 @@
 #include "platform/db.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -297,15 +298,18 @@ TEST_F(Db, AnExclusiveTableCannotBeOpenedByAnotherProcess) {
       other.TableName = "People.DB";
       other.Open();
       code = 1;
-    } catch (const EDatabaseError& e) {
-      code = String(e.what()).find("People.DB") != String::npos ? 0 : 2;
+    } catch (const EDatabaseLocked& e) {
+      String text = e.what();
+      code = text.find("People.DB") != String::npos && text.find("locked by another program") != String::npos ? 0 : 2;
+    } catch (const EDatabaseError&) {
+      code = 2;
     }
     _exit(code);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the second process opened the table; 2: the error did not name it";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the second process opened the table; 2: the error did not name the lock";
   t->Close();
   // Once closed, anyone may open it.
   TComponent other;
@@ -481,6 +485,142 @@ TEST_F(Db, TransactionsCommitTogetherOrNotAtAll) {
   }
   EXPECT_EQ(Walk(people), std::vector<String>{"kept"});
   EXPECT_EQ(Walk(child, "Name"), std::vector<String>{"kept"});
+}
+
+// Runs SQL on a table file directly, as another program (or an older
+// version of this one) would.
+struct RawFile {
+  sqlite3* db = nullptr;
+  explicit RawFile(const String& path) {
+    sqlite3_open(path.c_str(), &db);
+    // Older files were written with their indexes in this order.
+    sqlite3_create_collation(db, "SWEDISH", SQLITE_UTF8, nullptr,
+                             [](void*, int na, const void* a, int nb, const void* b) {
+                               return AnsiCompareText(String(static_cast<const char*>(a), size_t(na)),
+                                                      String(static_cast<const char*>(b), size_t(nb)));
+                             });
+  }
+  ~RawFile() { sqlite3_close(db); }
+  void Exec(const String& sql) {
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << " in " << sql;
+  }
+  String Single(const String& sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    String r;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return r;
+  }
+};
+
+TEST_F(Db, TextThatLooksLikeANumberIsKeptAsTyped) {
+  TTable* t = Table("People.DB");
+  t->Open();
+  const std::vector<String> texts = {"007", "0101011234", "1e3", "9e999", "1.10", " 12 ", "-0"};
+  for (const String& text : texts) Add(t, text, text);
+  auto check = [&](TTable* table) {
+    EXPECT_EQ(Walk(table, "LastName"), texts);
+    EXPECT_EQ(Walk(table, "Org"), texts);
+    EXPECT_TRUE(table->Locate("LastName", {"007"}));
+    EXPECT_EQ(table->FieldByName("Org")->AsString(), "007");
+    EXPECT_TRUE(table->Locate("Org", {"1.10"}));
+    EXPECT_FALSE(table->Locate("LastName", {"7"}));
+  };
+  check(t);
+  t->Close();
+  t->Open();
+  check(t);
+  t->Close();
+  RawFile raw(dir.str() + "/People.DB");
+  EXPECT_EQ(raw.Single("SELECT count(*) FROM People WHERE typeof(LastName)<>'text' OR typeof(Org)<>'text'"), "0");
+}
+
+TEST_F(Db, OldTextColumnsAreConvertedInPlaceKeepingEveryRowAndId) {
+  String path = dir.str() + "/Old.db";
+  {
+    RawFile raw(path);
+    raw.Exec(
+        "CREATE TABLE \"Old\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"LastName\" ALPHA(32) NOT NULL, "
+        "\"Org\" ALPHA(16), \"N\" LONGINT);"
+        "CREATE INDEX \"byLastName\" ON \"Old\" (\"LastName\" COLLATE SWEDISH);"
+        "INSERT INTO Old (LastName, Org, N) VALUES ('007', '1e3', 1), ('0101011234', '9e999', 2),"
+        " ('1.10', 'Kommun A', 3), ('Berg', NULL, 4), ('gone', NULL, 5);"
+        "DELETE FROM Old WHERE ID=5;");
+    // The old type turned the number-like texts into numbers.
+    EXPECT_EQ(raw.Single("SELECT typeof(LastName) FROM Old WHERE ID=1"), "integer");
+  }
+  // A log without a key keeps its rows in the order appended.
+  String logPath = dir.str() + "/Log.db";
+  {
+    RawFile raw(logPath);
+    raw.Exec(
+        "CREATE TABLE \"Log\" (\"What\" ALPHA(16) NOT NULL);"
+        "INSERT INTO Log VALUES ('3'), ('b'), ('1'), ('a');");
+  }
+
+  ASSERT_TRUE(UpgradeTextColumns(path));
+  ASSERT_TRUE(UpgradeTextColumns(logPath));
+  EXPECT_FALSE(UpgradeTextColumns(path));  // once only
+
+  TTable* t = Table("Old.db");
+  t->Open();
+  // Leading zeros the old files had already dropped cannot come back.
+  EXPECT_EQ(Walk(t, "ID"), (std::vector<String>{"1", "2", "3", "4"}));
+  EXPECT_EQ(Walk(t, "LastName"), (std::vector<String>{"7", "101011234", "1.1", "Berg"}));
+  EXPECT_EQ(Walk(t, "Org"), (std::vector<String>{"1000", "inf", "Kommun A", ""}));
+  EXPECT_EQ(Walk(t, "N"), (std::vector<String>{"1", "2", "3", "4"}));
+  EXPECT_EQ(t->FieldByName("LastName")->Size(), 32);
+  EXPECT_TRUE(t->FieldByName("LastName")->Required);
+  EXPECT_EQ(t->IndexNames(), std::vector<String>{"byLastName"});
+  // From now on texts stay texts, and deleted ids are still not reused.
+  t->Append();
+  t->FieldByName("LastName")->SetAsString("007");
+  t->Post();
+  EXPECT_EQ(t->FieldByName("ID")->AsInteger(), 6);
+  t->Close();
+  TTable* log = Table("Log.db");
+  log->Open();
+  EXPECT_EQ(Walk(log, "What"), (std::vector<String>{"3", "b", "1", "a"}));
+
+  RawFile raw(path);
+  EXPECT_EQ(raw.Single("SELECT LastName FROM Old WHERE ID=6"), "007");
+  EXPECT_EQ(raw.Single("SELECT count(*) FROM Old WHERE typeof(LastName)<>'text'"), "0");
+  EXPECT_EQ(raw.Single("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(Db, ARowThatCannotBeReadIsReportedNotHandedOutBlank) {
+  String path = dir.str() + "/child.db";
+  {
+    RawFile raw(path);
+    raw.Exec("INSERT INTO Child (ParentID, Name) VALUES (1, 'a'), (1, replace(hex(zeroblob(10000)), '0', 'Q')), (1, 'c')");
+  }
+  // Break the chain of the long text's overflow pages, as a damaged disk would.
+  String bytes = testsupport::ReadFile(path);
+  size_t page = 4096, at = String::npos;
+  for (size_t i = bytes.find("QQQQ"); i != String::npos; i = bytes.find("QQQQ", i + 1))
+    if (i % page == 4) {
+      at = i - 4;
+      break;
+    }
+  ASSERT_NE(at, String::npos);
+  bytes.replace(at, 4, "\x7F\xFF\xFF\xFF");
+  testsupport::WriteFile(path, bytes);
+
+  TTable* t = Table("child.db");
+  t->Open();
+  EXPECT_EQ(t->FieldByName("Name")->AsString(), "a");
+  try {
+    t->Next();
+    FAIL() << "the damaged row was handed out as '" << t->FieldByName("Name")->AsString() << "'";
+  } catch (const EDatabaseError& e) {
+    String text = e.what();
+    EXPECT_NE(text.find("child.db"), String::npos) << text;
+    EXPECT_NE(text.find("row 2"), String::npos) << text;
+    EXPECT_NE(text.find("malformed"), String::npos) << text;
+  }
 }
 
 TEST_F(Db, AFieldAddedInPlaceKeepsEveryRow) {

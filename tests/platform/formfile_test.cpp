@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/collections.h"
+#include "resources/embedded.h"
 
 // A small class family that exercises every kind of property a description
 // carries, and a window class that binds fields and handlers by name.
@@ -347,6 +348,10 @@ TEST(FormFile, ErrorsNameTheFileAndLineAndLeaveNoComponentsBehind) {
       {"    ColData = 5\n", "bad.form:3: list expected"},
       {"    RangeHigh = {0102}\n", "bad.form:3: Stream read error"},
       {"    Look = 3\n", "bad.form:3: property Look is set through its own properties"},
+      {"    Count = 4294967396\n", "bad.form:3: 4294967396 is out of the range of Count"},
+      {"    Bands = <\n      item\n        Width = -2147483649\n      end>\n",
+       "bad.form:5: -2147483649 is out of the range of Width"},
+      {"    Count = -$8000000000000000\n", "bad.form:3: hexadecimal number out of range"},
   };
   for (const Case& c : cases) {
     TTestWindow w(nullptr);
@@ -361,6 +366,53 @@ TEST(FormFile, ErrorsNameTheFileAndLineAndLeaveNoComponentsBehind) {
     EXPECT_EQ(w.ComponentCount(), 0) << c.body;
     EXPECT_EQ(w.First, nullptr) << c.body;
     EXPECT_EQ(w.ComponentState() & csLoading, 0u);
+  }
+}
+
+TEST(FormFile, DeepNestingIsRefusedWithTheFileAndLine) {
+  auto repeat = [](const String& piece, int times) {
+    String r;
+    for (int i = 0; i < times; ++i) r += piece;
+    return r;
+  };
+  struct Case {
+    const char* what;
+    String text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"30 KB of '(' in a list", "object Win: TTestWindow\n  ColData = " + repeat("(", 30000) + "\nend\n",
+       "deep.form:2: nested deeper than 64 levels"},
+      {"objects in objects, one a line", "object Win: TTestWindow\n" + repeat("object X: TProbe\n", 100),
+       "deep.form:65: nested deeper than 64 levels"},
+      {"collections in collection items",
+       "object Win: TTestWindow\n  Bands = " + repeat("<item Bands = ", 70) + "\nend\n",
+       "deep.form:2: nested deeper than 64 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestWindow w(nullptr);
+    try {
+      ReadComponentText(c.text, "deep.form", &w);
+      ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(String(e.what()), c.message);
+    }
+    EXPECT_EQ(w.ComponentCount(), 0);
+  }
+  // Right at the limit (the object, 62 lists, the value in them) a description still reads.
+  String lists = repeat("(", 62) + "1" + repeat(")", 62);
+  EXPECT_NO_THROW(ParseFormText("object Win: TTestWindow\n  ColData = " + lists + "\nend\n", "edge.form"));
+}
+
+TEST(FormFile, EveryCompiledInDescriptionSurvivesARoundTrip) {
+  ASSERT_FALSE(resources::FormFiles().empty());
+  for (const auto& [name, text] : resources::FormFiles()) {
+    SCOPED_TRACE(String(name));
+    TFormObject first = ParseFormText(String(text), String(name));
+    String printed = PrintFormText(first);
+    TFormObject second = ParseFormText(printed, String(name));
+    EXPECT_EQ(PrintFormText(second), printed);
   }
 }
 

@@ -4,8 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
+#if defined(__SANITIZE_ADDRESS__)
+// The address checker's own count of live heap bytes.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 #include "sim/simlink.h"
 
@@ -240,13 +253,12 @@ TEST_F(CentralUnitTest, FaultsReachTheLinkAsTheyWould) {
   }
 }
 
-TEST_F(CentralUnitTest, TruncatedReplySpoilsTheNextFrameThenTheLinkRecovers) {
+TEST_F(CentralUnitTest, TruncatedReplyCostsOnlyItself) {
   unit().InjectFault(0x18, Fault::Truncated);
   EXPECT_FALSE(Ask(0, {0x18}, 0x18, 300));
-  EXPECT_FALSE(Ask(0, {0x18}, 0x18, 300)) << "the cut frame swallows the next reply";
-  bool recovered = false;
-  for (int i = 0; i < 3 && !recovered; ++i) recovered = Ask(0, {0x18}, 0x18, 300).has_value();
-  EXPECT_TRUE(recovered);
+  // The cut frame is found out when the next reply runs into it, and that reply is still read.
+  EXPECT_EQ(Ask(0, {0x18}, 0x18, 300), Bytes({50, 0, 100}));
+  EXPECT_EQ(link.Link().TakeErrorCode(), leChecksum);
 }
 
 TEST_F(CentralUnitTest, FloodFillsTheReceiveRing) {
@@ -309,6 +321,128 @@ TEST(CentralUnitPacing, BytesTakeTheirTimeAt9600Baud) {
   std::vector<sim::LoggedFrame> log = link.Unit().Log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_GE(log[1].time - log[0].time, 16 * sim::ByteTime9600 + 5ms);
+}
+
+// Bytes the process holds on its heap.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// The far end of the line, opened raw as a program's port would be.
+class RawLine {
+public:
+  explicit RawLine(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios tio{};
+    if (fd_ >= 0 && tcgetattr(fd_, &tio) == 0) {
+      cfmakeraw(&tio);
+      tcsetattr(fd_, TCSANOW, &tio);
+    }
+  }
+  ~RawLine() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Open() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  // Sends all of it, waiting for room.
+  void Send(const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += std::size_t(n);
+        continue;
+      }
+      pollfd p{fd_, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    }
+  }
+  // Waits for a frame of this type, dropping everything before it.
+  bool AwaitFrame(BYTE type, std::chrono::milliseconds limit) {
+    cuframe::Parser parser;
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      BYTE buffer[4096];
+      ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t i = 0; i < n; ++i)
+        for (const cuframe::Parser::Event& e : parser.Feed(buffer[i]))
+          if (e.result == cuframe::Parser::prFrame && e.frame.type == type) return true;
+    }
+    return false;
+  }
+
+private:
+  int fd_ = -1;
+};
+
+// A sender far faster than 9600 baud, that never reads what comes back. The
+// flood lasts 2 s per mode rather than 30: unbounded, the unit grew by some
+// 190 MB a second, so 100 MB is passed within the first second.
+TEST(CentralUnitFlood, AFloodedUnitStaysBoundedAndAnswersAfterwards) {
+  constexpr auto FloodTime = 2s;
+  constexpr std::size_t Limit = 100u << 20;
+  for (bool paced : {true, false}) {
+    SCOPED_TRACE(paced ? "paced at 9600 baud" : "unpaced");
+    sim::SimulatedCentralUnit unit;
+    unit.SetPacing(paced);
+    ASSERT_TRUE(unit.Start()) << unit.Error();
+    RawLine line(unit.SlavePath());
+    ASSERT_TRUE(line.Open());
+
+    // Polls, each answered by the unit, and broken frames between them.
+    Bytes chunk;
+    for (int i = 0; i < 200; ++i) {
+      Bytes poll = cuframe::Encode(0, {0x29});
+      chunk.insert(chunk.end(), poll.begin(), poll.end());
+      if (i % 10 == 0) chunk.insert(chunk.end(), {0x01, 0x26, 0x01, 0xFF});
+    }
+    const std::size_t before = HeapInUse();
+    std::atomic<bool> flooding{true};
+    std::atomic<std::uint64_t> sent{0};
+    std::thread flooder([&] {
+      while (flooding.load()) {
+        ssize_t n = ::write(line.Fd(), chunk.data(), chunk.size());
+        if (n > 0) sent += std::uint64_t(n);
+        else std::this_thread::yield();
+      }
+    });
+    std::size_t peak = before;
+    auto end = std::chrono::steady_clock::now() + FloodTime;
+    std::uint64_t overruns = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(20ms);
+      peak = std::max(peak, HeapInUse());
+      // The unit's loop lets other threads in while it is flooded.
+      overruns = unit.InputOverruns();
+    }
+    flooding.store(false);
+    flooder.join();
+    peak = std::max(peak, HeapInUse());
+    EXPECT_LT(peak - std::min(peak, before), Limit);
+    std::printf("%s: %.1f MB sent, heap grew by at most %.1f MB, %llu bytes dropped\n", paced ? "paced" : "unpaced",
+                double(sent.load()) / (1 << 20), double(peak - std::min(peak, before)) / (1 << 20),
+                static_cast<unsigned long long>(overruns));
+    // Far more than the line could carry was sent, and the unit dropped it.
+    EXPECT_GT(sent.load(), std::uint64_t(10 * 960));
+    EXPECT_GT(overruns, 0u);
+
+    // What piled up meanwhile goes; once the unit has worked off its full
+    // input, a request gets its answer (asked again as the engine would).
+    tcflush(line.Fd(), TCIOFLUSH);
+    bool answered = false;
+    for (int attempt = 0; attempt < 40 && !answered; ++attempt) {
+      line.Send(cuframe::Encode(0, {0x05}));
+      answered = line.AwaitFrame(0x05, 500ms);
+    }
+    EXPECT_TRUE(answered);
+  }
 }
 
 }  // namespace
