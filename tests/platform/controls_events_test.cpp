@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/controls_host.h"
+#include "platform/extctrls.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;
@@ -66,6 +67,16 @@ protected:
     c->log = &log;
     return c;
   }
+  // Two controls on the shown form, the focus in the first; the log empty.
+  std::pair<Logger*, Logger*> TwoFocusedOnFirst() {
+    auto* a = MakeLogger("a", 10);
+    auto* b = MakeLogger("b", 50);
+    ShowAndWait(form);
+    a->SetFocus();
+    Pump();
+    log.clear();
+    return {a, b};
+  }
   // Holds Shift as the keyboard does, for the keyboard state code reads.
   void Shift(bool down) {
     QWindow* win = form->Widget()->windowHandle();
@@ -119,12 +130,7 @@ TEST_F(EventsTest, PostedAndSentKeysTakeTheDialogKeyRoadAndYieldTheirCharacters)
 }
 
 TEST_F(EventsTest, FocusMovesFirstThenExitAndEnterWithTheNewControlFocused) {
-  auto* a = MakeLogger("a", 10);
-  auto* b = MakeLogger("b", 50);
-  ShowAndWait(form);
-  a->SetFocus();
-  Pump();
-  log.clear();
+  auto [a, b] = TwoFocusedOnFirst();
   b->SetFocus();
   EXPECT_EQ(log, (std::vector<std::string>{"a.kill", "b.set", "a.exit", "b.enter focused"}));
   EXPECT_EQ(form->ActiveControl(), b);
@@ -169,11 +175,7 @@ TEST_F(EventsTest, ARefusedKillFocusKeepsTheFocusAndRaisesNoExit) {
 }
 
 TEST_F(EventsTest, CaptureIsCancelledWhenTheFocusMovesAway) {
-  auto* a = MakeLogger("a", 10);
-  auto* b = MakeLogger("b", 50);
-  ShowAndWait(form);
-  a->SetFocus();
-  Pump();
+  auto [a, b] = TwoFocusedOnFirst();
   a->SetMouseCapture(true);  // a drag under way
   ASSERT_EQ(GetCaptureControl(), a);
   log.clear();
@@ -220,4 +222,48 @@ TEST_F(EventsTest, WheelGivesOneMessagePerNotchAndAddsUpSmallSteps) {
     wheel(s.dx, s.dy);
     EXPECT_EQ(log, s.messages) << s.dx << "," << s.dy;
   }
+}
+
+// A library's own cursor: a resource by name, put into Screen->Cursors under
+// an index of its own, shown while the mouse is over a control using it.
+TEST_F(EventsTest, NamedCursorFromTheResourcesShowsOverAControl) {
+  RegisterResource("TESTRES_MOVECOL", rtCursor,
+                   [](TBitmap& b) {
+                     b.SetSize(16, 16);
+                     b.Canvas()->Brush()->SetColor(clFuchsia);
+                     b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+                     b.Canvas()->Brush()->SetColor(clBlack);
+                     b.Canvas()->FillRect(Rect(4, 4, 12, 12));
+                     b.SetTransparentColor(clFuchsia);
+                     b.SetTransparentMode(tmFixed);
+                     b.SetTransparent(true);
+                   },
+                   Point(8, 8));
+  HCURSOR h = LoadCursor(HInstance, "testres_movecol");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(LoadCursor(HInstance, "testres_movecol"), h);  // loaded once
+  EXPECT_EQ(LoadCursor(HInstance, "TESTRES_NOSUCH"), nullptr);
+  const TCursor crMoveCol = 3;
+  Screen->SetCursors(crMoveCol, h);
+  EXPECT_EQ(Screen->Cursors(crMoveCol), h);
+
+  auto* a = MakeLogger("a", 10);
+  auto* shape = Place<TShape>(form, form, 150, 10, 40, 40);  // a graphic control shows it on its parent
+  a->SetCursor(crMoveCol);
+  shape->SetCursor(crMoveCol);
+  ShowAndWait(form);
+  MoveTo(a, Point(5, 5));
+  QCursor shown = a->Widget()->cursor();
+  EXPECT_EQ(shown.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(shown.hotSpot(), QPoint(8, 8));
+  QImage img = shown.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(img.size(), QSize(16, 16));
+  EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);  // the key colour is see-through
+  EXPECT_EQ(img.pixel(8, 8), qRgb(0, 0, 0));
+
+  MoveTo(shape, Point(5, 5));
+  EXPECT_EQ(form->Widget()->cursor().shape(), Qt::BitmapCursor);
+  MoveTo(form, Point(250, 150));
+  EXPECT_EQ(form->Widget()->cursor().shape(), Qt::ArrowCursor);
+  Screen->SetCursors(crMoveCol, nullptr);
 }
