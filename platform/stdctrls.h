@@ -70,7 +70,7 @@ protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // Fits the size to the caption when AutoSize (not while being read).
-  void AdjustBounds();
+  virtual void AdjustBounds();
 
 private:
   void FitText();

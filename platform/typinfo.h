@@ -74,6 +74,11 @@ struct TPropInfo {
   // Written only while this holds (ParentFont and kin); empty: always.
   std::function<bool(TPersistent*)> Stored;
 
+  // The current value, default or not, as a description writes it (integers,
+  // Booleans, enumerations, sets, colours, texts and numbers; empty for the
+  // other kinds).
+  std::function<TFormValue(TPersistent*)> Get;
+
   template <class C>
   TPropInfo&& StoredWhen(bool (C::*pred)() const) && {
     Stored = [pred](TPersistent* o) {
@@ -242,6 +247,7 @@ TPropInfo Scalar(const char* name, TPropKind kind, Access<C, T> a, T def, FromVa
     if (v == def) return std::nullopt;
     return to(ToLL(v));
   };
+  p.Get = [a, to, n = p.Name](TPersistent* o) { return to(ToLL(a.Get(Self<C>(o, n)))); };
   return p;
 }
 
@@ -275,6 +281,7 @@ TPropInfo TextProp(const char* name, Access<C, T> a, String def) {
     if (s == def) return std::nullopt;
     return TFormValue::Text(s);
   };
+  p.Get = [a, n = p.Name](TPersistent* o) { return TFormValue::Text(a.Get(Self<C>(o, n))); };
   return p;
 }
 
@@ -296,6 +303,7 @@ TPropInfo FloatProp(const char* name, Access<C, T> a, double def) {
     if (d == def) return std::nullopt;
     return TFormValue::Real(d);
   };
+  p.Get = [a, n = p.Name](TPersistent* o) { return TFormValue::Real(static_cast<double>(a.Get(Self<C>(o, n)))); };
   return p;
 }
 

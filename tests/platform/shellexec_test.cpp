@@ -1,0 +1,50 @@
+// The shell's Open verb, with the desktop's handler replaced.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/shellexec.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+struct OpenerProbe {
+  OpenerProbe() {
+    shell::testing::SetOpener([this](const String& t) {
+      seen.push_back(t);
+      return answer;
+    });
+  }
+  ~OpenerProbe() { shell::testing::SetOpener(nullptr); }
+  std::vector<String> seen;
+  bool answer = true;
+};
+
+TEST(ShellOpen, AddressesAndExistingFilesReachTheHandler) {
+  OpenerProbe probe;
+  EXPECT_TRUE(ShellOpen("http://www.example.com/a?b=1"));
+  EXPECT_TRUE(ShellOpen("mailto:info@example.com"));
+  EXPECT_TRUE(ShellOpen("www.example.com"));
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.path() / "page.htm", "<html></html>");
+  EXPECT_TRUE(ShellOpen((dir.path() / "page.htm").string()));
+  ASSERT_EQ(probe.seen.size(), 4u);
+  EXPECT_EQ(probe.seen[0], "http://www.example.com/a?b=1");
+  EXPECT_EQ(probe.seen[1], "mailto:info@example.com");
+  EXPECT_EQ(probe.seen[2], "http://www.example.com");
+  EXPECT_EQ(probe.seen[3], "file://" + (dir.path() / "page.htm").string());
+
+  probe.answer = false;  // no handler for it
+  EXPECT_FALSE(ShellOpen("http://www.example.com"));
+}
+
+TEST(ShellOpen, MissingFilesAndBlankTargetsAreRefusedWithoutAsking) {
+  OpenerProbe probe;
+  EXPECT_FALSE(ShellOpen(""));
+  EXPECT_FALSE(ShellOpen("   "));
+  EXPECT_FALSE(ShellOpen("/no/such/folder/page.htm"));
+  EXPECT_FALSE(ShellOpen("C:\\Vorlan\\readme.txt"));
+  EXPECT_TRUE(probe.seen.empty());
+}
+
+}  // namespace
