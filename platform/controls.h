@@ -480,6 +480,50 @@ private:
 
 // ---- Window services
 
+// A window without a control (a utility window): its messages, posted and
+// sent ones and its timers' WM_TIMER, go to Method. Its handle is in the
+// same live set as the controls' windows (IsWindow), but FindControl answers
+// none for it. DeallocateHWnd destroys it; messages still queued for it are
+// dropped. Main thread only, like every window.
+HWND AllocateHWnd(TWndMethod Method);
+void DeallocateHWnd(HWND Handle);
+// What a window does with a message nobody handled: a control's window runs
+// its default handling, a utility window answers 0.
+LRESULT DefWindowProc(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam);
+// Timers on any window handle; WM_TIMER carries the id in WParam.
+bool SetTimer(HWND Handle, UINT IDEvent, UINT ElapseMs);
+bool KillTimer(HWND Handle, UINT IDEvent);
+// True when Child's window lies inside Parent's (at any depth).
+bool IsChild(HWND Parent, HWND Child);
+// The handle of the parent control's window, or none.
+HWND GetParent(HWND Handle);
+// The window's rectangle on the screen, frame included.
+bool GetWindowRect(HWND Handle, TRect& R);
+// The client area: (0, 0) to its width and height.
+bool GetClientRect(HWND Handle, TRect& R);
+// A top-level window maximised or minimised.
+bool IsZoomed(HWND Handle);
+bool IsIconic(HWND Handle);
+
+enum : int {
+  SM_CXSCREEN = 0,
+  SM_CYSCREEN = 1,
+  SM_CXVSCROLL = 2,
+  SM_CYHSCROLL = 3,
+  SM_CXBORDER = 5,
+  SM_CYBORDER = 6,
+  SM_CYVSCROLL = 20,
+  SM_CXHSCROLL = 21,
+  SM_CXEDGE = 45,
+  SM_CYEDGE = 46,
+};
+// Sizes of the look the layer draws (scroll bars, borders, edges) and of the screen.
+int GetSystemMetrics(int Index);
+enum : UINT { SPI_GETWORKAREA = 0x0030 };
+// SPI_GETWORKAREA fills the TRect at Param with the primary screen's work
+// area; other actions answer false.
+bool SystemParametersInfo(UINT Action, UINT UIParam, void* Param, UINT WinIni);
+
 // The control that owns the window of a handle, or none.
 TWinControl* FindControl(HWND Handle);
 bool IsWindow(HWND Handle);

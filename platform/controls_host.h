@@ -41,6 +41,8 @@ public:
 
   virtual bool BaseEvent(QEvent* e) = 0;
   virtual QWidget* AsWidget() = 0;
+  // Where posted messages and timers go: the widget, or a message window's object.
+  virtual QObject* Receiver() { return AsWidget(); }
   virtual void BasePaint(QPaintEvent* e) = 0;
 
 protected:

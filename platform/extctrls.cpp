@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/forms.h"
+#include "platform/frame3d.h"
 #include "platform/typinfo_controls.h"
 
 // ---------------------------------------------------------------- TShape
@@ -104,24 +105,6 @@ void TTimer::Loaded() {
 
 namespace {
 bool Loading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
-
-void Frame3D(TCanvas* c, TRect& r, TColor topLeft, TColor bottomRight, int width) {
-  for (int i = 0; i < width; ++i) {
-    c->Pen()->SetStyle(psSolid);
-    c->Pen()->SetWidth(1);
-    c->Pen()->SetColor(topLeft);
-    c->MoveTo(r.Left, r.Bottom - 1);
-    c->LineTo(r.Left, r.Top);
-    c->LineTo(r.Right - 1, r.Top);
-    c->Pen()->SetColor(bottomRight);
-    c->LineTo(r.Right - 1, r.Bottom - 1);
-    c->LineTo(r.Left - 1, r.Bottom - 1);
-    r.Left += 1;
-    r.Top += 1;
-    r.Right -= 1;
-    r.Bottom -= 1;
-  }
-}
 
 void BevelFrame(TCanvas* c, TRect& r, TPanelBevel bevel, int width) {
   if (bevel == bvNone) return;

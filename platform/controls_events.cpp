@@ -1,0 +1,658 @@
+#include "platform/controls.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QShortcutEvent>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include "platform/controls_internal.h"
+#include "platform/forms.h"
+#include "platform/menus.h"
+
+// Messages of windowed controls, and the translation of Qt's events (mouse,
+// keys, focus, posted messages) into them.
+
+using namespace controls_detail;
+
+TShiftState KeyDataToShiftState(LPARAM KeyData) {
+  TShiftState s;
+  auto mods = QGuiApplication::queryKeyboardModifiers();
+  if (mods & Qt::ShiftModifier) s.Include(ssShift);
+  if (mods & Qt::ControlModifier) s.Include(ssCtrl);
+  if (KeyData & AltMask) s.Include(ssAlt);
+  return s;
+}
+
+TShiftState KeysToShiftState(WORD Keys) {
+  TShiftState s;
+  if (Keys & MK_SHIFT) s.Include(ssShift);
+  if (Keys & MK_CONTROL) s.Include(ssCtrl);
+  if (Keys & MK_LBUTTON) s.Include(ssLeft);
+  if (Keys & MK_RBUTTON) s.Include(ssRight);
+  if (Keys & MK_MBUTTON) s.Include(ssMiddle);
+  if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) s.Include(ssAlt);
+  return s;
+}
+
+namespace {
+
+WORD QtKeyToVk(const QKeyEvent* e) {
+  int k = e->key();
+  bool keypad = e->modifiers() & Qt::KeypadModifier;
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<WORD>('A' + (k - Qt::Key_A));
+  if (k >= Qt::Key_0 && k <= Qt::Key_9)
+    return static_cast<WORD>(keypad ? VK_NUMPAD0 + (k - Qt::Key_0) : '0' + (k - Qt::Key_0));
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<WORD>(VK_F1 + (k - Qt::Key_F1));
+  switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_Clear: return VK_CLEAR;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_Asterisk: return keypad ? VK_MULTIPLY : 0xBB;
+    case Qt::Key_Plus: return keypad ? VK_ADD : 0xBB;
+    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : 0xBD;
+    case Qt::Key_Slash: return keypad ? VK_DIVIDE : 0xBF;
+    case Qt::Key_Period: return keypad ? VK_DECIMAL : 0xBE;
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_Semicolon: return 0xBA;
+    case Qt::Key_Equal: return 0xBB;
+    case Qt::Key_QuoteLeft: return 0xC0;
+    case Qt::Key_BracketLeft: return 0xDB;
+    case Qt::Key_Backslash: return 0xDC;
+    case Qt::Key_BracketRight: return 0xDD;
+    case Qt::Key_Apostrophe: return 0xDE;
+    case Qt::Key_Aring: return 0xDD;
+    case Qt::Key_Adiaeresis: return 0xDE;
+    case Qt::Key_Odiaeresis: return 0xC0;
+    default: return 0;
+  }
+}
+
+WORD MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+  WORD k = 0;
+  if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) k |= MK_CONTROL;
+  return k;
+}
+
+void NoteMousePos(QPoint global, QWidget* over) {
+  g_mousePos = global;
+  g_mousePosKnown = true;
+  g_mouseWidget = over;
+}
+
+}  // namespace
+
+// ---- messages
+
+void TWinControl::WndProc(TMessage& M) {
+  if (IsMouseMsg(M.Msg) && IsControlMouseMsg(M)) return;
+  TControl::WndProc(M);
+}
+
+bool TWinControl::IsControlMouseMsg(TMessage& M) {
+  TControl* target = nullptr;
+  int x = GET_X_LPARAM(M.LParam), y = GET_Y_LPARAM(M.LParam);
+  if (g_captureControl) {
+    if (g_captureControl->parent_ == this && !g_captureControl->IsWindowed()) target = g_captureControl;
+  } else {
+    target = ControlAtPos(Point(x, y), false);
+  }
+  if (!target) return false;
+  TMessage m = M;
+  m.LParam = MakeLParam(x - target->Left(), y - target->Top());
+  target->WindowProc(m);
+  M.Result = m.Result;
+  return true;
+}
+
+void TWinControl::Dispatch(TMessage& M) {
+  switch (M.Msg) {
+    case WM_SETFOCUS:
+      if (TWinControl* top = TopLevel()) top->SetFocusedControl(this);
+      break;
+    case CM_ENTER:
+      DoEnter();
+      return;
+    case CM_EXIT:
+      DoExit();
+      return;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      auto handler = M.Msg == WM_KEYDOWN || M.Msg == WM_SYSKEYDOWN ? &TWinControl::KeyDown : &TWinControl::KeyUp;
+      WORD key = static_cast<WORD>(M.WParam);
+      TShiftState shift = KeyDataToShiftState(M.LParam);
+      // A form that previews keys sees them first and may swallow them.
+      TWinControl* top = TopLevel();
+      auto alive = d_->alive;
+      if (top && top != this && top->KeyPreviewEnabled()) (top->*handler)(key, shift);
+      if (!*alive) return;
+      if (key != 0) (this->*handler)(key, shift);
+      M.WParam = key;
+      if (key == 0) return;
+      break;
+    }
+    case WM_CHAR: {
+      char32_t ch = static_cast<char32_t>(M.WParam);
+      TWinControl* top = TopLevel();
+      auto alive = d_->alive;
+      if (top && top != this && top->KeyPreviewEnabled()) top->KeyPress(ch);
+      if (!*alive) return;
+      if (ch != 0) KeyPress(ch);
+      M.WParam = ch;
+      if (ch == 0) return;
+      break;
+    }
+    case WM_SIZE: {
+      int oldW = d_->clientW, oldH = d_->clientH;
+      d_->clientW = ClientWidth();
+      d_->clientH = ClientHeight();
+      ParentResized(oldW, oldH);
+      Realign();
+      Resize();
+      if (host_) Invalidate();
+      break;
+    }
+    case WM_ERASEBKGND: {
+      auto* c = reinterpret_cast<TCanvas*>(M.WParam);
+      if (c) {
+        c->Brush()->SetColor(Color());
+        c->Brush()->SetStyle(bsSolid);
+        c->FillRect(ClientRect());
+      }
+      M.Result = 1;
+      return;
+    }
+    case WM_PAINT:
+      if (host_ && host_->CustomPainted) {
+        PaintHandler(M);
+        return;
+      }
+      break;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+    case CM_FOCUSCHANGED:
+      Broadcast(M);
+      return;
+    case CM_ENABLEDCHANGED:
+      if (host_) host_->AsWidget()->setEnabled(Enabled());
+      Invalidate();
+      return;
+    case CM_COLORCHANGED:
+      UpdateWidgetPalette();
+      Invalidate();
+      {
+        TMessage m;
+        m.Msg = CM_PARENTCOLORCHANGED;
+        Broadcast(m);
+      }
+      return;
+    case CM_FONTCHANGED:
+      UpdateWidgetFont();
+      UpdateWidgetPalette();
+      Invalidate();
+      NotifyControls(CM_PARENTFONTCHANGED);
+      return;
+    case CM_SHOWHINTCHANGED:
+      NotifyControls(CM_PARENTSHOWHINTCHANGED);
+      return;
+    case CM_CURSORCHANGED:
+      UpdateWidgetCursor();
+      return;
+    case WM_SETCURSOR:
+      // Over the client area the graphic control under the mouse, else this
+      // control, shows its cursor; a native widget keeps its own otherwise.
+      if (host_ && reinterpret_cast<HWND>(M.WParam) == ToHandle(host_) && LOWORD(M.LParam) == HTCLIENT) {
+        TCursor c = crDefault;
+        TPoint p;
+        if (GetCursorPos(p)) {
+          TControl* g = ControlAtPos(ScreenToClient(p), false);
+          if (g && !g->IsWindowed()) c = g->Cursor();
+        }
+        if (c == crDefault) c = Cursor();
+        if (c != crDefault || host_->CustomPainted || d_->nativeCursor) {
+          ShowCursorOn(host_->AsWidget(), c, d_->nativeCursor);
+          M.Result = c != crDefault;
+          return;
+        }
+      }
+      break;
+    case CM_TEXTCHANGED:
+      if (host_ && !parent_) host_->AsWidget()->setWindowTitle(QString::fromUtf8(Text().c_str()));
+      break;
+    default:
+      break;
+  }
+  TControl::Dispatch(M);
+}
+
+void TWinControl::DefaultHandler(TMessage& M) {
+  Impl& d = *d_;
+  if (d.nativeEvent && M.Msg == d.nativeMsg && !d.nativeRan && host_) {
+    d.nativeRan = true;
+    QEvent* e = d.nativeEvent;
+    if (M.Msg == WM_CHAR) {
+      auto* ke = static_cast<QKeyEvent*>(e);
+      char32_t ch = static_cast<char32_t>(M.WParam);
+      QString text = QString::fromUcs4(&ch, 1);
+      if (text != ke->text()) {
+        QKeyEvent changed(ke->type(), ke->key(), ke->modifiers(), text, ke->isAutoRepeat(), ke->count());
+        host_->BaseEvent(&changed);
+        return;
+      }
+    }
+    host_->BaseEvent(e);
+    return;
+  }
+  switch (M.Msg) {
+    case WM_GETDLGCODE:
+      M.Result = host_ && !host_->CustomPainted ? (DLGC_WANTARROWS | DLGC_WANTCHARS) : 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyUp(WORD& Key, TShiftState Shift) {
+  if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(char32_t& Key) {
+  if (OnKeyPress) OnKeyPress(this, Key);
+}
+
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
+}
+
+bool TWinControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+  return handled;
+}
+
+// ---- Qt events to messages
+
+bool TWidgetHostBase::HostEvent(QEvent* e) {
+  TWinControl* c = Control;
+  // Events sent while the widget is still being made (a child added in
+  // CreateWidget) come before the control knows its window.
+  if (!c->HandleAllocated()) return BaseEvent(e);
+  ++EventDepth;
+  bool handled = true;
+  try {
+    handled = c->HostEvent(e);
+  } catch (...) {
+    Application->HandleException(c);
+  }
+  --EventDepth;
+  return handled;
+}
+
+void TWinControl::SendSetCursor(QPoint widgetPos, UINT mouseMsg) {
+  bool client = PtInRect(ClientRect(), Point(widgetPos.x() - insetLeft_, widgetPos.y() - insetTop_));
+  TMessage m;
+  m.Msg = WM_SETCURSOR;
+  m.WParam = reinterpret_cast<WPARAM>(ToHandle(host_));
+  m.LParam = static_cast<LPARAM>(MAKELONG(client ? HTCLIENT : HTBORDER, static_cast<WORD>(mouseMsg)));
+  WindowProc(m);
+}
+
+void TWinControl::SetMouseControlFromPoint(int x, int y) {
+  TControl* target = ControlAtPos(Point(x, y), true);
+  SetMouseControl(target ? target : this);
+}
+
+bool TWinControl::HostEvent(QEvent* e) {
+  auto alive = d_->alive;
+  QWidget* w = host_->AsWidget();
+  Impl& d = *d_;
+  // Runs the message with e as the native event of its default handling.
+  auto run = [&](TMessage& m) -> bool {
+    QEvent* savedEvent = d.nativeEvent;
+    UINT savedMsg = d.nativeMsg;
+    bool savedRan = d.nativeRan;
+    d.nativeEvent = e;
+    d.nativeMsg = m.Msg;
+    d.nativeRan = false;
+    struct Restore {
+      std::shared_ptr<bool> alive;
+      Impl& d;
+      QEvent* e;
+      UINT msg;
+      bool ran;
+      ~Restore() {
+        if (*alive) {
+          d.nativeEvent = e;
+          d.nativeMsg = msg;
+          d.nativeRan = ran;
+        }
+      }
+    } restore{alive, d, savedEvent, savedMsg, savedRan};
+    WindowProc(m);
+    return *alive;
+  };
+  auto make = [](UINT msg, WPARAM wp, LPARAM lp) {
+    TMessage m;
+    m.Msg = msg;
+    m.WParam = wp;
+    m.LParam = lp;
+    return m;
+  };
+  auto clientPos = [&](const QPointF& p) {
+    return MakeLParam(static_cast<int>(p.x()) - insetLeft_, static_cast<int>(p.y()) - insetTop_);
+  };
+
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+      auto* me = static_cast<QMouseEvent*>(e);
+      NoteMousePos(me->globalPosition().toPoint(), w);
+      UINT base;
+      switch (me->button()) {
+        case Qt::LeftButton: base = WM_LBUTTONDOWN; break;
+        case Qt::RightButton: base = WM_RBUTTONDOWN; break;
+        case Qt::MiddleButton: base = WM_MBUTTONDOWN; break;
+        default: return host_->BaseEvent(e);
+      }
+      UINT msg = base;
+      if (e->type() == QEvent::MouseButtonRelease) msg = base + 1;
+      if (e->type() == QEvent::MouseButtonDblClick) msg = ControlStyle.Contains(csDoubleClicks) ? base + 2 : base;
+      TMessage m = make(msg, MouseKeys(me->buttons(), me->modifiers()), clientPos(me->position()));
+      run(m);
+      return true;
+    }
+    case QEvent::MouseMove: {
+      auto* me = static_cast<QMouseEvent*>(e);
+      int x = static_cast<int>(me->position().x()) - insetLeft_;
+      int y = static_cast<int>(me->position().y()) - insetTop_;
+      NoteMousePos(me->globalPosition().toPoint(), w);
+      if (!g_captureControl && !(me->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton))) {
+        SetMouseControlFromPoint(x, y);
+        if (!*alive) return true;
+      }
+      if (!g_captureControl && QWidget::mouseGrabber() == nullptr) {
+        SendSetCursor(me->position().toPoint(), WM_MOUSEMOVE);
+        if (!*alive) return true;
+      }
+      TMessage m = make(WM_MOUSEMOVE, MouseKeys(me->buttons(), me->modifiers()), MakeLParam(x, y));
+      run(m);
+      return true;
+    }
+    case QEvent::Wheel: {
+      auto* we = static_cast<QWheelEvent*>(e);
+      int delta = we->angleDelta().y();
+      QPoint g = we->globalPosition().toPoint();
+      WPARAM wp = MAKELONG(MouseKeys(we->buttons(), we->modifiers()), static_cast<WORD>(static_cast<SHORT>(delta)));
+      TMessage m = make(WM_MOUSEWHEEL, wp, MakeLParam(g.x(), g.y()));
+      if (!run(m)) return true;
+      if (m.Result == 0 && !d.nativeRan) return host_->BaseEvent(e);
+      return true;
+    }
+    case QEvent::Enter: {
+      auto* ee = static_cast<QEnterEvent*>(e);
+      NoteMousePos(ee->globalPosition().toPoint(), w);
+      if (!g_captureControl) {
+        SetMouseControlFromPoint(static_cast<int>(ee->position().x()) - insetLeft_,
+                                 static_cast<int>(ee->position().y()) - insetTop_);
+        if (*alive) SendSetCursor(ee->position().toPoint(), WM_MOUSEMOVE);
+      }
+      return *alive ? host_->BaseEvent(e) : true;
+    }
+    case QEvent::Leave: {
+      if (g_mouseControl && (g_mouseControl == this ||
+                             (!g_mouseControl->IsWindowed() && g_mouseControl->parent_ == this)))
+        SetMouseControl(nullptr);
+      return *alive ? host_->BaseEvent(e) : true;
+    }
+    case QEvent::KeyPress:
+      return TranslateKeyPress(e, false);
+    case QEvent::KeyRelease: {
+      auto* ke = static_cast<QKeyEvent*>(e);
+      WORD vk = QtKeyToVk(ke);
+      bool alt = ke->modifiers() & Qt::AltModifier;
+      if (vk == 0) return host_->BaseEvent(e);
+      TMessage m = make(alt ? WM_SYSKEYUP : WM_KEYUP, vk, (alt ? AltMask : 0) | 1 | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+      run(m);
+      return true;
+    }
+    case QEvent::ShortcutOverride:
+      return host_->BaseEvent(e);
+    case QEvent::Shortcut: {
+      // A native widget's mnemonic: the form's accelerator handling decides.
+      auto* se = static_cast<QShortcutEvent*>(e);
+      QString k = se->key().toString(QKeySequence::PortableText);
+      if (k.isEmpty()) return true;
+      char32_t ch = k.back().toLower().unicode();
+      if (TWinControl* top = TopLevel()) top->Perform(CM_DIALOGCHAR, ch, AltMask);
+      return true;
+    }
+    case QEvent::FocusIn: {
+      QWidget* prev = g_lastFocus.data();
+      g_lastFocus = w;
+      TWidgetHostBase* ph = prev ? HostOf(prev) : nullptr;
+      TMessage m = make(WM_SETFOCUS, reinterpret_cast<WPARAM>(ph && ph->Control ? ToHandle(ph) : nullptr), 0);
+      if (run(m) && !d.nativeRan) host_->BaseEvent(e);
+      return true;
+    }
+    case QEvent::FocusOut: {
+      QWidget* next = QApplication::focusWidget();
+      TWidgetHostBase* nh = next ? HostOf(next) : nullptr;
+      TMessage m = make(WM_KILLFOCUS, reinterpret_cast<WPARAM>(nh && nh->Control ? ToHandle(nh) : nullptr), 0);
+      if (run(m) && !d.nativeRan) host_->BaseEvent(e);
+      return true;
+    }
+    case QEvent::Resize:
+    case QEvent::Move: {
+      bool r = host_->BaseEvent(e);
+      if (!parent_) {
+        // A top-level window moved or resized by the window system.
+        QRect g = w->geometry();
+        if (g.width() != Width() || g.height() != Height() || g.x() != Left() || g.y() != Top()) {
+          bool sized = g.width() != Width() || g.height() != Height();
+          left_ = g.x();
+          top_ = g.y();
+          width_ = g.width();
+          height_ = g.height();
+          BoundsChanged(sized);
+        }
+      }
+      return r;
+    }
+    case QEvent::Show:
+    case QEvent::Hide: {
+      bool r = host_->BaseEvent(e);
+      if (!parent_ && !e->spontaneous()) {
+        TMessage m = make(WM_SHOWWINDOW, e->type() == QEvent::Show ? 1 : 0, 0);
+        run(m);
+      }
+      return r;
+    }
+    case QEvent::Timer: {
+      auto* te = static_cast<QTimerEvent*>(e);
+      auto it = d.timerIds.find(te->timerId());
+      if (it == d.timerIds.end()) return host_->BaseEvent(e);
+      TMessage m = make(WM_TIMER, it->second, 0);
+      run(m);
+      return true;
+    }
+    case QEvent::Close: {
+      TMessage m = make(WM_CLOSE, 0, 0);
+      if (!run(m)) return true;
+      if (d.nativeRan) return true;
+      e->ignore();
+      return true;
+    }
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate: {
+      TMessage m = make(WM_ACTIVATE, e->type() == QEvent::WindowActivate ? 1 : 0, 0);
+      if (run(m) && !d.nativeRan) host_->BaseEvent(e);
+      return true;
+    }
+    case QEvent::ContextMenu: {
+      auto* ce = static_cast<QContextMenuEvent*>(e);
+      // Right-button releases already carry the popup; only the keyboard asks here.
+      if (ce->reason() != QContextMenuEvent::Keyboard) return true;
+      QPoint g = ce->globalPos();
+      TMessage m = make(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(ToHandle(host_)), MakeLParam(g.x(), g.y()));
+      if (run(m) && !d.nativeRan && m.Result == 0) host_->BaseEvent(e);
+      return true;
+    }
+    case QEvent::ToolTip: {
+      auto* he = static_cast<QHelpEvent*>(e);
+      TControl* c = ControlAtPos(Point(he->pos().x() - insetLeft_, he->pos().y() - insetTop_), true);
+      if (!c) c = this;
+      String hint;
+      for (TControl* p = c; p; p = p->Parent())
+        if (!p->Hint().empty()) {
+          hint = p->Hint();
+          break;
+        }
+      if (Application->ShowHint() && c->ShowHint() && !hint.empty())
+        QToolTip::showText(he->globalPos(), QString::fromUtf8(GetShortHint(hint).c_str()), w);
+      else
+        QToolTip::hideText();
+      return true;
+    }
+    default:
+      if (e->type() == kPostedMessage) {
+        TMessage m = static_cast<PostedMessageEvent*>(e)->msg;
+        WindowProc(m);
+        return true;
+      }
+      return host_->BaseEvent(e);
+  }
+}
+
+bool TWinControl::TranslateKeyPress(QEvent* e, bool) {
+  auto alive = d_->alive;
+  auto* ke = static_cast<QKeyEvent*>(e);
+  Impl& d = *d_;
+  WORD vk = QtKeyToVk(ke);
+  bool alt = ke->modifiers() & Qt::AltModifier;
+  LPARAM keyData = 1 | (alt ? AltMask : 0) | (ke->isAutoRepeat() ? (LPARAM(1) << 30) : 0);
+  QString text = ke->text();
+  if (ke->modifiers() & Qt::ControlModifier && text.isEmpty() && vk >= 'A' && vk <= 'Z')
+    text = QChar(static_cast<char16_t>(vk - 'A' + 1));
+  else if (alt && text.isEmpty() && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')))
+    text = QChar(static_cast<char16_t>(vk >= 'A' ? vk - 'A' + 'a' : vk));
+  auto runNative = [&](TMessage& m) -> bool {
+    QEvent* savedEvent = d.nativeEvent;
+    UINT savedMsg = d.nativeMsg;
+    bool savedRan = d.nativeRan;
+    d.nativeEvent = e;
+    d.nativeMsg = m.Msg;
+    d.nativeRan = false;
+    WindowProc(m);
+    if (!*alive) return false;
+    d.nativeEvent = savedEvent;
+    d.nativeMsg = savedMsg;
+    d.nativeRan = savedRan;
+    return true;
+  };
+
+  if (vk != 0) {
+    // Keys the dialog handles (Tab, arrows, Enter, Esc) unless the control wants them.
+    LRESULT mask = 0;
+    switch (vk) {
+      case VK_TAB: mask = DLGC_WANTTAB; break;
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN: mask = DLGC_WANTARROWS; break;
+      case VK_RETURN:
+      case VK_ESCAPE:
+      case VK_EXECUTE:
+      case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
+      default: break;
+    }
+    if (mask != 0 && Perform(CM_WANTSPECIALKEY, vk, keyData) == 0 && *alive && (GetDlgCode() & mask) == 0 &&
+        *alive) {
+      if (TWinControl* top = TopLevel()) {
+        LPARAM kd = keyData;
+        if (ke->modifiers() & Qt::ShiftModifier) kd |= 0;  // Shift is read from the keyboard state
+        if (top->Perform(CM_DIALOGKEY, vk, kd) != 0) return true;
+        if (!*alive) return true;
+      }
+    }
+    TMessage m;
+    m.Msg = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    m.WParam = vk;
+    m.LParam = keyData;
+    // A key with text gets its native handling with the character.
+    if (!text.isEmpty()) {
+      QEvent* savedEvent = d.nativeEvent;
+      d.nativeEvent = nullptr;
+      WindowProc(m);
+      if (!*alive) return true;
+      d.nativeEvent = savedEvent;
+    } else if (!runNative(m)) {
+      return true;
+    }
+    if (m.WParam == 0) return true;  // cleared in the key-down handler: no character
+  }
+  if (text.isEmpty()) return true;
+  auto ucs = text.toUcs4();
+  for (char32_t ch : ucs) {
+    bool wantsChars = (GetDlgCode() & DLGC_WANTCHARS) != 0;
+    if (!*alive) return true;
+    if (alt || !wantsChars) {
+      if (TWinControl* top = TopLevel()) {
+        if (ch >= 0x20 && top->Perform(CM_DIALOGCHAR, ch, keyData) != 0) return true;
+        if (!*alive) return true;
+      }
+    }
+    TMessage m;
+    m.Msg = alt ? WM_SYSCHAR : WM_CHAR;
+    m.WParam = ch;
+    m.LParam = keyData;
+    if (alt) {
+      WindowProc(m);
+      if (!*alive) return true;
+    } else if (!runNative(m)) {
+      return true;
+    }
+  }
+  return true;
+}
