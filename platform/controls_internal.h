@@ -32,6 +32,8 @@ struct TWinControl::Impl {
   bool nativeRan = false;
   int clientW = 0, clientH = 0;  // client size at the last WM_SIZE
   bool sizing = false;
+  int wheelRest[2] = {0, 0};  // wheel turned short of a notch: vertical, horizontal
+  bool eraseNeeded = true;    // the next paint erases the background first
 };
 
 namespace controls_detail {
@@ -83,10 +85,20 @@ void UpdateGraphicCursor(TControl* c);
 void SetMouseControl(TControl* c);
 inline bool IsMouseMsg(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
 
+// Key messages sent or posted by code take the typed keys' road.
+bool IsKeyMessage(UINT msg);
+LRESULT DeliverKeyMessage(TWinControl* c, const TMessage& m);
+// WM_CANCELMODE to the control holding the mouse when the focus moves to
+// another window or its own window stops being the active one.
+void CancelCaptureModeFor(TWinControl* gaining, TWinControl* deactivated = nullptr);
+
 }  // namespace controls_detail
 
 struct ControlsInternals {
   static TWidgetHostBase* Host(TWinControl* c) { return c->host_; }
+  static TPoint ClientOffset(TWinControl* c) { return Point(c->insetLeft_, c->insetTop_); }
+  static void SetEraseNeeded(TWinControl* c) { c->d_->eraseNeeded = true; }
+  static void EnsureBacking(TWinControl* c) { c->EnsureBackingImage(); }
   // The window's rectangle on the screen, frame included.
   static TRect WindowRect(TWinControl* c) {
     TPoint o = c->ClientOrigin();

@@ -174,7 +174,16 @@ bool IsWindow(HWND Handle) {
 }
 
 LRESULT SendMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
-  if (TWinControl* c = FindControl(Handle)) return c->Perform(Msg, WParam, LParam);
+  if (TWinControl* c = FindControl(Handle)) {
+    if (IsKeyMessage(Msg)) {
+      TMessage m;
+      m.Msg = Msg;
+      m.WParam = WParam;
+      m.LParam = LParam;
+      return DeliverKeyMessage(c, m);
+    }
+    return c->Perform(Msg, WParam, LParam);
+  }
   if (TMessageWindow* w = FindMessageWindow(Handle)) return w->Run(Msg, WParam, LParam);
   return 0;
 }
