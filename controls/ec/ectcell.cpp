@@ -10,7 +10,10 @@ TEcBaseTableCell::TEcBaseTableCell(TComponent* AOwner)
 }
 
 TEcBaseTableCell::~TEcBaseTableCell() {
-  SetTable(nullptr);
+  // The grid forgets the cell: at once when it has a window, else through the
+  // free notification that the component's destruction sends (kept for that).
+  if (TableHasWindow()) table_->Perform(ctimRemoveCell, 0, reinterpret_cast<LPARAM>(this));
+  if (table_) table_->tbExcludeCell(this);
   font_->OnChange = nullptr;
 }
 

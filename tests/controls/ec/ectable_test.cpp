@@ -129,9 +129,13 @@ protected:
 };
 
 TEST_F(ListGrid, MainWindowListPaintsHeadingsCellsMarkLinesAndUnusedArea) {
+  auto* edit = Place<TEdit>(form, form, 10, 200, 80, 22);
   ShowAndWait(form);
+  edit->SetFocus();
+  Pump();
   Fill({MakeRow("Anna", "Org", "Ordf"), MakeRow("Bo", "Org", "Led"), MakeRow("Cia", "Org", "Led")});
   asked.clear();
+  grid->Invalidate();
   QImage img = Grab(grid);
   testsupport::SaveGrab(img, "ectable_mainlist");
 
@@ -160,7 +164,7 @@ TEST_F(ListGrid, MainWindowListPaintsHeadingsCellsMarkLinesAndUnusedArea) {
   int black = 0, other = 0;
   for (int x = ColLeft(1); x < ColLeft(2); ++x) (PixelAt(img, x, y1) == Rgb(clBlack) ? black : other)++;
   EXPECT_GT(black, w / 4);
-  EXPECT_GT(other, 0);
+  EXPECT_GT(other, 0);  // dashed while the grid has no focus
 
   // The row header: the mark in the active row, the locked colour in the others.
   // Cell rectangle inside the 3-D lines is 28 x 18; mark size 6 at margin 4, centred vertically.
@@ -177,12 +181,23 @@ TEST_F(ListGrid, MainWindowListPaintsHeadingsCellsMarkLinesAndUnusedArea) {
   // Every cell on screen asked once, nothing else.
   EXPECT_EQ(asked.size(), 16u);
   for (auto& [cell, n] : asked) EXPECT_EQ(n, 1) << cell.first << "," << cell.second;
+
+  // With the focus the frame is solid.
+  grid->SetFocus();
+  Pump();
+  ASSERT_TRUE(grid->TableState().Contains(otsFocused));
+  grid->Invalidate();
+  img = Grab(grid);
+  testsupport::SaveGrab(img, "ectable_mainlist_focused");
+  for (int x = ColLeft(1); x < ColLeft(2); ++x) EXPECT_EQ(PixelAt(img, x, y1), Rgb(clBlack)) << x;
+  for (int y = y1; y < y1 + kRowHeight; ++y) EXPECT_EQ(PixelAt(img, ColLeft(2) - 1, y), Rgb(clBlack)) << y;
 }
 
 TEST_F(ListGrid, EmptyListShowsTheHeadingRowAndTheUnusedColourBelowIt) {
   ShowAndWait(form);
   Fill({});
   asked.clear();
+  grid->Invalidate();
   QImage img = Grab(grid);
   testsupport::SaveGrab(img, "ectable_emptylist");
   EXPECT_EQ(grid->RowArray().Count, 1);
