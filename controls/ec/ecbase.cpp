@@ -201,7 +201,7 @@ void TEcLabelLink::Destroying() {
 
 // ---- TEcxCustomControl
 
-TEcxCustomControl::TEcxCustomControl(TComponent* AOwner) : TCustomControl(AOwner) {}
+TEcxCustomControl::TEcxCustomControl(TComponent* AOwner) : TEcAbout(AOwner) {}
 
 TEcxCustomControl::~TEcxCustomControl() {
   SetComponentState(csDestroying, true);

@@ -16,25 +16,19 @@ class TEcController;
 class TEcAttachedLabel;
 class TCustomForm;
 
-class TEcComponent : public TComponent {
+class TEcComponent : public TEcAbout<TComponent> {
 public:
-  using TComponent::TComponent;
-  String About() const { return EcVersionStr; }
-  void SetAbout(const String&) {}
+  using TEcAbout::TEcAbout;
 };
 
-class TEcxComponent : public TComponent {
+class TEcxComponent : public TEcAbout<TComponent> {
 public:
-  using TComponent::TComponent;
-  String About() const { return EcVersionStr; }
-  void SetAbout(const String&) {}
+  using TEcAbout::TEcAbout;
 };
 
-class TEcGraphicControl : public TGraphicControl {
+class TEcGraphicControl : public TEcAbout<TGraphicControl> {
 public:
-  using TGraphicControl::TGraphicControl;
-  String About() const { return EcVersionStr; }
-  void SetAbout(const String&) {}
+  using TEcAbout::TEcAbout;
 };
 
 // The attached-label settings of one control.
@@ -101,12 +95,10 @@ private:
 using TMouseWheelEvent16 =
     std::function<void(TObject* Sender, TShiftState Shift, WORD Delta, WORD XPos, WORD YPos)>;
 
-class TEcxCustomControl : public TCustomControl {
+class TEcxCustomControl : public TEcAbout<TCustomControl> {
 public:
   explicit TEcxCustomControl(TComponent* AOwner);
   ~TEcxCustomControl() override;
-  String About() const { return EcVersionStr; }
-  void SetAbout(const String&) {}
 
   TNotifyEvent AfterEnter;
   TNotifyEvent AfterExit;

@@ -89,3 +89,12 @@ enum : unsigned {
 
 // The text every component of the library shows as its About.
 inline const char* const EcVersionStr = "v4.05";
+
+// A class of the library: its read-only About (writing it is ignored).
+template <class Base>
+class TEcAbout : public Base {
+public:
+  using Base::Base;
+  String About() const { return EcVersionStr; }
+  void SetAbout(const String&) {}
+};

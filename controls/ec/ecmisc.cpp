@@ -226,3 +226,28 @@ std::unique_ptr<TBitmap> CreateDisabledBitmap(TBitmap* Original, TColor OutlineC
         }
   return result;
 }
+
+String PathEllipsis(TCanvas* Canvas, const String& Path, int MaxWidth) {
+  if (MaxWidth == 0 || Canvas->TextWidth(Path) <= MaxWidth) return Path;
+  // A path written with backslashes keeps them; others use "/".
+  const char sep = Path.find('\\') != String::npos ? '\\' : '/';
+  const auto last = Path.rfind(sep);
+  if (last == String::npos) return GetDisplayString(Canvas, Path, 0, MaxWidth);
+  const String file = Path.substr(last + 1);
+  String folder = Path.substr(0, last);
+  String candidate = Path;
+  for (;;) {
+    candidate = folder + sep + "..." + sep + file;
+    if (Canvas->TextWidth(candidate) <= MaxWidth) return candidate;
+    const auto cut = folder.rfind(sep);
+    if (folder.size() <= 2 || cut == String::npos || cut == 0) break;  // a drive (or the root) is left
+    folder.erase(cut);
+  }
+  return GetDisplayString(Canvas, candidate, 0, MaxWidth);
+}
+
+String PathEllipsis(const String& Path, int MaxWidth) {
+  TBitmap scratch(1, 1);
+  scratch.Canvas()->SetFont(TFont());  // the system's caption font
+  return PathEllipsis(scratch.Canvas(), Path, MaxWidth);
+}

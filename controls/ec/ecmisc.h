@@ -62,6 +62,11 @@ void DrawTransparentBitmap(TCanvas* Dest, int X, int Y, int W, int H, const TRec
 // not OutlineColor) engraved on the button face.
 std::unique_ptr<TBitmap> CreateDisabledBitmap(TBitmap* Original, TColor OutlineColor);
 
+// The path shortened to fit MaxWidth pixels (0: unchanged): folders give way
+// to "...", from the last one up, then the end is cut.
+String PathEllipsis(const String& Path, int MaxWidth);
+String PathEllipsis(TCanvas* Canvas, const String& Path, int MaxWidth);
+
 // The top offset of an entry field's text for its font, border and height.
 int GetTopTextMargin(const TFont* Font, bool HasBorder, int Height, bool Ctl3D);
 // The same from the font's character height F and the smaller of F and the

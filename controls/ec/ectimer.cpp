@@ -11,7 +11,7 @@ std::int64_t Since(DWORD now, DWORD from) { return static_cast<DWORD>(now - from
 }  // namespace
 
 TEcTimerPool::TEcTimerPool(TComponent* AOwner)
-    : TComponent(AOwner), window_(AllocateHWnd([this](TMessage& m) { tpWndProc(m); })) {}
+    : TEcAbout(AOwner), window_(AllocateHWnd([this](TMessage& m) { tpWndProc(m); })) {}
 
 TEcTimerPool::~TEcTimerPool() {
   period_ = 0;

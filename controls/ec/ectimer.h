@@ -42,7 +42,7 @@ private:
   std::string code_;
 };
 
-class TEcTimerPool : public TComponent {
+class TEcTimerPool : public TEcAbout<TComponent> {
 public:
   static constexpr DWORD MinInterval = 55;
   static constexpr std::int32_t MaxElapsed = 2147483647;
@@ -71,8 +71,6 @@ public:
   virtual void DoTriggerNotification();
 
   TTriggerEvent OnAllTriggers;
-  String About() const { return EcVersionStr; }
-  void SetAbout(const String&) {}
 
   // The system timer's period now (0: no timer).
   DWORD Period() const { return period_; }

@@ -239,3 +239,17 @@ TEST(EcCommandProcessor, StreamsBuiltInTablesAsDifferences) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EcCommandProcessor, TranslateTakesTheKeyFromTheMessageAndTheKeyboardState) {
+  TEcCommandProcessor p;
+  TMessage m{};
+  m.Msg = WM_KEYDOWN;
+  m.WParam = 0x100 | VK_F2;  // only the low byte is the key
+  EXPECT_EQ(p.TranslateUsing({"Grid"}, m), ccTableEdit);
+  m.WParam = VK_LEFT;
+  EXPECT_EQ(p.Translate(m), ccLeft);  // no shift key held
+}
+
+}  // namespace

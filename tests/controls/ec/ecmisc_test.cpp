@@ -211,3 +211,24 @@ TEST(EcMisc, DisabledBitmapIsEngraved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EcMisc, PathEllipsisDropsFoldersFromTheLast) {
+  TBitmap bmp(1, 1);
+  TCanvas* c = bmp.Canvas();
+  const String path = "C:\\Vorlan\\VNDB\\Riksdag\\Backup\\Delegate.DB";
+  EXPECT_EQ(PathEllipsis(c, path, 0), path);
+  EXPECT_EQ(PathEllipsis(c, path, c->TextWidth(path)), path);
+  const String one = "C:\\Vorlan\\VNDB\\Riksdag\\...\\Delegate.DB";
+  EXPECT_EQ(PathEllipsis(c, path, c->TextWidth(one)), one);
+  const String drive = "C:\\...\\Delegate.DB";
+  EXPECT_EQ(PathEllipsis(c, path, c->TextWidth(drive)), drive);
+  const String cut = PathEllipsis(c, path, c->TextWidth(drive) - 1);  // even the drive form is too wide
+  EXPECT_LE(c->TextWidth(cut), c->TextWidth(drive) - 1);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+  EXPECT_EQ(PathEllipsis(c, "/home/vorlan/data/Seating.DB", c->TextWidth("/home/.../Seating.DB")),
+            "/home/.../Seating.DB");
+}
+
+}  // namespace
