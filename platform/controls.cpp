@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <algorithm>
 
 #include "platform/controls_internal.h"
@@ -72,8 +74,10 @@ void ShowCursorOn(QWidget* w, TCursor c, std::optional<Qt::CursorShape> native) 
     if (w->testAttribute(Qt::WA_SetCursor)) w->unsetCursor();
     return;
   }
-  Qt::CursorShape shape = c == crDefault ? *native : CursorShapeOf(c);
-  if (!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != shape) w->setCursor(shape);
+  QCursor cursor = c == crDefault ? QCursor(*native) : CursorOf(c);
+  if (cursor.shape() == Qt::BitmapCursor || !w->testAttribute(Qt::WA_SetCursor) ||
+      w->cursor().shape() != cursor.shape())
+    w->setCursor(cursor);
 }
 
 void UpdateGraphicCursor(TControl* c) {
@@ -579,7 +583,20 @@ void TWinControl::CreateParams(TCreateParams& Params) {
 
 QWidget* TWinControl::CreateWidget() { return MakeHost<QWidget>(this); }
 
+namespace {
+// Native widgets draw the classic bevels, colours and sizes that the
+// custom-drawn controls paint: Qt's built-in "Windows" style, set for the
+// whole application before the first window is made.
+void UseClassicStyle() {
+  static bool done = false;
+  if (done || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  done = true;
+  if (QStyle* s = QStyleFactory::create("Windows")) QApplication::setStyle(s);
+}
+}  // namespace
+
 void TWinControl::CreateWnd() {
+  UseClassicStyle();
   TCreateParams params;
   CreateParams(params);
   QWidget* w = CreateWidget();

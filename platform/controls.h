@@ -576,9 +576,21 @@ struct HCURSOR__;
 using HCURSOR = HCURSOR__*;
 HCURSOR CursorHandle(TCursor Cursor);
 HCURSOR SetCursor(HCURSOR Cursor);
+// A cursor of the program's resources by name (RegisterResource with
+// rtCursor); null when there is none. It lives as long as the program.
+HCURSOR LoadCursor(HINSTANCE Instance, const String& Name);
+// Screen->Cursors[Index] = Cursor: the cursor shown for that index.
+void SetScreenCursor(TCursor Index, HCURSOR Cursor);
 
 // The system caret: one at a time, shown in the window that created it.
 bool CreateCaret(HWND Handle, int Width, int Height);
+// A gray (half-tone) caret, or one that is a bitmap's picture (its size).
+bool CreateCaret(HWND Handle, int Width, int Height, bool Gray);
+bool CreateCaret(HWND Handle, const TBitmap* Bitmap);
+// The caret's on and off time; setting it holds for the whole program, so a
+// control that changes it sets the old one back when it lets the caret go.
+UINT GetCaretBlinkTime();
+bool SetCaretBlinkTime(UINT Milliseconds);
 bool DestroyCaret();
 bool SetCaretPos(int X, int Y);
 bool GetCaretPos(TPoint& Pos);

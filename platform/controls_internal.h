@@ -3,6 +3,7 @@
 // record, the live-window set and the main thread's mouse, focus and caret
 // state. Not for use outside them.
 #include <QEvent>
+#include <QImage>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -65,6 +66,9 @@ extern QPointer<QWidget> g_mouseWidget;
 struct CaretState {
   HWND owner = nullptr;
   int w = 0, h = 0, x = 0, y = 0;
+  bool gray = false;
+  QImage picture;  // a bitmap caret's picture, XORed onto the window
+  unsigned blinkMs = 0;  // 0: the desktop's
   int hideCount = 1;  // shown when 0
   bool phase = true;
   QTimer* blink = nullptr;

@@ -167,7 +167,19 @@ void TWidgetHostBase::HostPaintEvent(QPaintEvent* e) {
   p.drawImage(e->rect().topLeft(), Backing, e->rect());
   if (CaretShown && g_caret.phase && g_caret.owner == reinterpret_cast<HWND>(this)) {
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.fillRect(CaretRect, Qt::white);
+    if (!g_caret.picture.isNull()) {
+      // White pixels of the picture invert, black ones leave the window alone.
+      p.drawImage(CaretRect.topLeft(), g_caret.picture);
+    } else if (g_caret.gray) {
+      // Every other pixel, the half-tone of a gray caret.
+      QImage dots(CaretRect.size(), QImage::Format_RGB32);
+      for (int y = 0; y < dots.height(); ++y)
+        for (int x = 0; x < dots.width(); ++x)
+          dots.setPixel(x, y, ((CaretRect.left() + x + CaretRect.top() + y) & 1) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+      p.drawImage(CaretRect.topLeft(), dots);
+    } else {
+      p.fillRect(CaretRect, Qt::white);
+    }
   }
 }
 

@@ -738,7 +738,7 @@ void TScreen::SetCursor(TCursor v) {
   if (v == cursor_) return;
   if (cursor_ != crDefault) QApplication::restoreOverrideCursor();
   cursor_ = v;
-  if (v != crDefault) QApplication::setOverrideCursor(QCursor(CursorShapeOf(v)));
+  if (v != crDefault) QApplication::setOverrideCursor(CursorOf(v));
 }
 
 TStrings* TScreen::Fonts() {

@@ -235,6 +235,9 @@ public:
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor v);
   HCURSOR Cursors(TCursor c) const { return CursorHandle(c); }
+  // A custom cursor under an index of the program's own (LoadCursor's);
+  // controls whose Cursor is that index show it.
+  void SetCursors(TCursor c, HCURSOR Handle) { SetScreenCursor(c, Handle); }
 
   // The installed font faces, sorted.
   TStrings* Fonts();

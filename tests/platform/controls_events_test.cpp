@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/controls_host.h"
+#include "platform/extctrls.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;
@@ -220,4 +221,48 @@ TEST_F(EventsTest, WheelGivesOneMessagePerNotchAndAddsUpSmallSteps) {
     wheel(s.dx, s.dy);
     EXPECT_EQ(log, s.messages) << s.dx << "," << s.dy;
   }
+}
+
+// A library's own cursor: a resource by name, put into Screen->Cursors under
+// an index of its own, shown while the mouse is over a control using it.
+TEST_F(EventsTest, NamedCursorFromTheResourcesShowsOverAControl) {
+  RegisterResource("TESTRES_MOVECOL", rtCursor,
+                   [](TBitmap& b) {
+                     b.SetSize(16, 16);
+                     b.Canvas()->Brush()->SetColor(clFuchsia);
+                     b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+                     b.Canvas()->Brush()->SetColor(clBlack);
+                     b.Canvas()->FillRect(Rect(4, 4, 12, 12));
+                     b.SetTransparentColor(clFuchsia);
+                     b.SetTransparentMode(tmFixed);
+                     b.SetTransparent(true);
+                   },
+                   Point(8, 8));
+  HCURSOR h = LoadCursor(HInstance, "testres_movecol");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(LoadCursor(HInstance, "testres_movecol"), h);  // loaded once
+  EXPECT_EQ(LoadCursor(HInstance, "TESTRES_NOSUCH"), nullptr);
+  const TCursor crMoveCol = 3;
+  Screen->SetCursors(crMoveCol, h);
+  EXPECT_EQ(Screen->Cursors(crMoveCol), h);
+
+  auto* a = MakeLogger("a", 10);
+  auto* shape = Place<TShape>(form, form, 150, 10, 40, 40);  // a graphic control shows it on its parent
+  a->SetCursor(crMoveCol);
+  shape->SetCursor(crMoveCol);
+  ShowAndWait(form);
+  MoveTo(a, Point(5, 5));
+  QCursor shown = a->Widget()->cursor();
+  EXPECT_EQ(shown.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(shown.hotSpot(), QPoint(8, 8));
+  QImage img = shown.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(img.size(), QSize(16, 16));
+  EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);  // the key colour is see-through
+  EXPECT_EQ(img.pixel(8, 8), qRgb(0, 0, 0));
+
+  MoveTo(shape, Point(5, 5));
+  EXPECT_EQ(form->Widget()->cursor().shape(), Qt::BitmapCursor);
+  MoveTo(form, Point(250, 150));
+  EXPECT_EQ(form->Widget()->cursor().shape(), Qt::ArrowCursor);
+  Screen->SetCursors(crMoveCol, nullptr);
 }

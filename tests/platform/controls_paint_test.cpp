@@ -165,3 +165,36 @@ TEST_F(PaintTest, RedrawWindowWithTheFrameRepaintsTheFrameAndUpdatesAtOnce) {
   EXPECT_EQ(c->ncPaints, nc + 2);
   EXPECT_TRUE(c->clips.empty());
 }
+
+TEST_F(PaintTest, GrayAndBitmapCaretsAndTheBlinkTime) {
+  auto inverted = [](TColor c) { return static_cast<TColor>(~c & 0xFFFFFF); };
+  auto shown = [&](int x, int y) { return QRgbToColor(Grab(c).pixel(x, y)); };
+  TColor under = Striped::RowColor(10, 0);
+
+  ASSERT_TRUE(CreateCaret(c->Handle(), 4, 6, true));
+  SetCaretPos(10, 10);
+  ShowCaret(c->Handle());
+  EXPECT_EQ(shown(10, 10), inverted(under));  // every other pixel
+  EXPECT_EQ(shown(11, 10), under);
+  EXPECT_EQ(shown(11, 11), inverted(Striped::RowColor(11, 0)));
+  EXPECT_EQ(shown(14, 10), under);  // 4 wide
+
+  TBitmap shape(3, 2);
+  shape.Canvas()->Brush()->SetColor(clBlack);
+  shape.Canvas()->FillRect(Rect(0, 0, 3, 2));
+  shape.Canvas()->SetPixels(2, 1, clWhite);
+  ASSERT_TRUE(CreateCaret(c->Handle(), &shape));
+  SetCaretPos(20, 10);
+  ShowCaret(c->Handle());
+  EXPECT_EQ(shown(22, 11), inverted(Striped::RowColor(11, 0)));  // white inverts
+  EXPECT_EQ(shown(20, 10), under);                                 // black leaves alone
+  DestroyCaret();
+  EXPECT_EQ(shown(22, 11), Striped::RowColor(11, 0));
+
+  UINT old = GetCaretBlinkTime();
+  EXPECT_GT(old, 0u);
+  EXPECT_TRUE(SetCaretBlinkTime(250));
+  EXPECT_EQ(GetCaretBlinkTime(), 250u);
+  EXPECT_FALSE(SetCaretBlinkTime(0));
+  SetCaretBlinkTime(old);
+}
