@@ -175,7 +175,10 @@ void TEcCustomTable::DoTopLeftCellChanged(int RowNum, int ColNum) {
 }
 
 void TEcCustomTable::tbCellChanged(TObject*) {
-  if (!Live()) return;
+  if (Live()) RedrawAll();
+}
+
+void TEcCustomTable::RedrawAll() {
   SetAllowRedraw(false);
   InvalidateTable();
   SetAllowRedraw(true);
@@ -185,13 +188,19 @@ TEcTblKeyNeeds TEcCustomTable::FilterKey(TMessage&) { return otkDontCare; }
 
 // ---------------------------------------------------------------- structure
 
+int TEcCustomTable::RowInRange(int Row) const {
+  return std::clamp(Row, lockedRows_, std::max(lockedRows_, rows_->Limit() - 1));
+}
+
+int TEcCustomTable::ColInRange(int Col) const {
+  return std::clamp(Col, lockedCols_, std::max(lockedCols_, columns_->Count() - 1));
+}
+
 void TEcCustomTable::ClampPositions() {
-  const int rowHi = std::max(lockedRows_, rows_->Limit() - 1);
-  const int colHi = std::max(lockedCols_, columns_->Count() - 1);
-  activeRow_ = std::clamp(activeRow_, lockedRows_, rowHi);
-  topRow_ = std::clamp(topRow_, lockedRows_, rowHi);
-  activeCol_ = std::clamp(activeCol_, lockedCols_, colHi);
-  leftCol_ = std::clamp(leftCol_, lockedCols_, colHi);
+  activeRow_ = RowInRange(activeRow_);
+  topRow_ = RowInRange(topRow_);
+  activeCol_ = ColInRange(activeCol_);
+  leftCol_ = ColInRange(leftCol_);
 }
 
 void TEcCustomTable::WholeChange() {
@@ -250,21 +259,20 @@ void TEcCustomTable::SetLockedCols(int Value) {
 }
 
 void TEcCustomTable::SetTopRow(int Value) {
-  const int v = std::clamp(Value, lockedRows_, std::max(lockedRows_, rows_->Limit() - 1));
+  const int v = RowInRange(Value);
   if (v == topRow_) return;
   topRow_ = v;
-  if (!HandleAllocated()) return;
-  SetAllowRedraw(false);
-  RebuildArrays();
-  InvalidateTable();
-  DoTopLeftCellChanged(topRow_, leftCol_);
-  SetAllowRedraw(true);
+  TopLeftMoved();
 }
 
 void TEcCustomTable::SetLeftCol(int Value) {
-  const int v = std::clamp(Value, lockedCols_, std::max(lockedCols_, columns_->Count() - 1));
+  const int v = ColInRange(Value);
   if (v == leftCol_) return;
   leftCol_ = v;
+  TopLeftMoved();
+}
+
+void TEcCustomTable::TopLeftMoved() {
   if (!HandleAllocated()) return;
   SetAllowRedraw(false);
   RebuildArrays();
@@ -274,7 +282,7 @@ void TEcCustomTable::SetLeftCol(int Value) {
 }
 
 void TEcCustomTable::SetActiveRow(int Value) {
-  const int v = std::clamp(Value, lockedRows_, std::max(lockedRows_, rows_->Limit() - 1));
+  const int v = RowInRange(Value);
   if (v == activeRow_) return;
   SetAllowRedraw(false);
   InvalidateRow(activeRow_);
@@ -285,7 +293,7 @@ void TEcCustomTable::SetActiveRow(int Value) {
 }
 
 void TEcCustomTable::SetActiveCol(int Value) {
-  const int v = std::clamp(Value, lockedCols_, std::max(lockedCols_, columns_->Count() - 1));
+  const int v = ColInRange(Value);
   if (v == activeCol_) return;
   SetAllowRedraw(false);
   InvalidateColumn(activeCol_);
@@ -301,18 +309,14 @@ void TEcCustomTable::SetAccess(TEcTblAccess Value) {
   const bool look = Value == otxInvisible || access_ == otxInvisible;
   access_ = Value;
   if (!look) return;
-  SetAllowRedraw(false);
-  InvalidateTable();
-  SetAllowRedraw(true);
+  RedrawAll();
 }
 
 void TEcCustomTable::SetAdjust(TEcTblAdjust Value) {
   if (Value == otaDefault) Value = otaCenterLeft;
   if (Value == adjust_) return;
   adjust_ = Value;
-  SetAllowRedraw(false);
-  InvalidateTable();
-  SetAllowRedraw(true);
+  RedrawAll();
 }
 
 void TEcCustomTable::SetBorderStyle(TBorderStyle Value) {
@@ -345,9 +349,7 @@ void TEcCustomTable::SetPaintUnusedArea(const TNotifyEvent& Value) {
 void TEcCustomTable::SetOptions(TEcTblOptionSet Value) {
   if (Value == options_) return;
   options_ = Value;
-  SetAllowRedraw(false);
-  InvalidateTable();
-  SetAllowRedraw(true);
+  RedrawAll();
 }
 
 void TEcCustomTable::SetLockedRowsCell(TEcBaseTableCell* Value) {
@@ -360,9 +362,7 @@ void TEcCustomTable::SetLockedRowsCell(TEcBaseTableCell* Value) {
     if (Value->RefCount() == 0) Value->SetTable(this);
     Value->IncRefs();
   }
-  SetAllowRedraw(false);
-  InvalidateTable();
-  SetAllowRedraw(true);
+  RedrawAll();
 }
 
 void TEcCustomTable::SetRows(TEcTableRows* Value) {

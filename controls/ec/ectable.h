@@ -146,6 +146,10 @@ private:
   void ColumnsChanged(TObject*, int C1, int C2, TEcTblActions A);
   void ForgetCell(TComponent* Cell);
   void ClampPositions();
+  int RowInRange(int Row) const;  // between the locked rows and the last row
+  int ColInRange(int Col) const;
+  void TopLeftMoved();
+  void RedrawAll();  // the whole grid, inside a lock of its own
 
   int lockedRows_ = 1, topRow_ = 1, activeRow_ = 1;
   int lockedCols_ = 1, leftCol_ = 1, activeCol_ = 1;

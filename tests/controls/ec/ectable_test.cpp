@@ -195,7 +195,14 @@ TEST_F(ListGrid, MainWindowListPaintsHeadingsCellsMarkLinesAndUnusedArea) {
 
 TEST_F(ListGrid, EmptyListShowsTheHeadingRowAndTheUnusedColourBelowIt) {
   ShowAndWait(form);
+  Fill({MakeRow("a", "b", "c"), MakeRow("d", "e", "f")});
+  // The list empties: the release draws it, without a paint of the window.
   Fill({});
+  QImage drawn = Grab(grid);
+  EXPECT_EQ(PixelAt(drawn, 100, kRowHeight + 5), Rgb(kUnused));
+  EXPECT_EQ(PixelAt(drawn, 100, 2 * kRowHeight + 5), Rgb(kUnused));
+  EXPECT_EQ(PixelAt(drawn, 40, 4), Rgb(clBtnFace));
+
   asked.clear();
   grid->Invalidate();
   QImage img = Grab(grid);
