@@ -20,7 +20,8 @@ endfunction()
 
 emit_files(str "${STRING_FILES}")
 emit_files(frm "${FORM_FILES}")
-file(WRITE ${OUT}.tmp "#include \"resources/embedded.h\"\n\n${str_BODY}${frm_BODY}
+emit_files(img "${IMAGE_FILES}")
+file(WRITE ${OUT}.tmp "#include \"resources/embedded.h\"\n\n${str_BODY}${frm_BODY}${img_BODY}
 namespace resources {
 const std::vector<EmbeddedFile>& StringTableFiles() {
   static const std::vector<EmbeddedFile> files = {
@@ -30,6 +31,11 @@ ${str_LIST}  };
 const std::vector<EmbeddedFile>& FormFiles() {
   static const std::vector<EmbeddedFile> files = {
 ${frm_LIST}  };
+  return files;
+}
+const std::vector<EmbeddedFile>& ImageFiles() {
+  static const std::vector<EmbeddedFile> files = {
+${img_LIST}  };
   return files;
 }
 }

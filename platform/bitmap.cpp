@@ -147,6 +147,17 @@ void TBitmap::LoadFromFile(const String& FileName) {
   }
 }
 
+void TBitmap::LoadFromResourceName(HINSTANCE, const String& ResName) {
+  QImage img;
+  if (!LoadResourceImage(ResName, rtBitmap, img)) throw EResNotFound("Resource " + ResName + " not found");
+  BitmapAccess::SetImage(*this, img);
+  if (img.depth() == 1) {
+    d_->mono = true;
+    pixelFormat_ = pf1bit;
+    Changed();
+  }
+}
+
 void TBitmap::SaveToFile(const String& FileName) const {
   if (d_->image.isNull()) throw EInvalidGraphic("Cannot save an empty bitmap to \"" + FileName + "\"");
   bool png = LowerExtension(FileName) == ".png";

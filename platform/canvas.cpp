@@ -103,7 +103,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
   fill.setFillRule(Qt::OddEvenFill);
   if (p.Cosmetic()) {
     QRect bounds = poly.boundingRect().adjusted(-1, -1, 1, 1) & d_->Effective().boundingRect();
-    if (!bounds.isEmpty() && brush_->Style() != bsClear) {
+    if (!bounds.isEmpty() && BrushPaints(*brush_)) {
       QImage cover = p.Layer(bounds, [&](QPainter& qp) {
         qp.setPen(Qt::NoPen);
         qp.setBrush(Qt::black);
@@ -255,7 +255,7 @@ void TCanvas::FillRect(const TRect& R) {
 
 void TCanvas::FrameRect(const TRect& R) {
   Painter p(*this, *d_);
-  if (!p.Ok() || brush_->Style() == bsClear) return;
+  if (!p.Ok() || !BrushPaints(*brush_)) return;
   QRect r = p.DevRect(Normalized(R.Left, R.Top, R.Right, R.Bottom));
   if (r.isEmpty()) return;
   QRegion frame(r);

@@ -54,7 +54,7 @@ void Blt(TCanvas& dst, TCanvas::Impl& dd, const TRect& Dest, const TCanvas* src,
     maskPixels = how.mask->image->copy(QRect(how.maskOrigin, QSize(aw, ah)));
   }
   std::uint32_t text = dd.Rgb(dst.TextColor()), bk = dd.Rgb(dst.BkColor());
-  std::uint32_t pattern = dd.Rgb(dst.Brush()->Color());
+  BrushSource brush(dst, dd);
   int dw0 = dr.left(), dh0 = dr.top();
   int adw = dr.width(), adh = dr.height();
   QRegion clip = p.Clip();
@@ -75,6 +75,8 @@ void Blt(TCanvas& dst, TCanvas::Impl& dd, const TRect& Dest, const TCanvas* src,
       else if (srcMono && !dstMono) S = S ? bk : text;
       else if (!srcMono && dstMono) S = S == srcBk ? kRgbMask : 0;
     }
+    std::uint32_t pattern = brush.color;
+    if (brush.pattern) brush.At(x, y, pattern);
     return kOpaque | Rop3(how.rop, pattern, S, px & kRgbMask);
   });
   p.touched |= dr & clip.boundingRect();

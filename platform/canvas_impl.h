@@ -133,6 +133,53 @@ struct TCanvas::Impl {
 // One drawing call: reports the damage and OnChange when it ends.
 namespace canvasimpl {
 
+// The brush's pattern bitmap when it has a usable one.
+inline const QImage* PatternOf(const TBrush& b) {
+  if (!b.Bitmap() || b.Bitmap()->Empty()) return nullptr;
+  return &BitmapAccess::Image(*b.Bitmap());
+}
+
+// Whether fills with the brush paint anything: a pattern always does.
+inline bool BrushPaints(const TBrush& b) { return PatternOf(b) || b.Style() != bsClear; }
+
+// What the brush paints at each device pixel, resolved once per fill.
+struct BrushSource {
+  TBrushStyle style;
+  std::uint32_t color, bk, text;
+  bool gapsOpaque;
+  const QImage* pattern;
+  bool patternMono;
+
+  BrushSource(const TCanvas& c, const TCanvas::Impl& d)
+      : style(c.Brush()->Style()),
+        color(d.Rgb(c.Brush()->Color())),
+        bk(d.Rgb(c.BkColor())),
+        text(d.Rgb(c.TextColor())),
+        gapsOpaque(c.BkMode() == OPAQUE),
+        pattern(PatternOf(*c.Brush())),
+        patternMono(pattern && c.Brush()->Bitmap()->Monochrome()) {}
+
+  bool PlainSolid() const { return !pattern && style == bsSolid; }
+
+  // False where a hatch leaves its gap transparent.
+  bool At(int x, int y, std::uint32_t& out) const {
+    if (pattern) {
+      int w = pattern->width(), h = pattern->height();
+      int px = ((x % w) + w) % w, py = ((y % h) + h) % h;
+      std::uint32_t v = reinterpret_cast<const std::uint32_t*>(pattern->constScanLine(py))[px] & kRgbMask;
+      out = patternMono ? (v ? bk : text) : v;
+      return true;
+    }
+    if (style == bsSolid || HatchAt(style, x, y)) {
+      out = color;
+      return true;
+    }
+    if (!gapsOpaque) return false;
+    out = bk;
+    return true;
+  }
+};
+
 inline int CoverAt(const QImage& cover, int x, int y) {
   return qAlpha(reinterpret_cast<const QRgb*>(cover.constScanLine(y))[x]);
 }
@@ -174,19 +221,19 @@ struct Painter {
     qp.setClipRegion(Clip());
   }
 
-  // Solid or hatched fill of a device rectangle with the brush's rules.
+  // Solid, hatched or pattern fill of a device rectangle with the brush's rules.
   void FillBrushRect(const QRect& area, int rop2) {
-    if (c.Brush()->Style() == bsClear || area.isEmpty()) return;
+    if (!BrushPaints(*c.Brush()) || area.isEmpty()) return;
     FillCoverage(nullptr, area, rop2);
   }
 
   // Fill by the brush over the pixels of `cover` (null: all of `area`),
   // cover's origin at area's top-left.
   void FillCoverage(const QImage* cover, const QRect& area, int rop2) {
-    TBrushStyle style = c.Brush()->Style();
-    if (style == bsClear) return;
-    if (!cover && style == bsSolid && rop2 == kCopy2) {
-      std::uint32_t color = kOpaque | d.Rgb(c.Brush()->Color());
+    if (!BrushPaints(*c.Brush())) return;
+    BrushSource brush(c, d);
+    if (!cover && brush.PlainSolid() && rop2 == kCopy2) {
+      std::uint32_t color = kOpaque | brush.color;
       QRegion clip = Clip();
       for (const QRect& cr : clip) {
         QRect r = cr.intersected(area);
@@ -196,19 +243,11 @@ struct Painter {
       Touch(area, clip);
       return;
     }
-    std::uint32_t color = d.Rgb(c.Brush()->Color());
-    bool gapsOpaque = c.BkMode() == OPAQUE;
-    std::uint32_t bk = d.Rgb(c.BkColor());
     QRegion clip = Clip();
     ForPixels(*d.image, clip, area, [&](int x, int y, std::uint32_t px) -> std::uint32_t {
       if (cover && CoverAt(*cover, x - area.left(), y - area.top()) < 128) return px;
       std::uint32_t p;
-      if (style == bsSolid || HatchAt(style, x, y))
-        p = color;
-      else if (gapsOpaque)
-        p = bk;
-      else
-        return px;
+      if (!brush.At(x, y, p)) return px;
       return kOpaque | Rop2(rop2, p, px & kRgbMask);
     });
     touched |= area & clip.boundingRect();
@@ -316,7 +355,8 @@ struct Painter {
     if (bounds.isEmpty()) return;
     int rop2 = Rop2Code(c.Pen()->Mode());
     TBrushStyle brush = c.Brush()->Style();
-    if (Direct(rop2) && (brush == bsSolid || brush == bsClear)) {
+    bool pattern = PatternOf(*c.Brush()) != nullptr;
+    if (Direct(rop2) && !pattern && (brush == bsSolid || brush == bsClear)) {
       QPainter qp;
       BeginDirect(qp);
       if (filled && brush == bsSolid) {
@@ -332,7 +372,7 @@ struct Painter {
       Touch(bounds, Clip());
       return;
     }
-    if (filled && brush != bsClear) {
+    if (filled && BrushPaints(*c.Brush())) {
       QImage cover = Layer(bounds, [&](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);

@@ -201,10 +201,7 @@ TRect TPageControl::DisplayRect() const {
   return Rect(4, TabHeight() + 2, std::max(4, Width() - 4), std::max(TabHeight() + 2, Height() - 4));
 }
 
-void TPageControl::AlignControls(TControl* AControl, TRect& R) {
-  R = DisplayRect();
-  TCustomControl::AlignControls(AControl, R);
-}
+void TPageControl::AdjustClientRect(TRect& R) { R = DisplayRect(); }
 
 void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <algorithm>
 
 #include "platform/controls_internal.h"
@@ -72,8 +74,10 @@ void ShowCursorOn(QWidget* w, TCursor c, std::optional<Qt::CursorShape> native) 
     if (w->testAttribute(Qt::WA_SetCursor)) w->unsetCursor();
     return;
   }
-  Qt::CursorShape shape = c == crDefault ? *native : CursorShapeOf(c);
-  if (!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != shape) w->setCursor(shape);
+  QCursor cursor = c == crDefault ? QCursor(*native) : CursorOf(c);
+  if (cursor.shape() == Qt::BitmapCursor || !w->testAttribute(Qt::WA_SetCursor) ||
+      w->cursor().shape() != cursor.shape())
+    w->setCursor(cursor);
 }
 
 void UpdateGraphicCursor(TControl* c) {
@@ -158,6 +162,18 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
   bool sized = AWidth != width_ || AHeight != height_;
   if (!IsWindowed() && parent_) InvalidateControl(visible_, false);
+  if (IsWindowed() && static_cast<TWinControl*>(this)->HandleAllocated()) {
+    // Told while the old bounds still stand, as a panel repainting only the
+    // strips its frame moved off needs them.
+    TWindowPos wp;
+    wp.hwnd = static_cast<TWinControl*>(this)->Handle();
+    wp.x = ALeft;
+    wp.y = ATop;
+    wp.cx = AWidth;
+    wp.cy = AHeight;
+    wp.flags = SWP_NOZORDER | (sized ? 0u : UINT(SWP_NOSIZE)) | (ALeft == left_ && ATop == top_ ? UINT(SWP_NOMOVE) : 0u);
+    Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  }
   left_ = ALeft;
   top_ = ATop;
   width_ = AWidth;
@@ -165,7 +181,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (parent_ && !parent_->AlignDisabled() && align_ == alNone) UpdateAnchorRules();
   BoundsChanged(sized);
   if (!IsWindowed() && parent_) InvalidateControl(visible_, false);
-  if (align_ != alNone) RequestAlign();
+  RequestAlign();
 }
 
 void TControl::BoundsChanged(bool sizeChanged) {
@@ -228,7 +244,7 @@ void TControl::SetVisible(bool v) {
   } else if (parent_) {
     InvalidateControl(true, false);
   }
-  if (align_ != alNone) RequestAlign();
+  RequestAlign();
 }
 
 void TControl::Show() {
@@ -424,6 +440,11 @@ void TControl::Dispatch(TMessage& M) {
     case CM_HITTEST:
       M.Result = 1;
       return;
+    case WM_CANCELMODE:
+      // A mode that holds the mouse ends: the capture goes, no click follows.
+      if (MouseCapture()) SetMouseCapture(false);
+      ControlState.Exclude(csClicked);
+      break;
     case WM_CONTEXTMENU:
       if (popupMenu_) {
         ShowPopupMenu(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam));
@@ -472,6 +493,7 @@ void TControl::InvalidateControl(bool isVisible, bool isOpaque) {
   TWidgetHostBase* h = ControlsInternals::Host(parent_);
   QRect r(parent_->insetLeft_ + left_, parent_->insetTop_ + top_, width_, height_);
   h->Dirty += r;
+  parent_->d_->eraseNeeded = true;
   h->AsWidget()->update(r);
 }
 
@@ -561,7 +583,20 @@ void TWinControl::CreateParams(TCreateParams& Params) {
 
 QWidget* TWinControl::CreateWidget() { return MakeHost<QWidget>(this); }
 
+namespace {
+// Native widgets draw the classic bevels, colours and sizes that the
+// custom-drawn controls paint: Qt's built-in "Windows" style, set for the
+// whole application before the first window is made.
+void UseClassicStyle() {
+  static bool done = false;
+  if (done || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  done = true;
+  if (QStyle* s = QStyleFactory::create("Windows")) QApplication::setStyle(s);
+}
+}  // namespace
+
 void TWinControl::CreateWnd() {
+  UseClassicStyle();
   TCreateParams params;
   CreateParams(params);
   QWidget* w = CreateWidget();
@@ -787,10 +822,8 @@ void TWinControl::InsertControl(TControl* AControl) {
   } else {
     AControl->Invalidate();
   }
-  if (AControl->Align() == alNone)
-    AControl->UpdateAnchorRules();
-  else
-    AlignControl(AControl);
+  if (AControl->Align() == alNone) AControl->UpdateAnchorRules();
+  AlignControl(AControl);
   Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
 }
 
@@ -811,7 +844,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     w->DestroyWnd();
   }
   if (!ComponentState() || !(ComponentState() & csDestroying)) {
-    if (AControl->Align() != alNone) Realign();
+    Realign();
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
   }
 }
@@ -887,8 +920,15 @@ bool TWinControl::CanFocus() const {
 void TWinControl::SetFocus() {
   HandleNeeded();
   if (!CanFocus()) throw Exception("Cannot focus a disabled or invisible window");
-  if (TWinControl* top = TopLevel()) top->SetFocusedControl(this);
-  host_->AsWidget()->setFocus(Qt::OtherFocusReason);
+  // The focus moves first (kill-focus, set-focus); the set-focus tells the
+  // form, which then raises the exit and enter messages. A window that is not
+  // the active one gets no focus events: its form hears of it directly.
+  QWidget* w = host_->AsWidget();
+  auto alive = d_->alive;
+  w->setFocus(Qt::OtherFocusReason);
+  if (!*alive) return;
+  if (!w->window()->isActiveWindow())
+    if (TWinControl* top = TopLevel()) top->SetFocusedControl(this);
 }
 
 bool TWinControl::SetFocusedControl(TWinControl*) { return false; }
@@ -979,6 +1019,7 @@ void TWinControl::DoAlign(TControl* AControl) {
   DisableAlign();
   TRect r = ClientRect();
   try {
+    AdjustClientRect(r);
     AlignControls(AControl, r);
   } catch (...) {
     --alignLevel_;
@@ -1076,6 +1117,7 @@ void TWinControl::Notification(TComponent* AComponent, TOperation Operation) {
 void TWinControl::Invalidate() {
   if (!host_) return;
   host_->Dirty += QRect(QPoint(0, 0), host_->AsWidget()->size());
+  d_->eraseNeeded = true;
   host_->AsWidget()->update();
 }
 

@@ -385,7 +385,11 @@ protected:
   // After the window was made, before it shows.
   virtual void CreateWindowHandle() {}
 
+  // Places the children in Rect (the client rectangle after AdjustClientRect);
+  // runs on every child's insertion, removal, bounds or visibility change.
   virtual void AlignControls(TControl* AControl, TRect& Rect);
+  // The part of the client area the children are aligned in.
+  virtual void AdjustClientRect(TRect& Rect) {}
   virtual void KeyDown(WORD& Key, TShiftState Shift);
   virtual void KeyUp(WORD& Key, TShiftState Shift);
   virtual void KeyPress(char32_t& Key);
@@ -526,6 +530,26 @@ bool SystemParametersInfo(UINT Action, UINT UIParam, void* Param, UINT WinIni);
 
 // The control that owns the window of a handle, or none.
 TWinControl* FindControl(HWND Handle);
+
+// Update regions, in client coordinates (a null rectangle: the whole client).
+// WM_PAINT comes when the main loop is idle, or at once by UpdateWindow, with
+// the canvas clipped to what was marked; WM_ERASEBKGND first when any marking
+// asked for erasing.
+bool InvalidateRect(HWND Handle, const TRect* R, bool Erase);
+bool ValidateRect(HWND Handle, const TRect* R);
+bool GetUpdateRect(HWND Handle, TRect* R);
+bool UpdateWindow(HWND Handle);
+// RDW_INVALIDATE/RDW_VALIDATE the area (RDW_FRAME adds the frame outside the
+// client), RDW_ERASE, RDW_UPDATENOW.
+bool RedrawWindow(HWND Handle, const TRect* R, const TRegion* Rgn, UINT Flags);
+// Moves the picture of the scrolled part (null: the client) by dx, dy within
+// the clip and marks the band it uncovers (SW_INVALIDATE, SW_ERASE); the band
+// comes back in Update or UpdateRect when asked. Child windows stay.
+enum : int { NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3 };
+int ScrollWindowEx(HWND Handle, int dx, int dy, const TRect* Scroll, const TRect* Clip, TRegion* Update,
+                   TRect* UpdateRect, UINT Flags);
+// ScrollWindowEx with SW_INVALIDATE | SW_ERASE.
+bool ScrollWindow(HWND Handle, int dx, int dy, const TRect* Scroll, const TRect* Clip);
 bool IsWindow(HWND Handle);
 // Runs the message on the handle's control now.
 LRESULT SendMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -552,9 +576,21 @@ struct HCURSOR__;
 using HCURSOR = HCURSOR__*;
 HCURSOR CursorHandle(TCursor Cursor);
 HCURSOR SetCursor(HCURSOR Cursor);
+// A cursor of the program's resources by name (RegisterResource with
+// rtCursor); null when there is none. It lives as long as the program.
+HCURSOR LoadCursor(HINSTANCE Instance, const String& Name);
+// Screen->Cursors[Index] = Cursor: the cursor shown for that index.
+void SetScreenCursor(TCursor Index, HCURSOR Cursor);
 
 // The system caret: one at a time, shown in the window that created it.
 bool CreateCaret(HWND Handle, int Width, int Height);
+// A gray (half-tone) caret, or one that is a bitmap's picture (its size).
+bool CreateCaret(HWND Handle, int Width, int Height, bool Gray);
+bool CreateCaret(HWND Handle, const TBitmap* Bitmap);
+// The caret's on and off time; setting it holds for the whole program, so a
+// control that changes it sets the old one back when it lets the caret go.
+UINT GetCaretBlinkTime();
+bool SetCaretBlinkTime(UINT Milliseconds);
 bool DestroyCaret();
 bool SetCaretPos(int X, int Y);
 bool GetCaretPos(TPoint& Pos);

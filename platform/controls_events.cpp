@@ -421,13 +421,30 @@ bool TWinControl::HostEvent(QEvent* e) {
       return true;
     }
     case QEvent::Wheel: {
+      // One message per notch of 120, as a wheel mouse gives them: a
+      // touchpad's small steps add up until they make one, a turn the other
+      // way starts afresh, and an event that moves nothing sends nothing.
       auto* we = static_cast<QWheelEvent*>(e);
-      int delta = we->angleDelta().y();
       QPoint g = we->globalPosition().toPoint();
-      WPARAM wp = MAKELONG(MouseKeys(we->buttons(), we->modifiers()), static_cast<WORD>(static_cast<SHORT>(delta)));
-      TMessage m = make(WM_MOUSEWHEEL, wp, MakeLParam(g.x(), g.y()));
-      if (!run(m)) return true;
-      if (m.Result == 0 && !d.nativeRan) return host_->BaseEvent(e);
+      WORD keys = MouseKeys(we->buttons(), we->modifiers());
+      bool handled = false;
+      for (int axis = 0; axis < 2; ++axis) {
+        int delta = axis == 0 ? we->angleDelta().y() : we->angleDelta().x();
+        if (delta == 0) continue;
+        int& rest = d.wheelRest[axis];
+        if ((rest > 0 && delta < 0) || (rest < 0 && delta > 0)) rest = 0;
+        rest += delta;
+        while (rest >= WHEEL_DELTA || rest <= -WHEEL_DELTA) {
+          int notch = rest > 0 ? WHEEL_DELTA : -WHEEL_DELTA;
+          rest -= notch;
+          WPARAM wp = MAKELONG(keys, static_cast<WORD>(static_cast<SHORT>(notch)));
+          TMessage m = make(axis == 0 ? UINT(WM_MOUSEWHEEL) : UINT(WM_MOUSEHWHEEL), wp, MakeLParam(g.x(), g.y()));
+          if (!run(m)) return true;
+          if (m.Result != 0 || d.nativeRan) handled = true;
+        }
+      }
+      // A native widget scrolls by itself what no handler took.
+      if (!handled && !host_->CustomPainted) return host_->BaseEvent(e);
       return true;
     }
     case QEvent::Enter: {
@@ -471,14 +488,24 @@ bool TWinControl::HostEvent(QEvent* e) {
     case QEvent::FocusIn: {
       QWidget* prev = g_lastFocus.data();
       g_lastFocus = w;
+      CancelCaptureModeFor(this);
+      if (!*alive) return true;
       TWidgetHostBase* ph = prev ? HostOf(prev) : nullptr;
       TMessage m = make(WM_SETFOCUS, reinterpret_cast<WPARAM>(ph && ph->Control ? ToHandle(ph) : nullptr), 0);
       if (run(m) && !d.nativeRan) host_->BaseEvent(e);
       return true;
     }
     case QEvent::FocusOut: {
+      // A window that took the focus back while it was being moved here
+      // loses it without ever having had it: no kill-focus then.
+      if (g_lastFocus != w) return host_->BaseEvent(e);
       QWidget* next = QApplication::focusWidget();
       TWidgetHostBase* nh = next ? HostOf(next) : nullptr;
+      // A drag or other mouse mode ends before the focus leaves.
+      if (g_captureControl && (!nh || nh->Control != g_captureControl)) {
+        CancelCaptureModeFor(nh ? nh->Control : nullptr);
+        if (!*alive) return true;
+      }
       TMessage m = make(WM_KILLFOCUS, reinterpret_cast<WPARAM>(nh && nh->Control ? ToHandle(nh) : nullptr), 0);
       if (run(m) && !d.nativeRan) host_->BaseEvent(e);
       return true;
@@ -526,6 +553,8 @@ bool TWinControl::HostEvent(QEvent* e) {
     }
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate: {
+      if (e->type() == QEvent::WindowDeactivate) CancelCaptureModeFor(nullptr, this);
+      if (!*alive) return true;
       TMessage m = make(WM_ACTIVATE, e->type() == QEvent::WindowActivate ? 1 : 0, 0);
       if (run(m) && !d.nativeRan) host_->BaseEvent(e);
       return true;
@@ -558,7 +587,10 @@ bool TWinControl::HostEvent(QEvent* e) {
     default:
       if (e->type() == kPostedMessage) {
         TMessage m = static_cast<PostedMessageEvent*>(e)->msg;
-        WindowProc(m);
+        if (IsKeyMessage(m.Msg))
+          DeliverKeyMessage(this, m);
+        else
+          WindowProc(m);
         return true;
       }
       return host_->BaseEvent(e);
@@ -656,3 +688,108 @@ bool TWinControl::TranslateKeyPress(QEvent* e, bool) {
   }
   return true;
 }
+
+// ---- key messages sent or posted by code
+
+namespace controls_detail {
+
+// The Qt key and its text for a virtual key, with the keyboard's shift state,
+// as the keyboard would have made it.
+std::unique_ptr<QKeyEvent> KeyEventFor(const TMessage& m) {
+  bool down = m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN || m.Msg == WM_CHAR || m.Msg == WM_SYSCHAR;
+  bool alt = m.Msg == WM_SYSKEYDOWN || m.Msg == WM_SYSKEYUP || m.Msg == WM_SYSCHAR || (m.LParam & AltMask);
+  bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  Qt::KeyboardModifiers mods;
+  if (shift) mods |= Qt::ShiftModifier;
+  if (ctrl) mods |= Qt::ControlModifier;
+  if (alt) mods |= Qt::AltModifier;
+  QEvent::Type type = down ? QEvent::KeyPress : QEvent::KeyRelease;
+  bool repeat = (m.LParam & (LPARAM(1) << 30)) != 0 && down;
+  if (m.Msg == WM_CHAR || m.Msg == WM_SYSCHAR) {
+    char32_t ch = static_cast<char32_t>(m.WParam);
+    return std::make_unique<QKeyEvent>(type, Qt::Key_unknown, mods, QString::fromUcs4(&ch, 1), repeat);
+  }
+  WORD vk = static_cast<WORD>(m.WParam);
+  int key = 0;
+  QString text;
+  if (vk >= 'A' && vk <= 'Z') {
+    key = Qt::Key_A + (vk - 'A');
+    if (ctrl)
+      text = QChar(static_cast<char16_t>(vk - 'A' + 1));
+    else if (!alt)
+      text = QChar(static_cast<char16_t>(shift ? vk : vk - 'A' + 'a'));
+  } else if (vk >= '0' && vk <= '9') {
+    key = Qt::Key_0 + (vk - '0');
+    if (!ctrl && !alt) text = QChar(static_cast<char16_t>(vk));
+  } else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
+    key = Qt::Key_0 + (vk - VK_NUMPAD0);
+    mods |= Qt::KeypadModifier;
+    text = QChar(static_cast<char16_t>('0' + (vk - VK_NUMPAD0)));
+  } else if (vk >= VK_F1 && vk <= VK_F1 + 23) {
+    key = Qt::Key_F1 + (vk - VK_F1);
+  } else {
+    struct Row {
+      WORD vk;
+      int key;
+      char16_t ch;
+      bool keypad;
+    };
+    static const Row rows[] = {
+        {VK_RETURN, Qt::Key_Return, u'\r', false}, {VK_ESCAPE, Qt::Key_Escape, 0x1B, false},
+        {VK_TAB, Qt::Key_Tab, u'\t', false},       {VK_BACK, Qt::Key_Backspace, u'\b', false},
+        {VK_SPACE, Qt::Key_Space, u' ', false},     {VK_INSERT, Qt::Key_Insert, 0, false},
+        {VK_DELETE, Qt::Key_Delete, 0, false},      {VK_HOME, Qt::Key_Home, 0, false},
+        {VK_END, Qt::Key_End, 0, false},            {VK_PRIOR, Qt::Key_PageUp, 0, false},
+        {VK_NEXT, Qt::Key_PageDown, 0, false},      {VK_LEFT, Qt::Key_Left, 0, false},
+        {VK_UP, Qt::Key_Up, 0, false},              {VK_RIGHT, Qt::Key_Right, 0, false},
+        {VK_DOWN, Qt::Key_Down, 0, false},          {VK_SHIFT, Qt::Key_Shift, 0, false},
+        {VK_CONTROL, Qt::Key_Control, 0, false},    {VK_MENU, Qt::Key_Alt, 0, false},
+        {VK_ADD, Qt::Key_Plus, u'+', true},         {VK_SUBTRACT, Qt::Key_Minus, u'-', true},
+        {VK_MULTIPLY, Qt::Key_Asterisk, u'*', true}, {VK_DIVIDE, Qt::Key_Slash, u'/', true},
+        {0xBC, Qt::Key_Comma, u',', false},         {0xBD, Qt::Key_Minus, u'-', false},
+        {0xBE, Qt::Key_Period, u'.', false},        {0xBB, Qt::Key_Plus, u'+', false},
+    };
+    for (const Row& r : rows)
+      if (r.vk == vk) {
+        key = r.key;
+        if (r.ch && !(ctrl && r.ch >= u' ')) text = QChar(r.ch);
+        if (r.keypad) mods |= Qt::KeypadModifier;
+      }
+    if (vk == VK_TAB && shift) key = Qt::Key_Backtab;
+    if (vk == VK_DECIMAL) {
+      key = Qt::Key_Period;
+      mods |= Qt::KeypadModifier;
+      char32_t dec = FormatSettings.DecimalSeparator;
+      text = QString::fromUcs4(&dec, 1);
+    }
+  }
+  if (key == 0) return nullptr;
+  return std::make_unique<QKeyEvent>(type, key, mods, down ? text : QString(), repeat);
+}
+
+bool IsKeyMessage(UINT msg) {
+  return msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP || msg == WM_CHAR ||
+         msg == WM_SYSCHAR;
+}
+
+LRESULT DeliverKeyMessage(TWinControl* c, const TMessage& m) {
+  std::unique_ptr<QKeyEvent> ke = c->HandleAllocated() ? KeyEventFor(m) : nullptr;
+  if (!ke) {
+    TMessage copy = m;
+    c->WindowProc(copy);
+    return copy.Result;
+  }
+  // The typed key's own road: dialog keys, the key-down, its character.
+  Guarded(c, [&] { c->HostEvent(ke.get()); });
+  return 0;
+}
+
+void CancelCaptureModeFor(TWinControl* gaining, TWinControl* deactivated) {
+  TControl* holder = g_captureControl;
+  if (!holder) return;
+  if (gaining && (holder == gaining || (!holder->IsWindowed() && holder->Parent() == gaining))) return;
+  if (deactivated && holder->TopLevel() != deactivated) return;
+  Guarded(holder, [&] { holder->Perform(WM_CANCELMODE); });
+}
+
+}  // namespace controls_detail

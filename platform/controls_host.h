@@ -6,6 +6,7 @@
 // to W's own handling, so a wrapped native widget keeps its behaviour unless a
 // handler swallows the message. With W = QWidget the window is custom-painted:
 // it shows the control's backing image.
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <QPaintEvent>
@@ -80,6 +81,8 @@ protected:
 };
 
 Qt::CursorShape CursorShapeOf(TCursor c);
+// The cursor shown for c: a custom one of Screen->Cursors, else the system's shape.
+QCursor CursorOf(TCursor c);
 
 // The host of a control's window, if the widget is one.
 TWidgetHostBase* HostOf(QWidget* w);

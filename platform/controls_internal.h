@@ -3,6 +3,7 @@
 // record, the live-window set and the main thread's mouse, focus and caret
 // state. Not for use outside them.
 #include <QEvent>
+#include <QImage>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -32,6 +33,8 @@ struct TWinControl::Impl {
   bool nativeRan = false;
   int clientW = 0, clientH = 0;  // client size at the last WM_SIZE
   bool sizing = false;
+  int wheelRest[2] = {0, 0};  // wheel turned short of a notch: vertical, horizontal
+  bool eraseNeeded = true;    // the next paint erases the background first
 };
 
 namespace controls_detail {
@@ -63,6 +66,9 @@ extern QPointer<QWidget> g_mouseWidget;
 struct CaretState {
   HWND owner = nullptr;
   int w = 0, h = 0, x = 0, y = 0;
+  bool gray = false;
+  QImage picture;  // a bitmap caret's picture, XORed onto the window
+  unsigned blinkMs = 0;  // 0: the desktop's
   int hideCount = 1;  // shown when 0
   bool phase = true;
   QTimer* blink = nullptr;
@@ -83,10 +89,20 @@ void UpdateGraphicCursor(TControl* c);
 void SetMouseControl(TControl* c);
 inline bool IsMouseMsg(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
 
+// Key messages sent or posted by code take the typed keys' road.
+bool IsKeyMessage(UINT msg);
+LRESULT DeliverKeyMessage(TWinControl* c, const TMessage& m);
+// WM_CANCELMODE to the control holding the mouse when the focus moves to
+// another window or its own window stops being the active one.
+void CancelCaptureModeFor(TWinControl* gaining, TWinControl* deactivated = nullptr);
+
 }  // namespace controls_detail
 
 struct ControlsInternals {
   static TWidgetHostBase* Host(TWinControl* c) { return c->host_; }
+  static TPoint ClientOffset(TWinControl* c) { return Point(c->insetLeft_, c->insetTop_); }
+  static void SetEraseNeeded(TWinControl* c) { c->d_->eraseNeeded = true; }
+  static void EnsureBacking(TWinControl* c) { c->EnsureBackingImage(); }
   // The window's rectangle on the screen, frame included.
   static TRect WindowRect(TWinControl* c) {
     TPoint o = c->ClientOrigin();

@@ -18,6 +18,7 @@ void TWinControl::EnsureBackingImage() {
     host_->Backing = QImage(sz, QImage::Format_RGB32);
     host_->Backing.fill(ColorToQRgb(Color()));
     host_->Dirty = QRegion(QRect(QPoint(0, 0), sz));
+    d_->eraseNeeded = true;
   }
 }
 
@@ -54,24 +55,36 @@ TCanvas* TWinControl::PaintCanvas() const { return d_->clientCanvas.get(); }
 
 QImage* TWinControl::BackingImage() const { return host_ ? &host_->Backing : nullptr; }
 
+// Paints what is dirty: the frame when the dirty region touches it, then
+// the client with the canvas clipped to the dirty part, so that the paint's
+// clip box is what needs drawing.
 void TWinControl::HostPaint() {
   if (!host_ || !host_->CustomPainted) return;
   EnsureBackingImage();
   if (host_->Dirty.isEmpty()) return;
+  QRegion dirty = host_->Dirty;
   host_->Dirty = QRegion();
+  bool erase = d_->eraseNeeded;
+  d_->eraseNeeded = false;
+  QRect client(insetLeft_, insetTop_, ClientWidth(), ClientHeight());
+  QRegion clientDirty = dirty & client;
   inPaint_ = true;
   auto alive = d_->alive;
   Guarded(this, [&] {
-    if (insetLeft_ || insetTop_ || insetRight_ || insetBottom_) {
+    bool framed = insetLeft_ || insetTop_ || insetRight_ || insetBottom_;
+    if (framed && !(dirty - client).isEmpty()) {
       TCanvas* wc = WindowCanvas();
       wc->ExcludeClipRect(Rect(insetLeft_, insetTop_, Width() - insetRight_, Height() - insetBottom_));
       Perform(WM_NCPAINT, reinterpret_cast<WPARAM>(wc), 0);
     }
-    if (!*alive) return;
+    if (!*alive || clientDirty.isEmpty()) return;
+    TRegion clip = RegionAccess::Make(clientDirty);
     TCanvas* cc = ClientCanvas();
-    Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(cc), 0);
+    cc->SelectClipRegion(&clip);
+    if (erase) Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(cc), 0);
     if (!*alive) return;
     cc = ClientCanvas();
+    cc->SelectClipRegion(&clip);
     Perform(WM_PAINT, reinterpret_cast<WPARAM>(cc), 0);
   });
   if (*alive) inPaint_ = false;
@@ -86,6 +99,7 @@ void TWinControl::PaintHandler(TMessage& Message) {
 void TWinControl::PaintControls(TCanvas* Canvas, TControl* First) {
   if (!host_) return;
   TRect clip = Canvas->ClipRect();
+  const QRegion paintPx = RegionAccess::Get(Canvas->ClipRegion());
   bool started = First == nullptr;
   for (TControl* c : controls_) {
     if (!started) {
@@ -101,6 +115,9 @@ void TWinControl::PaintControls(TCanvas* Canvas, TControl* First) {
     TRect parentClip = Rect(-c->Left(), -c->Top(), ClientWidth() - c->Left(), ClientHeight() - c->Top());
     IntersectRect(inner, inner, parentClip);
     BindClient(*g->canvas_, &host_->Backing, insetLeft_ + c->Left(), insetTop_ + c->Top(), inner);
+    // The child draws only where its parent's paint may.
+    TRegion childClip = RegionAccess::Make(paintPx & ToQRect(inner).translated(insetLeft_ + c->Left(), insetTop_ + c->Top()));
+    g->canvas_->SelectClipRegion(&childClip);
     c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(g->canvas_.get()), 0);
   }
 }
@@ -150,7 +167,19 @@ void TWidgetHostBase::HostPaintEvent(QPaintEvent* e) {
   p.drawImage(e->rect().topLeft(), Backing, e->rect());
   if (CaretShown && g_caret.phase && g_caret.owner == reinterpret_cast<HWND>(this)) {
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.fillRect(CaretRect, Qt::white);
+    if (!g_caret.picture.isNull()) {
+      // White pixels of the picture invert, black ones leave the window alone.
+      p.drawImage(CaretRect.topLeft(), g_caret.picture);
+    } else if (g_caret.gray) {
+      // Every other pixel, the half-tone of a gray caret.
+      QImage dots(CaretRect.size(), QImage::Format_RGB32);
+      for (int y = 0; y < dots.height(); ++y)
+        for (int x = 0; x < dots.width(); ++x)
+          dots.setPixel(x, y, ((CaretRect.left() + x + CaretRect.top() + y) & 1) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+      p.drawImage(CaretRect.topLeft(), dots);
+    } else {
+      p.fillRect(CaretRect, Qt::white);
+    }
   }
 }
 
@@ -189,4 +218,131 @@ TCanvas* TGraphicControl::Canvas() {
     CanvasAccess::Attach(*canvas_, nullptr);
   }
   return canvas_.get();
+}
+
+// ---- update regions
+
+namespace {
+
+// The window's own widget and its client rectangle in widget pixels.
+struct PaintTarget {
+  TWinControl* c = nullptr;
+  TWidgetHostBase* h = nullptr;
+  QRect client;
+  explicit PaintTarget(HWND Handle) {
+    c = FindControl(Handle);
+    if (!c) return;
+    h = ControlsInternals::Host(c);
+    TRect cr = c->ClientRect();
+    TPoint o = ControlsInternals::ClientOffset(c);
+    client = QRect(o.X, o.Y, cr.Right, cr.Bottom);
+  }
+  explicit operator bool() const { return h != nullptr; }
+  // A client rectangle (or the whole client when null) in widget pixels.
+  QRect Area(const TRect* R) const { return R ? ToQRect(*R).translated(client.topLeft()) & client : client; }
+  QRegion Area(const TRect* R, const TRegion* Rgn) const {
+    if (Rgn) return RegionAccess::Get(*Rgn).translated(client.topLeft()) & client;
+    return Area(R);
+  }
+};
+
+void MarkDirty(PaintTarget& t, const QRegion& r, bool erase) {
+  if (r.isEmpty()) return;
+  t.h->Dirty += r;
+  if (erase) ControlsInternals::SetEraseNeeded(t.c);
+  t.h->AsWidget()->update(r);
+}
+
+}  // namespace
+
+bool InvalidateRect(HWND Handle, const TRect* R, bool Erase) {
+  PaintTarget t(Handle);
+  if (!t) return false;
+  MarkDirty(t, t.Area(R), Erase);
+  return true;
+}
+
+bool ValidateRect(HWND Handle, const TRect* R) {
+  PaintTarget t(Handle);
+  if (!t) return false;
+  t.h->Dirty -= t.Area(R);
+  return true;
+}
+
+bool GetUpdateRect(HWND Handle, TRect* R) {
+  PaintTarget t(Handle);
+  if (!t) return false;
+  QRect b = (t.h->Dirty & t.client).boundingRect().translated(-t.client.topLeft());
+  if (R) *R = Rect(b.left(), b.top(), b.left() + b.width(), b.top() + b.height());
+  return !b.isEmpty();
+}
+
+bool UpdateWindow(HWND Handle) {
+  PaintTarget t(Handle);
+  if (!t) return false;
+  if (t.h->Dirty.isEmpty()) return true;
+  QRect r = t.h->Dirty.boundingRect();
+  if (t.h->CustomPainted) t.c->HostPaint();
+  if (IsWindow(Handle)) t.h->AsWidget()->repaint(r);
+  return true;
+}
+
+bool RedrawWindow(HWND Handle, const TRect* R, const TRegion* Rgn, UINT Flags) {
+  PaintTarget t(Handle);
+  if (!t) return false;
+  QRegion area = t.Area(R, Rgn);
+  // The frame is the window outside the client.
+  if (Flags & RDW_FRAME) area += QRegion(QRect(QPoint(0, 0), t.h->AsWidget()->size())) - t.client;
+  if (Flags & RDW_INVALIDATE) MarkDirty(t, area, (Flags & RDW_ERASE) != 0);
+  if (Flags & RDW_VALIDATE) t.h->Dirty -= area;
+  if (!t.h->CustomPainted && (Flags & (RDW_INVALIDATE | RDW_FRAME))) t.h->AsWidget()->update(area);
+  if (Flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+    if (t.h->CustomPainted) return UpdateWindow(Handle);
+    t.h->AsWidget()->repaint(area);
+  }
+  return true;
+}
+
+int ScrollWindowEx(HWND Handle, int dx, int dy, const TRect* Scroll, const TRect* Clip, TRegion* Update,
+                   TRect* UpdateRect, UINT Flags) {
+  PaintTarget t(Handle);
+  if (!t) return 0;
+  QRect rect = t.Area(Scroll);
+  QRect clip = Clip ? t.Area(Clip) & rect : rect;
+  QRegion band;
+  if (t.h->CustomPainted && !clip.isEmpty()) {
+    t.c->HandleNeeded();
+    ControlsInternals::EnsureBacking(t.c);
+    QImage& img = t.h->Backing;
+    QImage before = img.copy(rect);
+    QRect moved = rect.translated(dx, dy) & clip;
+    // Each pixel of the clip that has a source in the scrolled part takes it.
+    for (int y = moved.top(); y <= moved.bottom(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      const auto* src = reinterpret_cast<const QRgb*>(before.constScanLine(y - dy - rect.top()));
+      for (int x = moved.left(); x <= moved.right(); ++x) line[x] = src[x - dx - rect.left()];
+    }
+    band = QRegion(clip) - moved;
+    // What was waiting to be painted moves with the picture.
+    QRegion dirtyInside = t.h->Dirty & rect;
+    t.h->Dirty -= QRegion(clip);
+    t.h->Dirty += (dirtyInside.translated(dx, dy) & clip);
+    t.h->AsWidget()->update(clip);
+  } else {
+    band = QRegion(clip) - clip.translated(dx, dy);
+    t.h->AsWidget()->update(clip);
+  }
+  if (Flags & SW_INVALIDATE) MarkDirty(t, band, (Flags & SW_ERASE) != 0);
+  QRegion local = band.translated(-t.client.topLeft());
+  if (Update) *Update = RegionAccess::Make(local);
+  if (UpdateRect) {
+    QRect b = local.boundingRect();
+    *UpdateRect = Rect(b.left(), b.top(), b.left() + b.width(), b.top() + b.height());
+  }
+  if (band.isEmpty()) return NULLREGION;
+  return band.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+bool ScrollWindow(HWND Handle, int dx, int dy, const TRect* Scroll, const TRect* Clip) {
+  return ScrollWindowEx(Handle, dx, dy, Scroll, Clip, nullptr, nullptr, SW_INVALIDATE | SW_ERASE) != 0;
 }

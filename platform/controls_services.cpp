@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QTimer>
 #include <algorithm>
+#include <map>
 
 #include "platform/controls_internal.h"
 #include "platform/forms.h"
+#include "platform/graphics_qt.h"
 
 // Window timers and the services on window handles: finding, sending and
 // posting, cursor, focus, capture, caret, beep, clipboard and key state.
@@ -174,7 +177,16 @@ bool IsWindow(HWND Handle) {
 }
 
 LRESULT SendMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
-  if (TWinControl* c = FindControl(Handle)) return c->Perform(Msg, WParam, LParam);
+  if (TWinControl* c = FindControl(Handle)) {
+    if (IsKeyMessage(Msg)) {
+      TMessage m;
+      m.Msg = Msg;
+      m.WParam = WParam;
+      m.LParam = LParam;
+      return DeliverKeyMessage(c, m);
+    }
+    return c->Perform(Msg, WParam, LParam);
+  }
   if (TMessageWindow* w = FindMessageWindow(Handle)) return w->Run(Msg, WParam, LParam);
   return 0;
 }
@@ -269,9 +281,64 @@ bool GetCursorPos(TPoint& Pos) {
   return true;
 }
 
-// Handles count from 1 so that none is null.
+// A cursor made from a picture; the system's own are small numbers instead.
+struct HCURSOR__ {
+  QCursor cursor;
+};
+
+namespace {
+
+// The system cursors' handles count from 1 so that none is null, and stay
+// far below any address of a loaded one.
+constexpr std::intptr_t kSystemHandles = 64;
+
+bool IsSystemHandle(HCURSOR h) { return reinterpret_cast<std::intptr_t>(h) < kSystemHandles; }
+
+std::map<TCursor, HCURSOR>& ScreenCursors() {
+  static std::map<TCursor, HCURSOR> m;
+  return m;
+}
+
+QCursor CursorOfHandle(HCURSOR h) {
+  if (!h) return QCursor(Qt::BlankCursor);
+  if (!IsSystemHandle(h)) return h->cursor;
+  auto c = static_cast<TCursor>(reinterpret_cast<std::intptr_t>(h) + crSize - 1);
+  // The system's default cursor is the arrow.
+  return QCursor(CursorShapeOf(c));
+}
+
+}  // namespace
+
+QCursor CursorOf(TCursor c) {
+  auto it = ScreenCursors().find(c);
+  if (it != ScreenCursors().end()) return CursorOfHandle(it->second);
+  return QCursor(CursorShapeOf(c));
+}
+
 HCURSOR CursorHandle(TCursor Cursor) {
+  auto it = ScreenCursors().find(Cursor);
+  if (it != ScreenCursors().end()) return it->second;
   return reinterpret_cast<HCURSOR>(static_cast<std::intptr_t>(Cursor) - crSize + 1);
+}
+
+void SetScreenCursor(TCursor Index, HCURSOR Cursor) {
+  if (Cursor)
+    ScreenCursors()[Index] = Cursor;
+  else
+    ScreenCursors().erase(Index);
+}
+
+HCURSOR LoadCursor(HINSTANCE, const String& Name) {
+  // Loaded once by name, as the system shares a module's cursors.
+  static std::map<String, std::unique_ptr<HCURSOR__>> loaded;
+  auto it = loaded.find(Name);
+  if (it != loaded.end()) return it->second.get();
+  QImage img;
+  QPoint hot;
+  if (!LoadResourceImage(Name, rtCursor, img, &hot)) return nullptr;
+  auto h = std::make_unique<HCURSOR__>();
+  h->cursor = QCursor(QPixmap::fromImage(img), hot.x(), hot.y());
+  return (loaded[Name] = std::move(h)).get();
 }
 
 HCURSOR SetCursor(HCURSOR Cursor) {
@@ -280,13 +347,7 @@ HCURSOR SetCursor(HCURSOR Cursor) {
   current = Cursor;
   QWidget* w = g_mouseWidget.data();
   if (!w) return old;
-  if (!Cursor) {
-    w->setCursor(Qt::BlankCursor);
-    return old;
-  }
-  auto c = static_cast<TCursor>(reinterpret_cast<std::intptr_t>(Cursor) + crSize - 1);
-  // The system's default cursor is the arrow.
-  w->setCursor(CursorShapeOf(c));
+  w->setCursor(CursorOfHandle(Cursor));
   return old;
 }
 
@@ -354,10 +415,38 @@ void UpdateCaret() {
 }
 }  // namespace
 
-bool CreateCaret(HWND Handle, int Width, int Height) {
+bool CreateCaret(HWND Handle, int Width, int Height) { return CreateCaret(Handle, Width, Height, false); }
+
+bool CreateCaret(HWND Handle, const TBitmap* Bitmap) {
+  if (!Bitmap || Bitmap->Empty()) return false;
+  if (!CreateCaret(Handle, Bitmap->Width(), Bitmap->Height(), false)) return false;
+  g_caret.picture = BitmapAccess::Image(*Bitmap).convertToFormat(QImage::Format_RGB32);
+  UpdateCaret();
+  return true;
+}
+
+namespace {
+int BlinkInterval() {
+  if (g_caret.blinkMs > 0) return static_cast<int>(g_caret.blinkMs);
+  return QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() / 2 : 530;
+}
+}  // namespace
+
+UINT GetCaretBlinkTime() { return static_cast<UINT>(BlinkInterval()); }
+
+bool SetCaretBlinkTime(UINT Milliseconds) {
+  if (Milliseconds == 0) return false;
+  g_caret.blinkMs = Milliseconds;
+  if (g_caret.blink && g_caret.blink->isActive()) g_caret.blink->start(BlinkInterval());
+  return true;
+}
+
+bool CreateCaret(HWND Handle, int Width, int Height, bool Gray) {
   if (!FindControl(Handle)) return false;
   DestroyCaret();
   g_caret.owner = Handle;
+  g_caret.gray = Gray;
+  g_caret.picture = QImage();
   g_caret.w = Width > 0 ? Width : 1;
   g_caret.h = Height;
   g_caret.x = g_caret.y = 0;
@@ -370,7 +459,7 @@ bool CreateCaret(HWND Handle, int Width, int Height) {
       UpdateCaret();
     });
   }
-  g_caret.blink->start(QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() / 2 : 530);
+  g_caret.blink->start(BlinkInterval());
   UpdateCaret();
   return true;
 }

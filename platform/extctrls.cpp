@@ -147,13 +147,9 @@ int TPanel::FrameWidth() const {
   return w;
 }
 
-void TPanel::AlignControls(TControl* AControl, TRect& R) {
-  int f = FrameWidth();
-  R.Left += f;
-  R.Top += f;
-  R.Right -= f;
-  R.Bottom -= f;
-  TCustomControl::AlignControls(AControl, R);
+void TPanel::AdjustClientRect(TRect& R) {
+  TCustomControl::AdjustClientRect(R);
+  InflateRect(R, -FrameWidth(), -FrameWidth());
 }
 
 void TPanel::Paint() {
@@ -454,6 +450,8 @@ void TRadioGroup::Dispatch(TMessage& M) {
 
 // ---------------------------------------------------------------- TScrollBox
 
+bool TControlScrollBar::IsRangeStored() const { return !box_->AutoScroll(); }
+
 void TControlScrollBar::SetRange(int v) {
   range_ = std::max(0, v);
   box_->autoScroll_ = false;
@@ -683,7 +681,7 @@ void RegisterExtCtrlsClasses() {
   });
   static const TRegisterClass<TControlScrollBar, void> scrollBar("TControlScrollBar", {
       Int("Increment", &TControlScrollBar::Increment, 8),
-      Int("Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange),
+      Int("Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange).StoredWhen(&TControlScrollBar::IsRangeStored),
       Bool("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible, true),
   });
   static const TRegisterClass<TScrollBox, TCustomControl> scrollBox("TScrollBox", {

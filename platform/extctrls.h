@@ -78,7 +78,7 @@ public:
 
 protected:
   void Paint() override;
-  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void AdjustClientRect(TRect& Rect) override;
   // Frame width of the bevels, border and border style together.
   int FrameWidth() const;
 
@@ -200,6 +200,8 @@ public:
   bool Visible() const { return visible_; }
   void SetVisible(bool v);
   bool IsScrollBarVisible() const;
+  // The range is written only when it is not worked out from the controls.
+  bool IsRangeStored() const;
 
 private:
   friend class TScrollBox;

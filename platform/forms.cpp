@@ -441,6 +441,17 @@ void TCustomForm::Dispatch(TMessage& M) {
         return;
       }
       break;
+    case WM_NEXTDLGCTL:
+      // A handle in WParam when LParam says so; else the next (0) or
+      // previous tab stop after the active control.
+      if (LOWORD(M.LParam)) {
+        TWinControl* c = FindControl(reinterpret_cast<HWND>(M.WParam));
+        if (c && ContainsControl(c) && c->CanFocus()) c->SetFocus();
+      } else {
+        SelectNext(activeControl_, M.WParam == 0, true);
+      }
+      M.Result = 0;
+      return;
     case WM_CLOSE:
       Close();
       return;
@@ -485,6 +496,7 @@ void TApplication::Initialize(int* argc, char** argv) {
     argv = defaultArgv;
   }
   new QApplication(*argc, argv);
+  LoadFormatSettings();
 }
 
 void TApplication::SetTitle(const String& v) {
@@ -629,6 +641,65 @@ int TApplication::MessageBox(const String& Text, const String& Caption, int Flag
   return IDCANCEL;
 }
 
+int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
+  QMessageBox box;
+  box.setText(QString::fromUtf8(Msg.c_str()));
+  static const char* const titles[] = {"Warning", "Error", "Information", "Confirm", nullptr};
+  String title = titles[DlgType] ? titles[DlgType] : Application->Title();
+  box.setWindowTitle(QString::fromUtf8(title.c_str()));
+  switch (DlgType) {
+    case mtWarning: box.setIcon(QMessageBox::Warning); break;
+    case mtError: box.setIcon(QMessageBox::Critical); break;
+    case mtInformation: box.setIcon(QMessageBox::Information); break;
+    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+    default: break;
+  }
+  struct B {
+    TMsgDlgBtn btn;
+    QMessageBox::StandardButton qt;
+    int result;
+  };
+  static const B all[] = {
+      {mbYes, QMessageBox::Yes, mrYes},          {mbNo, QMessageBox::No, mrNo},
+      {mbOK, QMessageBox::Ok, mrOk},             {mbCancel, QMessageBox::Cancel, mrCancel},
+      {mbAbort, QMessageBox::Abort, mrAbort},    {mbRetry, QMessageBox::Retry, mrRetry},
+      {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+      {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::SaveAll, mrYesToAll},
+      {mbHelp, QMessageBox::Help, mrNone},
+  };
+  std::vector<std::pair<QAbstractButton*, int>> made;
+  QAbstractButton* def = nullptr;
+  QAbstractButton* cancel = nullptr;
+  QAbstractButton* no = nullptr;
+  QAbstractButton* ok = nullptr;
+  QAbstractButton* yes = nullptr;
+  for (const B& b : all) {
+    if (!Buttons.Contains(b.btn)) continue;
+    QAbstractButton* qb = box.addButton(b.qt);
+    // Yes-to-all and All share no standard role of their own.
+    if (b.btn == mbAll) qb->setText("&All");
+    if (b.btn == mbYesToAll) qb->setText("Yes to &All");
+    made.emplace_back(qb, b.result);
+    if (b.btn == mbCancel) cancel = qb;
+    if (b.btn == mbNo) no = qb;
+    if (b.btn == mbOK) ok = qb;
+    if (b.btn == mbYes) yes = qb;
+  }
+  if (made.empty()) {
+    ok = box.addButton(QMessageBox::Ok);
+    made.emplace_back(ok, mrOk);
+  }
+  def = ok ? ok : yes ? yes : made.front().first;
+  box.setDefaultButton(qobject_cast<QPushButton*>(def));
+  QAbstractButton* esc = cancel ? cancel : no ? no : ok;
+  if (esc) box.setEscapeButton(esc);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (auto& [qb, result] : made)
+    if (qb == clicked) return result;
+  return mrCancel;
+}
+
 // ---------------------------------------------------------------- TScreen
 
 namespace {
@@ -667,7 +738,7 @@ void TScreen::SetCursor(TCursor v) {
   if (v == cursor_) return;
   if (cursor_ != crDefault) QApplication::restoreOverrideCursor();
   cursor_ = v;
-  if (v != crDefault) QApplication::setOverrideCursor(QCursor(CursorShapeOf(v)));
+  if (v != crDefault) QApplication::setOverrideCursor(CursorOf(v));
 }
 
 TStrings* TScreen::Fonts() {

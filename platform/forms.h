@@ -235,6 +235,9 @@ public:
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor v);
   HCURSOR Cursors(TCursor c) const { return CursorHandle(c); }
+  // A custom cursor under an index of the program's own (LoadCursor's);
+  // controls whose Cursor is that index show it.
+  void SetCursors(TCursor c, HCURSOR Handle) { SetScreenCursor(c, Handle); }
 
   // The installed font faces, sorted.
   TStrings* Fonts();
@@ -250,6 +253,17 @@ private:
 };
 
 extern TScreen* Screen;
+
+// A modal message box of the class library's kind: the type gives the icon
+// and the title, the buttons come in the library's order. Answers the modal
+// result of the button pressed (mrYes, mrOk, ...); Escape and closing answer
+// that of Cancel, else No, else OK.
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+using TMsgDlgButtons = TSet<TMsgDlgBtn>;
+constexpr TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
+constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
+int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
 
 // Answers of MessageBox.
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };

@@ -330,11 +330,14 @@ void TPen::SetStyle(TPenStyle v) { Update(style_, v); }
 void TPen::SetMode(TPenMode v) { Update(mode_, v); }
 
 void TBrush::Assign(const TBrush& o) {
-  if (color_ == o.color_ && style_ == o.style_) return;
+  if (color_ == o.color_ && style_ == o.style_ && bitmap_ == o.bitmap_) return;
   color_ = o.color_;
   style_ = o.style_;
+  bitmap_ = o.bitmap_;
   Changed();
 }
+
+void TBrush::SetBitmap(TBitmap* v) { Update(bitmap_, v); }
 
 void TBrush::SetColor(TColor v) {
   if (v == color_ && style_ != bsClear) return;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/classes.h"
@@ -287,6 +288,8 @@ private:
 
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
+class TBitmap;
+
 class TBrush : public TGraphicsObject {
 public:
   void Assign(const TBrush& other);
@@ -294,10 +297,17 @@ public:
   void SetColor(TColor v);
   TBrushStyle Style() const { return style_; }
   void SetStyle(TBrushStyle v);
+  // A pattern brush: fills repeat the bitmap from the image's top-left corner
+  // (a monochrome one in the text colour for black and the background colour
+  // for white), whatever Style says. Not owned: the caller keeps the bitmap
+  // alive while the brush holds it, and sets null before freeing it.
+  TBitmap* Bitmap() const { return bitmap_; }
+  void SetBitmap(TBitmap* v);
 
 private:
   TColor color_ = clWhite;
   TBrushStyle style_ = bsSolid;
+  TBitmap* bitmap_ = nullptr;
 };
 
 // ---------------------------------------------------------------- canvas
@@ -353,7 +363,30 @@ constexpr unsigned BF_LEFT = 0x1, BF_TOP = 0x2, BF_RIGHT = 0x4, BF_BOTTOM = 0x8,
                    BF_SOFT = 0x1000, BF_FLAT = 0x4000, BF_MONO = 0x8000, BF_ADJUST = 0x2000;
 
 class TGraphic;
-class TBitmap;
+
+// ---------------------------------------------------------------- resources
+
+// The program's own pictures, found by name as the program file's resources
+// were: names compare without regard to case. Each library registers its
+// own once (its bitmaps and cursors named with its prefix); files under
+// resources/images are compiled in and registered under their base name
+// (".bmp"/".png" as bitmaps, ".cur" as cursors).
+using HINSTANCE = void*;
+extern HINSTANCE HInstance;  // the program's module: the one the names live in
+
+class EResNotFound : public Exception {
+  using Exception::Exception;
+};
+
+enum TResourceType { rtBitmap, rtCursor };
+// The bytes of a picture file (BMP or PNG; a cursor also CUR, whose own hot
+// spot wins). The bytes are copied.
+void RegisterResource(const String& Name, TResourceType Type, std::string_view Data, TPoint HotSpot = {});
+// A picture drawn in code when first loaded; for a cursor, pixels of the
+// bitmap's transparent colour are transparent when Transparent is set.
+void RegisterResource(const String& Name, TResourceType Type, std::function<void(TBitmap&)> Make,
+                      TPoint HotSpot = {});
+bool ResourceExists(const String& Name, TResourceType Type);
 
 // Draws on an image. A canvas without an image (none attached yet) measures
 // text but draws nothing. Coordinates are logical: the viewport origin says
@@ -562,6 +595,8 @@ public:
 
   void LoadFromFile(const String& FileName) override;
   void SaveToFile(const String& FileName) const override;
+  // A bitmap of the program's own resources; throws EResNotFound.
+  void LoadFromResourceName(HINSTANCE Instance, const String& ResName);
 
 protected:
   void DrawOn(TCanvas& ACanvas, const TRect& R) override;

@@ -45,3 +45,7 @@ QColor ColorToQColor(TColor c);
 TColor QRgbToColor(QRgb c);
 // The installed face, pixel size, style and angle of a font.
 QFont FontToQFont(const TFont& f);
+
+// A registered resource picture (ARGB32 for cursors, with its hot spot);
+// false when none of that name and type exists.
+bool LoadResourceImage(const String& Name, TResourceType Type, QImage& Image, QPoint* HotSpot = nullptr);

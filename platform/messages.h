@@ -380,3 +380,36 @@ enum : UINT {
   MB_ICONEXCLAMATION = 0x00000030,
   MB_ICONASTERISK = 0x00000040,
 };
+
+// ---- Horizontal wheel, update regions, window positions, sizes
+enum : UINT { WM_MOUSEHWHEEL = 0x020E };
+
+enum : UINT {
+  RDW_INVALIDATE = 0x0001,
+  RDW_INTERNALPAINT = 0x0002,
+  RDW_ERASE = 0x0004,
+  RDW_VALIDATE = 0x0008,
+  RDW_NOINTERNALPAINT = 0x0010,
+  RDW_NOERASE = 0x0020,
+  RDW_NOCHILDREN = 0x0040,
+  RDW_ALLCHILDREN = 0x0080,
+  RDW_UPDATENOW = 0x0100,
+  RDW_ERASENOW = 0x0200,
+  RDW_FRAME = 0x0400,
+  RDW_NOFRAME = 0x0800,
+};
+
+// ScrollWindowEx flags.
+enum : UINT { SW_SCROLLCHILDREN = 0x0001, SW_INVALIDATE = 0x0002, SW_ERASE = 0x0004 };
+
+// WM_WINDOWPOSCHANGED's LParam points at one (flags: SWP_NOSIZE, SWP_NOMOVE).
+struct TWindowPos {
+  HWND hwnd = nullptr;
+  HWND hwndInsertAfter = nullptr;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  UINT flags = 0;
+};
+enum : UINT { SWP_NOSIZE = 0x0001, SWP_NOMOVE = 0x0002, SWP_NOZORDER = 0x0004 };
+
+// WM_SIZE's WParam.
+enum : WPARAM { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };

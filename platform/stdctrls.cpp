@@ -1085,7 +1085,8 @@ TGroupBox::TGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
   SetParentColor(true);
 }
 
-void TGroupBox::AlignControls(TControl* AControl, TRect& R) {
+void TGroupBox::AdjustClientRect(TRect& R) {
+  TCustomControl::AdjustClientRect(R);
   TBitmap scratch(1, 1);
   scratch.Canvas()->SetFont(*Font());
   int h = scratch.Canvas()->TextHeight("0");
@@ -1093,7 +1094,6 @@ void TGroupBox::AlignControls(TControl* AControl, TRect& R) {
   R.Top += h;
   R.Right -= 2;
   R.Bottom -= 2;
-  TCustomControl::AlignControls(AControl, R);
 }
 
 void TGroupBox::Paint() {

@@ -337,7 +337,7 @@ public:
 
 protected:
   void Paint() override;
-  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void AdjustClientRect(TRect& Rect) override;
 };
 
 // Registers the classes of this unit for the descriptions.

@@ -9,4 +9,6 @@ namespace resources {
 using EmbeddedFile = std::pair<std::string_view, std::string_view>;
 const std::vector<EmbeddedFile>& StringTableFiles();
 const std::vector<EmbeddedFile>& FormFiles();
+// resources/images: the program's own bitmaps and cursors.
+const std::vector<EmbeddedFile>& ImageFiles();
 }

@@ -827,3 +827,78 @@ TEST_F(ControlsTest, SetCursorMessagesLetAControlChooseItsCursorByPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A container that logs each alignment pass and keeps a 5-pixel margin.
+class AligningBox : public TCustomControl {
+public:
+  explicit AligningBox(TComponent* owner) : TCustomControl(owner) {}
+  std::vector<std::string> passes;
+
+protected:
+  void AdjustClientRect(TRect& R) override { InflateRect(R, -5, -5); }
+  void AlignControls(TControl* AControl, TRect& R) override {
+    passes.push_back(AControl ? AControl->Name() : "-");
+    TCustomControl::AlignControls(AControl, R);
+  }
+};
+
+// Notes the bounds it had when told of a move.
+class PosWatcher : public TCustomControl {
+public:
+  explicit PosWatcher(TComponent* owner) : TCustomControl(owner) {}
+  std::vector<std::string> seen;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == WM_WINDOWPOSCHANGED) {
+      auto* wp = reinterpret_cast<TWindowPos*>(m.LParam);
+      seen.push_back(std::to_string(Width()) + "->" + std::to_string(wp->cx) +
+                     ((wp->flags & SWP_NOMOVE) ? " nomove" : ""));
+    }
+    TCustomControl::Dispatch(m);
+  }
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, AlignControlsRunsForEveryChildChangeAlignedOrNot) {
+  auto* box = Place<AligningBox>(form, form, 10, 10, 200, 150);
+  ShowAndWait(form);
+  box->passes.clear();
+  auto* plain = new TShape(form);
+  plain->SetName("plain");
+  plain->SetParent(box);  // inserted
+  EXPECT_EQ(box->passes, (std::vector<std::string>{"plain"}));
+  plain->SetBounds(20, 20, 30, 30);  // moved and sized
+  plain->SetVisible(false);          // hidden
+  EXPECT_EQ(box->passes, (std::vector<std::string>{"plain", "plain", "plain"}));
+
+  // The client rectangle as the container adjusts it is where aligned children go.
+  auto* filler = new TShape(form);
+  filler->SetName("filler");
+  filler->SetAlign(alClient);
+  filler->SetParent(box);
+  EXPECT_EQ(filler->BoundsRect(), Rect(5, 5, 195, 145));
+
+  box->passes.clear();
+  plain->SetParent(nullptr);  // removed
+  EXPECT_EQ(box->passes, (std::vector<std::string>{"-"}));
+  delete plain;
+
+  // A WM_SIZE posted to the container has it align again, as a toolbar that
+  // changed its own size asks of its parent.
+  box->passes.clear();
+  PostMessage(box->Handle(), WM_SIZE, SIZE_RESTORED, MakeLParam(box->Width(), box->Height()));
+  Pump();
+  EXPECT_EQ(box->passes, (std::vector<std::string>{"-"}));
+}
+
+TEST_F(ControlsTest, WindowPosChangedComesWhileTheOldBoundsStand) {
+  auto* c = Place<PosWatcher>(form, form, 10, 10, 100, 50);
+  ShowAndWait(form);
+  c->seen.clear();
+  c->SetBounds(10, 10, 140, 50);
+  c->SetBounds(20, 10, 140, 50);
+  EXPECT_EQ(c->seen, (std::vector<std::string>{"100->140 nomove", "140->140"}));
+  EXPECT_EQ(c->Width(), 140);
+}

@@ -1,4 +1,6 @@
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -326,3 +328,63 @@ TEST_F(FormsTest, BorderStylesStayOnTopAndPositionShapeTheWindow) {
 }
 
 }  // namespace
+
+// The button pressed decides the answer; Escape gives Cancel's, or No's
+// when there is no Cancel.
+TEST_F(FormsTest, MessageDlgAnswersTheModalResultOfTheButtonPressed) {
+  struct Row {
+    TMsgDlgButtons buttons;
+    QMessageBox::StandardButton press;  // NoButton: Escape
+    int answer;
+  } rows[] = {
+      {mbYesNoCancel, QMessageBox::No, mrNo},
+      {mbYesNoCancel, QMessageBox::NoButton, mrCancel},
+      {TMsgDlgButtons{mbYes, mbNo}, QMessageBox::NoButton, mrNo},
+      {mbOKCancel, QMessageBox::Ok, mrOk},
+      {TMsgDlgButtons{mbAbort, mbRetry, mbIgnore}, QMessageBox::Retry, mrRetry},
+  };
+  for (const Row& r : rows) {
+    QString text, title;
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      text = box->text();
+      title = box->windowTitle();
+      buttons = static_cast<int>(box->buttons().size());
+      if (r.press == QMessageBox::NoButton)
+        QTest::keyClick(box, Qt::Key_Escape);
+      else
+        box->button(r.press)->click();
+    });
+    EXPECT_EQ(MessageDlg("Spara ändringar?", mtConfirmation, r.buttons, 0), r.answer);
+    EXPECT_EQ(text, QString::fromUtf8("Spara ändringar?"));
+    EXPECT_EQ(title, "Confirm");
+    int wanted = 0;
+    for (int b = mbYes; b <= mbHelp; ++b) wanted += r.buttons.Contains(static_cast<TMsgDlgBtn>(b));
+    EXPECT_EQ(buttons, wanted);
+  }
+}
+
+// Entry fields move on by posting WM_NEXTDLGCTL to their form.
+TEST_F(FormsTest, NextDialogControlMovesTheFocusForwardBackOrToAHandle) {
+  TForm form(nullptr);
+  auto* a = Place<LineEdit>(&form, &form, 0, 0, 100, 24);
+  auto* b = Place<LineEdit>(&form, &form, 0, 30, 100, 24);
+  auto* c = Place<LineEdit>(&form, &form, 0, 60, 100, 24);
+  ShowAndWait(&form);
+  a->SetFocus();
+  PostMessage(form.Handle(), WM_NEXTDLGCTL, 0, 0);
+  Pump();
+  EXPECT_TRUE(b->Focused());
+  PostMessage(form.Handle(), WM_NEXTDLGCTL, 1, 0);
+  Pump();
+  EXPECT_TRUE(a->Focused());
+  PostMessage(form.Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(c->Handle()), 1);
+  Pump();
+  EXPECT_TRUE(c->Focused());
+  EXPECT_EQ(form.ActiveControl(), c);
+  PostMessage(form.Handle(), WM_NEXTDLGCTL, 0, 0);  // past the last: round to the first
+  Pump();
+  EXPECT_TRUE(a->Focused());
+}

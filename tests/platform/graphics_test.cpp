@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 
 #include "platform/graphics_qt.h"
@@ -361,6 +362,52 @@ TEST(Canvas, HatchedBrushLeavesItsGapsAlone) {
   s->FillRect(Rect(0, 0, 32, 32));
   EXPECT_EQ(s.Count(clBlue), 32 * 4 * 2 - 16);  // four rows and four columns
   EXPECT_GT(s.Count(clWhite), 0);
+}
+
+// The down pattern of a grouped button and the dithered track of a disabled
+// slider: an 8 x 8 checkerboard bitmap as the brush.
+TEST(Canvas, PatternBrushFillsWithItsBitmapFromTheImageCorner) {
+  TBitmap pattern(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) pattern.Canvas()->SetPixels(x, y, (x + y) % 2 ? clGray : clSilver);
+  Surface s(40, 30);
+  s->Brush()->SetColor(clRed);
+  s->Brush()->SetBitmap(&pattern);
+  s->FillRect(Rect(3, 5, 37, 25));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      bool inside = x >= 3 && x < 37 && y >= 5 && y < 25;
+      TColor want = !inside ? clWhite : (x + y) % 2 ? clGray : clSilver;
+      ASSERT_EQ(s.At(x, y), want) << x << "," << y;
+    }
+
+  // Shapes fill through the pattern too; the pen still outlines in its colour.
+  Surface e(20, 20);
+  e->Brush()->SetBitmap(&pattern);
+  e->Pen()->SetColor(clBlack);
+  e->Rectangle(0, 0, 20, 20);
+  EXPECT_EQ(e.At(0, 0), clBlack);
+  EXPECT_EQ(e.At(5, 5), clSilver);
+  EXPECT_EQ(e.At(5, 6), clGray);
+
+  // A monochrome pattern takes the text colour for black and the background for white.
+  TBitmap mono(2, 1);
+  mono.SetMonochrome(true);
+  mono.Canvas()->SetPixels(0, 0, clBlack);
+  mono.Canvas()->SetPixels(1, 0, clWhite);
+  Surface m(4, 1);
+  m->Brush()->SetBitmap(&mono);
+  m->SetTextColor(clBlue);
+  m->SetBkColor(clLime);
+  m->FillRect(Rect(0, 0, 4, 1));
+  EXPECT_EQ(m.At(0, 0), clBlue);
+  EXPECT_EQ(m.At(1, 0), clLime);
+  EXPECT_EQ(m.At(2, 0), clBlue);
+
+  // Taking the bitmap away gives the plain colour back.
+  s->Brush()->SetBitmap(nullptr);
+  s->FillRect(Rect(0, 0, 2, 2));
+  EXPECT_EQ(s.At(1, 1), clRed);
 }
 
 TEST(Canvas, DrawingReportsTheChangedAreaInImagePixels) {
@@ -825,4 +872,42 @@ TEST(ImageList, MaskBitmapWhiteIsTransparentAndDisabledIsEmbossed) {
   EXPECT_EQ(d.Count(clBlack), 0);
   EXPECT_EQ(d.At(4, 4), ColorToRGB(clBtnShadow));
   EXPECT_EQ(d.At(8, 8), ColorToRGB(clBtnHighlight));
+}
+
+// ---------------------------------------------------------------- resources
+
+TEST(Resources, BitmapsByNameFromFileBytesOrDrawnInCode) {
+  QImage strip(26, 13, QImage::Format_RGB32);
+  strip.fill(qRgb(0, 128, 128));
+  strip.setPixel(14, 2, qRgb(255, 0, 0));
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(strip.save(&buf, "PNG"));
+  RegisterResource("TESTRES_STRIP", rtBitmap, std::string_view(png.constData(), static_cast<size_t>(png.size())));
+  RegisterResource("TESTRES_DRAWN", rtBitmap, [](TBitmap& b) {
+    b.SetSize(8, 8);
+    b.Canvas()->Brush()->SetColor(clNavy);
+    b.Canvas()->FillRect(Rect(0, 0, 8, 8));
+  });
+
+  TBitmap b;
+  b.LoadFromResourceName(HInstance, "TestRes_Strip");  // names compare without case
+  EXPECT_EQ(b.Width(), 26);
+  EXPECT_EQ(b.Height(), 13);
+  EXPECT_EQ(b.Canvas()->Pixels(0, 0), clTeal);
+  EXPECT_EQ(b.Canvas()->Pixels(14, 2), clRed);
+  b.LoadFromResourceName(HInstance, "TESTRES_DRAWN");
+  EXPECT_EQ(b.Width(), 8);
+  EXPECT_EQ(b.Canvas()->Pixels(7, 7), clNavy);
+
+  EXPECT_TRUE(ResourceExists("testres_strip", rtBitmap));
+  EXPECT_FALSE(ResourceExists("TESTRES_STRIP", rtCursor));
+  try {
+    b.LoadFromResourceName(HInstance, "TESTRES_NONE");
+    FAIL();
+  } catch (const EResNotFound& e) {
+    EXPECT_NE(e.Message().find("TESTRES_NONE"), String::npos);
+  }
+  EXPECT_EQ(b.Width(), 8);  // a failed load leaves the picture alone
 }
