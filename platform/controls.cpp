@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -458,7 +461,32 @@ void TControl::Dispatch(TMessage& M) {
   DefaultHandler(M);
 }
 
-void TControl::DefaultHandler(TMessage& Message) {}
+// The text messages every control answers; texts are NUL-terminated UTF-8
+// and sizes count bytes, so a buffer of WM_GETTEXTLENGTH + 1 holds the text.
+void TControl::DefaultHandler(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_GETTEXTLENGTH:
+      Message.Result = static_cast<LRESULT>(text_.size());
+      break;
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<char*>(Message.LParam);
+      size_t size = static_cast<size_t>(Message.WParam);
+      if (!buffer || size == 0) break;
+      size_t n = std::min(text_.size(), size - 1);
+      while (n > 0 && n < text_.size() && (static_cast<unsigned char>(text_[n]) & 0xC0) == 0x80) --n;
+      std::copy_n(text_.data(), n, buffer);
+      buffer[n] = '\0';
+      Message.Result = static_cast<LRESULT>(n);
+      break;
+    }
+    case WM_SETTEXT:
+      SetText(Message.LParam ? String(reinterpret_cast<const char*>(Message.LParam)) : String());
+      Message.Result = 1;
+      break;
+    default:
+      break;
+  }
+}
 
 
 void TControl::Click() {
@@ -557,6 +585,8 @@ TWinControl::~TWinControl() {
   DestroyComponents();
   while (!controls_.empty()) delete controls_.back();
   DestroyWnd();
+  // Control canvases outlive their control unbound.
+  for (TControlCanvas* c : d_->controlCanvases) c->control_ = nullptr;
 }
 
 HWND TWinControl::Handle() {
@@ -593,6 +623,14 @@ void UseClassicStyle() {
   done = true;
   if (QStyle* s = QStyleFactory::create("Windows")) QApplication::setStyle(s);
 }
+
+// A native widget whose style asks for a frame leaves the frame to the layer.
+void ApplyNativeStyle(QWidget* w, const TCreateParams& params) {
+  if (FrameSize(params) == 0) return;
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setFrame(false);
+  if (auto* c = qobject_cast<QComboBox*>(w)) c->setFrame(false);
+  if (auto* f = qobject_cast<QFrame*>(w)) f->setFrameShape(QFrame::NoFrame);
+}
 }  // namespace
 
 void TWinControl::CreateWnd() {
@@ -617,8 +655,11 @@ void TWinControl::CreateWnd() {
     w->setAutoFillBackground(false);
   }
   if (parent_) w->setParent(parent_->Widget());
-  // Scroll bars live in the frame.
-  for (int bar = 0; bar < 2; ++bar) {
+  d_->params = params;
+  if (!host_->CustomPainted) ApplyNativeStyle(w, params);
+  // Scroll bars live in the frame; a native scrolling widget keeps its own
+  // (its control sets them from the scroll-bar styles).
+  for (int bar = 0; bar < 2 && host_->CustomPainted; ++bar) {
     bool wanted = params.Style & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL);
     if (!wanted) continue;
     auto* sb = new QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, w);
@@ -700,6 +741,7 @@ void TWinControl::DestroyWnd() {
   }
   if (d_->clientCanvas) CanvasAccess::Attach(*d_->clientCanvas, nullptr);
   if (d_->windowCanvas) CanvasAccess::Attach(*d_->windowCanvas, nullptr);
+  for (TControlCanvas* c : d_->controlCanvases) CanvasAccess::Attach(*c, nullptr);
   d_->timerIds.clear();
   for (auto& b : d_->bars) b.widget = nullptr;
   TWidgetHostBase* h = host_;
@@ -731,6 +773,9 @@ void TWinControl::UpdateClientInset() {
   insetRight_ = before.Right - r.Right;
   insetBottom_ = before.Bottom - r.Bottom;
   LayoutScrollBars();
+  // A native widget lays its content out inside the frame the layer draws.
+  if (host_ && !host_->CustomPainted)
+    host_->AsWidget()->setContentsMargins(insetLeft_, insetTop_, insetRight_, insetBottom_);
 }
 
 void TWinControl::LayoutScrollBars() {
@@ -1149,6 +1194,17 @@ int TWinControl::SetScrollInfo(int Bar, const TScrollInfo& Info, bool) {
     b.widget->setValue(b.info.nPos);
     b.widget->setEnabled(maxPos > b.info.nMin);
   }
+  // A bar with nothing to scroll goes and gives its space to the client
+  // area, unless asked to stay disabled; it comes back with a range.
+  if (Info.fMask & (SIF_RANGE | SIF_PAGE)) {
+    bool empty = maxPos <= b.info.nMin;
+    if (empty && b.shown && !(Info.fMask & SIF_DISABLENOSCROLL)) {
+      ShowScrollBar(Bar, false);
+      b.hiddenByRange = true;
+    } else if (!empty && b.hiddenByRange) {
+      ShowScrollBar(Bar, true);
+    }
+  }
   return b.info.nPos;
 }
 
@@ -1182,6 +1238,7 @@ int TWinControl::SetScrollPos(int Bar, int Pos, bool Redraw) {
 void TWinControl::ShowScrollBar(int Bar, bool Show) {
   for (int b = 0; b < 2; ++b) {
     if (Bar != b && Bar != SB_BOTH) continue;
+    d_->bars[b].hiddenByRange = false;
     if (d_->bars[b].shown == Show) continue;
     d_->bars[b].shown = Show;
     if (host_ && d_->bars[b].widget) {

@@ -437,6 +437,12 @@ private:
   void EnsureBackingImage();
   void LayoutScrollBars();
   bool TranslateKeyPress(QEvent* e, bool sys);
+  void BindControlCanvases();
+  void CanvasDamaged(const TRect& r);
+  // Runs the message with e as the Qt event its default handling replays;
+  // ran tells whether it did.
+  bool RunNative(TMessage& m, QEvent* e, bool* ran = nullptr);
+  friend class TControlCanvas;
   void SetMouseControlFromPoint(int x, int y);
   void SendSetCursor(QPoint widgetPos, UINT mouseMsg);
 
@@ -482,7 +488,27 @@ private:
   std::unique_ptr<TCanvas> canvas_;
 };
 
+// A canvas on a control's client area, usable at any time (a frame or a
+// mark drawn over what the window painted). On a wrapped native widget it
+// draws on a layer over the widget's own painting; like drawing on a window
+// outside its paint, what it draws lasts until that part paints again.
+class TControlCanvas : public TCanvas {
+public:
+  TControlCanvas() = default;
+  ~TControlCanvas() override;
+  TControl* Control() const { return control_; }
+  void SetControl(TControl* Value);
+
+private:
+  friend class TWinControl;
+  TControl* control_ = nullptr;
+};
+
 // ---- Window services
+
+// The style and extended style the window was created with.
+enum : int { GWL_STYLE = -16, GWL_EXSTYLE = -20 };
+LONG_PTR GetWindowLong(HWND Handle, int Index);
 
 // A window without a control (a utility window): its messages, posted and
 // sent ones and its timers' WM_TIMER, go to Method. Its handle is in the

@@ -273,14 +273,38 @@ void TWinControl::DefaultHandler(TMessage& M) {
         return;
       }
     }
-    host_->BaseEvent(e);
+    // A paint replays as the widget's own painting, not as its event (which
+    // would come back here).
+    if (e->type() == QEvent::Paint)
+      host_->BasePaint(static_cast<QPaintEvent*>(e));
+    else
+      host_->BaseEvent(e);
     return;
   }
   switch (M.Msg) {
     case WM_GETDLGCODE:
       M.Result = host_ && !host_->CustomPainted ? (DLGC_WANTARROWS | DLGC_WANTCHARS) : 0;
       break;
+    case WM_NCCALCSIZE: {
+      // The frame the window's style asks for.
+      int f = FrameSize(d.params);
+      auto* r = reinterpret_cast<TRect*>(M.LParam);
+      if (r && f > 0) {
+        r->Left += f;
+        r->Top += f;
+        r->Right -= f;
+        r->Bottom -= f;
+      }
+      break;
+    }
+    case WM_NCPAINT: {
+      auto* c = reinterpret_cast<TCanvas*>(M.WParam);
+      if (!c && host_) c = WindowCanvas();
+      if (c) DrawFrame(*c, d.params, Width(), Height());
+      break;
+    }
     default:
+      TControl::DefaultHandler(M);
       break;
   }
 }
@@ -343,34 +367,48 @@ void TWinControl::SetMouseControlFromPoint(int x, int y) {
   SetMouseControl(target ? target : this);
 }
 
+// The one way a Qt event becomes a message: the message runs with e as the
+// event its default handling replays (once), and the previous native event is
+// restored afterwards for a message sent from inside a handler. False when
+// the control went away meanwhile.
+bool TWinControl::RunNative(TMessage& m, QEvent* e, bool* ran) {
+  auto alive = d_->alive;
+  Impl& d = *d_;
+  QEvent* savedEvent = d.nativeEvent;
+  UINT savedMsg = d.nativeMsg;
+  bool savedRan = d.nativeRan;
+  d.nativeEvent = e;
+  d.nativeMsg = m.Msg;
+  d.nativeRan = false;
+  struct Restore {
+    std::shared_ptr<bool> alive;
+    Impl& d;
+    QEvent* e;
+    UINT msg;
+    bool ran;
+    ~Restore() {
+      if (*alive) {
+        d.nativeEvent = e;
+        d.nativeMsg = msg;
+        d.nativeRan = ran;
+      }
+    }
+  } restore{alive, d, savedEvent, savedMsg, savedRan};
+  WindowProc(m);
+  if (ran && *alive) *ran = d.nativeRan;
+  return *alive;
+}
+
 bool TWinControl::HostEvent(QEvent* e) {
   auto alive = d_->alive;
   QWidget* w = host_->AsWidget();
   Impl& d = *d_;
-  // Runs the message with e as the native event of its default handling.
-  auto run = [&](TMessage& m) -> bool {
-    QEvent* savedEvent = d.nativeEvent;
-    UINT savedMsg = d.nativeMsg;
-    bool savedRan = d.nativeRan;
-    d.nativeEvent = e;
-    d.nativeMsg = m.Msg;
-    d.nativeRan = false;
-    struct Restore {
-      std::shared_ptr<bool> alive;
-      Impl& d;
-      QEvent* e;
-      UINT msg;
-      bool ran;
-      ~Restore() {
-        if (*alive) {
-          d.nativeEvent = e;
-          d.nativeMsg = msg;
-          d.nativeRan = ran;
-        }
-      }
-    } restore{alive, d, savedEvent, savedMsg, savedRan};
-    WindowProc(m);
-    return *alive;
+  auto run = [&](TMessage& m) -> bool { return RunNative(m, e); };
+  // Runs the message; true when the control is still there and its default
+  // handling did not replay e, which the caller then hands on.
+  auto runUnreplayed = [&](TMessage& m) -> bool {
+    bool ran = false;
+    return RunNative(m, e, &ran) && !ran;
   };
   auto make = [](UINT msg, WPARAM wp, LPARAM lp) {
     TMessage m;
@@ -439,8 +477,9 @@ bool TWinControl::HostEvent(QEvent* e) {
           rest -= notch;
           WPARAM wp = MAKELONG(keys, static_cast<WORD>(static_cast<SHORT>(notch)));
           TMessage m = make(axis == 0 ? UINT(WM_MOUSEWHEEL) : UINT(WM_MOUSEHWHEEL), wp, MakeLParam(g.x(), g.y()));
-          if (!run(m)) return true;
-          if (m.Result != 0 || d.nativeRan) handled = true;
+          bool ran = false;
+          if (!RunNative(m, e, &ran)) return true;
+          if (m.Result != 0 || ran) handled = true;
         }
       }
       // A native widget scrolls by itself what no handler took.
@@ -492,7 +531,7 @@ bool TWinControl::HostEvent(QEvent* e) {
       if (!*alive) return true;
       TWidgetHostBase* ph = prev ? HostOf(prev) : nullptr;
       TMessage m = make(WM_SETFOCUS, reinterpret_cast<WPARAM>(ph && ph->Control ? ToHandle(ph) : nullptr), 0);
-      if (run(m) && !d.nativeRan) host_->BaseEvent(e);
+      if (runUnreplayed(m)) host_->BaseEvent(e);
       return true;
     }
     case QEvent::FocusOut: {
@@ -507,7 +546,7 @@ bool TWinControl::HostEvent(QEvent* e) {
         if (!*alive) return true;
       }
       TMessage m = make(WM_KILLFOCUS, reinterpret_cast<WPARAM>(nh && nh->Control ? ToHandle(nh) : nullptr), 0);
-      if (run(m) && !d.nativeRan) host_->BaseEvent(e);
+      if (runUnreplayed(m)) host_->BaseEvent(e);
       return true;
     }
     case QEvent::Resize:
@@ -546,8 +585,9 @@ bool TWinControl::HostEvent(QEvent* e) {
     }
     case QEvent::Close: {
       TMessage m = make(WM_CLOSE, 0, 0);
-      if (!run(m)) return true;
-      if (d.nativeRan) return true;
+      bool ran = false;
+      if (!RunNative(m, e, &ran)) return true;
+      if (ran) return true;
       e->ignore();
       return true;
     }
@@ -556,7 +596,7 @@ bool TWinControl::HostEvent(QEvent* e) {
       if (e->type() == QEvent::WindowDeactivate) CancelCaptureModeFor(nullptr, this);
       if (!*alive) return true;
       TMessage m = make(WM_ACTIVATE, e->type() == QEvent::WindowActivate ? 1 : 0, 0);
-      if (run(m) && !d.nativeRan) host_->BaseEvent(e);
+      if (runUnreplayed(m)) host_->BaseEvent(e);
       return true;
     }
     case QEvent::ContextMenu: {
@@ -565,7 +605,7 @@ bool TWinControl::HostEvent(QEvent* e) {
       if (ce->reason() != QContextMenuEvent::Keyboard) return true;
       QPoint g = ce->globalPos();
       TMessage m = make(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(ToHandle(host_)), MakeLParam(g.x(), g.y()));
-      if (run(m) && !d.nativeRan && m.Result == 0) host_->BaseEvent(e);
+      if (runUnreplayed(m) && m.Result == 0) host_->BaseEvent(e);
       return true;
     }
     case QEvent::ToolTip: {
@@ -600,29 +640,17 @@ bool TWinControl::HostEvent(QEvent* e) {
 bool TWinControl::TranslateKeyPress(QEvent* e, bool) {
   auto alive = d_->alive;
   auto* ke = static_cast<QKeyEvent*>(e);
-  Impl& d = *d_;
   WORD vk = QtKeyToVk(ke);
   bool alt = ke->modifiers() & Qt::AltModifier;
   LPARAM keyData = 1 | (alt ? AltMask : 0) | (ke->isAutoRepeat() ? (LPARAM(1) << 30) : 0);
   QString text = ke->text();
-  if (ke->modifiers() & Qt::ControlModifier && text.isEmpty() && vk >= 'A' && vk <= 'Z')
+  // Ctrl with a letter types its control character (Ctrl+V is 0x16), whatever
+  // text the keyboard layout gave the event.
+  if (ke->modifiers() & Qt::ControlModifier && !alt && vk >= 'A' && vk <= 'Z')
     text = QChar(static_cast<char16_t>(vk - 'A' + 1));
   else if (alt && text.isEmpty() && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')))
     text = QChar(static_cast<char16_t>(vk >= 'A' ? vk - 'A' + 'a' : vk));
-  auto runNative = [&](TMessage& m) -> bool {
-    QEvent* savedEvent = d.nativeEvent;
-    UINT savedMsg = d.nativeMsg;
-    bool savedRan = d.nativeRan;
-    d.nativeEvent = e;
-    d.nativeMsg = m.Msg;
-    d.nativeRan = false;
-    WindowProc(m);
-    if (!*alive) return false;
-    d.nativeEvent = savedEvent;
-    d.nativeMsg = savedMsg;
-    d.nativeRan = savedRan;
-    return true;
-  };
+  auto runNative = [&](TMessage& m) -> bool { return RunNative(m, e); };
 
   if (vk != 0) {
     // Keys the dialog handles (Tab, arrows, Enter, Esc) unless the control wants them.
@@ -654,11 +682,7 @@ bool TWinControl::TranslateKeyPress(QEvent* e, bool) {
     m.LParam = keyData;
     // A key with text gets its native handling with the character.
     if (!text.isEmpty()) {
-      QEvent* savedEvent = d.nativeEvent;
-      d.nativeEvent = nullptr;
-      WindowProc(m);
-      if (!*alive) return true;
-      d.nativeEvent = savedEvent;
+      if (!RunNative(m, nullptr)) return true;
     } else if (!runNative(m)) {
       return true;
     }

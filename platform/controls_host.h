@@ -35,8 +35,9 @@ public:
   TWinControl* Control = nullptr;
   int EventDepth = 0;        // > 0 while the widget is inside its own event()
   bool CustomPainted = true;  // shows the backing image rather than W's painting
-  QImage Backing;            // custom-painted windows and graphic-child overlays
+  QImage Backing;            // custom-painted windows; the transparent layer over a native widget
   QRegion Dirty;             // parts of the backing image to paint again
+  QRegion OverlayKeep;       // native widgets: layer parts drawn outside a paint
   bool CaretShown = false;
   QRect CaretRect;
 

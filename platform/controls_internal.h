@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/controls_host.h"
 
@@ -23,6 +24,7 @@ struct TWinControl::Impl {
   struct Bar {
     TScrollInfo info;
     bool shown = false;
+    bool hiddenByRange = false;  // hidden because its range went empty
     QScrollBar* widget = nullptr;
   } bars[2];
   // The Qt event being translated and the message whose default handling runs it.
@@ -35,6 +37,8 @@ struct TWinControl::Impl {
   bool sizing = false;
   int wheelRest[2] = {0, 0};  // wheel turned short of a notch: vertical, horizontal
   bool eraseNeeded = true;    // the next paint erases the background first
+  TCreateParams params;  // as the window was created
+  std::vector<TControlCanvas*> controlCanvases;
 };
 
 namespace controls_detail {
@@ -87,6 +91,11 @@ void ShowCursorOn(QWidget* w, TCursor c, std::optional<Qt::CursorShape> native =
 // mouse is over it.
 void UpdateGraphicCursor(TControl* c);
 void SetMouseControl(TControl* c);
+// The width of the frame a window's style asks for, on each side.
+int FrameSize(const TCreateParams& params);
+// Draws that frame on a canvas over the whole window.
+void DrawFrame(TCanvas& c, const TCreateParams& params, int width, int height);
+
 inline bool IsMouseMsg(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
 
 // Key messages sent or posted by code take the typed keys' road.
@@ -103,6 +112,7 @@ struct ControlsInternals {
   static TPoint ClientOffset(TWinControl* c) { return Point(c->insetLeft_, c->insetTop_); }
   static void SetEraseNeeded(TWinControl* c) { c->d_->eraseNeeded = true; }
   static void EnsureBacking(TWinControl* c) { c->EnsureBackingImage(); }
+  static const TCreateParams& Params(TWinControl* c) { return c->d_->params; }
   // The window's rectangle on the screen, frame included.
   static TRect WindowRect(TWinControl* c) {
     TPoint o = c->ClientOrigin();

@@ -14,12 +14,18 @@ using namespace controls_detail;
 void TWinControl::EnsureBackingImage() {
   QSize sz = host_->AsWidget()->size();
   if (sz.isEmpty()) sz = QSize(std::max(1, Width()), std::max(1, Height()));
-  if (host_->Backing.size() != sz) {
-    host_->Backing = QImage(sz, QImage::Format_RGB32);
-    host_->Backing.fill(ColorToQRgb(Color()));
+  // A native widget paints itself; what the control draws lies on a
+  // transparent layer over it, so every colour shows as drawn.
+  const bool layer = !host_->CustomPainted;
+  const QImage::Format format = layer ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+  if (host_->Backing.size() != sz || host_->Backing.format() != format) {
+    host_->Backing = QImage(sz, format);
+    host_->Backing.fill(layer ? QColor(Qt::transparent) : QColor::fromRgb(ColorToQRgb(Color())));
     host_->Dirty = QRegion(QRect(QPoint(0, 0), sz));
     d_->eraseNeeded = true;
+    host_->OverlayKeep = QRegion();
   }
+  BindControlCanvases();
 }
 
 namespace {
@@ -31,20 +37,31 @@ void BindClient(TCanvas& c, QImage* img, int ox, int oy, const TRect& clip) {
 }
 }  // namespace
 
+void TWinControl::BindControlCanvases() {
+  for (TControlCanvas* c : d_->controlCanvases)
+    BindClient(*c, &host_->Backing, insetLeft_, insetTop_, ClientRect());
+}
+
 // A canvas on the backing image, offset to the part it draws on; drawing
 // outside a paint shows at once.
 TCanvas* TWinControl::BoundCanvas(std::unique_ptr<TCanvas>& canvas, int ox, int oy, const TRect& clip) {
   if (!canvas) {
     canvas = std::make_unique<TCanvas>();
-    CanvasAccess::SetDamageHook(*canvas, [this](const TRect& r) {
-      if (host_ && !inPaint_) host_->AsWidget()->update(ToQRect(r));
-    });
+    CanvasAccess::SetDamageHook(*canvas, [this](const TRect& r) { CanvasDamaged(r); });
   }
   if (host_) {
     EnsureBackingImage();
     BindClient(*canvas, &host_->Backing, ox, oy, clip);
   }
   return canvas.get();
+}
+
+// Drawing outside a paint shows at once; on a native widget's layer it also
+// survives the paint that shows it.
+void TWinControl::CanvasDamaged(const TRect& r) {
+  if (!host_ || inPaint_) return;
+  if (!host_->CustomPainted) host_->OverlayKeep += ToQRect(r);
+  host_->AsWidget()->update(ToQRect(r));
 }
 
 TCanvas* TWinControl::ClientCanvas() { return BoundCanvas(d_->clientCanvas, insetLeft_, insetTop_, ClientRect()); }
@@ -126,37 +143,41 @@ void TWidgetHostBase::HostPaintEvent(QPaintEvent* e) {
   TWinControl* c = Control;
   QWidget* w = AsWidget();
   if (!CustomPainted) {
-    bool graphicChildren = false;
-    for (TControl* g : c->controls_)
-      if (!g->IsWindowed() && g->Visible()) graphicChildren = true;
-    if (!graphicChildren) {
-      BasePaint(e);
-      return;
-    }
-    // The graphic controls are drawn over the widget's own look: painted on
-    // an image keyed with a colour no control uses, which stays unshown.
-    BasePaint(e);
-    const QRgb key = qRgb(1, 2, 3);
+    // The widget paints itself as the default handling of WM_PAINT; then the
+    // frame, the graphic children and whatever the control drew go on a
+    // transparent layer shown over it.
     c->EnsureBackingImage();
-    Backing.fill(key);
+    {
+      QPainter clear(&Backing);
+      clear.setCompositionMode(QPainter::CompositionMode_Source);
+      for (const QRect& r : QRegion(e->rect()) - OverlayKeep) clear.fillRect(r, Qt::transparent);
+    }
+    OverlayKeep = QRegion();
     Dirty = QRegion();
     ++EventDepth;
     c->inPaint_ = true;
-    Guarded(c, [&] { c->PaintControls(c->ClientCanvas(), nullptr); });
-    if (Control != c) {
+    auto alive = c->d_->alive;
+    Guarded(c, [&] {
+      TMessage m;
+      m.Msg = WM_PAINT;
+      if (!c->RunNative(m, e)) return;
+      if (c->insetLeft_ || c->insetTop_ || c->insetRight_ || c->insetBottom_) {
+        TCanvas* wc = c->WindowCanvas();
+        wc->ExcludeClipRect(Rect(c->insetLeft_, c->insetTop_, c->Width() - c->insetRight_,
+                                 c->Height() - c->insetBottom_));
+        c->Perform(WM_NCPAINT, reinterpret_cast<WPARAM>(wc), 0);
+        if (!*alive) return;
+      }
+      c->PaintControls(c->ClientCanvas(), nullptr);
+    });
+    if (!*alive || Control != c) {
       --EventDepth;
       return;
     }
     c->inPaint_ = false;
     --EventDepth;
-    QImage overlay = Backing.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < overlay.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(overlay.scanLine(y));
-      for (int x = 0; x < overlay.width(); ++x)
-        if (line[x] == (key | 0xFF000000u)) line[x] = 0;
-    }
     QPainter p(w);
-    p.drawImage(e->rect().topLeft(), overlay, e->rect());
+    p.drawImage(e->rect().topLeft(), Backing, e->rect());
     return;
   }
   ++EventDepth;
@@ -190,6 +211,52 @@ QImage TWinControl::PaintToImage() {
     w->ensurePolished();
   }
   return w->grab().toImage();
+}
+
+// ---- frames
+
+namespace controls_detail {
+
+int FrameSize(const TCreateParams& params) {
+  int f = 0;
+  if (params.Style & WS_BORDER) f += 1;
+  if (params.ExStyle & WS_EX_CLIENTEDGE) f += 2;
+  if (params.ExStyle & WS_EX_STATICEDGE) f += 1;
+  return f;
+}
+
+void DrawFrame(TCanvas& c, const TCreateParams& params, int width, int height) {
+  TRect r = Rect(0, 0, width, height);
+  if (params.Style & WS_BORDER) {
+    c.Brush()->SetColor(clWindowFrame);
+    c.Brush()->SetStyle(bsSolid);
+    c.FrameRect(r);
+    InflateRect(r, -1, -1);
+  }
+  if (params.ExStyle & WS_EX_CLIENTEDGE) c.DrawEdge(r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if (params.ExStyle & WS_EX_STATICEDGE) c.DrawEdge(r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+}
+
+}  // namespace controls_detail
+
+// ---- control canvases
+
+TControlCanvas::~TControlCanvas() { SetControl(nullptr); }
+
+void TControlCanvas::SetControl(TControl* Value) {
+  if (Value == control_) return;
+  if (auto* old = dynamic_cast<TWinControl*>(control_)) {
+    auto& list = old->d_->controlCanvases;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  CanvasAccess::Attach(*this, nullptr);
+  control_ = Value;
+  auto* w = dynamic_cast<TWinControl*>(Value);
+  if (!w) return;
+  w->d_->controlCanvases.push_back(this);
+  CanvasAccess::SetDamageHook(*this, [w](const TRect& r) { w->CanvasDamaged(r); });
+  w->HandleNeeded();
+  w->EnsureBackingImage();
 }
 
 // ---- canvases of TCustomControl and TGraphicControl

@@ -193,6 +193,14 @@ LRESULT SendMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
 
 // ---- handle services
 
+LONG_PTR GetWindowLong(HWND Handle, int Index) {
+  TWinControl* c = FindControl(Handle);
+  if (!c) return 0;
+  if (Index == GWL_STYLE) return ControlsInternals::Params(c).Style;
+  if (Index == GWL_EXSTYLE) return ControlsInternals::Params(c).ExStyle;
+  return 0;
+}
+
 bool IsChild(HWND Parent, HWND Child) {
   TWinControl* p = FindControl(Parent);
   TWinControl* c = FindControl(Child);

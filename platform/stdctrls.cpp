@@ -11,7 +11,15 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTextDocument>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/controls_host.h"
 #include "platform/forms.h"
@@ -40,9 +48,59 @@ protected:
 class DropComboBox : public QComboBox {
 public:
   std::function<void()> OnDrop;
+  std::function<void()> OnCloseUp;
   void showPopup() override {
     if (OnDrop) OnDrop();
     QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    bool was = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    if (was && OnCloseUp) OnCloseUp();
+  }
+};
+
+// An edit's change reaches its control as EN_CHANGE.
+void NotifyChange(TWinControl* c) {
+  c->Perform(CN_COMMAND, MAKELONG(0, EN_CHANGE), reinterpret_cast<LPARAM>(c->Handle()));
+}
+
+// The edits' own context menu sends the clipboard messages to the control
+// instead of acting on the widget, so a control may refuse them.
+void RouteEditMenu(QMenu* menu, QWidget* w) {
+  TWidgetHostBase* h = HostOf(w);
+  TWinControl* c = h ? h->Control : nullptr;
+  if (!c) return;
+  const std::pair<const char*, UINT> routes[] = {
+      {"edit-undo", WM_UNDO}, {"edit-cut", WM_CUT}, {"edit-copy", WM_COPY},
+      {"edit-paste", WM_PASTE}, {"edit-delete", WM_CLEAR},
+  };
+  for (QAction* a : menu->actions())
+    for (const auto& [name, msg] : routes)
+      if (a->objectName() == QLatin1String(name)) {
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        UINT m = msg;
+        QObject::connect(a, &QAction::triggered, menu, [c, m] { Guarded(c, [&] { c->Perform(m); }); });
+      }
+}
+
+class MessageLineEdit : public QLineEdit {
+protected:
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    QMenu* menu = createStandardContextMenu();
+    RouteEditMenu(menu, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+  }
+};
+
+class MessagePlainTextEdit : public QPlainTextEdit {
+protected:
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    QMenu* menu = createStandardContextMenu(e->pos());
+    RouteEditMenu(menu, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
   }
 };
 
@@ -320,6 +378,41 @@ void TCustomEdit::CreateWindowHandle() {
   UpdateWidget();
 }
 
+void TCustomEdit::SetBorderStyle(TBorderStyle v) {
+  if (v == borderStyle_) return;
+  borderStyle_ = v;
+  RecreateWnd();
+}
+
+void TCustomEdit::SetCtl3D(bool v) {
+  if (v == ctl3D_) return;
+  ctl3D_ = v;
+  RecreateWnd();
+}
+
+void TCustomEdit::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.Style |= ES_AUTOHSCROLL;
+  if (readOnly_) Params.Style |= ES_READONLY;
+  if (charCase_ == ecUpperCase) Params.Style |= ES_UPPERCASE;
+  if (charCase_ == ecLowerCase) Params.Style |= ES_LOWERCASE;
+  if (!HideSelection) Params.Style |= ES_NOHIDESEL;
+  if (borderStyle_ == bsSingle) {
+    if (ctl3D_)
+      Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      Params.Style |= WS_BORDER;
+  }
+}
+
+void TCustomEdit::SetWidgetTextByProgram(const String& v) {
+  settingWidget_ = true;
+  programChange_ = true;
+  SetWidgetText(v);
+  programChange_ = false;
+  settingWidget_ = false;
+}
+
 void TCustomEdit::WidgetTextChanged() {
   if (settingWidget_) return;
   String typed = WidgetText();
@@ -411,19 +504,307 @@ void TCustomEdit::Dispatch(TMessage& M) {
       if (!HandleAllocated()) {
         Change();
       } else if (WidgetText() != Text()) {
-        settingWidget_ = true;
-        SetWidgetText(Text());
-        settingWidget_ = false;
-        Change();
+        // The window tells of the change (EN_CHANGE), which calls Change.
+        SetWidgetTextByProgram(Text());
       }
       break;
     case WM_GETDLGCODE:
       M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
       return;
+    case CN_COMMAND:
+      if (HIWORD(M.WParam) == EN_CHANGE) {
+        if (!settingWidget_)
+          WidgetTextChanged();
+        else if (programChange_)
+          Change();
+        return;
+      }
+      break;
     default:
+      if (HandleAllocated() && EditMessage(M)) return;
       break;
   }
   TWinControl::Dispatch(M);
+}
+
+void TCustomEdit::DefaultHandler(TMessage& M) {
+  switch (M.Msg) {
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+      M.Result = HandleAllocated() && ClipboardMessage(M.Msg) ? 1 : 0;
+      return;
+    case WM_CHAR: {
+      // The clipboard keys, as the edit control turns them into messages.
+      UINT msg = 0;
+      switch (M.WParam) {
+        case 0x16: msg = WM_PASTE; break;  // Ctrl+V
+        case 0x18: msg = WM_CUT; break;    // Ctrl+X
+        case 0x03: msg = WM_COPY; break;   // Ctrl+C
+        case 0x1A: msg = WM_UNDO; break;   // Ctrl+Z
+        default: break;
+      }
+      if (msg) {
+        Perform(msg);
+        return;
+      }
+      break;
+    }
+    case WM_KEYDOWN: {
+      bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+      UINT msg = 0;
+      if (M.WParam == VK_INSERT && shift && !ctrl) msg = WM_PASTE;
+      if (M.WParam == VK_INSERT && ctrl && !shift) msg = WM_COPY;
+      if (M.WParam == VK_DELETE && shift && !ctrl) msg = WM_CUT;
+      if (msg) {
+        Perform(msg);
+        return;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  TWinControl::DefaultHandler(M);
+}
+
+namespace {
+
+// Positions in the window's text, in characters.
+struct EditSel {
+  int start = 0, end = 0;
+};
+
+EditSel GetEditSel(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (!e->hasSelectedText()) return {e->cursorPosition(), e->cursorPosition()};
+    int a = e->selectionStart();
+    return {a, a + static_cast<int>(e->selectedText().size())};
+  }
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+    QTextCursor c = m->textCursor();
+    return {c.selectionStart(), c.selectionEnd()};
+  }
+  return {};
+}
+
+// Selects from start to end with the caret at end; start -1 removes the
+// selection, end -1 (or past the text) means the end of the text.
+void SetEditSel(QWidget* w, int start, int end) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    int len = static_cast<int>(e->text().size());
+    if (start < 0) {
+      e->deselect();
+      return;
+    }
+    if (end < 0 || end > len) end = len;
+    start = std::min(start, len);
+    e->setSelection(start, end - start);
+    return;
+  }
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+    QTextCursor c = m->textCursor();
+    int len = m->document()->characterCount() - 1;
+    if (start < 0) {
+      c.clearSelection();
+    } else {
+      if (end < 0 || end > len) end = len;
+      c.setPosition(std::min(start, len));
+      c.setPosition(end, QTextCursor::KeepAnchor);
+    }
+    m->setTextCursor(c);
+  }
+}
+
+// Copies text into a caller's buffer of size bytes (the NUL included), cut
+// at a character boundary; answers the bytes copied.
+LRESULT CopyOut(const String& text, char* buffer, size_t size) {
+  if (!buffer || size == 0) return 0;
+  size_t n = std::min(text.size(), size - 1);
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+}  // namespace
+
+bool TCustomEdit::EditMessage(TMessage& M) {
+  QWidget* w = Widget();
+  auto* line = qobject_cast<QLineEdit*>(w);
+  auto* memo = qobject_cast<QPlainTextEdit*>(w);
+  auto lineOf = [&](WPARAM index) -> QTextBlock {
+    if (!memo) return QTextBlock();
+    int pos = static_cast<int>(index) < 0 ? memo->textCursor().position() : static_cast<int>(index);
+    return memo->document()->findBlock(pos);
+  };
+  switch (M.Msg) {
+    case EM_GETSEL: {
+      EditSel sel = GetEditSel(w);
+      if (M.WParam) *reinterpret_cast<DWORD*>(M.WParam) = static_cast<DWORD>(sel.start);
+      if (M.LParam) *reinterpret_cast<DWORD*>(M.LParam) = static_cast<DWORD>(sel.end);
+      M.Result = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min(sel.start, 0xFFFF)),
+                                               static_cast<WORD>(std::min(sel.end, 0xFFFF))));
+      return true;
+    }
+    case EM_SETSEL:
+      SetEditSel(w, static_cast<int>(M.WParam), static_cast<int>(M.LParam));
+      return true;
+    case EM_GETMODIFY:
+      M.Result = modified_;
+      return true;
+    case EM_SETMODIFY:
+      modified_ = M.WParam != 0;
+      return true;
+    case EM_LIMITTEXT:
+      SetMaxLength(static_cast<int>(M.WParam));
+      return true;
+    case EM_SETREADONLY:
+      SetReadOnly(M.WParam != 0);
+      M.Result = 1;
+      return true;
+    case EM_REPLACESEL: {
+      QString t = M.LParam ? QString::fromUtf8(reinterpret_cast<const char*>(M.LParam)) : QString();
+      if (line) line->insert(t);
+      if (memo) memo->insertPlainText(t);
+      return true;
+    }
+    case EM_CANUNDO:
+      M.Result = line ? line->isUndoAvailable() : memo && memo->document()->isUndoAvailable();
+      return true;
+    case EM_UNDO:
+      M.Result = ClipboardMessage(WM_UNDO) ? 1 : 0;
+      return true;
+    case EM_EMPTYUNDOBUFFER:
+      if (memo) memo->document()->clearUndoRedoStacks();
+      if (line) {
+        // Setting the text anew forgets what could be undone.
+        EditSel sel = GetEditSel(w);
+        settingWidget_ = true;
+        line->setText(line->text());
+        settingWidget_ = false;
+        SetEditSel(w, sel.start, sel.end);
+      }
+      return true;
+    case EM_GETLINECOUNT:
+      M.Result = memo ? memo->document()->blockCount() : 1;
+      return true;
+    case EM_LINEINDEX: {
+      if (!memo) {
+        M.Result = static_cast<int>(M.WParam) <= 0 ? 0 : -1;
+        return true;
+      }
+      QTextBlock b = static_cast<int>(M.WParam) < 0 ? lineOf(M.WParam)
+                                                    : memo->document()->findBlockByNumber(static_cast<int>(M.WParam));
+      M.Result = b.isValid() ? b.position() : -1;
+      return true;
+    }
+    case EM_LINELENGTH: {
+      if (line) {
+        M.Result = line->text().size();
+        return true;
+      }
+      QTextBlock b = lineOf(M.WParam);
+      M.Result = b.isValid() ? b.length() - 1 : 0;
+      return true;
+    }
+    case EM_LINEFROMCHAR: {
+      QTextBlock b = lineOf(M.WParam);
+      M.Result = b.isValid() ? b.blockNumber() : 0;
+      return true;
+    }
+    case EM_GETFIRSTVISIBLELINE:
+      M.Result = memo ? memo->cursorForPosition(QPoint(0, 0)).blockNumber() : 0;
+      return true;
+    case EM_LINESCROLL:
+      if (memo) {
+        QScrollBar* v = memo->verticalScrollBar();
+        v->setValue(v->value() + static_cast<int>(M.LParam));
+        QScrollBar* h = memo->horizontalScrollBar();
+        h->setValue(h->value() + static_cast<int>(M.WParam) * memo->fontMetrics().averageCharWidth());
+      }
+      M.Result = memo != nullptr;
+      return true;
+    case EM_SCROLLCARET:
+      if (memo) memo->ensureCursorVisible();
+      M.Result = 1;
+      return true;
+    case EM_SETPASSWORDCHAR:
+      if (auto* e = dynamic_cast<TEdit*>(this)) e->SetPasswordChar(static_cast<char32_t>(M.WParam));
+      return true;
+    case EM_GETLINE: {
+      // The buffer's first word holds its size; the line is not NUL-terminated.
+      auto* buf = reinterpret_cast<char*>(M.LParam);
+      if (!buf) return true;
+      WORD size;
+      std::memcpy(&size, buf, sizeof size);
+      String text;
+      if (line) text = Str(line->text());
+      if (memo) {
+        QTextBlock b = memo->document()->findBlockByNumber(static_cast<int>(M.WParam));
+        if (b.isValid()) text = Str(b.text());
+      }
+      if (size > 0) {
+        size_t n = std::min<size_t>(text.size(), size);
+        while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        std::memcpy(buf, text.data(), n);
+        M.Result = static_cast<LRESULT>(n);
+      }
+      return true;
+    }
+    case EM_SETMARGINS:
+      if (line) {
+        QMargins m = line->textMargins();
+        if (M.WParam & 1) m.setLeft(LOWORD(static_cast<std::uintptr_t>(M.LParam)));
+        if (M.WParam & 2) m.setRight(HIWORD(static_cast<std::uintptr_t>(M.LParam)));
+        line->setTextMargins(m);
+      }
+      return true;
+    case EM_GETRECT:
+      if (M.LParam) *reinterpret_cast<TRect*>(M.LParam) = ClientRect();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TCustomEdit::ClipboardMessage(UINT Msg) {
+  QWidget* w = Widget();
+  auto* line = qobject_cast<QLineEdit*>(w);
+  auto* memo = qobject_cast<QPlainTextEdit*>(w);
+  switch (Msg) {
+    case WM_CUT:
+      if (line) line->cut();
+      if (memo) memo->cut();
+      return true;
+    case WM_COPY:
+      if (line) line->copy();
+      if (memo) memo->copy();
+      return true;
+    case WM_PASTE:
+      if (line) line->paste();
+      if (memo) memo->paste();
+      return true;
+    case WM_CLEAR:
+      if (readOnly_) return false;
+      if (line && line->hasSelectedText()) line->del();
+      if (memo) memo->textCursor().removeSelectedText();
+      return true;
+    case WM_UNDO:
+      if (line && line->isUndoAvailable()) {
+        line->undo();
+        return true;
+      }
+      if (memo && memo->document()->isUndoAvailable()) {
+        memo->undo();
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
 }
 
 // ---------------------------------------------------------------- TEdit
@@ -431,9 +812,9 @@ void TCustomEdit::Dispatch(TMessage& M) {
 TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner) { SetColor(clWindow); }
 
 QWidget* TEdit::CreateWidget() {
-  QWidget* w = MakeHost<QLineEdit>(this);
+  QWidget* w = MakeHost<MessageLineEdit>(this);
   auto* e = static_cast<QLineEdit*>(w);
-  QObject::connect(e, &QLineEdit::textChanged, e, [this] { Guarded(this, [this] { WidgetTextChanged(); }); });
+  QObject::connect(e, &QLineEdit::textChanged, e, [this] { Guarded(this, [this] { NotifyChange(this); }); });
   return w;
 }
 
@@ -448,8 +829,13 @@ void TEdit::UpdateWidget() {
   auto* e = static_cast<QLineEdit*>(Widget());
   e->setReadOnly(readOnly_);
   e->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
-  e->setEchoMode(passwordChar_ ? QLineEdit::Password : QLineEdit::Normal);
+  DWORD style = static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE));
+  e->setEchoMode(passwordChar_ || (style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
+  Qt::Alignment h = style & ES_RIGHT ? Qt::AlignRight : style & ES_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+  e->setAlignment(h | Qt::AlignVCenter);
 }
+
+TCustomMaskEdit::TCustomMaskEdit(TComponent* AOwner) : TEdit(AOwner) {}
 
 void TEdit::SetPasswordChar(char32_t v) {
   if (v == passwordChar_) return;
@@ -529,9 +915,9 @@ TMemo::~TMemo() = default;
 TStrings* TMemo::Lines() const { return lines_.get(); }
 
 QWidget* TMemo::CreateWidget() {
-  QWidget* w = MakeHost<QPlainTextEdit>(this);
+  QWidget* w = MakeHost<MessagePlainTextEdit>(this);
   auto* m = static_cast<QPlainTextEdit*>(w);
-  QObject::connect(m, &QPlainTextEdit::textChanged, m, [this] { Guarded(this, [this] { WidgetTextChanged(); }); });
+  QObject::connect(m, &QPlainTextEdit::textChanged, m, [this] { Guarded(this, [this] { NotifyChange(this); }); });
   return w;
 }
 
@@ -565,16 +951,29 @@ void TMemo::UpdateWidget() {
   m->setLineWrapMode(wordWrap_ && scrollBars_ != ssHorizontal && scrollBars_ != ssBoth
                          ? QPlainTextEdit::WidgetWidth
                          : QPlainTextEdit::NoWrap);
-  bool h = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
-  bool v = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
-  m->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  m->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  DWORD style = static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE));
+  m->setHorizontalScrollBarPolicy(style & WS_HSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  m->setVerticalScrollBarPolicy(style & WS_VSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   m->setTabChangesFocus(!WantTabs);
+  QTextOption opt = m->document()->defaultTextOption();
+  opt.setAlignment(style & ES_RIGHT ? Qt::AlignRight : style & ES_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
+  m->document()->setDefaultTextOption(opt);
+}
+
+void TMemo::CreateParams(TCreateParams& Params) {
+  TCustomEdit::CreateParams(Params);
+  Params.Style |= ES_MULTILINE | ES_AUTOVSCROLL;
+  if (wordWrap_ && scrollBars_ != ssHorizontal && scrollBars_ != ssBoth) Params.Style &= ~DWORD(ES_AUTOHSCROLL);
+  if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) Params.Style |= WS_HSCROLL;
+  if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) Params.Style |= WS_VSCROLL;
+  if (Alignment == taRightJustify) Params.Style |= ES_RIGHT;
+  if (Alignment == taCenter) Params.Style |= ES_CENTER;
 }
 
 void TMemo::SetScrollBars(TScrollStyle v) {
+  if (v == scrollBars_) return;
   scrollBars_ = v;
-  UpdateWidget();
+  RecreateWnd();
 }
 
 void TMemo::SetWordWrap(bool v) {
@@ -938,7 +1337,33 @@ void TListBox::Dispatch(TMessage& M) {
 
 // ---------------------------------------------------------------- TComboBox
 
-TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make_unique<TStringList>()) {
+// The edit part's own mouse presses become messages for ComboWndProc. (Its
+// keys come through the combo's window, which has the focus for it.)
+class ComboEditFilter : public QObject {
+public:
+  ComboEditFilter(TCustomComboBox* combo, QObject* parent) : QObject(parent), combo_(combo) {}
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* edit = qobject_cast<QLineEdit*>(o);
+    if (!edit || !combo_->HandleAllocated() || e->type() != QEvent::MouseButtonPress) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() != Qt::LeftButton) return false;
+    TMessage m;
+    m.Msg = WM_LBUTTONDOWN;
+    m.WParam = MK_LBUTTON;
+    m.LParam = MakeLParam(static_cast<int>(me->position().x()), static_cast<int>(me->position().y()));
+    combo_->editEvent_ = e;
+    Guarded(combo_, [&] { combo_->ComboWndProc(m, reinterpret_cast<HWND>(edit)); });
+    combo_->editEvent_ = nullptr;
+    return true;
+  }
+
+private:
+  TCustomComboBox* combo_;
+};
+
+TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make_unique<TStringList>()) {
   ControlStyle = TControlStyle{csSetCaption, csDoubleClicks};
   SetBounds(0, 0, 145, 25);
   SetTabStop(true);
@@ -949,51 +1374,46 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make
   };
 }
 
-TComboBox::~TComboBox() = default;
+TCustomComboBox::~TCustomComboBox() = default;
 
-QWidget* TComboBox::CreateWidget() {
+QWidget* TCustomComboBox::CreateWidget() {
   QWidget* w = MakeHost<DropComboBox>(this);
   auto* c = static_cast<DropComboBox*>(w);
   c->setInsertPolicy(QComboBox::NoInsert);
-  c->OnDrop = [this] {
-    Guarded(this, [this] {
-      if (OnDropDown) OnDropDown(this);
-    });
+  auto notify = [this](WORD code) {
+    Guarded(this, [&] { Perform(CN_COMMAND, MAKELONG(0, code), reinterpret_cast<LPARAM>(Handle())); });
   };
-  QObject::connect(c, &QComboBox::activated, c, [this](int index) {
+  c->OnDrop = [notify] { notify(CBN_DROPDOWN); };
+  c->OnCloseUp = [notify] { notify(CBN_CLOSEUP); };
+  QObject::connect(c, &QComboBox::activated, c, [this, c, notify](int index) {
     if (filling_) return;
-    Guarded(this, [this, index] {
-      itemIndex_ = index;
-      String t = index >= 0 && index < items_->Count() ? items_->Get(index) : String();
+    // The chosen item is the selection CBN_SELCHANGE reports.
+    if (c->currentIndex() != index) {
       filling_ = true;
-      SetText(t);
+      c->setCurrentIndex(index);
       filling_ = false;
-      Click();
-      Change();
-    });
+    }
+    notify(CBN_SELENDOK);
+    notify(CBN_SELCHANGE);
   });
-  QObject::connect(c, &QComboBox::editTextChanged, c, [this](const QString& text) {
+  QObject::connect(c, &QComboBox::editTextChanged, c, [this, notify](const QString&) {
     if (filling_) return;
-    Guarded(this, [this, text] {
-      String t = Str(text);
-      if (t == Text()) return;
-      filling_ = true;
-      SetText(t);
-      filling_ = false;
-      itemIndex_ = items_->IndexOf(t);
-      Change();
-    });
+    notify(CBN_EDITCHANGE);
   });
   return w;
 }
 
-void TComboBox::CreateWindowHandle() { FillWidget(); }
+void TCustomComboBox::CreateWindowHandle() { FillWidget(); }
 
-void TComboBox::FillWidget() {
+void TCustomComboBox::FillWidget() {
   if (!HandleAllocated()) return;
   auto* c = static_cast<QComboBox*>(Widget());
   filling_ = true;
   c->setEditable(style_ == csDropDown || style_ == csSimple);
+  if (QLineEdit* edit = c->lineEdit(); edit && !edit->property("vrComboFilter").toBool()) {
+    edit->installEventFilter(new ComboEditFilter(this, edit));
+    edit->setProperty("vrComboFilter", true);
+  }
   c->clear();
   for (int i = 0; i < items_->Count(); ++i) c->addItem(QStr(items_->Get(i)));
   c->setMaxVisibleItems(std::max(1, DropDownCount));
@@ -1002,7 +1422,7 @@ void TComboBox::FillWidget() {
   filling_ = false;
 }
 
-void TComboBox::SetItemIndex(int v) {
+void TCustomComboBox::SetItemIndex(int v) {
   if (Loading(this)) {
     // The items may follow in the description: Loaded checks the index.
     itemIndex_ = v;
@@ -1016,7 +1436,7 @@ void TComboBox::SetItemIndex(int v) {
   FillWidget();
 }
 
-void TComboBox::Loaded() {
+void TCustomComboBox::Loaded() {
   TWinControl::Loaded();
   String text = Text();
   if (itemIndex_ < -1 || itemIndex_ >= items_->Count()) itemIndex_ = -1;
@@ -1027,23 +1447,23 @@ void TComboBox::Loaded() {
   FillWidget();
 }
 
-void TComboBox::SetStyle(TComboBoxStyle v) {
+void TCustomComboBox::SetStyle(TComboBoxStyle v) {
   style_ = v;
   FillWidget();
 }
 
-void TComboBox::Clear() {
+void TCustomComboBox::Clear() {
   items_->Clear();
   SetItemIndex(-1);
 }
 
-bool TComboBox::DroppedDown() const {
+bool TCustomComboBox::DroppedDown() const {
   if (!HandleAllocated()) return false;
-  auto* c = static_cast<QComboBox*>(const_cast<TComboBox*>(this)->Widget());
+  auto* c = static_cast<QComboBox*>(const_cast<TCustomComboBox*>(this)->Widget());
   return c->view() && c->view()->isVisible();
 }
 
-void TComboBox::SetDroppedDown(bool v) {
+void TCustomComboBox::SetDroppedDown(bool v) {
   HandleNeeded();
   auto* c = static_cast<QComboBox*>(Widget());
   if (v) {
@@ -1053,11 +1473,27 @@ void TComboBox::SetDroppedDown(bool v) {
   }
 }
 
-void TComboBox::Change() {
+void TCustomComboBox::Change() {
   if (!Loading(this) && OnChange) OnChange(this);
 }
 
-void TComboBox::Dispatch(TMessage& M) {
+void TCustomComboBox::DropDown() {
+  if (OnDropDown) OnDropDown(this);
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.Style |= WS_VSCROLL | CBS_HASSTRINGS | CBS_AUTOHSCROLL;
+  switch (style_) {
+    case csDropDown: Params.Style |= CBS_DROPDOWN; break;
+    case csSimple: Params.Style |= CBS_SIMPLE; break;
+    case csDropDownList: Params.Style |= CBS_DROPDOWNLIST; break;
+    case csOwnerDrawFixed: Params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED; break;
+    case csOwnerDrawVariable: Params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE; break;
+  }
+}
+
+void TCustomComboBox::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_TEXTCHANGED:
       if (!filling_) {
@@ -1070,10 +1506,276 @@ void TComboBox::Dispatch(TMessage& M) {
     case WM_GETDLGCODE:
       M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
       return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      TWinControl::Dispatch(M);
+      Perform(CN_COMMAND, MAKELONG(0, M.Msg == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS),
+              reinterpret_cast<LPARAM>(Handle()));
+      return;
+    }
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+      // The combo window hands them to its edit part.
+      if (QLineEdit* edit = HandleAllocated() ? static_cast<QComboBox*>(Widget())->lineEdit() : nullptr) {
+        if (M.Msg == WM_CUT) edit->cut();
+        if (M.Msg == WM_COPY) edit->copy();
+        if (M.Msg == WM_PASTE) edit->paste();
+        if (M.Msg == WM_CLEAR && edit->hasSelectedText()) edit->del();
+        if (M.Msg == WM_UNDO) edit->undo();
+      }
+      return;
+    case CN_COMMAND: {
+      if (!HandleAllocated()) return;
+      auto* c = static_cast<QComboBox*>(Widget());
+      switch (HIWORD(M.WParam)) {
+        case CBN_SELCHANGE: {
+          int index = c->currentIndex();
+          itemIndex_ = index;
+          String t = index >= 0 && index < items_->Count() ? items_->Get(index) : String();
+          filling_ = true;
+          SetText(t);
+          filling_ = false;
+          Click();
+          Change();
+          return;
+        }
+        case CBN_EDITCHANGE: {
+          String t = Str(c->currentText());
+          if (t == Text()) return;
+          filling_ = true;
+          SetText(t);
+          filling_ = false;
+          itemIndex_ = items_->IndexOf(t);
+          Change();
+          return;
+        }
+        case CBN_DROPDOWN:
+          DropDown();
+          return;
+        default:
+          return;
+      }
+    }
     default:
+      if (M.Msg >= CB_GETEDITSEL && M.Msg <= CB_SETDROPPEDWIDTH && ComboMessage(M)) return;
       break;
   }
   TWinControl::Dispatch(M);
+}
+
+namespace {
+// The first item from after `start` on (wrapping round) that begins with, or
+// is, the text, ignoring case; -1 when none.
+int FindItem(const TStrings& items, WPARAM start, const char* text, bool exact) {
+  QString t = QString::fromUtf8(text ? text : "");
+  int n = items.Count();
+  int first = static_cast<int>(start) < 0 || static_cast<int>(start) >= n ? 0 : static_cast<int>(start) + 1;
+  for (int k = 0; k < n; ++k) {
+    int i = (first + k) % n;
+    QString item = QStr(items.Get(i));
+    if (exact ? item.compare(t, Qt::CaseInsensitive) == 0 : item.startsWith(t, Qt::CaseInsensitive)) return i;
+  }
+  return -1;
+}
+}  // namespace
+
+bool TCustomComboBox::ComboMessage(TMessage& M) {
+  auto* c = HandleAllocated() ? static_cast<QComboBox*>(Widget()) : nullptr;
+  QLineEdit* edit = c ? c->lineEdit() : nullptr;
+  auto* text = reinterpret_cast<const char*>(M.LParam);
+  int index = static_cast<int>(M.WParam);
+  auto valid = [&](int i) { return i >= 0 && i < items_->Count(); };
+  switch (M.Msg) {
+    case CB_GETEDITSEL: {
+      int a = 0, b = 0;
+      if (edit) {
+        a = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        b = a + (edit->hasSelectedText() ? static_cast<int>(edit->selectedText().size()) : 0);
+      }
+      if (M.WParam) *reinterpret_cast<DWORD*>(M.WParam) = static_cast<DWORD>(a);
+      if (M.LParam) *reinterpret_cast<DWORD*>(M.LParam) = static_cast<DWORD>(b);
+      M.Result = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(a), static_cast<WORD>(b)));
+      return true;
+    }
+    case CB_SETEDITSEL: {
+      if (!edit) {
+        M.Result = CB_ERR;
+        return true;
+      }
+      int a = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(M.LParam)));
+      int b = static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(M.LParam)));
+      int len = static_cast<int>(edit->text().size());
+      if (a < 0) {
+        edit->deselect();
+      } else {
+        if (b < 0 || b > len) b = len;
+        a = std::min(a, len);
+        edit->setSelection(a, b - a);
+      }
+      M.Result = 1;
+      return true;
+    }
+    case CB_LIMITTEXT:
+      MaxLength = index;
+      if (edit) edit->setMaxLength(index > 0 ? index : 32767);
+      M.Result = 1;
+      return true;
+    case CB_ADDSTRING:
+      M.Result = items_->Add(text ? text : "");
+      return true;
+    case CB_INSERTSTRING:
+      if (index < 0) index = items_->Count();
+      if (index > items_->Count()) {
+        M.Result = CB_ERR;
+        return true;
+      }
+      items_->Insert(index, text ? text : "");
+      M.Result = index;
+      return true;
+    case CB_DELETESTRING:
+      if (!valid(index)) {
+        M.Result = CB_ERR;
+        return true;
+      }
+      items_->Delete(index);
+      M.Result = items_->Count();
+      return true;
+    case CB_GETCOUNT:
+      M.Result = items_->Count();
+      return true;
+    case CB_GETCURSEL:
+      M.Result = itemIndex_;
+      return true;
+    case CB_SETCURSEL:
+      SetItemIndex(valid(index) ? index : -1);
+      M.Result = valid(index) ? index : CB_ERR;
+      return true;
+    case CB_RESETCONTENT:
+      Clear();
+      return true;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING: {
+      int found = FindItem(*items_, M.WParam, text, M.Msg == CB_FINDSTRINGEXACT);
+      if (M.Msg == CB_SELECTSTRING && found >= 0) SetItemIndex(found);
+      M.Result = found;
+      return true;
+    }
+    case CB_GETLBTEXT:
+      M.Result = valid(index) ? CopyOut(items_->Get(index), reinterpret_cast<char*>(M.LParam),
+                                        items_->Get(index).size() + 1)
+                              : CB_ERR;
+      return true;
+    case CB_GETLBTEXTLEN:
+      M.Result = valid(index) ? static_cast<LRESULT>(items_->Get(index).size()) : CB_ERR;
+      return true;
+    case CB_GETITEMDATA:
+      M.Result = valid(index) ? reinterpret_cast<LRESULT>(items_->GetObject(index)) : CB_ERR;
+      return true;
+    case CB_SETITEMDATA:
+      if (!valid(index)) {
+        M.Result = CB_ERR;
+        return true;
+      }
+      items_->PutObject(index, reinterpret_cast<TObject*>(M.LParam));
+      return true;
+    case CB_SHOWDROPDOWN:
+      SetDroppedDown(M.WParam != 0);
+      M.Result = 1;
+      return true;
+    case CB_GETDROPPEDSTATE:
+      M.Result = DroppedDown();
+      return true;
+    case CB_SETDROPPEDWIDTH:
+      droppedWidth_ = index;
+      if (c) c->view()->setMinimumWidth(std::max(0, index));
+      M.Result = std::max(index, Width());
+      return true;
+    case CB_GETDROPPEDWIDTH:
+      M.Result = std::max(droppedWidth_, Width());
+      return true;
+    case CB_SETITEMHEIGHT:
+      if (index >= 0 && static_cast<int>(M.LParam) > 0) ItemHeight = static_cast<int>(M.LParam);
+      return true;
+    case CB_GETITEMHEIGHT:
+      M.Result = ItemHeight;
+      return true;
+    case CB_GETTOPINDEX:
+      M.Result = c ? std::max(0, c->view()->indexAt(QPoint(0, 0)).row()) : 0;
+      return true;
+    case CB_SETTOPINDEX:
+      if (!valid(index)) {
+        M.Result = CB_ERR;
+        return true;
+      }
+      if (c) c->view()->scrollTo(c->model()->index(index, 0), QAbstractItemView::PositionAtTop);
+      return true;
+    default:
+      return false;
+  }
+}
+
+int TCustomComboBox::SelStart() {
+  DWORD a = 0;
+  Perform(CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), 0);
+  return static_cast<int>(a);
+}
+
+int TCustomComboBox::SelLength() {
+  DWORD a = 0, b = 0;
+  Perform(CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  return static_cast<int>(b - a);
+}
+
+void TCustomComboBox::SetSelStart(int v) {
+  Perform(CB_SETEDITSEL, 0, MAKELONG(static_cast<WORD>(v), static_cast<WORD>(v)));
+}
+
+void TCustomComboBox::SetSelLength(int v) {
+  int a = SelStart();
+  Perform(CB_SETEDITSEL, 0, MAKELONG(static_cast<WORD>(a), static_cast<WORD>(a + v)));
+}
+
+HWND TCustomComboBox::EditHandle() {
+  if (!HandleAllocated()) return nullptr;
+  return reinterpret_cast<HWND>(static_cast<QComboBox*>(Widget())->lineEdit());
+}
+
+void TCustomComboBox::DefaultHandler(TMessage& M) {
+  switch (M.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+      // Keys of an editable combo are the edit part's.
+      if (!inComboWndProc_ && EditHandle()) {
+        inComboWndProc_ = true;
+        ComboWndProc(M, EditHandle());
+        inComboWndProc_ = false;
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  TWinControl::DefaultHandler(M);
+}
+
+void TCustomComboBox::ComboWndProc(TMessage& M, HWND ComboWnd) {
+  // A mouse press the edit part received itself is handed back to it.
+  if (QEvent* e = editEvent_) {
+    editEvent_ = nullptr;
+    if (HandleAllocated() && reinterpret_cast<HWND>(static_cast<QComboBox*>(Widget())->lineEdit()) == ComboWnd)
+      static_cast<QObject*>(static_cast<QComboBox*>(Widget())->lineEdit())->event(e);
+    return;
+  }
+  // Keys: the control's key events have run; the edit part handles the key
+  // (through the combo widget, which hands it on).
+  TWinControl::DefaultHandler(M);
 }
 
 // ---------------------------------------------------------------- TGroupBox
@@ -1240,19 +1942,21 @@ void RegisterStdCtrlsClasses() {
       Enum("Style", &TListBox::Style, &TListBox::SetStyle, ListStyleNames),
       Event("OnDrawItem", &TListBox::OnDrawItem),
   });
-  static const TRegisterClass<TComboBox, TWinControl> comboBox("TComboBox", {
+  static const TRegisterClass<TCustomComboBox, TWinControl> customComboBox("TCustomComboBox", {
       TabStopOn(),
-      Enum("Style", &TComboBox::Style, &TComboBox::SetStyle, ComboStyleNames),
-      Int("DropDownCount", &TComboBox::DropDownCount, 8),
-      Int("ItemHeight", &TComboBox::ItemHeight, 16),
-      Int("MaxLength", &TComboBox::MaxLength),
-      Bool("Sorted", &TComboBox::Sorted, &TComboBox::SetSorted),
-      Object("Items", &TComboBox::Items),
-      Int("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex, -1),
+      Enum("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle, ComboStyleNames),
+      Int("DropDownCount", &TCustomComboBox::DropDownCount, 8),
+      Int("ItemHeight", &TCustomComboBox::ItemHeight, 16),
+      Int("MaxLength", &TCustomComboBox::MaxLength),
+      Bool("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted),
+      Object("Items", &TCustomComboBox::Items),
+      Int("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex, -1),
       Text("Text", &TControl::Text, &TControl::SetText),
-      Event("OnChange", &TComboBox::OnChange),
-      Event("OnDropDown", &TComboBox::OnDropDown),
+      Event("OnChange", &TCustomComboBox::OnChange),
+      Event("OnDropDown", &TCustomComboBox::OnDropDown),
   });
+  static const TRegisterClass<TComboBox, TCustomComboBox> comboBox("TComboBox", {});
+  static const TRegisterClass<TCustomMaskEdit, TEdit> maskEdit("TCustomMaskEdit", {});
   static const TRegisterClass<TGroupBox, TCustomControl> groupBox("TGroupBox", {
       ParentColorOn(),
       CaptionProp(),

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/controls.h"
+#include "platform/forms.h"
 
 // BN_ notification codes of WM_COMMAND / CN_COMMAND.
 enum : WORD { BN_CLICKED = 0 };
@@ -110,11 +111,29 @@ public:
   String SelText() const;
   void SelectAll();
   void Clear() { SetText(String()); }
+  // bsSingle draws a sunken edge (Ctl3D) or a line border; changing either
+  // makes the window again.
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle v);
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool v);
+  // The clipboard operations, as the messages a subclass may refuse.
+  void CutToClipboard() { Perform(WM_CUT); }
+  void CopyToClipboard() { Perform(WM_COPY); }
+  void PasteFromClipboard() { Perform(WM_PASTE); }
+  void ClearSelection() { Perform(WM_CLEAR); }
+  void Undo() { Perform(WM_UNDO); }
   TNotifyEvent OnChange;
 
+  // The edit messages (EM_*), the text and clipboard messages act on the
+  // window; the operator's clipboard keys arrive as WM_CUT, WM_COPY,
+  // WM_PASTE and WM_UNDO first, and every change of the text as CN_COMMAND
+  // with EN_CHANGE, which calls Change.
   void Dispatch(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
 
 protected:
+  void CreateParams(TCreateParams& Params) override;
   virtual void Change();
   // The widget's own text and the updates of its look.
   virtual String WidgetText() const = 0;
@@ -126,11 +145,20 @@ protected:
   void WidgetTextChanged();
   String Cased(const String& v) const;
 
+  // The window's text set by the program (its EN_CHANGE is a change, not typing).
+  void SetWidgetTextByProgram(const String& v);
+  // What the edit messages and the clipboard do to the window.
+  bool EditMessage(TMessage& M);
+  bool ClipboardMessage(UINT Msg);
+
   bool readOnly_ = false;
   int maxLength_ = 0;
   TCharCase charCase_ = ecNormal;
   bool modified_ = false;
   bool settingWidget_ = false;
+  bool programChange_ = false;
+  TBorderStyle borderStyle_ = bsSingle;
+  bool ctl3D_ = true;
 };
 
 // A one-line edit (a real line edit).
@@ -151,6 +179,22 @@ private:
   char32_t passwordChar_ = 0;
 };
 
+// The edit the styled edits build on. The mask itself is not interpreted:
+// with an empty EditMask (the only use) it is a single-line edit whose
+// EditText is its Text.
+class TCustomMaskEdit : public TEdit {
+public:
+  explicit TCustomMaskEdit(TComponent* AOwner);
+  String EditMask() const { return editMask_; }
+  void SetEditMask(const String& v) { editMask_ = v; }
+  String EditText() const { return Text(); }
+  void SetEditText(const String& v) { SetText(v); }
+  bool IsMasked() const { return !editMask_.empty(); }
+
+private:
+  String editMask_;
+};
+
 // Several lines of text; Lines is the text line by line.
 class TMemo : public TCustomEdit {
 public:
@@ -168,6 +212,7 @@ public:
   void Dispatch(TMessage& Message) override;
 
 protected:
+  void CreateParams(TCreateParams& Params) override;
   QWidget* CreateWidget() override;
   String WidgetText() const override;
   void SetWidgetText(const String& v) override;
@@ -291,11 +336,15 @@ enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, cs
 
 // A combo box: csDropDown edits the text, csDropDownList only chooses. The
 // operator's choice raises OnClick then OnChange; typing raises OnChange;
-// ItemIndex and Text set by the program raise nothing.
-class TComboBox : public TWinControl {
+// ItemIndex and Text set by the program raise nothing. The CB_ messages act
+// on it; its notifications arrive as CN_COMMAND with CBN_ codes (the
+// operator's choice as CBN_SELCHANGE, typing as CBN_EDITCHANGE, the list
+// as CBN_DROPDOWN and CBN_CLOSEUP). Keys and clicks in the edit part go
+// through ComboWndProc before the edit part handles them.
+class TCustomComboBox : public TWinControl {
 public:
-  explicit TComboBox(TComponent* AOwner);
-  ~TComboBox() override;
+  explicit TCustomComboBox(TComponent* AOwner);
+  ~TCustomComboBox() override;
   TStrings* Items() const { return items_.get(); }
   void SetItems(const TStrings* v) { items_->Assign(*v); }
   int ItemIndex() const { return itemIndex_; }
@@ -309,24 +358,48 @@ public:
   int ItemHeight = 16;
   bool DroppedDown() const;
   void SetDroppedDown(bool v);
+  // The edit part's selection (csDropDown and csSimple).
+  int SelStart();
+  void SetSelStart(int v);
+  int SelLength();
+  void SetSelLength(int v);
+  // The edit part's window: an opaque handle, null without an edit part.
+  HWND EditHandle();
   void Clear();
   TNotifyEvent OnChange;
   TNotifyEvent OnDropDown;
 
   void Dispatch(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
 
 protected:
+  void CreateParams(TCreateParams& Params) override;
   QWidget* CreateWidget() override;
   void CreateWindowHandle() override;
   void Loaded() override;
   virtual void Change();
+  virtual void DropDown();
+  // Messages of the edit part, after the control's own handling (its key
+  // events have run): keys, characters and left-button presses. The base
+  // lets the edit part handle them; a subclass may drop one.
+  virtual void ComboWndProc(TMessage& Message, HWND ComboWnd);
 
 private:
+  friend class ComboEditFilter;
   void FillWidget();
+  bool ComboMessage(TMessage& M);
   std::unique_ptr<TStringList> items_;
   int itemIndex_ = -1;
   TComboBoxStyle style_ = csDropDown;
   bool filling_ = false;
+  int droppedWidth_ = 0;
+  QEvent* editEvent_ = nullptr;  // the edit part's event that ComboWndProc's default replays
+  bool inComboWndProc_ = false;
+};
+
+class TComboBox : public TCustomComboBox {
+public:
+  using TCustomComboBox::TCustomComboBox;
 };
 
 // A frame with a caption around other controls.

@@ -47,6 +47,9 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 // character boundary of UTF-8.
 void CopyFixedText(char* field, std::size_t size, const String& text);
 
+// Appends a code point as UTF-8.
+void AppendUtf8(String& s, char32_t c);
+
 // printf-style formatting into a String.
 String Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 String IntToStr(long long value);

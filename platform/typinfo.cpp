@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include "platform/collections.h"
@@ -34,6 +35,26 @@ void RegisterClassInfo(TClassInfo info) {
 }
 
 void EnsureStandardClasses();
+
+namespace {
+std::set<String>& ClassLibraries() {
+  static std::set<String> s;
+  return s;
+}
+}  // namespace
+
+void RegisterClassLibrary(const String& Name, void (*Register)()) {
+  EnsureStandardClasses();  // a library's classes derive from the standard ones
+  if (!ClassLibraries().insert(UpperCase(Name)).second) return;
+  try {
+    if (Register) Register();
+  } catch (...) {
+    ClassLibraries().erase(UpperCase(Name));
+    throw;
+  }
+}
+
+bool ClassLibraryRegistered(const String& Name) { return ClassLibraries().count(UpperCase(Name)) != 0; }
 
 const TClassInfo* FindClassInfo(const String& className) {
   EnsureStandardClasses();

@@ -136,6 +136,16 @@ const TClassInfo* FindClassInfo(std::type_index type);
 // one given by `fallback` (the static type it is known by).
 const TClassInfo* ClassInfoOf(const TPersistent* instance, std::type_index fallback = typeid(void));
 
+// The registration hook of a class library. A library registers all its
+// classes from one routine and hands it here once, from a function of its own
+// that the program calls at start (RegisterEcLibrary and the like). That call
+// keeps the routine, and with it every class it registers, in the program
+// even when a class is named only in a form description; registering in a
+// static initializer instead lets the linker drop a unit nothing refers to.
+// Later calls with the same name do nothing.
+void RegisterClassLibrary(const String& Name, void (*Register)());
+bool ClassLibraryRegistered(const String& Name);
+
 // ---- declarative helpers
 
 template <class C, class Base>

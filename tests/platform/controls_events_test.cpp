@@ -67,6 +67,16 @@ protected:
     c->log = &log;
     return c;
   }
+  // Two controls on the shown form, the focus in the first; the log empty.
+  std::pair<Logger*, Logger*> TwoFocusedOnFirst() {
+    auto* a = MakeLogger("a", 10);
+    auto* b = MakeLogger("b", 50);
+    ShowAndWait(form);
+    a->SetFocus();
+    Pump();
+    log.clear();
+    return {a, b};
+  }
   // Holds Shift as the keyboard does, for the keyboard state code reads.
   void Shift(bool down) {
     QWindow* win = form->Widget()->windowHandle();
@@ -120,12 +130,7 @@ TEST_F(EventsTest, PostedAndSentKeysTakeTheDialogKeyRoadAndYieldTheirCharacters)
 }
 
 TEST_F(EventsTest, FocusMovesFirstThenExitAndEnterWithTheNewControlFocused) {
-  auto* a = MakeLogger("a", 10);
-  auto* b = MakeLogger("b", 50);
-  ShowAndWait(form);
-  a->SetFocus();
-  Pump();
-  log.clear();
+  auto [a, b] = TwoFocusedOnFirst();
   b->SetFocus();
   EXPECT_EQ(log, (std::vector<std::string>{"a.kill", "b.set", "a.exit", "b.enter focused"}));
   EXPECT_EQ(form->ActiveControl(), b);
@@ -170,11 +175,7 @@ TEST_F(EventsTest, ARefusedKillFocusKeepsTheFocusAndRaisesNoExit) {
 }
 
 TEST_F(EventsTest, CaptureIsCancelledWhenTheFocusMovesAway) {
-  auto* a = MakeLogger("a", 10);
-  auto* b = MakeLogger("b", 50);
-  ShowAndWait(form);
-  a->SetFocus();
-  Pump();
+  auto [a, b] = TwoFocusedOnFirst();
   a->SetMouseCapture(true);  // a drag under way
   ASSERT_EQ(GetCaptureControl(), a);
   log.clear();

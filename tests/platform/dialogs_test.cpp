@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
@@ -27,7 +28,8 @@ namespace {
 class ModalScript {
 public:
   using Step = std::function<bool(QWidget* top)>;
-  explicit ModalScript(std::vector<Step> steps) : steps_(steps.begin(), steps.end()) {
+  explicit ModalScript(std::vector<Step> steps)
+      : steps_(steps.begin(), steps.end()), base_(QThread::currentThread()->loopLevel()) {
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     timer_.start();
@@ -38,6 +40,14 @@ private:
   void Tick() {
     QWidget* top = QApplication::activeModalWidget();
     if (!top) return;
+    // A window that closed leaves its nested event loop only after this
+    // tick: act only when the innermost loop is that of the window on top,
+    // else a step meant for the window below would run inside the closing
+    // window's loop (and a name accepted there be rejected at once).
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->isModal()) ++shown;
+    if (QThread::currentThread()->loopLevel() - base_ != shown && ++waits_ < 300) return;
     if (steps_.empty() || ++ticks_ > 500) {
       if (auto* d = qobject_cast<QDialog*>(top)) d->reject();
       return;
@@ -45,15 +55,24 @@ private:
     if (steps_.front()(top)) steps_.pop_front();
   }
   std::deque<Step> steps_;
+  int base_;
   QTimer timer_;
   int ticks_ = 0;
+  int waits_ = 0;
 };
 
 ModalScript::Step TypeNameAndAccept(const QString& name) {
   return [name](QWidget* top) {
     auto* fd = qobject_cast<QFileDialog*>(top);
     if (!fd) return false;
-    fd->selectFile(name);  // as typed: the name in the edit, nothing picked in the list
+    // Typed into the name field, nothing picked in the list. selectFile
+    // alone would not do: it leaves the field as it is while the field has
+    // the focus, so once the dialog came up focused the previous name stayed
+    // and was accepted. It still clears what the list has selected.
+    auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+    if (!edit) return false;
+    fd->selectFile(name);
+    edit->setText(name);
     QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
     return true;
   };

@@ -574,4 +574,236 @@ TEST(UpDown, StepsStayInTheRangeWrapAndCanBeRefused) {
   EXPECT_EQ(ud.Position(), 0);  // clamped
 }
 
+// ---- the native controls' message protocol
+
+// An edit that logs its notifications and may refuse the clipboard messages.
+class TLoggingEdit : public TEdit {
+public:
+  using TEdit::TEdit;
+  std::vector<WORD> notifications;
+  bool refusePaste = false;
+  bool swallowChange = false;
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == CN_COMMAND) {
+      notifications.push_back(HIWORD(M.WParam));
+      if (swallowChange) return;
+    }
+    if (M.Msg == WM_PASTE && refusePaste) return;
+    TEdit::Dispatch(M);
+  }
+};
+
+class ProtocolTest : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    form = new TForm(nullptr);
+    form->SetBounds(10, 10, 300, 200);
+  }
+  void TearDown() override {
+    delete form;
+    WindowTest::TearDown();
+  }
+  TForm* form = nullptr;
+};
+
+TEST_F(ProtocolTest, EditMessagesSelectCutAndAnswerTheText) {
+  auto* e = Place<TLoggingEdit>(form, form, 10, 10, 150, 24);
+  int changes = 0;
+  e->OnChange = [&](TObject*) { ++changes; };
+  e->SetText("abcdef");
+  ShowAndWait(form);
+  changes = 0;
+
+  e->Perform(EM_SETSEL, 1, 3);
+  EXPECT_EQ(e->SelStart(), 1);
+  EXPECT_EQ(e->SelLength(), 2);
+  EXPECT_EQ(e->SelText(), "bc");
+  DWORD a = 0, b = 0;
+  LRESULT r = e->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 1u);
+  EXPECT_EQ(b, 3u);
+  EXPECT_EQ(r, static_cast<LRESULT>(MAKELONG(1, 3)));
+
+  Clipboard()->SetAsText("x");
+  e->Perform(WM_CUT);
+  EXPECT_EQ(e->Text(), "adef");
+  EXPECT_EQ(Clipboard()->AsText(), "bc");
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(e->Modified());
+  EXPECT_EQ(e->Perform(EM_GETMODIFY), 1);
+  e->Perform(EM_SETMODIFY, 0);
+  EXPECT_FALSE(e->Modified());
+
+  EXPECT_EQ(e->Perform(WM_UNDO), 1);
+  EXPECT_EQ(e->Text(), "abcdef");
+
+  // Text messages: lengths and buffers count bytes of UTF-8, cut at a character.
+  e->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Åsa"));
+  EXPECT_EQ(e->Text(), "Åsa");
+  EXPECT_EQ(e->Perform(WM_GETTEXTLENGTH), 4);
+  char buf[8];
+  EXPECT_EQ(e->Perform(WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf)), 4);
+  EXPECT_STREQ(buf, "Åsa");
+  EXPECT_EQ(e->Perform(WM_GETTEXT, 2, reinterpret_cast<LPARAM>(buf)), 0);  // "Å" needs two bytes
+  EXPECT_STREQ(buf, "");
+
+  e->Perform(EM_SETSEL, 0, -1);
+  e->Perform(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("xyz"));
+  EXPECT_EQ(e->Text(), "xyz");
+  e->Perform(EM_SETSEL, 1, 2);
+  e->Perform(WM_CLEAR);
+  EXPECT_EQ(e->Text(), "xz");
+}
+
+TEST_F(ProtocolTest, OperatorsClipboardKeysArriveAsMessagesASubclassMayRefuse) {
+  auto* refusing = Place<TLoggingEdit>(form, form, 10, 10, 150, 24);
+  auto* plain = Place<TLoggingEdit>(form, form, 10, 50, 150, 24);
+  refusing->refusePaste = true;
+  refusing->SetText("ab");
+  plain->SetText("ab");
+  ShowAndWait(form);
+  Clipboard()->SetAsText("PASTED");
+
+  for (TLoggingEdit* e : {refusing, plain}) {
+    e->SetFocus();
+    Pump();
+    QTest::keyClick(e->Widget(), Qt::Key_End);
+    QTest::keyClick(e->Widget(), Qt::Key_V, Qt::ControlModifier);
+  }
+  EXPECT_EQ(refusing->Text(), "ab");
+  EXPECT_EQ(plain->Text(), "abPASTED");
+
+  // Ctrl+X cuts through WM_CUT as well.
+  plain->Perform(EM_SETSEL, 0, 2);
+  QTest::keyClick(plain->Widget(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(plain->Text(), "PASTED");
+  EXPECT_EQ(Clipboard()->AsText(), "ab");
+}
+
+TEST_F(ProtocolTest, EveryChangeOfAnEditArrivesAsEnChange) {
+  auto* e = Place<TLoggingEdit>(form, form, 10, 10, 150, 24);
+  int changes = 0;
+  e->OnChange = [&](TObject*) { ++changes; };
+  ShowAndWait(form);
+  e->SetFocus();
+  Pump();
+  QTest::keyClick(e->Widget(), Qt::Key_Q);
+  EXPECT_EQ(e->notifications, std::vector<WORD>{EN_CHANGE});
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(e->Modified());
+
+  e->SetModified(false);
+  e->SetText("set");
+  EXPECT_EQ(e->notifications.size(), 2u);
+  EXPECT_EQ(changes, 2);
+  EXPECT_FALSE(e->Modified());  // the program's change is not the operator's
+
+  // A subclass that keeps the notification keeps OnChange from firing.
+  e->swallowChange = true;
+  QTest::keyClick(e->Widget(), Qt::Key_W);
+  EXPECT_EQ(e->notifications.size(), 3u);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(ProtocolTest, EditStylesOfCreateParamsAreHonoured) {
+  class RightEdit : public TEdit {
+  public:
+    using TEdit::TEdit;
+
+  protected:
+    void CreateParams(TCreateParams& p) override {
+      TEdit::CreateParams(p);
+      p.Style |= ES_RIGHT | ES_PASSWORD;
+    }
+  };
+  auto* e = Place<RightEdit>(form, form, 10, 10, 150, 24);
+  ShowAndWait(form);
+  auto* line = static_cast<QLineEdit*>(e->Widget());
+  EXPECT_TRUE(line->alignment() & Qt::AlignRight);
+  EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(GetWindowLong(e->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+  EXPECT_EQ(e->ClientWidth(), 146);
+}
+
+// A combo box that logs its notifications and the edit part's messages.
+class TLoggingCombo : public TComboBox {
+public:
+  using TComboBox::TComboBox;
+  std::vector<WORD> notifications;
+  std::vector<UINT> editMessages;
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == CN_COMMAND) notifications.push_back(HIWORD(M.WParam));
+    TComboBox::Dispatch(M);
+  }
+
+protected:
+  void ComboWndProc(TMessage& M, HWND ComboWnd) override {
+    editMessages.push_back(M.Msg);
+    // Drop the character 'x' before the edit part sees it.
+    if (M.Msg == WM_CHAR && M.WParam == 'x') return;
+    TComboBox::ComboWndProc(M, ComboWnd);
+  }
+};
+
+TEST_F(ProtocolTest, ComboFindsItemsAndSelectsInItsEditPart) {
+  auto* c = Place<TLoggingCombo>(form, form, 10, 10, 150, 24);
+  for (const char* s : {"Arial", "Arial Black", "Courier"}) c->Perform(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  ShowAndWait(form);
+  EXPECT_EQ(c->Perform(CB_GETCOUNT), 3);
+
+  struct Find {
+    UINT msg;
+    int start;
+    const char* text;
+    LRESULT found;
+  };
+  const Find finds[] = {
+      {CB_FINDSTRING, -1, "ar", 0},         {CB_FINDSTRING, 0, "ar", 1},
+      {CB_FINDSTRING, 1, "AR", 0},          {CB_FINDSTRING, -1, "x", CB_ERR},
+      {CB_FINDSTRING, -1, "", 0},           {CB_FINDSTRINGEXACT, -1, "arial black", 1},
+      {CB_FINDSTRINGEXACT, -1, "Arial B", CB_ERR},
+  };
+  for (const Find& f : finds)
+    EXPECT_EQ(c->Perform(f.msg, static_cast<WPARAM>(f.start), reinterpret_cast<LPARAM>(f.text)), f.found)
+        << f.text << " from " << f.start;
+
+  EXPECT_EQ(c->Perform(CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("cou")), 2);
+  EXPECT_EQ(c->ItemIndex(), 2);
+  EXPECT_EQ(c->Text(), "Courier");
+  char buf[16];
+  EXPECT_EQ(c->Perform(CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(buf)), 11);
+  EXPECT_STREQ(buf, "Arial Black");
+
+  c->Perform(CB_SETEDITSEL, 0, MAKELONG(2, 5));
+  EXPECT_EQ(c->SelStart(), 2);
+  EXPECT_EQ(c->SelLength(), 3);
+  DWORD a = 0, b = 0;
+  c->Perform(CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 2u);
+  EXPECT_EQ(b, 5u);
+  c->SetSelLength(0);
+  EXPECT_EQ(c->SelLength(), 0);
+}
+
+TEST_F(ProtocolTest, ComboEditPartKeysPassComboWndProcAndChangesNotify) {
+  auto* c = Place<TLoggingCombo>(form, form, 10, 10, 150, 24);
+  c->Items()->Add("one");
+  c->Items()->Add("two");
+  int changes = 0;
+  c->OnChange = [&](TObject*) { ++changes; };
+  ShowAndWait(form);
+  c->SetFocus();
+  Pump();
+  QWidget* edit = QApplication::focusWidget();
+
+  ASSERT_NE(edit, nullptr);
+  QTest::keyClicks(edit, "axb");
+  EXPECT_EQ(c->Text(), "ab");
+  EXPECT_EQ(changes, 2);
+  EXPECT_NE(std::find(c->editMessages.begin(), c->editMessages.end(), WM_CHAR), c->editMessages.end());
+  EXPECT_EQ(std::count(c->notifications.begin(), c->notifications.end(), CBN_EDITCHANGE), 2);
+  EXPECT_NE(std::find(c->notifications.begin(), c->notifications.end(), CBN_SETFOCUS), c->notifications.end());
+}
+
 }  // namespace
