@@ -151,10 +151,9 @@ static int ExtractFromPicture(const TEcIntlSup& intl, const U32& pic, const U32&
   std::size_t lo = pic.find(Lower(letter)), up = pic.find(Upper(letter));
   std::size_t p = std::min(lo, up);
   if (p == U32::npos || s.size() != pic.size()) return deflt;
-  char32_t at = pic[p];
   U32 text;
   std::size_t run = 0;
-  for (std::size_t i = p; i < pic.size() && pic[i] == at; ++i, ++run)
+  for (std::size_t i = p; i < pic.size() && Upper(pic[i]) == Upper(letter); ++i, ++run)
     if (s[i] != U' ' && text.size() < 20) text += s[i];
   if (text.empty()) return blank;
   if (Lower(letter) == U'n') {

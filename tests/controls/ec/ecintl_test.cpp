@@ -110,6 +110,7 @@ TEST_F(EcIntl, TimesToTextAndBack) {
   EXPECT_EQ(intl.TimeStringToTime("hh:mm:ss", "09:05:07"), HMStoStTime(9, 5, 7));
   EXPECT_EQ(intl.TimeStringToTime("hh:mm", "9:05"), BadTime);  // lengths differ
   EXPECT_EQ(intl.TimeStringToTime("hh:mm", "  :05"), BadTime);
+  EXPECT_EQ(intl.TimeStringToTime("Hh:mm tt", " 9:05 PM"), HMStoStTime(21, 5, 0));
   EXPECT_EQ(intl.TimeToTimeString("Hh:mm tt", HMStoStTime(0, 5, 0), false), "12:05 AM");
   EXPECT_EQ(intl.TimeToTimeString("Hh:mm tt", HMStoStTime(17, 5, 0), false), " 5:05 PM");
   EXPECT_EQ(intl.TimeToTimeString("Hh:mm tt", HMStoStTime(17, 5, 0), true), "5:05 PM");
