@@ -81,7 +81,7 @@ TEST(EcDate, IncrementsAndDifferences) {
   DateDiff(DMYtoStDate(10, 5, 1990, 0), DMYtoStDate(5, 3, 2001, 0), days, months, years);
   EXPECT_EQ(years, 10);
   EXPECT_EQ(months, 9);
-  EXPECT_EQ(days, 25);
+  EXPECT_EQ(days, 26);  // the borrowed month is the first date's (May, 31 days)
   EXPECT_EQ(BondDateDiff(DMYtoStDate(31, 1, 2001, 0), DMYtoStDate(31, 3, 2001, 0), bdt30360), 60);
   EXPECT_EQ(BondDateDiff(DMYtoStDate(30, 1, 2001, 0), DMYtoStDate(31, 3, 2001, 0), bdt30E360), 60);
   EXPECT_EQ(BondDateDiff(DMYtoStDate(28, 2, 2001, 0), DMYtoStDate(31, 3, 2001, 0), bdt30360psa), 30);
