@@ -15,7 +15,7 @@ protected:
   void SetUp() override {
     WindowTest::SetUp();
     form = new TForm(nullptr);
-    form->SetBounds(0, 0, 200, 220);
+    form->SetBounds(0, 0, 260, 220);
     meter = Place<TEcMeter>(form, form, 10, 10, 200, 24);
   }
   void TearDown() override {
