@@ -13,6 +13,7 @@ void RegisterComCtrlsClasses();
 void RegisterButtonsClasses();
 void RegisterDialogsClasses();
 void RegisterMenusClasses();
+void RegisterReportClasses();
 
 void EnsureStandardClasses() {
   static std::once_flag once;
@@ -25,5 +26,6 @@ void EnsureStandardClasses() {
     RegisterButtonsClasses();
     RegisterDialogsClasses();
     RegisterMenusClasses();
+    RegisterReportClasses();
   });
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libsqlite3-dev libgtest-dev libgmock-dev libxlsxwriter-dev
+  libsqlite3-dev libgtest-dev libgmock-dev libxlsxwriter-dev unzip
   fonts-dejavu-core fonts-liberation
 )
 

@@ -1,0 +1,420 @@
+#include "platform/report.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QWidget>
+#include <filesystem>
+
+#include "platform/db.h"
+#include "platform/formfile.h"
+#include "platform/shell.h"
+#include "tests/platform/report_readers.h"
+#include "tests/support/testsupport.h"
+
+namespace fs = std::filesystem;
+using reportreaders::Rows;
+
+namespace {
+
+// A list report read from a description: a page header with the page
+// number, a column header, one detail line per row, a loop band and a
+// summary.
+class TListReport : public TQuickRep {
+public:
+  explicit TListReport(TComponent* owner) : TQuickRep(owner) {}
+  TQRBand* Header = nullptr;
+  TQRSysData* PageNo = nullptr;
+  TQRBand* Detail = nullptr;
+  TQRDBText* NameText = nullptr;
+  TQRDBText* OrgText = nullptr;
+  TQRLoopBand* Loop = nullptr;
+  TQRLabel* LoopLabel = nullptr;
+  TQRBand* Summary = nullptr;
+  TQRLabel* SummaryLabel = nullptr;
+  std::function<void(TQRCustomBand*, bool&)> detailHook;
+  void DetailBeforePrint(TQRCustomBand* b, bool& print) {
+    if (detailHook) detailHook(b, print);
+  }
+};
+
+const TRegisterClass<TListReport, TQuickRep> regList("TListReport", {
+    Field("Header", &TListReport::Header),
+    Field("PageNo", &TListReport::PageNo),
+    Field("Detail", &TListReport::Detail),
+    Field("NameText", &TListReport::NameText),
+    Field("OrgText", &TListReport::OrgText),
+    Field("Loop", &TListReport::Loop),
+    Field("LoopLabel", &TListReport::LoopLabel),
+    Field("Summary", &TListReport::Summary),
+    Field("SummaryLabel", &TListReport::SummaryLabel),
+    Handler("DetailBeforePrint", &TListReport::DetailBeforePrint),
+});
+
+const char* kDescription = R"(
+object ListReport: TListReport
+  Page.TopMargin = 10
+  Page.BottomMargin = 10
+  Page.LeftMargin = 10
+  Page.RightMargin = 20
+  Font.Name = 'Arial'
+  Font.Height = -13
+  Options = [FirstPageHeader, LastPageFooter]
+  object Header: TQRBand
+    BandType = rbPageHeader
+    Height = 40
+    object Title: TQRLabel
+      Caption = 'Names'
+      Font.Style = [fsBold, fsUnderline]
+    end
+    object PageCaption: TQRLabel
+      Left = 600
+      Caption = 'Sida:'
+    end
+    object PageNo: TQRSysData
+      Left = 640
+      Data = qrsPageNumber
+    end
+  end
+  object Detail: TQRBand
+    Height = 20
+    BeforePrint = DetailBeforePrint
+    object NameText: TQRDBText
+      Width = 200
+      DataField = 'LastName'
+    end
+    object OrgText: TQRDBText
+      Left = 300
+      Width = 200
+      DataField = 'Org'
+    end
+  end
+  object Loop: TQRLoopBand
+    Height = 20
+    PrintCount = 2
+    object LoopLabel: TQRLabel
+      Caption = 'loop'
+    end
+  end
+  object Summary: TQRBand
+    BandType = rbSummary
+    Height = 20
+    object SummaryLabel: TQRLabel
+      Caption = 'the end'
+    end
+  end
+end
+)";
+
+struct Report : ::testing::Test {
+  testsupport::TempDir dir;
+  TComponent owner;
+  TTable* table = nullptr;
+  TListReport* rep = nullptr;
+
+  void SetUp() override {
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    CreateTableFile(dir.str() + "/People.DB",
+                    {"People", {{"ID", ftAutoInc}, {"LastName", ftString, 64}, {"Org", ftString, 64}}, {}});
+    table = new TTable(&owner);
+    table->DatabaseName = dir.str();
+    table->TableName = "People.DB";
+    table->Open();
+    rep = new TListReport(&owner);
+    ReadComponentText(kDescription, "ListReport.form", rep);
+    rep->SetDataSet(table);
+    rep->NameText->SetDataSet(table);
+    rep->OrgText->SetDataSet(table);
+  }
+  void Fill(int n) {
+    TDbTransaction tx(table);
+    for (int i = 0; i < n; ++i) {
+      table->Append();
+      table->FieldByName("LastName")->SetAsString(Format("Name %03d", i));
+      table->FieldByName("Org")->SetAsString(i % 2 ? "Org, \"A\"" : "Ärende {x}\\");
+      table->Post();
+    }
+    tx.Commit();
+  }
+  static std::vector<String> Texts(const TQRBandOutput& b) {
+    std::vector<String> out;
+    for (const TQRTextItem& t : b.Texts) {
+      String s;
+      for (size_t i = 0; i < t.Lines.size(); ++i) s += (i ? "\n" : "") + t.Lines[i];
+      out.push_back(s);
+    }
+    return out;
+  }
+  String File(const String& name) { return dir.str() + "/" + name; }
+};
+
+TEST_F(Report, PagesRepeatTheHeaderNumberThemAndHoldEveryRowOnceInOrder) {
+  Fill(130);
+  std::vector<TQRPageOutput> pages;
+  ASSERT_TRUE(rep->Prepare(pages, true));
+  ASSERT_GE(pages.size(), 3u);
+  double room = rep->PrintableHeight();
+  int next = 0;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE(p);
+    const auto& bands = pages[p].Bands;
+    ASSERT_FALSE(bands.empty());
+    EXPECT_EQ(bands.front().BandType, rbPageHeader);
+    EXPECT_EQ(Texts(bands.front()), (std::vector<String>{"Names", "Sida:", IntToStr(p + 1)}));
+    EXPECT_TRUE(bands.front().Texts[0].Style.Contains(fsBold) && bands.front().Texts[0].Style.Contains(fsUnderline));
+    for (const TQRBandOutput& b : bands) {
+      EXPECT_LE(b.Top + b.Height, room + 0.01);
+      if (b.BandType == rbDetail && Texts(b)[0].rfind("Name", 0) == 0) {
+        EXPECT_EQ(Texts(b)[0], Format("Name %03d", next));
+        ++next;
+      }
+    }
+  }
+  EXPECT_EQ(next, 130);
+  // Loop band twice, then the summary, on the last page.
+  const auto& last = pages.back().Bands;
+  ASSERT_GE(last.size(), 3u);
+  EXPECT_EQ(Texts(last[last.size() - 3])[0], "loop");
+  EXPECT_EQ(Texts(last[last.size() - 2])[0], "loop");
+  EXPECT_EQ(Texts(last.back())[0], "the end");
+  EXPECT_EQ(rep->QRPrinter()->Progress, 100);
+}
+
+TEST_F(Report, EmptyTablePrintsHeadersOnlyWhenPrintIfEmpty) {
+  std::vector<TQRPageOutput> pages;
+  ASSERT_TRUE(rep->Prepare(pages, true));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].Bands.front().BandType, rbPageHeader);
+  rep->PrintIfEmpty = false;
+  ASSERT_TRUE(rep->Prepare(pages, true));
+  EXPECT_TRUE(pages.empty());
+}
+
+TEST_F(Report, HandlersDecideWhatPrintsAndStretchTheBand) {
+  Fill(6);
+  rep->detailHook = [this](TQRCustomBand*, bool& print) {
+    int n = table->RecNo();
+    print = n % 2 == 1;  // rows 1, 3, 5
+    if (n == 3) rep->OrgText->OnPrint = [](TObject*, String& v) { v = "one\r\ntwo\r\nthree"; };
+    else rep->OrgText->OnPrint = nullptr;
+  };
+  std::vector<TQRPageOutput> pages;
+  ASSERT_TRUE(rep->Prepare(pages, true));
+  std::vector<std::vector<String>> rows;
+  std::vector<double> heights;
+  for (const TQRBandOutput& b : pages[0].Bands)
+    if (b.BandType == rbDetail && b.Texts.size() == 2) {
+      rows.push_back(Texts(b));
+      heights.push_back(b.Height);
+    }
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][0], "Name 000");
+  EXPECT_EQ(rows[1], (std::vector<String>{"Name 002", "one\ntwo\nthree"}));
+  EXPECT_EQ(rows[2][0], "Name 004");
+  EXPECT_EQ(heights[0], 20);
+  EXPECT_GT(heights[1], 40);  // three lines
+
+  // A report handler that says no prints nothing, and that is no failure.
+  rep->BeforePrint = [](TQuickRep*, bool& print) { print = false; };
+  ASSERT_TRUE(rep->Prepare(pages, true));
+  EXPECT_TRUE(pages.empty());
+}
+
+TEST_F(Report, AutoSizeLabelsFollowTheirText) {
+  TQRLabel* l = rep->SummaryLabel;
+  int w1 = l->Width();
+  l->SetCaption("the end, and much more text after it");
+  EXPECT_GT(l->Width(), w1 * 3);
+  l->SetCaption("");
+  EXPECT_EQ(l->Width(), 0);
+}
+
+TEST_F(Report, CancelStopsTheLayoutAndWritesNothing) {
+  Fill(20);
+  rep->detailHook = [this](TQRCustomBand*, bool&) {
+    if (table->RecNo() == 5) rep->QRPrinter()->Cancel();
+  };
+  EXPECT_FALSE(rep->ExportToPDF(File("out.pdf")));
+  EXPECT_FALSE(fs::exists(File("out.pdf")));
+  TQRCommaSeparatedFilter csv(File("out.csv"));
+  EXPECT_FALSE(rep->ExportToFilter(&csv));
+  EXPECT_FALSE(fs::exists(File("out.csv")));
+}
+
+TEST_F(Report, ExportsReadBackToTheSameRows) {
+  Fill(40);
+  std::vector<std::vector<std::string>> want;
+  for (int i = 0; i < 40; ++i) want.push_back({Format("Name %03d", i), i % 2 ? "Org, \"A\"" : "Ärende {x}\\"});
+  auto dataRows = [](const Rows& rows) {
+    Rows out;
+    for (const auto& r : rows)
+      if (!r.empty() && r[0].rfind("Name ", 0) == 0) out.push_back(r);
+    return out;
+  };
+
+  TQRCommaSeparatedFilter csv(File("list.csv"));
+  ASSERT_TRUE(rep->ExportToFilter(&csv)) << rep->LastError();
+  Rows rows = reportreaders::ParseCsv(testsupport::ReadFile(File("list.csv")));
+  EXPECT_EQ(rows.front(), (std::vector<std::string>{"Names", "Sida:", "1"}));  // headers once
+  EXPECT_EQ(dataRows(rows), want);
+  EXPECT_EQ(rows.back(), std::vector<std::string>{"the end"});
+
+  TQRRTFExportFilter rtf(File("list.rtf"));
+  ASSERT_TRUE(rep->ExportToFilter(&rtf)) << rep->LastError();
+  String text = testsupport::ReadFile(File("list.rtf"));
+  EXPECT_EQ(text.rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(text.find("\\margr1134"), String::npos);  // 20 mm
+  EXPECT_EQ(dataRows(reportreaders::ParseRtf(text)), want);
+
+  TQRXLSFilter xls(File("list.xlsx"));
+  ASSERT_TRUE(rep->ExportToFilter(&xls)) << rep->LastError();
+  bool ok = false;
+  auto cells = reportreaders::ReadXlsx(File("list.xlsx"), &ok);
+  ASSERT_TRUE(ok) << "unzip is needed to read the workbook";
+  EXPECT_EQ((cells[{0, 0}]), "Names");
+  EXPECT_EQ((cells[{0, 2}]), "1");
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ((cells[{i + 1, 0}]), want[static_cast<size_t>(i)][0]);
+    EXPECT_EQ((cells[{i + 1, 1}]), want[static_cast<size_t>(i)][1]);
+  }
+}
+
+TEST_F(Report, AFailedWriteLeavesNoFileAndKeepsAnOldOne) {
+  Fill(3);
+  String missing = File("no/such/folder/x");
+  struct Case {
+    const char* what;
+    std::function<bool(const String&)> run;
+  } cases[] = {
+      {"pdf", [this](const String& f) { return rep->ExportToPDF(f + ".pdf"); }},
+      {"rtf", [this](const String& f) { TQRRTFExportFilter x(f + ".rtf"); return rep->ExportToFilter(&x); }},
+      {"csv", [this](const String& f) { TQRCommaSeparatedFilter x(f + ".csv"); return rep->ExportToFilter(&x); }},
+      {"xlsx", [this](const String& f) { TQRXLSFilter x(f + ".xlsx"); return rep->ExportToFilter(&x); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.run(missing));
+    EXPECT_FALSE(rep->LastError().empty());
+    EXPECT_FALSE(fs::exists(File("no")));
+  }
+  // A disk that fills up while writing: the earlier file stays whole.
+  testsupport::WriteFile(File("old.rtf"), "earlier report");
+  shell::testing::SetWriteFault([](const String&, std::uint64_t) { return ENOSPC; });
+  TQRRTFExportFilter rtf(File("old.rtf"));
+  EXPECT_FALSE(rep->ExportToFilter(&rtf));
+  shell::testing::SetWriteFault(nullptr);
+  EXPECT_NE(rep->LastError().find("space"), String::npos) << rep->LastError();
+  EXPECT_EQ(testsupport::ReadFile(File("old.rtf")), "earlier report");
+  for (auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename().string().find(".part"), String::npos);
+}
+
+TEST_F(Report, RtfAndCsvKeepSpecialCharacters) {
+  struct Case {
+    String text;
+    String csv;
+    const char* rtfFragment;
+  } cases[] = {
+      {"plain", "plain", "plain"},
+      {"a,b", "\"a,b\"", "a,b"},
+      {"say \"hi\"", "\"say \"\"hi\"\"\"", "say \"hi\""},
+      {"two\r\nlines", "\"two\r\nlines\"", "two"},
+      {"{brace}\\", "{brace}\\", "\\{brace\\}\\\\"},
+      {"Åsa Ärlig Öst", "Åsa Ärlig Öst", "\\u197?sa \\u196?rlig \\u214?st"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(CsvField(c.text, ','), c.csv);
+    rep->SummaryLabel->SetCaption(c.text);
+    TQRRTFExportFilter rtf(File("c.rtf"));
+    ASSERT_TRUE(rep->ExportToFilter(&rtf));
+    String doc = testsupport::ReadFile(File("c.rtf"));
+    EXPECT_NE(doc.find(c.rtfFragment), String::npos);
+    bool found = false;
+    for (const auto& r : reportreaders::ParseRtf(doc)) found = found || (r.size() == 1 && r[0] == c.text);
+    if (c.text.find('\n') == String::npos) {
+      EXPECT_TRUE(found);
+    }
+  }
+}
+
+TEST_F(Report, PdfHasEveryPageAndPrintingToAFileWorks) {
+  Fill(130);
+  ASSERT_TRUE(rep->ExportToPDF(File("list.pdf"))) << rep->LastError();
+  String pdf = testsupport::ReadFile(File("list.pdf"));
+  EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+  std::vector<TQRPageOutput> pages;
+  rep->Prepare(pages, true);
+  bool ok = false;
+  std::string text = reportreaders::PdfText(File("list.pdf"), &ok);
+  if (ok) {
+    EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\f')), pages.size());
+    EXPECT_NE(text.find("Name 129"), std::string::npos);
+  }
+  rep->PrinterSettings()->OutputFileName = File("printed.pdf");
+  EXPECT_TRUE(rep->Print()) << rep->LastError();
+  EXPECT_EQ(testsupport::ReadFile(File("printed.pdf")).rfind("%PDF", 0), 0u);
+  rep->PrinterSettings()->OutputFileName = File("missing/printed.pdf");
+  EXPECT_FALSE(rep->Print());
+  EXPECT_FALSE(fs::exists(File("missing")));
+}
+
+TEST_F(Report, PreviewPagesThroughTheReport) {
+  Fill(130);
+  std::unique_ptr<TQRPreview> preview(rep->CreatePreview());
+  ASSERT_TRUE(preview);
+  preview->Show();
+  QWidget* w = preview->Widget();
+  auto* label = w->findChild<QLabel*>("PageLabel");
+  auto* next = w->findChild<QPushButton*>("NextPageButton");
+  auto* last = w->findChild<QPushButton*>("LastPageButton");
+  auto* first = w->findChild<QPushButton*>("FirstPageButton");
+  ASSERT_TRUE(label && next && last && first);
+  int count = preview->PageCount();
+  ASSERT_GE(count, 3);
+  EXPECT_EQ(label->text(), QString("1 / %1").arg(count));
+  EXPECT_FALSE(first->isEnabled());
+  next->click();
+  EXPECT_EQ(preview->PageNumber(), 2);
+  last->click();
+  EXPECT_EQ(label->text(), QString("%1 / %1").arg(count));
+  EXPECT_FALSE(next->isEnabled());
+  first->click();
+  QApplication::processEvents();
+
+  // The page as shown: dark text in the left margin's column of the first
+  // line, white paper in the right margin.
+  auto* image = w->findChild<QLabel*>("PageImage");
+  QImage page = image->pixmap().toImage();
+  ASSERT_FALSE(page.isNull());
+  EXPECT_NEAR(page.width(), MMToUnits(210), 1);
+  auto darkIn = [&page](QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += qGray(page.pixel(x, y)) < 128;
+    return n;
+  };
+  int left = static_cast<int>(MMToUnits(10)), top = static_cast<int>(MMToUnits(10));
+  EXPECT_GT(darkIn(QRect(left, top, 40, 16)), 10);                      // "Names"
+  EXPECT_EQ(darkIn(QRect(page.width() - 60, 0, 55, page.height())), 0);  // right margin
+  EXPECT_EQ(darkIn(QRect(0, 0, left - 2, page.height())), 0);           // left margin
+  QImage grab = w->grab().toImage();
+  if (const char* out = getenv("VR_GRAB_DIR")) grab.save(QString(out) + "/report_preview.png");
+
+  // Printing from the preview prints the pages shown, all of them.
+  rep->PrinterSettings()->OutputFileName = File("from_preview.pdf");
+  w->findChild<QPushButton*>("PrintButton")->click();
+  EXPECT_TRUE(preview->LastPrintOk()) << rep->LastError();
+  bool ok = false;
+  std::string text = reportreaders::PdfText(File("from_preview.pdf"), &ok);
+  if (ok) {
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), count);
+  }
+  EXPECT_EQ(testsupport::ReadFile(File("from_preview.pdf")).rfind("%PDF", 0), 0u);
+  preview->Close();
+}
+
+}  // namespace
