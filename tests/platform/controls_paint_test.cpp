@@ -39,19 +39,12 @@ private:
   DWORD style_, exStyle_;
 };
 
-class FrameTest : public WindowTest {
+class FrameTest : public FormTest {
 protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    form = new TForm(nullptr);
-    form->SetBounds(10, 10, 300, 250);
+    FormTest::SetUp();
     form->SetColor(clWhite);
   }
-  void TearDown() override {
-    delete form;
-    WindowTest::TearDown();
-  }
-  TForm* form = nullptr;
 };
 
 TEST_F(FrameTest, StylesGiveTheirFrameAndTheClientAreaWhatIsLeft) {

@@ -66,19 +66,7 @@ protected:
   QWidget* CreateWidget() override { return MakeHost<QLineEdit>(this); }
 };
 
-class ControlsTest : public WindowTest {
-protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    form = new TForm(nullptr);
-    form->SetBounds(10, 10, 400, 300);
-  }
-  void TearDown() override {
-    delete form;
-    WindowTest::TearDown();
-  }
-  TForm* form = nullptr;
-};
+class ControlsTest : public FormTest {};
 
 TEST_F(ControlsTest, KeyClearedInKeyDownNeverReachesTheCharHandler) {
   auto* probe = Place<Probe>(form, form, 10, 10, 100, 30);

@@ -593,19 +593,7 @@ public:
   }
 };
 
-class ProtocolTest : public WindowTest {
-protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    form = new TForm(nullptr);
-    form->SetBounds(10, 10, 300, 200);
-  }
-  void TearDown() override {
-    delete form;
-    WindowTest::TearDown();
-  }
-  TForm* form = nullptr;
-};
+class ProtocolTest : public FormTest {};
 
 TEST_F(ProtocolTest, EditMessagesSelectCutAndAnswerTheText) {
   auto* e = Place<TLoggingEdit>(form, form, 10, 10, 150, 24);

@@ -29,6 +29,21 @@ protected:
   std::vector<std::string> exceptions;
 };
 
+// A window test with one form (not shown until the test shows it).
+class FormTest : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    form = new TForm(nullptr);
+    form->SetBounds(10, 10, 400, 300);
+  }
+  void TearDown() override {
+    delete form;
+    WindowTest::TearDown();
+  }
+  TForm* form = nullptr;
+};
+
 // Makes a control owned by owner on parent with the given bounds.
 template <class T>
 T* Place(TComponent* owner, TWinControl* parent, int left, int top, int width, int height) {
