@@ -10,24 +10,17 @@ using namespace winharness;
 
 namespace {
 
-class EcMeter : public WindowTest {
+class EcMeter : public FormTest {
 protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    form = new TForm(nullptr);
-    form->SetBounds(0, 0, 260, 220);
+    FormTest::SetUp();
     meter = Place<TEcMeter>(form, form, 10, 10, 200, 24);
-  }
-  void TearDown() override {
-    delete form;
-    WindowTest::TearDown();
   }
   // The colour at a point of the meter, grabbed from the shown form.
   TColor At(const QImage& img, int x, int y) {
     TPoint p = form->ScreenToClient(meter->ClientToScreen(Point(x, y)));
     return PixelAt(img, p.X, p.Y);
   }
-  TForm* form = nullptr;
   TEcMeter* meter = nullptr;
 };
 

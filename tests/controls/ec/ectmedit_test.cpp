@@ -13,29 +13,25 @@ using namespace winharness;
 namespace {
 
 // A Swedish 24-hour clock; the settings are given back after.
-class EcTimeEdit : public WindowTest {
+class EcTimeEdit : public FormTest {
 protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    FormTest::SetUp();
     saved_ = FormatSettings;
     LoadFormatSettings("sv_SE");
     FormatSettings.TimeAMString.clear();
     FormatSettings.TimePMString.clear();
     EcIntlSup->ResetInternationalInfo();
-    form = new TForm(nullptr);
-    form->SetBounds(0, 0, 300, 200);
     edit = Place<TEcTimeEdit>(form, form, 10, 10, 120, 24);
     other = Place<TEcEdit>(form, form, 10, 50, 120, 24);
   }
   void TearDown() override {
-    delete form;
-    WindowTest::TearDown();
+    FormTest::TearDown();
     FormatSettings = saved_;
     EcIntlSup->ResetInternationalInfo();
   }
   int Seconds() const { return static_cast<int>(std::lround(edit->GetTime() * 86400)); }
   TFormatSettings saved_;
-  TForm* form = nullptr;
   TEcTimeEdit* edit = nullptr;
   TEcEdit* other = nullptr;
 };
