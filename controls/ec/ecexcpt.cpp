@@ -1,7 +1,7 @@
 #include "controls/ec/ecexcpt.h"
 
-std::function<String()> EcRangeDateMask;
-std::function<String()> EcRangeTimeMask;
+String (*EcRangeDateMask)();
+String (*EcRangeTimeMask)();
 
 namespace {
 String RangeText(BYTE DataType) {

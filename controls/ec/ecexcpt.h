@@ -56,8 +56,8 @@ public:
 };
 // The date and time picture masks of the international settings, which the
 // range messages of Date and Time name; the settings unit installs them.
-extern std::function<String()> EcRangeDateMask;
-extern std::function<String()> EcRangeTimeMask;
+extern String (*EcRangeDateMask)();
+extern String (*EcRangeTimeMask)();
 
 class EInvalidDateForMask : public EEntryFieldError {
 public:

@@ -80,10 +80,11 @@ TEST(EcExceptions, CarryTheirFormattedTexts) {
   // A mask holding a format sign stays text.
   EXPECT_STREQ(EInvalidPictureMask("%d%s").what(), "Invalid picture mask: %d%s");
 
+  auto installed = EcRangeDateMask;
   EcRangeDateMask = [] { return String("yyyy-mm-dd"); };
   EXPECT_STREQ(EInvalidRangeValue(14).what(),
                "Invalid date range. Enter a value using 'yyyy-mm-dd' as the format");
-  EcRangeDateMask = nullptr;
+  EcRangeDateMask = installed;
 }
 
 TEST(EcExceptions, FamilyAndErrorCode) {

@@ -1,0 +1,51 @@
+#include "controls/ec/ecedit.h"
+
+namespace {
+bool IsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
+bool IsDesigning(const TComponent* c) { return (c->ComponentState() & csDesigning) != 0; }
+}  // namespace
+
+TEcCustomEdit::TEcCustomEdit(TComponent* AOwner) : TEcAbout(AOwner) {}
+
+TEcCustomEdit::~TEcCustomEdit() {
+  SetComponentState(csDestroying, true);
+  link_.Destroying();
+}
+
+void TEcCustomEdit::SetController(TComponent* Value) {
+  auto* c = dynamic_cast<TEcController*>(Value);
+  if (controller_ == c) return;
+  if (controller_) RemoveFreeNotification(controller_);
+  controller_ = c;
+  if (c) FreeNotification(c);
+}
+
+void TEcCustomEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  TEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+  link_.ControlMoved();
+}
+
+void TEcCustomEdit::Dispatch(TMessage& Message) {
+  if (link_.Dispatch(Message)) return;
+  TEdit::Dispatch(Message);
+}
+
+void TEcCustomEdit::CreateWnd() {
+  TWinControl* form = GetImmediateParentForm(this);
+  if (IsDesigning(this) && !IsLoading(this)) ResolveController(form, controller_);
+  if (!controller_ && !IsLoading(this)) {
+    TEcController* c = FindController(form);
+    if (!c && !IsDesigning(this)) c = DefaultController();
+    SetController(c);
+  }
+  TEdit::CreateWnd();
+}
+
+void TEcCustomEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  TEdit::Notification(AComponent, Operation);
+  link_.Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == controller_)
+    controller_ = nullptr;
+  else if (Operation == opInsert && !controller_)
+    if (auto* c = dynamic_cast<TEcController*>(AComponent)) SetController(c);
+}
