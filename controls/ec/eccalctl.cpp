@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/frame3d.h"
 #include "platform/matherror.h"
 
 namespace {
@@ -88,13 +89,14 @@ void TEcCustomCalculator::SetOptions(TEcCalculatorOptions Value) {
 void TEcCustomCalculator::Layout() {
   const int cw = ClientWidth();
   const int G = Width() > 200 ? 4 : 2, M = Width() > 200 ? 6 : 4;
-  int D, L = M;
+  int D, L = M, W, S = 0;
   if (options_.Contains(coShowMemoryButtons)) {
-    int W = (cw - 3 * M - 4 * G) / 6;
-    int S = cw - 2 * M - 6 * W - 4 * G;
+    W = (cw - 3 * M - 4 * G) / 6;
+    S = cw - 2 * M - 6 * W - 4 * G;
     D = 4 * G + 5 * W + S + W;
   } else {
-    int R = cw - 2 * M - 4 * G, W = R / 5;
+    int R = cw - 2 * M - 4 * G;
+    W = R / 5;
     L = R / 6 >= 4 ? M + 2 : R / 6 >= 2 ? M + 1 : M;
     D = 4 * G + 5 * W;
   }
@@ -108,10 +110,111 @@ void TEcCustomCalculator::Layout() {
     tape_->SetBounds(L, L, D + 18, tapeHeight);
     panel_->SetBounds(L + 2, tapeHeight + 2 * L, D, panelHeight);
     tape_->LineWidth = (D - F / 2) / F;
+    LayoutButtons(L, M, G, W, S, 2 * L + panelHeight + tapeHeight + L);
   } else {
     panel_->SetBounds(L, L, D, panelHeight);
     tape_->LineWidth = (D - F / 2) / F;
+    LayoutButtons(L, M, G, W, S, 2 * L + panelHeight);
   }
+}
+
+void TEcCustomCalculator::LayoutButtons(int L, int, int G, int W, int S, int top) {
+  static const TEcCalculatorButton keypad[4][5] = {{cb7, cb8, cb9, cbDiv, cbSqrt},
+                                                   {cb4, cb5, cb6, cbMul, cbPercent},
+                                                   {cb1, cb2, cb3, cbSub, cbInvert},
+                                                   {cb0, cbChangeSign, cbDecimal, cbAdd, cbEqual}};
+  static const char* const keypadCaption[4][5] = {{"7", "8", "9", "/", "Sqrt"},
+                                                   {"4", "5", "6", "*", "%"},
+                                                   {"1", "2", "3", "-", "1/x"},
+                                                   {"0", "+/-", "", "+", "="}};
+  for (TEcButtonInfo& b : buttons_) b = TEcButtonInfo{};
+  const int H = std::max(1, (ClientHeight() - top - L - 4 * G) / 5);
+  const int Y0 = ClientHeight() - L - 5 * H - 4 * G;
+  const bool memory = options_.Contains(coShowMemoryButtons);
+  const int X0 = memory ? L + W + S : L;
+  auto place = [&](TEcCalculatorButton b, int x, int y, int w, const String& caption) {
+    buttons_[b] = TEcButtonInfo{TRect{x, y, x + w, y + H}, caption, true};
+  };
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c)
+      place(keypad[r][c], X0 + c * (W + G), Y0 + (r + 1) * (H + G), W,
+            keypad[r][c] == cbDecimal ? Separator() : String(keypadCaption[r][c]));
+  if (memory) {
+    const TEcCalculatorButton mem[] = {cbMemClear, cbMemRecall, cbMemStore, cbMemAdd, cbMemSub};
+    const char* const caption[] = {"MC", "MR", "MS", "M+", "M-"};
+    for (int r = 0; r < 5; ++r) place(mem[r], L, Y0 + r * (H + G), W, caption[r]);
+  }
+  const bool clearTape = options_.Contains(coShowClearTapeButton);
+  const int n = clearTape ? 4 : 3, span = clearTape ? G + 5 * W : G + 4 * W;
+  const int E = span / n, rest = span - n * E;
+  const TEcCalculatorButton top3[] = {cbTape, cbBack, cbClearEntry, cbClear};
+  const char* const topCaption[] = {"CT", "Back", "CE", "C"};
+  int x = clearTape ? X0 : X0 + W + G;
+  for (int i = clearTape ? 0 : 1, k = 0; i < 4; ++i, ++k) {
+    if (k > 0 && rest > 3 - k) ++x;  // spread the rounding remainder
+    place(top3[i], x, Y0, E, topCaption[i]);
+    x += E + G;
+  }
+}
+
+TColor TEcCustomCalculator::ButtonColor(TEcCalculatorButton b) const {
+  if (b >= cbMemClear && b <= cbMemSub)
+    return (b == cbMemClear || b == cbMemRecall) && engine_.Memory == 0
+               ? Colors.GetColor(TEcCalcColors::DisabledMemoryButtons)
+               : Colors.GetColor(TEcCalcColors::MemoryButtons);
+  if (b >= cbTape && b <= cbClear) return Colors.GetColor(TEcCalcColors::EditButtons);
+  if (IsArithmetic(b) || b == cbEqual) return Colors.GetColor(TEcCalcColors::OperatorButtons);
+  if ((b >= cb0 && b <= cb9) || b == cbDecimal) return Colors.GetColor(TEcCalcColors::NumberButtons);
+  return Colors.GetColor(TEcCalcColors::FunctionButtons);
+}
+
+void TEcCustomCalculator::Paint() {
+  TCanvas* c = Canvas();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(ClientRect());
+  c->SetFont(*Font());
+  for (int i = cbTape; i <= cbMemSub; ++i) {
+    const TEcButtonInfo& b = buttons_[i];
+    if (!b.Visible) continue;
+    TRect r = b.Rect;
+    const bool down = pressed_ == i;
+    Frame3D(c, r, down ? clBtnShadow : clBtnHighlight, down ? clBtnHighlight : clBtnShadow, 1);
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(r);
+    c->Font()->SetColor(ButtonColor(static_cast<TEcCalculatorButton>(i)));
+    TRect t = b.Rect;
+    c->DrawText(b.Caption, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  if (Focused()) {
+    TRect f = buttons_[cbEqual].Rect;
+    c->DrawFocusRect(TRect{f.Left + 3, f.Top + 3, f.Right - 3, f.Bottom - 3});
+  }
+}
+
+TEcCalculatorButton TEcCustomCalculator::ButtonAt(int X, int Y) const {
+  for (int i = cbTape; i <= cbMemSub; ++i)
+    if (buttons_[i].Visible && PtInRect(buttons_[i].Rect, Point(X, Y))) return static_cast<TEcCalculatorButton>(i);
+  return cbNone;
+}
+
+void TEcCustomCalculator::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == mbLeft) {
+    SetFocus();
+    TEcCalculatorButton b = ButtonAt(X, Y);
+    if ((b == cbMemClear || b == cbMemRecall) && engine_.Memory == 0) return;
+    pressed_ = b;
+    Invalidate();
+  }
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TEcCustomCalculator::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (pressed_ == cbNone) return;
+  TEcCalculatorButton b = pressed_;
+  pressed_ = cbNone;
+  Invalidate();
+  if (PtInRect(buttons_[b].Rect, Point(X, Y))) PressButton(b);
+  TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 String TEcCustomCalculator::FormatValue(long double Value) const {

@@ -27,6 +27,7 @@ public:
 
   void PressButton(TEcCalculatorButton Button);
   void PushOperand(long double Value);
+  bool IsPopup() const { return popup_; }
   long double Memory() const { return engine_.Memory; }
   long double Operand() const { return engine_.TopOperand(); }
   long double DisplayValue() const { return display_; }
@@ -45,7 +46,26 @@ public:
   void KeyPress(char32_t& Key) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
 
+  // The button's rectangle and caption; empty for a hidden one.
+  TRect ButtonRect(TEcCalculatorButton Button) const { return buttons_[Button].Rect; }
+  String ButtonCaption(TEcCalculatorButton Button) const { return buttons_[Button].Caption; }
+
+protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
 private:
+  struct TEcButtonInfo {
+    TRect Rect;
+    String Caption;
+    bool Visible = false;
+  };
+  TEcCalculatorButton ButtonAt(int X, int Y) const;
+  TColor ButtonColor(TEcCalculatorButton Button) const;
+  void LayoutButtons(int L, int M, int G, int W, int S, int top);
+  TEcButtonInfo buttons_[cbSubTotal + 1];
+  TEcCalculatorButton pressed_ = cbNone;
   void Layout();
   void ClearAll();
   void Evaluate(TEcCalculatorButton Button);

@@ -120,3 +120,35 @@ TEST_F(EcCalculator, PushedOperandStartsAChain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EcCalculator, ButtonsAreDrawnAndClickedWithTheMouse) {
+  calc->SetOptions({coShowItemCount, coShowMemoryButtons});
+  ShowAndWait(form);
+  // The five keypad columns right of the memory column, "=" bottom right.
+  const TRect seven = calc->ButtonRect(cb7), equal = calc->ButtonRect(cbEqual), mc = calc->ButtonRect(cbMemClear);
+  EXPECT_EQ(calc->ButtonCaption(cb7), "7");
+  EXPECT_EQ(calc->ButtonCaption(cbDecimal), ".");
+  EXPECT_LT(mc.Right, seven.Left);
+  EXPECT_EQ(equal.Bottom, calc->ClientHeight() - 4);
+  EXPECT_GT(seven.Top, calc->DisplayText().empty() ? 0 : 20);
+  for (TEcCalculatorButton b : {cb7, cbAdd, cb2, cbEqual}) {
+    TRect r = calc->ButtonRect(b);
+    auto [w, p] = Target(calc, Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p);
+    Pump();
+  }
+  EXPECT_EQ(Stripped(calc->DisplayText()), "9.00");
+  QImage img = Grab(calc);
+  if (const char* out = getenv("VR_GRAB_DIR")) img.save(QString(out) + "/calculator.png");
+  // Button face inside "7", the operator colour somewhere in "+".
+  EXPECT_EQ(PixelAt(img, seven.Left + 3, seven.Top + 3), ColorToRGB(clBtnFace));
+  const TRect add = calc->ButtonRect(cbAdd);
+  bool red = false;
+  for (int y = add.Top + 2; y < add.Bottom - 2; ++y)
+    for (int x = add.Left + 2; x < add.Right - 2; ++x) red = red || PixelAt(img, x, y) == clRed;
+  EXPECT_TRUE(red);
+}
+
+}  // namespace
