@@ -1,0 +1,450 @@
+#include "controls/ec/eccalctl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/frame3d.h"
+#include "platform/matherror.h"
+
+namespace {
+const char* const kTapeLabel[] = {
+    "  ", "  ", "  ", "CE", "C",  "+",  "-",  "*",  "/",  "  ", "  ", "  ", "  ", "  ", "  ", "  ",
+    "  ", "  ", "  ", "  ", "=",  "1/", "-+", "%",  "SQ", "MC", "MR", "MS", "M+", "M-", "*"};
+static_assert(sizeof(kTapeLabel) / sizeof(kTapeLabel[0]) == cbSubTotal + 1);
+
+TEcCalculatorOperation OperationOf(TEcCalculatorButton b) {
+  switch (b) {
+    case cbAdd: return coAdd;
+    case cbSub: return coSub;
+    case cbMul: return coMul;
+    case cbDiv: return coDiv;
+    case cbEqual: return coEqual;
+    case cbInvert: return coInvert;
+    case cbPercent: return coPercent;
+    case cbSqrt: return coSqrt;
+    case cbMemClear: return coMemClear;
+    case cbMemRecall: return coMemRecall;
+    case cbMemStore: return coMemStore;
+    case cbMemAdd: return coMemAdd;
+    case cbMemSub: return coMemSub;
+    case cbSubTotal: return coSubTotal;
+    default: return coNone;
+  }
+}
+
+bool IsArithmetic(TEcCalculatorButton b) { return b >= cbAdd && b <= cbDiv; }
+
+String Separator() {
+  String s;
+  AppendUtf8(s, FormatSettings.DecimalSeparator);
+  return s;
+}
+
+int Chars(const String& s) {
+  return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+}  // namespace
+
+TEcCustomCalculator::TEcCustomCalculator(TComponent* AOwner, bool AsPopup)
+    : TCustomControl(AOwner), popup_(AsPopup) {
+  SetColor(clBtnFace);
+  SetTabStop(true);
+  panel_ = new TPanel(this);
+  panel_->SetParent(this);
+  panel_->SetParentFont(false);
+  panel_->Font()->SetName("Courier New");
+  panel_->Font()->SetSize(10);
+  panel_->SetBevelOuter(bvLowered);
+  panel_->SetColor(clWindow);
+  panel_->SetCaption("0 ");
+  tape_ = std::make_unique<TEcCalcTape>(this);
+  engine_.Decimals = 2;
+  TCustomControl::SetBounds(Left(), Top(), 200, 140);
+  Layout();
+  ClearAll();
+}
+
+TEcCustomCalculator::~TEcCustomCalculator() = default;
+
+void TEcCustomCalculator::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (panel_) Layout();
+}
+
+void TEcCustomCalculator::SetDecimals(int Value) {
+  engine_.Decimals = Value;
+  Layout();
+}
+
+void TEcCustomCalculator::SetOptions(TEcCalculatorOptions Value) {
+  options_ = Value;
+  tape_->ShowTape = Value.Contains(coShowTape);
+  tape_->SetVisible(tape_->ShowTape);
+  engine_.SeparatePercent = Value.Contains(coShowSeparatePercent);
+  Layout();
+}
+
+// The display panel's place and the tape's line width; the button grid
+// takes the rest of the client area.
+void TEcCustomCalculator::Layout() {
+  const int cw = ClientWidth();
+  const int G = Width() > 200 ? 4 : 2, M = Width() > 200 ? 6 : 4;
+  int D, L = M, W, S = 0;
+  if (options_.Contains(coShowMemoryButtons)) {
+    W = (cw - 3 * M - 4 * G) / 6;
+    S = cw - 2 * M - 6 * W - 4 * G;
+    D = 4 * G + 5 * W + S + W;
+  } else {
+    int R = cw - 2 * M - 4 * G;
+    W = R / 5;
+    L = R / 6 >= 4 ? M + 2 : R / 6 >= 2 ? M + 1 : M;
+    D = 4 * G + 5 * W;
+  }
+  TCanvas* c = Canvas();
+  c->SetFont(*panel_->Font());
+  const int panelHeight = c->TextHeight("0") + 8;
+  const int F = std::max(1, static_cast<int>(std::lround(c->TextWidth(" 0123456789") / 11.0)));
+  if (tape_->ShowTape) {
+    const int tapeHeight = Height() / 3;
+    D -= 18;
+    tape_->SetBounds(L, L, D + 18, tapeHeight);
+    panel_->SetBounds(L + 2, tapeHeight + 2 * L, D, panelHeight);
+    tape_->LineWidth = (D - F / 2) / F;
+    LayoutButtons(L, M, G, W, S, 2 * L + panelHeight + tapeHeight + L);
+  } else {
+    panel_->SetBounds(L, L, D, panelHeight);
+    tape_->LineWidth = (D - F / 2) / F;
+    LayoutButtons(L, M, G, W, S, 2 * L + panelHeight);
+  }
+}
+
+void TEcCustomCalculator::LayoutButtons(int L, int, int G, int W, int S, int top) {
+  static const TEcCalculatorButton keypad[4][5] = {{cb7, cb8, cb9, cbDiv, cbSqrt},
+                                                   {cb4, cb5, cb6, cbMul, cbPercent},
+                                                   {cb1, cb2, cb3, cbSub, cbInvert},
+                                                   {cb0, cbChangeSign, cbDecimal, cbAdd, cbEqual}};
+  static const char* const keypadCaption[4][5] = {{"7", "8", "9", "/", "Sqrt"},
+                                                   {"4", "5", "6", "*", "%"},
+                                                   {"1", "2", "3", "-", "1/x"},
+                                                   {"0", "+/-", "", "+", "="}};
+  for (TEcButtonInfo& b : buttons_) b = TEcButtonInfo{};
+  const int H = std::max(1, (ClientHeight() - top - L - 4 * G) / 5);
+  const int Y0 = ClientHeight() - L - 5 * H - 4 * G;
+  const bool memory = options_.Contains(coShowMemoryButtons);
+  const int X0 = memory ? L + W + S : L;
+  auto place = [&](TEcCalculatorButton b, int x, int y, int w, const String& caption) {
+    buttons_[b] = TEcButtonInfo{TRect{x, y, x + w, y + H}, caption, true};
+  };
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c)
+      place(keypad[r][c], X0 + c * (W + G), Y0 + (r + 1) * (H + G), W,
+            keypad[r][c] == cbDecimal ? Separator() : String(keypadCaption[r][c]));
+  if (memory) {
+    const TEcCalculatorButton mem[] = {cbMemClear, cbMemRecall, cbMemStore, cbMemAdd, cbMemSub};
+    const char* const caption[] = {"MC", "MR", "MS", "M+", "M-"};
+    for (int r = 0; r < 5; ++r) place(mem[r], L, Y0 + r * (H + G), W, caption[r]);
+  }
+  const bool clearTape = options_.Contains(coShowClearTapeButton);
+  const int n = clearTape ? 4 : 3, span = clearTape ? G + 5 * W : G + 4 * W;
+  const int E = span / n, rest = span - n * E;
+  const TEcCalculatorButton top3[] = {cbTape, cbBack, cbClearEntry, cbClear};
+  const char* const topCaption[] = {"CT", "Back", "CE", "C"};
+  int x = clearTape ? X0 : X0 + W + G;
+  for (int i = clearTape ? 0 : 1, k = 0; i < 4; ++i, ++k) {
+    if (k > 0 && rest > 3 - k) ++x;  // spread the rounding remainder
+    place(top3[i], x, Y0, E, topCaption[i]);
+    x += E + G;
+  }
+}
+
+TColor TEcCustomCalculator::ButtonColor(TEcCalculatorButton b) const {
+  if (b >= cbMemClear && b <= cbMemSub)
+    return (b == cbMemClear || b == cbMemRecall) && engine_.Memory == 0
+               ? Colors.GetColor(TEcCalcColors::DisabledMemoryButtons)
+               : Colors.GetColor(TEcCalcColors::MemoryButtons);
+  if (b >= cbTape && b <= cbClear) return Colors.GetColor(TEcCalcColors::EditButtons);
+  if (IsArithmetic(b) || b == cbEqual) return Colors.GetColor(TEcCalcColors::OperatorButtons);
+  if ((b >= cb0 && b <= cb9) || b == cbDecimal) return Colors.GetColor(TEcCalcColors::NumberButtons);
+  return Colors.GetColor(TEcCalcColors::FunctionButtons);
+}
+
+void TEcCustomCalculator::Paint() {
+  TCanvas* c = Canvas();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(ClientRect());
+  c->SetFont(*Font());
+  for (int i = cbTape; i <= cbMemSub; ++i) {
+    const TEcButtonInfo& b = buttons_[i];
+    if (!b.Visible) continue;
+    TRect r = b.Rect;
+    const bool down = pressed_ == i;
+    Frame3D(c, r, down ? clBtnShadow : clBtnHighlight, down ? clBtnHighlight : clBtnShadow, 1);
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(r);
+    c->Font()->SetColor(ButtonColor(static_cast<TEcCalculatorButton>(i)));
+    TRect t = b.Rect;
+    c->DrawText(b.Caption, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  if (Focused()) {
+    TRect f = buttons_[cbEqual].Rect;
+    c->DrawFocusRect(TRect{f.Left + 3, f.Top + 3, f.Right - 3, f.Bottom - 3});
+  }
+}
+
+TEcCalculatorButton TEcCustomCalculator::ButtonAt(int X, int Y) const {
+  for (int i = cbTape; i <= cbMemSub; ++i)
+    if (buttons_[i].Visible && PtInRect(buttons_[i].Rect, Point(X, Y))) return static_cast<TEcCalculatorButton>(i);
+  return cbNone;
+}
+
+void TEcCustomCalculator::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == mbLeft) {
+    SetFocus();
+    TEcCalculatorButton b = ButtonAt(X, Y);
+    if ((b == cbMemClear || b == cbMemRecall) && engine_.Memory == 0) return;
+    pressed_ = b;
+    Invalidate();
+  }
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TEcCustomCalculator::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (pressed_ == cbNone) return;
+  TEcCalculatorButton b = pressed_;
+  pressed_ = cbNone;
+  Invalidate();
+  if (PtInRect(buttons_[b].Rect, Point(X, Y))) PressButton(b);
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+String TEcCustomCalculator::FormatValue(long double Value) const {
+  if (engine_.Decimals != 0)
+    return FloatToStrF(static_cast<double>(Value), ffFixed, 18, std::abs(engine_.Decimals));
+  return FloatToStr(static_cast<double>(Value));
+}
+
+long double TEcCustomCalculator::ReadEntry() const { return StrToFloat(entry_); }
+
+void TEcCustomCalculator::ShowText(const String& S) {
+  panel_->SetCaption(String(std::max(0, tape_->LineWidth - Chars(S) - 2), ' ') + S + "  ");
+}
+
+void TEcCustomCalculator::SetDisplay(long double Value) {
+  display_ = Value;
+  try {
+    ShowText(FormatValue(Value));
+  } catch (const Exception&) {
+    ShowError();
+  }
+}
+
+void TEcCustomCalculator::ShowError() {
+  ShowText("******");
+  engine_.State = {csLocked};
+  MessageBeep(0);
+}
+
+void TEcCustomCalculator::ClearAll() {
+  engine_.ClearAll();
+  operand_ = 0;
+  display_ = 0;
+  entry_ = "0";
+  pendingMinus_ = false;
+  decimalTyped_ = false;
+  tape_->InitializeTape();
+  ShowText("0");
+}
+
+void TEcCustomCalculator::PushOperand(long double Value) {
+  engine_.PushOperand(Value);
+  operand_ = Value;
+  SetDisplay(Value);
+}
+
+void TEcCustomCalculator::PressButton(TEcCalculatorButton Button) {
+  try {
+    const TEcCalculatorButton last = lastButton_;
+    if (Button == cbClear && last != cbClear) {
+      ClearAll();
+      tape_->SpaceTape(TapeSeparatorChar);
+    } else if (engine_.State.Has(csLocked)) {
+      MessageBeep(0);
+    } else if (Button == cbEqual && (last == cbNone || last == cbClear || last == cbEqual)) {
+      Button = cbClear;  // a repeated "=" clears
+      ClearAll();
+    } else if (last == cbPercent && (IsArithmetic(Button) || Button == cbEqual)) {
+      Evaluate(Button);
+    } else if ((last == cbEqual || last == cbMemRecall) && IsArithmetic(Button)) {
+      if (engine_.AddOperand(ReadEntry(), OperationOf(Button))) Evaluate(Button);
+    } else if (Button == cbMemStore) {
+      if (last != cbEqual)
+        Evaluate(Button);
+      else
+        engine_.Memory = display_;
+    } else if (engine_.AddOperand(operand_, OperationOf(Button))) {
+      Evaluate(Button);
+      if (Button == cbEqual || Button == cbInvert || Button == cbSqrt) operand_ = engine_.PopOperand();
+    }
+    if (Button == cbTape) {
+      tape_->ClearTape();
+    } else if (Button == cbBack || Button == cbClearEntry || (Button >= cb0 && Button <= cbDecimal) ||
+               Button == cbChangeSign) {
+      EntryStep(Button);
+    }
+  } catch (const Exception&) {
+    ShowError();
+  }
+  lastButton_ = Button;
+  if (OnButtonPressed) OnButtonPressed(this, Button);
+}
+
+void TEcCustomCalculator::Evaluate(TEcCalculatorButton Button) {
+  if (!engine_.State.Has(csValid)) return;
+  try {
+    if (!engine_.AddOperation(OperationOf(Button))) return;
+    SetDisplay(engine_.TopOperand());
+    const String label = kTapeLabel[Button];
+    if (IsArithmetic(Button) && lastButton_ == Button)
+      tape_->AddToTape(FormatValue(operand_), label);
+    else if (IsArithmetic(Button) || Button == cbNone || Button == cbEqual || Button == cbPercent)
+      tape_->AddToTape(entry_, label);
+    if (Button == cbEqual && engine_.LastOperation == coEqual) {
+      if (options_.Contains(coShowItemCount)) tape_->AddToTapeLeft(Format("%3.3d", engine_.OperationCount + 1));
+      tape_->AddToTape(FormatValue(display_), "*");
+      tape_->SpaceTape(TapeSeparatorChar);
+    }
+    entry_ = FormatValue(display_);
+  } catch (const Exception&) {
+    ShowError();
+  }
+}
+
+void TEcCustomCalculator::EntryStep(TEcCalculatorButton Button) {
+  const String sep = Separator();
+  const bool adding = engine_.Decimals < 0;
+  auto shiftPoint = [&](int by) {  // adding-machine entry: move the separator
+    size_t p = entry_.find(sep);
+    if (p == String::npos) return;
+    String digits = entry_.substr(0, p) + entry_.substr(p + sep.size());
+    long long at = static_cast<long long>(p) + by;
+    at = std::clamp<long long>(at, 0, static_cast<long long>(digits.size()));
+    entry_ = digits.substr(0, at) + sep + digits.substr(at);
+    while (entry_.size() > 1 && entry_[0] == '0' && entry_.compare(1, sep.size(), sep) != 0) entry_.erase(0, 1);
+    if (entry_.compare(0, sep.size(), sep) == 0) entry_.insert(0, "0");
+  };
+  switch (Button) {
+    case cbDecimal:
+      if (engine_.State.Has(csClear)) {
+        entry_ = "0" + sep;
+        ShowText(entry_);
+        decimalTyped_ = true;
+        engine_.State = {csValid};
+      } else if (entry_.find(sep) == String::npos) {
+        if (entry_.empty()) entry_ = "0";
+        entry_ += sep;
+        operand_ = ReadEntry();
+        ShowText(entry_);
+        engine_.State = {csValid};
+        decimalTyped_ = true;
+      }
+      return;
+    case cbBack:
+      if (entry_.empty() || ReadEntry() == 0) return;
+      if (Chars(entry_) < 2) {
+        operand_ = 0;
+        pendingMinus_ = false;
+        SetDisplay(0);
+        engine_.State = {csValid, csClear};
+        return;
+      }
+      if (adding && !decimalTyped_) shiftPoint(-1);
+      entry_.pop_back();
+      operand_ = ReadEntry();
+      ShowText(entry_);
+      return;
+    case cbClearEntry:
+      entry_.clear();
+      operand_ = 0;
+      pendingMinus_ = false;
+      SetDisplay(0);
+      return;
+    case cbChangeSign:
+      if (!entry_.empty() && entry_ != "-") {
+        if (entry_[0] == '-')
+          entry_.erase(0, 1);
+        else
+          entry_.insert(0, "-");
+        operand_ = ReadEntry();
+        ShowText(entry_);
+        display_ = operand_;
+      } else {
+        operand_ = 0;
+        pendingMinus_ = !pendingMinus_;
+        SetDisplay(0);
+        entry_ = pendingMinus_ ? "-" : "";
+        engine_.State = {csValid, csClear};
+      }
+      return;
+    default: break;
+  }
+  // A digit.
+  if (engine_.LastOperation == coEqual) ClearAll();
+  if (engine_.State.Has(csClear)) {
+    entry_ = adding ? "0" + sep + String(static_cast<size_t>(-engine_.Decimals), '0') : String();
+    if (!adding) decimalTyped_ = false;
+  }
+  entry_ += static_cast<char>('0' + (Button - cb0));
+  if (pendingMinus_) {
+    entry_.insert(0, "-");
+    pendingMinus_ = false;
+  }
+  if (adding && !decimalTyped_) shiftPoint(1);
+  operand_ = ReadEntry();
+  if (operand_ == 0 && entry_.find(sep) == String::npos) {
+    entry_ = "0";
+    SetDisplay(0);
+    engine_.State = {csValid, csClear};
+  } else {
+    display_ = operand_;
+    ShowText(entry_);
+    engine_.State = {csValid};
+  }
+}
+
+void TEcCustomCalculator::KeyPress(char32_t& Key) {
+  TCustomControl::KeyPress(Key);
+  TEcCalculatorButton b = cbNone;
+  switch (Key) {
+    case 8: b = cbBack; break;
+    case 12: b = cbMemClear; break;
+    case 16: b = cbMemAdd; break;
+    case 18: b = cbMemRecall; break;
+    case 19: b = cbMemSub; break;
+    case 20: b = cbTape; break;
+    case 27: b = cbClear; break;
+    case U'%': b = cbPercent; break;
+    case U'*': b = cbMul; break;
+    case U'+': b = cbAdd; break;
+    case U'-': b = cbSub; break;
+    case U'.': b = cbDecimal; break;
+    case U'/': b = cbDiv; break;
+    case U'=': b = cbEqual; break;
+    case U'@': b = cbSqrt; break;
+    case U'r': b = cbInvert; break;
+    default:
+      if (Key >= U'0' && Key <= U'9')
+        b = static_cast<TEcCalculatorButton>(cb0 + (Key - U'0'));
+      else if (Key != 0 && Key == FormatSettings.DecimalSeparator)
+        b = cbDecimal;
+  }
+  if (b != cbNone) PressButton(b);
+}
+
+void TEcCustomCalculator::KeyDown(WORD& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  if (Shift == TShiftState{}) {
+    if (Key == VK_DELETE) PressButton(cbClearEntry);
+    else if (Key == VK_F9) PressButton(cbChangeSign);
+    else if (Key == VK_RETURN) PressButton(cbEqual);
+  }
+}

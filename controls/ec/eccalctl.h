@@ -1,0 +1,95 @@
+#pragma once
+// The desk calculator control: display panel, paper tape and the button
+// logic (the number edit's drop-down).
+#include <functional>
+#include <memory>
+
+#include "controls/ec/eccalc.h"
+#include "controls/ec/eccaltape.h"
+#include "platform/extctrls.h"
+
+enum TEcCalculatorButton {
+  cbNone, cbTape, cbBack, cbClearEntry, cbClear, cbAdd, cbSub, cbMul, cbDiv,
+  cb0, cb1, cb2, cb3, cb4, cb5, cb6, cb7, cb8, cb9,
+  cbDecimal, cbEqual, cbInvert, cbChangeSign, cbPercent, cbSqrt,
+  cbMemClear, cbMemRecall, cbMemStore, cbMemAdd, cbMemSub, cbSubTotal
+};
+enum TEcCalculatorOption { coShowItemCount, coShowMemoryButtons, coShowClearTapeButton, coShowTape,
+                           coShowSeparatePercent };
+using TEcCalculatorOptions = TSet<TEcCalculatorOption>;
+using TEcCalcButtonPressedEvent = std::function<void(TObject* Sender, TEcCalculatorButton Button)>;
+
+class TEcCustomCalculator : public TCustomControl {
+public:
+  explicit TEcCustomCalculator(TComponent* AOwner) : TEcCustomCalculator(AOwner, false) {}
+  TEcCustomCalculator(TComponent* AOwner, bool AsPopup);
+  ~TEcCustomCalculator() override;
+
+  void PressButton(TEcCalculatorButton Button);
+  void PushOperand(long double Value);
+  bool IsPopup() const { return popup_; }
+  long double Memory() const { return engine_.Memory; }
+  long double Operand() const { return engine_.TopOperand(); }
+  long double DisplayValue() const { return display_; }
+  // The panel's text, blanks included.
+  String DisplayText() const { return panel_->Caption(); }
+  int Decimals() const { return engine_.Decimals; }
+  void SetDecimals(int Value);
+  TEcCalculatorOptions Options() const { return options_; }
+  void SetOptions(TEcCalculatorOptions Value);
+  TEcCalcTape& Tape() { return *tape_; }
+  char32_t TapeSeparatorChar = U'_';
+  TEcCalcColors Colors;
+  TEcCalcButtonPressedEvent OnButtonPressed;
+
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void KeyPress(char32_t& Key) override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+
+  // The button's rectangle and caption; empty for a hidden one.
+  TRect ButtonRect(TEcCalculatorButton Button) const { return buttons_[Button].Rect; }
+  String ButtonCaption(TEcCalculatorButton Button) const { return buttons_[Button].Caption; }
+
+protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+  struct TEcButtonInfo {
+    TRect Rect;
+    String Caption;
+    bool Visible = false;
+  };
+  TEcCalculatorButton ButtonAt(int X, int Y) const;
+  TColor ButtonColor(TEcCalculatorButton Button) const;
+  void LayoutButtons(int L, int M, int G, int W, int S, int top);
+  TEcButtonInfo buttons_[cbSubTotal + 1];
+  TEcCalculatorButton pressed_ = cbNone;
+  void Layout();
+  void ClearAll();
+  void Evaluate(TEcCalculatorButton Button);
+  void EntryStep(TEcCalculatorButton Button);
+  void SetDisplay(long double Value);
+  void ShowText(const String& S);
+  void ShowError();
+  String FormatValue(long double Value) const;
+  long double ReadEntry() const;
+
+  bool popup_;
+  TPanel* panel_ = nullptr;
+  std::unique_ptr<TEcCalcTape> tape_;
+  TEcBasicCalculatorEngine engine_;
+  TEcCalculatorOptions options_{coShowItemCount, coShowMemoryButtons};
+  TEcCalculatorButton lastButton_ = cbNone;
+  long double operand_ = 0;
+  long double display_ = 0;
+  String entry_ = "0";
+  bool decimalTyped_ = false;
+  bool pendingMinus_ = false;
+};
+
+class TEcCalculator : public TEcCustomCalculator {
+public:
+  using TEcCustomCalculator::TEcCustomCalculator;
+};

@@ -1,0 +1,192 @@
+#include "controls/ec/ecnedit.h"
+
+#include <cmath>
+#include <limits>
+
+#include "controls/ec/ecexcpt.h"
+#include "platform/forms.h"
+
+namespace {
+String SeparatorText() {
+  String s;
+  AppendUtf8(s, FormatSettings.DecimalSeparator);
+  return s;
+}
+
+// Signs, digits and the decimal separator of Text, nothing else.
+String NumberPart(const String& Text) {
+  const String sep = SeparatorText();
+  String out;
+  for (size_t i = 0; i < Text.size();) {
+    if (Text.compare(i, sep.size(), sep) == 0) {
+      out += sep;
+      i += sep.size();
+      continue;
+    }
+    char c = Text[i++];
+    if (c == '+' || c == '-' || (c >= '0' && c <= '9')) out += c;
+  }
+  return out;
+}
+
+bool ReadNumber(const String& Text, double& Value) {
+  String s = NumberPart(Text);
+  double v = 0;
+  if (s.empty() || !TryStrToFloat(s, v) || !std::isfinite(v)) return false;
+  Value = v;
+  return true;
+}
+
+bool ToInteger(double v, int& Value) {
+  double r = std::nearbyint(v);  // half to even in the default rounding mode
+  if (!(r >= std::numeric_limits<int>::min() && r <= std::numeric_limits<int>::max())) return false;
+  Value = static_cast<int>(r);
+  return true;
+}
+}  // namespace
+
+TEcCustomNumberEdit::TEcCustomNumberEdit(TComponent* AOwner) : TEcCustomEdit(AOwner) {}
+
+TEcCustomNumberEdit::~TEcCustomNumberEdit() {
+  if (calc_) calc_->OnExit = nullptr;
+}
+
+void TEcCustomNumberEdit::PopupOpen() {
+  TWinControl* form = GetImmediateParentForm(this);
+  if (PopupActive() || !form) return;
+  if (!calc_) {
+    calc_ = new TEcCalculator(this, true);
+    calc_->SetParent(form);
+    calc_->SetOptions({coShowItemCount});
+    calc_->OnButtonPressed = [this](TObject*, TEcCalculatorButton b) { PopupButtonPressed(b); };
+    calc_->OnExit = [this](TObject*) { PopupClose(); };
+    calc_->OnKeyPress = [this](TObject*, char32_t& Key) {
+      if (Key != 27) return;
+      Key = 0;
+      PopupClose();
+    };
+    calc_->OnKeyDown = [this](TObject*, WORD& Key, TShiftState Shift) {
+      if ((Key == VK_TAB && (Shift == TShiftState{} || Shift == TShiftState{ssShift})) ||
+          (Key == VK_UP && Shift == TShiftState{ssAlt})) {
+        Key = 0;
+        PopupClose();
+      }
+    };
+  }
+  calc_->SetParent(form);
+  calc_->SetDecimals(PopupDecimals);
+  // Left-anchored under the edit, in screen coordinates, then kept inside
+  // the work area.
+  TPoint p = ClientToScreen(Point(-3, Height() - 4));
+  if (!Ctl3D()) p = Point(p.X + 3, p.Y + 3);
+  const TRect work = Screen->WorkAreaRect();
+  if (p.Y + PopupHeight >= work.Bottom) p.Y = p.Y - PopupHeight - Height();
+  if (p.X + PopupWidth >= work.Right) p.X = work.Right - PopupWidth - 1;
+  if (p.X <= work.Left) p.X = work.Left + 1;
+  const TPoint local = form->ScreenToClient(p);
+  calc_->SetBounds(local.X, local.Y, PopupWidth, PopupHeight);
+  calc_->PressButton(cbClear);
+  calc_->SetVisible(true);
+  calc_->BringToFront();
+  double v = 0;
+  calc_->PushOperand(TryGetAsFloat(v) ? v : 0);  // unreadable text starts from 0
+  calc_->SetFocus();
+  if (OnPopupOpen) OnPopupOpen(this);
+}
+
+void TEcCustomNumberEdit::PopupClose() {
+  if (!PopupActive() || closing_) return;
+  closing_ = true;
+  const int start = SelStart();
+  SetFocus();
+  calc_->SetVisible(false);
+  SetSelStart(start);
+  SetSelLength(0);
+  closing_ = false;
+  if (OnPopupClose) OnPopupClose(this);
+}
+
+void TEcCustomNumberEdit::PopupButtonPressed(TEcCalculatorButton Button) {
+  if (Button != cbEqual) return;
+  SetText(FloatToStr(static_cast<double>(calc_->DisplayValue())));
+  SetModified(true);
+  PopupClose();
+  SetFocus();
+  SetSelStart(static_cast<int>(Text().size()));
+  SetSelLength(0);
+}
+
+void TEcCustomNumberEdit::DoExit() {
+  if (!PopupActive()) TEcCustomEdit::DoExit();
+}
+
+bool TEcCustomNumberEdit::TryGetAsFloat(double& Value) const { return ReadNumber(Text(), Value); }
+
+bool TEcCustomNumberEdit::TryGetAsInteger(int& Value) const {
+  double v = 0;
+  return TryGetAsFloat(v) && ToInteger(v, Value);
+}
+
+double TEcCustomNumberEdit::GetAsFloat() const {
+  double v = 0;
+  if (!TryGetAsFloat(v)) throw EConvertError("'" + Text() + "' is not a valid floating point value");
+  return v;
+}
+
+int TEcCustomNumberEdit::GetAsInteger() const {
+  int n = 0;
+  if (!ToInteger(GetAsFloat(), n)) throw EConvertError("'" + Text() + "' is not a valid integer value");
+  return n;
+}
+
+void TEcCustomNumberEdit::SetAsFloat(double Value) { SetText(FloatToStr(Value)); }
+
+void TEcCustomNumberEdit::SetAsInteger(long long Value) {
+  if (Value < std::numeric_limits<int>::min() || Value > std::numeric_limits<int>::max())
+    throw EInvalidRangeValue(4);  // the LongInt range
+  SetText(IntToStr(Value));
+}
+
+void TEcCustomNumberEdit::KeyPress(char32_t& Key) {
+  TEcCustomEdit::KeyPress(Key);
+  if (Key == 0 || Key == 22 || Key == 3 || Key == 24) return;  // Ctrl+V, Ctrl+C, Ctrl+X
+  const char32_t sep = FormatSettings.DecimalSeparator;
+  const bool allowed = Key == 8 || Key == 27 || Key == U'*' || Key == U'+' || Key == U'-' || Key == U'.' ||
+                       Key == U'/' || (Key >= U'0' && Key <= U'9') || Key == sep;
+  if (!allowed || (Key == sep && Text().find(SeparatorText()) != String::npos)) {
+    MessageBeep(0);
+    Key = 0;
+    return;
+  }
+  if (AllowIncDec && (Key == U'+' || Key == U'-')) {
+    if (!ReadOnly()) {
+      if (Text().empty()) SetText("0");
+      double v = 0;
+      if (TryStrToFloat(Text(), v)) {
+        int start = SelStart(), length = SelLength();
+        SetText(FloatToStr(Key == U'+' ? v + 1 : v - 1));
+        SetSelStart(start);
+        SetSelLength(length);
+      } else {
+        MessageBeep(0);
+      }
+    }
+    Key = 0;
+    return;
+  }
+  if (Key == U'*' || Key == U'+' || Key == U'/') {
+    if (!ReadOnly()) {
+      PopupOpen();
+      if (calc_ && calc_->Visible()) calc_->KeyPress(Key);
+    }
+    Key = 0;
+  }
+}
+
+void TEcCustomNumberEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  TEcCustomEdit::KeyDown(Key, Shift);
+  if (Key == VK_DOWN && Shift == TShiftState{ssAlt} && !ReadOnly()) {
+    PopupOpen();
+    Key = 0;
+  }
+}
