@@ -151,8 +151,8 @@ TEST_F(ScButtonTest, FocusedButtonShowsDefaultBorderAndPressMovesTheCaption) {
   // The caption's ink, moved one pixel right and down.
   auto ink = [&](const QImage& img) {
     int minX = 1000, minY = 1000;
-    for (int y = 3; y < 22; ++y)
-      for (int x = 3; x < 72; ++x)
+    for (int y = 6; y < 20; ++y)  // inside the focus rectangle
+      for (int x = 6; x < 69; ++x)
         if (At(img, b, x, y) == clBlack) {
           minX = std::min(minX, x);
           minY = std::min(minY, y);

@@ -137,7 +137,7 @@ TEST_F(ScToolbarTest, StoredOrderIsTakenUpWhenLoadingEnds) {
   EXPECT_EQ(a->Left(), 39);
   EXPECT_EQ(bar->ToolbarControlNames(), (std::vector<String>{"C", "A"}));
   // Realigned once, it joins at the end.
-  b->SetBounds(0, 0, 30, 24);
+  b->SetBounds(0, 0, 31, 24);
   EXPECT_EQ(bar->ToolbarControlCount(), 3);
   EXPECT_EQ(b->Left(), 64);
 }
