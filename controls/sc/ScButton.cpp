@@ -6,6 +6,7 @@ TScCustomButton::TScCustomButton(TComponent* AOwner) : TCustomControl(AOwner) {
   ControlStyle = TControlStyle{csCaptureMouse, csSetCaption, csDoubleClicks, csReplicatable, csReflector};
   SetBounds(Left(), Top(), 115, 17);
   SetTabStop(true);
+  SetParentColor(true);  // the face takes the window's colour unless one is set
 }
 
 void TScCustomButton::SetAlignmentVertical(TAlignmentVertical v) { Store(alignmentVertical_, v); }

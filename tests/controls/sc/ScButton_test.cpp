@@ -139,6 +139,7 @@ TEST_F(ScButtonTest, FocusedButtonShowsDefaultBorderAndPressMovesTheCaption) {
   QImage up = Shot("sc_button_focused");
   EXPECT_EQ(At(up, b, 0, 12), clBlack);  // the one-pixel default border
   EXPECT_EQ(At(up, b, 37, 0), clBlack);
+  EXPECT_EQ(At(up, b, 60, 12), ColorToRGB(clBtnFace));  // the face takes the window's colour
   EXPECT_EQ(At(up, colour, 12, 12), clRed);
   // The down pattern: alternate pixels silver on the face colour.
   const TColor p1 = At(up, g, 10, 10), p2 = At(up, g, 11, 10);
@@ -147,7 +148,10 @@ TEST_F(ScButtonTest, FocusedButtonShowsDefaultBorderAndPressMovesTheCaption) {
 
   QTest::mousePress(b->Widget(), Qt::LeftButton, Qt::NoModifier, ScButtonTest::Pos(b, 5, 5));
   QImage down = Shot("sc_button_pressed");
-  EXPECT_NE(At(down, b, 0, 12), clBlack);  // no default border while held
+  // Up: default border, then the raised edge; held: the sunken edge at once
+  // (a kept default border would put a second black line at x = 1).
+  EXPECT_EQ(At(up, b, 1, 12), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(At(down, b, 1, 12), ColorToRGB(clBtnShadow));
   // The caption's ink, moved one pixel right and down.
   auto ink = [&](const QImage& img) {
     int minX = 1000, minY = 1000;
