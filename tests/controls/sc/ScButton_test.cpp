@@ -140,7 +140,11 @@ TEST_F(ScButtonTest, FocusedButtonShowsDefaultBorderAndPressMovesTheCaption) {
   EXPECT_EQ(At(up, b, 0, 12), clBlack);  // the one-pixel default border
   EXPECT_EQ(At(up, b, 37, 0), clBlack);
   EXPECT_EQ(At(up, b, 60, 12), ColorToRGB(clBtnFace));  // the face takes the window's colour
-  EXPECT_EQ(At(up, colour, 12, 12), clRed);
+  EXPECT_EQ(At(up, colour, 12, 4), clRed);
+  int dots = 0;  // the "..." caption on the red face
+  for (int y = 5; y < 20; ++y)
+    for (int x = 5; x < 20; ++x) dots += At(up, colour, x, y) == clBlack;
+  EXPECT_GT(dots, 2);
   // The down pattern: alternate pixels silver on the face colour.
   const TColor p1 = At(up, g, 10, 10), p2 = At(up, g, 11, 10);
   EXPECT_NE(p1, p2);
