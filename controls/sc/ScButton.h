@@ -46,14 +46,15 @@ protected:
   bool tracking_ = false;
   bool pressed_ = false;
   bool mouseOver_ = false;
-
-private:
+  // Stores a changed setting and repaints.
   template <class T>
   void Store(T& field, const T& v) {
     if (field == v) return;
     field = v;
     Invalidate();
   }
+
+private:
   TAlignmentVertical alignmentVertical_ = avCenter;
   TTextStyle textStyle_ = tsNormal;
   bool lightTextStyle_ = false;
@@ -112,12 +113,6 @@ protected:
 
 private:
   void UpdateExclusive();
-  template <class T>
-  void Store(T& field, const T& v) {
-    if (field == v) return;
-    field = v;
-    Invalidate();
-  }
   TAlignment alignment_ = taCenter;
   bool default_ = false;
   bool cancel_ = false;
