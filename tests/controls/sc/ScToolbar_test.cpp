@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "controls/sc/ScToolbar.h"
+#include "platform/formfile.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {
@@ -215,6 +216,66 @@ TEST_F(ScToolbarTest, AcceleratorClicksAndTogglesAGroupedButton) {
   b->SetEnabled(false);
   EXPECT_EQ(form->Perform(CM_DIALOGCHAR, 'r'), 0);
   EXPECT_EQ(clicks, 1);
+}
+
+const char* kTwoButtons = R"(object Main: TForm
+  Left = 0
+  Top = 0
+  Width = 320
+  Height = 200
+  object MainScToolbar: TScToolbar
+    Left = 0
+    Top = 0
+    Width = 320
+    Height = 31
+    AutoStyle = False
+    BorderOuter = fsGroove
+    BorderSides = [sdTop, sdBottom]
+    TopMargin = 3
+    WrapControls = False
+    ToolbarControls = (ScToolbarButton5 ScToolbarButton1)
+    object ScToolbarButton1: TScToolbarButton
+      Left = 0
+      Top = 0
+      Width = 25
+      Height = 24
+      ShowCaption = False
+      SaveCaption = 'Avsluta'
+    end
+    object ScToolbarButton5: TScToolbarButton
+      Left = 0
+      Top = 0
+      Width = 24
+      Height = 24
+    end
+  end
+end
+)";
+
+TEST_F(ScToolbarTest, LayoutOrderAndHiddenCaptionsComeFromADescriptionAndGoBack) {
+  TForm root(nullptr);
+  ReadComponentText(kTwoButtons, "main.form", &root);
+  auto* bar = dynamic_cast<TScToolbar*>(root.FindComponent("MainScToolbar"));
+  auto* quit = dynamic_cast<TScToolbarButton*>(root.FindComponent("ScToolbarButton1"));
+  auto* settings = dynamic_cast<TScToolbarButton*>(root.FindComponent("ScToolbarButton5"));
+  ASSERT_TRUE(bar && quit && settings);
+  EXPECT_FALSE(bar->AutoStyle());
+  EXPECT_EQ(bar->BorderSides(), (TSides{sdTop, sdBottom}));
+  EXPECT_EQ(settings->BoundsRect(), Rect(4, 3, 28, 27));
+  EXPECT_EQ(quit->BoundsRect(), Rect(28, 3, 53, 27));
+  EXPECT_EQ(bar->Height(), 31);
+  EXPECT_EQ(quit->Caption(), "");
+  EXPECT_EQ(quit->SaveCaption(), "Avsluta");
+  const String text = WriteComponentText(&root);
+  const size_t list = text.find("ToolbarControls = (");
+  ASSERT_NE(list, String::npos) << text;
+  const size_t first = text.find("ScToolbarButton5", list), second = text.find("ScToolbarButton1", list);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, text.find(")", list));
+  EXPECT_NE(text.find("SaveCaption = 'Avsluta'"), String::npos) << text;
+  quit->SetShowCaption(true);
+  EXPECT_EQ(quit->Caption(), "Avsluta");
+  EXPECT_EQ(WriteComponentText(&root).find("SaveCaption"), String::npos);
 }
 
 }  // namespace
