@@ -1,11 +1,14 @@
 // The library's published properties, for the window descriptions.
 #include <mutex>
 
+#include "controls/sc/ScButton.h"
 #include "controls/sc/ScCommon.h"
 #include "controls/sc/ScFrmCtl.h"
 #include "controls/sc/ScLabel.h"
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScPrgres.h"
+#include "controls/sc/ScToolbar.h"
+#include "platform/formfile_text.h"
 #include "platform/typinfo_controls.h"
 
 namespace {
@@ -142,6 +145,89 @@ void RegisterScFrmCtl() {
   });
 }
 
+void RegisterScButton() {
+  using C = TScCustomButton;
+  static const TRegisterClass<C, TCustomControl> custom("TScCustomButton", {});
+  using B = TScButton;
+  static const TRegisterClass<B, C> button("TScButton", {
+      ParentColorOn(),
+      CaptionProp(),
+      Enum("Alignment", &B::Alignment, &B::SetAlignment, AlignmentNames(), taCenter),
+      Bool("AllowAllUp", &B::AllowAllUp, &B::SetAllowAllUp),
+      Bool("Cancel", &B::Cancel, &B::SetCancel),
+      Bool("Default", &B::Default, &B::SetDefault),
+      Int("GroupIndex", &B::GroupIndex, &B::SetGroupIndex),
+      Bool("Down", &B::Down, &B::SetDown),
+      Bool("FrameFlat", &B::FrameFlat, &B::SetFrameFlat),
+      Int("ModalResult", &B::ModalResult, &B::SetModalResult),
+      Bool("ShowDownPattern", &B::ShowDownPattern, &B::SetShowDownPattern, true),
+      Bool("ShowFocusRect", &B::ShowFocusRect, &B::SetShowFocusRect, true),
+      Enum("AlignmentVertical", &C::AlignmentVertical, &C::SetAlignmentVertical, AlignmentVerticalNames(), avCenter),
+      Colour("HighlightColor", &C::HighlightColor, &C::SetHighlightColor, clBtnHighlight),
+      Bool("LightTextStyle", &C::LightTextStyle, &C::SetLightTextStyle),
+      Colour("ShadowColor", &C::ShadowColor, &C::SetShadowColor, clBtnShadow),
+      Int("ShadowDepth", &C::ShadowDepth, &C::SetShadowDepth, 2),
+      Enum("TextStyle", &C::TextStyle, &C::SetTextStyle, TextStyleNames(), tsNormal),
+      Event("OnMouseEnter", &C::OnMouseEnter),
+      Event("OnMouseLeave", &C::OnMouseLeave),
+  });
+}
+
+// The toolbar's layout order: an identifier list of its controls' names.
+void ReadToolbarControls(TPersistent* o, const TFormValue& v, TReadContext& r) {
+  if (v.Kind != TFormValue::vaList) r.Fail(v.Line, "list of names expected");
+  std::vector<String> names;
+  for (const TFormValue& item : v.List) {
+    if (item.Kind != TFormValue::vaIdent && item.Kind != TFormValue::vaString) r.Fail(item.Line, "name expected");
+    names.push_back(item.Str);
+  }
+  dynamic_cast<TScToolbar&>(*o).SetToolbarControlNames(names);
+}
+
+std::optional<TFormValue> WriteToolbarControls(TPersistent* o, TWriteContext&) {
+  auto names = dynamic_cast<TScToolbar&>(*o).ToolbarControlNames();
+  if (names.empty()) return std::nullopt;
+  TFormValue list;
+  list.Kind = TFormValue::vaList;
+  for (const String& n : names) list.List.push_back(TFormValue::Ident(n));
+  return list;
+}
+
+void RegisterScToolbar() {
+  using T = TScToolbar;
+  static const TRegisterClass<T, TScCustomPanel> bar("TScToolbar", {
+      Enum("Align", &T::GetAlign, &T::SetAlign, AlignNames(), alTop),
+      Bool("AutoResize", &T::AutoResize, &T::SetAutoResize, true),
+      Bool("AutoStyle", &T::AutoStyle, &T::SetAutoStyle, true),
+      Object("Background", &T::Background),
+      Int("Margin", &T::Margin, &T::SetMargin, 4),
+      Int("TopMargin", &T::TopMargin, &T::SetTopMargin, 2),
+      Enum("Orientation", &T::Orientation, &T::SetOrientation, OrientationNames()),
+      Int("RowHeight", &T::RowHeight, &T::SetRowHeight, 25),
+      Bool("ShowDivider", &T::ShowDivider, &T::SetShowDivider, true),
+      Bool("WrapControls", &T::WrapControls, &T::SetWrapControls, true),
+      Event("OnVisibleChanged", &T::OnVisibleChanged),
+      Custom("ToolbarControls", ReadToolbarControls, WriteToolbarControls),
+  });
+  static const TRegisterClass<TScSpacer, TGraphicControl> spacer("TScSpacer", {
+      Bool("Grooved", &TScSpacer::Grooved, &TScSpacer::SetGrooved),
+      Enum("Orientation", &TScSpacer::Orientation, &TScSpacer::SetOrientation, OrientationNames()),
+  });
+  using B = TScToolbarButton;
+  static const TRegisterClass<B, TSpeedButton> button("TScToolbarButton", {
+      Bool("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat, true),
+      Text("Caption", &B::GetCaption, &B::SetCaption),
+      Object("HotGlyph", &B::HotGlyph),
+      Int("HotNumGlyphs", &B::HotNumGlyphs, &B::SetHotNumGlyphs, 1),
+      Bool("UseHotGlyph", &B::UseHotGlyph, &B::SetUseHotGlyph),
+      Bool("IgnoreActionCaption", &B::IgnoreActionCaption, &B::SetIgnoreActionCaption),
+      Bool("ShowCaption", &B::ShowCaption, &B::SetShowCaption, true),
+      Text("SaveCaption", &B::SaveCaption, &B::SetSaveCaption),
+      Event("OnMouseEnter", &B::OnMouseEnter),
+      Event("OnMouseLeave", &B::OnMouseLeave),
+  });
+}
+
 }  // namespace
 
 // Each unit's classes register from here, so that a class named only in a
@@ -153,5 +239,7 @@ void RegisterScClasses() {
     RegisterScPrgres();
     RegisterScPanel();
     RegisterScFrmCtl();
+    RegisterScButton();
+    RegisterScToolbar();
   });
 }
