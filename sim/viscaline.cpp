@@ -1,4 +1,5 @@
 #include "sim/viscaline.h"
+#include "sim/pty.h"
 
 #include "engine/regstri.h"
 
@@ -20,26 +21,11 @@ CameraLine::~CameraLine() { Stop(); }
 bool CameraLine::Start() {
   std::lock_guard lock(mutex_);
   if (running_) return true;
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  char name[128];
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
-      ptsname_r(master_, name, sizeof name) != 0) {
-    error_ = std::string("no pseudo-terminal: ") + std::strerror(errno);
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-    return false;
-  }
-  slavePath_ = name;
-  // Holding the slave open keeps the master from reporting a hang-up each
-  // time the program closes its port; raw, so nothing echoes before it opens.
-  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (slave_ >= 0) {
-    termios tio{};
-    if (tcgetattr(slave_, &tio) == 0) {
-      cfmakeraw(&tio);
-      tcsetattr(slave_, TCSANOW, &tio);
-    }
-  }
+  PtyEnds ends;
+  if (!OpenRawPty(ends, error_)) return false;
+  master_ = ends.master;
+  slave_ = ends.slave;
+  slavePath_ = ends.slavePath;
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   running_ = true;
   thread_ = std::thread([this] { Run(); });
