@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
   if (!SettingsRegistry->LoadProblem().empty())
     std::fprintf(stderr, "%s\n", SettingsRegistry->LoadProblem().c_str());
   StartupSettings settings = ReadStartupSettings(0, 0, 1024, 768);
-  const char* title = LoadStr(3000).empty() ? "Vorlan Control" : LoadStr(3000).c_str();
+  String titleText = LoadStr(3000);
+  if (titleText.empty()) titleText = "Vorlan Control";
+  const char* title = titleText.c_str();
 
   // The central unit's link: started when its port opens, else left suspended.
   SerialLinkThread = new sercomm();
