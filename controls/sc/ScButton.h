@@ -48,11 +48,7 @@ protected:
   bool mouseOver_ = false;
   // Stores a changed setting and repaints.
   template <class T>
-  void Store(T& field, const T& v) {
-    if (field == v) return;
-    field = v;
-    Invalidate();
-  }
+  void Store(T& field, const T& v) { StoreAndRepaint(*this, field, v); }
 
 private:
   TAlignmentVertical alignmentVertical_ = avCenter;

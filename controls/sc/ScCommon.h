@@ -118,6 +118,16 @@ String CopyEx(const String& S, int Start, char32_t C, int Count);
 inline int Min(int A, int B) { return A < B ? A : B; }
 inline int Max(int A, int B) { return A > B ? A : B; }
 
+// ---- Settings of the styled controls.
+// Stores a changed setting and repaints the control; an unchanged one costs
+// no paint.
+template <class T>
+void StoreAndRepaint(TControl& Control, T& Field, const T& Value) {
+  if (Field == Value) return;
+  Field = Value;
+  Control.Invalidate();
+}
+
 // ---- Screen placement.
 TRect GetDesktopClientRect();
 void CenterToWindow(TControl* Control, TWinControl* Window, int& Left, int& Top);

@@ -92,11 +92,7 @@ protected:
 
 private:
   template <class T>
-  void Store(T& field, const T& v) {
-    if (field == v) return;
-    field = v;
-    Invalidate();
-  }
+  void Store(T& field, const T& v) { StoreAndRepaint(*this, field, v); }
   TComposedFrame Frame() const;
   // The text's layers in drawing order, each a colour and an offset; shadowed
   // text has its shadow at Shadow and the text itself at ShadowedText.

@@ -53,11 +53,7 @@ protected:
 
 private:
   template <class T>
-  void Store(T& field, const T& v) {
-    if (field == v) return;
-    field = v;
-    Invalidate();
-  }
+  void Store(T& field, const T& v) { StoreAndRepaint(*this, field, v); }
   TColor backColor_ = clWhite;
   TColor barColor_ = clHighlight;
   TBarStyle barStyle_ = bsTraditional;
