@@ -8,6 +8,8 @@
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScPrgres.h"
 #include "controls/sc/ScToolbar.h"
+// Bit, menu and glyph buttons, radio group.
+#include "controls/sc/ScBitBtn.h"
 #include "platform/formfile_text.h"
 #include "platform/typinfo_controls.h"
 
@@ -228,6 +230,30 @@ void RegisterScToolbar() {
   });
 }
 
+// ---- Bit, menu and glyph buttons, radio group.
+
+const TNames BitBtnKindNames = {"bkCustom", "bkOK",    "bkCancel", "bkHelp",   "bkYes", "bkNo",
+                                "bkClose",  "bkAbort", "bkRetry",  "bkIgnore", "bkAll"};
+const TNames ButtonLayoutNames = {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"};
+
+void RegisterScBitBtn() {
+  using B = TScBitBtn;
+  static const TRegisterClass<B, TScButton> bit("TScBitBtn", {
+      CaptionProp().StoredWhen(&B::IsCaptionStored),
+      Bool("Cancel", &TScButton::Cancel, &TScButton::SetCancel).StoredWhen(&B::IsCustomKind),
+      Bool("Default", &TScButton::Default, &TScButton::SetDefault).StoredWhen(&B::IsCustomKind),
+      Int("ModalResult", &TScButton::ModalResult, &TScButton::SetModalResult).StoredWhen(&B::IsCustomKind),
+      Object("Glyph", &B::Glyph).StoredWhen(&B::IsCustomKind),
+      Int("NumGlyphs", &B::NumGlyphs, &B::SetNumGlyphs, 1).StoredWhen(&B::IsCustomKind),
+      Enum("Kind", &B::GetKind, &B::SetKind, BitBtnKindNames, bkCustom),
+      Enum("Layout", &B::Layout, &B::SetLayout, ButtonLayoutNames, blGlyphLeft),
+      Int("Margin", &B::Margin, &B::SetMargin, 2),
+      Int("Spacing", &B::Spacing, &B::SetSpacing, 4),
+  });
+}
+
+// ---- End of bit, menu and glyph buttons, radio group.
+
 }  // namespace
 
 // Each unit's classes register from here, so that a class named only in a
@@ -241,5 +267,7 @@ void RegisterScClasses() {
     RegisterScFrmCtl();
     RegisterScButton();
     RegisterScToolbar();
+    // Bit, menu and glyph buttons, radio group.
+    RegisterScBitBtn();
   });
 }
