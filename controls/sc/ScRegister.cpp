@@ -10,6 +10,7 @@
 #include "controls/sc/ScToolbar.h"
 // Bit, menu and glyph buttons, radio group.
 #include "controls/sc/ScBitBtn.h"
+#include "controls/sc/ScRadChk.h"
 #include "platform/formfile_text.h"
 #include "platform/typinfo_controls.h"
 
@@ -235,6 +236,8 @@ void RegisterScToolbar() {
 const TNames BitBtnKindNames = {"bkCustom", "bkOK",    "bkCancel", "bkHelp",   "bkYes", "bkNo",
                                 "bkClose",  "bkAbort", "bkRetry",  "bkIgnore", "bkAll"};
 const TNames ButtonLayoutNames = {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"};
+const TNames CheckBoxStateNames = {"cbUnchecked", "cbChecked", "cbGrayed"};
+const TNames LeftRightNames = {"taLeftJustify", "taRightJustify"};
 
 void RegisterScBitBtn() {
   using B = TScBitBtn;
@@ -250,6 +253,41 @@ void RegisterScBitBtn() {
       Int("Margin", &B::Margin, &B::SetMargin, 2),
       Int("Spacing", &B::Spacing, &B::SetSpacing, 4),
   });
+}
+
+void RegisterScRadChk() {
+  using G = TScCustomGlyphButton;
+  using C = TScCustomButton;
+  static const TRegisterClass<G, C> glyph("TScCustomGlyphButton", {
+      ParentColorOn(),
+      CaptionProp(),
+      Enum("Alignment", &G::Alignment, &G::SetAlignment, LeftRightNames, taRightJustify),
+      Enum("AlignmentVertical", &C::AlignmentVertical, &C::SetAlignmentVertical, AlignmentVerticalNames(), avCenter),
+      Bool("Checked", &G::GetChecked, &G::SetChecked),
+      Object("CustomGlyphs", &G::CustomGlyphs),
+      Bool("UseCustomGlyphs", &G::UseCustomGlyphs, &G::SetUseCustomGlyphs),
+      Bool("Transparent", &G::Transparent, &G::SetTransparent),
+      Colour("TransparentColor", &G::TransparentColor, &G::SetTransparentColor, clOlive),
+      Colour("WinMaskColor", &G::WinMaskColor, &G::SetWinMaskColor, clTeal),
+      Bool("TabOnEnter", &G::TabOnEnter, &G::SetTabOnEnter),
+      Enum("TextStyle", &C::TextStyle, &C::SetTextStyle, TextStyleNames(), tsNormal),
+      Bool("LightTextStyle", &C::LightTextStyle, &C::SetLightTextStyle),
+      Colour("HighlightColor", &C::HighlightColor, &C::SetHighlightColor, clBtnHighlight),
+      Colour("ShadowColor", &C::ShadowColor, &C::SetShadowColor, clBtnShadow),
+      Int("ShadowDepth", &C::ShadowDepth, &C::SetShadowDepth, 2),
+      Event("OnMouseEnter", &C::OnMouseEnter),
+      Event("OnMouseLeave", &C::OnMouseLeave),
+  });
+  static const TRegisterClass<TScRadioButton, G> radio("TScRadioButton", {
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false),
+  });
+  using K = TScCustomCheckBox;
+  static const TRegisterClass<K, G> customCheck("TScCustomCheckBox", {
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true),
+      Bool("AllowGrayed", &K::AllowGrayed, &K::SetAllowGrayed),
+      Enum("State", &K::State, &K::InitState, CheckBoxStateNames, cbUnchecked),
+  });
+  static const TRegisterClass<TScCheckBox, K> check("TScCheckBox", {});
 }
 
 // ---- End of bit, menu and glyph buttons, radio group.
@@ -269,5 +307,6 @@ void RegisterScClasses() {
     RegisterScToolbar();
     // Bit, menu and glyph buttons, radio group.
     RegisterScBitBtn();
+    RegisterScRadChk();
   });
 }
