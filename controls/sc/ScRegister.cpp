@@ -11,6 +11,7 @@
 // Bit, menu and glyph buttons, radio group.
 #include "controls/sc/ScBitBtn.h"
 #include "controls/sc/ScRadChk.h"
+#include "controls/sc/ScRadGrp.h"
 #include "platform/formfile_text.h"
 #include "platform/typinfo_controls.h"
 
@@ -290,6 +291,32 @@ void RegisterScRadChk() {
   static const TRegisterClass<TScCheckBox, K> check("TScCheckBox", {});
 }
 
+void RegisterScRadGrp() {
+  using R = TScCustomRadioGroup;
+  static const TRegisterClass<R, TScCustomGroupBox> custom("TScCustomRadioGroup", {
+      Int("Height", &TControl::Height, &TControl::SetHeight, 105),
+      Object("Items", &R::Items),
+      Int("ItemIndex", &R::ItemIndex, &R::SetItemIndex, -1),
+      Int("Columns", &R::Columns, &R::SetColumns, 1),
+      Object("ItemFont", &R::ItemFont),
+      Int("ItemHeight", &R::ItemHeight, &R::SetItemHeight, 17),
+      Int("VerticalSpacing", &R::VerticalSpacing, &R::SetVerticalSpacing, 3),
+      Int("StartXPos", &R::StartXPos, &R::SetStartXPos, 8),
+      Int("StartYPos", &R::StartYPos, &R::SetStartYPos, 2),
+      Enum("TextStyle", &R::TextStyle, &R::SetTextStyle, TextStyleNames(), tsNormal),
+      Bool("LightTextStyle", &R::LightTextStyle, &R::SetLightTextStyle),
+      Colour("HighlightColor", &R::HighlightColor, &R::SetHighlightColor, clBtnHighlight),
+      Colour("ShadowColor", &R::ShadowColor, &R::SetShadowColor, clBtnShadow),
+      Int("ShadowDepth", &R::ShadowDepth, &R::SetShadowDepth, 2),
+      Object("CustomGlyphs", &R::CustomGlyphs),
+      Bool("UseCustomGlyphs", &R::UseCustomGlyphs, &R::SetUseCustomGlyphs),
+      Colour("TransparentColor", &R::TransparentColor, &R::SetTransparentColor, clOlive),
+      Colour("WinMaskColor", &R::WinMaskColor, &R::SetWinMaskColor, clTeal),
+      Bool("TabOnEnter", &R::TabOnEnter, &R::SetTabOnEnter),
+  });
+  static const TRegisterClass<TScRadioGroup, R> group("TScRadioGroup", {});
+}
+
 // ---- End of bit, menu and glyph buttons, radio group.
 
 }  // namespace
@@ -308,5 +335,6 @@ void RegisterScClasses() {
     // Bit, menu and glyph buttons, radio group.
     RegisterScBitBtn();
     RegisterScRadChk();
+    RegisterScRadGrp();
   });
 }
