@@ -10,6 +10,7 @@
 #include "controls/sc/ScToolbar.h"
 // Bit, menu and glyph buttons, radio group.
 #include "controls/sc/ScBitBtn.h"
+#include "controls/sc/ScMenuBtn.h"
 #include "controls/sc/ScRadChk.h"
 #include "controls/sc/ScRadGrp.h"
 #include "platform/formfile_text.h"
@@ -253,6 +254,21 @@ void RegisterScBitBtn() {
       Enum("Layout", &B::Layout, &B::SetLayout, ButtonLayoutNames, blGlyphLeft),
       Int("Margin", &B::Margin, &B::SetMargin, 2),
       Int("Spacing", &B::Spacing, &B::SetSpacing, 4),
+  });
+  using M = TScMenuButton;
+  static const TRegisterClass<M, B> menu("TScMenuButton", {
+      Int("Width", &TControl::Width, &TControl::SetWidth, 110),
+      Ref("DropDownMenu", &M::DropDownMenu, &M::SetDropDownMenu),
+      Bool("ShowArrow", &M::ShowArrow, &M::SetShowArrow, true),
+      Event("OnDropDown", &M::OnDropDown),
+  });
+  using T = TScMenuToolbarButton;
+  static const TRegisterClass<T, TScToolbarButton> toolbarMenu("TScMenuToolbarButton", {
+      Int("Width", &TControl::Width, &TControl::SetWidth, 40),
+      Int("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin, 2),
+      Ref("DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu),
+      Bool("ShowArrow", &T::ShowArrow, &T::SetShowArrow, true),
+      Event("OnDropDown", &T::OnDropDown),
   });
 }
 
