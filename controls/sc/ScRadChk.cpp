@@ -201,7 +201,7 @@ void TScRadioButton::SetChecked(bool v) {
     for (int i = 0; i < p->ControlCount(); ++i)
       if (auto* other = dynamic_cast<TScRadioButton*>(p->Controls(i)); other && other != this) other->SetChecked(false);
   }
-  Click();
+  if (!Loading()) Click();
 }
 
 int TScRadioButton::GlyphIndex() const {
@@ -262,7 +262,7 @@ void TScCustomCheckBox::SetState(TCheckBoxState v) {
   if (v == state_) return;
   state_ = v;
   Repaint();
-  Click();
+  if (!Loading()) Click();
 }
 
 void TScCustomCheckBox::InitState(TCheckBoxState v) {

@@ -47,6 +47,9 @@ public:
   virtual int GlyphIndex() const = 0;
 
 protected:
+  // A setting read from a window description clicks nothing: the handler
+  // could reach components not read yet.
+  bool Loading() const { return (ComponentState() & csLoading) != 0; }
   // Fills Bitmap with the cell for the current state.
   virtual void SelectGlyph(TBitmap& Bitmap);
   // Draws the glyph where Alignment and AlignmentVertical put it.
@@ -98,7 +101,7 @@ class TScCustomCheckBox : public TScCustomGlyphButton {
 public:
   explicit TScCustomCheckBox(TComponent* AOwner);
   bool GetChecked() const override { return state_ == cbChecked; }
-  // Fires OnClick when the state changes.
+  // Fires OnClick when the state changes (not while being read).
   void SetChecked(bool v) override;
   TCheckBoxState State() const { return state_; }
   virtual void SetState(TCheckBoxState v);

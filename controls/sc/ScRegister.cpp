@@ -302,7 +302,7 @@ void RegisterScRadChk() {
   static const TRegisterClass<K, G> customCheck("TScCustomCheckBox", {
       Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true),
       Bool("AllowGrayed", &K::AllowGrayed, &K::SetAllowGrayed),
-      Enum("State", &K::State, &K::InitState, CheckBoxStateNames, cbUnchecked),
+      Enum("State", &K::State, &K::SetState, CheckBoxStateNames, cbUnchecked),
   });
   static const TRegisterClass<TScCheckBox, K> check("TScCheckBox", {});
 }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "controls/sc/ScMenuBtn.h"
+#include "platform/formfile.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {
@@ -200,6 +201,7 @@ TEST_F(ScMenuToolbarButtonTest, GroupedButtonThatIsUpClicksOnceAfterItsMenuClose
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(b->Down());
+  EXPECT_EQ(b->State(), bsExclusive);
   // Down now: the next drop reports no click.
   now += 400;
   Press(b, 30, 12);
@@ -227,6 +229,55 @@ TEST_F(ScMenuToolbarButtonTest, ArrowAndDividerShowUnderThePointer) {
   // A disabled button's arrow is in the shadow colour, with no divider.
   EXPECT_EQ(At(img, off, 32, 11), ColorToRGB(clBtnShadow));
   EXPECT_NE(At(img, off, 24, 4), ColorToRGB(clBtnShadow));
+
+  // Down: arrow and shadow line one pixel on.
+  b->SetGroupIndex(1);
+  b->SetDown(true);
+  img = Shot("sc_menutoolbarbutton_down");
+  for (int x = 30; x <= 36; ++x) EXPECT_EQ(At(img, b, x, 12), clBlack) << x;
+  EXPECT_NE(At(img, b, 29, 12), clBlack);
+  EXPECT_EQ(At(img, b, 25, 4), ColorToRGB(clBtnShadow));
+}
+
+TEST_F(ScMenuToolbarButtonTest, DescriptionLinksTheMenuByName) {
+  const char* text = R"(object ConfForm: TForm
+  Left = 0
+  Top = 0
+  Width = 300
+  Height = 200
+  object PrintMenu: TPopupMenu
+  end
+  object PrintButton: TScMenuButton
+    Left = 10
+    Top = 10
+    Height = 25
+    Caption = 'Skriv ut'
+    DropDownMenu = PrintMenu
+  end
+  object ExportButton: TScMenuToolbarButton
+    Left = 130
+    Top = 10
+    Height = 25
+    DropDownMenu = PrintMenu
+    ShowArrow = False
+  end
+end
+)";
+  TForm root(nullptr);
+  ReadComponentText(text, "conf.form", &root);
+  auto* menuOf = dynamic_cast<TPopupMenu*>(root.FindComponent("PrintMenu"));
+  auto* print = dynamic_cast<TScMenuButton*>(root.FindComponent("PrintButton"));
+  auto* exporting = dynamic_cast<TScMenuToolbarButton*>(root.FindComponent("ExportButton"));
+  ASSERT_TRUE(menuOf && print && exporting);
+  EXPECT_EQ(print->DropDownMenu(), menuOf);
+  EXPECT_EQ(print->Width(), 110);
+  EXPECT_TRUE(print->ShowArrow());
+  EXPECT_EQ(exporting->DropDownMenu(), menuOf);
+  EXPECT_EQ(exporting->Width(), 40);
+  EXPECT_FALSE(exporting->ShowArrow());
+  const String back = WriteComponentText(&root);
+  EXPECT_NE(back.find("DropDownMenu = PrintMenu"), String::npos) << back;
+  EXPECT_EQ(back.find("Width = 110"), String::npos);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // each state, the click cycle, exclusivity among radio buttons.
 #include <QTest>
 
+#include "controls/sc/ScPanel.h"
 #include "controls/sc/ScRadChk.h"
+#include "platform/formfile.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {
@@ -208,6 +210,78 @@ TEST_F(ScRadChkTest, UserStripOfNineSixteenPixelCellsGivesSixteenPixelGlyphs) {
   box->SetCustomGlyphs(TBitmap());
   EXPECT_FALSE(box->UseCustomGlyphs());
   EXPECT_EQ(box->GlyphWidth(), 13);
+}
+
+// The glyph on the right, and the parent showing through a transparent box.
+TEST_F(ScRadChkTest, LeftJustifiedGlyphSitsAtTheRightAndTransparencyShowsTheParent) {
+  auto* panel = Place<TScPanel>(form, form, 10, 10, 200, 60);
+  panel->SetColor(clYellow);
+  auto* box = Place<TScCheckBox>(form, panel, 10, 10, 120, 20);
+  box->SetCaption("Mikrofon");
+  box->SetAlignment(taLeftJustify);
+  box->SetParentColor(false);
+  box->SetColor(clRed);
+  QImage img = Shot("sc_checkbox_left");
+  EXPECT_EQ(At(img, box, 119 - 13, 10), clRed);  // beside the glyph: the box's own colour
+  EXPECT_EQ(At(img, box, 119 - 6, 10), ColorToRGB(clWindow));  // inside the glyph
+  EXPECT_EQ(At(img, box, 107, 4), ColorToRGB(clBtnShadow));    // the glyph's top-left edge
+  box->SetTransparent(true);
+  img = Shot("sc_checkbox_transparent");
+  EXPECT_EQ(At(img, box, 119 - 13, 10), clYellow);
+  EXPECT_EQ(At(img, box, 106, 1), clYellow);
+  EXPECT_EQ(At(img, box, 119 - 6, 10), ColorToRGB(clWindow));
+}
+
+class TSoundForm : public TForm {
+public:
+  using TForm::TForm;
+  void InputClick(TObject*) { ++clicks; }
+  int clicks = 0;
+};
+
+// Boxes read from a window description take their state quietly.
+TEST_F(ScRadChkTest, StateReadFromADescriptionFiresNoClick) {
+  static const TRegisterClass<TSoundForm, TForm> reg("TSoundForm", {
+      Handler("InputClick", &TSoundForm::InputClick),
+  });
+  const char* text = R"(object SoundForm: TSoundForm
+  Left = 0
+  Top = 0
+  Width = 300
+  Height = 200
+  object LineIn: TScCheckBox
+    Left = 10
+    Top = 10
+    Width = 13
+    Height = 16
+    OnClick = InputClick
+    AllowGrayed = True
+    State = cbGrayed
+  end
+  object Phone: TScRadioButton
+    Left = 10
+    Top = 40
+    Width = 100
+    Height = 17
+    OnClick = InputClick
+    Checked = True
+  end
+end
+)";
+  TSoundForm root(nullptr);
+  ReadComponentText(text, "sound.form", &root);
+  auto* box = dynamic_cast<TScCheckBox*>(root.FindComponent("LineIn"));
+  auto* phone = dynamic_cast<TScRadioButton*>(root.FindComponent("Phone"));
+  ASSERT_TRUE(box && phone);
+  EXPECT_EQ(box->State(), cbGrayed);
+  EXPECT_TRUE(phone->GetChecked());
+  EXPECT_TRUE(phone->TabStop());
+  EXPECT_EQ(root.clicks, 0);
+  box->SetChecked(true);  // after reading, the handler hears of changes
+  EXPECT_EQ(root.clicks, 1);
+  const String back = WriteComponentText(&root);
+  EXPECT_NE(back.find("State = cbChecked"), String::npos) << back;
+  EXPECT_NE(back.find("Checked = True"), String::npos);
 }
 
 }  // namespace
