@@ -4,16 +4,35 @@ std::function<DWORD()> ScMenuTickCountHook;
 
 DWORD ScMenuTickCount() { return ScMenuTickCountHook ? ScMenuTickCountHook() : GetTickCount(); }
 
-bool TScDropDownTiming::PressDrops() {
-  if (lastClose_ == 0 || ScMenuTickCount() - lastClose_ >= 100) return true;
-  MenuHandled = true;
-  lastClose_ = 0;
-  return false;
+void TScDropDownMenu::SetMenu(TPopupMenu* v) {
+  if (v == menu_) return;
+  if (menu_) menu_->RemoveFreeNotification(button_);
+  menu_ = v;
+  if (v) v->FreeNotification(button_);
 }
 
-void TScDropDownTiming::Closed() {
-  MenuHandled = true;
-  lastClose_ = ScMenuTickCount();
+void TScDropDownMenu::Popup() {
+  if (!menu_) return;  // an OnDropDown handler may have let it go
+  const TPoint p = button_->ClientToScreen(Point(0, button_->Height()));
+  menu_->PopupComponent = button_;
+  menu_->Popup(p.X, p.Y);
+}
+
+void TScDropDownMenu::Press(const std::function<void()>& DoDropDown) {
+  if (lastClose_ == 0 || ScMenuTickCount() - lastClose_ >= 100) {
+    DoDropDown();
+    lastClose_ = ScMenuTickCount();
+  } else {
+    lastClose_ = 0;
+    button_->SetMouseCapture(false);
+  }
+  menuHandled_ = true;
+}
+
+bool TScDropDownMenu::SwallowClick() {
+  if (!menuHandled_) return false;
+  menuHandled_ = false;
+  return true;
 }
 
 namespace {
@@ -37,52 +56,34 @@ TScMenuButton::TScMenuButton(TComponent* AOwner) : TScBitBtn(AOwner) {
   SetWidth(110);
 }
 
-void TScMenuButton::SetDropDownMenu(TPopupMenu* v) {
-  if (v == dropDownMenu_) return;
-  if (dropDownMenu_) dropDownMenu_->RemoveFreeNotification(this);
-  dropDownMenu_ = v;
-  if (v) v->FreeNotification(this);
-}
-
 void TScMenuButton::SetShowArrow(bool v) { Store(showArrow_, v); }
 
 void TScMenuButton::Notification(TComponent* AComponent, TOperation Operation) {
   TScBitBtn::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == dropDownMenu_) dropDownMenu_ = nullptr;
+  if (Operation == opRemove) menu_.Forget(AComponent);
 }
 
 void TScMenuButton::DropDown() {
-  if (OnDropDown) OnDropDown(dropDownMenu_);
+  if (OnDropDown) OnDropDown(menu_.Menu());
 }
 
 void TScMenuButton::DoDropDown() {
-  if (!dropDownMenu_) return;
+  if (!menu_.Menu()) return;
   DropDown();
-  if (!dropDownMenu_) return;  // the handler may have let it go
-  const TPoint p = ClientToScreen(Point(0, Height()));
-  dropDownMenu_->PopupComponent = this;
-  dropDownMenu_->Popup(p.X, p.Y);
+  menu_.Popup();
 }
 
 void TScMenuButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TScBitBtn::MouseDown(Button, Shift, X, Y);
-  if (!dropDownMenu_ || !(Shift == PlainLeftPress)) return;
-  if (timing_.PressDrops()) {
-    DoDropDown();
-    timing_.Closed();
-  } else {
-    SetMouseCapture(false);
-  }
+  if (!menu_.Menu() || !(Shift == PlainLeftPress)) return;
+  menu_.Press([this] { DoDropDown(); });
   // The menu took the real release.
   MouseUp(mbLeft, Shift, X, Y);
 }
 
 void TScMenuButton::Click() {
-  if (timing_.MenuHandled) {
-    timing_.MenuHandled = false;
-    return;
-  }
-  if (dropDownMenu_) {
+  if (menu_.SwallowClick()) return;
+  if (menu_.Menu()) {
     // Space and Enter open the menu as a press does.
     MouseDown(mbLeft, PlainLeftPress, 0, 0);
     return;
@@ -130,13 +131,6 @@ TScMenuToolbarButton::TScMenuToolbarButton(TComponent* AOwner) : TScToolbarButto
   SetMargin(2);
 }
 
-void TScMenuToolbarButton::SetDropDownMenu(TPopupMenu* v) {
-  if (v == dropDownMenu_) return;
-  if (dropDownMenu_) dropDownMenu_->RemoveFreeNotification(this);
-  dropDownMenu_ = v;
-  if (v) v->FreeNotification(this);
-}
-
 void TScMenuToolbarButton::SetShowArrow(bool v) {
   if (v == showArrow_) return;
   showArrow_ = v;
@@ -145,41 +139,30 @@ void TScMenuToolbarButton::SetShowArrow(bool v) {
 
 void TScMenuToolbarButton::Notification(TComponent* AComponent, TOperation Operation) {
   TScToolbarButton::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == dropDownMenu_) dropDownMenu_ = nullptr;
+  if (Operation == opRemove) menu_.Forget(AComponent);
 }
 
 void TScMenuToolbarButton::DropDown() {
-  if (OnDropDown) OnDropDown(dropDownMenu_);
+  if (OnDropDown) OnDropDown(menu_.Menu());
 }
 
 void TScMenuToolbarButton::DoDropDown() {
-  if (!dropDownMenu_) return;
+  if (!menu_.Menu()) return;
   DropDown();
-  if (!dropDownMenu_) return;
-  const TPoint p = ClientToScreen(Point(0, Height()));
-  dropDownMenu_->PopupComponent = this;
-  dropDownMenu_->Popup(p.X, p.Y);
+  menu_.Popup();
   if (GroupIndex() > 0 && !Down()) Click();
 }
 
 void TScMenuToolbarButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TScToolbarButton::MouseDown(Button, Shift, X, Y);
-  if (!dropDownMenu_ || !(Shift == PlainLeftPress)) return;
+  if (!menu_.Menu() || !(Shift == PlainLeftPress)) return;
   if (showArrow_ && X < Width() - 15) return;
-  if (timing_.PressDrops()) {
-    DoDropDown();
-    timing_.Closed();
-  } else {
-    SetMouseCapture(false);
-  }
+  menu_.Press([this] { DoDropDown(); });
   TSpeedButton::MouseUp(mbLeft, Shift, X, Y);
 }
 
 void TScMenuToolbarButton::Click() {
-  if (timing_.MenuHandled) {
-    timing_.MenuHandled = false;
-    return;
-  }
+  if (menu_.SwallowClick()) return;
   TScToolbarButton::Click();
 }
 

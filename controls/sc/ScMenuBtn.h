@@ -13,19 +13,32 @@
 extern std::function<DWORD()> ScMenuTickCountHook;
 DWORD ScMenuTickCount();
 
-// The press that closes an open menu lands on the button again; a press
-// within 100 ms of the menu closing is taken as that one and opens nothing.
-class TScDropDownTiming {
+// What both menu buttons share: the menu they drop (forgotten when it goes)
+// and the closing click. The press that closes an open menu lands on the
+// button again; a press within 100 ms of the menu closing is taken as that
+// one and opens nothing.
+class TScDropDownMenu {
 public:
-  // A press: true when the menu is to drop (then Closed follows). Either way
-  // the click that follows the press is swallowed.
-  bool PressDrops();
-  // The menu dropped by a press closed now.
-  void Closed();
-  // Set by a press or F4; the next click only clears it.
-  bool MenuHandled = false;
+  explicit TScDropDownMenu(TControl* Button) : button_(Button) {}
+  TPopupMenu* Menu() const { return menu_; }
+  // Asks for the menu's free notification.
+  void SetMenu(TPopupMenu* v);
+  // From the button's Notification.
+  void Forget(TComponent* Gone) {
+    if (Gone == menu_) menu_ = nullptr;
+  }
+  // Shows the menu at the button's bottom-left corner until it closes.
+  void Popup();
+  // A plain left press: drops the menu through DoDropDown unless the press
+  // closed it; either way the click that follows is swallowed.
+  void Press(const std::function<void()>& DoDropDown);
+  // True (once) when a click is to be swallowed.
+  bool SwallowClick();
 
 private:
+  TControl* button_;
+  TPopupMenu* menu_ = nullptr;
+  bool menuHandled_ = false;
   DWORD lastClose_ = 0;  // 0: none pending
 };
 
@@ -33,8 +46,8 @@ class TScMenuButton : public TScBitBtn {
 public:
   explicit TScMenuButton(TComponent* AOwner);
 
-  TPopupMenu* DropDownMenu() const { return dropDownMenu_; }
-  void SetDropDownMenu(TPopupMenu* v);
+  TPopupMenu* DropDownMenu() const { return menu_.Menu(); }
+  void SetDropDownMenu(TPopupMenu* v) { menu_.SetMenu(v); }
   bool ShowArrow() const { return showArrow_; }
   virtual void SetShowArrow(bool v);
   // Fired before the menu opens, with the menu as Sender.
@@ -54,17 +67,16 @@ protected:
   TRect GetGlyphRect() override;
 
 private:
-  TPopupMenu* dropDownMenu_ = nullptr;
+  TScDropDownMenu menu_{this};
   bool showArrow_ = true;
-  TScDropDownTiming timing_;
 };
 
 class TScMenuToolbarButton : public TScToolbarButton {
 public:
   explicit TScMenuToolbarButton(TComponent* AOwner);
 
-  TPopupMenu* DropDownMenu() const { return dropDownMenu_; }
-  void SetDropDownMenu(TPopupMenu* v);
+  TPopupMenu* DropDownMenu() const { return menu_.Menu(); }
+  void SetDropDownMenu(TPopupMenu* v) { menu_.SetMenu(v); }
   bool ShowArrow() const { return showArrow_; }
   virtual void SetShowArrow(bool v);
   TNotifyEvent OnDropDown;
@@ -80,7 +92,6 @@ protected:
   void Paint() override;
 
 private:
-  TPopupMenu* dropDownMenu_ = nullptr;
+  TScDropDownMenu menu_{this};
   bool showArrow_ = true;
-  TScDropDownTiming timing_;
 };
