@@ -170,4 +170,37 @@ end
   EXPECT_EQ(back.find("TScGroupButton"), String::npos);  // the group makes its own buttons
 }
 
+// A failing click handler reaches the application's handler, not the
+// window system's event loop; the choice is made all the same.
+TEST_F(ScRadGrpTest, AnExceptionFromTheGroupsClickGoesToTheApplication) {
+  auto* g = Group(3);
+  g->OnClick = [](TObject*) { throw Exception("Valet kunde inte sparas"); };
+  winharness::ShowAndWait(form);
+  winharness::Click(g->GetButtons(2));
+  ASSERT_EQ(exceptions.size(), 1u);
+  EXPECT_EQ(exceptions[0], "Valet kunde inte sparas");
+  EXPECT_EQ(g->ItemIndex(), 2);
+  // The button is usable afterwards.
+  g->OnClick = nullptr;
+  winharness::Click(g->GetButtons(0));
+  EXPECT_EQ(g->ItemIndex(), 0);
+}
+
+TEST_F(ScRadGrpTest, AcceleratorFocusesTheFirstButtonAndEnterCanTab) {
+  auto* g = Group(2);
+  g->SetCaption("&Metod");
+  g->SetTabOnEnter(true);
+  auto* after = Place<TScCheckBox>(form, form, 10, 200, 100, 17);
+  winharness::ShowAndWait(form);
+  after->SetFocus();
+  winharness::Pump();
+  EXPECT_EQ(form->Perform(CM_DIALOGCHAR, 'm'), 1);
+  winharness::Pump();
+  EXPECT_TRUE(g->GetButtons(0)->Focused());
+  EXPECT_EQ(g->ItemIndex(), 0);  // taking the focus checks it
+  winharness::Key(g->GetButtons(0), Qt::Key_Return);
+  winharness::Pump();
+  EXPECT_TRUE(after->Focused());
+}
+
 }  // namespace
