@@ -1,5 +1,6 @@
 // Dialogs: size constraints, border icons, centring at every showing, the
 // focus chosen while hidden, the owner active again; the timers' test clock.
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -103,7 +104,7 @@ TEST_F(WindowTest, FocusChosenWhileHiddenTakesEnterAndTheOwnerIsActiveAfter) {
   no->SetModalResult(mrNo);
   dlg.SetActiveControl(no);
   bool noActive = false;
-  QTimer::singleShot(0, &dlg, [&] {
+  QTimer::singleShot(0, qApp, [&] {
     (void)QTest::qWaitForWindowActive(dlg.Widget(), 2000);
     noActive = no->Active();
     QTest::keyClick(no->Widget(), Qt::Key_Return);
