@@ -221,6 +221,7 @@ private:
   void tbEnsureColIsVisible(int Col);
   void ScrollTopRow(int Row);
   void ScrollLeftCol(int Col);
+  void ScrollPicture(bool Rows, int To);
   int LockedRowsHeight() const;
   int LockedColsWidth() const;
   int ScrollFactor() const;  // rows per vertical bar step in very long grids

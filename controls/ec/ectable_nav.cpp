@@ -242,20 +242,67 @@ void TEcCustomTable::SetTopLeftCell(int Row, int Col) {
   DoTopLeftCellChanged(topRow_, leftCol_);
 }
 
-// The new rows or columns are drawn whole from the owner's data; the locked
-// part stays (the column headings follow a horizontal scroll).
-void TEcCustomTable::ScrollTopRow(int Row) {
-  if (Row == topRow_) return;
-  topRow_ = Row;
-  RebuildArrays();
-  InvalidateTableNotLockedRows();
-}
+void TEcCustomTable::ScrollTopRow(int Row) { ScrollPicture(true, Row); }
+void TEcCustomTable::ScrollLeftCol(int Col) { ScrollPicture(false, Col); }
 
-void TEcCustomTable::ScrollLeftCol(int Col) {
-  if (Col == leftCol_) return;
-  leftCol_ = Col;
-  RebuildArrays();
-  InvalidateTableNotLockedCols();
+// The picture of the scrolling part moves; only the rows (columns) that come
+// into view are drawn. A new first row (column) that is not on screen, or not
+// whole, redraws everything outside the locked part.
+void TEcCustomTable::ScrollPicture(bool Rows, int To) {
+  int& first = Rows ? topRow_ : leftCol_;
+  if (To == first) return;
+  const int old = first;
+  // The arrays are rebuilt (and may move) on the way: always the current one.
+  auto arr = [&]() -> const TEcTblDisplayArray& { return Rows ? *rowArr_ : *colArr_; };
+  auto find = [&](int n) { return Rows ? tbFindRowInx(n) : tbFindColInx(n); };
+  const int extent = Rows ? ClientHeight() : ClientWidth();
+  const int oi = find(old);
+  auto whole = [&] {
+    first = To;
+    RebuildArrays();
+    if (Rows) InvalidateTableNotLockedRows();
+    else InvalidateTableNotLockedCols();
+  };
+  if (oi < 0 || !HandleAllocated()) return whole();
+  const int oldOff = arr().Entries[static_cast<size_t>(oi)].Offset;
+  const int oldEnd = std::min(arr().EndOffset(), extent);
+  const int ni = find(To);
+  if (To > old && (ni < 0 || arr().Entries[static_cast<size_t>(ni) + 1].Offset > extent)) return whole();
+  const int locked = Rows ? lockedRows_ : lockedCols_;
+  auto redraw = [&](int n) {
+    if (Rows) InvalidateRow(n);
+    else InvalidateColumn(n);
+  };
+  const TRect area = Rows ? Rect(0, oldOff, ClientWidth(), extent) : Rect(oldOff, 0, extent, ClientHeight());
+  if (To > old) {
+    const int dist = arr().Entries[static_cast<size_t>(ni)].Offset - oldOff;
+    ScrollWindowEx(Handle(), Rows ? 0 : -dist, Rows ? -dist : 0, &area, &area, nullptr, nullptr, 0);
+    first = To;
+    RebuildArrays();
+    const int bandStart = oldEnd - dist;
+    const auto& a = arr();
+    for (int i = 0; i < a.Count; ++i) {
+      const auto& e = a.Entries[static_cast<size_t>(i)];
+      if (e.Number >= locked && a.Entries[static_cast<size_t>(i) + 1].Offset > bandStart) redraw(e.Number);
+    }
+  } else {
+    first = To;
+    RebuildArrays();
+    const int back = find(old);
+    if (back < 0) {
+      if (Rows) InvalidateTableNotLockedRows();
+      else InvalidateTableNotLockedCols();
+      return;
+    }
+    const auto& a = arr();
+    const int dist = a.Entries[static_cast<size_t>(back)].Offset - oldOff;
+    ScrollWindowEx(Handle(), Rows ? 0 : dist, Rows ? dist : 0, &area, &area, nullptr, nullptr, 0);
+    for (int i = 0; i < a.Count; ++i) {
+      const int n = a.Entries[static_cast<size_t>(i)].Number;
+      if (n >= locked && n < old) redraw(n);
+    }
+  }
+  invalid_.AddUnusedBit();
 }
 
 // Very long grids step the vertical bar by several rows: the same factor

@@ -60,6 +60,7 @@ protected:
     for (int r = 1; r < rows; ++r)
       for (int c = 1; c <= 3; ++c) std::snprintf(data[r][c].data(), data[r][c].size(), "r%dc%d", r, c);
     grid->OnGetCellData = [this](TObject*, int r, int c, void*& d, TEcCellDataPurpose) {
+      ++asks;
       if (r >= 1 && c >= 1 && r < static_cast<int>(data.size())) d = data[static_cast<size_t>(r)][static_cast<size_t>(c)].data();
     };
     grid->OnActiveCellChanged = [this](TObject*, int r, int c) { changed.emplace_back(r, c); };
@@ -132,6 +133,7 @@ protected:
   TEcTCString* text = nullptr;
   std::vector<std::array<std::array<char, 64>, 4>> data;
   std::vector<std::pair<int, int>> changed;
+  int asks = 0;
 };
 
 }  // namespace gridtest

@@ -98,6 +98,42 @@ TEST_F(GridNav, DownFromTheLastRowOfAnExactPageScrollsOneRow) {
   EXPECT_EQ(grid->GetRowOffset(6), 5 * kRowH);
 }
 
+// Scrolling moves the picture and draws only what comes into view; the result
+// is what a full repaint shows.
+TEST_F(GridNav, ScrolledPictureIsTheSameAsAFullRepaint) {
+  Make(21, 5);
+  grid->SetWidth(kHeadW + 2 * kColW + 40);  // column 3 is cut off at the right
+  Show();
+  auto same = [&](const char* name) {
+    const QImage scrolled = Grab(grid);
+    testsupport::SaveGrab(scrolled, name);
+    grid->Invalidate();
+    const QImage full = Grab(grid);
+    EXPECT_TRUE(scrolled == full) << name;
+  };
+  grid->SetActiveRow(5);
+  asks = 0;
+  Press(Qt::Key_Down);  // one row up the screen
+  ASSERT_EQ(grid->TopRow(), 2);
+  EXPECT_LE(asks, 6);   // the new row, the old active cell and its heading
+  same("ectable_nav_scroll_down");
+  Press(Qt::Key_Up);
+  Press(Qt::Key_Up);
+  Press(Qt::Key_Up);
+  Press(Qt::Key_Up);
+  Press(Qt::Key_Up);  // row 1, one row back down the screen
+  ASSERT_EQ(grid->TopRow(), 1);
+  same("ectable_nav_scroll_up");
+  Press(Qt::Key_Right);
+  Press(Qt::Key_Right);  // column 3 comes whole into view
+  ASSERT_EQ(grid->LeftCol(), 2);
+  same("ectable_nav_scroll_right");
+  Press(Qt::Key_Left);
+  Press(Qt::Key_Left);
+  ASSERT_EQ(grid->LeftCol(), 1);
+  same("ectable_nav_scroll_left");
+}
+
 TEST_F(GridNav, ARowCutOffAtTheBottomScrollsJustEnough) {
   Make(21, 5);
   grid->SetHeight(6 * kRowH + 10);  // row 6 half shown
