@@ -99,6 +99,61 @@ TEST_F(GridEdit, MovingAwaySavesAndACharacterStartsTheEditWithIt) {
   EXPECT_NE(std::string(data[3][1].data()).find("kal"), std::string::npos) << data[3][1].data();
 }
 
+TEST_F(GridEdit, TheFirstClickOnAnUnfocusedGridOnlyFocusesTheSecondEdits) {
+  auto* other = Place<TEdit>(form, form, 10, 300, 80, 22);
+  ShowAndWait(form);
+  other->SetFocus();
+  Pump();
+  Click(CellMid(1, 1));
+  Pump();
+  EXPECT_TRUE(grid->Focused());
+  EXPECT_EQ(asked, 0);
+  Click(CellMid(1, 1));
+  Pump();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(grid->InEditingState());
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_TRUE(Editor()->Focused());
+}
+
+TEST_F(GridEdit, OneLineEditorPassesRightAndLeftOnOnlyAtItsEnds) {
+  text->AutoAdvanceLeftRight = true;
+  Show();
+  grid->SetActiveCell(2, 2);
+  ASSERT_TRUE(grid->StartEditingState());
+  Pump();
+  ASSERT_NE(Editor(), nullptr);
+  Editor()->SetSelStart(2);
+  Editor()->SetSelLength(2);  // "c2" of "r2c2" selected: stays in the editor
+  Key(Editor(), Qt::Key_Right);
+  Pump();
+  EXPECT_EQ(grid->ActiveCol(), 2);
+  ASSERT_NE(Editor(), nullptr);
+  Editor()->SetSelStart(4);
+  Editor()->SetSelLength(0);  // the caret at the end: the grid moves on
+  Key(Editor(), Qt::Key_Right);
+  Pump();
+  EXPECT_EQ(grid->ActiveCol(), 3);
+  EXPECT_FALSE(grid->InEditingState());
+}
+
+TEST_F(GridEdit, BlockBoundsStayOrderedAndItsOverridesReachEveryCell) {
+  grid->SetBlockRowBegin(2);
+  grid->SetBlockRowEnd(3);
+  grid->SetBlockColBegin(1);
+  grid->SetBlockColEnd(2);
+  grid->SetBlockRowBegin(99);  // beyond the rows: ignored
+  EXPECT_EQ(grid->BlockRowBegin(), 2);
+  grid->SetBlockColor(clRed);
+  for (int r = 1; r <= 4; ++r)
+    for (int c = 1; c <= 3; ++c)
+      EXPECT_EQ(grid->CellOverrides()->GetColor(r, c) == clRed, r >= 2 && r <= 3 && c <= 2) << r << "," << c;
+  grid->SetBlockRowEnd(1);  // the begin follows down
+  EXPECT_EQ(grid->BlockRowBegin(), 1);
+  grid->SetBlockColBegin(3);  // the end follows up
+  EXPECT_EQ(grid->BlockColEnd(), 3);
+}
+
 TEST_F(GridEdit, ReadOnlyCellsAndAnEndRefusedByTheOwnerKeepTheirState) {
   Show();
   grid->SetAccess(otxReadOnly);
