@@ -64,10 +64,8 @@ void TEcCustomTable::CreateWnd() {
   TEcTableAncestor::CreateWnd();
   lockCount_ = 0;
   ClampPositions();
-  RebuildArrays();
-  topRow_ = IncRow(std::min(topRow_, MaxTopRow()), 0);
-  leftCol_ = IncCol(std::min(leftCol_, MaxLeftCol()), 0);
-  RebuildArrays();
+  FitTopLeft();
+  invalid_.Clear();
   UpdateScrollRanges();
   DoTopLeftCellChanged(topRow_, leftCol_);
   DoActiveCellChanged(activeRow_, activeCol_);
@@ -81,11 +79,7 @@ void TEcCustomTable::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   }
   SetAllowRedraw(false);
   TEcTableAncestor::SetBounds(ALeft, ATop, AWidth, AHeight);
-  RebuildArrays();
-  if (topRow_ > MaxTopRow()) topRow_ = MaxTopRow();
-  if (leftCol_ > MaxLeftCol()) leftCol_ = MaxLeftCol();
-  RebuildArrays();
-  InvalidateTable();
+  FitTopLeft();
   SetAllowRedraw(true);
   UpdateScrollRanges();
 }
@@ -293,14 +287,20 @@ void TEcCustomTable::WholeChange() {
   SetAllowRedraw(false);
   topRow_ = IncRow(RowInRange(topRow_), 0);
   leftCol_ = IncCol(ColInRange(leftCol_), 0);
+  FitTopLeft();
+  tbMoveActiveCell(RowInRange(activeRow_), ColInRange(activeCol_));
+  SetAllowRedraw(true);
+  UpdateScrollPositions();
+}
+
+// Lays out for the client size with the top-left cell no further than the
+// last page, and redraws everything (inside the caller's lock).
+void TEcCustomTable::FitTopLeft() {
   RebuildArrays();
   topRow_ = IncRow(std::min(topRow_, MaxTopRow()), 0);
   leftCol_ = IncCol(std::min(leftCol_, MaxLeftCol()), 0);
   RebuildArrays();
   InvalidateTable();
-  tbMoveActiveCell(RowInRange(activeRow_), ColInRange(activeCol_));
-  SetAllowRedraw(true);
-  UpdateScrollPositions();
 }
 
 void TEcCustomTable::RowsChanged(TObject*, int R1, int R2, TEcTblActions A) {

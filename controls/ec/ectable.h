@@ -219,6 +219,8 @@ private:
   void tbMoveActiveCell(int Row, int Col);         // the primitive move
   void tbEnsureRowIsVisible(int Row);
   void tbEnsureColIsVisible(int Col);
+  void EnsureVisible(bool Rows, int N);
+  void FitTopLeft();
   void ScrollTopRow(int Row);
   void ScrollLeftCol(int Col);
   void ScrollPicture(bool Rows, int To);

@@ -176,47 +176,37 @@ void TEcCustomTable::tbMoveActiveCell(int Row, int Col) {
   DoActiveCellChanged(activeRow_, activeCol_);
 }
 
-void TEcCustomTable::tbEnsureRowIsVisible(int Row) {
-  const int i = tbFindRowInx(Row);
-  const int ch = ClientHeight();
-  if (i >= 0) {
-    if (rowArr_->Entries[static_cast<size_t>(i) + 1].Offset <= ch) return;
-    // Cut off at the bottom: drop rows from the top until it ends inside.
-    int top = topRow_;
-    int used = LockedRowsHeight();
-    for (int r = top; r <= Row; r = IncRow(r, +1)) {
-      if (!RowHidden(r)) used += RowHeight(r);
-      if (r == IncRow(r, +1)) break;
-    }
-    while (used > ch && top != Row) {
-      used -= RowHeight(top);
-      top = IncRow(top, +1);
-    }
-    SetTopLeftCell(top, leftCol_);
-    return;
-  }
-  if (Row >= lockedRows_) SetTopLeftCell(Row, leftCol_);
-}
+void TEcCustomTable::tbEnsureRowIsVisible(int Row) { EnsureVisible(true, Row); }
+void TEcCustomTable::tbEnsureColIsVisible(int Col) { EnsureVisible(false, Col); }
 
-void TEcCustomTable::tbEnsureColIsVisible(int Col) {
-  const int i = tbFindColInx(Col);
-  const int cw = ClientWidth();
+// A row (column) on screen that ends inside the client needs nothing; one cut
+// off at the end drops rows (columns) from the start of the scrolling part
+// until it ends inside or is the first; one not on screen becomes the first.
+void TEcCustomTable::EnsureVisible(bool Rows, int N) {
+  const auto& a = Rows ? *rowArr_ : *colArr_;
+  const int i = Rows ? tbFindRowInx(N) : tbFindColInx(N);
+  const int extent = Rows ? ClientHeight() : ClientWidth();
+  auto inc = [&](int v, int d) { return Rows ? IncRow(v, d) : IncCol(v, d); };
+  auto size = [&](int v) { return Rows ? RowHeight(v) : columns_->GetWidth(v); };
+  auto hidden = [&](int v) { return Rows ? RowHidden(v) : columns_->GetHidden(v); };
+  int first = N;
   if (i >= 0) {
-    if (colArr_->Entries[static_cast<size_t>(i) + 1].Offset <= cw) return;
-    int left = leftCol_;
-    int used = LockedColsWidth();
-    for (int c = left; c <= Col; c = IncCol(c, +1)) {
-      if (!columns_->GetHidden(c)) used += columns_->GetWidth(c);
-      if (c == IncCol(c, +1)) break;
+    if (a.Entries[static_cast<size_t>(i) + 1].Offset <= extent) return;
+    first = Rows ? topRow_ : leftCol_;
+    int used = Rows ? LockedRowsHeight() : LockedColsWidth();
+    for (int v = first; v <= N; v = inc(v, +1)) {
+      if (!hidden(v)) used += size(v);
+      if (v == inc(v, +1)) break;
     }
-    while (used > cw && left != Col) {
-      used -= columns_->GetWidth(left);
-      left = IncCol(left, +1);
+    while (used > extent && first != N) {
+      used -= size(first);
+      first = inc(first, +1);
     }
-    SetTopLeftCell(topRow_, left);
+  } else if (N < (Rows ? lockedRows_ : lockedCols_)) {
     return;
   }
-  if (Col >= lockedCols_) SetTopLeftCell(topRow_, Col);
+  if (Rows) SetTopLeftCell(first, leftCol_);
+  else SetTopLeftCell(topRow_, first);
 }
 
 // ---------------------------------------------------------------- scrolling
@@ -351,11 +341,7 @@ void TEcCustomTable::UpdateScrollRanges() {
     }
     if (cw == ClientWidth() && ch == ClientHeight()) break;
     SetAllowRedraw(false);
-    RebuildArrays();
-    if (topRow_ > MaxTopRow()) topRow_ = MaxTopRow();
-    if (leftCol_ > MaxLeftCol()) leftCol_ = MaxLeftCol();
-    RebuildArrays();
-    InvalidateTable();
+    FitTopLeft();
     SetAllowRedraw(true);
   }
   updatingBars_ = false;

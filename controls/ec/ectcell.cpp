@@ -754,17 +754,17 @@ const TRegisterClass<TEcTCBaseString, TEcBaseTableCell> regBaseString("TEcTCBase
 });
 
 const TRegisterClass<TEcTCString, TEcTCBaseString> regString("TEcTCString", {
-    Int("MaxLength", &TEcTCCustomString::MaxLength),
+    Int("MaxLength", &TEcTCString::MaxLength),
     Bool("AutoAdvanceChar", &TEcTCCustomString::AutoAdvanceChar),
     Bool("AutoAdvanceLeftRight", &TEcTCCustomString::AutoAdvanceLeftRight),
-    Event("OnChange", &TEcTCCustomString::OnChange),
+    Event("OnChange", &TEcTCString::OnChange),
 });
 
 const TRegisterClass<TEcTCMemo, TEcTCBaseString> regMemo("TEcTCMemo", {
-    Int("MaxLength", &TEcTCCustomMemo::MaxLength),
+    Int("MaxLength", &TEcTCMemo::MaxLength),
     Bool("WantReturns", &TEcTCCustomMemo::WantReturns),
     Bool("WantTabs", &TEcTCCustomMemo::WantTabs),
-    Event("OnChange", &TEcTCCustomMemo::OnChange),
+    Event("OnChange", &TEcTCMemo::OnChange),
 });
 
 const TRegisterClass<TEcTCColHead, TEcTCBaseString> regColHead("TEcTCColHead", {

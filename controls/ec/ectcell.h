@@ -204,32 +204,48 @@ public:
 // or length-prefixed (one length byte, at most 255 bytes).
 void StoreCellText(const String& Text, int MaxLength, bool ASCIIZ, void* Data);
 
-// A text cell with a one-line in-place editor.
-class TEcTCCustomString : public TEcTCBaseString {
+// What the text cells with an in-place editor share: the editor's life, its
+// place over the cell and the saving of its text.
+template <class TEditor>
+class TEcTCEditorCell : public TEcTCBaseString {
 public:
   using TEcTCBaseString::TEcTCBaseString;
-  ~TEcTCCustomString() override;
+  ~TEcTCEditorCell() override { delete editor_; }
   WORD MaxLength = 0;
-  bool AutoAdvanceChar = false;
-  bool AutoAdvanceLeftRight = false;
   TNotifyEvent OnChange;
-  bool GetModified() const;
+  bool GetModified() const { return editor_ && editor_->Modified(); }
 
-  TWinControl* GetCellEditor() override;
-  HWND EditHandle() override;
+  TWinControl* GetCellEditor() override { return editor_; }
+  HWND EditHandle() override { return editor_ && editor_->HandleAllocated() ? editor_->Handle() : nullptr; }
   void EditHide() override;
   void EditMove(const TRect& CellRect) override;
-  void StartEditing(int RowNum, int ColNum, const TRect& CellRect, const TEcCellAttributes& CellAttr,
-                    TEcTblEditorStyle CellStyle, void* Data) override;
   void StopEditing(bool SaveValue, void* Data) override;
   void SaveEditedData(void* Data) override;
 
 protected:
-  virtual TEcTCStringEdit* CreateEditControl(TComponent* AOwner);
+  virtual TEditor* CreateEditControl(TComponent* AOwner) { return new TEditor(AOwner); }
+  // Makes the editor over the cell with the text, the look, the length and
+  // the cell's handlers, not yet on the grid (none without a grid window).
+  TEditor* OpenEditor(const TRect& CellRect, const TEcCellAttributes& CellAttr, TEcTblEditorStyle CellStyle,
+                      const String& Text);
+  // Puts the editor on the grid.
+  void PlaceEditor();
+  virtual bool DataIsASCIIZ() const { return UseASCIIZStrings(); }
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  TEditor* editor_ = nullptr;
+};
 
-private:
-  TEcTCStringEdit* editor_ = nullptr;
+extern template class TEcTCEditorCell<TEcTCStringEdit>;
+extern template class TEcTCEditorCell<TEcTCMemoEdit>;
+
+// A text cell with a one-line in-place editor.
+class TEcTCCustomString : public TEcTCEditorCell<TEcTCStringEdit> {
+public:
+  using TEcTCEditorCell::TEcTCEditorCell;
+  bool AutoAdvanceChar = false;
+  bool AutoAdvanceLeftRight = false;
+  void StartEditing(int RowNum, int ColNum, const TRect& CellRect, const TEcCellAttributes& CellAttr,
+                    TEcTblEditorStyle CellStyle, void* Data) override;
 };
 
 class TEcTCString : public TEcTCCustomString {
@@ -238,31 +254,16 @@ public:
 };
 
 // A text cell with a many-line in-place editor; wraps its words.
-class TEcTCCustomMemo : public TEcTCBaseString {
+class TEcTCCustomMemo : public TEcTCEditorCell<TEcTCMemoEdit> {
 public:
   explicit TEcTCCustomMemo(TComponent* AOwner);
-  ~TEcTCCustomMemo() override;
-  WORD MaxLength = 0;
   bool WantReturns = false;
   bool WantTabs = false;
-  TNotifyEvent OnChange;
-  bool GetModified() const;
-
-  TWinControl* GetCellEditor() override;
-  HWND EditHandle() override;
-  void EditHide() override;
-  void EditMove(const TRect& CellRect) override;
   void StartEditing(int RowNum, int ColNum, const TRect& CellRect, const TEcCellAttributes& CellAttr,
                     TEcTblEditorStyle CellStyle, void* Data) override;
-  void StopEditing(bool SaveValue, void* Data) override;
-  void SaveEditedData(void* Data) override;
 
 protected:
-  virtual TEcTCMemoEdit* CreateEditControl(TComponent* AOwner);
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
-private:
-  TEcTCMemoEdit* editor_ = nullptr;
+  bool DataIsASCIIZ() const override { return true; }
 };
 
 class TEcTCMemo : public TEcTCCustomMemo {

@@ -75,6 +75,28 @@ bool CaretAtEnd(TCustomEdit* E) {
   const int chars = CharCount(E->Text());
   return (E->SelLength() == 0 || E->SelStart() == 0) && E->SelStart() + E->SelLength() == chars;
 }
+// What both editors do alike: a key the grid must have, or would like here,
+// goes to the grid instead of the editor; a focus change is reported to the
+// grid after the editor's own handling. False for other messages.
+template <class WouldLike, class Inherited>
+bool KeyOrFocusMessage(TEcBaseTableCell* Cell, TMessage& M, WouldLike wouldLike, Inherited inherited) {
+  switch (M.Msg) {
+    case WM_KEYDOWN: {
+      const TEcTblKeyNeeds needs = Cell->FilterTableKey(M);
+      const bool toGrid =
+          needs == otkMustHave || (needs == otkWouldLike && wouldLike(static_cast<WORD>(M.WParam)));
+      if (toGrid) SendKeyToTable(Cell, M);
+      else inherited();
+      return true;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      inherited();
+      PostFocusToTable(Cell, M.Msg == WM_SETFOCUS ? ctimEditFocusGained : ctimEditFocusLost, M.WParam);
+      return true;
+    default: return false;
+  }
+}
 }  // namespace
 
 void StoreCellText(const String& Text, int MaxLength, bool ASCIIZ, void* Data) {
@@ -114,65 +136,20 @@ void TEcTCStringEdit::Dispatch(TMessage& M) {
       }
       return;
     }
-    case WM_KEYDOWN: {
-      const WORD key = static_cast<WORD>(M.WParam);
-      bool toGrid = false;
-      switch (Cell->FilterTableKey(M)) {
-        case otkMustHave: toGrid = true; break;
-        case otkDontCare: break;
-        case otkWouldLike:
-          if (key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN) toGrid = true;
-          else if (key == VK_LEFT) toGrid = Cell->AutoAdvanceLeftRight && CaretAtStart(this);
-          else if (key == VK_RIGHT) toGrid = Cell->AutoAdvanceLeftRight && CaretAtEnd(this);
-          break;
-      }
-      if (toGrid) {
-        SendKeyToTable(Cell, M);
-        return;
-      }
-      TEdit::Dispatch(M);
-      return;
+    default: {
+      auto wouldLike = [this](WORD key) {
+        if (key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN) return true;
+        if (key == VK_LEFT) return Cell->AutoAdvanceLeftRight && CaretAtStart(this);
+        if (key == VK_RIGHT) return Cell->AutoAdvanceLeftRight && CaretAtEnd(this);
+        return false;
+      };
+      if (!KeyOrFocusMessage(Cell, M, wouldLike, [&] { TEdit::Dispatch(M); })) TEdit::Dispatch(M);
     }
-    case WM_SETFOCUS:
-      TEdit::Dispatch(M);
-      if (Cell) PostFocusToTable(Cell, ctimEditFocusGained, M.WParam);
-      return;
-    case WM_KILLFOCUS:
-      TEdit::Dispatch(M);
-      if (Cell) PostFocusToTable(Cell, ctimEditFocusLost, M.WParam);
-      return;
-    default: TEdit::Dispatch(M);
   }
-}
-
-TEcTCCustomString::~TEcTCCustomString() { delete editor_; }
-
-bool TEcTCCustomString::GetModified() const { return editor_ && editor_->Modified(); }
-TWinControl* TEcTCCustomString::GetCellEditor() { return editor_; }
-HWND TEcTCCustomString::EditHandle() { return editor_ && editor_->HandleAllocated() ? editor_->Handle() : nullptr; }
-
-void TEcTCCustomString::EditHide() {
-  if (editor_) editor_->Hide();
-}
-
-void TEcTCCustomString::EditMove(const TRect& CellRect) {
-  if (editor_) MoveEditor(editor_, CellRect);
-}
-
-TEcTCStringEdit* TEcTCCustomString::CreateEditControl(TComponent* AOwner) { return new TEcTCStringEdit(AOwner); }
-
-void TEcTCCustomString::Notification(TComponent* AComponent, TOperation Operation) {
-  TEcTCBaseString::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == editor_) editor_ = nullptr;
 }
 
 void TEcTCCustomString::StartEditing(int, int, const TRect& CellRect, const TEcCellAttributes& CellAttr,
                                      TEcTblEditorStyle CellStyle, void* Data) {
-  TWinControl* grid = GridOf(this);
-  if (!grid) return;
-  delete editor_;
-  editor_ = CreateEditControl(grid);
-  editor_->FreeNotification(this);
   String text;
   if (Data && UseASCIIZStrings()) {
     text = static_cast<const char*>(Data);
@@ -180,28 +157,9 @@ void TEcTCCustomString::StartEditing(int, int, const TRect& CellRect, const TEcC
     const auto* p = static_cast<const unsigned char*>(Data);
     text.assign(reinterpret_cast<const char*>(p + 1), p[0]);
   }
-  editor_->SetText(text);
-  SetUpEditor(editor_, this, CellRect, CellAttr, CellStyle, MaxLength);
+  if (!OpenEditor(CellRect, CellAttr, CellStyle, text)) return;
   editor_->Cell = this;
-  editor_->OnChange = OnChange;
-  editor_->SetParent(grid);
-  editor_->HandleNeeded();
-}
-
-void TEcTCCustomString::StopEditing(bool SaveValue, void* Data) {
-  TEcTCStringEdit* e = editor_;
-  editor_ = nullptr;
-  if (!e) return;
-  struct Free {
-    TEcTCStringEdit* e;
-    ~Free() { delete e; }
-  } free{e};
-  e->Cell = nullptr;
-  if (SaveValue && Data) StoreCellText(e->Text(), MaxLength, UseASCIIZStrings(), Data);
-}
-
-void TEcTCCustomString::SaveEditedData(void* Data) {
-  if (editor_ && Data) StoreCellText(editor_->Text(), MaxLength, UseASCIIZStrings(), Data);
+  PlaceEditor();
 }
 
 // ---------------------------------------------------------------- many-line editor
@@ -220,94 +178,90 @@ void TEcTCMemoEdit::Dispatch(TMessage& M) {
       if (static_cast<char32_t>(M.WParam) == U'\t' && Cell->TableWantsTab()) return;
       TMemo::Dispatch(M);
       return;
-    case WM_KEYDOWN: {
-      const WORD key = static_cast<WORD>(M.WParam);
-      bool toGrid = false;
-      switch (Cell->FilterTableKey(M)) {
-        case otkMustHave: toGrid = true; break;
-        case otkDontCare: break;
-        case otkWouldLike:
-          if (key == VK_RETURN) toGrid = !WantReturns;
-          else if (key == VK_LEFT) toGrid = CaretAtStart(this);
-          else if (key == VK_RIGHT) toGrid = CaretAtEnd(this);
-          break;
-      }
-      if (toGrid) {
-        SendKeyToTable(Cell, M);
-        return;
-      }
-      TMemo::Dispatch(M);
-      return;
+    default: {
+      auto wouldLike = [this](WORD key) {
+        if (key == VK_RETURN) return !WantReturns;
+        if (key == VK_LEFT) return CaretAtStart(this);
+        if (key == VK_RIGHT) return CaretAtEnd(this);
+        return false;
+      };
+      if (!KeyOrFocusMessage(Cell, M, wouldLike, [&] { TMemo::Dispatch(M); })) TMemo::Dispatch(M);
     }
-    case WM_SETFOCUS:
-      TMemo::Dispatch(M);
-      if (Cell) PostFocusToTable(Cell, ctimEditFocusGained, M.WParam);
-      return;
-    case WM_KILLFOCUS:
-      TMemo::Dispatch(M);
-      if (Cell) PostFocusToTable(Cell, ctimEditFocusLost, M.WParam);
-      return;
-    default: TMemo::Dispatch(M);
   }
 }
 
-TEcTCCustomMemo::TEcTCCustomMemo(TComponent* AOwner) : TEcTCBaseString(AOwner) {
+TEcTCCustomMemo::TEcTCCustomMemo(TComponent* AOwner) : TEcTCEditorCell(AOwner) {
   SetUseASCIIZStrings(true);
   SetUseWordWrap(true);
 }
 
-TEcTCCustomMemo::~TEcTCCustomMemo() { delete editor_; }
+void TEcTCCustomMemo::StartEditing(int, int, const TRect& CellRect, const TEcCellAttributes& CellAttr,
+                                   TEcTblEditorStyle CellStyle, void* Data) {
+  if (!OpenEditor(CellRect, CellAttr, CellStyle, Data ? String(static_cast<const char*>(Data)) : String()))
+    return;
+  editor_->Cell = this;
+  editor_->WantReturns = WantReturns;
+  editor_->WantTabs = WantTabs;
+  editor_->SetVisible(true);
+  PlaceEditor();
+}
 
-bool TEcTCCustomMemo::GetModified() const { return editor_ && editor_->Modified(); }
-TWinControl* TEcTCCustomMemo::GetCellEditor() { return editor_; }
-HWND TEcTCCustomMemo::EditHandle() { return editor_ && editor_->HandleAllocated() ? editor_->Handle() : nullptr; }
+// ---------------------------------------------------------------- both cells
 
-void TEcTCCustomMemo::EditHide() {
+template <class TEditor>
+void TEcTCEditorCell<TEditor>::EditHide() {
   if (editor_) editor_->Hide();
 }
 
-void TEcTCCustomMemo::EditMove(const TRect& CellRect) {
+template <class TEditor>
+void TEcTCEditorCell<TEditor>::EditMove(const TRect& CellRect) {
   if (editor_) MoveEditor(editor_, CellRect);
 }
 
-TEcTCMemoEdit* TEcTCCustomMemo::CreateEditControl(TComponent* AOwner) { return new TEcTCMemoEdit(AOwner); }
-
-void TEcTCCustomMemo::Notification(TComponent* AComponent, TOperation Operation) {
+template <class TEditor>
+void TEcTCEditorCell<TEditor>::Notification(TComponent* AComponent, TOperation Operation) {
   TEcTCBaseString::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == editor_) editor_ = nullptr;
 }
 
-void TEcTCCustomMemo::StartEditing(int, int, const TRect& CellRect, const TEcCellAttributes& CellAttr,
-                                   TEcTblEditorStyle CellStyle, void* Data) {
+template <class TEditor>
+TEditor* TEcTCEditorCell<TEditor>::OpenEditor(const TRect& CellRect, const TEcCellAttributes& CellAttr,
+                                              TEcTblEditorStyle CellStyle, const String& Text) {
   TWinControl* grid = GridOf(this);
-  if (!grid) return;
+  if (!grid) return nullptr;
   delete editor_;
   editor_ = CreateEditControl(grid);
   editor_->FreeNotification(this);
-  editor_->SetText(Data ? String(static_cast<const char*>(Data)) : String());
+  editor_->SetText(Text);
   SetUpEditor(editor_, this, CellRect, CellAttr, CellStyle, MaxLength);
-  editor_->Cell = this;
   editor_->OnChange = OnChange;
-  editor_->WantReturns = WantReturns;
-  editor_->WantTabs = WantTabs;
-  editor_->SetVisible(true);
-  editor_->SetParent(grid);
+  return editor_;
+}
+
+template <class TEditor>
+void TEcTCEditorCell<TEditor>::PlaceEditor() {
+  editor_->SetParent(GridOf(this));
   editor_->HandleNeeded();
 }
 
-// Saves as the one-line editor does: the same copy of the text.
-void TEcTCCustomMemo::StopEditing(bool SaveValue, void* Data) {
-  TEcTCMemoEdit* e = editor_;
+// Both editors and both paths store by the same rule; the editor goes in every case.
+template <class TEditor>
+void TEcTCEditorCell<TEditor>::StopEditing(bool SaveValue, void* Data) {
+  TEditor* e = editor_;
   editor_ = nullptr;
   if (!e) return;
   struct Free {
-    TEcTCMemoEdit* e;
+    TEditor* e;
     ~Free() { delete e; }
   } free{e};
   e->Cell = nullptr;
-  if (SaveValue && Data) StoreCellText(e->Text(), MaxLength, true, Data);
+  if (SaveValue && Data) StoreCellText(e->Text(), MaxLength, DataIsASCIIZ(), Data);
 }
 
-void TEcTCCustomMemo::SaveEditedData(void* Data) {
-  if (editor_ && Data) StoreCellText(editor_->Text(), MaxLength, true, Data);
+template <class TEditor>
+void TEcTCEditorCell<TEditor>::SaveEditedData(void* Data) {
+  if (editor_ && Data) StoreCellText(editor_->Text(), MaxLength, DataIsASCIIZ(), Data);
 }
+
+template class TEcTCEditorCell<TEcTCStringEdit>;
+template class TEcTCEditorCell<TEcTCMemoEdit>;
