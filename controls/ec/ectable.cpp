@@ -851,90 +851,94 @@ const TNames kAdjustNames{"otaDefault",     "otaTopLeft",    "otaTopCenter",    
                           "otaCenterLeft",  "otaCenter",     "otaCenterRight",  "otaBottomLeft",
                           "otaBottomCenter", "otaBottomRight"};
 
-const TRegisterClass<TEcTableColors, void> regColors("TEcTableColors", {
-    Colour("Locked", &TEcTableColors::Locked, &TEcTableColors::SetLocked, clBtnFace),
-    Colour("LockedText", &TEcTableColors::LockedText, &TEcTableColors::SetLockedText, clWindowText),
-    Colour("ActiveFocused", &TEcTableColors::ActiveFocused, &TEcTableColors::SetActiveFocused, clHighlight),
-    Colour("ActiveFocusedText", &TEcTableColors::ActiveFocusedText, &TEcTableColors::SetActiveFocusedText,
-           clHighlightText),
-    Colour("ActiveUnfocused", &TEcTableColors::ActiveUnfocused, &TEcTableColors::SetActiveUnfocused, clHighlight),
-    Colour("ActiveUnfocusedText", &TEcTableColors::ActiveUnfocusedText, &TEcTableColors::SetActiveUnfocusedText,
-           clHighlightText),
-    Colour("Editing", &TEcTableColors::Editing, &TEcTableColors::SetEditing, clBtnFace),
-    Colour("EditingText", &TEcTableColors::EditingText, &TEcTableColors::SetEditingText, clWindowText),
-    Colour("Selected", &TEcTableColors::Selected, &TEcTableColors::SetSelected, clHighlight),
-    Colour("SelectedText", &TEcTableColors::SelectedText, &TEcTableColors::SetSelectedText, clHighlightText),
-});
-
-// Each pen of a set has its own starting look: every value is written.
+// A property written whatever its value.
 TPropInfo Always(TPropInfo p) {
   p.Write = [get = p.Get](TPersistent* o, TWriteContext&) -> std::optional<TFormValue> { return get(o); };
   return p;
 }
-
-const TRegisterClass<TEcGridPen, void> regPen("TEcGridPen", {
-    Always(Colour("NormalColor", &TEcGridPen::NormalColor, &TEcGridPen::SetNormalColor, clBtnShadow)),
-    Always(Colour("SecondColor", &TEcGridPen::SecondColor, &TEcGridPen::SetSecondColor, clBtnHighlight)),
-    Always(Enum("Style", &TEcGridPen::Style, &TEcGridPen::SetStyle,
-                {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}, psSolid)),
-    Always(Enum("Effect", &TEcGridPen::Effect, &TEcGridPen::SetEffect,
-                {"geNone", "geVertical", "geHorizontal", "geBoth", "ge3D"}, geBoth)),
-});
-
-const TRegisterClass<TEcGridPenSet, void> regPenSet("TEcGridPenSet", {
-    Object("NormalGrid", &TEcGridPenSet::NormalGrid),
-    Object("LockedGrid", &TEcGridPenSet::LockedGrid),
-    Object("CellWhenFocused", &TEcGridPenSet::CellWhenFocused),
-    Object("CellWhenUnfocused", &TEcGridPenSet::CellWhenUnfocused),
-});
-
-const TRegisterClass<TEcTable, TCustomControl> regTable("TEcTable", {
-    Colour("Color", &TControl::Color, &TControl::SetColor, clBtnFace),
-    Int("LockedRows", &TEcCustomTable::LockedRows, &TEcCustomTable::SetLockedRows, 1),
-    Int("LockedCols", &TEcCustomTable::LockedCols, &TEcCustomTable::SetLockedCols, 1),
-    Int("RowLimit", &TEcCustomTable::GetRowLimit, &TEcCustomTable::SetRowLimit, 10),
-    Int("TopRow", &TEcCustomTable::TopRow, &TEcCustomTable::SetTopRow, 1),
-    Int("LeftCol", &TEcCustomTable::LeftCol, &TEcCustomTable::SetLeftCol, 1),
-    Int("ActiveRow", &TEcCustomTable::ActiveRow, &TEcCustomTable::SetActiveRow, 1),
-    Int("ActiveCol", &TEcCustomTable::ActiveCol, &TEcCustomTable::SetActiveCol, 1),
-    Bool("OldRowColBehavior", &TEcCustomTable::OldRowColBehavior),
-    Enum("Access", &TEcCustomTable::Access, &TEcCustomTable::SetAccess, kAccessNames, otxNormal),
-    Enum("Adjust", &TEcCustomTable::Adjust, &TEcCustomTable::SetAdjust, kAdjustNames, otaCenterLeft),
-    Enum("BorderStyle", &TEcCustomTable::BorderStyle, &TEcCustomTable::SetBorderStyle,
-         {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}, bsSingle),
-    Colour("ColorUnused", &TEcCustomTable::ColorUnused, &TEcCustomTable::SetColorUnused, clWindow),
-    Object("Colors", &TEcCustomTable::Colors),
-    Object("GridPenSet", &TEcCustomTable::GridPenSet),
-    Ref("LockedRowsCell", &TEcCustomTable::LockedRowsCell, &TEcCustomTable::SetLockedRowsCell),
-    Set("Options", &TEcCustomTable::Options, &TEcCustomTable::SetOptions,
-        {"otoBrowseRow", "otoNoRowResizing", "otoNoColResizing", "otoTabToArrow", "otoEnterToArrow",
-         "otoAlwaysEditing", "otoNoSelection", "otoMouseDragSelect", "otoRowSelection", "otoColSelection",
-         "otoThumbTrack", "otoAllowColMoves", "otoAllowRowMoves"}),
-    Enum("ScrollBars", &TEcCustomTable::ScrollBars, &TEcCustomTable::SetScrollBars,
-         {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, ssBoth),
-    Event("OnActiveCellChanged", &TEcCustomTable::OnActiveCellChanged),
-    Event("OnActiveCellMoving", &TEcCustomTable::OnActiveCellMoving),
-    Event("OnBeginEdit", &TEcCustomTable::OnBeginEdit),
-    Event("OnClipboardCopy", &TEcCustomTable::OnClipboardCopy),
-    Event("OnClipboardCut", &TEcCustomTable::OnClipboardCut),
-    Event("OnClipboardPaste", &TEcCustomTable::OnClipboardPaste),
-    Event("OnColumnsChanged", &TEcCustomTable::OnColumnsChanged),
-    Event("OnDoneEdit", &TEcCustomTable::OnDoneEdit),
-    Event("OnEndEdit", &TEcCustomTable::OnEndEdit),
-    Event("OnEnteringColumn", &TEcCustomTable::OnEnteringColumn),
-    Event("OnEnteringRow", &TEcCustomTable::OnEnteringRow),
-    Event("OnGetCellAttributes", &TEcCustomTable::OnGetCellAttributes),
-    Event("OnGetCellData", &TEcCustomTable::OnGetCellData),
-    Event("OnLeavingColumn", &TEcCustomTable::OnLeavingColumn),
-    Event("OnLeavingRow", &TEcCustomTable::OnLeavingRow),
-    Event("OnLockedCellClick", &TEcCustomTable::OnLockedCellClick),
-    Event("OnPaintUnusedArea", &TEcCustomTable::OnPaintUnusedArea),
-    Event("OnResizeColumn", &TEcCustomTable::OnResizeColumn),
-    Event("OnResizeRow", &TEcCustomTable::OnResizeRow),
-    Event("OnRowsChanged", &TEcCustomTable::OnRowsChanged),
-    Event("OnSizeCellEditor", &TEcCustomTable::OnSizeCellEditor),
-    Event("OnTopLeftCellChanged", &TEcCustomTable::OnTopLeftCellChanged),
-    Event("OnTopLeftCellChanging", &TEcCustomTable::OnTopLeftCellChanging),
-    Event("OnUserCommand", &TEcCustomTable::OnUserCommand),
-});
 }  // namespace
+
+// The grid, its colours and pens, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcTable() {
+  const TRegisterClass<TEcTableColors, void> regColors("TEcTableColors", {
+      Colour("Locked", &TEcTableColors::Locked, &TEcTableColors::SetLocked, clBtnFace),
+      Colour("LockedText", &TEcTableColors::LockedText, &TEcTableColors::SetLockedText, clWindowText),
+      Colour("ActiveFocused", &TEcTableColors::ActiveFocused, &TEcTableColors::SetActiveFocused, clHighlight),
+      Colour("ActiveFocusedText", &TEcTableColors::ActiveFocusedText, &TEcTableColors::SetActiveFocusedText,
+             clHighlightText),
+      Colour("ActiveUnfocused", &TEcTableColors::ActiveUnfocused, &TEcTableColors::SetActiveUnfocused, clHighlight),
+      Colour("ActiveUnfocusedText", &TEcTableColors::ActiveUnfocusedText, &TEcTableColors::SetActiveUnfocusedText,
+             clHighlightText),
+      Colour("Editing", &TEcTableColors::Editing, &TEcTableColors::SetEditing, clBtnFace),
+      Colour("EditingText", &TEcTableColors::EditingText, &TEcTableColors::SetEditingText, clWindowText),
+      Colour("Selected", &TEcTableColors::Selected, &TEcTableColors::SetSelected, clHighlight),
+      Colour("SelectedText", &TEcTableColors::SelectedText, &TEcTableColors::SetSelectedText, clHighlightText),
+  });
+
+  // Each pen of a set has its own starting look: every value is written.
+  const TRegisterClass<TEcGridPen, void> regPen("TEcGridPen", {
+      Always(Colour("NormalColor", &TEcGridPen::NormalColor, &TEcGridPen::SetNormalColor, clBtnShadow)),
+      Always(Colour("SecondColor", &TEcGridPen::SecondColor, &TEcGridPen::SetSecondColor, clBtnHighlight)),
+      Always(Enum("Style", &TEcGridPen::Style, &TEcGridPen::SetStyle,
+                  {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}, psSolid)),
+      Always(Enum("Effect", &TEcGridPen::Effect, &TEcGridPen::SetEffect,
+                  {"geNone", "geVertical", "geHorizontal", "geBoth", "ge3D"}, geBoth)),
+  });
+
+  const TRegisterClass<TEcGridPenSet, void> regPenSet("TEcGridPenSet", {
+      Object("NormalGrid", &TEcGridPenSet::NormalGrid),
+      Object("LockedGrid", &TEcGridPenSet::LockedGrid),
+      Object("CellWhenFocused", &TEcGridPenSet::CellWhenFocused),
+      Object("CellWhenUnfocused", &TEcGridPenSet::CellWhenUnfocused),
+  });
+
+  const TRegisterClass<TEcTable, TCustomControl> regTable("TEcTable", {
+      Colour("Color", &TControl::Color, &TControl::SetColor, clBtnFace),
+      Int("LockedRows", &TEcCustomTable::LockedRows, &TEcCustomTable::SetLockedRows, 1),
+      Int("LockedCols", &TEcCustomTable::LockedCols, &TEcCustomTable::SetLockedCols, 1),
+      Int("RowLimit", &TEcCustomTable::GetRowLimit, &TEcCustomTable::SetRowLimit, 10),
+      Int("TopRow", &TEcCustomTable::TopRow, &TEcCustomTable::SetTopRow, 1),
+      Int("LeftCol", &TEcCustomTable::LeftCol, &TEcCustomTable::SetLeftCol, 1),
+      Int("ActiveRow", &TEcCustomTable::ActiveRow, &TEcCustomTable::SetActiveRow, 1),
+      Int("ActiveCol", &TEcCustomTable::ActiveCol, &TEcCustomTable::SetActiveCol, 1),
+      Bool("OldRowColBehavior", &TEcCustomTable::OldRowColBehavior),
+      Enum("Access", &TEcCustomTable::Access, &TEcCustomTable::SetAccess, kAccessNames, otxNormal),
+      Enum("Adjust", &TEcCustomTable::Adjust, &TEcCustomTable::SetAdjust, kAdjustNames, otaCenterLeft),
+      Enum("BorderStyle", &TEcCustomTable::BorderStyle, &TEcCustomTable::SetBorderStyle,
+           {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}, bsSingle),
+      Colour("ColorUnused", &TEcCustomTable::ColorUnused, &TEcCustomTable::SetColorUnused, clWindow),
+      Object("Colors", &TEcCustomTable::Colors),
+      Object("GridPenSet", &TEcCustomTable::GridPenSet),
+      Ref("LockedRowsCell", &TEcCustomTable::LockedRowsCell, &TEcCustomTable::SetLockedRowsCell),
+      Set("Options", &TEcCustomTable::Options, &TEcCustomTable::SetOptions,
+          {"otoBrowseRow", "otoNoRowResizing", "otoNoColResizing", "otoTabToArrow", "otoEnterToArrow",
+           "otoAlwaysEditing", "otoNoSelection", "otoMouseDragSelect", "otoRowSelection", "otoColSelection",
+           "otoThumbTrack", "otoAllowColMoves", "otoAllowRowMoves"}),
+      Enum("ScrollBars", &TEcCustomTable::ScrollBars, &TEcCustomTable::SetScrollBars,
+           {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, ssBoth),
+      Event("OnActiveCellChanged", &TEcCustomTable::OnActiveCellChanged),
+      Event("OnActiveCellMoving", &TEcCustomTable::OnActiveCellMoving),
+      Event("OnBeginEdit", &TEcCustomTable::OnBeginEdit),
+      Event("OnClipboardCopy", &TEcCustomTable::OnClipboardCopy),
+      Event("OnClipboardCut", &TEcCustomTable::OnClipboardCut),
+      Event("OnClipboardPaste", &TEcCustomTable::OnClipboardPaste),
+      Event("OnColumnsChanged", &TEcCustomTable::OnColumnsChanged),
+      Event("OnDoneEdit", &TEcCustomTable::OnDoneEdit),
+      Event("OnEndEdit", &TEcCustomTable::OnEndEdit),
+      Event("OnEnteringColumn", &TEcCustomTable::OnEnteringColumn),
+      Event("OnEnteringRow", &TEcCustomTable::OnEnteringRow),
+      Event("OnGetCellAttributes", &TEcCustomTable::OnGetCellAttributes),
+      Event("OnGetCellData", &TEcCustomTable::OnGetCellData),
+      Event("OnLeavingColumn", &TEcCustomTable::OnLeavingColumn),
+      Event("OnLeavingRow", &TEcCustomTable::OnLeavingRow),
+      Event("OnLockedCellClick", &TEcCustomTable::OnLockedCellClick),
+      Event("OnPaintUnusedArea", &TEcCustomTable::OnPaintUnusedArea),
+      Event("OnResizeColumn", &TEcCustomTable::OnResizeColumn),
+      Event("OnResizeRow", &TEcCustomTable::OnResizeRow),
+      Event("OnRowsChanged", &TEcCustomTable::OnRowsChanged),
+      Event("OnSizeCellEditor", &TEcCustomTable::OnSizeCellEditor),
+      Event("OnTopLeftCellChanged", &TEcCustomTable::OnTopLeftCellChanged),
+      Event("OnTopLeftCellChanging", &TEcCustomTable::OnTopLeftCellChanging),
+      Event("OnUserCommand", &TEcCustomTable::OnUserCommand),
+  });
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controls/ec/ecregister.h"
 #include "platform/formfile.h"
 #include "tests/controls/ec/ectable_fixture.h"
 
@@ -215,7 +216,13 @@ TEST(GridOptions, ForcedCombinations) {
   }
 }
 
-class GridStream : public GridTest {};
+class GridStream : public GridTest {
+protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    RegisterEcLibrary();
+  }
+};
 
 TEST_F(GridStream, WrittenToItsDescriptionAndReadBackIsTheSameGrid) {
   Make(9, 5);
