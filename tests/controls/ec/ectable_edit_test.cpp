@@ -117,6 +117,31 @@ TEST_F(GridEdit, TheFirstClickOnAnUnfocusedGridOnlyFocusesTheSecondEdits) {
   EXPECT_TRUE(Editor()->Focused());
 }
 
+TEST_F(GridEdit, AnEditEndedWhileTheFocusIsElsewhereLeavesTheGridUnfocused) {
+  auto* other = Place<TEdit>(form, form, 10, 300, 80, 22);
+  Show();
+  ASSERT_TRUE(grid->StartEditingState());
+  Pump();
+  ASSERT_TRUE(Editor()->Focused());
+  other->SetFocus();  // the editor stays while the focus is away
+  Pump();
+  EXPECT_TRUE(grid->InEditingState());
+  EXPECT_TRUE(grid->StopEditingState(true));
+  Pump();
+  EXPECT_TRUE(other->Focused());
+  EXPECT_TRUE(grid->TableState().Contains(otsUnfocused));
+  EXPECT_FALSE(grid->TableState().Contains(otsFocused));
+  // With the focus in the editor, ending the edit gives the grid the focus.
+  grid->SetFocus();
+  Pump();
+  ASSERT_TRUE(grid->StartEditingState());
+  Pump();
+  EXPECT_TRUE(grid->StopEditingState(false));
+  Pump();
+  EXPECT_TRUE(grid->Focused());
+  EXPECT_TRUE(grid->TableState().Contains(otsFocused));
+}
+
 TEST_F(GridEdit, OneLineEditorPassesRightAndLeftOnOnlyAtItsEnds) {
   text->AutoAdvanceLeftRight = true;
   Show();
