@@ -179,6 +179,7 @@ TEST_F(ScEditTest, RangeIsAppliedWhenTheFocusLeaves) {
     Pump();
     EXPECT_EQ(e->Text(), c.shown);
   }
+  Shot("sc_numericedit_left");
 }
 
 TEST_F(ScEditTest, ReadOnlyNumericEditRefusesPasteAndCut) {
@@ -461,5 +462,23 @@ TEST_F(ScMemoTest, WheelScrollsByLines) {
   Pump();
   EXPECT_EQ(first(), kWheelScrollLines);
 }
+
+TEST_F(ScMemoTest, EnterBreaksTheLineUnlessItMovesOn) {
+  auto* m = MakeMemo(1);
+  auto* next = Make<TScEdit>(10, 100);
+  Shot("sc_memo_enter");
+  m->SetFocus();
+  Pump();
+  m->SetSelStart(4);
+  QTest::keyClick(m->Widget(), Qt::Key_Return);
+  Pump();
+  EXPECT_EQ(m->Text(), "line\r\n 1");
+  m->SetTabOnEnter(true);
+  QTest::keyClick(m->Widget(), Qt::Key_Return);
+  Pump();
+  EXPECT_TRUE(next->Focused());
+  EXPECT_EQ(m->Text(), "line\r\n 1");
+}
+
 
 }  // namespace
