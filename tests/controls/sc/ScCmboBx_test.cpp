@@ -209,6 +209,27 @@ TEST_F(ScComboTest, FlatDropButtonWhileNeitherFocusedNorHovered) {
   EXPECT_EQ(At(img, c, 0, 0), clRed);
 }
 
+TEST_F(ScComboTest, EnterMovesOnAndTheControllerSetsTheButtons) {
+  auto* c = Make(csDropDown, {"Arial"});
+  auto* next = Place<TScEdit>(form, form, 10, 60, 100, 21);
+  auto* ctl = new TScFrameController(form);
+  ctl->SetFlatButtons(false);
+  ctl->SetFrameFlat(true);
+  c->SetFrameController(ctl);
+  next->SetFrameController(ctl);  // no FlatButtons there: the rest still arrives
+  EXPECT_FALSE(c->FlatButtons());
+  EXPECT_TRUE(c->FrameFlat());
+  EXPECT_TRUE(next->FrameFlat());
+
+  c->SetTabOnEnter(true);
+  Shot("sc_combo_tabonenter");
+  c->SetFocus();
+  Pump();
+  QTest::keyClick(c->Widget(), Qt::Key_Return);
+  Pump();
+  EXPECT_TRUE(next->Focused());
+}
+
 TEST_F(ScComboTest, ComboBoxFromADescription) {
   const char* kText = R"(object F: TForm
   Left = 0
