@@ -82,6 +82,21 @@ TEST_F(ScComboTest, BackspaceShortensTheSearchAndCompletesAgain) {
   EXPECT_EQ(c->SearchString(), "");
 }
 
+TEST_F(ScComboTest, TextSetByTheProgramIsCompletedToo) {
+  auto* c = Make(csDropDown, {"Arial", "Bookman"});
+  Shot("sc_combo_settext");
+  c->SetText("boo");
+  EXPECT_EQ(c->Text(), "Bookman");
+  EXPECT_EQ(c->ItemIndex(), 1);
+  EXPECT_EQ(c->SearchString(), "boo");
+  EXPECT_EQ(c->GetSelStart(), 3);
+  EXPECT_EQ(c->GetSelLength(), 4);
+  // Text that begins no item stays as set.
+  c->SetText("zz");
+  EXPECT_EQ(c->Text(), "zz");
+  EXPECT_EQ(c->ItemIndex(), -1);
+}
+
 TEST_F(ScComboTest, ListStyleSearchRestartsAfterAPause) {
   auto* c = Make(csDropDownList, {"Arial", "Arial Black", "Bookman", "Courier"});
   Shot("sc_combo_list");
