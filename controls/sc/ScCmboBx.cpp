@@ -399,7 +399,7 @@ void TScCustomComboBox::PaintFlatFrame() {
 bool TScCustomComboBox::DoMouseWheelDown(TShiftState, TPoint) {
   if (DroppedDown()) {
     int top = static_cast<int>(Perform(CB_GETTOPINDEX));
-    Perform(CB_SETTOPINDEX, static_cast<WPARAM>(std::min(top + kWheelScrollLines, Count() - 1)));
+    Perform(CB_SETTOPINDEX, static_cast<WPARAM>(std::min(top + WheelScrollLines(), Count() - 1)));
     return true;
   }
   if (ItemIndex() < Count() - 1) {
@@ -412,7 +412,7 @@ bool TScCustomComboBox::DoMouseWheelDown(TShiftState, TPoint) {
 bool TScCustomComboBox::DoMouseWheelUp(TShiftState, TPoint) {
   if (DroppedDown()) {
     int top = static_cast<int>(Perform(CB_GETTOPINDEX));
-    Perform(CB_SETTOPINDEX, static_cast<WPARAM>(std::max(top - kWheelScrollLines, 0)));
+    Perform(CB_SETTOPINDEX, static_cast<WPARAM>(std::max(top - WheelScrollLines(), 0)));
     return true;
   }
   if (ItemIndex() > 0) {

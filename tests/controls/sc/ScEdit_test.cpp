@@ -457,10 +457,10 @@ TEST_F(ScMemoTest, WheelScrollsByLines) {
   EXPECT_EQ(first(), 1);
   m->Perform(WM_MOUSEWHEEL, MAKELONG(MK_CONTROL, static_cast<WORD>(-WHEEL_DELTA)), 0);
   Pump();
-  EXPECT_EQ(first(), 1 + kWheelScrollLines);
+  EXPECT_EQ(first(), 1 + WheelScrollLines());
   m->Perform(WM_MOUSEWHEEL, MAKELONG(0, static_cast<WORD>(WHEEL_DELTA)), 0);
   Pump();
-  EXPECT_EQ(first(), kWheelScrollLines);
+  EXPECT_EQ(first(), WheelScrollLines());
 }
 
 TEST_F(ScMemoTest, EnterBreaksTheLineUnlessItMovesOn) {
