@@ -40,7 +40,7 @@ void TScCustomComboBox::SearchTimerTick(TObject*) {
 void TScCustomComboBox::SetDropDownWidth(int v) {
   if (v == dropDownWidth_) return;
   dropDownWidth_ = v;
-  if (HandleAllocated()) Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(v), 0);
+  Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(v), 0);
 }
 
 void TScCustomComboBox::CreateWnd() {

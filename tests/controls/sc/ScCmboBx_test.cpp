@@ -245,6 +245,15 @@ TEST_F(ScComboTest, EnterMovesOnAndTheControllerSetsTheButtons) {
   EXPECT_TRUE(next->Focused());
 }
 
+TEST_F(ScComboTest, DropDownWidthOutlivesTheWindow) {
+  auto* c = Make(csDropDownList, {"a"});
+  c->SetDropDownWidth(300);
+  EXPECT_EQ(c->Perform(CB_GETDROPPEDWIDTH), 300);
+  c->SetStyle(csDropDown);
+  c->RecreateWnd();
+  EXPECT_EQ(c->Perform(CB_GETDROPPEDWIDTH), 300);
+}
+
 TEST_F(ScComboTest, ComboBoxFromADescription) {
   const char* kText = R"(object F: TForm
   Left = 0
