@@ -5,7 +5,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "platform/forms.h"
 #include "tests/platform/winharness.h"
@@ -42,6 +44,29 @@ inline int RunModal(TCustomForm* dialog, const std::function<int()>& show, const
   watch.stop();
   return result;
 }
+
+// The operator's window, shown, as the owner of the dialog under test.
+class OwnerWindowTest : public winharness::WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Application->SetTitle("Vorlan Control");
+    owner = new TForm(nullptr);
+    owner->SetBounds(100, 80, 700, 500);
+    winharness::ShowAndWait(owner);
+  }
+  void TearDown() override {
+    delete owner;  // frees the dialogs it owns
+    WindowTest::TearDown();
+  }
+  // Centred within a pixel (halves are cut).
+  void ExpectCentredOnOwner(const TRect& bounds, const std::string& what) {
+    TRect o = owner->BoundsRect();
+    EXPECT_LE(std::abs((bounds.Left + bounds.Right) - (o.Left + o.Right)), 1) << what;
+    EXPECT_LE(std::abs((bounds.Top + bounds.Bottom) - (o.Top + o.Bottom)), 1) << what;
+  }
+  TForm* owner = nullptr;
+};
 
 // The focused control's widget takes the key, as the keyboard would give it.
 inline void PressKey(TCustomForm* dialog, Qt::Key key) {
