@@ -51,6 +51,8 @@ void TDialogPromptTimeForm::FormCreate(TObject*) {
   CancelButton->SetCaption(LoadStr(12403));
   SelectCurrentRadioButton->SetCaption(LoadStr(12405));
   SelectCustomRadioButton->SetCaption(LoadStr(12406));
+  // The frame differs between window systems: the client area fits the buttons.
+  SetClientHeight(OKButton->Top() + OKButton->Height() + 8);
   AdvanceStartupProgress();
 }
 

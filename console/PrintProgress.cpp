@@ -48,6 +48,8 @@ void TQRPrintProgressForm::FormCreate(TObject*) {
   CopyFixedText(DoneText, sizeof DoneText, LoadStr(7011));
   ProgressLabel->SetCaption(String("0") + "% " + DoneText);
   SetActiveControl(CancelButton);
+  // The frame differs between window systems: the client area fits the button.
+  SetClientHeight(CancelButton->Top() + CancelButton->Height() + 8);
   AdvanceStartupProgress();
 }
 

@@ -31,6 +31,8 @@ TProgressBarForm::~TProgressBarForm() {
 
 void TProgressBarForm::FormCreate(TObject*) {
   SetCaption(LoadStr(12800));
+  // The frame differs between window systems: the client area fits the bar.
+  SetClientHeight(ProgressBar->Top() + ProgressBar->Height() + 8);
   AdvanceStartupProgress();
 }
 
