@@ -97,9 +97,7 @@ TEST_F(DialogPromptTimeTest, EachShowingStartsOnTheCurrentTimeWithTheEditOff) {
     // The clock may pass a minute while the dialog opens.
     EXPECT_TRUE(shownMinutes == MinutesOfDay(before) || shownMinutes == MinutesOfDay(after))
         << round << ": " << shownMinutes;
-    const TRect o = owner->BoundsRect();
-    EXPECT_LE(std::abs((bounds.Left + bounds.Right) - (o.Left + o.Right)), 1) << "centred on its owner";
-    EXPECT_LE(std::abs((bounds.Top + bounds.Bottom) - (o.Top + o.Bottom)), 1) << "centred on its owner";
+    EXPECT_TRUE(consoletest::CentredOn(bounds, owner->BoundsRect())) << round;
   }
 }
 

@@ -56,9 +56,7 @@ TEST_F(PrintProgressTest, ShownForAReportAtNoughtPercentWithCancelFocused) {
   EXPECT_EQ(w->ActiveControl(), w->CancelButton);
   EXPECT_EQ(w->FormStyle(), fsStayOnTop);
   EXPECT_TRUE(w->BorderIcons().Empty());
-  const TRect b = w->BoundsRect(), o = owner->BoundsRect();
-  EXPECT_LE(std::abs((b.Left + b.Right) - (o.Left + o.Right)), 1);
-  EXPECT_LE(std::abs((b.Top + b.Bottom) - (o.Top + o.Bottom)), 1);
+  EXPECT_TRUE(consoletest::CentredOn(w->BoundsRect(), owner->BoundsRect()));
 }
 
 // A report that raised its progress asks for a refresh: the bar and the label

@@ -45,9 +45,7 @@ TEST_F(ProgressBarTest, MadeAsAWindowWithoutButtonsOnTopOfItsOwner) {
   EXPECT_TRUE(ProgressBarForm->BorderIcons().Empty());
   ProgressBarForm->Show();
   Pump();
-  const TRect b = ProgressBarForm->BoundsRect(), o = owner->BoundsRect();
-  EXPECT_LE(std::abs((b.Left + b.Right) - (o.Left + o.Right)), 1);
-  EXPECT_LE(std::abs((b.Top + b.Bottom) - (o.Top + o.Bottom)), 1);
+  EXPECT_TRUE(consoletest::CentredOn(ProgressBarForm->BoundsRect(), owner->BoundsRect()));
 }
 
 // Each step fills its share of the bar: half of four steps fills the left

@@ -5,7 +5,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "platform/forms.h"
 #include "tests/platform/winharness.h"
@@ -41,6 +44,14 @@ inline int RunModal(TCustomForm* dialog, const std::function<int()>& show, const
   int result = show();
   watch.stop();
   return result;
+}
+
+// A dialog centred on its owner: the centres agree to a pixel.
+inline ::testing::AssertionResult CentredOn(const TRect& inner, const TRect& outer) {
+  const int dx = (inner.Left + inner.Right) - (outer.Left + outer.Right);
+  const int dy = (inner.Top + inner.Bottom) - (outer.Top + outer.Bottom);
+  if (std::abs(dx) <= 1 && std::abs(dy) <= 1) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "centres differ by " << dx << "/2, " << dy << "/2";
 }
 
 // The focused control's widget takes the key, as the keyboard would give it.
