@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "platform/forms.h"
 #include "tests/platform/winharness.h"
 
@@ -45,6 +47,14 @@ inline int RunModal(TCustomForm* dialog, const std::function<int()>& show, const
   return result;
 }
 
+// A dialog centred on its owner: the centres agree to a pixel.
+inline ::testing::AssertionResult CentredOn(const TRect& inner, const TRect& outer) {
+  const int dx = (inner.Left + inner.Right) - (outer.Left + outer.Right);
+  const int dy = (inner.Top + inner.Bottom) - (outer.Top + outer.Bottom);
+  if (std::abs(dx) <= 1 && std::abs(dy) <= 1) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "centres differ by " << dx << "/2, " << dy << "/2";
+}
+
 // The operator's window, shown, as the owner of the dialog under test.
 class OwnerWindowTest : public winharness::WindowTest {
 protected:
@@ -59,11 +69,8 @@ protected:
     delete owner;  // frees the dialogs it owns
     WindowTest::TearDown();
   }
-  // Centred within a pixel (halves are cut).
   void ExpectCentredOnOwner(const TRect& bounds, const std::string& what) {
-    TRect o = owner->BoundsRect();
-    EXPECT_LE(std::abs((bounds.Left + bounds.Right) - (o.Left + o.Right)), 1) << what;
-    EXPECT_LE(std::abs((bounds.Top + bounds.Bottom) - (o.Top + o.Bottom)), 1) << what;
+    EXPECT_TRUE(CentredOn(bounds, owner->BoundsRect())) << what;
   }
   TForm* owner = nullptr;
 };
