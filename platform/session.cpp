@@ -115,14 +115,21 @@ void SetEndSessionHandler(std::function<void()> handler) {
   }
   if (signalPipe[0] < 0) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    ::fcntl(signalPipe[0], F_SETFL, O_NONBLOCK);
     ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
     notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
-      char buffer[16];
-      [[maybe_unused]] ssize_t n = ::read(signalPipe[0], buffer, sizeof buffer);
+      auto drain = [] {
+        char buffer[16];
+        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+      };
+      drain();
       if (handlerRunning || !endSessionHandler) return;
       handlerRunning = true;
       endSessionHandler();
+      // Requests that came while it ran are the same request.
+      drain();
       handlerRunning = false;
     });
   }
