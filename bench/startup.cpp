@@ -29,6 +29,58 @@ long ResidentKB(pid_t pid) {
   return -1;
 }
 
+struct Run {
+  double sessionMs = -1, shownMs = -1, totalMs = -1;
+  int status = -1;
+  long rssKB = -1;
+  int exitCode = -1;
+};
+
+// One start of the program, ended by SIGTERM once its window is shown.
+Run StartOnce(const fs::path& program) {
+  Run run;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return run;
+  const auto started = bench::Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("VR_STARTUP_TIMES", "1", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  FILE* in = fdopen(pipeFds[0], "r");
+  char line[512];
+  while (fgets(line, sizeof line, in)) {
+    unsigned long ms = 0;
+    int s = 0;
+    if (std::sscanf(line, "session %d %lu", &s, &ms) == 2) {
+      run.sessionMs = bench::Ms(bench::Clock::now() - started);
+      run.status = s;
+    } else if (std::sscanf(line, "shown %lu", &ms) == 1) {
+      run.shownMs = bench::Ms(bench::Clock::now() - started);
+      run.rssKB = ResidentKB(child);
+      break;
+    } else {
+      std::fputs(line, stderr);
+    }
+  }
+  kill(child, SIGTERM);
+  // The program says goodbye to the unit before it ends; stop reading.
+  while (fgets(line, sizeof line, in)) {
+  }
+  fclose(in);
+  int exitStatus = 0;
+  waitpid(child, &exitStatus, 0);
+  run.totalMs = bench::Ms(bench::Clock::now() - started);
+
+  run.exitCode = WIFEXITED(exitStatus) ? WEXITSTATUS(exitStatus) : -1;
+  return run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,53 +109,17 @@ int main(int argc, char** argv) {
   SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
   CloseSettingsRegistry();
 
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return 1;
-  const auto started = bench::Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeFds[1], 2);
-    close(pipeFds[0]);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("VR_STARTUP_TIMES", "1", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  const Run first = StartOnce(program);
+  const Run second = StartOnce(program);
+  for (const auto& [name, r] : {std::pair<const char*, const Run&>{"first start (settings and databases made)", first},
+                                 std::pair<const char*, const Run&>{"second start", second}}) {
+    std::printf("%s:\n", name);
+    std::printf("  session open (status %d): %.0f ms\n", r.status, r.sessionMs);
+    std::printf("  main window shown:       %.0f ms (goal < 1000 ms)\n", r.shownMs);
+    std::printf("  resident memory then:    %.1f MB (goal < 150 MB)\n", r.rssKB / 1024.0);
+    std::printf("  start to end after SIGTERM: %.0f ms, exit %d\n", r.totalMs, r.exitCode);
   }
-  close(pipeFds[1]);
-  FILE* in = fdopen(pipeFds[0], "r");
-  char line[512];
-  double sessionMs = -1, shownMs = -1;
-  int status = -1;
-  long rssKB = -1;
-  while (fgets(line, sizeof line, in)) {
-    unsigned long ms = 0;
-    int s = 0;
-    if (std::sscanf(line, "session %d %lu", &s, &ms) == 2) {
-      sessionMs = bench::Ms(bench::Clock::now() - started);
-      status = s;
-    } else if (std::sscanf(line, "shown %lu", &ms) == 1) {
-      shownMs = bench::Ms(bench::Clock::now() - started);
-      rssKB = ResidentKB(child);
-      break;
-    } else {
-      std::fputs(line, stderr);
-    }
-  }
-  kill(child, SIGTERM);
-  // The program says goodbye to the unit before it ends; stop reading.
-  while (fgets(line, sizeof line, in)) {
-  }
-  fclose(in);
-  int exitStatus = 0;
-  waitpid(child, &exitStatus, 0);
-  const double totalMs = bench::Ms(bench::Clock::now() - started);
-
-  std::printf("session open (status %d): %.0f ms\n", status, sessionMs);
-  std::printf("main window shown:       %.0f ms (goal < 1000 ms)\n", shownMs);
-  std::printf("resident memory then:    %.1f MB (goal < 150 MB)\n", rssKB / 1024.0);
-  std::printf("start to end after SIGTERM: %.0f ms, exit %d\n", totalMs,
-              WIFEXITED(exitStatus) ? WEXITSTATUS(exitStatus) : -1);
   std::error_code ec;
   fs::remove_all(home, ec);
-  return shownMs >= 0 && status == 0 ? 0 : 1;
+  return second.shownMs >= 0 && second.status == 0 ? 0 : 1;
 }
