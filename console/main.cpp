@@ -50,7 +50,7 @@ const SnapshotSeats& EngineSeatsView() {
 // Until the program's own message box is there: the plain one, with the
 // same icons and answers.
 int PlainMessageBox(const String& text, int icon, int buttons, int defaultButton) {
-  int flags = buttons == ButtonsYesNo ? MB_YESNO : MB_OK;
+  int flags = buttons == ButtonsYesNo ? static_cast<int>(MB_YESNO) : static_cast<int>(MB_OK);
   switch (icon) {
     case IconWarning: flags |= MB_ICONWARNING; break;
     case IconInformation: flags |= MB_ICONINFORMATION; break;

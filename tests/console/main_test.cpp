@@ -22,6 +22,8 @@
 #include "platform/controls.h"
 #include "platform/strings.h"
 #include "sim/centralunit.h"
+#include "tests/platform/winharness.h"
+#include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -463,6 +465,32 @@ TEST_F(MainWindow, ListRefreshesShowThePostedRowsAndCount) {
   EXPECT_EQ(form->ConferenceStatusBar->Panels()->Items(2)->Text(), "Inga delegat(er) på talarlistan");
   EXPECT_EQ(form->SpeakerListTable->GetRowLimit(), 2);
   EXPECT_EQ(form->SpeakerRowsShown, 0);
+}
+
+TEST_F(MainWindow, ShownWindowHasItsChannelsListsAndStatusBar) {
+  SettingsRegistry->WriteInteger(regstri::ReplyFunction, 0);
+  Create();
+  winharness::ShowAndWait(form);
+  auto rows = std::make_shared<std::vector<showdelegateintable>>(2);
+  CopyFixedText((*rows)[0].Name, sizeof(*rows)[0].Name, 95, "Anna Andersson");
+  CopyFixedText((*rows)[0].Organisation, sizeof(*rows)[0].Organisation, 31, "Norra");
+  CopyFixedText((*rows)[1].Name, sizeof(*rows)[1].Name, 95, "Bertil Berg");
+  form->RunEngineCall(Call(EngineCallCode::SpeakerListAdded, 2, 0, rows));
+  form->RunEngineCall(Call(EngineCallCode::ChannelSpeakerChanged, 1, 4711));
+  winharness::Pump();
+  const QImage image = winharness::Grab(form);
+  testsupport::SaveGrab(image, "main_window");
+  EXPECT_TRUE(form->ReplyListTable->Visible());
+  // The speaker table's first row shows its name in dark ink on the window colour.
+  const TPoint origin = form->SpeakerListTable->ClientToScreen(TPoint{0, 0});
+  const TPoint formOrigin = form->ClientToScreen(TPoint{0, 0});
+  const int x0 = origin.X - formOrigin.X + 32, y0 = origin.Y - formOrigin.Y + 21;
+  int dark = 0;
+  for (int y = y0; y < y0 + 18; ++y)
+    for (int x = x0; x < x0 + 120; ++x)
+      if (qGray(image.pixel(x, y)) < 100) ++dark;
+  EXPECT_GT(dark, 20);
+  EXPECT_EQ(form->AudioChannelOneUserShow->Text(), "00004711");
 }
 
 // ---------------------------------------------------------------- start checks
