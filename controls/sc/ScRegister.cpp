@@ -1,13 +1,20 @@
 // The library's published properties, for the window descriptions.
-#include <mutex>
+#include <climits>
 
 #include "controls/sc/ScButton.h"
+#include "controls/sc/ScCmboBx.h"
 #include "controls/sc/ScCommon.h"
+#include "controls/sc/ScEdit.h"
 #include "controls/sc/ScFrmCtl.h"
 #include "controls/sc/ScLabel.h"
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScPrgres.h"
 #include "controls/sc/ScToolbar.h"
+// Bit, menu and glyph buttons, radio group.
+#include "controls/sc/ScBitBtn.h"
+#include "controls/sc/ScMenuBtn.h"
+#include "controls/sc/ScRadChk.h"
+#include "controls/sc/ScRadGrp.h"
 #include "platform/formfile_text.h"
 #include "platform/typinfo_controls.h"
 
@@ -228,18 +235,226 @@ void RegisterScToolbar() {
   });
 }
 
+// ---- framed edits, memo and combo boxes
+
+// The frame settings, published once per layer class they extend; stored
+// only while the control's frame is its own.
+template <class Base>
+void RegisterFramed(const char* name) {
+  using F = TScFramed<Base>;
+  static const TRegisterClass<F, Base> framed(name, {
+      Colour("Color", &F::GetColor, &F::SetColor, clWindow).StoredWhen(&F::StoreColor),
+      Colour("FrameColor", &F::FrameColor, &F::SetFrameColor, clBtnShadow).StoredWhen(&F::NotUsingController),
+      Ref("FrameController", &F::FrameController, &F::SetFrameController),
+      Bool("FrameFlat", &F::FrameFlat, &F::SetFrameFlat).StoredWhen(&F::NotUsingController),
+      Enum("FrameFlatStyle", &F::FrameFlatStyle, &F::SetFrameFlatStyle, FrameStyleNames(), fsStatus)
+          .StoredWhen(&F::NotUsingController),
+      Enum("FrameFocusStyle", &F::FrameFocusStyle, &F::SetFrameFocusStyle, FrameStyleNames(), fsLowered)
+          .StoredWhen(&F::NotUsingController),
+      Set("FrameSides", &F::FrameSides, &F::SetFrameSides, SideNames(), AllSides).StoredWhen(&F::NotUsingController),
+      Enum("FrameStyle", &F::FrameStyle, &F::SetFrameStyle, FrameStyleNames(), fsFlat)
+          .StoredWhen(&F::NotUsingController),
+      Bool("FrameVisible", &F::FrameVisible, &F::SetFrameVisible).StoredWhen(&F::NotUsingController),
+      Bool("UseFrameController", &F::UseFrameController, &F::SetUseFrameController, true),
+      Event("OnMouseEnter", &F::OnMouseEnter),
+      Event("OnMouseLeave", &F::OnMouseLeave),
+  });
+}
+
+const TNames LeftRightNames = {"taLeftJustify", "taRightJustify"};
+
+void RegisterScEdit() {
+  RegisterFramed<TCustomMaskEdit>("TScFramedEdit");
+  using C = TScCustomEdit;
+  static const TRegisterClass<C, TScFramed<TCustomMaskEdit>> custom("TScCustomEdit", {
+      Enum("Alignment", &C::Alignment, &C::SetAlignment, LeftRightNames, taLeftJustify),
+      Bool("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter),
+  });
+  static const TRegisterClass<TScEdit, C> edit("TScEdit", {});
+  using N = TScNumericEdit;
+  static const TRegisterClass<N, TScEdit> numeric("TScNumericEdit", {
+      Enum("Alignment", &C::Alignment, &C::SetAlignment, LeftRightNames, taRightJustify),
+      Bool("CheckRange", &N::CheckRange, &N::SetCheckRange),
+      Bool("IntegersOnly", &N::IntegersOnly, &N::SetIntegersOnly, true),
+      Float("Max", &N::Max, &N::SetMax),
+      Float("Min", &N::Min, &N::SetMin),
+      Float("Value", &N::GetValue, &N::SetValue),
+      Text("DisplayFormat", &N::DisplayFormat, &N::SetDisplayFormat, ",0;(,0)"),
+  });
+  static const TRegisterClass<TScMaskEdit, C> mask("TScMaskEdit", {
+      Text("EditMask", &TScMaskEdit::EditMask, &TScMaskEdit::SetEditMask),
+  });
+  using X = TScExpandEdit;
+  static const TRegisterClass<X, TScEdit> expand("TScExpandEdit", {
+      // No stored default: always written.
+      Int("ExpandedWidth", &X::ExpandedWidth, &X::SetExpandedWidth, INT_MIN),
+      Enum("ExpandOn", &X::ExpandOn, &X::SetExpandOn, TNames{"etMouseButton2Click", "etFocus", "etNone"}, etNone),
+  });
+}
+
+void RegisterScMemo() {
+  RegisterFramed<TMemo>("TScFramedMemo");
+  using M = TScMemo;
+  static const TRegisterClass<M, TScFramed<TMemo>> memo("TScMemo", {
+      Bool("TabOnEnter", &M::TabOnEnter, &M::SetTabOnEnter),
+      Event("OnLineColChange", &M::OnLineColChange),
+      Event("OnClipboardChange", &M::OnClipboardChange),
+      Event("OnMouseWheelDown", &M::OnMouseWheelDown),
+      Event("OnMouseWheelUp", &M::OnMouseWheelUp),
+  });
+  static const TRegisterClass<TScRichEdit, M> rich("TScRichEdit", {});
+}
+
+void RegisterScCmboBx() {
+  RegisterFramed<TCustomComboBox>("TScFramedComboBox");
+  using C = TScCustomComboBox;
+  static const TRegisterClass<C, TScFramed<TCustomComboBox>> custom("TScCustomComboBox", {
+      Bool("AllowEdit", &C::AllowEdit, &C::SetAllowEdit, true),
+      Bool("BeepOnInvalidKey", &C::BeepOnInvalidKey, &C::SetBeepOnInvalidKey, true),
+      Int("DropDownWidth", &C::DropDownWidth, &C::SetDropDownWidth),
+      Bool("FlatButtons", &C::FlatButtons, &C::SetFlatButtons, true).StoredWhen(&C::NotUsingController),
+      Bool("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter),
+      Event("OnCloseUp", &C::OnCloseUp),
+      Event("OnMatch", &C::OnMatch),
+      Event("OnNotInList", &C::OnNotInList),
+  });
+  static const TRegisterClass<TScComboBox, C> combo("TScComboBox", {});
+  using F = TScFontComboBox;
+  static const TNames FontStyleNames = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+  static const TRegisterClass<F, C> font("TScFontComboBox", {
+      Enum("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle,
+           TNames{"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
+           csOwnerDrawVariable),
+      Bool("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted, true),
+      Enum("FontDevice", &F::FontDevice, &F::SetFontDevice, TNames{"fdScreen", "fdPrinter"}),
+      Enum("FontType", &F::FontType, &F::SetFontType, TNames{"ftAll", "ftTrueType", "ftFixedPitch", "ftPrinter"}),
+      Enum("ShowStyle", &F::ShowStyle, &F::SetShowStyle,
+           TNames{"ssFontName", "ssFontSample", "ssFontNameAndSample"}),
+      Int("FontSize", &F::FontSize, &F::SetFontSize, 8),
+      Set("FontStyle", &F::FontStyle, &F::SetFontStyle, FontStyleNames),
+      Text("FontName", &F::GetFontName, &F::SetFontName),
+  });
+}
+
+// ---- Bit, menu and glyph buttons, radio group.
+
+const TNames BitBtnKindNames = {"bkCustom", "bkOK",    "bkCancel", "bkHelp",   "bkYes", "bkNo",
+                                "bkClose",  "bkAbort", "bkRetry",  "bkIgnore", "bkAll"};
+const TNames ButtonLayoutNames = {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"};
+const TNames CheckBoxStateNames = {"cbUnchecked", "cbChecked", "cbGrayed"};
+
+void RegisterScBitBtn() {
+  using B = TScBitBtn;
+  static const TRegisterClass<B, TScButton> bit("TScBitBtn", {
+      CaptionProp().StoredWhen(&B::IsCaptionStored),
+      Bool("Cancel", &TScButton::Cancel, &TScButton::SetCancel).StoredWhen(&B::IsCustomKind),
+      Bool("Default", &TScButton::Default, &TScButton::SetDefault).StoredWhen(&B::IsCustomKind),
+      Int("ModalResult", &TScButton::ModalResult, &TScButton::SetModalResult).StoredWhen(&B::IsCustomKind),
+      Object("Glyph", &B::Glyph).StoredWhen(&B::IsCustomKind),
+      Int("NumGlyphs", &B::NumGlyphs, &B::SetNumGlyphs, 1).StoredWhen(&B::IsCustomKind),
+      Enum("Kind", &B::GetKind, &B::SetKind, BitBtnKindNames, bkCustom),
+      Enum("Layout", &B::Layout, &B::SetLayout, ButtonLayoutNames, blGlyphLeft),
+      Int("Margin", &B::Margin, &B::SetMargin, 2),
+      Int("Spacing", &B::Spacing, &B::SetSpacing, 4),
+  });
+  using M = TScMenuButton;
+  static const TRegisterClass<M, B> menu("TScMenuButton", {
+      Int("Width", &TControl::Width, &TControl::SetWidth, 110),
+      Ref("DropDownMenu", &M::DropDownMenu, &M::SetDropDownMenu),
+      Bool("ShowArrow", &M::ShowArrow, &M::SetShowArrow, true),
+      Event("OnDropDown", &M::OnDropDown),
+  });
+  using T = TScMenuToolbarButton;
+  static const TRegisterClass<T, TScToolbarButton> toolbarMenu("TScMenuToolbarButton", {
+      Int("Width", &TControl::Width, &TControl::SetWidth, 40),
+      Int("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin, 2),
+      Ref("DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu),
+      Bool("ShowArrow", &T::ShowArrow, &T::SetShowArrow, true),
+      Event("OnDropDown", &T::OnDropDown),
+  });
+}
+
+void RegisterScRadChk() {
+  using G = TScCustomGlyphButton;
+  using C = TScCustomButton;
+  static const TRegisterClass<G, C> glyph("TScCustomGlyphButton", {
+      ParentColorOn(),
+      CaptionProp(),
+      Enum("Alignment", &G::Alignment, &G::SetAlignment, LeftRightNames, taRightJustify),
+      Enum("AlignmentVertical", &C::AlignmentVertical, &C::SetAlignmentVertical, AlignmentVerticalNames(), avCenter),
+      Bool("Checked", &G::GetChecked, &G::SetChecked),
+      Object("CustomGlyphs", &G::CustomGlyphs),
+      Bool("UseCustomGlyphs", &G::UseCustomGlyphs, &G::SetUseCustomGlyphs),
+      Bool("Transparent", &G::Transparent, &G::SetTransparent),
+      Colour("TransparentColor", &G::TransparentColor, &G::SetTransparentColor, clOlive),
+      Colour("WinMaskColor", &G::WinMaskColor, &G::SetWinMaskColor, clTeal),
+      Bool("TabOnEnter", &G::TabOnEnter, &G::SetTabOnEnter),
+      Enum("TextStyle", &C::TextStyle, &C::SetTextStyle, TextStyleNames(), tsNormal),
+      Bool("LightTextStyle", &C::LightTextStyle, &C::SetLightTextStyle),
+      Colour("HighlightColor", &C::HighlightColor, &C::SetHighlightColor, clBtnHighlight),
+      Colour("ShadowColor", &C::ShadowColor, &C::SetShadowColor, clBtnShadow),
+      Int("ShadowDepth", &C::ShadowDepth, &C::SetShadowDepth, 2),
+      Event("OnMouseEnter", &C::OnMouseEnter),
+      Event("OnMouseLeave", &C::OnMouseLeave),
+  });
+  static const TRegisterClass<TScRadioButton, G> radio("TScRadioButton", {
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false),
+  });
+  using K = TScCustomCheckBox;
+  static const TRegisterClass<K, G> customCheck("TScCustomCheckBox", {
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true),
+      Bool("AllowGrayed", &K::AllowGrayed, &K::SetAllowGrayed),
+      Enum("State", &K::State, &K::SetState, CheckBoxStateNames, cbUnchecked),
+  });
+  static const TRegisterClass<TScCheckBox, K> check("TScCheckBox", {});
+}
+
+void RegisterScRadGrp() {
+  using R = TScCustomRadioGroup;
+  static const TRegisterClass<R, TScCustomGroupBox> custom("TScCustomRadioGroup", {
+      Int("Height", &TControl::Height, &TControl::SetHeight, 105),
+      Object("Items", &R::Items),
+      Int("ItemIndex", &R::ItemIndex, &R::SetItemIndex, -1),
+      Int("Columns", &R::Columns, &R::SetColumns, 1),
+      Object("ItemFont", &R::ItemFont),
+      Int("ItemHeight", &R::ItemHeight, &R::SetItemHeight, 17),
+      Int("VerticalSpacing", &R::VerticalSpacing, &R::SetVerticalSpacing, 3),
+      Int("StartXPos", &R::StartXPos, &R::SetStartXPos, 8),
+      Int("StartYPos", &R::StartYPos, &R::SetStartYPos, 2),
+      Enum("TextStyle", &R::TextStyle, &R::SetTextStyle, TextStyleNames(), tsNormal),
+      Bool("LightTextStyle", &R::LightTextStyle, &R::SetLightTextStyle),
+      Colour("HighlightColor", &R::HighlightColor, &R::SetHighlightColor, clBtnHighlight),
+      Colour("ShadowColor", &R::ShadowColor, &R::SetShadowColor, clBtnShadow),
+      Int("ShadowDepth", &R::ShadowDepth, &R::SetShadowDepth, 2),
+      Object("CustomGlyphs", &R::CustomGlyphs),
+      Bool("UseCustomGlyphs", &R::UseCustomGlyphs, &R::SetUseCustomGlyphs),
+      Colour("TransparentColor", &R::TransparentColor, &R::SetTransparentColor, clOlive),
+      Colour("WinMaskColor", &R::WinMaskColor, &R::SetWinMaskColor, clTeal),
+      Bool("TabOnEnter", &R::TabOnEnter, &R::SetTabOnEnter),
+  });
+  static const TRegisterClass<TScRadioGroup, R> group("TScRadioGroup", {});
+}
+
+// ---- End of bit, menu and glyph buttons, radio group.
+
 }  // namespace
 
-// Each unit's classes register from here, so that a class named only in a
-// window description is still linked in.
+// Each unit's classes register from here, once, through the layer's hook, so
+// that a class named only in a window description is still linked in.
 void RegisterScClasses() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  RegisterClassLibrary("Sc", [] {
     RegisterScLabel();
     RegisterScPrgres();
     RegisterScPanel();
     RegisterScFrmCtl();
     RegisterScButton();
     RegisterScToolbar();
+    RegisterScEdit();
+    RegisterScMemo();
+    RegisterScCmboBx();
+    // Bit, menu and glyph buttons, radio group.
+    RegisterScBitBtn();
+    RegisterScRadChk();
+    RegisterScRadGrp();
   });
 }
