@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "console/OurMessageBox.h"
+#include "console/splash.h"
 #include "controls/sc/ScToolbar.h"
 #include "database/DataModule1.h"
 #include "engine/commthrd.h"
@@ -18,7 +20,6 @@
 TMainForm* MainForm = nullptr;
 std::atomic<bool> CentralUnitPortFailed{false};
 int CentralUnitPortNumber = 1;
-std::function<void()> SplashProgressStep;
 String MainAppDir;
 
 SeatInfoStore& SeatInfo() {
@@ -47,8 +48,8 @@ const SnapshotSeats& EngineSeatsView() {
   return seats;
 }
 
-// Until the program's own message box is there: the plain one, with the
-// same icons and answers.
+// Before the program's own message box exists: the plain one, with the same
+// icons and answers.
 int PlainMessageBox(const String& text, int icon, int buttons, int defaultButton) {
   int flags = buttons == ButtonsYesNo ? static_cast<int>(MB_YESNO) : static_cast<int>(MB_OK);
   switch (icon) {
@@ -67,6 +68,7 @@ MainMessageBoxFunction MainMessageBox;
 
 int ShowMainMessage(const String& text, int icon, int buttons, int defaultButton) {
   if (MainMessageBox) return MainMessageBox(text, icon, buttons, defaultButton);
+  if (MessageBoxForm) return MessageBoxForm->ShowMessageBox(text, icon, buttons, defaultButton, MessageBoxTitle);
   return PlainMessageBox(text, icon, buttons, defaultButton);
 }
 
@@ -126,6 +128,7 @@ void TMainForm::SetStatusPanel(int panel, const String& text) {
 
 void TMainForm::FormCreate(TObject*) {
   // 1. The message box, the application's message hook, the 100 ms timer.
+  if (!MessageBoxForm) MessageBoxForm = new TMessageBoxForm(nullptr);
   Application->OnMessage = [this](TMessage& Msg, bool& Handled) { ApplicationMessage(Msg, Handled); };
   MainFormTimer->SetInterval(100);
 
@@ -294,7 +297,7 @@ void TMainForm::FormCreate(TObject*) {
   CallQueueThread->TickTimer()->SetEnabled(true);
 
   // 25.
-  if (Application->Tag != 0 && SplashProgressStep) SplashProgressStep();
+  AdvanceStartupProgress();
   PopupWindow = nullptr;
 }
 
@@ -390,6 +393,8 @@ void TMainForm::FormDestroy(TObject*) {
   DatabaseList = nullptr;
   if (MediaPlayer) MediaPlayer->Close();
   if (Application->OnMessage) Application->OnMessage = nullptr;
+  delete MessageBoxForm;
+  MessageBoxForm = nullptr;
 }
 
 void TMainForm::MainFormTimerTimer(TObject*) {

@@ -297,12 +297,10 @@ public:
 // Null while no seat plan is loaded.
 extern VoteSeatPlan* LoadedVoteSeatPlan;
 
-// The program's message box: text, icon (5 stop, 4 question, 2 information,
-// 1 warning), button set (0 OK, 2 Ja/Nej), default button; answers 1 OK,
-// 6 Ja, 7 Nej.
+// The program's message box (MessageBoxForm): text, icon (5 stop, 4 question,
+// 2 information, 1 warning), button set (0 OK, 2 Ja/Nej), default button;
+// answers 1 OK, 6 Ja, 7 Nej. A test may answer in its place.
 using MainMessageBoxFunction =
     std::function<int(const String& text, int icon, int buttons, int defaultButton)>;
 extern MainMessageBoxFunction MainMessageBox;
 int ShowMainMessage(const String& text, int icon, int buttons, int defaultButton);
-// One part more on the start-up splash while it counts.
-extern std::function<void()> SplashProgressStep;

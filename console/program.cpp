@@ -6,6 +6,7 @@
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
 #include "console/main.h"
+#include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
 #include "engine/regstri.h"
@@ -95,7 +96,12 @@ int RunProgram(int argc, char** argv) {
   if (!RunStartChecks(instance, title)) return 0;
 
   try {
-    // 7. The splash with its 19 parts comes with the splash window.
+    // 7. The splash with its 19 parts, painted at once.
+    SplashForm = new TSplashForm(Application);
+    SplashForm->StartProgramScProgressBar->SetTotalParts(19);
+    SplashForm->StartProgramScProgressBar->SetPartsComplete(0);
+    SplashForm->Show();
+    SplashForm->Repaint();
     Application->Tag = 1;
 
     // 8. The windows and data modules in their order.
@@ -111,9 +117,7 @@ int RunProgram(int argc, char** argv) {
       return ShowMainMessage(text, icon, buttons, def);
     };
     DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
-    DM1->SplashStep = [] {
-      if (Application->Tag != 0 && SplashProgressStep) SplashProgressStep();
-    };
+    DM1->SplashStep = [] { AdvanceStartupProgress(); };
     DM1->DataModuleCreate();
 
     DM2 = new TDM2(Application);
@@ -149,7 +153,9 @@ int RunProgram(int argc, char** argv) {
     Application->ShowException(e);
   }
   SetEndSessionHandler(nullptr);
-  // The main window is freed by its closing; what remains goes now.
+  // 10. The splash; the main window is freed by its closing, what remains goes now.
+  delete SplashForm;
+  SplashForm = nullptr;
   delete MainForm;
   delete CameraSettingForm;
   delete DM2;
