@@ -446,9 +446,11 @@ void TDBGrid::Paint() {
       int cy = 1 + (k + 1) * (h + 1) + h / 2;
       c->Brush()->SetColor(clBlack);
       c->Pen()->SetColor(clBlack);
-      if (ds->State() == dsInsert)
-        c->TextOut(2, cy - h / 2 + 2, "*");
-      else if (ds->State() == dsEdit)
+      if (ds->State() == dsInsert) {
+        c->Brush()->SetStyle(bsClear);
+        c->TextOut(3, cy - h / 2 + 2, "*");
+        c->Brush()->SetStyle(bsSolid);
+      } else if (ds->State() == dsEdit)
         c->FillRect(TRect{4, cy - 4, 6, cy + 5});
       else
         c->Polygon({Point(3, cy - 4), Point(7, cy), Point(3, cy + 4)});
