@@ -5,6 +5,7 @@
 
 #include "platform/forms.h"
 #include "platform/frame3d.h"
+#include "platform/timerclock.h"
 #include "platform/typinfo_controls.h"
 
 // ---------------------------------------------------------------- TShape
@@ -60,7 +61,7 @@ struct TTimer::Impl {
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), d_(std::make_unique<Impl>()) { UpdateTimer(); }
 
-TTimer::~TTimer() = default;
+TTimer::~TTimer() { timerclock::Disarm(this); }
 
 void TTimer::SetEnabled(bool v) {
   if (v == enabled_) return;
@@ -75,19 +76,29 @@ void TTimer::SetInterval(unsigned v) {
 }
 
 void TTimer::UpdateTimer() {
-  if (!enabled_ || interval_ == 0) {
+  auto fire = [this] {
+    try {
+      Timer();
+    } catch (...) {
+      Application->HandleException(this);
+    }
+  };
+  const bool running = enabled_ && interval_ != 0;
+  if (timerclock::Installed()) {
+    if (d_->timer) d_->timer->stop();
+    if (running)
+      timerclock::Arm(this, interval_, fire);
+    else
+      timerclock::Disarm(this);
+    return;
+  }
+  if (!running) {
     if (d_->timer) d_->timer->stop();
     return;
   }
   if (!d_->timer) {
     d_->timer = std::make_unique<QTimer>();
-    QObject::connect(d_->timer.get(), &QTimer::timeout, d_->timer.get(), [this] {
-      try {
-        Timer();
-      } catch (...) {
-        Application->HandleException(this);
-      }
-    });
+    QObject::connect(d_->timer.get(), &QTimer::timeout, d_->timer.get(), fire);
   }
   d_->timer->start(static_cast<int>(interval_));
 }

@@ -8,6 +8,7 @@
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScPrgres.h"
 #include "controls/sc/ScToolbar.h"
+#include "controls/sc/ScTrkBar.h"
 #include "platform/formfile_text.h"
 #include "platform/typinfo_controls.h"
 
@@ -228,6 +229,36 @@ void RegisterScToolbar() {
   });
 }
 
+
+// ---- track bar
+void RegisterScTrkBar() {
+  using T = TScTrackBar;
+  static const TRegisterClass<T, TCustomControl> bar("TScTrackBar", {
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true),
+      ParentColorOn(),
+      Int("Max", &T::Max, &T::SetMax, 10),
+      Int("Min", &T::Min, &T::SetMin),
+      Enum("Orientation", &T::Orientation, &T::SetOrientation, OrientationNames()),
+      Object("CustomThumb", &T::CustomThumb),
+      Int("PageSize", &T::PageSize, &T::SetPageSize, 1),
+      Enum("PointerType", &T::PointerType, &T::SetPointerType, PointerTypeNames()),
+      Int("Position", &T::Position, &T::SetPosition),
+      Bool("ShowFocusRect", &T::ShowFocusRect, &T::SetShowFocusRect, true),
+      Bool("ShowTicks", &T::ShowTicks, &T::SetShowTicks, true),
+      Bool("TabOnEnter", &T::TabOnEnter, &T::SetTabOnEnter),
+      Enum("ThumbStyle", &T::ThumbStyle, &T::SetThumbStyle, ThumbStyleNames(), tsPointer),
+      Enum("TickStyle", &T::TickStyle, &T::SetTickStyle, TickStyleNames()),
+      Colour("TrackColor", &T::TrackColor, &T::SetTrackColor, clWhite),
+      Enum("TrackFrame", &T::TrackFrame, &T::SetTrackFrame, FrameStyleNames(), fsLowered),
+      Colour("TrackFrameColor", &T::TrackFrameColor, &T::SetTrackFrameColor, clBtnShadow),
+      Int("TrackOffset", &T::TrackOffset, &T::SetTrackOffset, 20),
+      Int("TrackWidth", &T::TrackWidth, &T::SetTrackWidth, 8),
+      Event("OnChange", &T::OnChange),
+      Event("OnChanging", &T::OnChanging),
+      Event("OnDrawTick", &T::OnDrawTick),
+  });
+}
+
 }  // namespace
 
 // Each unit's classes register from here, so that a class named only in a
@@ -241,5 +272,6 @@ void RegisterScClasses() {
     RegisterScFrmCtl();
     RegisterScButton();
     RegisterScToolbar();
+    RegisterScTrkBar();
   });
 }
