@@ -7,6 +7,7 @@
 #include "controls/sc/ScLabel.h"
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScPrgres.h"
+#include "controls/sc/ScSpnEdt.h"
 #include "controls/sc/ScToolbar.h"
 #include "controls/sc/ScTrkBar.h"
 #include "platform/formfile_text.h"
@@ -230,6 +231,47 @@ void RegisterScToolbar() {
 }
 
 
+// ---- rapid-fire and spin buttons, spinner
+void RegisterScSpnEdt() {
+  using R = TScRapidFireButton;
+  static const TRegisterClass<R, TSpeedButton> rapid("TScRapidFireButton", {
+      Int("InitialDelay", &R::InitialDelay, &R::SetInitialDelay, WORD{400}),
+      Int("Delay", &R::Delay, &R::SetDelay, WORD{100}),
+  });
+  using S = TScSpinButtons;
+  static const TRegisterClass<S, TWinControl> spin("TScSpinButtons", {
+      ParentColorOn(),
+      Enum("Direction", &S::Direction, &S::SetDirection, SpinDirectionNames()),
+      Bool("Enabled", &S::GetAllEnabled, &S::SetAllEnabled, true),
+      Bool("Flat", &S::Flat, &S::SetFlat),
+      Ref("FocusControl", &S::FocusControl, &S::SetFocusControl),
+      Int("NumGlyphsUpRight", &S::GetUpRightNumGlyphs, &S::SetUpRightNumGlyphs, 2),
+      Int("NumGlyphsDownLeft", &S::GetDownLeftNumGlyphs, &S::SetDownLeftNumGlyphs, 2),
+      Enum("Orientation", &S::Orientation, &S::SetOrientation, OrientationNames(), orVertical),
+      Event("OnDownLeftClick", &S::OnDownLeftClick),
+      Event("OnUpRightClick", &S::OnUpRightClick),
+  });
+  using P = TScSpinner;
+  static const TRegisterClass<P, TCustomControl> spinner("TScSpinner", {
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true),
+      Int("ButtonWidth", &P::ButtonWidth, &P::SetButtonWidth, 17),
+      Bool("CheckRange", &P::CheckRange, &P::SetCheckRange),
+      Bool("Enabled", &P::GetAllEnabled, &P::SetAllEnabled, true),
+      Bool("Flat", &P::Flat, &P::SetFlat, true),
+      Colour("FrameColor", &P::FrameColor, &P::SetFrameColor, clBtnShadow),
+      Int("Increment", &P::Increment, &P::SetIncrement, 1),
+      Int("Max", &P::Max, &P::SetMax, 100),
+      Int("Min", &P::Min, &P::SetMin),
+      Int("NumGlyphsMinus", &P::NumGlyphsMinus, &P::SetNumGlyphsMinus, 2),
+      Int("NumGlyphsPlus", &P::NumGlyphsPlus, &P::SetNumGlyphsPlus, 2),
+      Int("PageSize", &P::PageSize, &P::SetPageSize, 10),
+      Bool("TabOnEnter", &P::TabOnEnter, &P::SetTabOnEnter),
+      Int("Value", &P::Value, &P::SetValue),
+      Event("OnChange", &P::OnChange),
+      Event("OnChanging", &P::OnChanging),
+  });
+}
+
 // ---- track bar
 void RegisterScTrkBar() {
   using T = TScTrackBar;
@@ -272,6 +314,7 @@ void RegisterScClasses() {
     RegisterScFrmCtl();
     RegisterScButton();
     RegisterScToolbar();
+    RegisterScSpnEdt();
     RegisterScTrkBar();
   });
 }

@@ -1,0 +1,272 @@
+// Rapid-fire buttons on a test clock, the spin buttons' layout, glyphs,
+// keys and focus, and the spinner.
+#include <QTest>
+
+#include "controls/sc/ScSpnEdt.h"
+#include "platform/timerclock.h"
+#include "platform/stdctrls.h"
+#include "tests/controls/sc/schost.h"
+
+namespace {
+
+using winharness::Place;
+
+class ScSpnEdtTest : public schost::HostTest {
+protected:
+  static QPoint Pos(TControl* c, int x, int y) { return winharness::Target(c, Point(x, y)).second; }
+  static QWidget* Under(TControl* c) { return winharness::Target(c, Point(0, 0)).first; }
+  void Press(TControl* c, int x = 5, int y = 5) {
+    QTest::mousePress(Under(c), Qt::LeftButton, Qt::NoModifier, Pos(c, x, y));
+  }
+  void Release(TControl* c, int x = 5, int y = 5) {
+    QTest::mouseRelease(Under(c), Qt::LeftButton, Qt::NoModifier, Pos(c, x, y));
+  }
+  timerclock::TTestClock clock;
+};
+
+// ---- rapid-fire button
+
+class RapidFireTest : public ScSpnEdtTest {
+protected:
+  void SetUp() override {
+    ScSpnEdtTest::SetUp();
+    button = Place<TScRapidFireButton>(form, form, 20, 20, 23, 22);
+    button->OnClick = [this](TObject*) { clicks.push_back(clock.Now()); };
+    winharness::ShowAndWait(form);
+  }
+  TScRapidFireButton* button = nullptr;
+  std::vector<unsigned long long> clicks;  // when each click came
+};
+
+TEST_F(RapidFireTest, HeldItClicksAt400Then500And600AndOnceMoreOnRelease) {
+  Press(button);
+  clock.Advance(650);
+  EXPECT_EQ(clicks, (std::vector<unsigned long long>{400, 500, 600}));
+  Release(button);
+  EXPECT_EQ(clicks, (std::vector<unsigned long long>{400, 500, 600, 650}));
+  clock.Advance(1000);  // released: the timer is quiet
+  EXPECT_EQ(clicks.size(), 4u);
+}
+
+TEST_F(RapidFireTest, AShortPressClicksOnceAndTheNextHoldStartsWithTheLongDelayAgain) {
+  Press(button);
+  clock.Advance(399);
+  Release(button);
+  EXPECT_EQ(clicks, std::vector<unsigned long long>{399});
+  Press(button);
+  clock.Advance(450);
+  EXPECT_EQ(clicks, (std::vector<unsigned long long>{399, 799}));
+  Release(button);
+}
+
+TEST_F(RapidFireTest, DraggedOffItStopsClickingAndBackOnItResumes) {
+  Press(button);
+  clock.Advance(400);
+  QTest::mouseMove(Under(button), Pos(button, 60, 5));
+  clock.Advance(300);
+  EXPECT_EQ(clicks, std::vector<unsigned long long>{400});
+  QTest::mouseMove(Under(button), Pos(button, 5, 5));
+  clock.Advance(100);
+  EXPECT_EQ(clicks, (std::vector<unsigned long long>{400, 800}));
+  Release(button, 60, 5);  // released off the button: no ordinary click
+  EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(RapidFireTest, AnErrorFromARepeatedClickStopsTheTimerAndReachesTheApplication) {
+  int calls = 0;
+  button->OnClick = [&](TObject*) {
+    ++calls;
+    throw Exception("Platsen finns redan");
+  };
+  Press(button);
+  clock.Advance(1000);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(exceptions, std::vector<std::string>{"Platsen finns redan"});
+  EXPECT_FALSE(button->RepeatTimer()->Enabled());
+  Release(button, 60, 5);
+}
+
+TEST_F(RapidFireTest, WithoutRepeatingItClicksOnlyOnRelease) {
+  button->SetRepeating(false);
+  Press(button);
+  clock.Advance(1000);
+  Release(button);
+  EXPECT_EQ(clicks, std::vector<unsigned long long>{1000});
+}
+
+// ---- spin buttons
+
+TEST_F(ScSpnEdtTest, SpinButtonsSplitTheirHeightOrWidthBetweenTheButtons) {
+  auto* s = Place<TScSpinButtons>(form, form, 20, 20, 17, 25);
+  EXPECT_EQ(s->UpRightButton()->BoundsRect(), Rect(0, 0, 17, 12));
+  EXPECT_EQ(s->DownLeftButton()->BoundsRect(), Rect(0, 12, 17, 24));  // 25 - 12 - 1 high
+  s->SetOrientation(orHorizontal);
+  EXPECT_EQ(s->Width(), 34);
+  EXPECT_EQ(s->DownLeftButton()->BoundsRect(), Rect(0, 0, 17, 24));
+  EXPECT_EQ(s->UpRightButton()->BoundsRect(), Rect(17, 0, 34, 24));
+  s->SetOrientation(orVertical);
+  EXPECT_EQ(s->Width(), 17);
+}
+
+TEST_F(ScSpnEdtTest, ADirectionChangeShowsItsArrowsEvenOverTheUsersGlyphs) {
+  auto* s = Place<TScSpinButtons>(form, form, 20, 20, 17, 25);
+  EXPECT_EQ(s->GetUpRightGlyph()->Width(), 18);  // two 9 x 6 images
+  EXPECT_EQ(s->GetUpRightGlyph()->Height(), 6);
+  TBitmap mine(8, 8);
+  s->SetUpRightGlyph(&mine);
+  s->SetUpRightNumGlyphs(1);
+  EXPECT_TRUE(s->CustomUpGlyph());
+  s->SetDirection(sdLeftRight);
+  EXPECT_FALSE(s->CustomUpGlyph());
+  EXPECT_EQ(s->GetUpRightGlyph()->Width(), 18);  // two 9 x 9 images
+  EXPECT_EQ(s->GetUpRightGlyph()->Height(), 9);
+  EXPECT_EQ(s->GetUpRightNumGlyphs(), 2);
+  // The right arrow's tip, black on the enabled image; the background purple.
+  EXPECT_EQ(s->GetUpRightGlyph()->Canvas()->Pixels(6, 4), clBlack);
+  EXPECT_EQ(s->GetUpRightGlyph()->Canvas()->Pixels(2, 4), clPurple);
+  EXPECT_EQ(s->GetUpRightGlyph()->Canvas()->Pixels(9 + 6, 4), clGray);
+
+  s->SetOrientation(orHorizontal);
+  QImage img = Shot("sc_spinbuttons_leftright");
+  // The arrows show on the buttons, pointing apart: each tip at its outer side.
+  auto ink = [&](TControl* b) {
+    int first = -1, last = -1;
+    for (int x = 0; x < b->Width(); ++x)
+      for (int y = 0; y < b->Height(); ++y)
+        if (At(img, b, x, y) == clBlack && x > 2 && x < b->Width() - 3 && y > 2 && y < b->Height() - 3) {
+          if (first < 0) first = x;
+          last = x;
+        }
+    return std::pair{first, last};
+  };
+  auto [rf, rl] = ink(s->UpRightButton());
+  auto [lf, ll] = ink(s->DownLeftButton());
+  EXPECT_EQ(rl - rf, 3);
+  EXPECT_EQ(ll - lf, 3);
+}
+
+TEST_F(ScSpnEdtTest, SpinButtonKeysClickOnlyForSpaceUpAndDown) {
+  auto* s = Place<TScSpinButtons>(form, form, 20, 20, 17, 25);
+  s->SetTabStop(true);
+  std::vector<std::string> log;
+  s->OnUpRightClick = [&](TObject*) { log.push_back("up"); };
+  s->OnDownLeftClick = [&](TObject*) { log.push_back("down"); };
+  s->OnKeyDown = [&](TObject*, WORD&, TShiftState) { log.push_back("key"); };
+  winharness::ShowAndWait(form);
+  s->SetFocus();
+  winharness::Pump();
+  EXPECT_TRUE(s->UpRightButton()->ShowFocus());
+  for (Qt::Key k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown}) winharness::Key(s, k);
+  EXPECT_TRUE(log.empty());
+  winharness::Key(s, Qt::Key_Space);
+  winharness::Key(s, Qt::Key_Down);
+  EXPECT_EQ(s->FocusedButton(), s->DownLeftButton());
+  EXPECT_TRUE(s->DownLeftButton()->ShowFocus());
+  EXPECT_FALSE(s->UpRightButton()->ShowFocus());
+  winharness::Key(s, Qt::Key_Space);
+  winharness::Key(s, Qt::Key_Up);
+  EXPECT_EQ(log, (std::vector<std::string>{"up", "down", "down", "up"}));
+}
+
+TEST_F(ScSpnEdtTest, PressingASpinButtonFocusesItsControlAndFreeingThatControlIsSafe) {
+  auto* edit = Place<TEdit>(form, form, 100, 20, 80, 21);
+  auto* s = Place<TScSpinButtons>(form, form, 20, 20, 17, 25);
+  s->SetFocusControl(edit);
+  int ups = 0;
+  s->OnUpRightClick = [&](TObject*) { ++ups; };
+  winharness::ShowAndWait(form);
+  Press(s->UpRightButton());
+  Release(s->UpRightButton());
+  winharness::Pump();
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(ups, 1);
+  delete edit;
+  EXPECT_EQ(s->FocusControl(), nullptr);
+}
+
+// ---- spinner
+
+class SpinnerTest : public ScSpnEdtTest {
+protected:
+  void SetUp() override {
+    ScSpnEdtTest::SetUp();
+    spinner = Place<TScSpinner>(form, form, 20, 20, 80, 18);
+    spinner->OnChange = [this](TObject*) { ++changes; };
+  }
+  TScSpinner* spinner = nullptr;
+  int changes = 0;
+};
+
+TEST_F(SpinnerTest, HoldingPlusFrom95StopsAt100AfterFiveChanges) {
+  spinner->SetValue(95);
+  changes = 0;
+  winharness::ShowAndWait(form);
+  Press(spinner->PlusButton());
+  clock.Advance(400 + 100 * 10);
+  Release(spinner->PlusButton());
+  EXPECT_EQ(spinner->Value(), 100);
+  EXPECT_EQ(changes, 5);
+}
+
+TEST_F(SpinnerTest, RangeRulesAndTheVeto) {
+  spinner->SetMin(0);
+  spinner->SetMax(0);
+  spinner->SetValue(-500);  // Min = Max without CheckRange: no bounds
+  EXPECT_EQ(spinner->Value(), -500);
+  spinner->SetCheckRange(true);
+  spinner->SetValue(-600);
+  EXPECT_EQ(spinner->Value(), 0);
+
+  spinner->SetCheckRange(false);
+  spinner->SetMax(10);
+  spinner->SetValue(7);
+  spinner->SetMin(20);  // Max follows, the value stays
+  EXPECT_EQ(spinner->Max(), 20);
+  EXPECT_EQ(spinner->Value(), 7);
+
+  changes = 0;
+  spinner->OnChanging = [](TObject*, int, bool& ok) { ok = false; };
+  spinner->IncValue(1);
+  spinner->SetValue(20);
+  EXPECT_EQ(spinner->Value(), 7);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(SpinnerTest, KeysAndTheWheelStepByIncrementOrPage) {
+  spinner->SetValue(50);
+  winharness::ShowAndWait(form);
+  spinner->SetFocus();
+  winharness::Pump();
+  struct Step {
+    Qt::Key key;
+    int want;
+  };
+  for (const Step& s : {Step{Qt::Key_Up, 51}, Step{Qt::Key_Right, 52}, Step{Qt::Key_Down, 51},
+                        Step{Qt::Key_Left, 50}, Step{Qt::Key_PageUp, 60}, Step{Qt::Key_PageDown, 50}}) {
+    winharness::Key(spinner, s.key);
+    EXPECT_EQ(spinner->Value(), s.want) << QTest::toString(s.key);
+  }
+  spinner->Perform(WM_MOUSEWHEEL, MAKELONG(0, static_cast<WORD>(-120)), 0);
+  EXPECT_EQ(spinner->Value(), 49);
+  spinner->Perform(WM_MOUSEWHEEL, MAKELONG(MK_CONTROL, 120), 0);
+  EXPECT_EQ(spinner->Value(), 59);
+}
+
+TEST_F(SpinnerTest, ItShowsItsValueCentredBetweenTheButtons) {
+  spinner->SetValue(42);
+  spinner->SetColor(clWhite);
+  QImage img = Shot("sc_spinner");
+  int left = 80, right = -1;
+  for (int x = 17; x < 63; ++x)
+    for (int y = 2; y < 16; ++y)
+      if (At(img, spinner, x, y) == clBlack) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_LT(left, right);
+  EXPECT_NEAR((left + right) / 2.0, 40, 2.0);
+  EXPECT_EQ(At(img, spinner, 16, 9), ColorToRGB(clBtnShadow));  // the value box's frame
+  EXPECT_EQ(At(img, spinner, 0, 0), ColorToRGB(clBtnShadow));   // the minus button's area
+}
+
+}  // namespace
