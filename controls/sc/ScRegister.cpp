@@ -373,6 +373,33 @@ void RegisterScSpnEdt() {
       Event("OnChange", &P::OnChange),
       Event("OnChanging", &P::OnChanging),
   });
+  using E = TScSpinEdit;
+  static const TRegisterClass<E, TScCustomEdit> edit("TScSpinEdit", {
+      Enum("Alignment", &TScCustomEdit::Alignment, &TScCustomEdit::SetAlignment, LeftRightNames, taRightJustify),
+      Bool("AllowBlank", &E::AllowBlank, &E::SetAllowBlank),
+      Bool("AllowKeyEdit", &E::AllowKeyEdit, &E::SetAllowKeyEdit),
+      Float("BlankValue", &E::BlankValue, &E::SetBlankValue),
+      Int("ButtonWidth", &E::ButtonWidth, &E::SetButtonWidth, 17),
+      Int("ButtonUpNumGlyphs", &E::GetButtonUpNumGlyphs, &E::SetButtonUpNumGlyphs, 2),
+      Int("ButtonDownNumGlyphs", &E::GetButtonDownNumGlyphs, &E::SetButtonDownNumGlyphs, 2),
+      Bool("CheckRange", &E::CheckRange, &E::SetCheckRange),
+      Int("Decimals", &E::Decimals, &E::SetDecimals),
+      Enum("Direction", &E::GetDirection, &E::SetDirection, SpinDirectionNames()),
+      Bool("Enabled", &E::GetAllEnabled, &E::SetAllEnabled, true),
+      Bool("FlatButtonParentColor", &E::GetFlatButtonParentColor, &E::SetFlatButtonParentColor, true),
+      Colour("FlatButtonColor", &E::GetFlatButtonColor, &E::SetFlatButtonColor, clBtnFace)
+          .StoredWhen(&E::StoreFlatButtonColor),
+      Bool("FlatButtons", &E::GetFlatButtons, &E::SetFlatButtons),
+      Float("Increment", &E::Increment, &E::SetIncrement, 1),
+      Bool("IntegersOnly", &E::IntegersOnly, &E::SetIntegersOnly, true),
+      Float("Max", &E::Max, &E::SetMax, 100),
+      Float("Min", &E::Min, &E::SetMin),
+      Enum("Orientation", &E::GetOrientation, &E::SetOrientation, OrientationNames(), orVertical),
+      Float("PageSize", &E::PageSize, &E::SetPageSize, 10),
+      Float("Value", &E::GetValue, &E::SetValue),
+      Event("OnButtonClick", &E::OnButtonClick),
+      Event("OnChanging", &E::OnChanging),
+  });
 }
 
 // ---- track bar

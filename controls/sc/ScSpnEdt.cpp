@@ -1,5 +1,7 @@
 #include "controls/sc/ScSpnEdt.h"
 
+#include <climits>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -525,4 +527,299 @@ void TScSpinner::Dispatch(TMessage& M) {
       break;
   }
   TCustomControl::Dispatch(M);
+}
+
+// ------------------------------------------------------------ spin edit
+
+namespace {
+
+// EM_SETMARGINS's sides (WParam).
+constexpr WPARAM kLeftMargin = 0x0001, kRightMargin = 0x0002;
+
+// Half to even after bringing the value into int's range, so a huge or
+// infinite value gives the nearest end instead of an undefined cast.
+int RoundToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(std::nearbyint(v));
+}
+
+}  // namespace
+
+TScSpinEdit::TScSpinEdit(TComponent* AOwner) : TScCustomEdit(AOwner) {
+  buttons_ = new TScSpinButtons(this);
+  buttons_->SetBounds(0, 0, 17, 17);
+  buttons_->SetVisible(true);
+  buttons_->SetFocusControl(this);
+  buttons_->OnUpRightClick = [this](TObject* s) { UpRightClickHandler(s); };
+  buttons_->OnDownLeftClick = [this](TObject* s) { DownLeftClickHandler(s); };
+  buttons_->SetParent(this);
+  SetWidth(47);
+  SetAlignment(taRightJustify);
+  SetValue(0);
+}
+
+void TScSpinEdit::CreateParams(TCreateParams& Params) {
+  TScCustomEdit::CreateParams(Params);
+  Params.Style |= WS_CLIPCHILDREN;
+}
+
+void TScSpinEdit::CreateWindowHandle() {
+  TScCustomEdit::CreateWindowHandle();
+  SetEditRect();
+}
+
+void TScSpinEdit::Loaded() {
+  TScCustomEdit::Loaded();
+  ResizeButtons();
+}
+
+TScRapidFireButton* TScSpinEdit::GetButton(TSpinButtonType Button) const {
+  return Button == sbUp ? buttons_->UpRightButton() : buttons_->DownLeftButton();
+}
+
+void TScSpinEdit::SetAllEnabled(bool v) {
+  if (v == Enabled()) return;
+  SetEnabled(v);
+  buttons_->SetAllEnabled(v);
+}
+
+void TScSpinEdit::SetButtonWidth(int v) {
+  if (v < 0) v = 0;
+  if (v == buttonWidth_) return;
+  buttonWidth_ = v;
+  buttons_->SetWidth(buttons_->Orientation() == orVertical ? v : 2 * v);
+  ResizeButtons();
+  Invalidate();
+}
+
+void TScSpinEdit::SetFlatButtons(bool v) {
+  buttons_->SetFlat(v);
+  ResizeButtons();
+}
+
+void TScSpinEdit::SetOrientation(TOrientation v) {
+  buttons_->SetOrientation(v);
+  ResizeButtons();
+  Invalidate();
+}
+
+void TScSpinEdit::SetFrameStyle(TFrameStyle v) {
+  TScCustomEdit::SetFrameStyle(v);
+  ResizeButtons();
+}
+
+void TScSpinEdit::ResizeButtons() {
+  if (Loading() || !buttons_) return;
+  const int minHeight = GetMinFontHeight(Font());
+  if (Height() < minHeight) {
+    SetHeight(minHeight);  // comes back here through WM_SIZE
+    return;
+  }
+  const int bw = buttons_->Width();
+  if (FrameVisible() || Ctl3D())
+    buttons_->SetBounds(Width() - bw - 4, 0, bw, Height() - 3);
+  else
+    buttons_->SetBounds(Width() - bw - 1, 1, bw, Height() - 3);
+  SetEditRect();
+}
+
+void TScSpinEdit::SetEditRect() {
+  if (!HandleAllocated() || !buttons_) return;
+  Perform(EM_SETMARGINS, kLeftMargin, 0);
+  Perform(EM_SETMARGINS, kRightMargin, static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(buttons_->Width() + 2))));
+}
+
+TRect TScSpinEdit::GetEditRect() {
+  TRect r = ClientRect();
+  r.Right -= buttons_->Width() + 2;
+  return r;
+}
+
+// ---- value
+
+void TScSpinEdit::SetMin(double v) {
+  if (v == min_) return;
+  min_ = v;
+  if (min_ > max_) max_ = min_;
+  Invalidate();
+}
+
+void TScSpinEdit::SetMax(double v) {
+  if (v == max_) return;
+  max_ = v;
+  if (max_ < min_) min_ = max_;
+  Invalidate();
+}
+
+void TScSpinEdit::SetDecimals(int v) {
+  v = std::clamp(v, 0, 255);
+  if (v == decimals_) return;
+  decimals_ = v;
+  SetValue(GetValue());
+}
+
+void TScSpinEdit::SetIntegersOnly(bool v) {
+  if (v == integersOnly_) return;
+  integersOnly_ = v;
+  if (!v) return;
+  const int rounded = RoundToInt(GetValue());
+  decimals_ = 0;
+  SetValue(rounded);
+}
+
+double TScSpinEdit::CheckValue(double v) const {
+  if (!RangeActive()) return v;
+  if (v < min_) return min_;
+  if (v > max_) return max_;
+  return v;
+}
+
+double TScSpinEdit::TextValue() const {
+  try {
+    return StrToFloat(Text());
+  } catch (const Exception&) {
+    return min_;
+  }
+}
+
+double TScSpinEdit::GetValue() {
+  try {
+    if (!Text().empty()) return StrToFloat(Text());
+    if (allowBlank_) return blankValue_;
+    SetText(FloatToStr(min_));
+    return StrToFloat(Text());
+  } catch (const Exception&) {
+    return min_;
+  }
+}
+
+void TScSpinEdit::SetValue(double v) { SetText(FloatToStrF(CheckValue(v), ffFixed, 18, decimals_)); }
+
+int TScSpinEdit::GetIntValue() {
+  double v = GetValue();
+  if (RangeActive()) v = std::fmin(std::fmax(v, min_), max_);
+  return RoundToInt(v);
+}
+
+bool TScSpinEdit::CanChange() {
+  bool allow = true;
+  if (OnChanging) OnChanging(this, allow);
+  return allow;
+}
+
+void TScSpinEdit::DoButtonClick(TSpinButtonType Button) {
+  if (OnButtonClick) OnButtonClick(this, Button);
+}
+
+void TScSpinEdit::IncValue(double Step) {
+  if (ReadOnly()) {
+    MessageBeep(0);
+    return;
+  }
+  if (!CanChange()) return;
+  SetValue(GetValue() + Step);
+  DoButtonClick(sbUp);
+}
+
+void TScSpinEdit::DecValue(double Step) {
+  if (ReadOnly()) {
+    MessageBeep(0);
+    return;
+  }
+  if (!CanChange()) return;
+  SetValue(GetValue() - Step);
+  DoButtonClick(sbDown);
+}
+
+// ---- keys and wheel
+
+void TScSpinEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  TScCustomEdit::KeyDown(Key, Shift);
+  if (!allowKeyEdit_ && Key == VK_DELETE) {
+    Key = 0;
+    MessageBeep(0);
+  }
+  switch (Key) {
+    case VK_PRIOR: IncValue(pageSize_); break;
+    case VK_NEXT: DecValue(pageSize_); break;
+    case VK_UP: IncValue(increment_); break;
+    case VK_DOWN: DecValue(increment_); break;
+    default: break;
+  }
+}
+
+bool TScSpinEdit::IsValidChar(char32_t Key) {
+  const char32_t sep = FormatSettings.DecimalSeparator;
+  const String text = Text();
+  String sepText;
+  AppendUtf8(sepText, sep);
+  bool ok;
+  if (Key == U'+' || Key == U'-')
+    ok = SelStart() == 0 && text.find_first_of("+-") == String::npos;
+  else if (!integersOnly_ && Key == sep)
+    ok = text.find(sepText) == String::npos;
+  else
+    ok = (Key >= U'0' && Key <= U'9') || (Key < 32 && Key != 13);
+  // Without key editing only control characters (the clipboard keys) pass.
+  if (!allowKeyEdit_ && (Key == 8 || Key >= 32)) ok = false;
+  return ok;
+}
+
+void TScSpinEdit::KeyPress(char32_t& Key) {
+  TScCustomEdit::KeyPress(Key);
+  if (Key != 0 && !IsValidChar(Key)) {
+    Key = 0;
+    MessageBeep(0);
+  }
+}
+
+bool TScSpinEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  TScCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos);
+  if (WheelDelta < 0) return DoMouseWheelDown(Shift, MousePos);
+  return DoMouseWheelUp(Shift, MousePos);
+}
+
+bool TScSpinEdit::DoMouseWheelDown(TShiftState Shift, TPoint) {
+  DecValue(Shift.Contains(ssCtrl) ? pageSize_ : increment_);
+  return true;
+}
+
+bool TScSpinEdit::DoMouseWheelUp(TShiftState Shift, TPoint) {
+  IncValue(Shift.Contains(ssCtrl) ? pageSize_ : increment_);
+  return true;
+}
+
+// ---- messages
+
+void TScSpinEdit::Dispatch(TMessage& M) {
+  switch (M.Msg) {
+    case WM_SIZE:
+      TScCustomEdit::Dispatch(M);
+      ResizeButtons();
+      return;
+    case WM_PASTE:
+    case WM_CUT:
+      if (allowKeyEdit_ && !ReadOnly()) TScCustomEdit::Dispatch(M);
+      return;
+    case CM_ENTER:
+      SetEditRect();
+      if (AutoSelect && !(GetKeyState(VK_LBUTTON) & 0x8000)) SelectAll();
+      TScCustomEdit::Dispatch(M);
+      return;
+    case CM_EXIT:
+      TScCustomEdit::Dispatch(M);
+      SetEditRect();
+      if (allowBlank_ && Text().empty()) return;
+      SetValue(TextValue());
+      return;
+    case CM_ENABLEDCHANGED:
+      TScCustomEdit::Dispatch(M);
+      SetEditRect();
+      return;
+    default:
+      break;
+  }
+  TScCustomEdit::Dispatch(M);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Buttons that keep clicking while held, the pair of them as spin buttons,
-// and the compact spinner that steps a whole number with them.
+// the compact spinner that steps a whole number with them, and the spin
+// edit: a framed edit for a number with spin buttons at its right edge.
 #include "controls/sc/ScCommon.h"
+#include "controls/sc/ScEdit.h"
 #include "platform/buttons.h"
 
 // A speed button that, held down, clicks again after InitialDelay and then
@@ -185,6 +187,118 @@ private:
   bool flat_ = true;
   TColor frameColor_ = clBtnShadow;
   bool tabOnEnter_ = false;
+};
+
+using TSpinChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+using TSpinButtonEvent = std::function<void(TObject* Sender, TSpinButtonType Button)>;
+
+// A number with a fixed count of decimals, stepped by Increment (buttons,
+// Up and Down, the wheel) or PageSize (Page Up and Down, the wheel with
+// Ctrl); the range holds whenever the value is set and when the focus leaves.
+class TScSpinEdit : public TScCustomEdit {
+public:
+  explicit TScSpinEdit(TComponent* AOwner);
+
+  double Min() const { return min_; }
+  virtual void SetMin(double v);
+  double Max() const { return max_; }
+  virtual void SetMax(double v);
+  bool CheckRange() const { return checkRange_; }
+  void SetCheckRange(bool v) { checkRange_ = v; }
+  double Increment() const { return increment_; }
+  void SetIncrement(double v) { increment_ = v; }
+  double PageSize() const { return pageSize_; }
+  void SetPageSize(double v) { pageSize_ = v; }
+  int Decimals() const { return decimals_; }
+  virtual void SetDecimals(int v);
+  bool IntegersOnly() const { return integersOnly_; }
+  virtual void SetIntegersOnly(bool v);
+  bool AllowBlank() const { return allowBlank_; }
+  void SetAllowBlank(bool v) { allowBlank_ = v; }
+  double BlankValue() const { return blankValue_; }
+  void SetBlankValue(double v) { blankValue_ = v; }
+  bool AllowKeyEdit() const { return allowKeyEdit_; }
+  void SetAllowKeyEdit(bool v) { allowKeyEdit_ = v; }
+  int ButtonWidth() const { return buttonWidth_; }
+  virtual void SetButtonWidth(int v);
+
+  // Delegated to the spin buttons.
+  virtual TSpinDirection GetDirection() const { return buttons_->Direction(); }
+  virtual void SetDirection(TSpinDirection v) { buttons_->SetDirection(v); }
+  virtual TOrientation GetOrientation() const { return buttons_->Orientation(); }
+  virtual void SetOrientation(TOrientation v);
+  virtual bool GetFlatButtons() const { return buttons_->Flat(); }
+  virtual void SetFlatButtons(bool v);
+  virtual TColor GetFlatButtonColor() const { return buttons_->Color(); }
+  virtual void SetFlatButtonColor(TColor v) { buttons_->SetColor(v); }
+  virtual bool GetFlatButtonParentColor() const { return buttons_->ParentColor(); }
+  virtual void SetFlatButtonParentColor(bool v) { buttons_->SetParentColor(v); }
+  bool StoreFlatButtonColor() const { return !GetFlatButtonParentColor(); }
+  virtual TBitmap* GetButtonUpGlyph() const { return buttons_->GetUpRightGlyph(); }
+  virtual void SetButtonUpGlyph(const TBitmap* v) { buttons_->SetUpRightGlyph(v); }
+  virtual int GetButtonUpNumGlyphs() const { return buttons_->GetUpRightNumGlyphs(); }
+  virtual void SetButtonUpNumGlyphs(int v) { buttons_->SetUpRightNumGlyphs(v); }
+  virtual TBitmap* GetButtonDownGlyph() const { return buttons_->GetDownLeftGlyph(); }
+  virtual void SetButtonDownGlyph(const TBitmap* v) { buttons_->SetDownLeftGlyph(v); }
+  virtual int GetButtonDownNumGlyphs() const { return buttons_->GetDownLeftNumGlyphs(); }
+  virtual void SetButtonDownNumGlyphs(int v) { buttons_->SetDownLeftNumGlyphs(v); }
+  virtual bool GetAllEnabled() const { return Enabled(); }
+  virtual void SetAllEnabled(bool v);
+  virtual TScRapidFireButton* GetButton(TSpinButtonType Button) const;
+  TScSpinButtons* SpinButtons() const { return buttons_; }
+
+  // Never raises: a text that is no number reads as Min.
+  virtual double GetValue();
+  virtual void SetValue(double v);
+  // Rounded half to even; beyond the range in force, or beyond int, the
+  // nearest end.
+  virtual int GetIntValue();
+  virtual void SetIntValue(int v) { SetValue(v); }
+  virtual double CheckValue(double v) const;
+  virtual void IncValue(double Step);
+  virtual void DecValue(double Step);
+
+  TRect GetEditRect() override;
+  void SetFrameStyle(TFrameStyle v) override;
+  // The buttons are part of the control, not written with it.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {}
+  void Dispatch(TMessage& Message) override;
+
+  TSpinChangingEvent OnChanging;
+  TSpinButtonEvent OnButtonClick;
+
+protected:
+  virtual void ResizeButtons();
+  virtual void SetEditRect();
+  virtual bool IsValidChar(char32_t Key);
+  virtual void UpRightClickHandler(TObject* Sender) { IncValue(increment_); }
+  virtual void DownLeftClickHandler(TObject* Sender) { DecValue(increment_); }
+  virtual bool CanChange();
+  virtual void DoButtonClick(TSpinButtonType Button);
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWindowHandle() override;
+  void Loaded() override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char32_t& Key) override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+  virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
+  virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
+
+private:
+  bool Loading() const { return (ComponentState() & csLoading) != 0; }
+  bool RangeActive() const { return max_ != min_ || checkRange_; }
+  // The text as a number; Min when it is none.
+  double TextValue() const;
+  TScSpinButtons* buttons_ = nullptr;
+  int buttonWidth_ = 17;
+  double min_ = 0, max_ = 100;
+  bool checkRange_ = false;
+  double increment_ = 1, pageSize_ = 10;
+  int decimals_ = 0;
+  bool integersOnly_ = true;
+  bool allowBlank_ = false;
+  double blankValue_ = 0;
+  bool allowKeyEdit_ = false;
 };
 
 // The shared default glyphs by resource name ("SCSPNEDT_UPARROW" and kin).

@@ -2,9 +2,11 @@
 // keys and focus, and the spinner.
 #include <QTest>
 
+#include <climits>
+
 #include "controls/sc/ScSpnEdt.h"
-#include "platform/timerclock.h"
 #include "platform/stdctrls.h"
+#include "platform/timerclock.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {
@@ -267,6 +269,237 @@ TEST_F(SpinnerTest, ItShowsItsValueCentredBetweenTheButtons) {
   EXPECT_NEAR((left + right) / 2.0, 40, 2.0);
   EXPECT_EQ(At(img, spinner, 16, 9), ColorToRGB(clBtnShadow));  // the value box's frame
   EXPECT_EQ(At(img, spinner, 0, 0), ColorToRGB(clBtnShadow));   // the minus button's area
+}
+
+}  // namespace
+
+// ---- spin edit
+
+namespace {
+
+class SpinEditTest : public ScSpnEdtTest {
+protected:
+  void SetUp() override {
+    ScSpnEdtTest::SetUp();
+    saved = FormatSettings;
+    FormatSettings.DecimalSeparator = U',';
+    MessageBeepHook = [this](UINT) { ++beeps; };
+    edit = Place<TScSpinEdit>(form, form, 20, 20, 60, 21);
+    other = Place<TEdit>(form, form, 150, 20, 60, 21);
+    edit->OnChange = [this](TObject*) { ++changes; };
+    edit->OnButtonClick = [this](TObject*, TSpinButtonType b) { clicked.push_back(b); };
+  }
+  void TearDown() override {
+    MessageBeepHook = nullptr;
+    FormatSettings = saved;
+    ScSpnEdtTest::TearDown();
+  }
+  void Focus(TWinControl* c) {
+    c->SetFocus();
+    winharness::Pump();
+  }
+  void Type(const char* text) {
+    for (const char* p = text; *p; ++p) QTest::keyClick(edit->Widget(), *p);
+  }
+  TScSpinEdit* edit = nullptr;
+  TEdit* other = nullptr;
+  TFormatSettings saved;
+  int beeps = 0;
+  int changes = 0;
+  std::vector<TSpinButtonType> clicked;
+};
+
+TEST_F(SpinEditTest, TheRangeHoldsWhenSetAndWhenTheFocusLeaves) {
+  EXPECT_EQ(edit->Text(), "0");  // a new spin edit shows 0
+  edit->SetMin(1);
+  edit->SetMax(18);
+  struct Case {
+    double set;
+    const char* shown;
+  };
+  for (const Case& c : {Case{25, "18"}, Case{0, "1"}, Case{7, "7"}}) {
+    edit->SetValue(c.set);
+    EXPECT_EQ(edit->Text(), c.shown) << c.set;
+  }
+  edit->SetAllowKeyEdit(true);
+  winharness::ShowAndWait(form);
+  Focus(edit);
+  edit->SelectAll();
+  Type("25");
+  EXPECT_EQ(edit->Text(), "25");  // typing is free; leaving applies the range
+  Focus(other);
+  EXPECT_EQ(edit->Text(), "18");
+  EXPECT_EQ(edit->GetIntValue(), 18);
+
+  edit->SetMin(0);
+  edit->SetMax(0);  // no range without CheckRange
+  edit->SetValue(-2500);
+  EXPECT_EQ(edit->Text(), "-2500");
+  edit->SetCheckRange(true);
+  edit->SetValue(-2500);
+  EXPECT_EQ(edit->Text(), "0");
+}
+
+TEST_F(SpinEditTest, DecimalsUseTheLocalesSeparatorAndIntegersOnlyRounds) {
+  edit->SetIntegersOnly(false);
+  edit->SetDecimals(2);
+  edit->SetValue(1.5);
+  EXPECT_EQ(edit->Text(), "1,50");
+  EXPECT_DOUBLE_EQ(edit->GetValue(), 1.5);
+  FormatSettings.DecimalSeparator = U'.';
+  edit->SetValue(1.25);
+  EXPECT_EQ(edit->Text(), "1.25");
+  edit->SetValue(1.5);
+  edit->SetIntegersOnly(true);
+  EXPECT_EQ(edit->Decimals(), 0);
+  EXPECT_EQ(edit->Text(), "2");
+}
+
+TEST_F(SpinEditTest, AVetoedStepChangesNothingButSetValueStillDoes) {
+  int asked = 0;
+  edit->OnChanging = [&](TObject*, bool& ok) {
+    ++asked;
+    ok = false;
+  };
+  winharness::ShowAndWait(form);
+  Focus(edit);
+  changes = 0;
+  Press(edit->GetButton(sbUp));
+  Release(edit->GetButton(sbUp));
+  winharness::Key(edit, Qt::Key_Up);
+  winharness::Key(edit, Qt::Key_PageDown);
+  edit->Perform(WM_MOUSEWHEEL, MAKELONG(0, 120), 0);
+  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(edit->Text(), "0");
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(clicked.empty());
+  edit->SetValue(5);
+  EXPECT_EQ(edit->Text(), "5");
+  EXPECT_EQ(asked, 4);
+}
+
+TEST_F(SpinEditTest, WithoutKeyEditingTypingBeepsAndTheArrowsStillStep) {
+  edit->SetValue(3);
+  winharness::ShowAndWait(form);
+  Focus(edit);
+  QTest::keyClick(edit->Widget(), Qt::Key_End);
+  beeps = 0;
+  Type("5");
+  QTest::keyClick(edit->Widget(), Qt::Key_Backspace);
+  QTest::keyClick(edit->Widget(), Qt::Key_Home);
+  QTest::keyClick(edit->Widget(), Qt::Key_Delete);
+  EXPECT_EQ(beeps, 3);
+  EXPECT_EQ(edit->Text(), "3");
+  struct Step {
+    Qt::Key key;
+    const char* shown;
+  };
+  for (const Step& s : {Step{Qt::Key_Up, "4"}, Step{Qt::Key_Down, "3"}, Step{Qt::Key_PageUp, "13"},
+                        Step{Qt::Key_PageDown, "3"}}) {
+    winharness::Key(edit, s.key);
+    EXPECT_EQ(edit->Text(), s.shown) << QTest::toString(s.key);
+  }
+  edit->Perform(WM_MOUSEWHEEL, MAKELONG(MK_CONTROL, 120), 0);
+  EXPECT_EQ(edit->Text(), "13");
+  edit->Perform(WM_MOUSEWHEEL, MAKELONG(0, static_cast<WORD>(-120)), 0);
+  EXPECT_EQ(edit->Text(), "12");
+  EXPECT_EQ(clicked, (std::vector<TSpinButtonType>{sbUp, sbDown, sbUp, sbDown, sbUp, sbDown}));
+  EXPECT_EQ(beeps, 3);
+
+  // With key editing on, the same keys edit the text.
+  edit->SetAllowKeyEdit(true);
+  QTest::keyClick(edit->Widget(), Qt::Key_End);
+  Type("5");
+  QTest::keyClick(edit->Widget(), Qt::Key_Backspace);
+  QTest::keyClick(edit->Widget(), Qt::Key_Backspace);
+  EXPECT_EQ(edit->Text(), "1");
+  EXPECT_EQ(beeps, 3);
+}
+
+TEST_F(SpinEditTest, HoldingTheUpButtonStepsAfter400MsAndEvery100AskingEachTime) {
+  int asked = 0;
+  edit->OnChanging = [&](TObject*, bool&) { ++asked; };
+  winharness::ShowAndWait(form);
+  Press(edit->GetButton(sbUp));
+  clock.Advance(399);
+  EXPECT_EQ(edit->Text(), "0");
+  clock.Advance(201);
+  EXPECT_EQ(edit->Text(), "3");
+  Release(edit->GetButton(sbUp));
+  EXPECT_EQ(edit->Text(), "4");
+  EXPECT_EQ(asked, 4);
+}
+
+TEST_F(SpinEditTest, ABlankFieldAndTextThatIsNoNumber) {
+  edit->SetMin(2);
+  edit->SetAllowKeyEdit(true);
+  edit->SetText("");
+  EXPECT_DOUBLE_EQ(edit->GetValue(), 2);  // reading an empty field writes Min into it
+  EXPECT_EQ(edit->Text(), "2");
+  edit->SetText("abc");
+  EXPECT_DOUBLE_EQ(edit->GetValue(), 2);
+
+  edit->SetAllowBlank(true);
+  edit->SetBlankValue(-1);
+  edit->SetText("");
+  EXPECT_DOUBLE_EQ(edit->GetValue(), -1);
+  EXPECT_EQ(edit->Text(), "");
+  winharness::ShowAndWait(form);
+  Focus(edit);
+  Focus(other);
+  EXPECT_EQ(edit->Text(), "");
+}
+
+TEST_F(SpinEditTest, GetIntValueClampsAndSaturatesBeforeRounding) {
+  edit->SetIntegersOnly(false);
+  edit->SetAllowKeyEdit(true);
+  struct Case {
+    double min, max;
+    const char* text;
+    int want;
+  };
+  const Case cases[] = {
+      {0, 0, "2,5", 2},          {0, 0, "3,5", 4},         {0, 0, "99999999999", INT_MAX},
+      {0, 0, "-1e30", INT_MIN},  {1, 18, "99999999999", 18}, {1, 18, "1e30", 18},
+  };
+  for (const Case& c : cases) {
+    edit->SetMin(c.min);
+    edit->SetMax(c.max);
+    edit->SetText(c.text);
+    EXPECT_EQ(edit->GetIntValue(), c.want) << c.text;
+  }
+}
+
+TEST_F(SpinEditTest, AReadOnlyFieldBeepsOnEveryStep) {
+  edit->SetReadOnly(true);
+  edit->IncValue(1);
+  edit->DecValue(1);
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(edit->Text(), "0");
+}
+
+TEST_F(SpinEditTest, ButtonsSitAtTheRightEdgeAndATooLowFieldGrows) {
+  edit->SetIntegersOnly(false);
+  edit->SetDecimals(2);
+  edit->SetValue(1.5);
+  QImage img = Shot("sc_spinedit");
+  TScSpinButtons* b = edit->SpinButtons();
+  // Both arrows show inside the field, and no text runs under the buttons.
+  auto ink = [&](TControl* c, TColor colour) {
+    int n = 0;
+    for (int x = 0; x < c->Width(); ++x)
+      for (int y = 0; y < c->Height(); ++y) n += At(img, c, x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(ink(edit->GetButton(sbUp), clBlack), 10);
+  EXPECT_GT(ink(edit->GetButton(sbDown), clBlack), 10);
+  EXPECT_LE(b->Left() + b->Width(), edit->ClientWidth());
+  const TColor text = At(img, edit, edit->GetEditRect().Right - 8, edit->ClientHeight() / 2);
+  EXPECT_NE(text, ColorToRGB(clWindow));  // "1,50" ends right before the buttons
+  for (int y = 0; y < b->Height(); ++y) EXPECT_NE(At(img, b, 0, y), text);
+
+  auto* low = Place<TScSpinEdit>(form, form, 20, 60, 60, 6);
+  EXPECT_EQ(low->Height(), GetMinFontHeight(low->Font()));
 }
 
 }  // namespace
