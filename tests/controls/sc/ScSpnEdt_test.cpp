@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "controls/sc/ScSpnEdt.h"
+#include "platform/formfile.h"
 #include "platform/stdctrls.h"
 #include "platform/timerclock.h"
 #include "tests/controls/sc/schost.h"
@@ -500,6 +501,90 @@ TEST_F(SpinEditTest, ButtonsSitAtTheRightEdgeAndATooLowFieldGrows) {
 
   auto* low = Place<TScSpinEdit>(form, form, 20, 60, 60, 6);
   EXPECT_EQ(low->Height(), GetMinFontHeight(low->Font()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScSpnEdtDescription, TheControlsComeFromADescriptionAndGoBackIntoOne) {
+  RegisterScClasses();
+  const char* text = R"(object Settings: TForm
+  Left = 0
+  Top = 0
+  Width = 300
+  Height = 200
+  object ComPortScSpinEdit: TScSpinEdit
+    Left = 10
+    Top = 10
+    Width = 47
+    Height = 21
+    Max = 16
+    Min = 1
+    Value = 3
+  end
+  object AngleScSpinEdit: TScSpinEdit
+    Left = 10
+    Top = 40
+    Width = 80
+    Height = 21
+    AllowBlank = True
+    AllowKeyEdit = True
+    Max = 1000000
+    Min = -1000000
+    FlatButtonParentColor = False
+    FlatButtonColor = clRed
+  end
+  object MoveUpButton: TScRapidFireButton
+    Left = 10
+    Top = 70
+    Width = 23
+    Height = 22
+    InitialDelay = 300
+  end
+  object Spinner: TScSpinner
+    Left = 10
+    Top = 100
+    Max = 20
+    Value = 12
+  end
+  object Buttons: TScSpinButtons
+    Left = 100
+    Top = 100
+    Direction = sdLeftRight
+    FocusControl = AngleScSpinEdit
+  end
+end
+)";
+  TForm root(nullptr);
+  ReadComponentText(text, "settings.form", &root);
+  auto* port = dynamic_cast<TScSpinEdit*>(root.FindComponent("ComPortScSpinEdit"));
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->GetIntValue(), 3);
+  EXPECT_EQ(port->Max(), 16);
+  auto* angle = dynamic_cast<TScSpinEdit*>(root.FindComponent("AngleScSpinEdit"));
+  ASSERT_NE(angle, nullptr);
+  EXPECT_TRUE(angle->AllowBlank());
+  EXPECT_EQ(angle->GetFlatButtonColor(), clRed);
+  auto* rapid = dynamic_cast<TScRapidFireButton*>(root.FindComponent("MoveUpButton"));
+  ASSERT_NE(rapid, nullptr);
+  EXPECT_EQ(rapid->InitialDelay(), 300);
+  EXPECT_EQ(rapid->Delay(), 100);
+  auto* spinner = dynamic_cast<TScSpinner*>(root.FindComponent("Spinner"));
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_EQ(spinner->Value(), 12);
+  auto* buttons = dynamic_cast<TScSpinButtons*>(root.FindComponent("Buttons"));
+  ASSERT_NE(buttons, nullptr);
+  EXPECT_EQ(buttons->Direction(), sdLeftRight);
+  EXPECT_EQ(buttons->FocusControl(), angle);
+
+  const String back = WriteComponentText(&root);
+  EXPECT_NE(back.find("FlatButtonColor = clRed"), String::npos) << back;
+  EXPECT_EQ(back.find("object UpRight"), String::npos);  // the inner buttons are not written
+  EXPECT_NE(back.find("InitialDelay = 300"), String::npos);
+  EXPECT_NE(back.find("FocusControl = AngleScSpinEdit"), String::npos);
+  // The first edit keeps its parent's button colour: none written for it.
+  EXPECT_EQ(back.find("FlatButtonColor"), back.rfind("FlatButtonColor"));
 }
 
 }  // namespace

@@ -62,6 +62,51 @@ TEST_F(ScTrkBarTest, TheMixerBarHasItsTrackThumbAndTicksWhereTheWindowsExpectThe
   EXPECT_EQ(b->Orientation(), orHorizontal);
 }
 
+TEST_F(ScTrkBarTest, EachThumbStyleHasItsSizeAndTravelsBetweenTheEndMargins) {
+  struct Case {
+    const char* what;
+    TThumbStyle style;
+    TPointerType pointer;
+    TRect atMin;  // on a 200 x 35 bar at 0
+  };
+  const Case cases[] = {
+      {"pointer up", tsPointer, ptStandard, Rect(4, 12, 16, 32)},  // shifted 2 towards its point
+      {"pointer down", tsPointer, ptWin95, Rect(4, 14, 16, 34)},
+      {"box", tsBox, ptStandard, Rect(4, 14, 16, 34)},
+      {"flat", tsFlat, ptStandard, Rect(4, 13, 14, 33)},            // its track is 6 wide
+      {"mixer", tsMixer, ptStandard, Rect(4, 15, 26, 31)},
+  };
+  std::vector<TScTrackBar*> bars;
+  int top = 5;
+  for (const Case& c : cases) {
+    auto* b = Place<TScTrackBar>(form, form, 10, top, 200, 35);
+    top += 40;
+    b->SetThumbStyle(c.style);
+    b->SetPointerType(c.pointer);
+    bars.push_back(b);
+  }
+  bars.back()->SetEnabled(false);
+  QImage img = Shot("sc_trackbar_styles");
+  for (size_t i = 0; i < bars.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(bars[i]->ThumbRect(), cases[i].atMin);
+    bars[i]->SetPosition(10);
+    EXPECT_EQ(bars[i]->ThumbRect().Right, 196);
+  }
+  // A disabled track is dithered.
+  const TRect t = bars.back()->TrackRect();
+  const TColor a = At(img, bars.back(), t.Left + 40, t.Top + 2), b = At(img, bars.back(), t.Left + 41, t.Top + 2);
+  EXPECT_NE(a, b);
+
+  // The user's thumb: image, mask and disabled image side by side.
+  TBitmap custom(30, 14);
+  bars[0]->SetCustomThumb(&custom);
+  EXPECT_EQ(bars[0]->ThumbStyle(), tsCustom);
+  bars[0]->Repaint();
+  EXPECT_EQ(bars[0]->ThumbRect().Width(), 10);
+  EXPECT_EQ(bars[0]->ThumbRect().Height(), 14);
+}
+
 TEST_F(ScTrkBarTest, OwnerDrawnTicksComeOncePerValueWithTheirPlace) {
   auto* b = Mixer<TickProbe>(20);
   b->SetTickStyle(tkOwnerDraw);
