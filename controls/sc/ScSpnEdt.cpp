@@ -1,6 +1,6 @@
 #include "controls/sc/ScSpnEdt.h"
 
-#include <climits>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -536,15 +536,6 @@ namespace {
 // EM_SETMARGINS's sides (WParam).
 constexpr WPARAM kLeftMargin = 0x0001, kRightMargin = 0x0002;
 
-// Half to even after bringing the value into int's range, so a huge or
-// infinite value gives the nearest end instead of an undefined cast.
-int RoundToInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(std::nearbyint(v));
-}
-
 }  // namespace
 
 TScSpinEdit::TScSpinEdit(TComponent* AOwner) : TScCustomEdit(AOwner) {
@@ -664,7 +655,7 @@ void TScSpinEdit::SetIntegersOnly(bool v) {
   if (v == integersOnly_) return;
   integersOnly_ = v;
   if (!v) return;
-  const int rounded = RoundToInt(GetValue());
+  const int rounded = RoundSaturated(GetValue());
   decimals_ = 0;
   SetValue(rounded);
 }
@@ -700,7 +691,7 @@ void TScSpinEdit::SetValue(double v) { SetText(FloatToStrF(CheckValue(v), ffFixe
 int TScSpinEdit::GetIntValue() {
   double v = GetValue();
   if (RangeActive()) v = std::fmin(std::fmax(v, min_), max_);
-  return RoundToInt(v);
+  return RoundSaturated(v);
 }
 
 bool TScSpinEdit::CanChange() {
