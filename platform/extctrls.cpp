@@ -59,9 +59,12 @@ struct TTimer::Impl {
   std::unique_ptr<QTimer> timer;
 };
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), d_(std::make_unique<Impl>()) { UpdateTimer(); }
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), d_(std::make_unique<Impl>()) {
+  timerclock::Add(this);
+  UpdateTimer();
+}
 
-TTimer::~TTimer() { timerclock::Disarm(this); }
+TTimer::~TTimer() { timerclock::Remove(this); }
 
 void TTimer::SetEnabled(bool v) {
   if (v == enabled_) return;
@@ -76,29 +79,20 @@ void TTimer::SetInterval(unsigned v) {
 }
 
 void TTimer::UpdateTimer() {
-  auto fire = [this] {
-    try {
-      Timer();
-    } catch (...) {
-      Application->HandleException(this);
-    }
-  };
-  const bool running = enabled_ && interval_ != 0;
-  if (timerclock::Installed()) {
-    if (d_->timer) d_->timer->stop();
-    if (running)
-      timerclock::Arm(this, interval_, fire);
-    else
-      timerclock::Disarm(this);
-    return;
-  }
-  if (!running) {
+  testElapsed_ = 0;
+  if (!enabled_ || interval_ == 0 || timerclock::Active()) {
     if (d_->timer) d_->timer->stop();
     return;
   }
   if (!d_->timer) {
     d_->timer = std::make_unique<QTimer>();
-    QObject::connect(d_->timer.get(), &QTimer::timeout, d_->timer.get(), fire);
+    QObject::connect(d_->timer.get(), &QTimer::timeout, d_->timer.get(), [this] {
+      try {
+        Timer();
+      } catch (...) {
+        Application->HandleException(this);
+      }
+    });
   }
   d_->timer->start(static_cast<int>(interval_));
 }

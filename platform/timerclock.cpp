@@ -1,74 +1,68 @@
 #include "platform/timerclock.h"
 
-#include <map>
-#include <stdexcept>
+#include <algorithm>
+#include <vector>
 
-namespace timerclock {
+#include "platform/extctrls.h"
+#include "platform/forms.h"
 
 namespace {
+std::vector<TTimer*>& Timers() {
+  static std::vector<TTimer*> timers;
+  return timers;
+}
+bool g_active = false;
 
-struct Armed {
-  unsigned long long due;
-  unsigned long long order;  // arming order: ties fire first-armed first
-  unsigned interval;
-  std::function<void()> fire;
-};
-
-struct Clock {
-  unsigned long long now = 0;
-  unsigned long long armings = 0;
-  std::map<const void*, Armed> timers;
-};
-
-Clock* current = nullptr;
-
+bool Registered(TTimer* t) {
+  const auto& v = Timers();
+  return std::find(v.begin(), v.end(), t) != v.end();
+}
 }  // namespace
 
-TTestClock::TTestClock() {
-  if (current) throw std::logic_error("a test clock is already installed");
-  current = new Clock;
+namespace timerclock {
+bool Active() { return g_active; }
+void Add(TTimer* Timer) { Timers().push_back(Timer); }
+void Remove(TTimer* Timer) {
+  auto& v = Timers();
+  v.erase(std::remove(v.begin(), v.end(), Timer), v.end());
 }
-
-TTestClock::~TTestClock() {
-  delete current;
-  current = nullptr;
-}
-
-unsigned long long TTestClock::Now() const { return current->now; }
-
-void TTestClock::Advance(unsigned Ms) {
-  const unsigned long long until = current->now + Ms;
-  for (;;) {
-    // A tick may arm, re-arm or disarm any timer, so the next one is looked
-    // up afresh each time and nothing is held across the call.
-    const void* next = nullptr;
-    const Armed* best = nullptr;
-    for (const auto& [key, a] : current->timers)
-      if (a.due <= until && (!best || a.due < best->due || (a.due == best->due && a.order < best->order))) {
-        best = &a;
-        next = key;
-      }
-    if (!next) break;
-    Armed& a = current->timers.at(next);
-    current->now = a.due;
-    a.due = current->now + a.interval;
-    a.order = ++current->armings;
-    std::function<void()> fire = a.fire;  // the tick may disarm (and free) its entry
-    fire();
-  }
-  current->now = until;
-}
-
-bool Installed() { return current != nullptr; }
-
-void Arm(const void* Key, unsigned IntervalMs, std::function<void()> Fire) {
-  if (!current) return;
-  if (IntervalMs == 0) IntervalMs = 1;
-  current->timers[Key] = Armed{current->now + IntervalMs, ++current->armings, IntervalMs, std::move(Fire)};
-}
-
-void Disarm(const void* Key) {
-  if (current) current->timers.erase(Key);
-}
-
 }  // namespace timerclock
+
+TTimerTestClock::TTimerTestClock() {
+  g_active = true;
+  for (TTimer* t : Timers()) t->UpdateTimer();
+}
+
+TTimerTestClock::~TTimerTestClock() {
+  g_active = false;
+  for (TTimer* t : std::vector<TTimer*>(Timers())) t->UpdateTimer();
+}
+
+void TTimerTestClock::Advance(unsigned Milliseconds) {
+  unsigned left = Milliseconds;
+  while (left > 0) {
+    // The step to the next timer due, or to the end.
+    unsigned step = left;
+    for (TTimer* t : Timers())
+      if (t->Enabled() && t->Interval() > 0) step = std::min(step, t->Interval() - t->testElapsed_);
+    left -= step;
+    std::vector<TTimer*> due;
+    for (TTimer* t : Timers()) {
+      if (!t->Enabled() || t->Interval() == 0) continue;
+      t->testElapsed_ += step;
+      if (t->testElapsed_ >= t->Interval()) {
+        t->testElapsed_ = 0;
+        due.push_back(t);
+      }
+    }
+    // A tick may free or stop another timer due at the same moment.
+    for (TTimer* t : due) {
+      if (!Registered(t) || !t->Enabled()) continue;
+      try {
+        t->Timer();
+      } catch (...) {
+        Application->HandleException(t);
+      }
+    }
+  }
+}

@@ -14,6 +14,23 @@ namespace {
 
 using winharness::Place;
 
+// The layer's test clock moved on a millisecond at a time, so that a tick
+// can read when it came.
+class StepClock {
+public:
+  unsigned long long Now() const { return now_; }
+  void Advance(unsigned Ms) {
+    for (unsigned i = 0; i < Ms; ++i) {
+      ++now_;
+      clock_.Advance(1);
+    }
+  }
+
+private:
+  TTimerTestClock clock_;
+  unsigned long long now_ = 0;
+};
+
 class ScSpnEdtTest : public schost::HostTest {
 protected:
   static QPoint Pos(TControl* c, int x, int y) { return winharness::Target(c, Point(x, y)).second; }
@@ -24,7 +41,7 @@ protected:
   void Release(TControl* c, int x = 5, int y = 5) {
     QTest::mouseRelease(Under(c), Qt::LeftButton, Qt::NoModifier, Pos(c, x, y));
   }
-  timerclock::TTestClock clock;
+  StepClock clock;
 };
 
 // ---- rapid-fire button

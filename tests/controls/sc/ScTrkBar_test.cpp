@@ -222,7 +222,7 @@ TEST_F(ScTrkBarTest, DraggingTheThumbFollowsThePointerAndATracklessBarIgnoresIt)
 }
 
 TEST_F(ScTrkBarTest, AHeldTrackClickPagesAtOnceAfter200MsThenEvery100UntilThePointer) {
-  timerclock::TTestClock clock;
+  TTimerTestClock clock;
   auto* b = Mixer(20);
   b->SetPageSize(2);
   winharness::ShowAndWait(form);
@@ -247,7 +247,7 @@ TEST_F(ScTrkBarTest, AHeldTrackClickPagesAtOnceAfter200MsThenEvery100UntilThePoi
 }
 
 TEST_F(ScTrkBarTest, AnErrorWhilePagingStopsTheTimerAndReachesTheApplication) {
-  timerclock::TTestClock clock;
+  TTimerTestClock clock;
   auto* b = Mixer(20);
   b->OnChange = [&](TObject*) {
     if (++changes == 2) throw Exception("Ingen kontakt med centralenheten!");
