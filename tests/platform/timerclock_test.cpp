@@ -45,8 +45,9 @@ TEST_F(TimerClockTest, ATickMayFreeAnotherTimerDueAtTheSameMoment) {
   first->OnTimer = [&](TObject*) {
     log.push_back("first");
     delete second;
+    second = nullptr;
   };
-  second->OnTimer = [&](TObject*) { log.push_back("second"); };
+  second->OnTimer = [&](TObject*) { log.push_back("second"); };  // due with first, freed by it
   clock.Advance(300);
   EXPECT_EQ(log, (std::vector<std::string>{"first", "first", "first"}));
 }
