@@ -1,6 +1,7 @@
 #include "controls/sc/ScCommon.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -398,6 +399,13 @@ std::unique_ptr<TFont> RotateFont(const TFont* Font, int Angle) {
   f->SetOrientation(Angle * 10);
   f->SetCharset(1);
   return f;
+}
+
+int RoundSaturated(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(std::nearbyint(v));
 }
 
 int GetMinFontHeight(const TFont* Font) {

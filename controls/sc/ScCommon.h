@@ -121,6 +121,9 @@ std::u32string DecodeUtf8(const String& S);
 String EncodeUtf8(const std::u32string& S);
 inline int Min(int A, int B) { return A < B ? A : B; }
 inline int Max(int A, int B) { return A > B ? A : B; }
+// Half to even after bringing the value into int's range: a huge or
+// infinite value gives the nearest end instead of an undefined cast, NaN 0.
+int RoundSaturated(double v);
 
 // ---- Settings of the styled controls.
 // Stores a changed setting and repaints the control; an unchanged one costs

@@ -14,15 +14,6 @@ String Utf8(char32_t c) {
   return s;
 }
 
-// Rounds half to even after bringing the value into int's range, so a huge
-// or infinite value gives the nearest end instead of an undefined cast.
-int RoundSaturated(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(std::nearbyint(v));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- frame settings

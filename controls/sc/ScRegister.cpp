@@ -9,12 +9,15 @@
 #include "controls/sc/ScLabel.h"
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScPrgres.h"
+#include "controls/sc/ScSpnEdt.h"
 #include "controls/sc/ScToolbar.h"
 // Bit, menu and glyph buttons, radio group.
 #include "controls/sc/ScBitBtn.h"
 #include "controls/sc/ScMenuBtn.h"
 #include "controls/sc/ScRadChk.h"
 #include "controls/sc/ScRadGrp.h"
+// Spin controls and track bar.
+#include "controls/sc/ScTrkBar.h"
 #include "platform/formfile_text.h"
 #include "platform/typinfo_controls.h"
 
@@ -437,6 +440,103 @@ void RegisterScRadGrp() {
 
 // ---- End of bit, menu and glyph buttons, radio group.
 
+// ---- rapid-fire and spin buttons, spinner
+void RegisterScSpnEdt() {
+  using R = TScRapidFireButton;
+  static const TRegisterClass<R, TSpeedButton> rapid("TScRapidFireButton", {
+      Int("InitialDelay", &R::InitialDelay, &R::SetInitialDelay, WORD{400}),
+      Int("Delay", &R::Delay, &R::SetDelay, WORD{100}),
+  });
+  using S = TScSpinButtons;
+  static const TRegisterClass<S, TWinControl> spin("TScSpinButtons", {
+      ParentColorOn(),
+      Enum("Direction", &S::Direction, &S::SetDirection, SpinDirectionNames()),
+      Bool("Enabled", &S::GetAllEnabled, &S::SetAllEnabled, true),
+      Bool("Flat", &S::Flat, &S::SetFlat),
+      Ref("FocusControl", &S::FocusControl, &S::SetFocusControl),
+      Int("NumGlyphsUpRight", &S::GetUpRightNumGlyphs, &S::SetUpRightNumGlyphs, 2),
+      Int("NumGlyphsDownLeft", &S::GetDownLeftNumGlyphs, &S::SetDownLeftNumGlyphs, 2),
+      Enum("Orientation", &S::Orientation, &S::SetOrientation, OrientationNames(), orVertical),
+      Event("OnDownLeftClick", &S::OnDownLeftClick),
+      Event("OnUpRightClick", &S::OnUpRightClick),
+  });
+  using P = TScSpinner;
+  static const TRegisterClass<P, TCustomControl> spinner("TScSpinner", {
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true),
+      Int("ButtonWidth", &P::ButtonWidth, &P::SetButtonWidth, 17),
+      Bool("CheckRange", &P::CheckRange, &P::SetCheckRange),
+      Bool("Enabled", &P::GetAllEnabled, &P::SetAllEnabled, true),
+      Bool("Flat", &P::Flat, &P::SetFlat, true),
+      Colour("FrameColor", &P::FrameColor, &P::SetFrameColor, clBtnShadow),
+      Int("Increment", &P::Increment, &P::SetIncrement, 1),
+      Int("Max", &P::Max, &P::SetMax, 100),
+      Int("Min", &P::Min, &P::SetMin),
+      Int("NumGlyphsMinus", &P::NumGlyphsMinus, &P::SetNumGlyphsMinus, 2),
+      Int("NumGlyphsPlus", &P::NumGlyphsPlus, &P::SetNumGlyphsPlus, 2),
+      Int("PageSize", &P::PageSize, &P::SetPageSize, 10),
+      Bool("TabOnEnter", &P::TabOnEnter, &P::SetTabOnEnter),
+      Int("Value", &P::Value, &P::SetValue),
+      Event("OnChange", &P::OnChange),
+      Event("OnChanging", &P::OnChanging),
+  });
+  using E = TScSpinEdit;
+  static const TRegisterClass<E, TScCustomEdit> edit("TScSpinEdit", {
+      Enum("Alignment", &TScCustomEdit::Alignment, &TScCustomEdit::SetAlignment, LeftRightNames, taRightJustify),
+      Bool("AllowBlank", &E::AllowBlank, &E::SetAllowBlank),
+      Bool("AllowKeyEdit", &E::AllowKeyEdit, &E::SetAllowKeyEdit),
+      Float("BlankValue", &E::BlankValue, &E::SetBlankValue),
+      Int("ButtonWidth", &E::ButtonWidth, &E::SetButtonWidth, 17),
+      Int("ButtonUpNumGlyphs", &E::GetButtonUpNumGlyphs, &E::SetButtonUpNumGlyphs, 2),
+      Int("ButtonDownNumGlyphs", &E::GetButtonDownNumGlyphs, &E::SetButtonDownNumGlyphs, 2),
+      Bool("CheckRange", &E::CheckRange, &E::SetCheckRange),
+      Int("Decimals", &E::Decimals, &E::SetDecimals),
+      Enum("Direction", &E::GetDirection, &E::SetDirection, SpinDirectionNames()),
+      Bool("Enabled", &E::GetAllEnabled, &E::SetAllEnabled, true),
+      Bool("FlatButtonParentColor", &E::GetFlatButtonParentColor, &E::SetFlatButtonParentColor, true),
+      Colour("FlatButtonColor", &E::GetFlatButtonColor, &E::SetFlatButtonColor, clBtnFace)
+          .StoredWhen(&E::StoreFlatButtonColor),
+      Bool("FlatButtons", &E::GetFlatButtons, &E::SetFlatButtons),
+      Float("Increment", &E::Increment, &E::SetIncrement, 1),
+      Bool("IntegersOnly", &E::IntegersOnly, &E::SetIntegersOnly, true),
+      Float("Max", &E::Max, &E::SetMax, 100),
+      Float("Min", &E::Min, &E::SetMin),
+      Enum("Orientation", &E::GetOrientation, &E::SetOrientation, OrientationNames(), orVertical),
+      Float("PageSize", &E::PageSize, &E::SetPageSize, 10),
+      Float("Value", &E::GetValue, &E::SetValue),
+      Event("OnButtonClick", &E::OnButtonClick),
+      Event("OnChanging", &E::OnChanging),
+  });
+}
+
+// ---- track bar
+void RegisterScTrkBar() {
+  using T = TScTrackBar;
+  static const TRegisterClass<T, TCustomControl> bar("TScTrackBar", {
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true),
+      ParentColorOn(),
+      Int("Max", &T::Max, &T::SetMax, 10),
+      Int("Min", &T::Min, &T::SetMin),
+      Enum("Orientation", &T::Orientation, &T::SetOrientation, OrientationNames()),
+      Object("CustomThumb", &T::CustomThumb),
+      Int("PageSize", &T::PageSize, &T::SetPageSize, 1),
+      Enum("PointerType", &T::PointerType, &T::SetPointerType, PointerTypeNames()),
+      Int("Position", &T::Position, &T::SetPosition),
+      Bool("ShowFocusRect", &T::ShowFocusRect, &T::SetShowFocusRect, true),
+      Bool("ShowTicks", &T::ShowTicks, &T::SetShowTicks, true),
+      Bool("TabOnEnter", &T::TabOnEnter, &T::SetTabOnEnter),
+      Enum("ThumbStyle", &T::ThumbStyle, &T::SetThumbStyle, ThumbStyleNames(), tsPointer),
+      Enum("TickStyle", &T::TickStyle, &T::SetTickStyle, TickStyleNames()),
+      Colour("TrackColor", &T::TrackColor, &T::SetTrackColor, clWhite),
+      Enum("TrackFrame", &T::TrackFrame, &T::SetTrackFrame, FrameStyleNames(), fsLowered),
+      Colour("TrackFrameColor", &T::TrackFrameColor, &T::SetTrackFrameColor, clBtnShadow),
+      Int("TrackOffset", &T::TrackOffset, &T::SetTrackOffset, 20),
+      Int("TrackWidth", &T::TrackWidth, &T::SetTrackWidth, 8),
+      Event("OnChange", &T::OnChange),
+      Event("OnChanging", &T::OnChanging),
+      Event("OnDrawTick", &T::OnDrawTick),
+  });
+}
+
 }  // namespace
 
 // Each unit's classes register from here, once, through the layer's hook, so
@@ -456,5 +556,8 @@ void RegisterScClasses() {
     RegisterScBitBtn();
     RegisterScRadChk();
     RegisterScRadGrp();
+    // Spin controls and track bar.
+    RegisterScSpnEdt();
+    RegisterScTrkBar();
   });
 }
