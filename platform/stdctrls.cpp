@@ -151,6 +151,34 @@ void TButton::Click() {
   TWinControl::Click();
 }
 
+TPushButtonAction PushButtonDialogMessage(TWinControl* Button, TMessage& M, bool Default, bool Cancel, bool& Active) {
+  switch (M.Msg) {
+    case CM_DIALOGKEY:
+      if (((M.WParam == VK_RETURN && Active) || (M.WParam == VK_ESCAPE && Cancel)) &&
+          KeyDataToShiftState(M.LParam).Empty() && Button->CanFocus()) {
+        M.Result = 1;
+        return TPushButtonAction::Click;
+      }
+      return TPushButtonAction::None;
+    case CM_DIALOGCHAR:
+      if (IsAccel(static_cast<char32_t>(M.WParam), Button->Caption()) && Button->CanFocus()) {
+        M.Result = 1;
+        return TPushButtonAction::Click;
+      }
+      return TPushButtonAction::None;
+    case CM_FOCUSCHANGED: {
+      auto* focused = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(M.LParam));
+      bool pushButton = focused && (focused->Perform(WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+      bool active = pushButton ? focused == Button : Default;
+      if (active == Active) return TPushButtonAction::None;
+      Active = active;
+      return TPushButtonAction::ActiveChanged;
+    }
+    default:
+      return TPushButtonAction::None;
+  }
+}
+
 void TButton::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CN_COMMAND:
@@ -160,29 +188,19 @@ void TButton::Dispatch(TMessage& M) {
       M.Result = DLGC_BUTTON | (active_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
       return;
     case CM_DIALOGKEY:
-      if (((M.WParam == VK_RETURN && active_) || (M.WParam == VK_ESCAPE && cancel_)) &&
-          KeyDataToShiftState(M.LParam).Empty() && CanFocus()) {
-        Click();
-        M.Result = 1;
-        return;
-      }
-      break;
     case CM_DIALOGCHAR:
-      if (IsAccel(static_cast<char32_t>(M.WParam), Caption()) && CanFocus()) {
-        Click();
-        M.Result = 1;
-        return;
+    case CM_FOCUSCHANGED:
+      switch (PushButtonDialogMessage(this, M, default_, cancel_, active_)) {
+        case TPushButtonAction::Click:
+          Click();
+          return;
+        case TPushButtonAction::ActiveChanged:
+          if (HandleAllocated()) static_cast<QPushButton*>(Widget())->setDefault(active_);
+          break;
+        case TPushButtonAction::None:
+          break;
       }
       break;
-    case CM_FOCUSCHANGED: {
-      auto* focused = reinterpret_cast<TControl*>(M.LParam);
-      bool active = dynamic_cast<TButton*>(focused) ? focused == this : default_;
-      if (active != active_) {
-        active_ = active;
-        if (HandleAllocated()) static_cast<QPushButton*>(Widget())->setDefault(active_);
-      }
-      break;
-    }
     case CM_TEXTCHANGED:
       UpdateCaption();
       break;

@@ -294,31 +294,24 @@ void TScButton::Paint() {
 
 void TScButton::Dispatch(TMessage& M) {
   switch (M.Msg) {
+    case WM_GETDLGCODE:
+      // A push button, as the form's focus changes tell the buttons.
+      M.Result = DLGC_BUTTON | (active_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+      return;
     case CM_DIALOGKEY:
-      if (((M.WParam == VK_RETURN && active_) || (M.WParam == VK_ESCAPE && cancel_)) &&
-          KeyDataToShiftState(M.LParam).Empty() && CanFocus()) {
-        Click();
-        M.Result = 1;
-        return;
-      }
-      break;
     case CM_DIALOGCHAR:
-      if (IsAccel(static_cast<char32_t>(M.WParam), Caption()) && CanFocus()) {
-        Click();
-        M.Result = 1;
-        return;
+    case CM_FOCUSCHANGED:
+      switch (PushButtonDialogMessage(this, M, default_, cancel_, active_)) {
+        case TPushButtonAction::Click:
+          Click();
+          return;
+        case TPushButtonAction::ActiveChanged:
+          Repaint();
+          break;
+        case TPushButtonAction::None:
+          break;
       }
       break;
-    case CM_FOCUSCHANGED: {
-      auto* focused = reinterpret_cast<TControl*>(M.LParam);
-      const bool buttonFocused = dynamic_cast<TScButton*>(focused) || dynamic_cast<TButton*>(focused);
-      const bool active = buttonFocused ? focused == this : default_;
-      if (active != active_) {
-        active_ = active;
-        Repaint();
-      }
-      break;
-    }
     case CM_SCBUTTONPRESSED: {
       auto* sender = reinterpret_cast<TScButton*>(M.LParam);
       if (static_cast<int>(M.WParam) == groupIndex_ && sender != this) {
