@@ -293,25 +293,8 @@ void TScButton::Paint() {
 }
 
 void TScButton::Dispatch(TMessage& M) {
+  if (PushButtonDialogMessage(this, M, default_, cancel_, active_, [this] { Click(); }, [this] { Repaint(); })) return;
   switch (M.Msg) {
-    case WM_GETDLGCODE:
-      // A push button, as the form's focus changes tell the buttons.
-      M.Result = DLGC_BUTTON | (active_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-      return;
-    case CM_DIALOGKEY:
-    case CM_DIALOGCHAR:
-    case CM_FOCUSCHANGED:
-      switch (PushButtonDialogMessage(this, M, default_, cancel_, active_)) {
-        case TPushButtonAction::Click:
-          Click();
-          return;
-        case TPushButtonAction::ActiveChanged:
-          Repaint();
-          break;
-        case TPushButtonAction::None:
-          break;
-      }
-      break;
     case CM_SCBUTTONPRESSED: {
       auto* sender = reinterpret_cast<TScButton*>(M.LParam);
       if (static_cast<int>(M.WParam) == groupIndex_ && sender != this) {
