@@ -151,38 +151,47 @@ void TButton::Click() {
   TWinControl::Click();
 }
 
+bool PushButtonDialogMessage(TWinControl* Button, TMessage& M, bool Default, bool Cancel, bool& Active,
+                             const std::function<void()>& Click, const std::function<void()>& ActiveChanged) {
+  switch (M.Msg) {
+    case WM_GETDLGCODE:
+      M.Result = DLGC_BUTTON | (Active ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+      return true;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR: {
+      bool key = M.Msg == CM_DIALOGKEY
+                     ? ((M.WParam == VK_RETURN && Active) || (M.WParam == VK_ESCAPE && Cancel)) &&
+                           KeyDataToShiftState(M.LParam).Empty()
+                     : IsAccel(static_cast<char32_t>(M.WParam), Button->Caption());
+      if (!key || !Button->CanFocus()) return false;
+      M.Result = 1;
+      Click();
+      return true;
+    }
+    case CM_FOCUSCHANGED: {
+      auto* focused = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(M.LParam));
+      bool pushButton = focused && (focused->Perform(WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+      bool active = pushButton ? focused == Button : Default;
+      if (active != Active) {
+        Active = active;
+        ActiveChanged();
+      }
+      return false;  // the other controls hear of it too
+    }
+    default:
+      return false;
+  }
+}
+
 void TButton::Dispatch(TMessage& M) {
+  if (PushButtonDialogMessage(this, M, default_, cancel_, active_, [this] { Click(); }, [this] {
+        if (HandleAllocated()) static_cast<QPushButton*>(Widget())->setDefault(active_);
+      }))
+    return;
   switch (M.Msg) {
     case CN_COMMAND:
       if (M.WParamHi() == BN_CLICKED) Click();
       return;
-    case WM_GETDLGCODE:
-      M.Result = DLGC_BUTTON | (active_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-      return;
-    case CM_DIALOGKEY:
-      if (((M.WParam == VK_RETURN && active_) || (M.WParam == VK_ESCAPE && cancel_)) &&
-          KeyDataToShiftState(M.LParam).Empty() && CanFocus()) {
-        Click();
-        M.Result = 1;
-        return;
-      }
-      break;
-    case CM_DIALOGCHAR:
-      if (IsAccel(static_cast<char32_t>(M.WParam), Caption()) && CanFocus()) {
-        Click();
-        M.Result = 1;
-        return;
-      }
-      break;
-    case CM_FOCUSCHANGED: {
-      auto* focused = reinterpret_cast<TControl*>(M.LParam);
-      bool active = dynamic_cast<TButton*>(focused) ? focused == this : default_;
-      if (active != active_) {
-        active_ = active;
-        if (HandleAllocated()) static_cast<QPushButton*>(Widget())->setDefault(active_);
-      }
-      break;
-    }
     case CM_TEXTCHANGED:
       UpdateCaption();
       break;

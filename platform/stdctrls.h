@@ -42,6 +42,17 @@ private:
   TModalResult modalResult_ = mrNone;
 };
 
+// What a push button does with its form's dialog messages, shared by the
+// layer's button and the control libraries' own: Enter clicks the active
+// button and Escape the cancel button (without Shift, Ctrl or Alt), Alt and
+// the accelerator letter click it; when the form's focus moves, the focused
+// push button (a control whose WM_GETDLGCODE has DLGC_DEFPUSHBUTTON or
+// DLGC_UNDEFPUSHBUTTON), or else the default one, becomes the active one
+// (WM_GETDLGCODE answers so). Click clicks the button; ActiveChanged shows
+// the new Active. True when the message is answered: the caller returns.
+bool PushButtonDialogMessage(TWinControl* Button, TMessage& M, bool Default, bool Cancel, bool& Active,
+                             const std::function<void()>& Click, const std::function<void()>& ActiveChanged);
+
 // A text on its parent, without a window; '&' marks the accelerator that
 // moves the focus to FocusControl.
 class TLabel : public TGraphicControl {

@@ -293,32 +293,8 @@ void TScButton::Paint() {
 }
 
 void TScButton::Dispatch(TMessage& M) {
+  if (PushButtonDialogMessage(this, M, default_, cancel_, active_, [this] { Click(); }, [this] { Repaint(); })) return;
   switch (M.Msg) {
-    case CM_DIALOGKEY:
-      if (((M.WParam == VK_RETURN && active_) || (M.WParam == VK_ESCAPE && cancel_)) &&
-          KeyDataToShiftState(M.LParam).Empty() && CanFocus()) {
-        Click();
-        M.Result = 1;
-        return;
-      }
-      break;
-    case CM_DIALOGCHAR:
-      if (IsAccel(static_cast<char32_t>(M.WParam), Caption()) && CanFocus()) {
-        Click();
-        M.Result = 1;
-        return;
-      }
-      break;
-    case CM_FOCUSCHANGED: {
-      auto* focused = reinterpret_cast<TControl*>(M.LParam);
-      const bool buttonFocused = dynamic_cast<TScButton*>(focused) || dynamic_cast<TButton*>(focused);
-      const bool active = buttonFocused ? focused == this : default_;
-      if (active != active_) {
-        active_ = active;
-        Repaint();
-      }
-      break;
-    }
     case CM_SCBUTTONPRESSED: {
       auto* sender = reinterpret_cast<TScButton*>(M.LParam);
       if (static_cast<int>(M.WParam) == groupIndex_ && sender != this) {

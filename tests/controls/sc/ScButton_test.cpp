@@ -97,6 +97,43 @@ TEST_F(ScButtonTest, DefaultAnswersEnterAndCancelEscapeAndAFocusedButtonTakesEnt
   EXPECT_EQ(okClicks, 1);
 }
 
+TEST_F(ScButtonTest, TheLayersButtonAndAStyledButtonShareEnterAsPushButtons) {
+  int styledClicks = 0, plainClicks = 0;
+  auto* edit = Place<TEdit>(form, form, 10, 10, 100, 21);
+  auto* styled = Counted(10, 50, styledClicks);
+  auto* plain = Place<TButton>(form, form, 100, 50, 75, 25);
+  plain->SetCaption("Plain");
+  plain->OnClick = [&](TObject*) { ++plainClicks; };
+  plain->SetDefault(true);
+  winharness::ShowAndWait(form);
+  edit->SetFocus();
+  winharness::Pump();
+  EXPECT_TRUE(plain->Active());
+  EXPECT_FALSE(styled->ActiveDefault());
+
+  // A focused styled button is a push button to the plain default one too:
+  // Enter is the focused button's alone.
+  styled->SetFocus();
+  winharness::Pump();
+  EXPECT_FALSE(plain->Active());
+  EXPECT_TRUE(styled->ActiveDefault());
+  winharness::Key(styled, Qt::Key_Return);
+  EXPECT_EQ(styledClicks, 1);
+  EXPECT_EQ(plainClicks, 0);
+
+  // And the other way round.
+  plain->SetDefault(false);
+  styled->SetDefault(true);
+  plain->SetFocus();
+  winharness::Pump();
+  EXPECT_TRUE(plain->Active());
+  EXPECT_FALSE(styled->ActiveDefault());
+  edit->SetFocus();
+  winharness::Pump();
+  EXPECT_FALSE(plain->Active());
+  EXPECT_TRUE(styled->ActiveDefault());
+}
+
 TEST_F(ScButtonTest, GroupedButtonsStayExclusiveAndADownOneStaysDownUnlessAllUpIsAllowed) {
   std::vector<TScButton*> g;
   int clicks = 0;
