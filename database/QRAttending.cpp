@@ -59,6 +59,15 @@ private:
   std::int32_t wasId_;
 };
 
+// A date-time as text: the time alone when it has no date part, the date
+// alone when it has no time part, else both.
+String DateTimeText(TDateTime t) {
+  const bool date = std::floor(t) != 0, time = t != std::floor(t);
+  if (!date && time) return TimeToStr(t);
+  if (!time) return DateToStr(t);
+  return DateTimeToStr(t);
+}
+
 struct LogRow {
   std::int32_t seat;
   bool arrival;
@@ -75,22 +84,42 @@ std::vector<feecache> BuildFeeCache() {
   TTable* fees = DM1->FeeTable;
   types->CheckBrowseMode();
   fees->CheckBrowseMode();
+  // The fee table is the fee types' detail: detached from its master for
+  // the walk, it holds every step of every type.
+  struct Detached {
+    TTable* fees;
+    TDataSource* master;
+    String fields;
+    explicit Detached(TTable* t) : fees(t), master(t->MasterSource()), fields(t->MasterFields) {
+      fees->DisableControls();
+      fees->MasterFields.clear();
+      fees->SetMasterSource(nullptr);
+    }
+    ~Detached() {
+      try {
+        fees->MasterFields = fields;
+        fees->SetMasterSource(master);
+        fees->First();
+      } catch (const Exception&) {
+      }
+      fees->EnableControls();
+    }
+  };
   TCursorGuard keepTypes(*types);
-  TCursorGuard keepFees(*fees);
-  // The fee table is the fee types' detail: on each type it holds that
-  // type's steps, in the order of its index.
+  Detached all(fees);
+  TField* feeType = fees->FieldByName("FeeTypeID");
+  TField* amount = fees->FieldByName("FeeAmount");
+  TField* time = fees->FieldByName("FeeTime");
   for (types->First(); !types->Eof(); types->Next()) {
     feecache entry;
     entry.FeeTypeID = static_cast<std::int32_t>(types->FieldByName("FeeTypeID")->AsInteger());
     entry.FeeMethod = types->FieldByName("FeeMethod")->AsString();
     for (fees->First(); !fees->Eof(); fees->Next()) {
-      feedata step;
-      step.Amount = fees->FieldByName("FeeAmount")->AsCurrency();
+      if (feeType->AsInteger() != entry.FeeTypeID) continue;
       // The seconds are dropped, not rounded: 23:59:30 is still 23:59.
-      TDateTime t = fees->FieldByName("FeeTime")->AsDateTime();
+      TDateTime t = time->AsDateTime();
       long long seconds = std::llround((t - std::floor(t)) * 86400.0);
-      step.Threshold = static_cast<std::int32_t>(std::min(seconds, 86399LL) / 60);
-      entry.Steps.push_back(step);
+      entry.Steps.push_back({amount->AsCurrency(), static_cast<std::int32_t>(std::min(seconds, 86399LL) / 60)});
     }
     cache.push_back(entry);
   }
@@ -207,8 +236,8 @@ void TConferenceQuickReport::SetHeadings(int first) {
 void TConferenceQuickReport::PrepareHeader(const String& titleText) {
   SetReportTitleAndHeader(this, HeaderQRLabel, titleText);
   const TAttendanceReportSource& source = AttendanceReportSource();
-  StartTimeQRLabel->SetCaption(DateTimeToStr(source.StartTime()));
-  StopTimeQRLabel->SetCaption(DateTimeToStr(source.StopTime()));
+  StartTimeQRLabel->SetCaption(DateTimeText(source.StartTime()));
+  StopTimeQRLabel->SetCaption(DateTimeText(source.StopTime()));
   ConferenceTimeQRLabel->SetCaption(FormatMinutes(source.ConferenceMinutes()));
 }
 

@@ -94,7 +94,7 @@ TEST_F(AttendanceReport, EachAttendeeWithEveryStayInTheLog) {
     if (b.BandType == rbDetail && !first) first = &b;
   ASSERT_NE(first, nullptr);
   double left = MMToUnits(10) + rep.ArrQRLabel->Left, top = MMToUnits(10) + first->Top;
-  EXPECT_GE(first->Height, 30);
+  EXPECT_GT(first->Height, rep.QRBand1->Height);
   EXPECT_GT(inkIn(left, top, left + 60, top + first->Height / 2), 20);
   EXPECT_GT(inkIn(left, top + first->Height / 2, left + 60, top + first->Height), 20);
 }
@@ -113,7 +113,7 @@ TEST_F(AttendanceReport, ExportsHoldTheStaysAndKeepTheDelegateTable) {
     if (!ok) continue;
     if (file.ends_with(".rtf")) {
       reportreaders::Rows rows = RtfRowsAfter(testsupport::ReadFile(file), "Plats");
-      EXPECT_EQ(rows, (reportreaders::Rows(Attended.begin(), Attended.end())));
+      EXPECT_EQ(rows, ByLine(Attended));
       continue;
     }
     bool read = false;

@@ -96,8 +96,8 @@ TEST_F(FeeReport, PdfAndExportsHoldTheFees) {
   // Each delegate is two paragraphs: the fee line and the personal number.
   reportreaders::Rows rows = RtfRowsAfter(testsupport::ReadFile(File("a.rtf")), "Plats"), want;
   for (const auto& r : PerStay) {
-    want.push_back({r[0], r[1], r[2], r[3], r[4]});
-    want.push_back({r[5], r[6]});
+    for (auto& line : ByLine({{r[0], r[1], r[2], r[3], r[4]}})) want.push_back(line);
+    want.push_back({"", r[5], r[6]});  // the personal number starts under the name
   }
   EXPECT_EQ(rows, want);
 

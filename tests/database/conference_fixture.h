@@ -139,6 +139,30 @@ struct ConferenceFixture : ReportsFixture {
         }
     return rows;
   }
+  // Rows whose cells hold several lines, as rich text writes them: one
+  // paragraph per line, the cells of a shorter text empty.
+  static reportreaders::Rows ByLine(const std::vector<std::vector<String>>& rows) {
+    reportreaders::Rows out;
+    for (const auto& row : rows) {
+      std::vector<std::vector<String>> cells;
+      size_t n = 1;
+      for (const String& cell : row) {
+        std::vector<String> lines;
+        size_t start = 0;
+        for (size_t nl; (nl = cell.find('\n', start)) != String::npos; start = nl + 1)
+          lines.push_back(cell.substr(start, nl - start));
+        lines.push_back(cell.substr(start));
+        n = std::max(n, lines.size());
+        cells.push_back(lines);
+      }
+      for (size_t k = 0; k < n; ++k) {
+        std::vector<std::string> line;
+        for (const auto& c : cells) line.push_back(k < c.size() ? c[k] : "");
+        out.push_back(line);
+      }
+    }
+    return out;
+  }
   // The rows of an RTF export that follow the column headings.
   static reportreaders::Rows RtfRowsAfter(const std::string& rtf, const std::string& firstHeading) {
     reportreaders::Rows rows = reportreaders::ParseRtf(rtf), out;
