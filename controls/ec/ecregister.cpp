@@ -6,9 +6,13 @@
 #include "platform/typinfo.h"
 
 void RegisterEcBase();
+void RegisterEcTable();
+void RegisterEcTableCells();
 
 void RegisterEcLibrary() {
   RegisterClassLibrary("Ec", [] {
     RegisterEcBase();
+    RegisterEcTable();
+    RegisterEcTableCells();
   });
 }
