@@ -73,6 +73,19 @@ public:
   virtual void StepIt() = 0;
 };
 
+// The attendance log's event times are written "hh:nn:ss.zzz", one fixed
+// format whatever the system's time format, so that every row reads back.
+String LogTimeText(TDateTime time);
+// Reads a log time: the fixed format, and "h:nn" or "h:nn:ss" (separator ":"
+// or the system's time separator) as logs written before it hold. False when
+// the text is no clock time.
+bool TryParseLogTime(const String& text, TDateTime& time);
+// The minute of the day, rounded to the nearest minute (0 to 1440): the
+// seconds count as a minute from 30, and the milliseconds as a second from 500.
+std::uint32_t MinutesOfDay(TDateTime time);
+// "hh:mm" of a number of minutes, the hours not limited to 24.
+String FormatMinutes(std::uint32_t minutes);
+
 class TDM1 : public TComponent {
 public:
   explicit TDM1(TComponent* owner = nullptr);

@@ -1,6 +1,7 @@
 // The seating table's rules, the bulk seat writers, the check of a seat-plan
 // view, and the attendance log with its marks.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -46,7 +47,68 @@ private:
 // An empty id field and 0 are nobody.
 bool Nobody(const Variant& id) { return id.IsNull() || id.AsInteger() == 0; }
 
+constexpr long long MsPerDay = 86400000;
+
+// The time of day of a date-time in whole milliseconds.
+long long MillisecondOfDay(TDateTime time) {
+  long long ms = std::llround((time - std::floor(time)) * MsPerDay);
+  return std::min(ms, MsPerDay - 1);
+}
+
+// Reads one or two digits (`exact`: two) at `i`; -1 when there are none.
+int Digits(const String& s, size_t& i, bool exact) {
+  int value = 0, n = 0;
+  while (i < s.size() && n < 2 && s[i] >= '0' && s[i] <= '9') value = value * 10 + (s[i++] - '0'), ++n;
+  return n == 0 || (exact && n != 2) ? -1 : value;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- attendance log times
+
+String LogTimeText(TDateTime time) {
+  long long ms = MillisecondOfDay(time);
+  return Format("%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+}
+
+bool TryParseLogTime(const String& text, TDateTime& time) {
+  size_t i = 0, end = text.size();
+  while (i < end && text[i] == ' ') ++i;
+  while (end > i && text[end - 1] == ' ') --end;
+  const String s = text.substr(0, end);
+  const char32_t local = FormatSettings.TimeSeparator;
+  auto separator = [&] {
+    if (i < s.size() && (s[i] == ':' || (local < 0x80 && s[i] == static_cast<char>(local)))) return ++i, true;
+    return false;
+  };
+  int h = Digits(s, i, false);
+  if (h < 0 || h > 23 || !separator()) return false;
+  int m = Digits(s, i, true);
+  if (m < 0 || m > 59) return false;
+  int sec = 0, ms = 0;
+  if (i < s.size()) {
+    if (!separator()) return false;
+    sec = Digits(s, i, true);
+    if (sec < 0 || sec > 59) return false;
+    if (i < s.size()) {
+      if (s[i] != '.' && s[i] != ',') return false;
+      ++i;
+      int scale = 100, n = 0;
+      for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 3; ++i, ++n, scale /= 10) ms += (s[i] - '0') * scale;
+      if (n == 0 || i != s.size()) return false;
+    }
+  }
+  time = static_cast<double>(((h * 60 + m) * 60 + sec) * 1000LL + ms) / MsPerDay;
+  return true;
+}
+
+std::uint32_t MinutesOfDay(TDateTime time) {
+  long long ms = MillisecondOfDay(time);
+  long long seconds = ms / 1000 % 60 + (ms % 1000 >= 500 ? 1 : 0);
+  return static_cast<std::uint32_t>(ms / 60000 + (seconds >= 30 ? 1 : 0));
+}
+
+String FormatMinutes(std::uint32_t minutes) { return Format("%02u:%02u", minutes / 60, minutes % 60); }
 
 // ---------------------------------------------------------------- helpers
 
@@ -67,8 +129,7 @@ bool TDM1::ConferenceRunning() const { return ConferenceState && ConferenceState
 
 String TDM1::ClockText() {
   if (CurrentTimeText) return CurrentTimeText();
-  DateTimeParts p = DecodeDateTime(Clock ? Clock() : Now());
-  return Format("%02d:%02d:%02d", p.hour, p.minute, p.second);
+  return LogTimeText(Clock ? Clock() : Now());
 }
 
 // ---------------------------------------------------------------- seating rules
@@ -303,7 +364,10 @@ void TDM1::AppendLogRow(const Variant& delegateId, std::int32_t seatNumber, cons
     t->FieldByName("DelegateID")->SetValue(delegateId);
     t->FieldByName("SeatNumber")->SetAsInteger(seatNumber);
     t->FieldByName("EventType")->SetAsString(eventType);
-    t->FieldByName("EventTime")->SetAsString(timeText);
+    // Whatever clock text the caller has, the log holds the fixed format; a
+    // text that is no time is kept as given (its stay prints as unknown).
+    TDateTime time;
+    t->FieldByName("EventTime")->SetAsString(TryParseLogTime(timeText, time) ? LogTimeText(time) : timeText);
     t->Post();
   } catch (...) {
     t->Cancel();

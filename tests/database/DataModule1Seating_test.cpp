@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <deque>
 #include <filesystem>
 
@@ -299,12 +300,12 @@ TEST_F(Seating, ConferenceDelegateChangesWriteTheLog) {
   clock = "10:20:00";
   command(4, &SeatingEditorState::SelectAction, 2);
   command(5, &SeatingEditorState::SelectAction, 4);  // an absent seat
-  EXPECT_EQ(Log(), (std::vector<String>{"2 4 Departed 10:15:30", "1 4 Arrived 10:15:30", "1 4 Departed 10:20:00",
-                                        "2 4 Arrived 10:20:00"}));
+  EXPECT_EQ(Log(), (std::vector<String>{"2 4 Departed 10:15:30.000", "1 4 Arrived 10:15:30.000",
+                                        "1 4 Departed 10:20:00.000", "2 4 Arrived 10:20:00.000"}));
   // Delegate 5 takes over delegate 2's stay from its start.
   command(4, &SeatingEditorState::ReplaceAction, 5);
-  EXPECT_EQ(Log(), (std::vector<String>{"5 4 Departed 10:15:30", "1 4 Arrived 10:15:30", "1 4 Departed 10:20:00",
-                                        "5 4 Arrived 10:20:00"}));
+  EXPECT_EQ(Log(), (std::vector<String>{"5 4 Departed 10:15:30.000", "1 4 Arrived 10:15:30.000",
+                                        "1 4 Departed 10:20:00.000", "5 4 Arrived 10:20:00.000"}));
   EXPECT_TRUE(shown.empty());
 }
 
@@ -317,7 +318,7 @@ TEST_F(Seating, APresentSeatWithoutDelegateLogsOnlyTheNewcomer) {
   dm->SeatingTable->Edit();
   dm->SeatingTable->FieldByName("DelegateID")->SetAsInteger(2);
   dm->SeatingTable->Post();
-  EXPECT_EQ(Log(), std::vector<String>{"2 4 Arrived 10:15:30"});
+  EXPECT_EQ(Log(), std::vector<String>{"2 4 Arrived 10:15:30.000"});
 }
 
 TEST_F(Seating, LogWalksKeepTheFilter) {
@@ -329,14 +330,77 @@ TEST_F(Seating, LogWalksKeepTheFilter) {
   EXPECT_EQ(ids, (std::vector<std::int32_t>{5, 2, 9}));
   dm->DeleteLoggedDelegate(2);
   EXPECT_TRUE(dm->DelegateLogTable->Filtered());
-  EXPECT_EQ(Log(), (std::vector<String>{"5 5 Arrived 09:00:00", "5 5 Arrived 09:00:00"}));
+  EXPECT_EQ(Log(), (std::vector<String>{"5 5 Arrived 09:00:00.000", "5 5 Arrived 09:00:00.000"}));
   dm->ReplaceLoggedDelegate(9, 5);
   EXPECT_EQ(Log().size(), 3u);
   dm->LogFilterDelegateID = -1;
   dm->DelegateLogTable->Refresh();
-  EXPECT_EQ(Log(), (std::vector<String>{"5 5 Arrived 09:00:00", "5 5 Arrived 09:00:00", "5 9 Arrived 09:00:00"}));
+  EXPECT_EQ(Log(), (std::vector<String>{"5 5 Arrived 09:00:00.000", "5 5 Arrived 09:00:00.000",
+                                        "5 9 Arrived 09:00:00.000"}));
   dm->ClearDelegateLog();
   EXPECT_TRUE(Log().empty());
+}
+
+// ---- the log's times
+
+TEST_F(Seating, LogTimesAreWrittenInOneFormatAndOlderOnesStillRead) {
+  // Whatever clock text arrives, the row holds the fixed format; a text that
+  // is no time is kept as it came.
+  dm->LogArrived(1, 3, "9:05");
+  dm->LogDeparted(1, 3, " 23:59:59.5 ");
+  dm->LogArrived(2, 4, "kl tio");
+  EXPECT_EQ(Log(), (std::vector<String>{"1 3 Arrived 09:05:00.000", "1 3 Departed 23:59:59.500", "2 4 Arrived kl tio"}));
+
+  struct Case {
+    const char* text;
+    int ms;  // of the day; -1: no time
+  } cases[] = {
+      {"10:15:29.499", ((10 * 60 + 15) * 60 + 29) * 1000 + 499},
+      {"10:15:29", ((10 * 60 + 15) * 60 + 29) * 1000},  // as older logs hold it
+      {"7:05", (7 * 60 + 5) * 60 * 1000},
+      {"00:00:00.000", 0},
+      {"23:59:59.999", 86399999},
+      {"", -1},
+      {"kl tio", -1},
+      {"24:00:00", -1},
+      {"10:60:00", -1},
+      {"10:15:60", -1},
+      {"10:5", -1},
+      {"10:15:29.", -1},
+      {"10:15:29.1234", -1},
+      {"10:15:29 x", -1},
+  };
+  for (const Case& c : cases) {
+    TDateTime t = -1;
+    bool ok = TryParseLogTime(c.text, t);
+    EXPECT_EQ(ok, c.ms >= 0) << c.text;
+    if (!ok || c.ms < 0) continue;
+    EXPECT_EQ(std::llround(t * 86400000.0), c.ms) << c.text;
+    // Written and read again it is the same time.
+    TDateTime again = -1;
+    ASSERT_TRUE(TryParseLogTime(LogTimeText(t), again)) << LogTimeText(t);
+    EXPECT_EQ(std::llround(again * 86400000.0), c.ms) << c.text;
+  }
+  // A date part does not reach the text.
+  EXPECT_EQ(LogTimeText(EncodeDateTime(2026, 12, 13, 0, 20, 0, 0)), "00:20:00.000");
+}
+
+TEST(ConferenceMinutes, MinuteOfTheDayRoundsToTheNearestMinute) {
+  struct Case {
+    int h, m, s, ms;
+    std::uint32_t minutes;
+  } cases[] = {
+      {10, 15, 29, 499, 615}, {10, 15, 29, 500, 616}, {10, 15, 30, 0, 616},
+      {10, 15, 0, 0, 615},    {0, 0, 0, 0, 0},        {23, 59, 30, 0, 1440},
+      {23, 59, 29, 0, 1439},
+  };
+  for (const Case& c : cases) {
+    TDateTime t = EncodeDateTime(2026, 12, 12, c.h, c.m, c.s, c.ms);
+    EXPECT_EQ(MinutesOfDay(t), c.minutes) << c.h << ":" << c.m << ":" << c.s << "." << c.ms;
+  }
+  EXPECT_EQ(FormatMinutes(1505), "25:05");
+  EXPECT_EQ(FormatMinutes(0), "00:00");
+  EXPECT_EQ(FormatMinutes(600), "10:00");
 }
 
 // ---- attendance marks
