@@ -45,7 +45,7 @@ bool ToInteger(double v, int& Value) {
 }
 }  // namespace
 
-TEcCustomNumberEdit::TEcCustomNumberEdit(TComponent* AOwner) : TEcCustomEdit(AOwner) {}
+TEcCustomNumberEdit::TEcCustomNumberEdit(TComponent* AOwner) : TEcEdPopup(AOwner) {}
 
 TEcCustomNumberEdit::~TEcCustomNumberEdit() {
   if (calc_) calc_->OnExit = nullptr;
@@ -53,23 +53,24 @@ TEcCustomNumberEdit::~TEcCustomNumberEdit() {
 
 void TEcCustomNumberEdit::PopupOpen() {
   TWinControl* form = GetImmediateParentForm(this);
-  if (PopupActive() || !form) return;
+  if ((calc_ && calc_->Visible()) || !form || ReadOnly()) return;
+  TEcEdPopup::PopupOpen();
   if (!calc_) {
     calc_ = new TEcCalculator(this, true);
     calc_->SetParent(form);
     calc_->SetOptions({coShowItemCount});
     calc_->OnButtonPressed = [this](TObject*, TEcCalculatorButton b) { PopupButtonPressed(b); };
-    calc_->OnExit = [this](TObject*) { PopupClose(); };
+    calc_->OnExit = [this](TObject* Sender) { PopupClose(Sender); };
     calc_->OnKeyPress = [this](TObject*, char32_t& Key) {
       if (Key != 27) return;
       Key = 0;
-      PopupClose();
+      PopupClose(calc_);
     };
     calc_->OnKeyDown = [this](TObject*, WORD& Key, TShiftState Shift) {
       if ((Key == VK_TAB && (Shift == TShiftState{} || Shift == TShiftState{ssShift})) ||
           (Key == VK_UP && Shift == TShiftState{ssAlt})) {
         Key = 0;
-        PopupClose();
+        PopupClose(calc_);
       }
     };
   }
@@ -83,41 +84,38 @@ void TEcCustomNumberEdit::PopupOpen() {
   if (p.Y + PopupHeight >= work.Bottom) p.Y = p.Y - PopupHeight - Height();
   if (p.X + PopupWidth >= work.Right) p.X = work.Right - PopupWidth - 1;
   if (p.X <= work.Left) p.X = work.Left + 1;
-  const TPoint local = form->ScreenToClient(p);
-  calc_->SetBounds(local.X, local.Y, PopupWidth, PopupHeight);
+  PlacePopup(calc_, p, PopupWidth, PopupHeight);
   calc_->PressButton(cbClear);
   calc_->SetVisible(true);
-  calc_->BringToFront();
   double v = 0;
   calc_->PushOperand(TryGetAsFloat(v) ? v : 0);  // unreadable text starts from 0
   calc_->SetFocus();
-  if (OnPopupOpen) OnPopupOpen(this);
 }
 
-void TEcCustomNumberEdit::PopupClose() {
-  if (!PopupActive() || closing_) return;
+void TEcCustomNumberEdit::PopupClose(TObject* Sender) {
+  if (!calc_ || !calc_->Visible() || closing_) return;
   closing_ = true;
+  TEcEdPopup::PopupClose(Sender);
   const int start = SelStart();
   SetFocus();
   calc_->SetVisible(false);
   SetSelStart(start);
   SetSelLength(0);
   closing_ = false;
-  if (OnPopupClose) OnPopupClose(this);
 }
 
 void TEcCustomNumberEdit::PopupButtonPressed(TEcCalculatorButton Button) {
   if (Button != cbEqual) return;
   SetText(FloatToStr(static_cast<double>(calc_->DisplayValue())));
   SetModified(true);
-  PopupClose();
+  PopupClose(calc_);
   SetFocus();
   SetSelStart(static_cast<int>(Text().size()));
   SetSelLength(0);
 }
 
 void TEcCustomNumberEdit::DoExit() {
-  if (!PopupActive()) TEcCustomEdit::DoExit();
+  if (!PopupActive()) TEcEdPopup::DoExit();
 }
 
 bool TEcCustomNumberEdit::TryGetAsFloat(double& Value) const { return ReadNumber(Text(), Value); }
@@ -148,7 +146,7 @@ void TEcCustomNumberEdit::SetAsInteger(long long Value) {
 }
 
 void TEcCustomNumberEdit::KeyPress(char32_t& Key) {
-  TEcCustomEdit::KeyPress(Key);
+  TEcEdPopup::KeyPress(Key);
   if (Key == 0 || Key == 22 || Key == 3 || Key == 24) return;  // Ctrl+V, Ctrl+C, Ctrl+X
   const char32_t sep = FormatSettings.DecimalSeparator;
   const bool allowed = Key == 8 || Key == 27 || Key == U'*' || Key == U'+' || Key == U'-' || Key == U'.' ||
@@ -184,7 +182,7 @@ void TEcCustomNumberEdit::KeyPress(char32_t& Key) {
 }
 
 void TEcCustomNumberEdit::KeyDown(WORD& Key, TShiftState Shift) {
-  TEcCustomEdit::KeyDown(Key, Shift);
+  TEcEdPopup::KeyDown(Key, Shift);
   if (Key == VK_DOWN && Shift == TShiftState{ssAlt} && !ReadOnly()) {
     PopupOpen();
     Key = 0;

@@ -154,6 +154,8 @@ TEST_F(EcNumberEdit, ReadOnlyEditNeverOpens) {
   edit->Press(U'+');
   edit->Press(U'/');
   edit->Down(VK_DOWN, TShiftState{ssAlt});
+  EXPECT_FALSE(edit->Button()->Enabled());
+  Click(edit->Button());
   EXPECT_EQ(edit->Calculator(), nullptr);
   EXPECT_EQ(edit->Text(), "42");
 }
@@ -240,6 +242,28 @@ TEST_F(EcNumberEdit, Writes) {
   EXPECT_FALSE(edit->TryGetAsInteger(n));
   edit->SetAsFloat(2.25);
   EXPECT_EQ(edit->Text(), "2,25");
+}
+
+TEST_F(EcNumberEdit, TheButtonOpensTheCalculatorAndTheEventsFollow) {
+  std::vector<String> log;
+  edit->OnPopupOpen = [&](TObject*) { log.push_back("open"); };
+  edit->OnPopupClose = [&](TObject*) { log.push_back("close"); };
+  ShowAndWait(form);
+  edit->countOnly = false;
+  edit->SetText("4");
+  EXPECT_EQ(edit->Button()->Left(), edit->Width() - edit->GetButtonWidth() - 4);
+  QImage img = Grab(form);
+  if (const char* out = getenv("VR_GRAB_DIR")) img.save(QString(out) + "/number_edit.png");
+  Click(edit->Button());
+  ASSERT_TRUE(edit->PopupActive());
+  EXPECT_TRUE(log.empty());  // raised once the opening is over
+  Pump();
+  EXPECT_EQ(log, (std::vector<String>{"open"}));
+  Keys(edit->Calculator(), "*3=");
+  EXPECT_EQ(edit->Text(), "12");
+  EXPECT_FALSE(edit->PopupActive());
+  Pump();
+  EXPECT_EQ(log, (std::vector<String>{"open", "close"}));
 }
 
 }  // namespace
