@@ -7,6 +7,7 @@
 #include "controls/ec/ecintl.h"
 #include "controls/ec/ecmisc.h"
 #include "platform/forms.h"
+#include "platform/mouseclick.h"
 
 namespace {
 
@@ -279,8 +280,11 @@ void TEcCustomTimeEdit::DoExit() {
     SetTimeText(Text());
   } catch (const EEcException&) {
     // Reported here: an error leaving a focus change would end the program.
-    Application->HandleException(this);
+    // The focus comes back, and the click that moved it away does nothing
+    // (an OK button pressed with a bad time must not accept it).
     SetFocus();
+    SwallowMouseClick(this);
+    Application->HandleException(this);
     return;
   }
   TEcCustomEdit::DoExit();
