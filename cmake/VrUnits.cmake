@@ -35,9 +35,13 @@ endfunction()
 
 # One test program per test folder, every TEST a ctest case. Files named
 # *_threads.cpp go into a second program labelled "threads", which the test
-# command runs again in a ThreadSanitizer build.
+# command runs again in a ThreadSanitizer build; THREAD_LINKS, when given, is
+# all that program links, so that build compiles only the units it needs.
 function(vr_test_folder name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;THREAD_LINKS" ${ARGN})
+  if(NOT ARG_THREAD_LINKS)
+    set(ARG_THREAD_LINKS ${ARG_LINKS})
+  endif()
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(threaded ${all})
   list(FILTER threaded INCLUDE REGEX "_threads\\.cpp$")
@@ -47,7 +51,7 @@ function(vr_test_folder name)
     vr_test_program(${name} "${name}" "${plain}" "${ARG_LINKS}")
   endif()
   if(threaded)
-    vr_test_program(${name}_threads "threads" "${threaded}" "${ARG_LINKS}")
+    vr_test_program(${name}_threads "threads" "${threaded}" "${ARG_THREAD_LINKS}")
   endif()
 endfunction()
 

@@ -441,6 +441,10 @@ String CreateValidIdent(const String& Ident, const String& Default) {
   return out.empty() ? Default : out;
 }
 
+std::u32string DecodeUtf8(const String& S) { return Decode(S); }
+
+String EncodeUtf8(const std::u32string& S) { return Encode(S); }
+
 char32_t LastChar(const String& S) {
   if (S.empty()) return U'\0';  // the original read before the string here
   return Decode(S).back();

@@ -4,6 +4,7 @@
 // HSL conversion the tints rest on, small font, string and screen helpers,
 // and the process-wide blinking service through which labels flash.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/controls.h"
@@ -115,6 +116,9 @@ String CreateValidIdent(const String& Ident, const String& Default);
 char32_t LastChar(const String& S);
 int CountChar(char32_t C, const String& S);
 String CopyEx(const String& S, int Start, char32_t C, int Count);
+// Text as code points and back, for edits that count characters.
+std::u32string DecodeUtf8(const String& S);
+String EncodeUtf8(const std::u32string& S);
 inline int Min(int A, int B) { return A < B ? A : B; }
 inline int Max(int A, int B) { return A > B ? A : B; }
 

@@ -1,8 +1,11 @@
 // The library's published properties, for the window descriptions.
+#include <climits>
 #include <mutex>
 
 #include "controls/sc/ScButton.h"
+#include "controls/sc/ScCmboBx.h"
 #include "controls/sc/ScCommon.h"
+#include "controls/sc/ScEdit.h"
 #include "controls/sc/ScFrmCtl.h"
 #include "controls/sc/ScLabel.h"
 #include "controls/sc/ScPanel.h"
@@ -228,6 +231,107 @@ void RegisterScToolbar() {
   });
 }
 
+// ---- framed edits, memo and combo boxes
+
+// The frame settings, published once per layer class they extend; stored
+// only while the control's frame is its own.
+template <class Base>
+void RegisterFramed(const char* name) {
+  using F = TScFramed<Base>;
+  static const TRegisterClass<F, Base> framed(name, {
+      Colour("Color", &F::GetColor, &F::SetColor, clWindow).StoredWhen(&F::StoreColor),
+      Colour("FrameColor", &F::FrameColor, &F::SetFrameColor, clBtnShadow).StoredWhen(&F::NotUsingController),
+      Ref("FrameController", &F::FrameController, &F::SetFrameController),
+      Bool("FrameFlat", &F::FrameFlat, &F::SetFrameFlat).StoredWhen(&F::NotUsingController),
+      Enum("FrameFlatStyle", &F::FrameFlatStyle, &F::SetFrameFlatStyle, FrameStyleNames(), fsStatus)
+          .StoredWhen(&F::NotUsingController),
+      Enum("FrameFocusStyle", &F::FrameFocusStyle, &F::SetFrameFocusStyle, FrameStyleNames(), fsLowered)
+          .StoredWhen(&F::NotUsingController),
+      Set("FrameSides", &F::FrameSides, &F::SetFrameSides, SideNames(), AllSides).StoredWhen(&F::NotUsingController),
+      Enum("FrameStyle", &F::FrameStyle, &F::SetFrameStyle, FrameStyleNames(), fsFlat)
+          .StoredWhen(&F::NotUsingController),
+      Bool("FrameVisible", &F::FrameVisible, &F::SetFrameVisible).StoredWhen(&F::NotUsingController),
+      Bool("UseFrameController", &F::UseFrameController, &F::SetUseFrameController, true),
+      Event("OnMouseEnter", &F::OnMouseEnter),
+      Event("OnMouseLeave", &F::OnMouseLeave),
+  });
+}
+
+const TNames LeftRightNames = {"taLeftJustify", "taRightJustify"};
+
+void RegisterScEdit() {
+  RegisterFramed<TCustomMaskEdit>("TScFramedEdit");
+  using C = TScCustomEdit;
+  static const TRegisterClass<C, TScFramed<TCustomMaskEdit>> custom("TScCustomEdit", {
+      Enum("Alignment", &C::Alignment, &C::SetAlignment, LeftRightNames, taLeftJustify),
+      Bool("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter),
+  });
+  static const TRegisterClass<TScEdit, C> edit("TScEdit", {});
+  using N = TScNumericEdit;
+  static const TRegisterClass<N, TScEdit> numeric("TScNumericEdit", {
+      Enum("Alignment", &C::Alignment, &C::SetAlignment, LeftRightNames, taRightJustify),
+      Bool("CheckRange", &N::CheckRange, &N::SetCheckRange),
+      Bool("IntegersOnly", &N::IntegersOnly, &N::SetIntegersOnly, true),
+      Float("Max", &N::Max, &N::SetMax),
+      Float("Min", &N::Min, &N::SetMin),
+      Float("Value", &N::GetValue, &N::SetValue),
+      Text("DisplayFormat", &N::DisplayFormat, &N::SetDisplayFormat, ",0;(,0)"),
+  });
+  static const TRegisterClass<TScMaskEdit, C> mask("TScMaskEdit", {
+      Text("EditMask", &TScMaskEdit::EditMask, &TScMaskEdit::SetEditMask),
+  });
+  using X = TScExpandEdit;
+  static const TRegisterClass<X, TScEdit> expand("TScExpandEdit", {
+      // No stored default: always written.
+      Int("ExpandedWidth", &X::ExpandedWidth, &X::SetExpandedWidth, INT_MIN),
+      Enum("ExpandOn", &X::ExpandOn, &X::SetExpandOn, TNames{"etMouseButton2Click", "etFocus", "etNone"}, etNone),
+  });
+}
+
+void RegisterScMemo() {
+  RegisterFramed<TMemo>("TScFramedMemo");
+  using M = TScMemo;
+  static const TRegisterClass<M, TScFramed<TMemo>> memo("TScMemo", {
+      Bool("TabOnEnter", &M::TabOnEnter, &M::SetTabOnEnter),
+      Event("OnLineColChange", &M::OnLineColChange),
+      Event("OnClipboardChange", &M::OnClipboardChange),
+      Event("OnMouseWheelDown", &M::OnMouseWheelDown),
+      Event("OnMouseWheelUp", &M::OnMouseWheelUp),
+  });
+  static const TRegisterClass<TScRichEdit, M> rich("TScRichEdit", {});
+}
+
+void RegisterScCmboBx() {
+  RegisterFramed<TCustomComboBox>("TScFramedComboBox");
+  using C = TScCustomComboBox;
+  static const TRegisterClass<C, TScFramed<TCustomComboBox>> custom("TScCustomComboBox", {
+      Bool("AllowEdit", &C::AllowEdit, &C::SetAllowEdit, true),
+      Bool("BeepOnInvalidKey", &C::BeepOnInvalidKey, &C::SetBeepOnInvalidKey, true),
+      Int("DropDownWidth", &C::DropDownWidth, &C::SetDropDownWidth),
+      Bool("FlatButtons", &C::FlatButtons, &C::SetFlatButtons, true).StoredWhen(&C::NotUsingController),
+      Bool("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter),
+      Event("OnCloseUp", &C::OnCloseUp),
+      Event("OnMatch", &C::OnMatch),
+      Event("OnNotInList", &C::OnNotInList),
+  });
+  static const TRegisterClass<TScComboBox, C> combo("TScComboBox", {});
+  using F = TScFontComboBox;
+  static const TNames FontStyleNames = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+  static const TRegisterClass<F, C> font("TScFontComboBox", {
+      Enum("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle,
+           TNames{"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
+           csOwnerDrawVariable),
+      Bool("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted, true),
+      Enum("FontDevice", &F::FontDevice, &F::SetFontDevice, TNames{"fdScreen", "fdPrinter"}),
+      Enum("FontType", &F::FontType, &F::SetFontType, TNames{"ftAll", "ftTrueType", "ftFixedPitch", "ftPrinter"}),
+      Enum("ShowStyle", &F::ShowStyle, &F::SetShowStyle,
+           TNames{"ssFontName", "ssFontSample", "ssFontNameAndSample"}),
+      Int("FontSize", &F::FontSize, &F::SetFontSize, 8),
+      Set("FontStyle", &F::FontStyle, &F::SetFontStyle, FontStyleNames),
+      Text("FontName", &F::GetFontName, &F::SetFontName),
+  });
+}
+
 }  // namespace
 
 // Each unit's classes register from here, so that a class named only in a
@@ -241,5 +345,8 @@ void RegisterScClasses() {
     RegisterScFrmCtl();
     RegisterScButton();
     RegisterScToolbar();
+    RegisterScEdit();
+    RegisterScMemo();
+    RegisterScCmboBx();
   });
 }

@@ -1,0 +1,281 @@
+#include "controls/sc/ScCmboBx.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fontfamilies.h"
+#include "platform/formfile.h"
+#include "tests/controls/sc/schost.h"
+
+using namespace winharness;
+
+namespace {
+
+class ScComboTest : public schost::HostTest {
+protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    MessageBeepHook = [this](UINT) { ++beeps; };
+  }
+  void TearDown() override {
+    MessageBeepHook = nullptr;
+    HostTest::TearDown();
+  }
+  TScComboBox* Make(TComboBoxStyle style, std::initializer_list<const char*> items, int top = 10) {
+    auto* c = Place<TScComboBox>(form, form, 10, top, 150, 23);
+    c->SetStyle(style);
+    for (const char* s : items) c->Add(s);
+    c->OnMatch = [this](TObject*) { ++matches; };
+    c->OnChange = [this](TObject*) { ++changes; };
+    return c;
+  }
+  void Type(TWinControl* c, const char* keys) {
+    for (const char* p = keys; *p; ++p) QTest::keyClick(c->Widget(), *p);
+  }
+  int beeps = 0, matches = 0, changes = 0;
+};
+
+TEST_F(ScComboTest, TypingCompletesToTheFirstMatchAndSelectsTheRest) {
+  for (bool allowEdit : {true, false}) {
+    SCOPED_TRACE(allowEdit ? "AllowEdit" : "no AllowEdit");
+    auto* c = Make(csDropDown, {"Arial", "Arial Black"});
+    c->SetAllowEdit(allowEdit);
+    Shot("sc_combo_complete");
+    c->SetFocus();
+    matches = beeps = 0;
+    Type(c, "ar");
+    EXPECT_EQ(c->Text(), "Arial");
+    EXPECT_EQ(c->ItemIndex(), 0);
+    EXPECT_EQ(c->GetSelStart(), 2);
+    EXPECT_EQ(c->GetSelLength(), 3);  // "ial"
+    EXPECT_EQ(matches, 2);
+    EXPECT_EQ(c->SearchString(), "ar");
+
+    Type(c, "x");
+    if (allowEdit) {
+      EXPECT_EQ(c->Text(), "arx");
+      EXPECT_EQ(c->ItemIndex(), -1);
+      EXPECT_EQ(beeps, 0);
+    } else {
+      EXPECT_EQ(c->Text(), "Arial");
+      EXPECT_EQ(c->GetSelStart(), 2);
+      EXPECT_EQ(c->GetSelLength(), 3);
+      EXPECT_EQ(beeps, 1);
+    }
+    delete c;
+  }
+}
+
+TEST_F(ScComboTest, BackspaceShortensTheSearchAndCompletesAgain) {
+  auto* c = Make(csDropDown, {"Arial", "Bookman"});
+  Shot("sc_combo_backspace");
+  c->SetFocus();
+  Type(c, "ar");
+  QTest::keyClick(c->Widget(), Qt::Key_Backspace);
+  EXPECT_EQ(c->SearchString(), "a");
+  EXPECT_EQ(c->Text(), "Arial");
+  EXPECT_EQ(c->GetSelStart(), 1);
+  EXPECT_EQ(c->GetSelLength(), 4);
+  // Escape drops the choice and the search.
+  QTest::keyClick(c->Widget(), Qt::Key_Escape);
+  EXPECT_EQ(c->ItemIndex(), -1);
+  EXPECT_EQ(c->SearchString(), "");
+}
+
+TEST_F(ScComboTest, ListStyleSearchRestartsAfterAPause) {
+  auto* c = Make(csDropDownList, {"Arial", "Arial Black", "Bookman", "Courier"});
+  Shot("sc_combo_list");
+  c->SetFocus();
+  TTimer* t = c->SearchTimer();
+  EXPECT_EQ(t->Interval(), 1500u);
+  EXPECT_FALSE(t->Enabled());
+
+  Type(c, "ar");
+  EXPECT_EQ(c->ItemIndex(), 0);
+  EXPECT_EQ(c->SearchString(), "ar");
+  EXPECT_TRUE(t->Enabled());
+  // Without a pause b goes on the search, which matches nothing.
+  beeps = 0;
+  Type(c, "b");
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(c->ItemIndex(), 0);
+  EXPECT_EQ(c->SearchString(), "ar");
+
+  // The 1.5 seconds elapse: the next key starts a new search.
+  t->OnTimer(t);
+  EXPECT_EQ(c->SearchString(), "");
+  EXPECT_FALSE(t->Enabled());
+  Type(c, "b");
+  EXPECT_EQ(c->ItemIndex(), 2);
+  EXPECT_EQ(c->Text(), "Bookman");
+}
+
+TEST_F(ScComboTest, BackspaceOnAnEmptySearchBeepsAndSelectsTheFirstItem) {
+  auto* c = Make(csDropDownList, {"Arial", "Bookman", "Courier"});
+  c->SetItemIndex(2);
+  Shot("sc_combo_list_backspace");
+  c->SetFocus();
+  beeps = changes = 0;
+  QTest::keyClick(c->Widget(), Qt::Key_Backspace);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(c->ItemIndex(), 0);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ScComboTest, LeavingWithTextOutsideTheListReportsIt) {
+  auto* c = Make(csDropDown, {"Arial", "Arial Black"});
+  auto* other = Place<TScEdit>(form, form, 10, 60, 100, 21);
+  int notInList = 0;
+  c->OnNotInList = [&](TObject*) { ++notInList; };
+  Shot("sc_combo_notinlist");
+  c->SetFocus();
+  Type(c, "zz");
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(notInList, 1);
+
+  // An exact item (in other letter case) becomes the selection instead.
+  c->SetFocus();
+  c->SetText("arial black");
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(notInList, 1);
+  EXPECT_EQ(c->ItemIndex(), 1);
+}
+
+TEST_F(ScComboTest, WheelStepsThroughTheItemsAndStopsAtTheEnds) {
+  auto* c = Make(csDropDownList, {"a", "b", "c"});
+  c->SetItemIndex(1);
+  auto wheel = [&](int delta) { c->Perform(WM_MOUSEWHEEL, MAKELONG(0, static_cast<WORD>(delta)), 0); };
+  changes = 0;
+  wheel(-WHEEL_DELTA);
+  EXPECT_EQ(c->ItemIndex(), 2);
+  EXPECT_EQ(changes, 1);
+  wheel(-WHEEL_DELTA);  // at the last item: nothing
+  EXPECT_EQ(c->ItemIndex(), 2);
+  EXPECT_EQ(changes, 1);
+  wheel(WHEEL_DELTA);
+  wheel(WHEEL_DELTA);
+  EXPECT_EQ(c->ItemIndex(), 0);
+  EXPECT_EQ(changes, 3);
+  wheel(WHEEL_DELTA);  // at the first item: stays, no event
+  EXPECT_EQ(c->ItemIndex(), 0);
+  EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ScComboTest, ComboBoxFromADescription) {
+  const char* kText = R"(object F: TForm
+  Left = 0
+  Top = 0
+  Width = 200
+  Height = 100
+  object Fee: TScComboBox
+    Left = 4
+    Top = 4
+    Width = 120
+    Height = 21
+    AllowEdit = False
+    Style = csDropDownList
+    Items.Strings = (
+      'Individuell'
+      'Sammanslagen')
+    ItemIndex = 1
+    FrameVisible = True
+  end
+end
+)";
+  TForm root(nullptr);
+  ReadComponentText(kText, "f.form", &root);
+  auto* c = dynamic_cast<TScComboBox*>(root.FindComponent("Fee"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_FALSE(c->AllowEdit());
+  EXPECT_EQ(c->Count(), 2);
+  EXPECT_EQ(c->ItemIndex(), 1);
+  EXPECT_TRUE(c->FrameVisible());
+  const String text = WriteComponentText(&root);
+  EXPECT_NE(text.find("AllowEdit = False"), String::npos) << text;
+  EXPECT_EQ(text.find("BeepOnInvalidKey"), String::npos) << text;
+}
+
+// ---------------------------------------------------------------- font combo box
+
+class ScFontComboTest : public ScComboTest {
+protected:
+  void SetUp() override {
+    ScComboTest::SetUp();
+    fontfamilies::testing::SetSource([] {
+      return std::vector<TFontFamily>{
+          {"Zeta Sans", TMPF_TRUETYPE | TMPF_FIXED_PITCH},
+          {"alpha mono", TMPF_TRUETYPE},
+          {"Bitmap Fixed", 0},
+          {"Beta Serif", TMPF_TRUETYPE | TMPF_FIXED_PITCH},
+          {"Bitmap Wide", TMPF_FIXED_PITCH},
+      };
+    });
+  }
+  void TearDown() override {
+    fontfamilies::testing::SetSource(nullptr);
+    ScComboTest::TearDown();
+  }
+  static std::vector<String> Names(TScFontComboBox* c) {
+    std::vector<String> out;
+    for (int i = 0; i < c->Count(); ++i) out.push_back(c->Items()->Get(i));
+    return out;
+  }
+};
+
+TEST_F(ScFontComboTest, ListsTheChosenKindOfFamilySorted) {
+  auto* c = Place<TScFontComboBox>(form, form, 10, 10, 150, 23);
+  c->HandleNeeded();
+  EXPECT_EQ(Names(c), (std::vector<String>{"alpha mono", "Beta Serif", "Bitmap Fixed", "Bitmap Wide", "Zeta Sans"}));
+  c->SetFontType(ftTrueType);
+  EXPECT_EQ(Names(c), (std::vector<String>{"alpha mono", "Beta Serif", "Zeta Sans"}));
+  c->SetFontType(ftFixedPitch);
+  EXPECT_EQ(Names(c), (std::vector<String>{"alpha mono", "Bitmap Fixed"}));
+  c->SetFontType(ftPrinter);
+  EXPECT_EQ(c->Count(), 0);
+}
+
+TEST_F(ScFontComboTest, NamesAreLookedUpWithoutRegardToCase) {
+  auto* c = Place<TScFontComboBox>(form, form, 10, 10, 150, 23);
+  c->SetFontType(ftTrueType);
+  int changed = 0;
+  c->OnChange = [&](TObject*) { ++changed; };
+  Shot("sc_fontcombo");
+
+  c->SetFontName("BETA SERIF");
+  EXPECT_EQ(c->ItemIndex(), 1);
+  EXPECT_EQ(c->GetFontName(), "Beta Serif");
+  ASSERT_NE(c->GetSelectedFont(), nullptr);
+  EXPECT_EQ(c->GetSelectedFont()->Name(), "Beta Serif");
+  EXPECT_EQ(c->GetSelectedFont()->Size(), 8);
+
+  // The family stays chosen when the control's font makes the window anew.
+  TFont f;
+  f.SetSize(12);
+  c->SetFont(&f);
+  EXPECT_EQ(c->GetFontName(), "Beta Serif");
+
+  c->SetFontName("Not Installed");
+  EXPECT_EQ(c->ItemIndex(), -1);
+  EXPECT_EQ(c->GetFontName(), "");
+  EXPECT_EQ(c->GetSelectedFont(), nullptr);
+  EXPECT_EQ(changed, 0);  // the program's choices raise no change
+
+  // The operator's choice does, by typing in the list.
+  c->SetFocus();
+  Type(c, "z");
+  EXPECT_EQ(c->GetFontName(), "Zeta Sans");
+  EXPECT_EQ(changed, 1);
+}
+
+TEST_F(ScFontComboTest, SystemFamiliesThroughTheLayer) {
+  fontfamilies::testing::SetSource(nullptr);
+  auto* c = Place<TScFontComboBox>(form, form, 10, 10, 150, 23);
+  c->SetFontType(ftTrueType);
+  c->SetFontName("dejavu sans");
+  EXPECT_EQ(c->GetFontName(), "DejaVu Sans");
+  for (int i = 1; i < c->Count(); ++i)
+    EXPECT_LE(AnsiCompareText(c->Items()->Get(i - 1), c->Items()->Get(i)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "platform/fontfamilies.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const TFontFamily* Find(const std::vector<TFontFamily>& list, const String& name) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const TFontFamily& f) { return f.Name == name; });
+  return it == list.end() ? nullptr : &*it;
+}
+
+// The setup installs the DejaVu families: one proportional, one fixed.
+TEST(FontFamilies, OutlineFamiliesWithTheirPitch) {
+  const auto list = EnumFontFamilies();
+  const TFontFamily* sans = Find(list, "DejaVu Sans");
+  const TFontFamily* mono = Find(list, "DejaVu Sans Mono");
+  ASSERT_NE(sans, nullptr);
+  ASSERT_NE(mono, nullptr);
+  EXPECT_TRUE(sans->PitchAndFamily & TMPF_TRUETYPE);
+  EXPECT_TRUE(mono->PitchAndFamily & TMPF_TRUETYPE);
+  EXPECT_TRUE(sans->PitchAndFamily & TMPF_FIXED_PITCH);  // set: variable pitch
+  EXPECT_FALSE(mono->PitchAndFamily & TMPF_FIXED_PITCH);
+  // Once a family.
+  for (const TFontFamily& f : list)
+    EXPECT_EQ(std::count_if(list.begin(), list.end(), [&](const TFontFamily& g) { return g.Name == f.Name; }), 1)
+        << f.Name;
+}
+
+TEST(FontFamilies, TestSourceReplacesTheSystemsList) {
+  fontfamilies::testing::SetSource([] { return std::vector<TFontFamily>{{"Only", TMPF_TRUETYPE}}; });
+  auto list = EnumFontFamilies(true);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].Name, "Only");
+  fontfamilies::testing::SetSource(nullptr);
+  EXPECT_EQ(Find(EnumFontFamilies(), "Only"), nullptr);
+}
+
+}  // namespace
