@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/combodraw.h"
 #include "platform/formfile.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
@@ -330,8 +331,28 @@ void TEcBaseComboBox::CreateParams(TCreateParams& Params) {
   if (ctl3D_) Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
+void TEcBaseComboBox::DrawItem(TCanvas* Canvas, int Index, TRect Rect, TOwnerDrawState State) {
+  if (Index < 0 || Index >= Items()->Count()) return;
+  TColor back = MRUCount() > 0 && Index < MRUCount() ? MRUListColor : Color();
+  if (State.Contains(odSelected)) back = clHighlight;
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Brush()->SetColor(back);
+  Canvas->FillRect(Rect);
+  Canvas->Brush()->SetStyle(bsClear);
+  Canvas->TextOut(Rect.Left + 2, Rect.Top, Items()->Get(Index));
+  if (DroppedDown() && Index == MRUCount() - 1 && !State.Contains(odComboBoxEdit)) {
+    // The line between the recent and the regular items.
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(clGrayText);
+    Canvas->FrameRect(::Rect(Rect.Left - 1, Rect.Bottom - 3, Rect.Right + 1, Rect.Bottom));
+  }
+}
+
 void TEcBaseComboBox::CreateWnd() {
   TCustomComboBox::CreateWnd();
+  SetComboItemDrawing(
+      this, [this](TCanvas* c, int i, const TRect& r, TOwnerDrawState s) { DrawItem(c, i, r, s); },
+      [this](int i) { return ItemHeightOf(i); });
   if (savedIndex_ != -1) {
     SetItemIndex(savedIndex_);
     savedIndex_ = -1;
@@ -365,29 +386,10 @@ void TEcBaseComboBox::DoOnMouseWheel(TShiftState Shift, WORD Delta, WORD XPos, W
 
 void TEcBaseComboBox::Dispatch(TMessage& M) {
   if (link_.Dispatch(M)) return;
+  auto inherited = [this](TMessage& m) { TCustomComboBox::Dispatch(m); };
+  auto wheel = [this](TShiftState s, WORD d, WORD x, WORD y) { DoOnMouseWheel(s, d, x, y); };
+  if (EcFocusAndWheelMessage(this, M, AfterEnter, AfterExit, inherited, wheel, false)) return;
   switch (M.Msg) {
-    case WM_SETFOCUS:
-      TCustomComboBox::Dispatch(M);
-      if (HandleAllocated()) PostMessage(Handle(), om_AfterEnter, 0, 0);
-      return;
-    case WM_KILLFOCUS:
-      TCustomComboBox::Dispatch(M);
-      if (HandleAllocated()) PostMessage(Handle(), om_AfterExit, 0, 0);
-      return;
-    case om_AfterEnter:
-      if (AfterEnter) AfterEnter(this);
-      return;
-    case om_AfterExit:
-      if (AfterExit) AfterExit(this);
-      return;
-    case WM_MOUSEWHEEL: {
-      TCustomComboBox::Dispatch(M);
-      const auto w = static_cast<std::uint32_t>(M.WParam);
-      const auto l = static_cast<std::uint32_t>(M.LParam);
-      DoOnMouseWheel(KeysToShiftState(static_cast<WORD>(w & 0xFFFF)), static_cast<WORD>(w >> 16),
-                     static_cast<WORD>(l & 0xFFFF), static_cast<WORD>(l >> 16));
-      return;
-    }
     case CM_FONTCHANGED:
       TCustomComboBox::Dispatch(M);
       if (!IsLoading(this)) RecalcHeight();

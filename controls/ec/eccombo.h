@@ -88,6 +88,9 @@ public:
   void Dispatch(TMessage& Message) override;
 
 protected:
+  // Paints one item of the dropped-down list: the recent items on their own
+  // colour, a line under the last of them.
+  virtual void DrawItem(TCanvas* Canvas, int Index, TRect Rect, TOwnerDrawState State);
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void DoExit() override;
   virtual void DoOnMouseWheel(TShiftState Shift, WORD Delta, WORD XPos, WORD YPos);

@@ -1,5 +1,6 @@
 #include "controls/ec/eccombo.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -110,6 +111,36 @@ TEST_F(EcComboBox, ListIndexWithoutAndWithMostRecentlyUsedItems) {
   // Changing the count empties the recent items.
   combo->SetMRUListCount(0);
   EXPECT_EQ(ItemsOf(combo), (std::vector<String>{"Alfa", "Bravo", "Charlie", "Delta", "Echo"}));
+}
+
+TEST_F(EcComboBox, RecentItemsAreDrawnOnTheirColourAboveALine) {
+  combo->SetStyle(ocsDropDownList);
+  combo->MRUListColor = clAqua;
+  ShowAndWait(form);
+  Choose(3);                      // Delta
+  Choose(combo->MRUCount() + 1);  // Bravo
+  ASSERT_EQ(combo->MRUCount(), 2);
+  combo->SetDroppedDown(true);
+  Pump();
+  auto* box = static_cast<QComboBox*>(combo->Widget());
+  QAbstractItemView* view = box->view();
+  QImage img = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (const char* out = getenv("VR_GRAB_DIR")) img.save(QString(out) + "/combo_recent.png");
+  auto rect = [&](int i) { return view->visualRect(box->model()->index(i, 0)); };
+  const int h = combo->GetItemHeight();
+  EXPECT_EQ(rect(0).height(), h);
+  EXPECT_EQ(rect(1).height(), h + 3);  // the last recent item, taller
+  EXPECT_EQ(rect(2).height(), h);
+  const int x = rect(0).right() - 3;
+  EXPECT_EQ(PixelAt(img, x, rect(0).top() + 1), clAqua);
+  EXPECT_EQ(PixelAt(img, x, rect(1).top() + 1), clAqua);
+  // The band at the bottom of the last recent item: two grey lines.
+  EXPECT_EQ(PixelAt(img, x, rect(1).bottom()), ColorToRGB(clGrayText));
+  EXPECT_EQ(PixelAt(img, x, rect(1).bottom() - 2), ColorToRGB(clGrayText));
+  EXPECT_EQ(PixelAt(img, x, rect(1).bottom() - 1), clAqua);
+  // A regular item that is not the chosen one: the control's colour.
+  EXPECT_EQ(PixelAt(img, x, rect(2).top() + 1), clWhite);
+  combo->SetDroppedDown(false);
 }
 
 TEST_F(EcComboBox, ItemsAddedAndRemovedAroundTheRecentOnes) {
