@@ -42,7 +42,15 @@ public:
   TEcCalcColors Colors;
   TEcCalcButtonPressedEvent OnButtonPressed;
 
+  // The display's text, blanks included, to the clipboard; a text from the
+  // clipboard typed in afresh (only the characters of numbers and operators).
+  void CopyToClipboard();
+  void PasteFromClipboard();
+
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // WM_SETTEXT types the text in afresh; WM_GETTEXT and WM_GETTEXTLENGTH
+  // answer the display's text.
+  void Dispatch(TMessage& Message) override;
   void KeyPress(char32_t& Key) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
 
@@ -68,6 +76,7 @@ private:
   TEcCalculatorButton pressed_ = cbNone;
   void Layout();
   void ClearAll();
+  void TypeText(const String& Text, bool Filtered);
   void Evaluate(TEcCalculatorButton Button);
   void EntryStep(TEcCalculatorButton Button);
   void SetDisplay(long double Value);
