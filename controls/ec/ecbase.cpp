@@ -390,31 +390,32 @@ void TEcController::DestroyHandle() {
   handle_ = nullptr;
 }
 
-namespace {
-const TRegisterClass<TEcAttachedLabel, TLabel> regLabel("TEcAttachedLabel", {
-    Ref("Control", &TEcAttachedLabel::Control),
-});
+// The unit's classes, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcBase() {
+  const TRegisterClass<TEcAttachedLabel, TLabel> regLabel("TEcAttachedLabel", {
+      Ref("Control", &TEcAttachedLabel::Control),
+  });
 
-// The offsets are written only while the label shows.
-const TRegisterClass<TEcLabelInfo, void> regLabelInfo("TEcLabelInfo", {
-    Int("OffsetX", &TEcLabelInfo::OffsetX, &TEcLabelInfo::SetOffsetX).StoredWhen(&TEcLabelInfo::IsVisible),
-    Int("OffsetY", &TEcLabelInfo::OffsetY, &TEcLabelInfo::SetOffsetY).StoredWhen(&TEcLabelInfo::IsVisible),
-    Bool("Visible", &TEcLabelInfo::Visible, &TEcLabelInfo::SetVisible, false),
-});
+  // The offsets are written only while the label shows.
+  const TRegisterClass<TEcLabelInfo, void> regLabelInfo("TEcLabelInfo", {
+      Int("OffsetX", &TEcLabelInfo::OffsetX, &TEcLabelInfo::SetOffsetX).StoredWhen(&TEcLabelInfo::IsVisible),
+      Int("OffsetY", &TEcLabelInfo::OffsetY, &TEcLabelInfo::SetOffsetY).StoredWhen(&TEcLabelInfo::IsVisible),
+      Bool("Visible", &TEcLabelInfo::Visible, &TEcLabelInfo::SetVisible, false),
+  });
 
-const TRegisterClass<TEcController, TComponent> regController("TEcController", {
-    Set("EntryOptions", &TEcController::EntryOptions,
-        {"efoAutoAdvanceChar", "efoAutoAdvanceLeftRight", "efoAutoAdvanceUpDown", "efoAutoSelect",
-         "efoBeepOnError", "efoInsertPushes"},
-        TEcBaseEFOptions{efoAutoSelect, efoBeepOnError, efoInsertPushes}),
-    Object("EntryCommands", &TEcController::EntryCommands),
-    // Always written: no year is the default.
-    Int("Epoch", &TEcController::Epoch, &TEcController::SetEpoch, -1),
-    Event("OnDelayNotify", &TEcController::OnDelayNotify),
-    Event("OnError", &TEcController::OnError),
-    Event("OnGetEpoch", &TEcController::OnGetEpoch),
-    Event("OnIsSpecialControl", &TEcController::OnIsSpecialControl),
-    Event("OnPostEdit", &TEcController::OnPostEdit),
-    Event("OnPreEdit", &TEcController::OnPreEdit),
-});
-}  // namespace
+  const TRegisterClass<TEcController, TComponent> regController("TEcController", {
+      Set("EntryOptions", &TEcController::EntryOptions,
+          {"efoAutoAdvanceChar", "efoAutoAdvanceLeftRight", "efoAutoAdvanceUpDown", "efoAutoSelect",
+           "efoBeepOnError", "efoInsertPushes"},
+          TEcBaseEFOptions{efoAutoSelect, efoBeepOnError, efoInsertPushes}),
+      Object("EntryCommands", &TEcController::EntryCommands),
+      // Always written: no year is the default.
+      Int("Epoch", &TEcController::Epoch, &TEcController::SetEpoch, -1),
+      Event("OnDelayNotify", &TEcController::OnDelayNotify),
+      Event("OnError", &TEcController::OnError),
+      Event("OnGetEpoch", &TEcController::OnGetEpoch),
+      Event("OnIsSpecialControl", &TEcController::OnIsSpecialControl),
+      Event("OnPostEdit", &TEcController::OnPostEdit),
+      Event("OnPreEdit", &TEcController::OnPreEdit),
+  });
+}

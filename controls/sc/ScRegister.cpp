@@ -1,6 +1,5 @@
 // The library's published properties, for the window descriptions.
 #include <climits>
-#include <mutex>
 
 #include "controls/sc/ScButton.h"
 #include "controls/sc/ScCmboBx.h"
@@ -334,11 +333,10 @@ void RegisterScCmboBx() {
 
 }  // namespace
 
-// Each unit's classes register from here, so that a class named only in a
-// window description is still linked in.
+// Each unit's classes register from here, once, through the layer's hook, so
+// that a class named only in a window description is still linked in.
 void RegisterScClasses() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  RegisterClassLibrary("Sc", [] {
     RegisterScLabel();
     RegisterScPrgres();
     RegisterScPanel();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/ec/ecexcpt.h"
+#include "controls/ec/ecregister.h"
 #include "platform/formfile.h"
 #include "platform/forms.h"
 
@@ -34,6 +35,7 @@ struct FormWithControl {
 class EcBase : public ::testing::Test {
 protected:
   void SetUp() override {
+    RegisterEcLibrary();
     Application->OnException = [this](TObject*, const Exception& e) { exceptions.push_back(e.Message()); };
   }
   void TearDown() override {

@@ -1,0 +1,14 @@
+// The library's one registration routine: every unit with classes for window
+// descriptions lists its routine here, so no class is left out of the program
+// when only a description names it.
+#include "controls/ec/ecregister.h"
+
+#include "platform/typinfo.h"
+
+void RegisterEcBase();
+
+void RegisterEcLibrary() {
+  RegisterClassLibrary("Ec", [] {
+    RegisterEcBase();
+  });
+}
