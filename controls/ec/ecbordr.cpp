@@ -135,3 +135,30 @@ void TEcBorderParent::Dispatch(TMessage& M) {
   }
   TEcCustomControl::Dispatch(M);
 }
+
+namespace {
+const TNames& PenStyleNames() {
+  static const TNames names{"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"};
+  return names;
+}
+}  // namespace
+
+// The unit's classes, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcBordr() {
+  const TRegisterClass<TEcBorder, void> regBorder("TEcBorder", {
+      Bool("Enabled", &TEcBorder::Enabled, &TEcBorder::SetEnabled, false),
+      Enum("BorderStyle", &TEcBorder::BorderStyle, &TEcBorder::SetBorderStyle, TNames{"bpsSolid"})
+          .StoredWhen(&TEcBorder::Enabled),
+      Colour("PenColor", &TEcBorder::PenColor, &TEcBorder::SetPenColor, clBlack).StoredWhen(&TEcBorder::Enabled),
+      Enum("PenStyle", &TEcBorder::PenStyle, &TEcBorder::SetPenStyle, PenStyleNames())
+          .StoredWhen(&TEcBorder::Enabled),
+      Int("PenWidth", &TEcBorder::PenWidth, &TEcBorder::SetPenWidth, 2).StoredWhen(&TEcBorder::Enabled),
+  });
+
+  const TRegisterClass<TEcBorders, void> regBorders("TEcBorders", {
+      Object("LeftBorder", &TEcBorders::LeftBorder),
+      Object("RightBorder", &TEcBorders::RightBorder),
+      Object("TopBorder", &TEcBorders::TopBorder),
+      Object("BottomBorder", &TEcBorders::BottomBorder),
+  });
+}

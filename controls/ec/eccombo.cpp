@@ -440,53 +440,36 @@ const TNames& EcComboStyleNames() {
   static const TNames names{"ocsDropDown", "ocsDropDownList"};
   return names;
 }
-const TNames& PenStyleNames() {
-  static const TNames names{"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"};
-  return names;
+}  // namespace
+
+// The unit's classes, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcCombo() {
+  const TRegisterClass<TEcHTColors, void> regHTColors("TEcHTColors", {
+      Colour("Highlight", &TEcHTColors::Highlight, clBtnHighlight),
+      Colour("Shadow", &TEcHTColors::Shadow, clBtnShadow),
+  });
+
+  const TRegisterClass<TEcBaseComboBox, TCustomComboBox> regBaseCombo("TEcBaseComboBox", {
+      Enum("Style", &TEcBaseComboBox::Style, &TEcBaseComboBox::SetStyle, EcComboStyleNames()),
+      Int("ItemHeight", &TEcBaseComboBox::GetItemHeight, &TEcBaseComboBox::SetItemHeight, 16),
+      Bool("AutoSearch", &TEcBaseComboBox::AutoSearch, true),
+      Object("Borders", &TEcBaseComboBox::Borders),
+      Bool("Ctl3D", &TEcBaseComboBox::Ctl3D, &TEcBaseComboBox::SetCtl3D, true),
+      Int("DroppedWidth", &TEcBaseComboBox::DroppedWidth, &TEcBaseComboBox::SetDroppedWidth, -1),
+      Bool("HotTrack", &TEcBaseComboBox::HotTrack, &TEcBaseComboBox::SetHotTrack, false),
+      Bool("HotTrackBorder", &TEcBaseComboBox::HotTrackBorder, &TEcBaseComboBox::SetHotTrackBorder, true),
+      Object("HotTrackColors", &TEcBaseComboBox::HotTrackColors),
+      Int("KeyDelay", &TEcBaseComboBox::KeyDelay, &TEcBaseComboBox::SetKeyDelay, 500),
+      Object("LabelInfo", &TEcBaseComboBox::LabelInfo),
+      Colour("MRUListColor", &TEcBaseComboBox::MRUListColor, clWindow),
+      Int("MRUListCount", &TEcBaseComboBox::MRUListCount, &TEcBaseComboBox::SetMRUListCount, 3),
+      Text("About", &TEcBaseComboBox::About, &TEcBaseComboBox::SetAbout, EcVersionStr),
+      Event("AfterEnter", &TEcBaseComboBox::AfterEnter),
+      Event("AfterExit", &TEcBaseComboBox::AfterExit),
+      Event("OnSelectionChange", &TEcBaseComboBox::OnSelectionChange),
+      Event("OnMouseWheel", &TEcBaseComboBox::OnMouseWheel),
+  });
+
+  const TRegisterClass<TEcComboBox, TEcBaseComboBox> regCombo("TEcComboBox", {});
 }
 
-const TRegisterClass<TEcBorder, void> regBorder("TEcBorder", {
-    Bool("Enabled", &TEcBorder::Enabled, &TEcBorder::SetEnabled, false),
-    Enum("BorderStyle", &TEcBorder::BorderStyle, &TEcBorder::SetBorderStyle, TNames{"bpsSolid"})
-        .StoredWhen(&TEcBorder::Enabled),
-    Colour("PenColor", &TEcBorder::PenColor, &TEcBorder::SetPenColor, clBlack).StoredWhen(&TEcBorder::Enabled),
-    Enum("PenStyle", &TEcBorder::PenStyle, &TEcBorder::SetPenStyle, PenStyleNames())
-        .StoredWhen(&TEcBorder::Enabled),
-    Int("PenWidth", &TEcBorder::PenWidth, &TEcBorder::SetPenWidth, 2).StoredWhen(&TEcBorder::Enabled),
-});
-
-const TRegisterClass<TEcBorders, void> regBorders("TEcBorders", {
-    Object("LeftBorder", &TEcBorders::LeftBorder),
-    Object("RightBorder", &TEcBorders::RightBorder),
-    Object("TopBorder", &TEcBorders::TopBorder),
-    Object("BottomBorder", &TEcBorders::BottomBorder),
-});
-
-const TRegisterClass<TEcHTColors, void> regHTColors("TEcHTColors", {
-    Colour("Highlight", &TEcHTColors::Highlight, clBtnHighlight),
-    Colour("Shadow", &TEcHTColors::Shadow, clBtnShadow),
-});
-
-const TRegisterClass<TEcBaseComboBox, TCustomComboBox> regBaseCombo("TEcBaseComboBox", {
-    Enum("Style", &TEcBaseComboBox::Style, &TEcBaseComboBox::SetStyle, EcComboStyleNames()),
-    Int("ItemHeight", &TEcBaseComboBox::GetItemHeight, &TEcBaseComboBox::SetItemHeight, 16),
-    Bool("AutoSearch", &TEcBaseComboBox::AutoSearch, true),
-    Object("Borders", &TEcBaseComboBox::Borders),
-    Bool("Ctl3D", &TEcBaseComboBox::Ctl3D, &TEcBaseComboBox::SetCtl3D, true),
-    Int("DroppedWidth", &TEcBaseComboBox::DroppedWidth, &TEcBaseComboBox::SetDroppedWidth, -1),
-    Bool("HotTrack", &TEcBaseComboBox::HotTrack, &TEcBaseComboBox::SetHotTrack, false),
-    Bool("HotTrackBorder", &TEcBaseComboBox::HotTrackBorder, &TEcBaseComboBox::SetHotTrackBorder, true),
-    Object("HotTrackColors", &TEcBaseComboBox::HotTrackColors),
-    Int("KeyDelay", &TEcBaseComboBox::KeyDelay, &TEcBaseComboBox::SetKeyDelay, 500),
-    Object("LabelInfo", &TEcBaseComboBox::LabelInfo),
-    Colour("MRUListColor", &TEcBaseComboBox::MRUListColor, clWindow),
-    Int("MRUListCount", &TEcBaseComboBox::MRUListCount, &TEcBaseComboBox::SetMRUListCount, 3),
-    Text("About", &TEcBaseComboBox::About, &TEcBaseComboBox::SetAbout, EcVersionStr),
-    Event("AfterEnter", &TEcBaseComboBox::AfterEnter),
-    Event("AfterExit", &TEcBaseComboBox::AfterExit),
-    Event("OnSelectionChange", &TEcBaseComboBox::OnSelectionChange),
-    Event("OnMouseWheel", &TEcBaseComboBox::OnMouseWheel),
-});
-
-const TRegisterClass<TEcComboBox, TEcBaseComboBox> regCombo("TEcComboBox", {});
-}  // namespace

@@ -6,9 +6,13 @@
 #include "platform/typinfo.h"
 
 void RegisterEcBase();
+void RegisterEcBordr();
+void RegisterEcCombo();
 
 void RegisterEcLibrary() {
   RegisterClassLibrary("Ec", [] {
     RegisterEcBase();
+    RegisterEcBordr();
+    RegisterEcCombo();
   });
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "controls/ec/ecregister.h"
 #include "platform/formfile.h"
 #include "tests/platform/winharness.h"
 
@@ -270,6 +271,7 @@ TEST_F(EcComboBox, BordersTurnHotTrackingOnAndTheThreeDLookOff) {
 
 TEST_F(EcComboBox, ReadFromADescription) {
   // The configuration window's boxes: a list only, no recent items, a label.
+  RegisterEcLibrary();
   auto* f = new TForm(nullptr);
   ReadComponentText("object F: TForm\n"
                     "  object ChairmanModeComboBox: TEcComboBox\n"
