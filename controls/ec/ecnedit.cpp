@@ -5,6 +5,7 @@
 
 #include "controls/ec/ecexcpt.h"
 #include "platform/forms.h"
+#include "platform/typinfo.h"
 
 namespace {
 String SeparatorText() {
@@ -59,6 +60,11 @@ void TEcCustomNumberEdit::PopupOpen() {
     calc_ = new TEcCalculator(this, true);
     calc_->SetParent(form);
     calc_->SetOptions({coShowItemCount});
+    calc_->SetParentFont(false);
+    calc_->SetFont(&popupFont_);
+    const TNotifyEvent keep = calc_->Colors.OnChange;
+    calc_->Colors.Assign(popupColors_);
+    calc_->Colors.OnChange = keep;
     calc_->OnButtonPressed = [this](TObject*, TEcCalculatorButton b) { PopupButtonPressed(b); };
     calc_->OnExit = [this](TObject* Sender) { PopupClose(Sender); };
     calc_->OnKeyPress = [this](TObject*, char32_t& Key) {
@@ -90,6 +96,17 @@ void TEcCustomNumberEdit::PopupOpen() {
   double v = 0;
   calc_->PushOperand(TryGetAsFloat(v) ? v : 0);  // unreadable text starts from 0
   calc_->SetFocus();
+}
+
+void TEcCustomNumberEdit::SetPopupColors(const TEcCalcColors* Value) {
+  const TNotifyEvent keep = popupColors_.OnChange;
+  popupColors_.Assign(*Value);
+  popupColors_.OnChange = keep;
+  if (!calc_) return;
+  const TNotifyEvent calcKeep = calc_->Colors.OnChange;
+  calc_->Colors.Assign(*Value);
+  calc_->Colors.OnChange = calcKeep;
+  calc_->Invalidate();
 }
 
 void TEcCustomNumberEdit::PopupClose(TObject* Sender) {
@@ -187,4 +204,17 @@ void TEcCustomNumberEdit::KeyDown(WORD& Key, TShiftState Shift) {
     PopupOpen();
     Key = 0;
   }
+}
+
+// The unit's classes, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcNEdit() {
+  const TRegisterClass<TEcCustomNumberEdit, TEcEdPopup> regCustom("TEcCustomNumberEdit", {
+      Bool("AllowIncDec", &TEcCustomNumberEdit::AllowIncDec, false),
+      Int("PopupDecimals", &TEcCustomNumberEdit::PopupDecimals, 2),
+      Int("PopupWidth", &TEcCustomNumberEdit::PopupWidth, 200),
+      Int("PopupHeight", &TEcCustomNumberEdit::PopupHeight, 140),
+      Object("PopupFont", &TEcCustomNumberEdit::PopupFont),
+      Object("PopupColors", &TEcCustomNumberEdit::PopupColors),
+  });
+  const TRegisterClass<TEcNumberEdit, TEcCustomNumberEdit> regEdit("TEcNumberEdit", {});
 }

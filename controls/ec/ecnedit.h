@@ -40,11 +40,18 @@ public:
   int PopupDecimals = 2;
   int PopupWidth = 200;
   int PopupHeight = 140;
+  // The calculator's font and colours, handed to it when it is made.
+  TFont* PopupFont() { return &popupFont_; }
+  void SetPopupFont(const TFont* Value) { popupFont_.Assign(*Value); }
+  TEcCalcColors* PopupColors() { return &popupColors_; }
+  void SetPopupColors(const TEcCalcColors* Value);
   TEcCalculator* Calculator() const { return calc_; }
 
 private:
   void PopupButtonPressed(TEcCalculatorButton Button);
   TEcCalculator* calc_ = nullptr;  // made on first opening, owned by the edit
+  TFont popupFont_;
+  TEcCalcColors popupColors_;
   bool closing_ = false;
 };
 

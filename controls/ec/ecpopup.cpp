@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms.h"
+#include "platform/typinfo.h"
 
 void TEcEdButton::Click() {
   if (auto* edit = dynamic_cast<TEcEdPopup*>(Parent())) edit->PopupOpen();
@@ -122,4 +123,14 @@ void TEcEdPopup::PlacePopup(TWinControl* Popup, TPoint ScreenPos, int Width, int
   const TPoint p = parent ? parent->ScreenToClient(ScreenPos) : ScreenPos;
   Popup->SetBounds(p.X, p.Y, Width, Height);
   Popup->BringToFront();
+}
+
+// The unit's classes, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcPopup() {
+  const TRegisterClass<TEcEdPopup, TEcCustomEdit> regPopup("TEcEdPopup", {
+      Bool("ShowButton", &TEcEdPopup::ShowButton, &TEcEdPopup::SetShowButton, true),
+      Enum("PopupAnchor", &TEcEdPopup::PopupAnchor, TNames{"paLeft", "paRight"}, paLeft),
+      Event("OnPopupClose", &TEcEdPopup::OnPopupClose),
+      Event("OnPopupOpen", &TEcEdPopup::OnPopupOpen),
+  });
 }

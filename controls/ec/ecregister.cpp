@@ -7,12 +7,22 @@
 
 void RegisterEcBase();
 void RegisterEcBordr();
+void RegisterEcCalc();
 void RegisterEcCombo();
+void RegisterEcEdit();
+void RegisterEcNEdit();
+void RegisterEcPopup();
+void RegisterEcTmEdit();
 
 void RegisterEcLibrary() {
   RegisterClassLibrary("Ec", [] {
     RegisterEcBase();
     RegisterEcBordr();
+    RegisterEcCalc();
     RegisterEcCombo();
+    RegisterEcEdit();
+    RegisterEcNEdit();
+    RegisterEcPopup();
+    RegisterEcTmEdit();
   });
 }
