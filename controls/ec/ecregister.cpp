@@ -10,6 +10,7 @@ void RegisterEcBordr();
 void RegisterEcCalc();
 void RegisterEcCombo();
 void RegisterEcEdit();
+void RegisterEcMeter();
 void RegisterEcNEdit();
 void RegisterEcPopup();
 void RegisterEcTmEdit();
@@ -21,6 +22,7 @@ void RegisterEcLibrary() {
     RegisterEcCalc();
     RegisterEcCombo();
     RegisterEcEdit();
+    RegisterEcMeter();
     RegisterEcNEdit();
     RegisterEcPopup();
     RegisterEcTmEdit();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/ec/ecedit.h"
+#include "controls/ec/ecmeter.h"
 #include "controls/ec/ecnedit.h"
 #include "controls/ec/ectmedit.h"
 #include "platform/formfile.h"
@@ -10,9 +11,9 @@
 
 namespace {
 
-// The library's edits as the program's windows carry them: a labelled name
-// field, a clock-time field naming the form's controller and a count with
-// its calculator's settings.
+// The library's controls as the program's windows carry them: a labelled
+// name field, a clock-time field naming the form's controller, a count with
+// its calculator's settings and a vote meter.
 TEST(EcRegister, TheWindowsEditsAreReadFromTheirDescriptions) {
   RegisterEcLibrary();
   TForm f(nullptr);
@@ -43,6 +44,10 @@ TEST(EcRegister, TheWindowsEditsAreReadFromTheirDescriptions) {
                     "    PopupFont.Name = 'MS Sans Serif'\n    PopupFont.Style = []\n"
                     "    PopupHeight = 140\n    PopupWidth = 200\n"
                     "  end\n"
+                    "  object YesMeter: TEcMeter\n"
+                    "    Left = 200\n    Top = 10\n    Width = 54\n    Height = 159\n"
+                    "    Orientation = moVertical\n    Percent = 0\n    UnusedColor = clAqua\n"
+                    "  end\n"
                     "end\n",
                     "vote.form", &f);
   auto* yes = dynamic_cast<TEcEdit*>(f.FindComponent("YesEdit"));
@@ -61,6 +66,12 @@ TEST(EcRegister, TheWindowsEditsAreReadFromTheirDescriptions) {
   EXPECT_EQ(count->PopupFont()->Height(), -11);
   EXPECT_EQ(count->PopupColors()->GetColorScheme(), cscalcCustom);
   EXPECT_EQ(count->PopupColors()->GetColor(TEcCalcColors::EditButtons), clMaroon);
+  auto* meter = dynamic_cast<TEcMeter*>(f.FindComponent("YesMeter"));
+  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(meter->Orientation(), moVertical);
+  EXPECT_EQ(meter->Percent(), 0);
+  EXPECT_EQ(meter->UnusedColor(), clAqua);
+  EXPECT_EQ(meter->UsedColor(), clLime);
   count->SetAsInteger(12);
   EXPECT_EQ(count->GetAsInteger(), 12);
 }
