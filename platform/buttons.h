@@ -36,6 +36,8 @@ public:
   void SetSpacing(int v);
   void Click() override;
   void Dispatch(TMessage& Message) override;
+  // bsDown while held with the pointer on it, bsExclusive while Down.
+  TButtonState State() const { return state_; }
 
 protected:
   void Paint() override;

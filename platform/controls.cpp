@@ -71,6 +71,35 @@ bool g_mousePosKnown = false;
 QPointer<QWidget> g_mouseWidget;
 CaretState g_caret;
 
+void MakePopupWindow(QWidget* w, TWinControl* owner) {
+  // A tool-tip window is never activated by being shown and stays over its
+  // owner; the focus moving into it activates it (SetFocus).
+  QWidget* ownerWindow = owner ? owner->Widget()->window() : nullptr;
+  w->setParent(ownerWindow, Qt::ToolTip | Qt::FramelessWindowHint);
+  w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+}
+
+bool IsPopupWindow(QWidget* window) {
+  TWidgetHostBase* h = window ? HostOf(window) : nullptr;
+  return h && h->Control && ControlsInternals::Params(h->Control).Style & WS_POPUP;
+}
+
+void ActivateWindowNow(QWidget* window) {
+  window->activateWindow();
+  // The window system confirms the activation later; the focus and the
+  // activation messages are wanted now.
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+  QApplication::setActiveWindow(window);
+  QT_WARNING_POP
+}
+
+TWinControl* CaptureWindow() {
+  TControl* c = g_captureControl;
+  while (c && !c->IsWindowed()) c = c->Parent();
+  return static_cast<TWinControl*>(c);
+}
+
 void ShowCursorOn(QWidget* w, TCursor c, std::optional<Qt::CursorShape> native) {
   if (!w) return;
   if (c == crDefault && !native) {
@@ -589,6 +618,8 @@ TWinControl::~TWinControl() {
   for (TControlCanvas* c : d_->controlCanvases) c->control_ = nullptr;
 }
 
+bool TWinControl::IsPopup() const { return d_->params.Style & WS_POPUP; }
+
 HWND TWinControl::Handle() {
   HandleNeeded();
   return ToHandle(host_);
@@ -654,8 +685,11 @@ void TWinControl::CreateWnd() {
     w->setAttribute(Qt::WA_OpaquePaintEvent, true);
     w->setAutoFillBackground(false);
   }
-  if (parent_) w->setParent(parent_->Widget());
   d_->params = params;
+  if (params.Style & WS_POPUP)
+    MakePopupWindow(w, parent_);
+  else if (parent_)
+    w->setParent(parent_->Widget());
   if (!host_->CustomPainted) ApplyNativeStyle(w, params);
   // Scroll bars live in the frame; a native scrolling widget keeps its own
   // (its control sets them from the scroll-bar styles).
@@ -712,7 +746,8 @@ void TWinControl::CreateWnd() {
   // Restore the tab order among the windowed children.
   auto tabs = TabList();
   for (size_t i = 1; i < tabs.size(); ++i)
-    if (tabs[i - 1]->HandleAllocated() && tabs[i]->HandleAllocated())
+    if (tabs[i - 1]->HandleAllocated() && tabs[i]->HandleAllocated() &&
+        tabs[i - 1]->host_->AsWidget()->window() == tabs[i]->host_->AsWidget()->window())
       QWidget::setTabOrder(tabs[i - 1]->host_->AsWidget(), tabs[i]->host_->AsWidget());
   ControlState.Exclude(csCreating);
   if (parent_) UpdateWidgetVisible();
@@ -805,7 +840,9 @@ void TWinControl::LayoutScrollBars() {
 void TWinControl::UpdateWidgetGeometry() {
   if (!host_) return;
   QWidget* w = host_->AsWidget();
-  if (parent_)
+  if (IsPopup())
+    w->setGeometry(Left(), Top(), Width(), Height());  // on the screen, as the program placed it
+  else if (parent_)
     w->setGeometry(parent_->insetLeft_ + Left(), parent_->insetTop_ + Top(), Width(), Height());
   else {
     // A window the user may not resize still takes the size the program gives.
@@ -816,7 +853,20 @@ void TWinControl::UpdateWidgetGeometry() {
 
 void TWinControl::UpdateWidgetVisible() {
   if (!host_ || !parent_) return;  // top-level windows show through their form
-  host_->AsWidget()->setVisible(Visible());
+  QWidget* w = host_->AsWidget();
+  if (!IsPopup()) {
+    w->setVisible(Visible());
+    return;
+  }
+  // A drop-down shows over its owner's window without taking the activation
+  // from it; hidden while active, it hands the activation back to the owner.
+  bool show = Visible() && parent_->Showing();
+  if (show == w->isVisible()) return;
+  bool wasActive = !show && w->isActiveWindow();
+  w->setVisible(show);
+  if (show) w->raise();
+  if (wasActive && parent_->HandleAllocated() && parent_->Widget()->window()->isVisible())
+    ActivateWindowNow(parent_->Widget()->window());
 }
 
 void TWinControl::UpdateWidgetFont() {
@@ -858,7 +908,10 @@ void TWinControl::InsertControl(TControl* AControl) {
     }
     if (w->HandleAllocated()) {
       // Take the window along; it keeps its widget.
-      w->host_->AsWidget()->setParent(Widget());
+      if (w->IsPopup())
+        MakePopupWindow(w->host_->AsWidget(), this);
+      else
+        w->host_->AsWidget()->setParent(Widget());
       w->UpdateWidgetGeometry();
       w->UpdateWidgetVisible();
     } else if (HandleAllocated()) {
@@ -944,7 +997,7 @@ TPoint TWinControl::ClientOrigin() const {
     return Point(p.x(), p.y());
   }
   TPoint p = parent_ ? parent_->ClientOrigin() : Point(0, 0);
-  if (parent_) return Point(p.X + Left() + insetLeft_, p.Y + Top() + insetTop_);
+  if (parent_ && !IsPopup()) return Point(p.X + Left() + insetLeft_, p.Y + Top() + insetTop_);
   return Point(Left() + insetLeft_, Top() + insetTop_);
 }
 
@@ -972,6 +1025,14 @@ void TWinControl::SetFocus() {
   auto alive = d_->alive;
   w->setFocus(Qt::OtherFocusReason);
   if (!*alive) return;
+  // Focus moving into a drop-down, or from one back to its owner, moves the
+  // activation with it, as the focus does between top-level windows.
+  QWidget* active = QApplication::activeWindow();
+  QWidget* win = w->window();
+  if (active && active != win && win->isVisible() && (IsPopupWindow(win) || IsPopupWindow(active))) {
+    ActivateWindowNow(win);
+    if (!*alive) return;
+  }
   if (!w->window()->isActiveWindow())
     if (TWinControl* top = TopLevel()) top->SetFocusedControl(this);
 }

@@ -424,6 +424,8 @@ private:
   friend class TWidgetHostBase;
   friend struct ControlsInternals;
   TCanvas* BoundCanvas(std::unique_ptr<TCanvas>& canvas, int ox, int oy, const TRect& clip);
+  // The window was made with WS_POPUP: a drop-down on the screen.
+  bool IsPopup() const;
   void UpdateWidgetGeometry();
   void UpdateClientInset();
   void UpdateWidgetVisible();

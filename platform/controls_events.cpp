@@ -425,6 +425,26 @@ bool TWinControl::HostEvent(QEvent* e) {
   switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      // While a window holds the capture it gets the mouse wherever the
+      // mouse is (a drop-down hears of the click outside that closes it).
+      if (TWinControl* holder = CaptureWindow(); holder && holder != this && holder->host_) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        QWidget* hw = holder->host_->AsWidget();
+        QPointF local = hw->mapFromGlobal(me->globalPosition());
+        QMouseEvent copy(me->type(), local, local, me->globalPosition(), me->button(), me->buttons(), me->modifiers(),
+                         me->pointingDevice());
+        return holder->host_->Redirected(&copy);
+      }
+      break;
+    default:
+      break;
+  }
+
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
       auto* me = static_cast<QMouseEvent*>(e);
       NoteMousePos(me->globalPosition().toPoint(), w);

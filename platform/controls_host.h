@@ -46,6 +46,9 @@ public:
   // Where posted messages and timers go: the widget, or a message window's object.
   virtual QObject* Receiver() { return AsWidget(); }
   virtual void BasePaint(QPaintEvent* e) = 0;
+  // An event that arrived at another window (mouse input while this one
+  // holds the capture), handled as this window's own.
+  bool Redirected(QEvent* e) { return HostEvent(e); }
 
 protected:
   // Shared parts of event() and paintEvent() (controls.cpp).

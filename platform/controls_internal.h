@@ -98,6 +98,16 @@ void DrawFrame(TCanvas& c, const TCreateParams& params, int width, int height);
 
 inline bool IsMouseMsg(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
 
+// A window whose style has WS_POPUP is a top-level window of its own over
+// its owner's (the parent control's window), placed in screen coordinates.
+void MakePopupWindow(QWidget* w, TWinControl* owner);
+bool IsPopupWindow(QWidget* window);
+// Makes the window the active one now, as the focus moving into it does.
+void ActivateWindowNow(QWidget* window);
+// The windowed control that gets the mouse messages while a control holds
+// the capture (the holder, or the window a graphic holder stands on).
+TWinControl* CaptureWindow();
+
 // Key messages sent or posted by code take the typed keys' road.
 bool IsKeyMessage(UINT msg);
 LRESULT DeliverKeyMessage(TWinControl* c, const TMessage& m);

@@ -386,9 +386,8 @@ void SetCaptureControl(TControl* Control) {
 }
 
 HWND GetCapture() {
-  TControl* c = g_captureControl;
-  while (c && !c->IsWindowed()) c = c->Parent();
-  return c ? static_cast<TWinControl*>(c)->Handle() : nullptr;
+  TWinControl* c = CaptureWindow();
+  return c ? c->Handle() : nullptr;
 }
 
 HWND SetCapture(HWND Handle) {

@@ -5,6 +5,7 @@
 
 #include "platform/forms.h"
 #include "platform/frame3d.h"
+#include "platform/timerclock.h"
 #include "platform/typinfo_controls.h"
 
 // ---------------------------------------------------------------- TShape
@@ -58,9 +59,12 @@ struct TTimer::Impl {
   std::unique_ptr<QTimer> timer;
 };
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), d_(std::make_unique<Impl>()) { UpdateTimer(); }
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), d_(std::make_unique<Impl>()) {
+  timerclock::Add(this);
+  UpdateTimer();
+}
 
-TTimer::~TTimer() = default;
+TTimer::~TTimer() { timerclock::Remove(this); }
 
 void TTimer::SetEnabled(bool v) {
   if (v == enabled_) return;
@@ -75,7 +79,8 @@ void TTimer::SetInterval(unsigned v) {
 }
 
 void TTimer::UpdateTimer() {
-  if (!enabled_ || interval_ == 0) {
+  testElapsed_ = 0;
+  if (!enabled_ || interval_ == 0 || timerclock::Active()) {
     if (d_->timer) d_->timer->stop();
     return;
   }

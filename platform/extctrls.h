@@ -49,9 +49,11 @@ protected:
   void Loaded() override;
 
 private:
+  friend class TTimerTestClock;
   void UpdateTimer();
   bool enabled_ = true;
   unsigned interval_ = 1000;
+  unsigned testElapsed_ = 0;  // time since the last tick on a test clock
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
@@ -30,7 +31,9 @@ struct TCustomForm::Impl {
   std::vector<QEventLoop*> loops;
 };
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), d_(std::make_unique<Impl>()) {
+TCustomForm::TCustomForm(TComponent* AOwner)
+    : TWinControl(AOwner), constraints_(std::make_unique<TSizeConstraints>()), d_(std::make_unique<Impl>()) {
+  constraints_->OnChange = [this] { SetBounds(Left(), Top(), Width(), Height()); };
   SetVisible(false);
   SetColor(clBtnFace);
   SetParentFont(false);
@@ -66,6 +69,17 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
   if (v == borderStyle_) return;
   borderStyle_ = v;
   ApplyWindowFlags();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons v) {
+  if (v == borderIcons_) return;
+  borderIcons_ = v;
+  ApplyWindowFlags();
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (constraints_) constraints_->Constrain(AWidth, AHeight);
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TCustomForm::SetFormStyle(TFormStyle v) {
@@ -112,6 +126,9 @@ void TCustomForm::ApplyWindowFlags() {
     case bsSizeToolWin: f = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
     default: break;
   }
+  if (!borderIcons_.Contains(biSystemMenu) && borderStyle_ != bsNone)
+    f = (f & ~(Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint)) |
+        Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
   w->setWindowFlags(f);
   bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow;
@@ -125,8 +142,9 @@ void TCustomForm::ApplyWindowFlags() {
 }
 
 void TCustomForm::ApplyPosition() {
-  if (positioned_ || Parent()) return;
-  positioned_ = true;
+  // Centred windows are centred again at every showing: a dialog shown many
+  // times with other sizes stays over its owner.
+  if (Parent()) return;
   TRect area;
   switch (position_) {
     case poScreenCenter:
@@ -199,6 +217,8 @@ int TCustomForm::ShowModal() {
   ReleaseCapture();
   modal_ = true;
   modalResult_ = mrNone;
+  // The window active before the dialog is active again after it.
+  QPointer<QWidget> wasActive = QApplication::activeWindow();
   HandleNeeded();
   Widget()->setWindowModality(Qt::ApplicationModal);
   QEventLoop loop;
@@ -233,6 +253,7 @@ int TCustomForm::ShowModal() {
   modal_ = false;
   Hide();
   if (HandleAllocated()) Widget()->setWindowModality(Qt::NonModal);
+  if (wasActive && wasActive->isVisible()) wasActive->activateWindow();
   return modalResult_;
 }
 
@@ -323,7 +344,12 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
-  if (Control == activeControl_) return true;
+  if (Control == activeControl_) {
+    // Chosen while the form was hidden and focused now: the buttons learn
+    // which of them Enter presses (their window was made meanwhile).
+    Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+    return true;
+  }
   TWinControl* old = activeControl_;
   activeControl_ = Control;
   // Exit the controls that lose the focus, innermost first, up to the common

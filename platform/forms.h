@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/sizeconstraints.h"
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using TBorderStyle = TFormBorderStyle;
@@ -13,6 +14,8 @@ enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poS
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
@@ -36,6 +39,12 @@ public:
 
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle v);
+  // Without biSystemMenu the title bar carries no close box.
+  TBorderIcons BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons v);
+  // The smallest and largest size the form's bounds may take.
+  TSizeConstraints* Constraints() const { return constraints_.get(); }
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   TPosition Position() const { return position_; }
   void SetPosition(TPosition v) { position_ = v; }
   TFormStyle FormStyle() const { return formStyle_; }
@@ -105,6 +114,8 @@ private:
   bool CloseModal();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
+  TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
+  std::unique_ptr<TSizeConstraints> constraints_;
   TPosition position_ = poDesigned;
   TFormStyle formStyle_ = fsNormal;
   TWindowState windowState_ = wsNormal;
@@ -113,7 +124,6 @@ private:
   bool active_ = false;
   bool created_ = false;
   bool destroyed_ = false;
-  bool positioned_ = false;
   bool released_ = false;
   TModalResult modalResult_ = mrNone;
   TWinControl* activeControl_ = nullptr;

@@ -1127,6 +1127,22 @@ void TRadioButton::Dispatch(TMessage& M) {
 // ---------------------------------------------------------------- TListBox
 
 namespace {
+// The first item from after `start` on (wrapping round) that begins with, or
+// is, the text, ignoring case; -1 when none.
+int FindItem(const TStrings& items, WPARAM start, const char* text, bool exact) {
+  QString t = QString::fromUtf8(text ? text : "");
+  int n = items.Count();
+  int first = static_cast<int>(start) < 0 || static_cast<int>(start) >= n ? 0 : static_cast<int>(start) + 1;
+  for (int k = 0; k < n; ++k) {
+    int i = (first + k) % n;
+    QString item = QStr(items.Get(i));
+    if (exact ? item.compare(t, Qt::CaseInsensitive) == 0 : item.startsWith(t, Qt::CaseInsensitive)) return i;
+  }
+  return -1;
+}
+}  // namespace
+
+namespace {
 // Hands each item of an owner-drawn list to the control.
 class OwnerDrawDelegate : public QStyledItemDelegate {
 public:
@@ -1201,16 +1217,19 @@ TListBox::~TListBox() = default;
 QWidget* TListBox::CreateWidget() {
   QWidget* w = MakeHost<QListWidget>(this);
   auto* l = static_cast<QListWidget*>(w);
-  QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this] {
+  // The operator's choices reach the control as the list's notifications.
+  auto notify = [this](WORD code) {
+    Guarded(this, [&] { Perform(CN_COMMAND, MAKELONG(0, code), reinterpret_cast<LPARAM>(Handle())); });
+  };
+  QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this, l, notify] {
     if (filling_) return;
-    Guarded(this, [this] {
-      auto* l = static_cast<QListWidget*>(Widget());
-      for (int i = 0; i < l->count() && i < static_cast<int>(selected_.size()); ++i)
-        selected_[static_cast<size_t>(i)] = l->item(i)->isSelected();
-      itemIndex_ = l->currentRow();
-      Click();
-    });
+    // The list's own state, whatever a handler of the notification does.
+    for (int i = 0; i < l->count() && i < static_cast<int>(selected_.size()); ++i)
+      selected_[static_cast<size_t>(i)] = l->item(i)->isSelected();
+    itemIndex_ = l->currentRow();
+    notify(LBN_SELCHANGE);
   });
+  QObject::connect(l, &QListWidget::itemDoubleClicked, l, [notify] { notify(LBN_DBLCLK); });
   return w;
 }
 
@@ -1328,11 +1347,141 @@ TCanvas* TListBox::Canvas() {
 }
 
 void TListBox::Dispatch(TMessage& M) {
-  if (M.Msg == WM_GETDLGCODE) {
-    M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-    return;
+  switch (M.Msg) {
+    case WM_GETDLGCODE:
+      M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case CN_COMMAND:
+      switch (HIWORD(M.WParam)) {
+        case LBN_SELCHANGE:
+          Click();
+          return;
+        case LBN_DBLCLK:
+          DblClick();
+          return;
+        default:
+          return;
+      }
+    default:
+      if (M.Msg >= LB_ADDSTRING && M.Msg <= LB_FINDSTRINGEXACT && ListMessage(M)) return;
+      break;
   }
   TWinControl::Dispatch(M);
+}
+
+bool TListBox::ListMessage(TMessage& M) {
+  auto* text = reinterpret_cast<const char*>(M.LParam);
+  int index = static_cast<int>(M.WParam);
+  auto valid = [&](int i) { return i >= 0 && i < items_->Count(); };
+  auto answer = [&](LRESULT r) {
+    M.Result = r;
+    return true;
+  };
+  switch (M.Msg) {
+    case LB_ADDSTRING:
+      return answer(items_->Add(text ? text : ""));
+    case LB_INSERTSTRING:
+      if (index < 0) index = items_->Count();
+      if (index > items_->Count()) return answer(LB_ERR);
+      if (items_->Sorted()) return answer(items_->Add(text ? text : ""));  // a sorted list keeps its order
+      items_->Insert(index, text ? text : "");
+      return answer(index);
+    case LB_DELETESTRING:
+      if (!valid(index)) return answer(LB_ERR);
+      items_->Delete(index);
+      return answer(items_->Count());
+    case LB_RESETCONTENT:
+      Clear();
+      return answer(0);
+    case LB_GETCOUNT:
+      return answer(items_->Count());
+    case LB_GETTEXT:
+      if (!valid(index)) return answer(LB_ERR);
+      return answer(CopyOut(items_->Get(index), reinterpret_cast<char*>(M.LParam), items_->Get(index).size() + 1));
+    case LB_GETTEXTLEN:
+      return answer(valid(index) ? static_cast<LRESULT>(items_->Get(index).size()) : LB_ERR);
+    case LB_SETCURSEL:
+      // Only a single-selection list has one; -1 clears it but still answers LB_ERR.
+      if (multiSelect_) return answer(LB_ERR);
+      SetItemIndex(valid(index) ? index : -1);
+      return answer(valid(index) ? index : LB_ERR);
+    case LB_GETCURSEL:
+    case LB_GETCARETINDEX:
+      return answer(itemIndex_ >= 0 ? itemIndex_ : (M.Msg == LB_GETCURSEL ? LB_ERR : 0));
+    case LB_SETCARETINDEX:
+      if (!valid(index)) return answer(LB_ERR);
+      if (multiSelect_) {
+        itemIndex_ = index;
+        if (HandleAllocated()) {
+          filling_ = true;
+          static_cast<QListWidget*>(Widget())->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+          filling_ = false;
+        }
+      } else {
+        SetItemIndex(index);
+      }
+      return answer(0);
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+      return answer(FindItem(*items_, M.WParam, text, M.Msg == LB_FINDSTRINGEXACT));
+    case LB_SELECTSTRING: {
+      if (multiSelect_) return answer(LB_ERR);
+      int found = FindItem(*items_, M.WParam, text, false);
+      if (found >= 0) SetItemIndex(found);
+      return answer(found);
+    }
+    case LB_SETSEL:
+      // Several selections only: WParam selects or clears, LParam -1 is every item.
+      if (!multiSelect_) return answer(LB_ERR);
+      if (static_cast<int>(M.LParam) == -1) {
+        for (int i = 0; i < items_->Count(); ++i) SetSelected(i, M.WParam != 0);
+        return answer(0);
+      }
+      if (!valid(static_cast<int>(M.LParam))) return answer(LB_ERR);
+      SetSelected(static_cast<int>(M.LParam), M.WParam != 0);
+      return answer(0);
+    case LB_GETSEL:
+      return answer(valid(index) ? (selected_.at(static_cast<size_t>(index)) ? 1 : 0) : LB_ERR);
+    case LB_GETSELCOUNT:
+      return answer(multiSelect_ ? SelCount() : LB_ERR);
+    case LB_GETSELITEMS: {
+      if (!multiSelect_) return answer(LB_ERR);
+      auto* out = reinterpret_cast<int*>(M.LParam);
+      int n = 0;
+      for (int i = 0; i < items_->Count() && n < index; ++i)
+        if (selected_.at(static_cast<size_t>(i))) {
+          if (out) out[n] = i;
+          ++n;
+        }
+      return answer(n);
+    }
+    case LB_GETTOPINDEX:
+      return answer(TopIndex());
+    case LB_SETTOPINDEX:
+      if (!valid(index)) return answer(LB_ERR);
+      SetTopIndex(index);
+      return answer(0);
+    case LB_GETITEMHEIGHT:
+      return answer(itemHeight_);
+    case LB_SETITEMHEIGHT: {
+      int h = static_cast<int>(LOWORD(static_cast<std::uintptr_t>(M.LParam)));
+      if (h <= 0 || h > 255) return answer(LB_ERR);
+      SetItemHeight(h);
+      return answer(0);
+    }
+    case LB_GETITEMDATA:
+      return answer(valid(index) ? reinterpret_cast<LRESULT>(items_->GetObject(index)) : LB_ERR);
+    case LB_SETITEMDATA:
+      if (!valid(index)) return answer(LB_ERR);
+      items_->PutObject(index, reinterpret_cast<TObject*>(M.LParam));
+      return answer(0);
+    case LB_GETITEMRECT:
+      if (!valid(index) || !M.LParam) return answer(LB_ERR);
+      *reinterpret_cast<TRect*>(M.LParam) = ItemRect(index);
+      return answer(0);
+    default:
+      return false;
+  }
 }
 
 // ---------------------------------------------------------------- TComboBox
@@ -1568,22 +1717,6 @@ void TCustomComboBox::Dispatch(TMessage& M) {
   }
   TWinControl::Dispatch(M);
 }
-
-namespace {
-// The first item from after `start` on (wrapping round) that begins with, or
-// is, the text, ignoring case; -1 when none.
-int FindItem(const TStrings& items, WPARAM start, const char* text, bool exact) {
-  QString t = QString::fromUtf8(text ? text : "");
-  int n = items.Count();
-  int first = static_cast<int>(start) < 0 || static_cast<int>(start) >= n ? 0 : static_cast<int>(start) + 1;
-  for (int k = 0; k < n; ++k) {
-    int i = (first + k) % n;
-    QString item = QStr(items.Get(i));
-    if (exact ? item.compare(t, Qt::CaseInsensitive) == 0 : item.startsWith(t, Qt::CaseInsensitive)) return i;
-  }
-  return -1;
-}
-}  // namespace
 
 bool TCustomComboBox::ComboMessage(TMessage& M) {
   auto* c = HandleAllocated() ? static_cast<QComboBox*>(Widget()) : nullptr;

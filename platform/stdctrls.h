@@ -280,7 +280,9 @@ using TDrawItemEvent =
 // A list of texts to choose from. OnClick follows the operator's choice;
 // ItemIndex set by the program does not click. An owner-drawn list paints
 // each item on Canvas in DrawItem (OnDrawItem when assigned, else the text),
-// with the item's rectangle in client coordinates.
+// with the item's rectangle in client coordinates. The LB_ messages act on
+// it; the operator's choices arrive as CN_COMMAND with LBN_SELCHANGE (then
+// OnClick) and LBN_DBLCLK (then OnDblClick).
 class TListBox : public TWinControl {
 public:
   explicit TListBox(TComponent* AOwner);
@@ -322,6 +324,8 @@ protected:
 
 private:
   void FillWidget();
+  // The LB_ messages; false for the others.
+  bool ListMessage(TMessage& M);
   std::unique_ptr<TStringList> items_;
   std::unique_ptr<TCanvas> canvas_;
   TListBoxStyle style_ = lbStandard;

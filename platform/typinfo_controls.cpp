@@ -15,6 +15,7 @@ const TNames PositionNames = {"poDesigned",     "poDefault",       "poDefaultPos
                               "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"};
 const TNames FormStyleNames = {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"};
 const TNames WindowStateNames = {"wsNormal", "wsMinimized", "wsMaximized"};
+const TNames BorderIconNames = {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"};
 
 // Bounds are always written, as a control's place is never a default.
 constexpr int kAlways = INT_MIN;
@@ -94,12 +95,16 @@ void RegisterControlsClasses() {
   });
   static const TRegisterClass<TCustomControl, TWinControl> customControl("TCustomControl", {});
   static const TRegisterClass<TGraphicControl, TControl> graphicControl("TGraphicControl", {});
+  RegisterSizeConstraintsClass();
   static const TRegisterClass<TCustomForm, TWinControl> customForm("TCustomForm", {
       Text("Caption", &TControl::Caption, &TControl::SetCaption),
       Colour("Color", &TControl::Color, &TControl::SetColor, clBtnFace),
       Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont),
       Bool("Visible", &TControl::Visible, &TControl::SetVisible),
       Enum("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, BorderStyleNames, bsSizeable),
+      Set("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons, BorderIconNames,
+          TBorderIcons{biSystemMenu, biMinimize, biMaximize}),
+      Object("Constraints", &TCustomForm::Constraints),
       Enum("Position", &TCustomForm::Position, &TCustomForm::SetPosition, PositionNames),
       Enum("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle, FormStyleNames),
       Enum("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState, WindowStateNames),

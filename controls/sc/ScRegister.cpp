@@ -10,6 +10,11 @@
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScPrgres.h"
 #include "controls/sc/ScToolbar.h"
+// Bit, menu and glyph buttons, radio group.
+#include "controls/sc/ScBitBtn.h"
+#include "controls/sc/ScMenuBtn.h"
+#include "controls/sc/ScRadChk.h"
+#include "controls/sc/ScRadGrp.h"
 #include "platform/formfile_text.h"
 #include "platform/typinfo_controls.h"
 
@@ -331,6 +336,107 @@ void RegisterScCmboBx() {
   });
 }
 
+// ---- Bit, menu and glyph buttons, radio group.
+
+const TNames BitBtnKindNames = {"bkCustom", "bkOK",    "bkCancel", "bkHelp",   "bkYes", "bkNo",
+                                "bkClose",  "bkAbort", "bkRetry",  "bkIgnore", "bkAll"};
+const TNames ButtonLayoutNames = {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"};
+const TNames CheckBoxStateNames = {"cbUnchecked", "cbChecked", "cbGrayed"};
+
+void RegisterScBitBtn() {
+  using B = TScBitBtn;
+  static const TRegisterClass<B, TScButton> bit("TScBitBtn", {
+      CaptionProp().StoredWhen(&B::IsCaptionStored),
+      Bool("Cancel", &TScButton::Cancel, &TScButton::SetCancel).StoredWhen(&B::IsCustomKind),
+      Bool("Default", &TScButton::Default, &TScButton::SetDefault).StoredWhen(&B::IsCustomKind),
+      Int("ModalResult", &TScButton::ModalResult, &TScButton::SetModalResult).StoredWhen(&B::IsCustomKind),
+      Object("Glyph", &B::Glyph).StoredWhen(&B::IsCustomKind),
+      Int("NumGlyphs", &B::NumGlyphs, &B::SetNumGlyphs, 1).StoredWhen(&B::IsCustomKind),
+      Enum("Kind", &B::GetKind, &B::SetKind, BitBtnKindNames, bkCustom),
+      Enum("Layout", &B::Layout, &B::SetLayout, ButtonLayoutNames, blGlyphLeft),
+      Int("Margin", &B::Margin, &B::SetMargin, 2),
+      Int("Spacing", &B::Spacing, &B::SetSpacing, 4),
+  });
+  using M = TScMenuButton;
+  static const TRegisterClass<M, B> menu("TScMenuButton", {
+      Int("Width", &TControl::Width, &TControl::SetWidth, 110),
+      Ref("DropDownMenu", &M::DropDownMenu, &M::SetDropDownMenu),
+      Bool("ShowArrow", &M::ShowArrow, &M::SetShowArrow, true),
+      Event("OnDropDown", &M::OnDropDown),
+  });
+  using T = TScMenuToolbarButton;
+  static const TRegisterClass<T, TScToolbarButton> toolbarMenu("TScMenuToolbarButton", {
+      Int("Width", &TControl::Width, &TControl::SetWidth, 40),
+      Int("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin, 2),
+      Ref("DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu),
+      Bool("ShowArrow", &T::ShowArrow, &T::SetShowArrow, true),
+      Event("OnDropDown", &T::OnDropDown),
+  });
+}
+
+void RegisterScRadChk() {
+  using G = TScCustomGlyphButton;
+  using C = TScCustomButton;
+  static const TRegisterClass<G, C> glyph("TScCustomGlyphButton", {
+      ParentColorOn(),
+      CaptionProp(),
+      Enum("Alignment", &G::Alignment, &G::SetAlignment, LeftRightNames, taRightJustify),
+      Enum("AlignmentVertical", &C::AlignmentVertical, &C::SetAlignmentVertical, AlignmentVerticalNames(), avCenter),
+      Bool("Checked", &G::GetChecked, &G::SetChecked),
+      Object("CustomGlyphs", &G::CustomGlyphs),
+      Bool("UseCustomGlyphs", &G::UseCustomGlyphs, &G::SetUseCustomGlyphs),
+      Bool("Transparent", &G::Transparent, &G::SetTransparent),
+      Colour("TransparentColor", &G::TransparentColor, &G::SetTransparentColor, clOlive),
+      Colour("WinMaskColor", &G::WinMaskColor, &G::SetWinMaskColor, clTeal),
+      Bool("TabOnEnter", &G::TabOnEnter, &G::SetTabOnEnter),
+      Enum("TextStyle", &C::TextStyle, &C::SetTextStyle, TextStyleNames(), tsNormal),
+      Bool("LightTextStyle", &C::LightTextStyle, &C::SetLightTextStyle),
+      Colour("HighlightColor", &C::HighlightColor, &C::SetHighlightColor, clBtnHighlight),
+      Colour("ShadowColor", &C::ShadowColor, &C::SetShadowColor, clBtnShadow),
+      Int("ShadowDepth", &C::ShadowDepth, &C::SetShadowDepth, 2),
+      Event("OnMouseEnter", &C::OnMouseEnter),
+      Event("OnMouseLeave", &C::OnMouseLeave),
+  });
+  static const TRegisterClass<TScRadioButton, G> radio("TScRadioButton", {
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false),
+  });
+  using K = TScCustomCheckBox;
+  static const TRegisterClass<K, G> customCheck("TScCustomCheckBox", {
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true),
+      Bool("AllowGrayed", &K::AllowGrayed, &K::SetAllowGrayed),
+      Enum("State", &K::State, &K::SetState, CheckBoxStateNames, cbUnchecked),
+  });
+  static const TRegisterClass<TScCheckBox, K> check("TScCheckBox", {});
+}
+
+void RegisterScRadGrp() {
+  using R = TScCustomRadioGroup;
+  static const TRegisterClass<R, TScCustomGroupBox> custom("TScCustomRadioGroup", {
+      Int("Height", &TControl::Height, &TControl::SetHeight, 105),
+      Object("Items", &R::Items),
+      Int("ItemIndex", &R::ItemIndex, &R::SetItemIndex, -1),
+      Int("Columns", &R::Columns, &R::SetColumns, 1),
+      Object("ItemFont", &R::ItemFont),
+      Int("ItemHeight", &R::ItemHeight, &R::SetItemHeight, 17),
+      Int("VerticalSpacing", &R::VerticalSpacing, &R::SetVerticalSpacing, 3),
+      Int("StartXPos", &R::StartXPos, &R::SetStartXPos, 8),
+      Int("StartYPos", &R::StartYPos, &R::SetStartYPos, 2),
+      Enum("TextStyle", &R::TextStyle, &R::SetTextStyle, TextStyleNames(), tsNormal),
+      Bool("LightTextStyle", &R::LightTextStyle, &R::SetLightTextStyle),
+      Colour("HighlightColor", &R::HighlightColor, &R::SetHighlightColor, clBtnHighlight),
+      Colour("ShadowColor", &R::ShadowColor, &R::SetShadowColor, clBtnShadow),
+      Int("ShadowDepth", &R::ShadowDepth, &R::SetShadowDepth, 2),
+      Object("CustomGlyphs", &R::CustomGlyphs),
+      Bool("UseCustomGlyphs", &R::UseCustomGlyphs, &R::SetUseCustomGlyphs),
+      Colour("TransparentColor", &R::TransparentColor, &R::SetTransparentColor, clOlive),
+      Colour("WinMaskColor", &R::WinMaskColor, &R::SetWinMaskColor, clTeal),
+      Bool("TabOnEnter", &R::TabOnEnter, &R::SetTabOnEnter),
+  });
+  static const TRegisterClass<TScRadioGroup, R> group("TScRadioGroup", {});
+}
+
+// ---- End of bit, menu and glyph buttons, radio group.
+
 }  // namespace
 
 // Each unit's classes register from here, once, through the layer's hook, so
@@ -346,5 +452,9 @@ void RegisterScClasses() {
     RegisterScEdit();
     RegisterScMemo();
     RegisterScCmboBx();
+    // Bit, menu and glyph buttons, radio group.
+    RegisterScBitBtn();
+    RegisterScRadChk();
+    RegisterScRadGrp();
   });
 }

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -266,4 +267,166 @@ TEST_F(EventsTest, NamedCursorFromTheResourcesShowsOverAControl) {
   MoveTo(form, Point(250, 150));
   EXPECT_EQ(form->Widget()->cursor().shape(), Qt::ArrowCursor);
   Screen->SetCursors(crMoveCol, nullptr);
+}
+
+namespace {
+
+// A drop-down: a control whose window is a popup on the screen.
+class DropDown : public Logger {
+public:
+  // It sets the capture itself; a button release must not take it away.
+  explicit DropDown(TComponent* owner) : Logger(owner) { ControlStyle.Exclude(csCaptureMouse); }
+  std::vector<TPoint> presses;  // client points of WM_LBUTTONDOWN
+  bool closeOnOutsideClick = true;
+
+protected:
+  void CreateParams(TCreateParams& Params) override {
+    Logger::CreateParams(Params);
+    Params.Style = WS_POPUP | WS_BORDER;
+  }
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == WM_LBUTTONDOWN) {
+      TPoint p = Point(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
+      presses.push_back(p);
+      // What a drop-down does with a click outside itself.
+      if (closeOnOutsideClick && !PtInRect(ClientRect(), p)) {
+        ReleaseCapture();
+        Hide();
+        return;
+      }
+    }
+    Logger::Dispatch(m);
+  }
+};
+
+class PopupTest : public EventsTest {
+protected:
+  // A drop-down owned by a panel of the form, placed on the screen below
+  // and beyond the form's own rectangle; hidden until the test shows it.
+  DropDown* MakeDropDown() {
+    auto* panel = Place<TPanel>(form, form, 150, 100, 120, 60);
+    auto* d = new DropDown(form);
+    d->SetName("pop");
+    d->log = &log;
+    d->SetVisible(false);
+    d->SetParent(panel);
+    d->SetColor(clRed);
+    d->SetBounds(200, 180, 150, 100);
+    return d;
+  }
+  QWidget* Active() { return QApplication::activeWindow(); }
+};
+
+}  // namespace
+
+TEST_F(PopupTest, ADropDownIsAWindowOfItsOwnOnTheScreenAndLeavesTheFormActive) {
+  auto [a, b] = TwoFocusedOnFirst();
+  DropDown* d = MakeDropDown();
+  QWidget* w = d->Widget();
+  EXPECT_FALSE(w->isVisible());  // hidden with its control
+
+  d->Show();
+  Pump();
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->isWindow());
+  EXPECT_TRUE(d->Showing());
+  // Where the program put it on the screen, its frame inside, not cut by
+  // the form (which ends at 310, 210).
+  EXPECT_EQ(w->geometry(), QRect(200, 180, 150, 100));
+  EXPECT_EQ(d->ClientOrigin(), Point(201, 181));
+  EXPECT_EQ(d->ClientWidth(), 148);
+  TRect r;
+  ASSERT_TRUE(GetWindowRect(d->Handle(), r));
+  EXPECT_EQ(r, Rect(200, 180, 350, 280));
+  EXPECT_EQ(QApplication::topLevelAt(QPoint(340, 270)), w);
+  EXPECT_EQ(QApplication::topLevelAt(QPoint(100, 100)), form->Widget());
+  QImage img = Grab(d);
+  if (const char* out = std::getenv("VR_GRAB_DIR")) img.save(QString(out) + "/popup_dropdown.png");
+  EXPECT_EQ(img.size(), QSize(150, 100));
+  EXPECT_EQ(PixelAt(img, 140, 90), clRed);
+
+  // Shown without taking the activation or the focus.
+  EXPECT_EQ(Active(), form->Widget());
+  EXPECT_TRUE(a->Focused());
+  EXPECT_TRUE(log.empty()) << log.front();
+
+  // Moved, it goes where it is told on the screen.
+  d->SetBounds(20, 400, 150, 100);
+  EXPECT_EQ(w->geometry().topLeft(), QPoint(20, 400));
+  d->Hide();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(d->Showing());
+}
+
+TEST_F(PopupTest, WithTheCaptureAClickOutsideReachesTheDropDownWhichCloses) {
+  auto [a, b] = TwoFocusedOnFirst();
+  DropDown* d = MakeDropDown();
+  std::vector<std::string> clicks;
+  b->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { clicks.push_back("b"); };
+  d->Show();
+  SetCapture(d->Handle());
+  EXPECT_EQ(GetCapture(), d->Handle());
+
+  // A press inside goes to it as usual and keeps it open.
+  Click(d);
+  ASSERT_EQ(d->presses.size(), 1u);
+  EXPECT_EQ(d->presses[0], Point(75, 50));
+  EXPECT_TRUE(d->Showing());
+
+  // A press on the form goes to the drop-down, in its own client
+  // coordinates (outside it); the control there hears nothing.
+  Click(b);
+  ASSERT_EQ(d->presses.size(), 2u);
+  TPoint expected = d->ScreenToClient(b->ClientToScreen(Point(50, 15)));
+  EXPECT_EQ(d->presses[1], expected);
+  EXPECT_LT(d->presses[1].X, 0);
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_FALSE(d->Showing());
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // Without the capture the form's controls get their clicks again.
+  Click(b);
+  EXPECT_EQ(clicks, std::vector<std::string>{"b"});
+  EXPECT_EQ(d->presses.size(), 2u);
+}
+
+TEST_F(PopupTest, TheFocusMovesIntoADropDownAndBackWithTheActivation) {
+  auto [a, b] = TwoFocusedOnFirst();
+  DropDown* d = MakeDropDown();
+  d->Show();
+  Pump();
+  d->SetFocus();
+  // The focus moves first, then the form's exit and enter, as between
+  // controls of one window; the drop-down's window is now the active one.
+  EXPECT_EQ(log, (std::vector<std::string>{"a.kill", "pop.set", "a.exit", "pop.enter focused"}));
+  EXPECT_TRUE(d->Focused());
+  EXPECT_EQ(Active(), d->Widget());
+  EXPECT_EQ(form->ActiveControl(), d);
+  EXPECT_EQ(GetFocus(), d->Handle());
+
+  // Typed keys reach it.
+  log.clear();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+  Pump();
+  EXPECT_EQ(log, (std::vector<std::string>{"pop.down 53", "pop.char 5"}));
+
+  // Back to the form's control (a drop-down closing): the form is active again.
+  log.clear();
+  a->SetFocus();
+  d->Hide();
+  Pump();
+  EXPECT_EQ(log, (std::vector<std::string>{"pop.kill", "a.set", "pop.exit", "a.enter focused"}));
+  EXPECT_TRUE(a->Focused());
+  EXPECT_EQ(Active(), form->Widget());
+
+  // Hidden while it has the focus, it hands the activation back to the form,
+  // whose control takes the focus again.
+  d->Show();
+  d->SetFocus();
+  log.clear();
+  d->Hide();
+  Pump();
+  EXPECT_EQ(Active(), form->Widget());
+  EXPECT_TRUE(a->Focused());
+  EXPECT_EQ(form->ActiveControl(), a);
 }

@@ -795,3 +795,169 @@ TEST_F(ProtocolTest, ComboEditPartKeysPassComboWndProcAndChangesNotify) {
 }
 
 }  // namespace
+
+// A list box that logs its notifications and may swallow the selection's.
+class TLoggingList : public TListBox {
+public:
+  using TListBox::TListBox;
+  std::vector<WORD> notifications;
+  bool swallowSelChange = false;
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == CN_COMMAND) {
+      notifications.push_back(HIWORD(M.WParam));
+      if (swallowSelChange && HIWORD(M.WParam) == LBN_SELCHANGE) return;
+    }
+    TListBox::Dispatch(M);
+  }
+};
+
+namespace {
+LPARAM Txt(const char* s) { return reinterpret_cast<LPARAM>(s); }
+QStringList Shown(TListBox* l) {
+  auto* w = static_cast<QListWidget*>(l->Widget());
+  QStringList out;
+  for (int i = 0; i < w->count(); ++i) out << w->item(i)->text();
+  return out;
+}
+}  // namespace
+
+TEST_F(ProtocolTest, ListBoxMessagesChangeAndAnswerItsItems) {
+  auto* l = Place<TLoggingList>(form, form, 10, 10, 150, 80);
+  EXPECT_EQ(l->Perform(LB_ADDSTRING, 0, Txt("Arial")), 0);
+  EXPECT_EQ(l->Perform(LB_ADDSTRING, 0, Txt("Courier")), 1);
+  EXPECT_EQ(l->Perform(LB_INSERTSTRING, 1, Txt("Arial Black")), 1);
+  EXPECT_EQ(l->Perform(LB_INSERTSTRING, static_cast<WPARAM>(-1), Txt("Times")), 3);
+  EXPECT_EQ(l->Perform(LB_INSERTSTRING, 9, Txt("Nowhere")), LB_ERR);
+  // Posted, it is added when the queue runs.
+  PostMessage(l->Handle(), LB_ADDSTRING, 0, Txt("Verdana"));
+  EXPECT_EQ(l->Perform(LB_GETCOUNT), 4);
+  Pump();
+  EXPECT_EQ(l->Perform(LB_GETCOUNT), 5);
+  EXPECT_EQ(Shown(l), (QStringList{"Arial", "Arial Black", "Courier", "Times", "Verdana"}));
+
+  char buf[16];
+  EXPECT_EQ(l->Perform(LB_GETTEXTLEN, 1), 11);
+  EXPECT_EQ(l->Perform(LB_GETTEXT, 1, reinterpret_cast<LPARAM>(buf)), 11);
+  EXPECT_STREQ(buf, "Arial Black");
+  EXPECT_EQ(l->Perform(LB_GETTEXTLEN, 5), LB_ERR);
+  EXPECT_EQ(l->Perform(LB_GETTEXT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(buf)), LB_ERR);
+
+  struct Find {
+    UINT msg;
+    int start;
+    const char* text;
+    LRESULT found;
+  };
+  const Find finds[] = {
+      {LB_FINDSTRING, -1, "ar", 0},           {LB_FINDSTRING, 0, "ar", 1},
+      {LB_FINDSTRING, 1, "AR", 0},            {LB_FINDSTRING, -1, "x", LB_ERR},
+      {LB_FINDSTRINGEXACT, -1, "COURIER", 2}, {LB_FINDSTRINGEXACT, -1, "Cour", LB_ERR},
+  };
+  for (const Find& f : finds)
+    EXPECT_EQ(l->Perform(f.msg, static_cast<WPARAM>(f.start), Txt(f.text)), f.found) << f.text << " from " << f.start;
+
+  // The selection by message: none of it is the operator's, so no notification.
+  EXPECT_EQ(l->Perform(LB_GETCURSEL), LB_ERR);
+  EXPECT_EQ(l->Perform(LB_SETCURSEL, 2), 2);
+  EXPECT_EQ(l->ItemIndex(), 2);
+  EXPECT_EQ(static_cast<QListWidget*>(l->Widget())->currentRow(), 2);
+  EXPECT_EQ(l->Perform(LB_SELECTSTRING, static_cast<WPARAM>(-1), Txt("tim")), 3);
+  EXPECT_EQ(l->Perform(LB_GETCURSEL), 3);
+  EXPECT_EQ(l->Perform(LB_SELECTSTRING, static_cast<WPARAM>(-1), Txt("zz")), LB_ERR);
+  EXPECT_EQ(l->ItemIndex(), 3);
+  EXPECT_EQ(l->Perform(LB_SETCURSEL, static_cast<WPARAM>(-1)), LB_ERR);  // cleared, yet LB_ERR
+  EXPECT_EQ(l->ItemIndex(), -1);
+  EXPECT_TRUE(l->notifications.empty());
+
+  // Item data travels with its item.
+  int tag = 0;
+  EXPECT_EQ(l->Perform(LB_SETITEMDATA, 2, reinterpret_cast<LPARAM>(&tag)), 0);
+  EXPECT_EQ(l->Perform(LB_DELETESTRING, 0), 4);
+  EXPECT_EQ(l->Perform(LB_GETITEMDATA, 1), reinterpret_cast<LRESULT>(&tag));
+  EXPECT_EQ(l->Perform(LB_SETITEMDATA, 7, 1), LB_ERR);
+  EXPECT_EQ(l->Perform(LB_DELETESTRING, 4), LB_ERR);
+
+  EXPECT_EQ(l->Perform(LB_SETITEMHEIGHT, 0, 20), 0);
+  EXPECT_EQ(l->Perform(LB_GETITEMHEIGHT), 20);
+  EXPECT_EQ(l->Perform(LB_SETITEMHEIGHT, 0, 300), LB_ERR);
+
+  // Enough items to scroll: the top index moves the list.
+  for (int i = 0; i < 20; ++i) l->Perform(LB_ADDSTRING, 0, Txt("more"));
+  ShowAndWait(form);
+  EXPECT_EQ(l->Perform(LB_GETTOPINDEX), 0);
+  EXPECT_EQ(l->Perform(LB_SETTOPINDEX, 6), 0);
+  Pump();
+  EXPECT_EQ(l->Perform(LB_GETTOPINDEX), 6);
+  EXPECT_EQ(l->Perform(LB_SETTOPINDEX, 99), LB_ERR);
+
+  l->Perform(LB_RESETCONTENT);
+  EXPECT_EQ(l->Perform(LB_GETCOUNT), 0);
+  EXPECT_EQ(Shown(l).size(), 0);
+}
+
+TEST_F(ProtocolTest, MultiSelectListAnswersTheSelectionMessages) {
+  auto* l = Place<TLoggingList>(form, form, 10, 10, 150, 80);
+  for (const char* s : {"a", "b", "c", "d"}) l->Perform(LB_ADDSTRING, 0, Txt(s));
+  EXPECT_EQ(l->Perform(LB_GETSELCOUNT), LB_ERR);  // a single-selection list has no count
+  EXPECT_EQ(l->Perform(LB_SETSEL, 1, 2), LB_ERR);
+  l->SetMultiSelect(true);
+  EXPECT_EQ(l->Perform(LB_SETCURSEL, 1), LB_ERR);
+
+  EXPECT_EQ(l->Perform(LB_SETSEL, 1, 1), 0);
+  EXPECT_EQ(l->Perform(LB_SETSEL, 1, 3), 0);
+  EXPECT_EQ(l->Perform(LB_GETSEL, 1), 1);
+  EXPECT_EQ(l->Perform(LB_GETSEL, 2), 0);
+  EXPECT_EQ(l->Perform(LB_GETSEL, 9), LB_ERR);
+  EXPECT_EQ(l->Perform(LB_GETSELCOUNT), 2);
+  int items[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(l->Perform(LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(items)), 2);
+  EXPECT_EQ(items[0], 1);
+  EXPECT_EQ(items[1], 3);
+  EXPECT_EQ(l->Perform(LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(items)), 1);  // no more than asked
+  EXPECT_TRUE(static_cast<QListWidget*>(l->Widget())->item(3)->isSelected());
+
+  EXPECT_EQ(l->Perform(LB_SETSEL, 1, static_cast<LPARAM>(-1)), 0);  // every item
+  EXPECT_EQ(l->SelCount(), 4);
+  EXPECT_EQ(l->Perform(LB_SETSEL, 0, static_cast<LPARAM>(-1)), 0);
+  EXPECT_EQ(l->SelCount(), 0);
+  EXPECT_EQ(l->Perform(LB_SETCARETINDEX, 2), 0);
+  EXPECT_EQ(l->Perform(LB_GETCARETINDEX), 2);
+  EXPECT_EQ(l->SelCount(), 0);  // the caret moves, the selection stays
+  EXPECT_TRUE(l->notifications.empty());
+}
+
+TEST_F(ProtocolTest, TheOperatorsChoicesArriveAsLbnNotifications) {
+  auto* l = Place<TLoggingList>(form, form, 10, 10, 150, 80);
+  for (const char* s : {"one", "two", "three"}) l->Items()->Add(s);
+  std::vector<String> events;
+  l->OnClick = [&](TObject*) { events.push_back("click " + IntToStr(l->ItemIndex())); };
+  l->OnDblClick = [&](TObject*) { events.push_back("dblclick"); };
+  ShowAndWait(form);
+  auto* w = static_cast<QListWidget*>(l->Widget());
+  auto at = [&](int i) { return w->visualItemRect(w->item(i)).center(); };
+
+  QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, at(1));
+  EXPECT_EQ(l->notifications, std::vector<WORD>{LBN_SELCHANGE});
+  EXPECT_EQ(events, std::vector<String>{"click 1"});
+
+  l->notifications.clear();
+  events.clear();
+  QTest::keyClick(w, Qt::Key_Down);
+  EXPECT_EQ(l->notifications, std::vector<WORD>{LBN_SELCHANGE});
+  EXPECT_EQ(events, std::vector<String>{"click 2"});
+
+  l->notifications.clear();
+  events.clear();
+  QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, at(0));  // a double click's first click
+  QTest::mouseDClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, at(0));
+  EXPECT_NE(std::find(l->notifications.begin(), l->notifications.end(), LBN_DBLCLK), l->notifications.end());
+  EXPECT_EQ(events.back(), "dblclick");
+  EXPECT_EQ(l->ItemIndex(), 0);
+
+  // A subclass that takes the notification keeps the click from coming.
+  l->swallowSelChange = true;
+  events.clear();
+  QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, at(2));
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(l->ItemIndex(), 2);  // the choice itself stands
+}

@@ -1,0 +1,140 @@
+// The text-input dialog: its width follows the prompt, its buttons and keys
+// answer OK or Cancel, and the typed text comes back.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "console/InputString.h"
+#include "tests/console/console_harness.h"
+#include "tests/support/grab.h"
+
+using namespace winharness;
+using consoletest::RunModal;
+
+namespace {
+
+class InputStringTest : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Application->SetTitle("Vorlan Control");
+    owner = new TForm(nullptr);
+    owner->SetBounds(100, 80, 700, 500);
+    ShowAndWait(owner);
+    dlg = new TInputStringForm(owner);
+  }
+  void TearDown() override {
+    delete owner;
+    WindowTest::TearDown();
+  }
+  int Run(const std::function<void()>& during) {
+    return RunModal(dlg, [&] { return dlg->ShowModal(); }, during);
+  }
+  // The layout that every width gives.
+  void ExpectLaidOut(const char* what) {
+    const int cw = dlg->ClientWidth();
+    EXPECT_EQ(dlg->TextInput->Left(), 8) << what;
+    EXPECT_EQ(dlg->TextInput->Width(), cw - 16) << what;
+    EXPECT_EQ(dlg->CancelButton->Left(), cw - 75 - 8) << what;
+    EXPECT_EQ(dlg->OKButton->Left(), dlg->CancelButton->Left() - 75 - 16) << what;
+    EXPECT_EQ(dlg->ClientHeight(), dlg->OKButton->Top() + dlg->OKButton->Height() + 8) << what;
+  }
+  TForm* owner = nullptr;
+  TInputStringForm* dlg = nullptr;
+};
+
+TEST_F(InputStringTest, CreationSetsTitleButtonsAndMinimum) {
+  EXPECT_EQ(dlg->Caption(), "Vorlan Control");
+  EXPECT_EQ(dlg->OKButton->Caption(), "OK");
+  EXPECT_EQ(dlg->CancelButton->Caption(), "Avbryt");
+  EXPECT_EQ(dlg->OKButton->ModalResult(), mrOk);
+  EXPECT_EQ(dlg->CancelButton->ModalResult(), mrCancel);
+  EXPECT_EQ(dlg->TextInput->PasswordChar(), 0u);
+  EXPECT_EQ(dlg->StringEditCaption->Left(), 8);
+  EXPECT_EQ(dlg->Constraints()->MinWidth(), dlg->Width() - dlg->ClientWidth() + 75 + 75 + 32);
+  EXPECT_EQ(dlg->ActiveControl(), dlg->TextInput);
+  EXPECT_TRUE(dlg->BorderIcons().Contains(biSystemMenu)) << "with a close box";
+  ExpectLaidOut("as created");
+}
+
+TEST_F(InputStringTest, WidthGrowsToALongPromptAndShrinksToTheMinimum) {
+  dlg->SetPrompt("Ange ett namn på den nya databasen som ska skapas i mappen för databaser:");
+  const int labelRight = dlg->StringEditCaption->Left() + dlg->StringEditCaption->Width();
+  ASSERT_GT(labelRight, 300);
+  EXPECT_EQ(dlg->ClientWidth(), labelRight + 8);
+  ExpectLaidOut("long prompt");
+
+  dlg->SetPrompt("Namn:");
+  EXPECT_EQ(dlg->Width(), dlg->Constraints()->MinWidth());
+  ExpectLaidOut("short prompt");
+}
+
+// OK and Enter answer 1; Cancel, Escape and the close box answer 2.
+TEST_F(InputStringTest, ButtonsKeysAndCloseBoxAnswer) {
+  struct Row {
+    const char* how;
+    std::function<void(TInputStringForm*)> act;
+    int result;
+  };
+  const Row rows[] = {
+      {"OK button", [](TInputStringForm* d) { Click(d->OKButton); }, mrOk},
+      {"Enter", [](TInputStringForm* d) { QTest::keyClick(d->TextInput->Widget(), Qt::Key_Return); }, mrOk},
+      {"Cancel button", [](TInputStringForm* d) { Click(d->CancelButton); }, mrCancel},
+      {"Escape", [](TInputStringForm* d) { QTest::keyClick(d->TextInput->Widget(), Qt::Key_Escape); }, mrCancel},
+      {"close box", [](TInputStringForm* d) { d->Widget()->close(); }, mrCancel},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Run([&] { row.act(dlg); }), row.result) << row.how;
+    EXPECT_FALSE(dlg->Visible()) << row.how;
+  }
+}
+
+TEST_F(InputStringTest, TypedTextComesBackAndThePasswordIsHidden) {
+  dlg->SetPrompt("Ange lösenord:");
+  dlg->TextInput->SetPasswordChar(U'*');
+  QString shown;
+  int r = Run([&] {
+    EXPECT_EQ(QApplication::focusWidget(), dlg->TextInput->Widget()) << "the focus is in the edit";
+    QTest::keyClicks(dlg->TextInput->Widget(), QString::fromUtf8("Hemligt ÅÄÖ 7"));
+    shown = static_cast<QLineEdit*>(dlg->TextInput->Widget())->displayText();
+    QImage img = Grab(dlg);
+    testsupport::SaveGrab(img, "console_inputstring_password");
+    QTest::keyClick(dlg->TextInput->Widget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(r, mrOk);
+  EXPECT_EQ(dlg->GetText(), "Hemligt ÅÄÖ 7");
+  EXPECT_FALSE(shown.contains(QString::fromUtf8("Hemligt"))) << shown.toStdString();
+
+  dlg->SetText("Konferens 2026");
+  dlg->TextInput->SetPasswordChar(0);
+  r = Run([&] {
+    EXPECT_EQ(dlg->TextInput->Text(), "Konferens 2026");
+    QTest::keyClick(dlg->TextInput->Widget(), Qt::Key_End);
+    QTest::keyClick(dlg->TextInput->Widget(), Qt::Key_Backspace);
+    QTest::keyClicks(dlg->TextInput->Widget(), "7");
+    Click(dlg->OKButton);
+  });
+  EXPECT_EQ(r, mrOk);
+  EXPECT_EQ(dlg->GetText(), "Konferens 2027");
+}
+
+TEST_F(InputStringTest, CaptionsCanBeChangedAndTheDialogIsCentredOnItsOwner) {
+  dlg->SetOKCaption("Spara");
+  dlg->SetCancelCaption("Stäng");
+  dlg->SetPrompt("Namn på vyn:");
+  TRect bounds;
+  Run([&] {
+    bounds = dlg->BoundsRect();
+    EXPECT_TRUE(dlg->Widget()->isModal());
+    QImage img = Grab(dlg);
+    testsupport::SaveGrab(img, "console_inputstring");
+    Click(dlg->CancelButton);
+  });
+  EXPECT_EQ(dlg->OKButton->Caption(), "Spara");
+  EXPECT_EQ(dlg->CancelButton->Caption(), "Stäng");
+  TRect o = owner->BoundsRect();
+  EXPECT_LE(std::abs((bounds.Left + bounds.Right) - (o.Left + o.Right)), 1);
+  EXPECT_LE(std::abs((bounds.Top + bounds.Bottom) - (o.Top + o.Bottom)), 1);
+}
+
+}  // namespace

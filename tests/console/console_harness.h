@@ -1,0 +1,52 @@
+#pragma once
+// Helpers for the program's dialogs: run a modal loop while a step queued
+// before it drives the dialog, as the operator would.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "platform/forms.h"
+#include "tests/platform/winharness.h"
+
+namespace consoletest {
+
+// Queues `during` to run inside the dialog's modal loop once the dialog is
+// shown and active, then runs `show` (which starts the loop) and answers its
+// result. Should `during` leave the dialog open, the loop is ended with 99 a
+// few rounds later, so a fault fails the test instead of hanging it.
+inline int RunModal(TCustomForm* dialog, const std::function<int()>& show, const std::function<void()>& during) {
+  // The operator's window is active when a dialog comes up over it.
+  if (auto* owner = dynamic_cast<TCustomForm*>(dialog->Owner()); owner && owner->Visible()) {
+    owner->Widget()->activateWindow();
+    (void)QTest::qWaitForWindowActive(owner->Widget(), 2000);
+  }
+  int rounds = -1;  // counted once `during` has run
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!dialog->Modal()) return;
+    if (++rounds > 20) dialog->SetModalResult(99);
+  });
+  QTimer::singleShot(0, &watch, [&] {
+    (void)QTest::qWaitForWindowExposed(dialog->Widget(), 2000);
+    dialog->Widget()->activateWindow();
+    (void)QTest::qWaitForWindowActive(dialog->Widget(), 2000);
+    winharness::Pump();
+    during();
+    rounds = 0;
+    watch.start();
+  });
+  int result = show();
+  watch.stop();
+  return result;
+}
+
+// The focused control's widget takes the key, as the keyboard would give it.
+inline void PressKey(TCustomForm* dialog, Qt::Key key) {
+  TWinControl* target = dialog->ActiveControl() ? dialog->ActiveControl() : dialog;
+  QTest::keyClick(target->Widget(), key);
+}
+
+}  // namespace consoletest
