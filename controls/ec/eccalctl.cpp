@@ -47,6 +47,9 @@ int Chars(const String& s) {
 
 TEcCustomCalculator::TEcCustomCalculator(TComponent* AOwner, bool AsPopup)
     : TCustomControl(AOwner), popup_(AsPopup) {
+  // A drop-down holds the capture its edit gave it; a button release must
+  // not take it away.
+  if (popup_) ControlStyle.Exclude(csCaptureMouse);
   SetColor(clBtnFace);
   SetTabStop(true);
   panel_ = new TPanel(this);
@@ -65,6 +68,11 @@ TEcCustomCalculator::TEcCustomCalculator(TComponent* AOwner, bool AsPopup)
 }
 
 TEcCustomCalculator::~TEcCustomCalculator() = default;
+
+void TEcCustomCalculator::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  if (popup_) Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP | WS_BORDER;
+}
 
 void TEcCustomCalculator::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);

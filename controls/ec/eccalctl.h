@@ -59,6 +59,8 @@ public:
   String ButtonCaption(TEcCalculatorButton Button) const { return buttons_[Button].Caption; }
 
 protected:
+  // A drop-down calculator is a window of its own on the screen.
+  void CreateParams(TCreateParams& Params) override;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -58,6 +58,7 @@ void TEcCustomNumberEdit::PopupOpen() {
   TEcEdPopup::PopupOpen();
   if (!calc_) {
     calc_ = new TEcCalculator(this, true);
+    calc_->SetVisible(false);
     calc_->SetParent(form);
     calc_->SetOptions({coShowItemCount});
     calc_->SetParentFont(false);
@@ -73,11 +74,18 @@ void TEcCustomNumberEdit::PopupOpen() {
       PopupClose(calc_);
     };
     calc_->OnKeyDown = [this](TObject*, WORD& Key, TShiftState Shift) {
-      if ((Key == VK_TAB && (Shift == TShiftState{} || Shift == TShiftState{ssShift})) ||
-          (Key == VK_UP && Shift == TShiftState{ssAlt})) {
+      if (Key == VK_TAB && (Shift == TShiftState{} || Shift == TShiftState{ssShift})) {
+        Key = 0;
+        PopupClose(calc_);
+      } else if (Key == VK_UP && Shift == TShiftState{ssAlt}) {
         Key = 0;
         PopupClose(calc_);
       }
+    };
+    // It holds the capture: a press outside it closes it (one in the edit
+    // leaves the caret where it was).
+    calc_->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int X, int Y) {
+      if (!PtInRect(calc_->ClientRect(), Point(X, Y))) PopupClose(calc_);
     };
   }
   calc_->SetParent(form);
@@ -96,6 +104,7 @@ void TEcCustomNumberEdit::PopupOpen() {
   double v = 0;
   calc_->PushOperand(TryGetAsFloat(v) ? v : 0);  // unreadable text starts from 0
   calc_->SetFocus();
+  SetCapture(calc_->Handle());
 }
 
 void TEcCustomNumberEdit::SetPopupColors(const TEcCalcColors* Value) {
@@ -113,6 +122,7 @@ void TEcCustomNumberEdit::PopupClose(TObject* Sender) {
   if (!calc_ || !calc_->Visible() || closing_) return;
   closing_ = true;
   TEcEdPopup::PopupClose(Sender);
+  if (GetCapture() == calc_->Handle()) ReleaseCapture();
   const int start = SelStart();
   SetFocus();
   calc_->SetVisible(false);

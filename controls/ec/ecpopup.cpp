@@ -119,10 +119,7 @@ void TEcEdPopup::Dispatch(TMessage& M) {
 }
 
 void TEcEdPopup::PlacePopup(TWinControl* Popup, TPoint ScreenPos, int Width, int Height) {
-  TWinControl* parent = Popup->Parent();
-  const TPoint p = parent ? parent->ScreenToClient(ScreenPos) : ScreenPos;
-  Popup->SetBounds(p.X, p.Y, Width, Height);
-  Popup->BringToFront();
+  Popup->SetBounds(ScreenPos.X, ScreenPos.Y, Width, Height);
 }
 
 // The unit's classes, for window descriptions; run once through RegisterEcLibrary.

@@ -42,8 +42,7 @@ public:
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void Dispatch(TMessage& Message) override;
 
-  // Places a drop-down window at a point of the screen, size given, above
-  // every other window of the form.
+  // Places a drop-down window (made with WS_POPUP) at a point of the screen.
   static void PlacePopup(TWinControl* Popup, TPoint ScreenPos, int Width, int Height);
 
 protected:

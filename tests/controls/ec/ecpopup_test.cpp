@@ -10,7 +10,19 @@ using namespace winharness;
 
 namespace {
 
-// A popup edit whose drop-down is a plain panel-like control on the form.
+// A drop-down field: an edit in a window of its own on the screen.
+class TDropField : public TEdit {
+public:
+  using TEdit::TEdit;
+
+protected:
+  void CreateParams(TCreateParams& Params) override {
+    TEdit::CreateParams(Params);
+    Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP | WS_BORDER;
+  }
+};
+
+// A popup edit whose drop-down is such a field.
 class TTestPopupEdit : public TEcEdPopup {
 public:
   using TEcEdPopup::TEcEdPopup;
@@ -20,7 +32,8 @@ public:
     log.push_back("open");
     TEcEdPopup::PopupOpen();
     if (!popup) {
-      popup = new TEdit(Owner());
+      popup = new TDropField(Owner());
+      popup->SetVisible(false);
       popup->SetParent(GetImmediateParentForm(this));
     }
     PlacePopup(popup, ClientToScreen(Point(-3, Height() - 4)), 100, 40);
@@ -97,8 +110,7 @@ TEST_F(EcEdPopup, ButtonOpensAndTheEventsFollowAfterwards) {
   EXPECT_EQ(edit->log, (std::vector<String>{"open", "OnPopupOpen"}));
   ASSERT_NE(edit->popup, nullptr);
   // Placed under the edit, 3 pixels to the left.
-  TPoint at = edit->popup->Parent()->ClientToScreen(Point(edit->popup->Left(), edit->popup->Top()));
-  EXPECT_EQ(at, edit->ClientToScreen(Point(-3, edit->Height() - 4)));
+  EXPECT_EQ(Point(edit->popup->Left(), edit->popup->Top()), edit->ClientToScreen(Point(-3, edit->Height() - 4)));
 
   // A read-only edit's button is disabled.
   edit->SetReadOnly(true);
