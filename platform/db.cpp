@@ -702,6 +702,27 @@ void TDataSet::DataEvent(TDataEvent e, TField* f) {
     if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) s->DataEvent(e, f);
 }
 
+std::vector<String> TDataSet::RowTexts(int index, const std::vector<TField*>& fields) {
+  std::vector<String> out;
+  if (state_ == dsInactive || index < 0 || index >= RecordCount()) return out;
+  if (index == cur_ && state_ != dsInsert) {
+    for (TField* f : fields) out.push_back(f->DisplayText());
+    return out;
+  }
+  Record r(changed_.size());
+  if (!FetchRow(GetRowId(index), r)) return out;
+  r.resize(changed_.size());
+  CalculateFields(r);
+  struct Restore {
+    TDataSet* ds;
+    Record* active;
+    ~Restore() { ds->active_ = active; }
+  } restore{this, active_};
+  active_ = &r;
+  for (TField* f : fields) out.push_back(f->DisplayText());
+  return out;
+}
+
 void TDataSet::DisableControls() { ++disableCount_; }
 
 void TDataSet::EnableControls() {

@@ -235,6 +235,11 @@ public:
   bool Locate(const String& keyFields, const std::vector<Variant>& values, TLocateOptions options = 0);
   Variant Lookup(const String& keyFields, const std::vector<Variant>& values, const String& resultField);
 
+  // The display texts of fields on the row at a position of the current order
+  // (from 0), read without moving the cursor; the current row's come from
+  // its buffer, an edit in progress included. Empty past the rows.
+  std::vector<String> RowTexts(int index, const std::vector<TField*>& fields);
+
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return disableCount_ > 0; }

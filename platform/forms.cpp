@@ -510,7 +510,20 @@ TApplication::TApplication() : TComponent(nullptr) {
   SetMainThreadExceptionHandler([this] { HandleException(this); });
 }
 
-TApplication::~TApplication() { SetMainThreadExceptionHandler(nullptr); }
+TApplication::~TApplication() {
+  if (handle_) DeallocateHWnd(handle_);
+  SetMainThreadExceptionHandler(nullptr);
+}
+
+HWND TApplication::Handle() {
+  if (!handle_)
+    handle_ = AllocateHWnd([this](TMessage& Msg) {
+      bool handled = false;
+      if (OnMessage) OnMessage(Msg, handled);
+      if (!handled) Msg.Result = DefWindowProc(handle_, Msg.Msg, Msg.WParam, Msg.LParam);
+    });
+  return handle_;
+}
 
 void TApplication::Initialize(int* argc, char** argv) {
   if (QCoreApplication::instance()) return;

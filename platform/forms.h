@@ -189,6 +189,12 @@ public:
   void DoMouseEnterHint(TControl* Control);
   void ControlDestroyed(TControl* Control);
 
+  // The application's own message window: a message posted to it
+  // (PostMessage(Application->Handle(), ...)) reaches OnMessage on the main
+  // thread; one it leaves unhandled goes to the default handling.
+  HWND Handle();
+  std::function<void(TMessage& Msg, bool& Handled)> OnMessage;
+
   // Runs a message box (Windows flags, MB_ constants); answers IDOK and kin.
   int MessageBox(const String& Text, const String& Caption, int Flags = 0);
 
@@ -210,6 +216,7 @@ private:
   std::vector<TCustomForm*> forms_;
   std::vector<void*> modalLoops_;
   void* runLoop_ = nullptr;
+  HWND handle_ = nullptr;
 };
 
 extern TApplication* Application;

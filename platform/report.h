@@ -114,13 +114,13 @@ public:
   String PrintText() override;
 };
 
-enum TShapeType { qrsRectangle, qrsCircle, qrsVertLine, qrsHorLine, qrsTopAndBottom, qrsRightAndLeft };
+enum TQRShapeType { qrsRectangle, qrsCircle, qrsVertLine, qrsHorLine, qrsTopAndBottom, qrsRightAndLeft };
 
 class TQRShape : public TQRPrintable {
 public:
   explicit TQRShape(TComponent* AOwner = nullptr);
   ~TQRShape() override;
-  TShapeType Shape = qrsRectangle;
+  TQRShapeType Shape = qrsRectangle;
   TPen* Pen() const { return pen_.get(); }
   TBrush* Brush() const { return brush_.get(); }
   String PrintText() override { return String(); }
@@ -232,7 +232,7 @@ struct TQRTextItem {
 };
 struct TQRShapeItem {
   double Left = 0, Top = 0, Width = 0, Height = 0;
-  TShapeType Shape = qrsRectangle;
+  TQRShapeType Shape = qrsRectangle;
   int PenWidth = 1;
   TColor PenColor = clBlack;
 };

@@ -14,6 +14,7 @@ void RegisterButtonsClasses();
 void RegisterDialogsClasses();
 void RegisterMenusClasses();
 void RegisterReportClasses();
+void RegisterDbCtrlsClasses();
 
 void EnsureStandardClasses() {
   static std::once_flag once;
@@ -27,5 +28,6 @@ void EnsureStandardClasses() {
     RegisterDialogsClasses();
     RegisterMenusClasses();
     RegisterReportClasses();
+    RegisterDbCtrlsClasses();
   });
 }

@@ -5,6 +5,10 @@
 # the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display to show the program on; run it under a virtual display: xvfb-run -a bash scripts/run.sh" >&2
+  exit 1
+fi
 bash scripts/setup.sh
 
 generator=()

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-multimedia-dev libgl-dev
   libsqlite3-dev libgtest-dev libgmock-dev libxlsxwriter-dev unzip
   fonts-dejavu-core fonts-liberation
 )

@@ -14,6 +14,8 @@ void RegisterEcMeter();
 void RegisterEcNEdit();
 void RegisterEcPopup();
 void RegisterEcTmEdit();
+void RegisterEcTable();
+void RegisterEcTableCells();
 
 void RegisterEcLibrary() {
   RegisterClassLibrary("Ec", [] {
@@ -26,5 +28,7 @@ void RegisterEcLibrary() {
     RegisterEcNEdit();
     RegisterEcPopup();
     RegisterEcTmEdit();
+    RegisterEcTable();
+    RegisterEcTableCells();
   });
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/typinfo.h"
+
 // ---------------------------------------------------------------- creation
 
 TEcCustomTable::TEcCustomTable(TComponent* AOwner)
@@ -51,11 +53,20 @@ TEcCustomTable::~TEcCustomTable() {
   lockedRowsCell_ = nullptr;
 }
 
+void TEcCustomTable::CreateParams(TCreateParams& Params) {
+  TEcTableAncestor::CreateParams(Params);
+  if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) Params.Style |= WS_VSCROLL;
+  if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) Params.Style |= WS_HSCROLL;
+  if (borderStyle_ == bsSingle) Params.Style |= WS_BORDER;
+}
+
 void TEcCustomTable::CreateWnd() {
   TEcTableAncestor::CreateWnd();
   lockCount_ = 0;
-  RebuildArrays();
   ClampPositions();
+  FitTopLeft();
+  invalid_.Clear();
+  UpdateScrollRanges();
   DoTopLeftCellChanged(topRow_, leftCol_);
   DoActiveCellChanged(activeRow_, activeCol_);
 }
@@ -68,9 +79,9 @@ void TEcCustomTable::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   }
   SetAllowRedraw(false);
   TEcTableAncestor::SetBounds(ALeft, ATop, AWidth, AHeight);
-  RebuildArrays();
-  InvalidateTable();
+  FitTopLeft();
   SetAllowRedraw(true);
+  UpdateScrollRanges();
 }
 
 // ---------------------------------------------------------------- messages
@@ -90,6 +101,76 @@ void TEcCustomTable::Dispatch(TMessage& M) {
       return;
     case ctimEditFocusGained:
     case ctimEditFocusLost: return;
+    case ctimStartEdit:
+      DoStartEdit();
+      M.Result = 1;
+      return;
+    case ctimStartEditMouse: M.Result = 1; return;
+    case ctimStartEditKey:
+      if (InEditingState() && editCell_ && editCell_->GetCellEditor()) {
+        TWinControl* e = editCell_->GetCellEditor();
+        e->SetFocus();
+        PostMessage(e->Handle(), WM_KEYDOWN, M.WParam, M.LParam);
+      }
+      M.Result = 1;
+      return;
+    case ctimLoadDefaultCells:
+      LoadDefaultCells();
+      M.Result = 0;
+      return;
+    case WM_GETDLGCODE:
+      M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (options_.Contains(otoTabToArrow) ? LRESULT(DLGC_WANTTAB) : LRESULT(0));
+      return;
+    case WM_VSCROLL: ScrollMessage(M, true); return;
+    case WM_HSCROLL: ScrollMessage(M, false); return;
+    case WM_SETCURSOR:
+      if (LOWORD(M.LParam) == HTCLIENT && Focused() && !InEditingState() && !states_.Contains(otsSizing) &&
+          !states_.Contains(otsMoving) && !states_.Contains(otsMouseSelect)) {
+        TPoint p;
+        if (GetCursorPos(p)) {
+          p = ScreenToClient(p);
+          M.Result = SetCursorFor(p.X, p.Y);
+          return;
+        }
+      }
+      if (LOWORD(M.LParam) != HTCLIENT && (states_.Contains(otsShowSize) || states_.Contains(otsShowMove))) {
+        states_.Exclude(otsShowSize).Exclude(otsShowMove).Exclude(otsDoingRow).Exclude(otsDoingCol);
+        states_.Include(otsNormal);
+      }
+      break;
+    case WM_CANCELMODE:
+      extendSel_ = false;
+      if (states_.Contains(otsMouseSelect)) states_.Exclude(otsMouseSelect).Include(otsNormal);
+      break;
+    case WM_SETFOCUS: {
+      TEcTableAncestor::Dispatch(M);
+      if (InEditingState() && editCell_ && editCell_->EditHandle()) {
+        const HWND from = reinterpret_cast<HWND>(M.WParam);
+        const HWND ed = editCell_->EditHandle();
+        if (from && (from == ed || IsChild(ed, from))) {
+          // Shift+Tab out of the editor does not stop at the grid.
+          if (TWinControl* top = TopLevel()) top->SelectNext(this, false, true);
+        } else {
+          FocusEditor();
+        }
+        return;
+      }
+      if (states_.Contains(otsUnfocused) || !states_.Contains(otsFocused)) {
+        SetAllowRedraw(false);
+        InvalidateCell(activeRow_, activeCol_);
+        states_.Exclude(otsUnfocused).Include(otsFocused);
+        SetAllowRedraw(true);
+      }
+      return;
+    }
+    case WM_KILLFOCUS:
+      TEcTableAncestor::Dispatch(M);
+      if (InEditingState()) return;
+      SetAllowRedraw(false);
+      InvalidateCell(activeRow_, activeCol_);
+      states_.Exclude(otsFocused).Include(otsUnfocused);
+      SetAllowRedraw(true);
+      return;
     case WM_ERASEBKGND: M.Result = 1; return;
     case CM_COLORCHANGED:
     case CM_FONTCHANGED:
@@ -113,6 +194,10 @@ void TEcCustomTable::Notification(TComponent* AComponent, TOperation Operation) 
 // Compared as a component only: the cell may be half destroyed already.
 void TEcCustomTable::ForgetCell(TComponent* Cell) {
   if (!Cell) return;
+  if (static_cast<TComponent*>(editCell_) == Cell) {
+    editCell_ = nullptr;
+    states_.Exclude(otsEditing).Exclude(otsHiddenEdit).Include(otsNormal);
+  }
   if (static_cast<TComponent*>(lockedRowsCell_) == Cell) lockedRowsCell_ = nullptr;
   if (columns_) columns_->tcNotifyCellDeletion(Cell);
   if (overrides_) overrides_->tcNotifyCellDeletion(Cell);
@@ -120,22 +205,6 @@ void TEcCustomTable::ForgetCell(TComponent* Cell) {
   for (auto* c : CellList())
     if (static_cast<TComponent*>(c) == Cell) gone.push_back(c);
   for (auto* c : gone) tbExcludeCell(c);
-}
-
-void TEcCustomTable::DoEnter() {
-  states_.Exclude(otsUnfocused).Include(otsFocused);
-  SetAllowRedraw(false);
-  InvalidateCell(activeRow_, activeCol_);
-  SetAllowRedraw(true);
-  TEcTableAncestor::DoEnter();
-}
-
-void TEcCustomTable::DoExit() {
-  states_.Exclude(otsFocused).Include(otsUnfocused);
-  SetAllowRedraw(false);
-  InvalidateCell(activeRow_, activeCol_);
-  SetAllowRedraw(true);
-  TEcTableAncestor::DoExit();
 }
 
 // ---------------------------------------------------------------- events
@@ -184,7 +253,6 @@ void TEcCustomTable::RedrawAll() {
   SetAllowRedraw(true);
 }
 
-TEcTblKeyNeeds TEcCustomTable::FilterKey(TMessage&) { return otkDontCare; }
 
 // ---------------------------------------------------------------- structure
 
@@ -197,109 +265,63 @@ int TEcCustomTable::ColInRange(int Col) const {
 }
 
 void TEcCustomTable::ClampPositions() {
-  activeRow_ = RowInRange(activeRow_);
-  topRow_ = RowInRange(topRow_);
-  activeCol_ = ColInRange(activeCol_);
-  leftCol_ = ColInRange(leftCol_);
+  activeRow_ = IncRow(RowInRange(activeRow_), 0);
+  topRow_ = IncRow(RowInRange(topRow_), 0);
+  activeCol_ = IncCol(ColInRange(activeCol_), 0);
+  leftCol_ = IncCol(ColInRange(leftCol_), 0);
 }
 
+// The rows or columns changed: lay out again, keep the top-left cell on the
+// last page and the active cell on a visible cell (which reports its move).
 void TEcCustomTable::WholeChange() {
+  selection_->SetRowCount(rows_->Limit());
+  selection_->SetColCount(columns_->Count());
+  blockRowBegin_ = std::min(blockRowBegin_, rows_->Limit() - 1);
+  blockRowEnd_ = std::min(blockRowEnd_, rows_->Limit() - 1);
+  blockColBegin_ = std::min(blockColBegin_, columns_->Count() - 1);
+  blockColEnd_ = std::min(blockColEnd_, columns_->Count() - 1);
   if (!HandleAllocated()) {
     ClampPositions();
     return;
   }
   SetAllowRedraw(false);
-  ClampPositions();
+  topRow_ = IncRow(RowInRange(topRow_), 0);
+  leftCol_ = IncCol(ColInRange(leftCol_), 0);
+  FitTopLeft();
+  tbMoveActiveCell(RowInRange(activeRow_), ColInRange(activeCol_));
+  SetAllowRedraw(true);
+  UpdateScrollPositions();
+}
+
+// Lays out for the client size with the top-left cell no further than the
+// last page, and redraws everything (inside the caller's lock).
+void TEcCustomTable::FitTopLeft() {
+  RebuildArrays();
+  topRow_ = IncRow(std::min(topRow_, MaxTopRow()), 0);
+  leftCol_ = IncCol(std::min(leftCol_, MaxLeftCol()), 0);
   RebuildArrays();
   InvalidateTable();
-  SetAllowRedraw(true);
 }
 
 void TEcCustomTable::RowsChanged(TObject*, int R1, int R2, TEcTblActions A) {
+  if (ComponentState() & csDestroying) return;
   SetAllowRedraw(false);
   WholeChange();
+  if (A == taExchange) overrides_->ExchangeRows(R1, R2);
+  if (A == taInsert) overrides_->InsertRow(R1);
+  if (A == taDelete) overrides_->DeleteRow(R1);
   if (A != taGeneral && A != taAll) DoRowsChanged(R1, R2, A);
   SetAllowRedraw(true);
 }
 
 void TEcCustomTable::ColumnsChanged(TObject*, int C1, int C2, TEcTblActions A) {
+  if (ComponentState() & csDestroying) return;
   SetAllowRedraw(false);
   WholeChange();
+  if (A == taExchange) overrides_->ExchangeCols(C1, C2);
+  if (A == taInsert) overrides_->InsertCol(C1);
+  if (A == taDelete) overrides_->DeleteCol(C1);
   if (A != taGeneral && A != taAll) DoColumnsChanged(C1, C2, A);
-  SetAllowRedraw(true);
-}
-
-void TEcCustomTable::SetRowLimit(int Value) {
-  // A grid always keeps a row below its heading rows.
-  if (Value <= lockedRows_ || Value == rows_->Limit()) return;
-  SetAllowRedraw(false);
-  rows_->SetLimit(Value);
-  selection_->SetRowCount(Value);
-  SetAllowRedraw(true);
-}
-
-void TEcCustomTable::SetColCount(int Value) {
-  if (Value <= lockedCols_ || Value == columns_->Count()) return;
-  SetAllowRedraw(false);
-  columns_->SetCount(Value);
-  selection_->SetColCount(Value);
-  SetAllowRedraw(true);
-}
-
-void TEcCustomTable::SetLockedRows(int Value) {
-  if (Value < 0 || Value >= rows_->Limit() || Value == lockedRows_) return;
-  lockedRows_ = Value;
-  WholeChange();
-}
-
-void TEcCustomTable::SetLockedCols(int Value) {
-  if (Value < 0 || Value >= columns_->Count() || Value == lockedCols_) return;
-  lockedCols_ = Value;
-  WholeChange();
-}
-
-void TEcCustomTable::SetTopRow(int Value) {
-  const int v = RowInRange(Value);
-  if (v == topRow_) return;
-  topRow_ = v;
-  TopLeftMoved();
-}
-
-void TEcCustomTable::SetLeftCol(int Value) {
-  const int v = ColInRange(Value);
-  if (v == leftCol_) return;
-  leftCol_ = v;
-  TopLeftMoved();
-}
-
-void TEcCustomTable::TopLeftMoved() {
-  if (!HandleAllocated()) return;
-  SetAllowRedraw(false);
-  RebuildArrays();
-  InvalidateTable();
-  DoTopLeftCellChanged(topRow_, leftCol_);
-  SetAllowRedraw(true);
-}
-
-void TEcCustomTable::SetActiveRow(int Value) {
-  const int v = RowInRange(Value);
-  if (v == activeRow_) return;
-  SetAllowRedraw(false);
-  InvalidateRow(activeRow_);
-  activeRow_ = v;
-  InvalidateRow(activeRow_);
-  DoActiveCellChanged(activeRow_, activeCol_);
-  SetAllowRedraw(true);
-}
-
-void TEcCustomTable::SetActiveCol(int Value) {
-  const int v = ColInRange(Value);
-  if (v == activeCol_) return;
-  SetAllowRedraw(false);
-  InvalidateColumn(activeCol_);
-  activeCol_ = v;
-  InvalidateColumn(activeCol_);
-  DoActiveCellChanged(activeRow_, activeCol_);
   SetAllowRedraw(true);
 }
 
@@ -344,12 +366,6 @@ void TEcCustomTable::SetPaintUnusedArea(const TNotifyEvent& Value) {
   SetAllowRedraw(false);
   if (HandleAllocated()) invalid_.AddUnusedBit();
   SetAllowRedraw(true);
-}
-
-void TEcCustomTable::SetOptions(TEcTblOptionSet Value) {
-  if (Value == options_) return;
-  options_ = Value;
-  RedrawAll();
 }
 
 void TEcCustomTable::SetLockedRowsCell(TEcBaseTableCell* Value) {
@@ -585,7 +601,16 @@ void TEcCustomTable::SetAllowRedraw(bool Value) {
   if (options_.Contains(otoBrowseRow)) InvalidateRow(activeRow_);
   if (!HandleAllocated() || Quiet()) return;
   if (!invalid_.GetEmpty()) DrawInvalidList();
-  if (!states_.Contains(otsHiddenEdit)) DrawActiveCellFrame(DrawCanvas());
+  if (InEditingState() && editCell_) {
+    // The editor follows its cell; a new one shows now and takes the focus the grid had.
+    const bool fresh = states_.Contains(otsHiddenEdit);
+    ShowEditor();
+    states_.Exclude(otsHiddenEdit).Include(otsEditing);
+    if (fresh && Focused()) FocusEditor();
+  } else {
+    DrawActiveCellFrame(DrawCanvas());
+  }
+  if (pendingPos_) UpdateScrollPositions();
 }
 
 // ---------------------------------------------------------------- attributes
@@ -800,6 +825,8 @@ void TEcCustomTable::DrawActiveCellFrame(TCanvas* C) {
     C->MoveTo(fr.Left, fr.Top);
     C->LineTo(fr.Right + 1, fr.Top);
   }
+  // Text drawn later takes its background from the brush again.
+  C->SetBkColor(C->Brush()->Color());
 }
 
 void TEcCustomTable::Paint() {
@@ -814,4 +841,104 @@ void TEcCustomTable::Paint() {
   if (kind >= 1) PaintUnusedArea(c);
   DrawActiveCellFrame(c);
   paintCanvas_ = nullptr;
+}
+
+// ---------------------------------------------------------------- form descriptions
+
+namespace {
+const TNames kAccessNames{"otxDefault", "otxNormal", "otxReadOnly", "otxInvisible"};
+const TNames kAdjustNames{"otaDefault",     "otaTopLeft",    "otaTopCenter",    "otaTopRight",
+                          "otaCenterLeft",  "otaCenter",     "otaCenterRight",  "otaBottomLeft",
+                          "otaBottomCenter", "otaBottomRight"};
+
+// A property written whatever its value.
+TPropInfo Always(TPropInfo p) {
+  p.Write = [get = p.Get](TPersistent* o, TWriteContext&) -> std::optional<TFormValue> { return get(o); };
+  return p;
+}
+}  // namespace
+
+// The grid, its colours and pens, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcTable() {
+  const TRegisterClass<TEcTableColors, void> regColors("TEcTableColors", {
+      Colour("Locked", &TEcTableColors::Locked, &TEcTableColors::SetLocked, clBtnFace),
+      Colour("LockedText", &TEcTableColors::LockedText, &TEcTableColors::SetLockedText, clWindowText),
+      Colour("ActiveFocused", &TEcTableColors::ActiveFocused, &TEcTableColors::SetActiveFocused, clHighlight),
+      Colour("ActiveFocusedText", &TEcTableColors::ActiveFocusedText, &TEcTableColors::SetActiveFocusedText,
+             clHighlightText),
+      Colour("ActiveUnfocused", &TEcTableColors::ActiveUnfocused, &TEcTableColors::SetActiveUnfocused, clHighlight),
+      Colour("ActiveUnfocusedText", &TEcTableColors::ActiveUnfocusedText, &TEcTableColors::SetActiveUnfocusedText,
+             clHighlightText),
+      Colour("Editing", &TEcTableColors::Editing, &TEcTableColors::SetEditing, clBtnFace),
+      Colour("EditingText", &TEcTableColors::EditingText, &TEcTableColors::SetEditingText, clWindowText),
+      Colour("Selected", &TEcTableColors::Selected, &TEcTableColors::SetSelected, clHighlight),
+      Colour("SelectedText", &TEcTableColors::SelectedText, &TEcTableColors::SetSelectedText, clHighlightText),
+  });
+
+  // Each pen of a set has its own starting look: every value is written.
+  const TRegisterClass<TEcGridPen, void> regPen("TEcGridPen", {
+      Always(Colour("NormalColor", &TEcGridPen::NormalColor, &TEcGridPen::SetNormalColor, clBtnShadow)),
+      Always(Colour("SecondColor", &TEcGridPen::SecondColor, &TEcGridPen::SetSecondColor, clBtnHighlight)),
+      Always(Enum("Style", &TEcGridPen::Style, &TEcGridPen::SetStyle,
+                  {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}, psSolid)),
+      Always(Enum("Effect", &TEcGridPen::Effect, &TEcGridPen::SetEffect,
+                  {"geNone", "geVertical", "geHorizontal", "geBoth", "ge3D"}, geBoth)),
+  });
+
+  const TRegisterClass<TEcGridPenSet, void> regPenSet("TEcGridPenSet", {
+      Object("NormalGrid", &TEcGridPenSet::NormalGrid),
+      Object("LockedGrid", &TEcGridPenSet::LockedGrid),
+      Object("CellWhenFocused", &TEcGridPenSet::CellWhenFocused),
+      Object("CellWhenUnfocused", &TEcGridPenSet::CellWhenUnfocused),
+  });
+
+  const TRegisterClass<TEcTable, TCustomControl> regTable("TEcTable", {
+      Colour("Color", &TControl::Color, &TControl::SetColor, clBtnFace),
+      Int("LockedRows", &TEcCustomTable::LockedRows, &TEcCustomTable::SetLockedRows, 1),
+      Int("LockedCols", &TEcCustomTable::LockedCols, &TEcCustomTable::SetLockedCols, 1),
+      Int("RowLimit", &TEcCustomTable::GetRowLimit, &TEcCustomTable::SetRowLimit, 10),
+      Int("TopRow", &TEcCustomTable::TopRow, &TEcCustomTable::SetTopRow, 1),
+      Int("LeftCol", &TEcCustomTable::LeftCol, &TEcCustomTable::SetLeftCol, 1),
+      Int("ActiveRow", &TEcCustomTable::ActiveRow, &TEcCustomTable::SetActiveRow, 1),
+      Int("ActiveCol", &TEcCustomTable::ActiveCol, &TEcCustomTable::SetActiveCol, 1),
+      Bool("OldRowColBehavior", &TEcCustomTable::OldRowColBehavior),
+      Enum("Access", &TEcCustomTable::Access, &TEcCustomTable::SetAccess, kAccessNames, otxNormal),
+      Enum("Adjust", &TEcCustomTable::Adjust, &TEcCustomTable::SetAdjust, kAdjustNames, otaCenterLeft),
+      Enum("BorderStyle", &TEcCustomTable::BorderStyle, &TEcCustomTable::SetBorderStyle,
+           {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}, bsSingle),
+      Colour("ColorUnused", &TEcCustomTable::ColorUnused, &TEcCustomTable::SetColorUnused, clWindow),
+      Object("Colors", &TEcCustomTable::Colors),
+      Object("GridPenSet", &TEcCustomTable::GridPenSet),
+      Ref("LockedRowsCell", &TEcCustomTable::LockedRowsCell, &TEcCustomTable::SetLockedRowsCell),
+      Set("Options", &TEcCustomTable::Options, &TEcCustomTable::SetOptions,
+          {"otoBrowseRow", "otoNoRowResizing", "otoNoColResizing", "otoTabToArrow", "otoEnterToArrow",
+           "otoAlwaysEditing", "otoNoSelection", "otoMouseDragSelect", "otoRowSelection", "otoColSelection",
+           "otoThumbTrack", "otoAllowColMoves", "otoAllowRowMoves"}),
+      Enum("ScrollBars", &TEcCustomTable::ScrollBars, &TEcCustomTable::SetScrollBars,
+           {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, ssBoth),
+      Event("OnActiveCellChanged", &TEcCustomTable::OnActiveCellChanged),
+      Event("OnActiveCellMoving", &TEcCustomTable::OnActiveCellMoving),
+      Event("OnBeginEdit", &TEcCustomTable::OnBeginEdit),
+      Event("OnClipboardCopy", &TEcCustomTable::OnClipboardCopy),
+      Event("OnClipboardCut", &TEcCustomTable::OnClipboardCut),
+      Event("OnClipboardPaste", &TEcCustomTable::OnClipboardPaste),
+      Event("OnColumnsChanged", &TEcCustomTable::OnColumnsChanged),
+      Event("OnDoneEdit", &TEcCustomTable::OnDoneEdit),
+      Event("OnEndEdit", &TEcCustomTable::OnEndEdit),
+      Event("OnEnteringColumn", &TEcCustomTable::OnEnteringColumn),
+      Event("OnEnteringRow", &TEcCustomTable::OnEnteringRow),
+      Event("OnGetCellAttributes", &TEcCustomTable::OnGetCellAttributes),
+      Event("OnGetCellData", &TEcCustomTable::OnGetCellData),
+      Event("OnLeavingColumn", &TEcCustomTable::OnLeavingColumn),
+      Event("OnLeavingRow", &TEcCustomTable::OnLeavingRow),
+      Event("OnLockedCellClick", &TEcCustomTable::OnLockedCellClick),
+      Event("OnPaintUnusedArea", &TEcCustomTable::OnPaintUnusedArea),
+      Event("OnResizeColumn", &TEcCustomTable::OnResizeColumn),
+      Event("OnResizeRow", &TEcCustomTable::OnResizeRow),
+      Event("OnRowsChanged", &TEcCustomTable::OnRowsChanged),
+      Event("OnSizeCellEditor", &TEcCustomTable::OnSizeCellEditor),
+      Event("OnTopLeftCellChanged", &TEcCustomTable::OnTopLeftCellChanged),
+      Event("OnTopLeftCellChanging", &TEcCustomTable::OnTopLeftCellChanging),
+      Event("OnUserCommand", &TEcCustomTable::OnUserCommand),
+  });
 }

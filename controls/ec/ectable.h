@@ -3,8 +3,10 @@
 // active cell but no contents. Every visible cell is drawn by a cell
 // component from data that the owner hands out through OnGetCellData.
 #include <memory>
+#include <vector>
 
 #include "controls/ec/ectcary.h"
+#include "controls/ec/ectdrag.h"
 #include "controls/ec/ectblprt.h"
 #include "controls/ec/ectcell.h"
 #include "controls/ec/ectsell.h"
@@ -32,6 +34,46 @@ public:
   void SetActiveRow(int Value);
   int ActiveCol() const { return activeCol_; }
   void SetActiveCol(int Value);
+  void SetActiveCell(int Row, int Col);
+  void SetTopLeftCell(int Row, int Col);
+  // The next visible scrolling row or column in a direction (-1, 0, +1);
+  // the row itself at either end.
+  int IncRow(int Row, int Direction) const;
+  int IncCol(int Col, int Direction) const;
+  // The largest top row and left column: the last page shown full.
+  int MaxTopRow() const;
+  int MaxLeftCol() const;
+  virtual void MoveActiveCell(WORD Command);
+  virtual void ProcessScrollBarClick(TEcScrollBar ScrollBar, int Action);
+  void GetDisplayedRowNums(TEcTableNumberArray& NA) const;
+  void GetDisplayedColNums(TEcTableNumberArray& NA) const;
+
+  // Selection.
+  void IterateSelections(const TSelectionIterator& Iterator, void* ExtraData);
+  bool HaveSelection() const { return selection_->HaveSelection(); }
+  bool InSelection(int Row, int Col) const { return selection_->IsCellSelected(Row, Col); }
+
+  // In-place editing.
+  bool StartEditingState();
+  bool StopEditingState(bool SaveValue);
+  bool SaveEditedData();
+  bool InEditingState() const { return states_.Contains(otsEditing) || states_.Contains(otsHiddenEdit); }
+  TEcBaseTableCell* EditingCell() const { return editCell_; }
+
+  // Block operations.
+  int BlockRowBegin() const { return blockRowBegin_; }
+  int BlockRowEnd() const { return blockRowEnd_; }
+  int BlockColBegin() const { return blockColBegin_; }
+  int BlockColEnd() const { return blockColEnd_; }
+  void SetBlockRowBegin(int Row);
+  void SetBlockRowEnd(int Row);
+  void SetBlockColBegin(int Col);
+  void SetBlockColEnd(int Col);
+  void SetBlockAccess(TEcTblAccess Value);
+  void SetBlockAdjust(TEcTblAdjust Value);
+  void SetBlockCell(TEcBaseTableCell* Value);
+  void SetBlockColor(TColor Value);
+  void SetBlockFont(const TFont* Value);
   bool OldRowColBehavior = false;
 
   TEcTblAccess Access() const { return access_; }
@@ -92,8 +134,21 @@ public:
   TColResizeEvent OnResizeColumn;
   TRowChangeNotifyEvent OnRowsChanged;
   TCellNotifyEvent OnTopLeftCellChanged;
+  TCellChangeNotifyEvent OnTopLeftCellChanging;
   TColNotifyEvent OnEnteringColumn;
   TRowNotifyEvent OnEnteringRow;
+  TColNotifyEvent OnLeavingColumn;
+  TRowNotifyEvent OnLeavingRow;
+  TCellMoveNotifyEvent OnActiveCellMoving;
+  TNotifyEvent OnClipboardCopy;
+  TNotifyEvent OnClipboardCut;
+  TNotifyEvent OnClipboardPaste;
+  std::function<void(TObject* Sender, WORD Command)> OnUserCommand;
+  TCellNotifyEvent OnLockedCellClick;
+  TRowResizeEvent OnResizeRow;
+  TCellEndEditNotifyEvent OnEndEdit;
+  TCellNotifyEvent OnDoneEdit;
+  TSizeCellEditorNotifyEvent OnSizeCellEditor;
 
   // The contract with the cells.
   void tbCellChanged(TObject* Sender) override;
@@ -102,13 +157,21 @@ public:
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void Dispatch(TMessage& Message) override;
+  void DefineProperties(TFiler* Filer) override;
+  void ChangeScale(int M, int D);
 
 protected:
+  void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
+  void Loaded() override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DblClick() override;
   void Paint() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  void DoEnter() override;
-  void DoExit() override;
 
   virtual void DoActiveCellChanged(int RowNum, int ColNum);
   virtual void DoColumnsChanged(int ColNum1, int ColNum2, TEcTblActions Action);
@@ -148,8 +211,53 @@ private:
   void ClampPositions();
   int RowInRange(int Row) const;  // between the locked rows and the last row
   int ColInRange(int Col) const;
-  void TopLeftMoved();
   void RedrawAll();  // the whole grid, inside a lock of its own
+
+  // Navigation and scrolling.
+  bool Moving(WORD Command, int& Row, int& Col);  // OnActiveCellMoving and the edit's end
+  void MoveTo(WORD Command, int Row, int Col);     // with selection handling
+  void tbMoveActiveCell(int Row, int Col);         // the primitive move
+  void tbEnsureRowIsVisible(int Row);
+  void tbEnsureColIsVisible(int Col);
+  void EnsureVisible(bool Rows, int N);
+  void FitTopLeft();
+  void ScrollTopRow(int Row);
+  void ScrollLeftCol(int Col);
+  void ScrollPicture(bool Rows, int To);
+  int LockedRowsHeight() const;
+  int LockedColsWidth() const;
+  int ScrollFactor() const;  // rows per vertical bar step in very long grids
+  void UpdateScrollRanges();
+  void UpdateScrollPositions();
+  void ScrollMessage(TMessage& M, bool Vertical);
+  void PageDown(bool Rows);
+  void PageUp(bool Rows);
+  void DrawNow(TEcCellArray& Cells);
+  WORD TranslateGridKey(WORD Key, TShiftState Shift);
+
+  // Mouse and selection.
+  void SetAnchor(int Row, int Col, bool Additional);
+  void ExtendSelection(int Row, int Col, bool KeepOthers, bool Select);
+  void CollectSelectedOnScreen(TEcCellArray& Into) const;
+  void InvalidateRange(int R1, int C1, int R2, int C2, TEcCellArray& Into) const;
+  TEcTblRegion HitLine(int X, int Y, int& Inx, bool& OnRow, bool& OnMove) const;
+  bool SetCursorFor(int X, int Y);
+  void DrawSizeLine();
+  void DrawMoveLine();
+  TRect HeadingCellRect(int Inx, bool Row) const;
+  bool EndEditForClick();
+  void FocusEditor();
+
+  // Editing, settings, streaming.
+  TRect EditorRect() const;
+  void HideEditor();
+  void ShowEditor();
+  void DoStartEdit();
+  void ReadRowData(TReader* Reader);
+  void WriteRowData(TWriter* Writer);
+  void ReadColData(TReader* Reader);
+  void WriteColData(TWriter* Writer);
+  void LoadDefaultCells();
 
   int lockedRows_ = 1, topRow_ = 1, activeRow_ = 1;
   int lockedCols_ = 1, leftCol_ = 1, activeCol_ = 1;
@@ -173,6 +281,23 @@ private:
   int lastEnteredRow_ = -1, lastEnteredCol_ = -1;
   std::unique_ptr<TFont> scratchFont_;
   TCanvas* paintCanvas_ = nullptr;  // set while Paint runs
+
+  bool pendingPos_ = false;      // scroll-bar positions wait for the lock's release
+  bool inVScroll_ = false;
+  bool updatingBars_ = false;
+  int anchorRow_ = 1, anchorCol_ = 1;
+  bool extendSel_ = false;
+  bool dragSelects_ = true;      // a drag from an unselected anchor selects
+  bool keepOthers_ = false;      // Ctrl held when the drag began
+  bool focusingClick_ = false;
+  int lineInx_ = -1;             // display index of the line or heading under the mouse
+  int sizePos_ = -1;             // size line position (client x or y)
+  int moveFrom_ = -1, moveTo_ = -1;  // display indexes of the moved heading and its drop place
+  std::unique_ptr<class TEcDragShow> drag_;
+  TEcBaseTableCell* editCell_ = nullptr;
+  bool cellsUnattached_ = true;
+  std::vector<String> colCellNames_;  // default cells named by "ColData" until resolved
+  int blockRowBegin_ = 0, blockRowEnd_ = 0, blockColBegin_ = 0, blockColEnd_ = 0;
 };
 
 class TEcTable : public TEcCustomTable {

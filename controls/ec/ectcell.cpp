@@ -1,5 +1,7 @@
 #include "controls/ec/ectcell.h"
 
+#include "platform/typinfo.h"
+
 #include <algorithm>
 
 // ---------------------------------------------------------------- cell base
@@ -716,4 +718,64 @@ void TEcTCRowHead::tcPaint(TCanvas* TableCanvas, const TRect& CellRect, int RowN
     return;
   }
   PaintText(TableCanvas, CellRect, CellAttr, showNumbers_ ? IntToStr(RowNum - L + 1) : String());
+}
+
+// ---------------------------------------------------------------- form descriptions
+
+// The grid's cells, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcTableCells() {
+  const TRegisterClass<TEcBaseTableCell, TComponent> regCell("TEcBaseTableCell", {
+      Enum("Access", &TEcBaseTableCell::Access, &TEcBaseTableCell::SetAccess,
+           {"otxDefault", "otxNormal", "otxReadOnly", "otxInvisible"}, otxDefault),
+      Enum("Adjust", &TEcBaseTableCell::Adjust, &TEcBaseTableCell::SetAdjust,
+           {"otaDefault", "otaTopLeft", "otaTopCenter", "otaTopRight", "otaCenterLeft", "otaCenter",
+            "otaCenterRight", "otaBottomLeft", "otaBottomCenter", "otaBottomRight"},
+           otaDefault),
+      Colour("Color", &TEcBaseTableCell::GetColor, &TEcBaseTableCell::SetColor, clEcNoColor)
+          .StoredWhen(&TEcBaseTableCell::HasOwnColor),
+      Object("Font", &TEcBaseTableCell::GetFont).StoredWhen(&TEcBaseTableCell::HasOwnFont),
+      Text("Hint", &TEcBaseTableCell::Hint, &TEcBaseTableCell::SetHint),
+      Int("Margin", &TEcBaseTableCell::Margin, &TEcBaseTableCell::SetMargin, 4),
+      Bool("ShowHint", &TEcBaseTableCell::ShowHint),
+      Bool("TableColor", &TEcBaseTableCell::TableColor, &TEcBaseTableCell::SetTableColor, true),
+      Bool("TableFont", &TEcBaseTableCell::TableFont, &TEcBaseTableCell::SetTableFont, true),
+      Colour("TextHiColor", &TEcBaseTableCell::TextHiColor, &TEcBaseTableCell::SetTextHiColor, clBtnHighlight),
+      Enum("TextStyle", &TEcBaseTableCell::TextStyle, &TEcBaseTableCell::SetTextStyle,
+           {"tsFlat", "tsRaised", "tsLowered"}, tsFlat),
+      Event("OnClick", &TEcBaseTableCell::OnClick),
+      Event("OnDblClick", &TEcBaseTableCell::OnDblClick),
+      Event("OnEnter", &TEcBaseTableCell::OnEnter),
+      Event("OnExit", &TEcBaseTableCell::OnExit),
+      Event("OnOwnerDraw", &TEcBaseTableCell::OnOwnerDraw),
+  });
+
+  const TRegisterClass<TEcTCBaseString, TEcBaseTableCell> regBaseString("TEcTCBaseString", {
+      Bool("UseASCIIZStrings", &TEcTCBaseString::UseASCIIZStrings, &TEcTCBaseString::SetUseASCIIZStrings),
+      Bool("UseWordWrap", &TEcTCBaseString::UseWordWrap, &TEcTCBaseString::SetUseWordWrap),
+  });
+
+  const TRegisterClass<TEcTCString, TEcTCBaseString> regString("TEcTCString", {
+      Int("MaxLength", &TEcTCString::MaxLength),
+      Bool("AutoAdvanceChar", &TEcTCCustomString::AutoAdvanceChar),
+      Bool("AutoAdvanceLeftRight", &TEcTCCustomString::AutoAdvanceLeftRight),
+      Event("OnChange", &TEcTCString::OnChange),
+  });
+
+  const TRegisterClass<TEcTCMemo, TEcTCBaseString> regMemo("TEcTCMemo", {
+      Int("MaxLength", &TEcTCMemo::MaxLength),
+      Bool("WantReturns", &TEcTCCustomMemo::WantReturns),
+      Bool("WantTabs", &TEcTCCustomMemo::WantTabs),
+      Event("OnChange", &TEcTCMemo::OnChange),
+  });
+
+  const TRegisterClass<TEcTCColHead, TEcTCBaseString> regColHead("TEcTCColHead", {
+      Object("Headings", &TEcTCColHead::Headings),
+      Bool("ShowActiveCol", &TEcTCColHead::ShowActiveCol, &TEcTCColHead::SetShowActiveCol),
+      Bool("ShowLetters", &TEcTCColHead::ShowLetters, &TEcTCColHead::SetShowLetters, true),
+  });
+
+  const TRegisterClass<TEcTCRowHead, TEcTCBaseString> regRowHead("TEcTCRowHead", {
+      Bool("ShowActiveRow", &TEcTCRowHead::ShowActiveRow, &TEcTCRowHead::SetShowActiveRow),
+      Bool("ShowNumbers", &TEcTCRowHead::ShowNumbers, &TEcTCRowHead::SetShowNumbers, true),
+  });
 }

@@ -6,6 +6,7 @@
 
 #include "controls/ec/ecspary.h"
 #include "controls/ec/ectcmmn.h"
+#include "platform/stdctrls.h"
 
 class TEcBaseTableCell : public TEcTableCellAncestor {
 public:
@@ -34,6 +35,8 @@ public:
   bool TableColor() const { return tableColor_; }
   void SetTableColor(bool Value);
   bool TableFont() const { return tableFont_; }
+  bool HasOwnColor() const { return !tableColor_; }
+  bool HasOwnFont() const { return !tableFont_; }
   void SetTableFont(bool Value);
   TEcTextStyle TextStyle() const { return textStyle_; }
   void SetTextStyle(TEcTextStyle Value);
@@ -177,21 +180,95 @@ private:
   bool wordWrap_ = false;
 };
 
-// A text cell. Its in-place editor is not built yet: EditHandle stays 0, so
-// the grid never starts an edit through it.
-class TEcTCCustomString : public TEcTCBaseString {
+class TEcTCCustomString;
+class TEcTCCustomMemo;
+
+// The one-line editor a text cell puts over the grid's active cell.
+class TEcTCStringEdit : public TEdit {
+public:
+  explicit TEcTCStringEdit(TComponent* AOwner) : TEdit(AOwner) {}
+  TEcTCCustomString* Cell = nullptr;
+  void Dispatch(TMessage& Message) override;
+};
+
+// The many-line editor of a memo cell.
+class TEcTCMemoEdit : public TMemo {
+public:
+  explicit TEcTCMemoEdit(TComponent* AOwner) : TMemo(AOwner) {}
+  TEcTCCustomMemo* Cell = nullptr;
+  void Dispatch(TMessage& Message) override;
+};
+
+// Stores an editor's text in the owner's cell data: at most MaxLength
+// characters (all of them for 0), cut at a character boundary; NUL-terminated,
+// or length-prefixed (one length byte, at most 255 bytes).
+void StoreCellText(const String& Text, int MaxLength, bool ASCIIZ, void* Data);
+
+// What the text cells with an in-place editor share: the editor's life, its
+// place over the cell and the saving of its text.
+template <class TEditor>
+class TEcTCEditorCell : public TEcTCBaseString {
 public:
   using TEcTCBaseString::TEcTCBaseString;
+  ~TEcTCEditorCell() override { delete editor_; }
   WORD MaxLength = 0;
+  TNotifyEvent OnChange;
+  bool GetModified() const { return editor_ && editor_->Modified(); }
+
+  TWinControl* GetCellEditor() override { return editor_; }
+  HWND EditHandle() override { return editor_ && editor_->HandleAllocated() ? editor_->Handle() : nullptr; }
+  void EditHide() override;
+  void EditMove(const TRect& CellRect) override;
+  void StopEditing(bool SaveValue, void* Data) override;
+  void SaveEditedData(void* Data) override;
+
+protected:
+  virtual TEditor* CreateEditControl(TComponent* AOwner) { return new TEditor(AOwner); }
+  // Makes the editor over the cell with the text, the look, the length and
+  // the cell's handlers, not yet on the grid (none without a grid window).
+  TEditor* OpenEditor(const TRect& CellRect, const TEcCellAttributes& CellAttr, TEcTblEditorStyle CellStyle,
+                      const String& Text);
+  // Puts the editor on the grid.
+  void PlaceEditor();
+  virtual bool DataIsASCIIZ() const { return UseASCIIZStrings(); }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  TEditor* editor_ = nullptr;
+};
+
+extern template class TEcTCEditorCell<TEcTCStringEdit>;
+extern template class TEcTCEditorCell<TEcTCMemoEdit>;
+
+// A text cell with a one-line in-place editor.
+class TEcTCCustomString : public TEcTCEditorCell<TEcTCStringEdit> {
+public:
+  using TEcTCEditorCell::TEcTCEditorCell;
   bool AutoAdvanceChar = false;
   bool AutoAdvanceLeftRight = false;
-  TNotifyEvent OnChange;
-  bool GetModified() const { return false; }
+  void StartEditing(int RowNum, int ColNum, const TRect& CellRect, const TEcCellAttributes& CellAttr,
+                    TEcTblEditorStyle CellStyle, void* Data) override;
 };
 
 class TEcTCString : public TEcTCCustomString {
 public:
   using TEcTCCustomString::TEcTCCustomString;
+};
+
+// A text cell with a many-line in-place editor; wraps its words.
+class TEcTCCustomMemo : public TEcTCEditorCell<TEcTCMemoEdit> {
+public:
+  explicit TEcTCCustomMemo(TComponent* AOwner);
+  bool WantReturns = false;
+  bool WantTabs = false;
+  void StartEditing(int RowNum, int ColNum, const TRect& CellRect, const TEcCellAttributes& CellAttr,
+                    TEcTblEditorStyle CellStyle, void* Data) override;
+
+protected:
+  bool DataIsASCIIZ() const override { return true; }
+};
+
+class TEcTCMemo : public TEcTCCustomMemo {
+public:
+  using TEcTCCustomMemo::TEcTCCustomMemo;
 };
 
 class TEcTCColHead : public TEcTCBaseString {

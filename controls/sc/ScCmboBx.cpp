@@ -40,7 +40,7 @@ void TScCustomComboBox::SearchTimerTick(TObject*) {
 void TScCustomComboBox::SetDropDownWidth(int v) {
   if (v == dropDownWidth_) return;
   dropDownWidth_ = v;
-  if (HandleAllocated()) Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(v), 0);
+  Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(v), 0);
 }
 
 void TScCustomComboBox::CreateWnd() {
@@ -268,11 +268,12 @@ bool TScCustomComboBox::EditChar(TMessage& M, HWND) {
       return true;
     }
     if (allowEdit_) {
-      // The character goes in as typed, after what was typed before it.
+      // The character goes in as typed, over the selection it was typed on.
       internalChange_ = true;
       SetText(old);
       internalChange_ = false;
-      SetSelStart(std::min(start, Length(old)));
+      const int n = Length(old), from = std::min(start, n);
+      Perform(CB_SETEDITSEL, 0, MAKELONG(static_cast<WORD>(from), static_cast<WORD>(std::min(start + len, n))));
       search_ = old;
       return false;
     }
@@ -324,7 +325,7 @@ bool TScCustomComboBox::EditChar(TMessage& M, HWND) {
 }
 
 void TScCustomComboBox::ComboWndProc(TMessage& M, HWND ComboWnd) {
-  bool pasteOrCut = false;
+  bool pasteOrCut = false, typed = false;
   switch (M.Msg) {
     case WM_KEYDOWN: {
       bool clear = false;
@@ -339,11 +340,14 @@ void TScCustomComboBox::ComboWndProc(TMessage& M, HWND ComboWnd) {
     case WM_CHAR:
       if (EditChar(M, ComboWnd)) return;
       pasteOrCut = M.WParam == 0x16 || M.WParam == 0x18;
+      typed = Printable(static_cast<char32_t>(M.WParam));
       break;
     default:
       break;
   }
   TScFramed<TCustomComboBox>::ComboWndProc(M, ComboWnd);
+  // Free text typed: the search goes on from what the field now holds.
+  if (typed) search_ = Text();
   if (pasteOrCut && allowEdit_) {
     search_ = Text();
     FindListItem(search_, M);
@@ -395,7 +399,7 @@ void TScCustomComboBox::PaintFlatFrame() {
 bool TScCustomComboBox::DoMouseWheelDown(TShiftState, TPoint) {
   if (DroppedDown()) {
     int top = static_cast<int>(Perform(CB_GETTOPINDEX));
-    Perform(CB_SETTOPINDEX, static_cast<WPARAM>(std::min(top + kWheelScrollLines, Count() - 1)));
+    Perform(CB_SETTOPINDEX, static_cast<WPARAM>(std::min(top + WheelScrollLines(), Count() - 1)));
     return true;
   }
   if (ItemIndex() < Count() - 1) {
@@ -408,7 +412,7 @@ bool TScCustomComboBox::DoMouseWheelDown(TShiftState, TPoint) {
 bool TScCustomComboBox::DoMouseWheelUp(TShiftState, TPoint) {
   if (DroppedDown()) {
     int top = static_cast<int>(Perform(CB_GETTOPINDEX));
-    Perform(CB_SETTOPINDEX, static_cast<WPARAM>(std::max(top - kWheelScrollLines, 0)));
+    Perform(CB_SETTOPINDEX, static_cast<WPARAM>(std::max(top - WheelScrollLines(), 0)));
     return true;
   }
   if (ItemIndex() > 0) {

@@ -490,7 +490,7 @@ bool TScMemo::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   bool handled = TScFramed<TMemo>::DoMouseWheel(Shift, WheelDelta, MousePos);
   if (const TMouseWheelEvent& e = WheelDelta < 0 ? OnMouseWheelDown : OnMouseWheelUp; e && !handled)
     e(this, Shift, WheelDelta, MousePos, handled);
-  const int lines = Shift.Contains(ssCtrl) ? kWheelScrollLines : 1;
+  const int lines = Shift.Contains(ssCtrl) ? WheelScrollLines() : 1;
   Perform(EM_LINESCROLL, 0, WheelDelta < 0 ? lines : -lines);
   return true;
 }

@@ -6,9 +6,7 @@
 #include "controls/sc/ScCommon.h"
 #include "controls/sc/ScFrmCtl.h"
 #include "platform/stdctrls.h"
-
-// Lines a wheel notch scrolls (the system's usual setting).
-constexpr int kWheelScrollLines = 3;
+#include "platform/wheellines.h"
 
 // The frame settings every framed control carries, over the layer class it
 // extends. The controller writes them through the published properties of

@@ -13,19 +13,11 @@ using consoletest::RunModal;
 
 namespace {
 
-class InputStringTest : public WindowTest {
+class InputStringTest : public consoletest::OwnerWindowTest {
 protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    Application->SetTitle("Vorlan Control");
-    owner = new TForm(nullptr);
-    owner->SetBounds(100, 80, 700, 500);
-    ShowAndWait(owner);
+    OwnerWindowTest::SetUp();
     dlg = new TInputStringForm(owner);
-  }
-  void TearDown() override {
-    delete owner;
-    WindowTest::TearDown();
   }
   int Run(const std::function<void()>& during) {
     return RunModal(dlg, [&] { return dlg->ShowModal(); }, during);
@@ -39,7 +31,6 @@ protected:
     EXPECT_EQ(dlg->OKButton->Left(), dlg->CancelButton->Left() - 75 - 16) << what;
     EXPECT_EQ(dlg->ClientHeight(), dlg->OKButton->Top() + dlg->OKButton->Height() + 8) << what;
   }
-  TForm* owner = nullptr;
   TInputStringForm* dlg = nullptr;
 };
 
@@ -132,9 +123,7 @@ TEST_F(InputStringTest, CaptionsCanBeChangedAndTheDialogIsCentredOnItsOwner) {
   });
   EXPECT_EQ(dlg->OKButton->Caption(), "Spara");
   EXPECT_EQ(dlg->CancelButton->Caption(), "Stäng");
-  TRect o = owner->BoundsRect();
-  EXPECT_LE(std::abs((bounds.Left + bounds.Right) - (o.Left + o.Right)), 1);
-  EXPECT_LE(std::abs((bounds.Top + bounds.Bottom) - (o.Top + o.Bottom)), 1);
+  ExpectCentredOnOwner(bounds, "input dialog");
 }
 
 }  // namespace

@@ -17,19 +17,11 @@ using consoletest::RunModal;
 
 namespace {
 
-class MessageBoxTest : public WindowTest {
+class MessageBoxTest : public consoletest::OwnerWindowTest {
 protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    Application->SetTitle("Vorlan Control");
-    owner = new TForm(nullptr);
-    owner->SetBounds(100, 80, 700, 500);
-    ShowAndWait(owner);
+    OwnerWindowTest::SetUp();
     box = new TMessageBoxForm(owner);
-  }
-  void TearDown() override {
-    delete owner;  // frees the box it owns
-    WindowTest::TearDown();
   }
   // Shows the box with these settings and runs `during` inside its loop.
   int Show(const String& text, int icon, int set, int def, const std::function<void()>& during) {
@@ -48,7 +40,6 @@ protected:
       }
     return shown;
   }
-  TForm* owner = nullptr;
   TMessageBoxForm* box = nullptr;
 };
 
@@ -134,14 +125,13 @@ TEST_F(MessageBoxTest, LongOneLineTextSetsTheWidthAndTheButtonsAreCentred) {
 
 TEST_F(MessageBoxTest, TheBoxIsCentredOnItsOwnerAtEveryShowing) {
   for (const String& text : {String("Kort"), String("En betydligt längre text som gör rutan mycket bredare än förut.")}) {
-    TRect bounds, ownerBounds = owner->BoundsRect();
+    TRect bounds;
     Show(text, 2, 0, 0, [&] {
       bounds = box->BoundsRect();
       EXPECT_TRUE(box->Widget()->isModal());
       box->Button1->Click();
     });
-    EXPECT_LE(std::abs((bounds.Left + bounds.Right) - (ownerBounds.Left + ownerBounds.Right)), 1) << text;
-    EXPECT_LE(std::abs((bounds.Top + bounds.Bottom) - (ownerBounds.Top + ownerBounds.Bottom)), 1) << text;
+    ExpectCentredOnOwner(bounds, text);
   }
 }
 
@@ -151,6 +141,16 @@ TEST_F(MessageBoxTest, SmallBoxKeepsTheMinimumSize) {
     EXPECT_GE(box->Height(), 120);
     box->Button1->Click();
   });
+}
+
+// The string table's texts break lines with "\r\n" as well as "\n".
+TEST_F(MessageBoxTest, BothLineBreaksMakeLines) {
+  box->SetMessageText("Centralenheten måste uppdateras \r\noch delegatenheterna");
+  const int crlf = box->MessageLabel->Height(), crlfWidth = box->MessageLabel->Width();
+  box->SetMessageText("Centralenheten måste uppdateras \noch delegatenheterna");
+  EXPECT_EQ(crlf, box->MessageLabel->Height());
+  EXPECT_EQ(crlfWidth, box->MessageLabel->Width()) << "the carriage return takes no room";
+  EXPECT_EQ(crlf, 26);
 }
 
 // Every button of every set, pressed with a real mouse click.

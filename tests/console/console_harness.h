@@ -5,7 +5,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/forms.h"
 #include "tests/platform/winharness.h"
@@ -42,6 +46,34 @@ inline int RunModal(TCustomForm* dialog, const std::function<int()>& show, const
   watch.stop();
   return result;
 }
+
+// A dialog centred on its owner: the centres agree to a pixel.
+inline ::testing::AssertionResult CentredOn(const TRect& inner, const TRect& outer) {
+  const int dx = (inner.Left + inner.Right) - (outer.Left + outer.Right);
+  const int dy = (inner.Top + inner.Bottom) - (outer.Top + outer.Bottom);
+  if (std::abs(dx) <= 1 && std::abs(dy) <= 1) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "centres differ by " << dx << "/2, " << dy << "/2";
+}
+
+// The operator's window, shown, as the owner of the dialog under test.
+class OwnerWindowTest : public winharness::WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Application->SetTitle("Vorlan Control");
+    owner = new TForm(nullptr);
+    owner->SetBounds(100, 80, 700, 500);
+    winharness::ShowAndWait(owner);
+  }
+  void TearDown() override {
+    delete owner;  // frees the dialogs it owns
+    WindowTest::TearDown();
+  }
+  void ExpectCentredOnOwner(const TRect& bounds, const std::string& what) {
+    EXPECT_TRUE(CentredOn(bounds, owner->BoundsRect())) << what;
+  }
+  TForm* owner = nullptr;
+};
 
 // The focused control's widget takes the key, as the keyboard would give it.
 inline void PressKey(TCustomForm* dialog, Qt::Key key) {

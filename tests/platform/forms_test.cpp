@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/controls_host.h"
@@ -387,4 +388,22 @@ TEST_F(FormsTest, NextDialogControlMovesTheFocusForwardBackOrToAHandle) {
   PostMessage(form.Handle(), WM_NEXTDLGCTL, 0, 0);  // past the last: round to the first
   Pump();
   EXPECT_TRUE(a->Focused());
+}
+
+TEST(ApplicationMessages, APostToTheApplicationReachesItsHookInOrderOnTheMainThread) {
+  std::vector<std::pair<UINT, WPARAM>> seen;
+  Application->OnMessage = [&](TMessage& Msg, bool& Handled) {
+    seen.push_back({Msg.Msg, Msg.WParam});
+    Handled = true;
+  };
+  HWND h = Application->Handle();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Application->Handle(), h);
+  std::thread other([h] { PostMessage(h, WM_USER, 2, 0); });
+  other.join();
+  PostMessage(h, WM_USER + 1, 3, 0);
+  EXPECT_TRUE(seen.empty());  // posted, not sent
+  for (int i = 0; i < 20 && seen.size() < 2; ++i) Application->ProcessMessages();
+  EXPECT_EQ(seen, (std::vector<std::pair<UINT, WPARAM>>{{WM_USER, 2}, {WM_USER + 1, 3}}));
+  Application->OnMessage = nullptr;
 }

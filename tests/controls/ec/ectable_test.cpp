@@ -52,6 +52,8 @@ protected:
   }
 
   void Configure(TEcTable* g) {
+    // Cells are checked in client coordinates on the grabbed window: no frame.
+    g->SetBorderStyle(bsNone);
     g->SetColor(clWindow);
     g->SetColorUnused(kUnused);
     g->Rows()->SetDefHeight(kRowHeight);
@@ -395,7 +397,8 @@ TEST_F(ListGrid, DisplayArraysGrowAndKeepTheEndOffset) {
   EXPECT_EQ(grid->CalcRowColFromXY(40, 12, r, c), otrInMain);
   EXPECT_EQ(r, 2);
   EXPECT_EQ(c, 1);
-  EXPECT_EQ(grid->CalcRowColFromXY(395, 12, r, c), otrInUnused);
+  // Right of the last column, left of the vertical bar these rows need.
+  EXPECT_EQ(grid->CalcRowColFromXY(grid->ClientWidth() - 3, 12, r, c), otrInUnused);
   EXPECT_EQ(c, -1);
   EXPECT_EQ(grid->CalcRowColFromXY(-1, 12, r, c), otrOutside);
   EXPECT_EQ(c, -2);
@@ -403,6 +406,8 @@ TEST_F(ListGrid, DisplayArraysGrowAndKeepTheEndOffset) {
 
 TEST_F(ListGrid, CellsWithoutComponentsFillWithTheGridColourAndDrawLines) {
   TEcTable* g = Place<TEcTable>(form, form, 10, 170, 200, 60);
+  g->SetBorderStyle(bsNone);
+  g->SetScrollBars(ssNone);  // rows 1 and 2 fill the grid exactly
   g->Rows()->SetDefHeight(kRowHeight);
   g->Columns()->SetWidth(0, 30);
   g->Columns()->SetWidth(1, 100);

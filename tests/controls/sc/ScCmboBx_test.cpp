@@ -43,6 +43,7 @@ TEST_F(ScComboTest, TypingCompletesToTheFirstMatchAndSelectsTheRest) {
     c->SetFocus();
     matches = beeps = 0;
     Type(c, "ar");
+    if (allowEdit) Shot("sc_combo_completed");
     EXPECT_EQ(c->Text(), "Arial");
     EXPECT_EQ(c->ItemIndex(), 0);
     EXPECT_EQ(c->GetSelStart(), 2);
@@ -79,6 +80,21 @@ TEST_F(ScComboTest, BackspaceShortensTheSearchAndCompletesAgain) {
   QTest::keyClick(c->Widget(), Qt::Key_Escape);
   EXPECT_EQ(c->ItemIndex(), -1);
   EXPECT_EQ(c->SearchString(), "");
+}
+
+TEST_F(ScComboTest, TextSetByTheProgramIsCompletedToo) {
+  auto* c = Make(csDropDown, {"Arial", "Bookman"});
+  Shot("sc_combo_settext");
+  c->SetText("boo");
+  EXPECT_EQ(c->Text(), "Bookman");
+  EXPECT_EQ(c->ItemIndex(), 1);
+  EXPECT_EQ(c->SearchString(), "boo");
+  EXPECT_EQ(c->GetSelStart(), 3);
+  EXPECT_EQ(c->GetSelLength(), 4);
+  // Text that begins no item stays as set.
+  c->SetText("zz");
+  EXPECT_EQ(c->Text(), "zz");
+  EXPECT_EQ(c->ItemIndex(), -1);
 }
 
 TEST_F(ScComboTest, ListStyleSearchRestartsAfterAPause) {
@@ -160,6 +176,82 @@ TEST_F(ScComboTest, WheelStepsThroughTheItemsAndStopsAtTheEnds) {
   wheel(WHEEL_DELTA);  // at the first item: stays, no event
   EXPECT_EQ(c->ItemIndex(), 0);
   EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ScComboTest, MaxLengthBeepsUnlessTextIsSelected) {
+  auto* c = Make(csDropDown, {});
+  c->MaxLength = 5;
+  Shot("sc_combo_maxlength");
+  c->SetFocus();
+  Type(c, "abcde");
+  beeps = 0;
+  Type(c, "f");
+  EXPECT_EQ(c->Text(), "abcde");
+  EXPECT_EQ(beeps, 1);
+  c->SetSelStart(0);
+  c->SetSelLength(5);
+  Type(c, "f");
+  EXPECT_EQ(c->Text(), "f");
+  EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(ScComboTest, FlatDropButtonWhileNeitherFocusedNorHovered) {
+  auto* c = Make(csDropDownList, {"Arial"});
+  c->SetFrameVisible(true);
+  c->SetFrameColor(clRed);
+  auto* other = Place<TScEdit>(form, form, 10, 60, 100, 21);
+  Shot("sc_combo_flat");
+  other->SetFocus();
+  Pump();
+  QImage img = Shot("sc_combo_flat");
+  const TColor window = ColorToRGB(clWindow);
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  const int left = c->Width() - w - 2;
+  const int x = w / 2 + left - 1, y = c->Height() / 2 + 2;
+  EXPECT_EQ(At(img, c, 0, 0), clRed);                   // the frame line
+  EXPECT_EQ(At(img, c, c->Width() - 1, 5), clRed);
+  EXPECT_EQ(At(img, c, 1, 5), window);                // the bevel in the control's colour
+  EXPECT_EQ(At(img, c, left + 1, 4), window);         // the flat button's face
+  EXPECT_EQ(At(img, c, x, y - 3), clBlack);             // its arrow
+  EXPECT_EQ(At(img, c, x - 4, y - 5), clBlack);
+  EXPECT_EQ(At(img, c, x - 4, y - 1), window);        // beside the arrow's tip
+
+  // Focused, the control's own button shows.
+  c->SetFocus();
+  Pump();
+  img = Shot("sc_combo_flat_focused");
+  EXPECT_NE(At(img, c, x - 4, y - 5), clBlack);  // the wide flat arrow is gone
+  EXPECT_EQ(At(img, c, 0, 0), clRed);
+}
+
+TEST_F(ScComboTest, EnterMovesOnAndTheControllerSetsTheButtons) {
+  auto* c = Make(csDropDown, {"Arial"});
+  auto* next = Place<TScEdit>(form, form, 10, 60, 100, 21);
+  auto* ctl = new TScFrameController(form);
+  ctl->SetFlatButtons(false);
+  ctl->SetFrameFlat(true);
+  c->SetFrameController(ctl);
+  next->SetFrameController(ctl);  // no FlatButtons there: the rest still arrives
+  EXPECT_FALSE(c->FlatButtons());
+  EXPECT_TRUE(c->FrameFlat());
+  EXPECT_TRUE(next->FrameFlat());
+
+  c->SetTabOnEnter(true);
+  Shot("sc_combo_tabonenter");
+  c->SetFocus();
+  Pump();
+  QTest::keyClick(c->Widget(), Qt::Key_Return);
+  Pump();
+  EXPECT_TRUE(next->Focused());
+}
+
+TEST_F(ScComboTest, DropDownWidthOutlivesTheWindow) {
+  auto* c = Make(csDropDownList, {"a"});
+  c->SetDropDownWidth(300);
+  EXPECT_EQ(c->Perform(CB_GETDROPPEDWIDTH), 300);
+  c->SetStyle(csDropDown);
+  c->RecreateWnd();
+  EXPECT_EQ(c->Perform(CB_GETDROPPEDWIDTH), 300);
 }
 
 TEST_F(ScComboTest, ComboBoxFromADescription) {
@@ -266,6 +358,7 @@ TEST_F(ScFontComboTest, NamesAreLookedUpWithoutRegardToCase) {
   Type(c, "z");
   EXPECT_EQ(c->GetFontName(), "Zeta Sans");
   EXPECT_EQ(changed, 1);
+  Shot("sc_fontcombo_chosen");
 }
 
 TEST_F(ScFontComboTest, SystemFamiliesThroughTheLayer) {

@@ -179,6 +179,7 @@ TEST_F(ScEditTest, RangeIsAppliedWhenTheFocusLeaves) {
     Pump();
     EXPECT_EQ(e->Text(), c.shown);
   }
+  Shot("sc_numericedit_left");
 }
 
 TEST_F(ScEditTest, ReadOnlyNumericEditRefusesPasteAndCut) {
@@ -456,10 +457,28 @@ TEST_F(ScMemoTest, WheelScrollsByLines) {
   EXPECT_EQ(first(), 1);
   m->Perform(WM_MOUSEWHEEL, MAKELONG(MK_CONTROL, static_cast<WORD>(-WHEEL_DELTA)), 0);
   Pump();
-  EXPECT_EQ(first(), 1 + kWheelScrollLines);
+  EXPECT_EQ(first(), 1 + WheelScrollLines());
   m->Perform(WM_MOUSEWHEEL, MAKELONG(0, static_cast<WORD>(WHEEL_DELTA)), 0);
   Pump();
-  EXPECT_EQ(first(), kWheelScrollLines);
+  EXPECT_EQ(first(), WheelScrollLines());
 }
+
+TEST_F(ScMemoTest, EnterBreaksTheLineUnlessItMovesOn) {
+  auto* m = MakeMemo(1);
+  auto* next = Make<TScEdit>(10, 100);
+  Shot("sc_memo_enter");
+  m->SetFocus();
+  Pump();
+  m->SetSelStart(4);
+  QTest::keyClick(m->Widget(), Qt::Key_Return);
+  Pump();
+  EXPECT_EQ(m->Text(), "line\r\n 1");
+  m->SetTabOnEnter(true);
+  QTest::keyClick(m->Widget(), Qt::Key_Return);
+  Pump();
+  EXPECT_TRUE(next->Focused());
+  EXPECT_EQ(m->Text(), "line\r\n 1");
+}
+
 
 }  // namespace

@@ -1,0 +1,306 @@
+#pragma once
+// The operator's main window: the state the engine and the other windows
+// read, the program's start-up (its creation) and shutdown (its closing and
+// destruction), and the calls the engine posts into the main thread.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "database/SeatSnapshot.h"
+#include "database/dbfolders.h"
+#include "engine/engineseats.h"
+#include "engine/enginehost.h"
+#include "engine/vclsynch.h"
+#include "platform/buttons.h"
+#include "platform/comctrls.h"
+#include "platform/dialogs.h"
+#include "platform/extctrls.h"
+#include "platform/forms.h"
+#include "platform/media.h"
+#include "platform/menus.h"
+#include "platform/printers.h"
+#include "platform/stdctrls.h"
+#include "utilities/UtFileOp.h"
+
+class CentralUnitSession;
+class TEcTable;
+// The table grid and the styled controls are never included together: their
+// text-style enumerations share names.
+class TScToolbar;
+class TScToolbarButton;
+class TMainForm;
+
+// The selected rows of a list table, as the selection walk collects them.
+struct TListSelection {
+  std::int16_t First = 0;
+  std::int16_t Count = 0;
+  BYTE WalkStarting = 0;
+  std::int16_t Rows[1024] = {};
+};
+
+// A seat view of the vote-result seat plan.
+struct vrsviews {
+  std::int32_t ViewID = 0;
+  String Name;
+};
+
+// The engine's view of the main window, kept apart so the window keeps its
+// members under their own names.
+class MainWindowEngineHost : public EngineHost {
+public:
+  explicit MainWindowEngineHost(TMainForm& form) : form_(form) {}
+  BYTE ConferenceState() const override;
+  bool VoteWindowOpen() const override;
+  std::vector<int> SpeakerListSelection() const override;
+  std::vector<int> ReplyListSelection() const override;
+  void SetStatusPanelText(int panel, const String& text) override;
+  void RunEngineCall(const EngineCall& call) override;
+
+private:
+  TMainForm& form_;
+};
+
+class TMainForm : public TForm {
+public:
+  explicit TMainForm(TComponent* AOwner);
+  ~TMainForm() override;
+
+  // ---- Components of the description.
+  TScToolbar* MainScToolbar = nullptr;
+  TScToolbarButton* ScToolbarButton1 = nullptr;
+  TScToolbarButton* ScToolbarButton5 = nullptr;
+  TScToolbarButton* EditSeatingListButton = nullptr;
+  TScToolbarButton* EditDelegateListButton = nullptr;
+  TScToolbarButton* ShowConferenceControllerButton = nullptr;
+  TScToolbarButton* ShowRollCallButton = nullptr;
+  TScToolbarButton* ShowVoteControllerButton = nullptr;
+  TScToolbarButton* ShowUserInformationToolbarButton = nullptr;
+  TScToolbarButton* ShowCentralUnitSettingsToolbarButton = nullptr;
+  TScToolbarButton* ShowDelUnitSettToolbarButton = nullptr;
+  TScToolbarButton* ShowDelegateBattStatus = nullptr;
+  TPanel* AudioChannelStatusAreaPanel = nullptr;
+  TLabel* ChannelOneLabel = nullptr;
+  TLabel* ChannelTwoLabel = nullptr;
+  TLabel* ChannelThreeLabel = nullptr;
+  TImage* ChannelPlatformImage = nullptr;
+  TEdit* AudioChannelOneUserShow = nullptr;
+  TEdit* AudioChannelTwoUserShow = nullptr;
+  TEdit* AudioChannelThreeUserShow = nullptr;
+  TEdit* PlatformUserShow = nullptr;
+  TButton* FreeAudioChannel1Button = nullptr;
+  TButton* FreeAudioChannel2Button = nullptr;
+  TButton* FreeAudioChannel3Button = nullptr;
+  TButton* FreePlatformButton = nullptr;
+  TImage* ChannelOneSpeakerTimedOutImage = nullptr;
+  TImage* ChannelTwoSpeakerTimedOutImage = nullptr;
+  TImage* ChannelThreeSpeakerTimedOutImage = nullptr;
+  TImage* PlatformSpeakerTimedOutImage = nullptr;
+  TPanel* ConfSystManagPanel = nullptr;
+  TEcTable* SpeakerListTable = nullptr;
+  TEcTable* ReplyListTable = nullptr;
+  TLabel* SpeakerListTableCaption = nullptr;
+  TLabel* ReplyListTableCaption = nullptr;
+  TPanel* SpeakerListActionPanel = nullptr;
+  TPanel* ReplyListActionPanel = nullptr;
+  TSpeedButton* SpeakerListTalkButton = nullptr;
+  TSpeedButton* SpeakerListPlatformTalkButton = nullptr;
+  TSpeedButton* ReplyListTalkButton = nullptr;
+  TSpeedButton* ReplyListPlatformTalkButton = nullptr;
+  TStatusBar* ConferenceStatusBar = nullptr;
+  TMainMenu* MainMenu = nullptr;
+  TMenuItem* TestDelegateUnitsMenu = nullptr;
+  TMenuItem* CameraSettingsMenu = nullptr;
+  TMenuItem* PrinterSettingsMenu = nullptr;
+  TMenuItem* ExitMenu = nullptr;
+  TMenuItem* UserInformationMenu = nullptr;
+  TMenuItem* SoftwareStatusMenu = nullptr;
+  TMenuItem* CentralUnitSettingsMenu = nullptr;
+  TMenuItem* DelegateUnitSettingsMenu = nullptr;
+  TMenuItem* DelegateBattStatusMenu = nullptr;
+  TMenuItem* ControlConferenceMenu = nullptr;
+  TMenuItem* ControlRollCallMenu = nullptr;
+  TMenuItem* ControlVoteMenu = nullptr;
+  TPopupMenu* ShowWindowPopupMenu = nullptr;
+  TMediaPlayer* MediaPlayer = nullptr;
+  TPrintDialog* PrintDialog = nullptr;
+  TTimer* MainFormTimer = nullptr;
+  std::unique_ptr<TUtFileOperation> UtFileOperation;
+
+  // ---- State (in the order the other windows know it).
+  std::int32_t WaitTicks = 0;
+  TCustomForm* PopupWindow = nullptr;
+  bool SettingsWarningGiven = false;
+  std::atomic<bool> VoteWindowOpen{false};  // read by the engine
+  std::int32_t VoteCounter = 0;
+  BYTE CentralUnitStatus = 1;
+  BYTE ShutDownMode = 2;
+  DWORD SoundDeviceCount = 0;
+  bool WarningSoundIdle = true;
+  DWORD PrinterCount = 0;
+  BYTE DisplayFormShown = 0;
+  BYTE StatusFormShown = 0, CentralUnitFormShown = 0, DelegateUnitFormShown = 0,
+       BattStatFormShown = 0;
+  bool Closing = false;
+  bool ShowReplyList = false;
+  bool RestoreCentralUnitAtQuit = true;
+  bool DelegateUnitPowerOffEnabled = true;
+  bool NonVotingVotersAreAbsent = false;
+  bool EmphasizeManualVoteResult = true;
+  std::int32_t VoteResultDisplayDelayTime = 2;
+  std::atomic<bool> TallyRefreshDue{false};  // cleared by the engine
+  TListSelection SpeakerListSelection;
+  std::int32_t ActiveSpeakerRow = 0;
+  TListSelection ReplyListSelection;
+  std::int32_t ActiveReplyRow = 0;
+  BYTE ReplyListRangeOp = 0, SpeakerListRangeOp = 0;
+  // The lists' rows: the engine builds each list whole and posts it; the
+  // refresh keeps it in the buffer not shown and flips the shown index.
+  DisplayRows SpeakerRows[2], ReplyRows[2];
+  std::vector<showdelegateintable> VoteRows[2];
+  std::int16_t SpeakerRowsShown = 0, ReplyRowsShown = 0, VoteRowsShown = 0;
+  String ReportHeader;
+  bool ShowNamesAtFreeArrival = true;
+  bool OnlyShowMainDisplayDuringVote = false;
+  bool ShowMatterOrder = false;
+  std::vector<DWORD> BadReadingVoters;
+  String AppDir;
+  TStringList* DatabaseList = nullptr;  // the database folders' list
+  std::int32_t SelectedDatabaseIndex = 0;
+  String DatabasePath;
+  BYTE FeeMethod = 0;
+  TPrinter* Printer = nullptr;
+  String DatabaseRoot;
+  String OperatorPassword;
+  bool PasswordSet = false;
+  bool OnePasswordIsEnough = true;
+  bool ProtectDelegateSettings = true, ProtectCentralSettings = true,
+       ProtectConnectIDRollCall = true, ProtectDelegateDatabase = true,
+       ProtectSeatingTable = true, ProtectDatabaseManager = true;
+  std::int32_t SelectedViewID = 0;
+  std::vector<vrsviews> ViewList;
+  char DefaultViewName[64] = {};
+  std::atomic<BYTE> ConferenceState{0};  // read by the engine
+
+  // ---- Form events.
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormActivate(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void FormDestroy(TObject* Sender);
+  void MainFormTimerTimer(TObject* Sender);
+  void MediaPlayerNotify(TObject* Sender);
+  void ExitMenuClick(TObject* Sender);
+  void ScToolbarButton1Click(TObject* Sender);
+
+  void EnableCentralUnitControls();
+  void DisableCentralUnitControls();
+  void UpdateTestDelegateUnitsMenu();
+  // The central-unit session: take control, check the firmware, read the
+  // settings; a failure's message is shown here. Returns the status.
+  BYTE StartCentralUnitSession();
+  // Writes back what the session read (when so set) and releases control.
+  void EndCentralUnitSession();
+  // Every delegate unit off (0x26); whether it was acknowledged.
+  bool SwitchOffDelegateUnits();
+  // The end of the desktop session: the normal shutdown without a question;
+  // where ShutDownMode would ask, the delegate units stay on.
+  void EndSession();
+  // The reply list's visibility and the list area's layout.
+  void ConfSystManagPanelResize(TObject* Sender);
+
+  static String FormatSeconds(int seconds);
+  static String FormatMinutesSeconds(int seconds);
+  static int ParseTimeText(const String& text);
+
+  // ---- Calls the engine posts (run in the main thread, in posting order).
+  void SpeakerListAdded(int count, const DisplayRows& rows);
+  void SpeakerListReduced(int count, const DisplayRows& rows);
+  void ReplyListAdded(int count, const DisplayRows& rows);
+  void ReplyListReduced(int count, const DisplayRows& rows);
+  void ShowVoteTally();
+  void ShowVoteTimeLeft();
+  void VoteRoundEnded();
+  void ChannelSpeakerChanged(int channel, int unit);
+  void ShowChannelSpeaker(int index, DWORD unit);
+  void ShowSpeakerTimedOut(int channel);
+  void EnableSpeakerTalkButtons();
+  void EnableReplyTalkButtons();
+  void BatteryRowChanged(int row, int rowCount);
+  void UnitReportReceived(int unit, int level);
+  void BadVoteReadingAdded(int voter, int count);
+  void RefreshBadReadings();
+  void ShowBadReadingCount(int count);
+  void FinalRoundStarted();
+  void VoteEnableProgress(int enabled);
+  void SoundSpeakingTimeWarning();
+  void CameraNotify(int kind, int data, const SynchData& notification);
+  void SynchTimerTick();
+  // Runs one engine post by its code.
+  void RunEngineCall(const EngineCall& call);
+
+  // The application's message hook.
+  void ApplicationMessage(TMessage& Msg, bool& Handled);
+
+  MainWindowEngineHost& EngineSide() { return engineHost_; }
+  CentralUnitSession* Session() const { return session_.get(); }
+  TDatabaseFolders& Folders() { return folders_; }
+  // Which port's failure has been reported to the operator (0: none).
+  int PortFailureShownFor() const { return portFailureShownFor_; }
+
+private:
+  void SetStatusPanel(int panel, const String& text);
+  void CreateListTables();
+  void EmptyListTables();
+  void RefreshList(bool replyList, int count, const DisplayRows& rows, bool reduced);
+
+  MainWindowEngineHost engineHost_{*this};
+  std::unique_ptr<CentralUnitSession> session_;
+  TDatabaseFolders folders_;
+  int portFailureShownFor_ = 0;
+  bool endingSession_ = false;
+  bool testTickToggle_ = false;
+};
+
+extern TMainForm* MainForm;
+// The list tables' visibility, where the table grid is known.
+void SetListTableVisible(TEcTable* table, bool visible);
+// The program's folder (its table templates); empty: the executable's.
+extern String MainAppDir;
+
+// The seat snapshot the engine, the windows and the camera control read.
+SeatInfoStore& SeatInfo();
+
+// The central unit's port in use and whether it cannot be opened; shared
+// with the settings dialog.
+extern std::atomic<bool> CentralUnitPortFailed;
+extern int CentralUnitPortNumber;
+
+// Every character of \/:*?<>| becomes "_".
+void SanitizeFileName(String& name);
+
+// ---- How the main window reaches the windows other units build.
+// The vote-result seat plan on the primary display while one is loaded: the
+// seat of each present voter, by the voter's place in the present voters
+// (null where the plan has none), with the seat's symbols 0 presence, 1 Yes,
+// 2 No, 3 Abstain (255: the three vote symbols).
+class VoteSeatPlan {
+public:
+  virtual ~VoteSeatPlan() = default;
+  virtual std::size_t SeatCount() const = 0;
+  virtual bool HasSeat(std::size_t voter) const = 0;
+  virtual void SetOn(std::size_t voter, int symbol, bool on) = 0;
+  virtual void SetBlink(std::size_t voter, int symbol, bool on) = 0;
+};
+// Null while no seat plan is loaded.
+extern VoteSeatPlan* LoadedVoteSeatPlan;
+
+// The program's message box (MessageBoxForm): text, icon (5 stop, 4 question,
+// 2 information, 1 warning), button set (0 OK, 2 Ja/Nej), default button;
+// answers 1 OK, 6 Ja, 7 Nej. A test may answer in its place.
+using MainMessageBoxFunction =
+    std::function<int(const String& text, int icon, int buttons, int defaultButton)>;
+extern MainMessageBoxFunction MainMessageBox;
+int ShowMainMessage(const String& text, int icon, int buttons, int defaultButton);

@@ -1,0 +1,165 @@
+#include "console/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cameras/VISCA_cameracontrol.h"
+#include "cameras/camerasetng.h"
+#include "console/main.h"
+#include "console/splash.h"
+#include "database/DataModule1.h"
+#include "database/DataModule2.h"
+#include "engine/regstri.h"
+#include "engine/vclsynch.h"
+#include "platform/forms.h"
+#include "platform/strings.h"
+
+int OSKind = 0;
+WORD DetectedLanguage = 0;
+
+std::function<void(const String& text)> StartCheckMessage;
+
+namespace {
+void PlainMessage(const String& text) {
+  if (StartCheckMessage) {
+    StartCheckMessage(text);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
+  Application->MessageBox(text, Application->Title(), MB_OK);
+}
+
+// Start-up times for the benchmark, on standard error when asked for.
+bool ReportTimes() {
+  const char* v = std::getenv("VR_STARTUP_TIMES");
+  return v && *v == '1';
+}
+}  // namespace
+
+int OSKindOf(const OSVERSIONINFOA& v) {
+  if (v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) return 0;
+  if (v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion >= 4 && v.dwMajorVersion <= 6)
+    return static_cast<int>(v.dwMajorVersion) - 3;
+  return -1;
+}
+
+bool LanguageSupported(WORD languageId) {
+  const int p = languageId & 0x3FF;
+  return (p >= 0 && p <= 22) || (p >= 24 && p <= 31) || p == 33 || (p >= 35 && p <= 37) ||
+         p == 39 || p == 41 || p == 42 || p == 45 || p == 54 || p == 56;
+}
+
+bool RunStartChecks(TSingleInstanceLock& lock, const String& title) {
+  // 2.
+  OSVERSIONINFOA version;
+  GetVersionExA(version);
+  OSKind = OSKindOf(version);
+  if (OSKind < 0) {
+    PlainMessage("Invalid OS version, terminating!");
+    return false;
+  }
+  // 3.
+  if (!OpenSettingsRegistry()) {
+    PlainMessage("Registry error, terminating!");
+    return false;
+  }
+  // 4.
+  DetectedLanguage = static_cast<WORD>(GetUserDefaultLangID() & 0x3FF);
+  if (!LanguageSupported(DetectedLanguage))
+    PlainMessage(
+        "The detected language is not supported by this software, use Configure to select another "
+        "language");
+  // 5. One instance per user, by the title.
+  Application->SetTitle("");
+  if (!lock.Claim(title)) {
+    PlainMessage(LoadStr(1));
+    CloseSettingsRegistry();
+    return false;
+  }
+  // 6.
+  Application->SetTitle(title);
+  return true;
+}
+
+int RunProgram(int argc, char** argv) {
+  const DWORD started = GetTickCount();
+  if (!DisplayAvailable()) {
+    std::fprintf(stderr,
+                 "No display to show the program on; run it under a virtual display: "
+                 "xvfb-run -a bash scripts/run.sh\n");
+    return 1;
+  }
+  // 1. The call queue's lock exists from the start (a static object).
+  Application->Initialize(&argc, argv);
+  const String title = "Vorlan Control";
+  TSingleInstanceLock instance;
+  if (!RunStartChecks(instance, title)) return 0;
+
+  try {
+    // 7. The splash with its 19 parts, painted at once.
+    SplashForm = new TSplashForm(Application);
+    SplashForm->StartProgramScProgressBar->SetTotalParts(19);
+    SplashForm->StartProgramScProgressBar->SetPartsComplete(0);
+    SplashForm->Show();
+    SplashForm->Repaint();
+    Application->Tag = 1;
+
+    // 8. The windows and data modules in their order.
+    Application->CreateForm(MainForm);
+    if (ReportTimes())
+      std::fprintf(stderr, "session %d %lu\n", MainForm->CentralUnitStatus,
+                   static_cast<unsigned long>(GetTickCount() - started));
+
+    DM1 = new TDM1(Application);
+    DM1->Folders = &MainForm->Folders();
+    DM1->ShowError = [](const String& text) { ShowMainMessage(text, 5, 0, 0); };
+    DM1->ShowMessageBox = [](const String& text, int icon, int buttons, int def) {
+      return ShowMainMessage(text, icon, buttons, def);
+    };
+    DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
+    DM1->SplashStep = [] { AdvanceStartupProgress(); };
+    DM1->DataModuleCreate();
+
+    DM2 = new TDM2(Application);
+    DM2->DatabaseRoot = MainForm->DatabaseRoot;
+    DM2->AppDir = MainForm->AppDir;
+    DM2->DataModuleCreate();
+
+    CameraSettingForm = new TCameraSettingForm();
+    SeatInfo().Cameras = CameraSettingForm;
+    SeatInfo().AfterRebuild = [] {
+      if (MainForm) MainForm->UpdateTestDelegateUnitsMenu();
+    };
+    CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
+    if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
+
+    // The end of the desktop session closes the program as the operator would,
+    // without a question.
+    SetEndSessionHandler([] {
+      if (MainForm) MainForm->EndSession();
+    });
+
+    // 9.
+    if (ReportTimes()) {
+      MainForm->OnPaint = [started](TObject*) {
+        static bool once = false;
+        if (once) return;
+        once = true;
+        std::fprintf(stderr, "shown %lu\n", static_cast<unsigned long>(GetTickCount() - started));
+      };
+    }
+    Application->Run();
+  } catch (const Exception& e) {
+    Application->ShowException(e);
+  }
+  SetEndSessionHandler(nullptr);
+  // 10. The splash; the main window is freed by its closing, what remains goes now.
+  delete SplashForm;
+  SplashForm = nullptr;
+  delete MainForm;
+  delete CameraSettingForm;
+  delete DM2;
+  delete DM1;
+  CloseSettingsRegistry();
+  return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The program's start: the checks before any window, the windows and data
+// modules in their order, the message loop, and the end.
+#include <functional>
+
+#include "platform/session.h"
+#include "platform/system.h"
+
+// The plain message of the start checks (before the program's own message
+// box exists); a test may replace it.
+extern std::function<void(const String& text)> StartCheckMessage;
+
+// OS kind: 0 the 9x family, 1 NT 4, 2 NT 5, 3 NT 6; -1 when not supported.
+int OSKindOf(const OSVERSIONINFOA& version);
+// Whether the primary language (id AND 0x3FF) is one this program supports.
+bool LanguageSupported(WORD languageId);
+
+// The checks of the start, in order: system version, the settings key, the
+// language, the single instance. False when the program must end (its
+// message shown). On success the settings store is open and `lock` held.
+bool RunStartChecks(TSingleInstanceLock& lock, const String& title);
+
+extern int OSKind;
+extern WORD DetectedLanguage;
+
+// The whole program; returns the process's exit code.
+int RunProgram(int argc, char** argv);

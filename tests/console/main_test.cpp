@@ -1,0 +1,601 @@
+// The main window headless against the simulated central unit over a
+// pseudo-terminal: the start's frames, the failures of the start, closing
+// and the goodbye, the end of the desktop session, the saved geometry, the
+// warning sound, the calls the engine posts, and the time texts.
+#include "console/main.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+
+#include "console/program.h"
+#include "controls/ec/ectable.h"
+#include "engine/confcont.h"
+#include "engine/cusession.h"
+#include "engine/regstri.h"
+#include "platform/controls.h"
+#include "platform/strings.h"
+#include "sim/centralunit.h"
+#include "tests/platform/winharness.h"
+#include "tests/support/grab.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+EngineCall Call(EngineCallCode code, int a1 = 0, int a2 = 0, DisplayRows rows = nullptr) {
+  return EngineCall{code, a1, a2, std::move(rows)};
+}
+
+// The program's message box, answered from a queue (Nej or OK when empty).
+struct Messages {
+  std::vector<String> texts;
+  std::deque<int> answers;
+  int Show(const String& text, int, int buttons, int) {
+    texts.push_back(text);
+    if (!answers.empty()) {
+      int a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    return buttons == 2 ? 7 : 1;
+  }
+  bool Saw(int stringId) const {
+    return std::find(texts.begin(), texts.end(), LoadStr(stringId)) != texts.end();
+  }
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(unit.Start()) << unit.Error();
+    unit.SetFirmware(210, 130);
+    ASSERT_TRUE(OpenSettingsRegistry());
+    SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
+    MainAppDir = VR_PROGRAM_DIR;
+    MainMessageBox = [this](const String& t, int i, int b, int d) { return messages.Show(t, i, b, d); };
+    Application->SetTitle("Vorlan Control");
+  }
+  void TearDown() override {
+    if (form) Destroy();
+    MainMessageBox = nullptr;
+    MainAppDir.clear();
+    WaveOutDeviceCountHook = nullptr;
+    MessageBeepHook = nullptr;
+    CloseSettingsRegistry();
+  }
+
+  void Create() {
+    form = new TMainForm(nullptr);
+    form->AfterConstruction();
+  }
+  // Closes as the operator would; true when the window went.
+  bool CloseWindow() {
+    form->Close();
+    if (!testsupport::PumpUntil([] { return MainForm == nullptr; })) return false;
+    form = nullptr;
+    return true;
+  }
+  void Destroy() {
+    delete form;
+    form = nullptr;
+  }
+
+  // The command bytes (payloads) the unit received, in order.
+  std::vector<Bytes> Received() const {
+    std::vector<Bytes> out;
+    for (const sim::LoggedFrame& f : unit.Log())
+      if (f.direction == sim::LoggedFrame::ToUnit && f.valid) {
+        Bytes p{f.type};
+        p.insert(p.end(), f.data.begin(), f.data.end());
+        out.push_back(p);
+      }
+    return out;
+  }
+  // The goodbye: from the last "close every channel" (the engine's own stop
+  // sends one too), with the units' switch-off before it, to the end.
+  std::vector<Bytes> Goodbye() const {
+    const std::vector<Bytes> all = Received();
+    auto last = std::find(all.rbegin(), all.rend(), Bytes{0x01, 0x00, 0x01});
+    if (last == all.rend()) return {};
+    auto first = std::prev(last.base());
+    if (first != all.begin() && *std::prev(first) == Bytes{0x26}) --first;
+    return std::vector<Bytes>(first, all.end());
+  }
+
+  testsupport::ScopedUserFolders folders;
+  sim::SimulatedCentralUnit unit;
+  Messages messages;
+  TMainForm* form = nullptr;
+};
+
+// A control of the window by name (the styled toolbar's header is not
+// included beside the table grid's).
+TControl* Control(TMainForm& f, const char* name) {
+  return dynamic_cast<TControl*>(f.FindComponent(name));
+}
+
+bool CentralUnitControlsEnabled(TMainForm& f) {
+  return Control(f, "ShowConferenceControllerButton")->Enabled() && f.ControlConferenceMenu->Enabled() &&
+         f.SoftwareStatusMenu->Enabled() && Control(f, "ShowDelegateBattStatus")->Enabled();
+}
+
+TEST_F(MainWindow, StartTakesControlReadsTheUnitClearsItThenTheEnginePolls) {
+  Create();
+  EXPECT_EQ(form->CentralUnitStatus, 0);
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_TRUE(CentralUnitControlsEnabled(*form));
+  ASSERT_TRUE(unit.WaitForCommand(0x29, 2, std::chrono::milliseconds(5000)));
+
+  const std::vector<Bytes> frames = Received();
+  ASSERT_GE(frames.size(), 15u);
+  const std::vector<Bytes> expected = {{0x28, 0x01, 0x01}, {0x05}, {0x16}, {0x18}, {0x1C}, {0x4D},
+                                       {0x20}, {0x22}, {0x2B}, {0x2C}, {0x2D}, {0x32}, {0x4C},
+                                       {0x09}, {0x10, 0x00}};
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(frames[i], expected[i]) << "frame " << i;
+  // Then the engine: its polls (and the settings it pushes), no second start.
+  const std::vector<Bytes> engine(frames.begin() + expected.size(), frames.end());
+  EXPECT_GE(std::count_if(engine.begin(), engine.end(), [](const Bytes& b) { return b[0] == 0x29; }), 2);
+  EXPECT_EQ(std::count_if(engine.begin(), engine.end(), [](const Bytes& b) { return b[0] == 0x28; }), 0);
+}
+
+TEST_F(MainWindow, SettingsReachTheEngineAndTheWindow) {
+  using namespace regstri;
+  SettingsRegistry->WriteInteger(SpeakerListControl, 1);
+  SettingsRegistry->WriteInteger(ReplyFunction, 1);
+  SettingsRegistry->WriteInteger(ChairmanUnit, 4711);
+  SettingsRegistry->WriteInteger(ShutDownMode, 1);
+  Create();
+  EXPECT_TRUE(form->SpeakerListTalkButton->Enabled());
+  EXPECT_TRUE(form->SpeakerListPlatformTalkButton->Enabled());
+  EXPECT_FALSE(form->ReplyListTable->Visible());
+  EXPECT_FALSE(form->ReplyListActionPanel->Visible());
+  EXPECT_EQ(ConfController->GetChairmanUnit(), 4711u);
+  EXPECT_EQ(form->ShutDownMode, 1);
+  EXPECT_EQ(form->ConferenceStatusBar->Panels()->Items(2)->Text(), "Inga delegat(er) på talarlistan");
+  EXPECT_FALSE(form->ConferenceStatusBar->Panels()->Items(3)->Text().empty());
+  EXPECT_EQ(String(form->DefaultViewName), "Standard");
+}
+
+TEST_F(MainWindow, NoAnswerGivesNoContactAndDisabledControls) {
+  unit.InjectFault(0x28, sim::Fault::DropReply, -1);
+  Create();
+  EXPECT_EQ(form->CentralUnitStatus, 1);
+  EXPECT_TRUE(messages.Saw(120));
+  EXPECT_FALSE(CentralUnitControlsEnabled(*form));
+  EXPECT_FALSE(Control(*form, "ShowRollCallButton")->Enabled());
+  EXPECT_FALSE(ConfController->Running());
+  // Without a session there is no delegate-unit question and no goodbye.
+  unit.ClearLog();
+  messages.answers = {6};
+  ASSERT_TRUE(CloseWindow());
+  EXPECT_EQ(messages.texts.back(), LoadStr(156));
+  EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(MainWindow, TooOldFirmwareIsReportedAndStillSaysGoodbye) {
+  unit.SetFirmware(199, 130);
+  Create();
+  EXPECT_EQ(form->CentralUnitStatus, 2);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0], CentralUnitSession::ResultText(2));
+  EXPECT_NE(messages.texts[0].find("2.00"), String::npos);
+  EXPECT_FALSE(CentralUnitControlsEnabled(*form));
+  unit.ClearLog();
+  messages.answers = {6, 6};  // quit, switch the units off
+  ASSERT_TRUE(CloseWindow());
+  EXPECT_TRUE(messages.Saw(150));
+  EXPECT_EQ(Received(), (std::vector<Bytes>{{0x26}, {0x01, 0x00, 0x01}, {0x09}, {0x10, 0x00}, {0x28, 0x00}}));
+}
+
+TEST_F(MainWindow, AnUnusablePortIsReportedOncePerFailedSetting) {
+  SettingsRegistry->WriteString("ComPort1Device", "/nonexistent/tty");
+  Create();
+  EXPECT_TRUE(CentralUnitPortFailed);
+  EXPECT_EQ(form->CentralUnitStatus, 1);
+  EXPECT_TRUE(messages.Saw(120));
+  messages.texts.clear();
+  form->FormActivate(form);
+  form->FormActivate(form);
+  EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(155)});
+  // Another port that fails is reported again, once.
+  CentralUnitPortNumber = 2;
+  form->FormActivate(form);
+  form->FormActivate(form);
+  EXPECT_EQ(messages.texts.size(), 2u);
+  CentralUnitPortNumber = 1;
+}
+
+TEST_F(MainWindow, ClosingIsRefusedWhileAConferenceIsNotIdle) {
+  Create();
+  form->ConferenceState = 1;
+  form->Close();
+  EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(157)});
+  EXPECT_EQ(MainForm, form);
+  // Nej to the quit question keeps it open as well.
+  form->ConferenceState = 0;
+  messages.answers = {7};
+  form->Close();
+  EXPECT_EQ(messages.texts.back(), LoadStr(156));
+  EXPECT_EQ(MainForm, form);
+  EXPECT_TRUE(ConfController->Running());
+}
+
+// The goodbye for each ShutDownMode: the units off or left on, then every
+// channel closed, the requests cancelled, voting off, the settings read at
+// start written back and control released; then the 500 ms pause.
+TEST_F(MainWindow, GoodbyeFollowsTheShutDownMode) {
+  struct Row {
+    int mode;
+    std::deque<int> answers;  // quit, then the delegate-unit question
+    bool asked;
+    bool unitsOff;
+  };
+  const Row rows[] = {{0, {6}, false, true}, {1, {6}, false, false}, {2, {6, 6}, true, true},
+                      {2, {6, 7}, true, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "mode " << r.mode << " answers " << r.answers.size());
+    SettingsRegistry->WriteInteger(regstri::ShutDownMode, r.mode);
+    SettingsRegistry->WriteBool(regstri::RestoreCentralUnitAtQuit, false);
+    messages.texts.clear();
+    Create();
+    ASSERT_EQ(form->CentralUnitStatus, 0);
+    unit.ClearLog();
+    messages.answers = r.answers;
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(CloseWindow());
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(messages.Saw(150), r.asked);
+    std::vector<Bytes> expected;
+    if (r.unitsOff) expected.push_back({0x26});
+    for (Bytes b : {Bytes{0x01, 0x00, 0x01}, Bytes{0x09}, Bytes{0x10, 0x00}, Bytes{0x28, 0x00}})
+      expected.push_back(b);
+    EXPECT_EQ(Goodbye(), expected);
+    EXPECT_GE(took, std::chrono::milliseconds(500));
+    EXPECT_EQ(SettingsRegistry->ReadInteger(regstri::ShutDownMode), r.mode);
+    EXPECT_EQ(SerialLinkThread, nullptr);
+    EXPECT_EQ(ConfController, nullptr);
+    EXPECT_EQ(CallQueueThread, nullptr);
+  }
+}
+
+TEST_F(MainWindow, RestoreWritesBackWhatTheStartRead) {
+  unit.SetGroup(0x18, {50, 0, 100});
+  Create();
+  unit.ClearLog();
+  messages.answers = {6, 7};
+  ASSERT_TRUE(CloseWindow());
+  const std::vector<Bytes> frames = Goodbye();
+  ASSERT_GE(frames.size(), 5u);
+  EXPECT_EQ(frames[2], (Bytes{0x10, 0x00}));
+  EXPECT_EQ(frames[3][0], 0x17);  // the equaliser first
+  EXPECT_NE(std::find(frames.begin(), frames.end(), Bytes{0x19, 50}), frames.end());
+  EXPECT_EQ(frames.back(), (Bytes{0x28, 0x00}));
+}
+
+TEST_F(MainWindow, EndOfTheDesktopSessionShutsDownWithoutAQuestion) {
+  Create();
+  form->ConferenceState = 1;  // not even a running conference holds it
+  SetEndSessionHandler([] {
+    if (MainForm) MainForm->EndSession();
+  });
+  unit.ClearLog();
+  ::raise(SIGTERM);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return MainForm == nullptr; }));
+  form = nullptr;
+  SetEndSessionHandler(nullptr);
+  EXPECT_TRUE(messages.texts.empty());
+  // Asked by the setting (2): the delegate units stay on.
+  const std::vector<Bytes> frames = Goodbye();
+  ASSERT_GE(frames.size(), 4u);
+  EXPECT_EQ(frames[0], (Bytes{0x01, 0x00, 0x01}));
+  EXPECT_EQ(frames.back(), (Bytes{0x28, 0x00}));
+  EXPECT_EQ(std::count(frames.begin(), frames.end(), Bytes{0x26}), 0);
+  EXPECT_TRUE(SettingsRegistry->ValueExists(regstri::MainFormLeft));
+}
+
+TEST_F(MainWindow, GeometryAndToolWindowFlagsAreRestoredAndSaved) {
+  using namespace regstri;
+  SettingsRegistry->WriteInteger(MainFormLeft, 111);
+  SettingsRegistry->WriteInteger(MainFormTop, 77);
+  SettingsRegistry->WriteInteger(MainFormWidth, 640);
+  SettingsRegistry->WriteInteger(MainFormHeight, 500);
+  SettingsRegistry->WriteBool(StatusFormShown, true);
+  SettingsRegistry->WriteBool(DisplayFormShown, true);
+  Create();
+  EXPECT_EQ(form->Left(), 111);
+  EXPECT_EQ(form->Top(), 77);
+  EXPECT_EQ(form->Width(), 640);
+  EXPECT_EQ(form->Height(), 500);
+  EXPECT_EQ(form->StatusFormShown, 1);
+  EXPECT_EQ(form->BattStatFormShown, 0);
+  EXPECT_TRUE(form->UserInformationMenu->Checked());
+
+  form->SetBounds(20, 30, 700, 520);
+  form->StatusFormShown = 0;
+  form->BattStatFormShown = 1;
+  form->UserInformationMenu->SetChecked(false);
+  messages.answers = {6, 7};
+  ASSERT_TRUE(CloseWindow());
+  EXPECT_EQ(SettingsRegistry->ReadInteger(MainFormLeft), 20);
+  EXPECT_EQ(SettingsRegistry->ReadInteger(MainFormTop), 30);
+  EXPECT_EQ(SettingsRegistry->ReadInteger(MainFormWidth), 700);
+  EXPECT_EQ(SettingsRegistry->ReadInteger(MainFormHeight), 520);
+  EXPECT_FALSE(SettingsRegistry->ReadBool(StatusFormShown));
+  EXPECT_TRUE(SettingsRegistry->ReadBool(BattStatFormShown));
+  EXPECT_FALSE(SettingsRegistry->ReadBool(DisplayFormShown));
+}
+
+void WriteWave(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const std::uint32_t samples = 800;
+  out.write("RIFF", 4);
+  u32(36 + samples * 2);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(16000);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(samples * 2);
+  for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>((i % 16) * 1000));
+}
+
+TEST_F(MainWindow, WarningSoundPlaysThroughThePlayerOrBeeps) {
+  int beeps = 0;
+  MessageBeepHook = [&](UINT) { ++beeps; };
+  const std::string wave = (folders.data() / "warning.wav").string();
+  WriteWave(wave);
+  SettingsRegistry->WriteString(regstri::SpeakerTimeWarningSound, wave);
+  SettingsRegistry->WriteBool(regstri::UseSpeakerTimeWarning, true);
+
+  // No sound device: the beep.
+  WaveOutDeviceCountHook = [] { return 0u; };
+  Create();
+  EXPECT_EQ(form->SoundDeviceCount, 0u);
+  EXPECT_TRUE(ConfController->GetUseSpeakerTimeWarning());
+  form->RunEngineCall(Call(EngineCallCode::SoundSpeakingTimeWarning));
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(form->MediaPlayer->PlayCount(), 0u);
+  Destroy();
+
+  // A device: the player; a second warning while it plays is not started.
+  WaveOutDeviceCountHook = [] { return 1u; };
+  Create();
+  ASSERT_TRUE(form->MediaPlayer->IsOpen());
+  form->RunEngineCall(Call(EngineCallCode::SoundSpeakingTimeWarning));
+  form->RunEngineCall(Call(EngineCallCode::SoundSpeakingTimeWarning));
+  EXPECT_EQ(form->MediaPlayer->PlayCount(), 1u);
+  EXPECT_FALSE(form->WarningSoundIdle);
+  form->MediaPlayer->FinishPlaying();
+  EXPECT_TRUE(form->WarningSoundIdle);
+  form->RunEngineCall(Call(EngineCallCode::SoundSpeakingTimeWarning));
+  EXPECT_EQ(form->MediaPlayer->PlayCount(), 2u);
+  EXPECT_EQ(beeps, 1);
+  Destroy();
+
+  // A file that cannot be opened switches the warning off for the run.
+  SettingsRegistry->WriteString(regstri::SpeakerTimeWarningSound, wave + ".gone");
+  Create();
+  EXPECT_FALSE(ConfController->GetUseSpeakerTimeWarning());
+  EXPECT_TRUE(SettingsRegistry->ReadBool(regstri::UseSpeakerTimeWarning));
+}
+
+// A seat plan with fewer seats than there are present voters.
+class SmallPlan : public VoteSeatPlan {
+public:
+  std::size_t SeatCount() const override { return 1; }
+  bool HasSeat(std::size_t voter) const override { return voter == 0; }
+  void SetOn(std::size_t voter, int symbol, bool on) override { calls.push_back({voter, symbol, on}); }
+  void SetBlink(std::size_t voter, int symbol, bool on) override { calls.push_back({voter, symbol + 100, on}); }
+  struct Call {
+    std::size_t voter;
+    int symbol;
+    bool on;
+  };
+  std::vector<Call> calls;
+};
+
+TEST_F(MainWindow, PostedCallsOutsideTheirRangeAreIgnored) {
+  Create();
+  // Channels 1..4 only.
+  form->RunEngineCall(Call(EngineCallCode::ChannelSpeakerChanged, 0, 12));
+  form->RunEngineCall(Call(EngineCallCode::ChannelSpeakerChanged, 5, 12));
+  form->RunEngineCall(Call(EngineCallCode::ChannelSpeakerChanged, -1, 12));
+  for (TEdit* e : {form->AudioChannelOneUserShow, form->AudioChannelTwoUserShow,
+                   form->AudioChannelThreeUserShow, form->PlatformUserShow})
+    EXPECT_EQ(e->Tag, 0);
+  form->RunEngineCall(Call(EngineCallCode::ChannelSpeakerChanged, 4, 12));
+  EXPECT_EQ(form->PlatformUserShow->Tag, 12);
+  EXPECT_EQ(form->PlatformUserShow->Text(), "00000012");
+  EXPECT_TRUE(form->FreePlatformButton->Enabled());
+  form->RunEngineCall(Call(EngineCallCode::ShowSpeakerTimedOut, 4));
+  EXPECT_TRUE(form->PlatformSpeakerTimedOutImage->Visible());
+  form->RunEngineCall(Call(EngineCallCode::ChannelSpeakerChanged, 4, 0));
+  EXPECT_EQ(form->PlatformUserShow->Text(), "Ledig");
+  EXPECT_FALSE(form->PlatformSpeakerTimedOutImage->Visible());
+
+  // The tally touches the seat plan only while one is loaded, and only the
+  // seats it has.
+  std::vector<seatinfo> seats(3);
+  for (int i = 0; i < 3; ++i) {
+    seats[i].DelegateID = i + 1;
+    seats[i].DelegateUnitID = 100 + i;
+    seats[i].PresentAndVoting = true;
+    seats[i].VoteWeight = 1;
+    seats[i].SeatNumber = i + 1;
+  }
+  SeatInfo().Publish(seats);
+  ASSERT_EQ(SeatInfo().SeatInfo()->PresentVoters.size(), 3u);
+  SmallPlan plan;
+  form->SelectedViewID = 5;
+  form->RunEngineCall(Call(EngineCallCode::ShowVoteTally));
+  EXPECT_TRUE(plan.calls.empty());
+  LoadedVoteSeatPlan = &plan;
+  form->RunEngineCall(Call(EngineCallCode::ShowVoteTally));
+  LoadedVoteSeatPlan = nullptr;
+  ASSERT_FALSE(plan.calls.empty());
+  for (const SmallPlan::Call& c : plan.calls) EXPECT_EQ(c.voter, 0u);
+  SeatInfo().Publish({});
+}
+
+TEST_F(MainWindow, ListRefreshesShowThePostedRowsAndCount) {
+  Create();
+  auto rows = std::make_shared<std::vector<showdelegateintable>>(2);
+  CopyFixedText((*rows)[0].Name, sizeof(*rows)[0].Name, 95, "Anna");
+  form->RunEngineCall(EngineCall{EngineCallCode::SpeakerListAdded, 2, 0, rows});
+  EXPECT_EQ(form->ConferenceStatusBar->Panels()->Items(2)->Text(), "2 delegat(er) på talarlistan");
+  EXPECT_EQ(form->SpeakerListTable->GetRowLimit(), 3);
+  EXPECT_EQ(form->SpeakerRowsShown, 1);
+  EXPECT_EQ(String((*form->SpeakerRows[1])[0].Name), "Anna");
+  form->RunEngineCall(EngineCall{EngineCallCode::SpeakerListReduced, 0, 0,
+                                 std::make_shared<std::vector<showdelegateintable>>()});
+  EXPECT_EQ(form->ConferenceStatusBar->Panels()->Items(2)->Text(), "Inga delegat(er) på talarlistan");
+  EXPECT_EQ(form->SpeakerListTable->GetRowLimit(), 2);
+  EXPECT_EQ(form->SpeakerRowsShown, 0);
+}
+
+TEST_F(MainWindow, ShownWindowHasItsChannelsListsAndStatusBar) {
+  SettingsRegistry->WriteInteger(regstri::ReplyFunction, 0);
+  Create();
+  winharness::ShowAndWait(form);
+  auto rows = std::make_shared<std::vector<showdelegateintable>>(2);
+  CopyFixedText((*rows)[0].Name, sizeof(*rows)[0].Name, 95, "Anna Andersson");
+  CopyFixedText((*rows)[0].Organisation, sizeof(*rows)[0].Organisation, 31, "Norra");
+  CopyFixedText((*rows)[1].Name, sizeof(*rows)[1].Name, 95, "Bertil Berg");
+  form->RunEngineCall(Call(EngineCallCode::SpeakerListAdded, 2, 0, rows));
+  form->RunEngineCall(Call(EngineCallCode::ChannelSpeakerChanged, 1, 4711));
+  winharness::Pump();
+  const QImage image = winharness::Grab(form);
+  testsupport::SaveGrab(image, "main_window");
+  EXPECT_TRUE(form->ReplyListTable->Visible());
+  // The speaker table's first row shows its name in dark ink on the window colour.
+  const TPoint origin = form->SpeakerListTable->ClientToScreen(TPoint{0, 0});
+  const TPoint formOrigin = form->ClientToScreen(TPoint{0, 0});
+  const int x0 = origin.X - formOrigin.X + 32, y0 = origin.Y - formOrigin.Y + 21;
+  int dark = 0;
+  for (int y = y0; y < y0 + 18; ++y)
+    for (int x = x0; x < x0 + 120; ++x)
+      if (qGray(image.pixel(x, y)) < 100) ++dark;
+  EXPECT_GT(dark, 20);
+  EXPECT_EQ(form->AudioChannelOneUserShow->Text(), "00004711");
+}
+
+// ---------------------------------------------------------------- start checks
+
+TEST(ProgramStart, SecondInstanceIsRefusedAndACrashedRunDoesNotBlock) {
+  testsupport::ScopedUserFolders folders;
+  std::vector<String> shown;
+  StartCheckMessage = [&](const String& t) { shown.push_back(t); };
+  TSingleInstanceLock first, second;
+  ASSERT_TRUE(RunStartChecks(first, "Vorlan Control"));
+  EXPECT_FALSE(RunStartChecks(second, "Vorlan Control"));
+  EXPECT_EQ(shown, std::vector<String>{LoadStr(1)});
+  first.Release();
+  CloseSettingsRegistry();
+
+  // A run that dies holding the lock leaves nothing behind.
+  const pid_t child = fork();
+  if (child == 0) {
+    TSingleInstanceLock held;
+    _exit(held.Claim("Vorlan Control") ? 0 : 1);  // no release: a crash
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  shown.clear();
+  EXPECT_TRUE(RunStartChecks(second, "Vorlan Control"));
+  EXPECT_TRUE(shown.empty());
+  second.Release();
+  CloseSettingsRegistry();
+  StartCheckMessage = nullptr;
+}
+
+TEST(ProgramStart, VersionAndLanguageChecks) {
+  struct Row {
+    DWORD platform, major;
+    int kind;
+  };
+  for (const Row& r : {Row{1, 4, 0}, Row{2, 4, 1}, Row{2, 5, 2}, Row{2, 6, 3}, Row{2, 10, -1},
+                       Row{2, 3, -1}, Row{3, 6, -1}}) {
+    OSVERSIONINFOA v;
+    v.dwPlatformId = r.platform;
+    v.dwMajorVersion = r.major;
+    EXPECT_EQ(OSKindOf(v), r.kind) << r.platform << "/" << r.major;
+  }
+  for (WORD supported : {0, 22, 24, 29, 0x041D, 33, 45, 56}) EXPECT_TRUE(LanguageSupported(supported)) << supported;
+  for (WORD refused : {23, 32, 34, 38, 40, 57, 0x0417}) EXPECT_FALSE(LanguageSupported(refused)) << refused;
+
+  testsupport::ScopedUserFolders folders;
+  std::vector<String> shown;
+  StartCheckMessage = [&](const String& t) { shown.push_back(t); };
+  TSingleInstanceLock lock;
+  GetVersionHook = [](OSVERSIONINFOA& v) { v.dwMajorVersion = 10; };
+  EXPECT_FALSE(RunStartChecks(lock, "Vorlan Control"));
+  EXPECT_EQ(shown, std::vector<String>{"Invalid OS version, terminating!"});
+  GetVersionHook = nullptr;
+  shown.clear();
+  UserLanguageHook = [] { return WORD{23}; };
+  EXPECT_TRUE(RunStartChecks(lock, "Vorlan Control"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("language is not supported"), String::npos);
+  UserLanguageHook = nullptr;
+  lock.Release();
+  CloseSettingsRegistry();
+  StartCheckMessage = nullptr;
+}
+
+// ---------------------------------------------------------------- time texts
+
+TEST(TimeTexts, ParseTimeText) {
+  struct Row {
+    const char* text;
+    int seconds;
+  };
+  const Row rows[] = {{"45", 45},     {"1:05", 65},  {"01:00:00", 3600}, {"99:59:59", 359999},
+                      {"0", 0},       {"5:0", 300},  {"60", -1},         {"1:60", -1},
+                      {"60:00", -1},  {"123", -1},   {"1:2:3:4", -1},    {":5", -1},
+                      {"5:", -1},     {"", -1},      {"1::2", -1},       {"1a", -1},
+                      {" 1", -1},     {"100:00:00", -1}};
+  for (const Row& r : rows) EXPECT_EQ(TMainForm::ParseTimeText(r.text), r.seconds) << '"' << r.text << '"';
+}
+
+TEST(TimeTexts, FormatSecondsAndMinutes) {
+  struct Row {
+    int seconds;
+    const char* text;
+  };
+  for (const Row& r : {Row{0, "00:00:00"}, Row{3725, "01:02:05"}, Row{86399, "23:59:59"},
+                       Row{86400, "24:00:00"}, Row{360000, "100:00:00"}})
+    EXPECT_EQ(TMainForm::FormatSeconds(r.seconds), r.text);
+  EXPECT_EQ(TMainForm::FormatMinutesSeconds(125), "2 min 5 sek");
+  EXPECT_EQ(TMainForm::FormatMinutesSeconds(59), "0 min 59 sek");
+}
+
+TEST(TimeTexts, SanitizeFileName) {
+  struct Row {
+    const char* in;
+    const char* out;
+  };
+  for (const Row& r : {Row{"Budget 2027", "Budget 2027"}, Row{"a\\b/c:d*e?f<g>h|i", "a_b_c_d_e_f_g_h_i"},
+                       Row{"Årsmöte: val", "Årsmöte_ val"}, Row{"", ""}}) {
+    String s = r.in;
+    SanitizeFileName(s);
+    EXPECT_EQ(s, r.out);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The data text, data edit and navigator over a table, driven as the
+// operator would.
+#include "platform/dbctrls.h"
+
+#include <QApplication>
+
+#include "tests/platform/dbfixture.h"
+
+using namespace winharness;
+
+namespace {
+
+class DbCtrls : public dbfixture::DataFormTest {};
+
+
+TEST_F(DbCtrls, TextAndEditFollowTheRowAndTheTypedTextReachesEveryPost) {
+  auto* text = Place<TDBText>(form, form, 10, 10, 150, 20);
+  text->SetDataSource(source);
+  text->SetDataField("Matter");
+  auto* edit = Place<TDBEdit>(form, form, 10, 40, 150, 24);
+  edit->SetDataSource(source);
+  edit->SetDataField("Matter");
+  auto* other = Place<TEdit>(form, form, 10, 80, 150, 24);
+  ShowAndWait(form);
+
+  EXPECT_EQ(text->Caption(), "Opening");
+  EXPECT_EQ(edit->Text(), "Opening");
+  EXPECT_EQ(edit->MaxLength(), 40);
+  table->Next();
+  EXPECT_EQ(text->Caption(), "Minutes");
+  EXPECT_EQ(edit->Text(), "Minutes");
+  table->Edit();
+  table->FieldByName("Matter")->SetAsString("Minutes of May");
+  EXPECT_EQ(text->Caption(), "Minutes of May");
+  EXPECT_EQ(edit->Text(), "Minutes of May");
+  table->Cancel();
+  EXPECT_EQ(edit->Text(), "Minutes");
+
+  // Typing starts the edit; the program posts without the edit losing focus.
+  edit->SetFocus();
+  Key(edit, Qt::Key_End);
+  QTest::keyClicks(edit->Widget(), " 2025");
+  EXPECT_EQ(table->State(), dsEdit);
+  EXPECT_EQ(text->Caption(), "Minutes 2025");
+  table->Post();
+  EXPECT_EQ(Stored()[1], "Minutes 2025");
+
+  // Esc gives back the field's value; Cancel the row's.
+  Key(edit, Qt::Key_End);
+  QTest::keyClicks(edit->Widget(), "!");
+  Key(edit, Qt::Key_Escape);
+  EXPECT_EQ(edit->Text(), "Minutes 2025");
+  table->Cancel();
+  other->SetFocus();
+  EXPECT_EQ(Stored()[1], "Minutes 2025");
+  Save(Grab(form), "dbedit.png");
+  EXPECT_TRUE(exceptions.empty());
+}
+
+TEST_F(DbCtrls, ANumberHalfTypedWaitsAndAWrongOneIsRefusedOnLeaving) {
+  auto* edit = Place<TDBEdit>(form, form, 10, 40, 150, 24);
+  edit->SetDataSource(source);
+  edit->SetDataField("MatterOrderNumber");
+  auto* other = Place<TEdit>(form, form, 10, 80, 150, 24);
+  ShowAndWait(form);
+  edit->SetFocus();
+  edit->SelectAll();
+  QTest::keyClicks(edit->Widget(), "-");  // not a number yet
+  QTest::keyClicks(edit->Widget(), "7");
+  EXPECT_EQ(table->FieldByName("MatterOrderNumber")->AsInteger(), -7);
+  QTest::keyClicks(edit->Widget(), "x");
+  other->SetFocus();
+  Pump();
+  EXPECT_FALSE(exceptions.empty());  // the conversion error reached the operator
+  EXPECT_TRUE(edit->Focused());
+  table->Post();
+  EXPECT_EQ(Stored("MatterOrderNumber")[0], "-7");
+}
+
+TEST_F(DbCtrls, TypingIsRefusedWhereTheFieldCannotChange) {
+  table->FieldByName("MatterID")->ReadOnly = true;
+  auto* edit = Place<TDBEdit>(form, form, 10, 40, 150, 24);
+  edit->SetDataSource(source);
+  edit->SetDataField("MatterID");
+  auto* off = Place<TDBEdit>(form, form, 10, 80, 150, 24);
+  off->SetDataSource(source);
+  off->SetDataField("Matter");
+  ShowAndWait(form);
+  struct Case {
+    TDBEdit* e;
+    bool autoEdit;
+  } cases[] = {{edit, true}, {off, false}};
+  for (auto& c : cases) {
+    source->AutoEdit = c.autoEdit;
+    String before = c.e->Text();
+    c.e->SetFocus();
+    QTest::keyClicks(c.e->Widget(), "9");
+    EXPECT_EQ(c.e->Text(), before);
+    EXPECT_EQ(table->State(), dsBrowse);
+  }
+  // A closed data set leaves the edits empty.
+  table->Close();
+  EXPECT_EQ(off->Text(), "");
+  EXPECT_EQ(off->Field(), nullptr);
+  table->Open();
+  EXPECT_EQ(off->Text(), "Opening");
+}
+
+TEST_F(DbCtrls, NavigatorButtonsFollowTheStateAndMoveTheRow) {
+  auto* nav = Place<TDBNavigator>(form, form, 10, 10, 250, 25);
+  nav->SetDataSource(source);
+  std::vector<TNavigateBtn> clicked;
+  nav->OnNavClick = [&](TObject*, TNavigateBtn b) { clicked.push_back(b); };
+  ShowAndWait(form);
+
+  auto enabled = [&] {
+    String s;
+    for (int b = nbFirst; b <= nbRefresh; ++b) s += nav->ButtonEnabled(static_cast<TNavigateBtn>(b)) ? "1" : "0";
+    return s;
+  };
+  //                        F P N L I D E P C R
+  EXPECT_EQ(enabled(), "0011111001");
+  table->Last();
+  EXPECT_EQ(enabled(), "1100111001");
+  table->Edit();
+  EXPECT_EQ(enabled(), "0000110110");
+  table->Cancel();
+
+  // A click on a button moves the data set and reports the button.
+  table->First();
+  TRect r = nav->ButtonRect(nbNext);
+  auto [w, p] = Target(nav, Point((r.Left + r.Right) / 2, r.Top + 10));
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p);
+  EXPECT_EQ(table->RecNo(), 2);
+  ASSERT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(clicked[0], nbNext);
+  // A disabled button does nothing.
+  table->First();
+  nav->BtnClick(nbPrior);
+  EXPECT_EQ(clicked.size(), 1u);
+
+  // Delete asks first; no keeps the row.
+  bool answer = false;
+  nav->OnConfirmDelete = [&] { return answer; };
+  nav->BtnClick(nbDelete);
+  EXPECT_EQ(table->RecordCount(), 4);
+  answer = true;
+  nav->BtnClick(nbDelete);
+  EXPECT_EQ(Stored(), (std::vector<String>{"Minutes", "Budget", "Closing"}));
+
+  table->First();
+  nav->SetVisibleButtons(TNavButtonSet{nbFirst, nbPrior, nbNext, nbLast});
+  EXPECT_EQ(nav->ButtonRect(nbPost).Right, 0);
+  EXPECT_EQ(nav->ButtonRect(nbLast).Right, 250);
+  QImage img = Grab(nav);
+  Save(img, "dbnavigator.png");
+  // At the first row the first button's glyph is grey, the next button's black.
+  TRect first = nav->ButtonRect(nbFirst), next = nav->ButtonRect(nbNext);
+  int cy = 12;
+  EXPECT_EQ(PixelAt(img, (first.Left + first.Right) / 2 - 3, cy), clGray);
+  EXPECT_EQ(PixelAt(img, (next.Left + next.Right) / 2, cy), clBlack);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// A form over an agenda-like table, for the data-aware control tests.
+#include <cstdlib>
+
+#include "platform/db.h"
+#include "tests/platform/winharness.h"
+#include "tests/support/testsupport.h"
+
+namespace dbfixture {
+
+class DataFormTest : public winharness::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    CreateTableFile(dir.str() + "/Agenda.DB", {"Agenda",
+                                               {{"MatterID", ftAutoInc},
+                                                {"MatterOrderNumber", ftInteger},
+                                                {"Matter", ftString, 40}},
+                                               {}});
+    table = new TTable(form);
+    table->DatabaseName = dir.str();
+    table->TableName = "Agenda.DB";
+    table->Open();
+    for (auto [n, m] : {std::pair{1, "Opening"}, {2, "Minutes"}, {3, "Budget"}, {4, "Closing"}}) {
+      table->Append();
+      table->FieldByName("MatterOrderNumber")->SetAsInteger(n);
+      table->FieldByName("Matter")->SetAsString(m);
+      table->Post();
+    }
+    table->First();
+    source = new TDataSource(form);
+    source->SetDataSet(table);
+  }
+
+  // What is stored, read through a table of its own.
+  std::vector<String> Stored(const String& field = "Matter") {
+    TComponent other;
+    auto* t = new TTable(&other);
+    t->DatabaseName = dir.str();
+    t->TableName = "Agenda.DB";
+    t->Open();
+    std::vector<String> out;
+    for (t->First(); !t->Eof(); t->Next()) out.push_back(t->FieldByName(field)->AsString());
+    return out;
+  }
+
+  static void Save(const QImage& img, const char* name) {
+    if (const char* out = std::getenv("VR_GRAB_DIR")) img.save(QString(out) + "/" + name);
+  }
+
+  testsupport::TempDir dir;
+  TTable* table = nullptr;
+  TDataSource* source = nullptr;
+};
+
+}  // namespace dbfixture

@@ -1,0 +1,181 @@
+// The data grid over a table: columns, the current row both ways, editing
+// in place, insert and delete, driven with synthetic keys and mouse.
+#include "platform/dbgrids.h"
+
+#include <QApplication>
+
+#include "tests/platform/dbfixture.h"
+
+using namespace winharness;
+
+namespace {
+
+class DbGrid : public dbfixture::DataFormTest {
+protected:
+  void SetUp() override {
+    DataFormTest::SetUp();
+    form->SetBounds(10, 10, 420, 260);
+    table->FieldByName("MatterID")->Visible = false;
+    grid = Place<TDBGrid>(form, form, 8, 8, 400, 200);
+    grid->SetDataSource(source);
+    ShowAndWait(form);
+    grid->SetFocus();
+    Pump();
+  }
+  // Clicks the middle of a cell (row 1 is the first line shown).
+  void ClickCell(int column, int row, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    TRect r = grid->CellRect(column, row);
+    auto [w, p] = Target(grid, Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    QTest::mouseClick(w, Qt::LeftButton, m, p);
+  }
+  // Keys go where the focus is: the grid, or its cell editor.
+  static void Press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), k, m);
+  }
+  // One character at a time, as the first one may open the cell's editor.
+  static void Type(const char* s) {
+    for (; *s; ++s) QTest::keyClicks(QApplication::focusWidget(), QString(QChar(*s)));
+  }
+  TDBGrid* grid = nullptr;
+};
+
+TEST_F(DbGrid, ColumnsComeFromTheVisibleFieldsAndKeepTheirTitlesAndWidths) {
+  ASSERT_EQ(grid->ColumnCount(), 2);
+  EXPECT_EQ(grid->Columns(0)->FieldName(), "MatterOrderNumber");
+  EXPECT_EQ(grid->Columns(1)->Title(), "Matter");
+  grid->Columns(0)->SetTitle("Ordning");
+  grid->Columns(0)->SetWidth(60);
+  grid->Columns(1)->SetWidth(200);
+  EXPECT_EQ(grid->CellRect(1, 0).Left, grid->CellRect(0, 0).Right + 1);
+  table->Close();
+  EXPECT_EQ(grid->ColumnCount(), 0);
+  table->Open();
+  ASSERT_EQ(grid->ColumnCount(), 3);  // the fields are made again, all visible
+  EXPECT_EQ(grid->Columns(1)->Title(), "Ordning");
+  EXPECT_EQ(grid->Columns(1)->Width(), 60);
+  EXPECT_EQ(grid->Columns(2)->Width(), 200);
+}
+
+TEST_F(DbGrid, TheCurrentRowFollowsTheDataSetAndTheMouse) {
+  int colEnters = 0, dbl = 0, scrolls = 0;
+  grid->OnColEnter = [&](TObject*) { ++colEnters; };
+  grid->OnDblClick = [&](TObject*) { ++dbl; };
+  table->AfterScroll = [&](TDataSet*) { ++scrolls; };
+  table->Next();
+  table->Next();
+  QImage img = Grab(grid);
+  Save(img, "dbgrid.png");
+  // The selected cell of the current (third) row is highlighted, the first row's is not.
+  TRect cur = grid->CellRect(0, 3), first = grid->CellRect(0, 1);
+  EXPECT_EQ(PixelAt(img, cur.Right - 3, cur.Top + 2), ColorToRGB(clHighlight));
+  EXPECT_EQ(PixelAt(img, first.Right - 3, first.Top + 2), ColorToRGB(clWindow));
+  // The indicator marks the third line.
+  int cy = (cur.Top + cur.Bottom) / 2;
+  EXPECT_EQ(PixelAt(img, 4, cy), clBlack);
+  EXPECT_NE(PixelAt(img, 4, (first.Top + first.Bottom) / 2), clBlack);
+
+  scrolls = 0;
+  ClickCell(1, 4);
+  EXPECT_EQ(table->RecNo(), 4);
+  EXPECT_EQ(table->FieldByName("Matter")->AsString(), "Closing");
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  EXPECT_EQ(grid->SelectedField()->FieldName(), "Matter");
+  EXPECT_EQ(colEnters, 1);
+  EXPECT_EQ(scrolls, 1);
+  Press(Qt::Key_Up);
+  EXPECT_EQ(table->RecNo(), 3);
+  Press(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(table->RecNo(), 1);
+  Press(Qt::Key_Left);
+  EXPECT_EQ(colEnters, 2);
+  EXPECT_EQ(grid->SelectedIndex(), 0);
+
+  TRect r = grid->CellRect(1, 2);
+  auto [w, p] = Target(grid, Point(r.Left + 5, r.Top + 5));
+  QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, p);
+  EXPECT_EQ(dbl, 1);
+  EXPECT_EQ(table->RecNo(), 2);
+  EXPECT_TRUE(exceptions.empty());
+}
+
+TEST_F(DbGrid, EnterPostsAfterTheKeyHandlerSawTheTypedText) {
+  String seen;
+  TDataSetState stateSeen = dsInactive;
+  grid->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_RETURN) {
+      seen = table->FieldByName("Matter")->AsString();
+      stateSeen = table->State();
+    }
+  };
+  ClickCell(1, 2);
+  Type("Protocol");  // the first character opens the editor in place of the text
+  EXPECT_TRUE(grid->EditorMode());
+  EXPECT_EQ(grid->EditorText(), "Protocol");
+  EXPECT_EQ(table->State(), dsEdit);
+  Press(Qt::Key_Return);
+  EXPECT_EQ(seen, "Protocol");
+  EXPECT_EQ(stateSeen, dsEdit);
+  EXPECT_EQ(table->State(), dsBrowse);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_EQ(Stored(), (std::vector<String>{"Opening", "Protocol", "Budget", "Closing"}));
+  EXPECT_TRUE(grid->Focused());
+}
+
+TEST_F(DbGrid, LeavingTheRowPostsAndEscGivesItBack) {
+  ClickCell(1, 1);
+  Press(Qt::Key_F2);
+  Press(Qt::Key_End);
+  Type(" day");
+  Press(Qt::Key_Down);
+  EXPECT_EQ(table->State(), dsBrowse);
+  EXPECT_EQ(table->RecNo(), 2);
+  EXPECT_EQ(Stored()[0], "Opening day");
+
+  Type("Gone");
+  Press(Qt::Key_Escape);
+  EXPECT_EQ(table->State(), dsBrowse);
+  EXPECT_EQ(table->FieldByName("Matter")->AsString(), "Minutes");
+  EXPECT_EQ(Stored()[1], "Minutes");
+
+  // A row edited from elsewhere is posted by a click on another row.
+  table->Edit();
+  table->FieldByName("Matter")->SetAsString("Minutes 2");
+  ClickCell(1, 3);
+  EXPECT_EQ(Stored()[1], "Minutes 2");
+  EXPECT_EQ(table->RecNo(), 3);
+}
+
+TEST_F(DbGrid, InsertAppendAndDeleteRows) {
+  ClickCell(1, 2);
+  Press(Qt::Key_Insert);
+  ASSERT_EQ(table->State(), dsInsert);
+  Type("New");
+  Press(Qt::Key_Return);
+  EXPECT_EQ(Stored(), (std::vector<String>{"Opening", "Minutes", "Budget", "Closing", "New"}));
+
+  // A new row left untouched is dropped.
+  Press(Qt::Key_Insert);
+  Press(Qt::Key_Up);
+  EXPECT_EQ(table->State(), dsBrowse);
+  EXPECT_EQ(table->RecordCount(), 5);
+
+  // Down on the last line appends; the new line is drawn below the rows.
+  Press(Qt::Key_End, Qt::ControlModifier);
+  Press(Qt::Key_Down);
+  ASSERT_EQ(table->State(), dsInsert);
+  Type("Last");
+  EXPECT_EQ(grid->CellRect(1, 6).Top, grid->CellRect(1, 5).Bottom + 1);
+  Save(Grab(grid), "dbgrid_insert.png");
+  Press(Qt::Key_Up);
+  EXPECT_EQ(table->RecordCount(), 6);
+  EXPECT_EQ(Stored().back(), "Last");
+
+  // Ctrl+Delete deletes the current row.
+  Press(Qt::Key_Home, Qt::ControlModifier);
+  Press(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(table->RecordCount(), 5);
+  EXPECT_EQ(Stored().front(), "Minutes");
+  EXPECT_TRUE(exceptions.empty());
+}
+
+}  // namespace
