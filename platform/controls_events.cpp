@@ -11,6 +11,7 @@
 #include "platform/controls_internal.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
+#include "platform/mouseclick.h"
 
 // Messages of windowed controls, and the translation of Qt's events (mouse,
 // keys, focus, posted messages) into them.
@@ -545,6 +546,7 @@ bool TWinControl::HostEvent(QEvent* e) {
       return true;
     }
     case QEvent::FocusIn: {
+      FocusByMouseScope byMouse(static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason);
       QWidget* prev = g_lastFocus.data();
       g_lastFocus = w;
       CancelCaptureModeFor(this);
@@ -558,6 +560,7 @@ bool TWinControl::HostEvent(QEvent* e) {
       // A window that took the focus back while it was being moved here
       // loses it without ever having had it: no kill-focus then.
       if (g_lastFocus != w) return host_->BaseEvent(e);
+      FocusByMouseScope byMouse(static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason);
       QWidget* next = QApplication::focusWidget();
       TWidgetHostBase* nh = next ? HostOf(next) : nullptr;
       // A drag or other mouse mode ends before the focus leaves.

@@ -1568,6 +1568,9 @@ void TCustomComboBox::FillWidget() {
   auto* c = static_cast<QComboBox*>(Widget());
   filling_ = true;
   c->setEditable(style_ == csDropDown || style_ == csSimple);
+  // The edit part completes nothing by itself: the controls that want
+  // completion do it their own way.
+  if (c->isEditable() && c->completer()) c->setCompleter(nullptr);
   if (QLineEdit* edit = c->lineEdit(); edit && !edit->property("vrComboFilter").toBool()) {
     edit->installEventFilter(new ComboEditFilter(this, edit));
     edit->setProperty("vrComboFilter", true);

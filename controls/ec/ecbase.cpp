@@ -213,34 +213,42 @@ void TEcxCustomControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) 
   link_.ControlMoved();
 }
 
-void TEcxCustomControl::Dispatch(TMessage& Message) {
-  if (link_.Dispatch(Message)) return;
-  switch (Message.Msg) {
+bool EcFocusAndWheelMessage(TWinControl* Control, TMessage& M, const TNotifyEvent& AfterEnter,
+                            const TNotifyEvent& AfterExit, const std::function<void(TMessage&)>& Inherited,
+                            const std::function<void(TShiftState, WORD, WORD, WORD)>& Wheel, bool WheelFirst) {
+  switch (M.Msg) {
     case WM_SETFOCUS:
-      TCustomControl::Dispatch(Message);
-      if (HandleAllocated()) PostMessage(Handle(), om_AfterEnter, 0, 0);
-      return;
     case WM_KILLFOCUS:
-      TCustomControl::Dispatch(Message);
-      if (HandleAllocated()) PostMessage(Handle(), om_AfterExit, 0, 0);
-      return;
+      Inherited(M);
+      if (Control->HandleAllocated())
+        PostMessage(Control->Handle(), M.Msg == WM_SETFOCUS ? om_AfterEnter : om_AfterExit, 0, 0);
+      return true;
     case om_AfterEnter:
-      if (AfterEnter) AfterEnter(this);
-      return;
+      if (AfterEnter) AfterEnter(Control);
+      return true;
     case om_AfterExit:
-      if (AfterExit) AfterExit(this);
-      return;
+      if (AfterExit) AfterExit(Control);
+      return true;
     case WM_MOUSEWHEEL: {
-      const auto w = static_cast<std::uint32_t>(Message.WParam);
-      const auto l = static_cast<std::uint32_t>(Message.LParam);
-      DoOnMouseWheel(KeysToShiftState(static_cast<WORD>(w & 0xFFFF)), static_cast<WORD>(w >> 16),
-                     static_cast<WORD>(l & 0xFFFF), static_cast<WORD>(l >> 16));
-      TCustomControl::Dispatch(Message);
-      return;
+      const auto w = static_cast<std::uint32_t>(M.WParam);
+      const auto l = static_cast<std::uint32_t>(M.LParam);
+      if (!WheelFirst) Inherited(M);
+      Wheel(KeysToShiftState(static_cast<WORD>(w & 0xFFFF)), static_cast<WORD>(w >> 16),
+            static_cast<WORD>(l & 0xFFFF), static_cast<WORD>(l >> 16));
+      if (WheelFirst) Inherited(M);
+      return true;
     }
     default:
-      TCustomControl::Dispatch(Message);
+      return false;
   }
+}
+
+void TEcxCustomControl::Dispatch(TMessage& Message) {
+  if (link_.Dispatch(Message)) return;
+  auto inherited = [this](TMessage& m) { TCustomControl::Dispatch(m); };
+  auto wheel = [this](TShiftState s, WORD d, WORD x, WORD y) { DoOnMouseWheel(s, d, x, y); };
+  if (EcFocusAndWheelMessage(this, Message, AfterEnter, AfterExit, inherited, wheel, true)) return;
+  TCustomControl::Dispatch(Message);
 }
 
 void TEcxCustomControl::DoOnMouseWheel(TShiftState Shift, WORD Delta, WORD XPos, WORD YPos) {

@@ -95,6 +95,15 @@ private:
 using TMouseWheelEvent16 =
     std::function<void(TObject* Sender, TShiftState Shift, WORD Delta, WORD XPos, WORD YPos)>;
 
+// The focus follow-ups and the wheel of the library's windowed controls:
+// WM_SETFOCUS and WM_KILLFOCUS run Inherited and post the after-enter or
+// after-exit message, which raises AfterEnter or AfterExit; WM_MOUSEWHEEL
+// runs Inherited and Wheel (Wheel first when WheelFirst). False for any
+// other message.
+bool EcFocusAndWheelMessage(TWinControl* Control, TMessage& M, const TNotifyEvent& AfterEnter,
+                            const TNotifyEvent& AfterExit, const std::function<void(TMessage&)>& Inherited,
+                            const std::function<void(TShiftState, WORD, WORD, WORD)>& Wheel, bool WheelFirst);
+
 class TEcxCustomControl : public TEcAbout<TCustomControl> {
 public:
   explicit TEcxCustomControl(TComponent* AOwner);

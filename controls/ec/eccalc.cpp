@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/matherror.h"
+#include "platform/typinfo.h"
 
 void TEcCustomCalculatorEngine::ClearAll() {
   for (long double& v : Stack) v = 0;
@@ -176,4 +177,34 @@ void TEcCalcColors::SetColorScheme(TEcCalcColorScheme Value) {
     DoOnChange();
   }
   settingScheme_ = false;
+}
+
+namespace {
+// One colour of the set, by its index.
+TPropInfo CalcColour(const char* Name, int Index) {
+  return Custom(
+      Name,
+      [Index](TPersistent* o, const TFormValue& v, TReadContext& r) {
+        static_cast<TEcCalcColors*>(o)->SetColor(Index, static_cast<TColor>(typinfo_detail::ReadColour(v, r)));
+      },
+      [Index](TPersistent* o, TWriteContext&) -> std::optional<TFormValue> {
+        return typinfo_detail::ColourValue(static_cast<TEcCalcColors*>(o)->GetColor(Index));
+      });
+}
+}  // namespace
+
+// The unit's classes, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcCalc() {
+  const TRegisterClass<TEcCalcColors, void> regColors("TEcCalcColors", {
+      CalcColour("DisabledMemoryButtons", TEcCalcColors::DisabledMemoryButtons),
+      CalcColour("Display", TEcCalcColors::Display),
+      CalcColour("DisplayTextColor", TEcCalcColors::DisplayTextColor),
+      CalcColour("EditButtons", TEcCalcColors::EditButtons),
+      CalcColour("FunctionButtons", TEcCalcColors::FunctionButtons),
+      CalcColour("MemoryButtons", TEcCalcColors::MemoryButtons),
+      CalcColour("NumberButtons", TEcCalcColors::NumberButtons),
+      CalcColour("OperatorButtons", TEcCalcColors::OperatorButtons),
+      Enum("ColorScheme", &TEcCalcColors::GetColorScheme, &TEcCalcColors::SetColorScheme,
+           TNames{"cscalcCustom", "cscalcWindows", "cscalcDark", "cscalcOcean", "cscalcPlain"}, cscalcWindows),
+  });
 }

@@ -47,6 +47,9 @@ int Chars(const String& s) {
 
 TEcCustomCalculator::TEcCustomCalculator(TComponent* AOwner, bool AsPopup)
     : TCustomControl(AOwner), popup_(AsPopup) {
+  // A drop-down holds the capture its edit gave it; a button release must
+  // not take it away.
+  if (popup_) ControlStyle.Exclude(csCaptureMouse);
   SetColor(clBtnFace);
   SetTabStop(true);
   panel_ = new TPanel(this);
@@ -65,6 +68,11 @@ TEcCustomCalculator::TEcCustomCalculator(TComponent* AOwner, bool AsPopup)
 }
 
 TEcCustomCalculator::~TEcCustomCalculator() = default;
+
+void TEcCustomCalculator::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  if (popup_) Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP | WS_BORDER;
+}
 
 void TEcCustomCalculator::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
@@ -411,10 +419,72 @@ void TEcCustomCalculator::EntryStep(TEcCalculatorButton Button) {
   }
 }
 
+void TEcCustomCalculator::CopyToClipboard() { Clipboard()->SetAsText(DisplayText()); }
+
+void TEcCustomCalculator::PasteFromClipboard() {
+  const String text = Clipboard()->AsText();
+  if (text.empty()) return;
+  TypeText(text, true);
+}
+
+// Clears everything and types the characters of Text that belong to a
+// number or an operation (all of them when not Filtered).
+void TEcCustomCalculator::TypeText(const String& Text, bool Filtered) {
+  ClearAll();
+  String separator;
+  AppendUtf8(separator, FormatSettings.DecimalSeparator);
+  for (std::size_t i = 0; i < Text.size();) {
+    // Characters beyond ASCII do nothing here, unless one is the separator.
+    char32_t c = static_cast<unsigned char>(Text[i]);
+    std::size_t n = 1;
+    while (i + n < Text.size() && (static_cast<unsigned char>(Text[i + n]) & 0xC0) == 0x80) ++n;
+    if (c >= 0x80) c = Text.compare(i, n, separator) == 0 ? FormatSettings.DecimalSeparator : 0;
+    i += n;
+    if (c == 0) continue;
+    const bool wanted = c == U'%' || c == U'*' || c == U'+' || c == U'-' || c == U'.' || c == U'/' ||
+                        (c >= U'0' && c <= U'9') || c == U'=' || c == FormatSettings.DecimalSeparator;
+    if (Filtered && !wanted) continue;
+    char32_t key = c;
+    KeyPress(key);
+  }
+}
+
+void TEcCustomCalculator::Dispatch(TMessage& M) {
+  switch (M.Msg) {
+    case WM_SETTEXT:
+      TypeText(M.LParam ? String(reinterpret_cast<const char*>(M.LParam)) : String(), false);
+      M.Result = 1;
+      return;
+    case WM_GETTEXTLENGTH:
+      M.Result = static_cast<LRESULT>(DisplayText().size());
+      return;
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<char*>(M.LParam);
+      const auto size = static_cast<size_t>(M.WParam);
+      M.Result = 0;
+      if (!buffer || size == 0) return;
+      const String text = DisplayText();
+      const size_t n = std::min(text.size(), size - 1);
+      std::copy_n(text.data(), n, buffer);
+      buffer[n] = '\0';
+      M.Result = static_cast<LRESULT>(n);
+      return;
+    }
+    default:
+      TCustomControl::Dispatch(M);
+  }
+}
+
 void TEcCustomCalculator::KeyPress(char32_t& Key) {
   TCustomControl::KeyPress(Key);
   TEcCalculatorButton b = cbNone;
   switch (Key) {
+    case 3:
+      CopyToClipboard();
+      return;
+    case 22:
+      PasteFromClipboard();
+      return;
     case 8: b = cbBack; break;
     case 12: b = cbMemClear; break;
     case 16: b = cbMemAdd; break;
@@ -446,5 +516,7 @@ void TEcCustomCalculator::KeyDown(WORD& Key, TShiftState Shift) {
     if (Key == VK_DELETE) PressButton(cbClearEntry);
     else if (Key == VK_F9) PressButton(cbChangeSign);
     else if (Key == VK_RETURN) PressButton(cbEqual);
+  } else if (Shift == TShiftState{ssCtrl} && Key == 'M') {
+    PressButton(cbMemStore);
   }
 }

@@ -42,7 +42,15 @@ public:
   TEcCalcColors Colors;
   TEcCalcButtonPressedEvent OnButtonPressed;
 
+  // The display's text, blanks included, to the clipboard; a text from the
+  // clipboard typed in afresh (only the characters of numbers and operators).
+  void CopyToClipboard();
+  void PasteFromClipboard();
+
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // WM_SETTEXT types the text in afresh; WM_GETTEXT and WM_GETTEXTLENGTH
+  // answer the display's text.
+  void Dispatch(TMessage& Message) override;
   void KeyPress(char32_t& Key) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
 
@@ -51,6 +59,8 @@ public:
   String ButtonCaption(TEcCalculatorButton Button) const { return buttons_[Button].Caption; }
 
 protected:
+  // A drop-down calculator is a window of its own on the screen.
+  void CreateParams(TCreateParams& Params) override;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -68,6 +78,7 @@ private:
   TEcCalculatorButton pressed_ = cbNone;
   void Layout();
   void ClearAll();
+  void TypeText(const String& Text, bool Filtered);
   void Evaluate(TEcCalculatorButton Button);
   void EntryStep(TEcCalculatorButton Button);
   void SetDisplay(long double Value);

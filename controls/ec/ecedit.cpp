@@ -1,5 +1,7 @@
 #include "controls/ec/ecedit.h"
 
+#include "platform/typinfo.h"
+
 namespace {
 bool IsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
 bool IsDesigning(const TComponent* c) { return (c->ComponentState() & csDesigning) != 0; }
@@ -48,4 +50,14 @@ void TEcCustomEdit::Notification(TComponent* AComponent, TOperation Operation) {
     controller_ = nullptr;
   else if (Operation == opInsert && !controller_)
     if (auto* c = dynamic_cast<TEcController*>(AComponent)) SetController(c);
+}
+
+// The unit's classes, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcEdit() {
+  const TRegisterClass<TEcCustomEdit, TEdit> regCustomEdit("TEcCustomEdit", {
+      Text("About", &TEcCustomEdit::About, &TEcCustomEdit::SetAbout, EcVersionStr),
+      Ref("Controller", &TEcCustomEdit::Controller, &TEcCustomEdit::SetController),
+      Object("LabelInfo", &TEcCustomEdit::LabelInfo),
+  });
+  const TRegisterClass<TEcEdit, TEcCustomEdit> regEdit("TEcEdit", {});
 }

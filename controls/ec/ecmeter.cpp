@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/frame3d.h"
+#include "platform/typinfo.h"
 
 namespace {
 bool Empty(const std::unique_ptr<TBitmap>& b) { return !b || b->Width() == 0 || b->Height() == 0; }
@@ -173,4 +174,21 @@ void TEcCustomMeter::Paint() {
     OnOwnerDraw(c, Rect(0, 0, cw, ch));
   }
   Canvas()->CopyRect(Rect(0, 0, cw, ch), c, Rect(0, 0, cw, ch));
+}
+
+// The unit's classes, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcMeter() {
+  const TRegisterClass<TEcMeter, TGraphicControl> regMeter("TEcMeter", {
+      Text("About", &TEcMeter::About, &TEcMeter::SetAbout, EcVersionStr),
+      Enum("BorderStyle", &TEcMeter::BorderStyle, &TEcMeter::SetBorderStyle, TNames{"bsNone", "bsSingle"}, bsSingle),
+      Bool("Ctl3D", &TEcMeter::Ctl3D, &TEcMeter::SetCtl3D, true),
+      Bool("InvertPercent", &TEcMeter::InvertPercent, &TEcMeter::SetInvertPercent, true),
+      Enum("Orientation", &TEcMeter::Orientation, &TEcMeter::SetOrientation, TNames{"moHorizontal", "moVertical"},
+           moHorizontal),
+      Int("Percent", &TEcMeter::Percent, &TEcMeter::SetPercent, 33),
+      Bool("ShowPercent", &TEcMeter::ShowPercent, &TEcMeter::SetShowPercent, false),
+      Colour("UsedColor", &TEcMeter::UsedColor, &TEcMeter::SetUsedColor, clLime),
+      Colour("UnusedColor", &TEcMeter::UnusedColor, &TEcMeter::SetUnusedColor, clWindow),
+      Event("OnOwnerDraw", &TEcMeter::OnOwnerDraw),
+  });
 }

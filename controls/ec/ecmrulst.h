@@ -8,6 +8,7 @@ public:
   int MaxItems() const { return maxItems_; }
   void SetMaxItems(int N);
   TStringList& Items() { return items_; }
+  const TStringList& Items() const { return items_; }
   // Moves S to the front (taking the new object), or puts it there and
   // drops the oldest beyond the limit.
   void NewItem(const String& S, TObject* Obj);

@@ -5,6 +5,7 @@
 
 #include "controls/ec/ecexcpt.h"
 #include "platform/forms.h"
+#include "platform/typinfo.h"
 
 namespace {
 String SeparatorText() {
@@ -45,7 +46,7 @@ bool ToInteger(double v, int& Value) {
 }
 }  // namespace
 
-TEcCustomNumberEdit::TEcCustomNumberEdit(TComponent* AOwner) : TEcCustomEdit(AOwner) {}
+TEcCustomNumberEdit::TEcCustomNumberEdit(TComponent* AOwner) : TEcEdPopup(AOwner) {}
 
 TEcCustomNumberEdit::~TEcCustomNumberEdit() {
   if (calc_) calc_->OnExit = nullptr;
@@ -53,24 +54,38 @@ TEcCustomNumberEdit::~TEcCustomNumberEdit() {
 
 void TEcCustomNumberEdit::PopupOpen() {
   TWinControl* form = GetImmediateParentForm(this);
-  if (PopupActive() || !form) return;
+  if ((calc_ && calc_->Visible()) || !form || ReadOnly()) return;
+  TEcEdPopup::PopupOpen();
   if (!calc_) {
     calc_ = new TEcCalculator(this, true);
+    calc_->SetVisible(false);
     calc_->SetParent(form);
     calc_->SetOptions({coShowItemCount});
+    calc_->SetParentFont(false);
+    calc_->SetFont(&popupFont_);
+    const TNotifyEvent keep = calc_->Colors.OnChange;
+    calc_->Colors.Assign(popupColors_);
+    calc_->Colors.OnChange = keep;
     calc_->OnButtonPressed = [this](TObject*, TEcCalculatorButton b) { PopupButtonPressed(b); };
-    calc_->OnExit = [this](TObject*) { PopupClose(); };
+    calc_->OnExit = [this](TObject* Sender) { PopupClose(Sender); };
     calc_->OnKeyPress = [this](TObject*, char32_t& Key) {
       if (Key != 27) return;
       Key = 0;
-      PopupClose();
+      PopupClose(calc_);
     };
     calc_->OnKeyDown = [this](TObject*, WORD& Key, TShiftState Shift) {
-      if ((Key == VK_TAB && (Shift == TShiftState{} || Shift == TShiftState{ssShift})) ||
-          (Key == VK_UP && Shift == TShiftState{ssAlt})) {
+      if (Key == VK_TAB && (Shift == TShiftState{} || Shift == TShiftState{ssShift})) {
         Key = 0;
-        PopupClose();
+        PopupClose(calc_);
+      } else if (Key == VK_UP && Shift == TShiftState{ssAlt}) {
+        Key = 0;
+        PopupClose(calc_);
       }
+    };
+    // It holds the capture: a press outside it closes it (one in the edit
+    // leaves the caret where it was).
+    calc_->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int X, int Y) {
+      if (!PtInRect(calc_->ClientRect(), Point(X, Y))) PopupClose(calc_);
     };
   }
   calc_->SetParent(form);
@@ -83,41 +98,51 @@ void TEcCustomNumberEdit::PopupOpen() {
   if (p.Y + PopupHeight >= work.Bottom) p.Y = p.Y - PopupHeight - Height();
   if (p.X + PopupWidth >= work.Right) p.X = work.Right - PopupWidth - 1;
   if (p.X <= work.Left) p.X = work.Left + 1;
-  const TPoint local = form->ScreenToClient(p);
-  calc_->SetBounds(local.X, local.Y, PopupWidth, PopupHeight);
+  PlacePopup(calc_, p, PopupWidth, PopupHeight);
   calc_->PressButton(cbClear);
   calc_->SetVisible(true);
-  calc_->BringToFront();
   double v = 0;
   calc_->PushOperand(TryGetAsFloat(v) ? v : 0);  // unreadable text starts from 0
   calc_->SetFocus();
-  if (OnPopupOpen) OnPopupOpen(this);
+  SetCapture(calc_->Handle());
 }
 
-void TEcCustomNumberEdit::PopupClose() {
-  if (!PopupActive() || closing_) return;
+void TEcCustomNumberEdit::SetPopupColors(const TEcCalcColors* Value) {
+  const TNotifyEvent keep = popupColors_.OnChange;
+  popupColors_.Assign(*Value);
+  popupColors_.OnChange = keep;
+  if (!calc_) return;
+  const TNotifyEvent calcKeep = calc_->Colors.OnChange;
+  calc_->Colors.Assign(*Value);
+  calc_->Colors.OnChange = calcKeep;
+  calc_->Invalidate();
+}
+
+void TEcCustomNumberEdit::PopupClose(TObject* Sender) {
+  if (!calc_ || !calc_->Visible() || closing_) return;
   closing_ = true;
+  TEcEdPopup::PopupClose(Sender);
+  if (GetCapture() == calc_->Handle()) ReleaseCapture();
   const int start = SelStart();
   SetFocus();
   calc_->SetVisible(false);
   SetSelStart(start);
   SetSelLength(0);
   closing_ = false;
-  if (OnPopupClose) OnPopupClose(this);
 }
 
 void TEcCustomNumberEdit::PopupButtonPressed(TEcCalculatorButton Button) {
   if (Button != cbEqual) return;
   SetText(FloatToStr(static_cast<double>(calc_->DisplayValue())));
   SetModified(true);
-  PopupClose();
+  PopupClose(calc_);
   SetFocus();
   SetSelStart(static_cast<int>(Text().size()));
   SetSelLength(0);
 }
 
 void TEcCustomNumberEdit::DoExit() {
-  if (!PopupActive()) TEcCustomEdit::DoExit();
+  if (!PopupActive()) TEcEdPopup::DoExit();
 }
 
 bool TEcCustomNumberEdit::TryGetAsFloat(double& Value) const { return ReadNumber(Text(), Value); }
@@ -148,7 +173,7 @@ void TEcCustomNumberEdit::SetAsInteger(long long Value) {
 }
 
 void TEcCustomNumberEdit::KeyPress(char32_t& Key) {
-  TEcCustomEdit::KeyPress(Key);
+  TEcEdPopup::KeyPress(Key);
   if (Key == 0 || Key == 22 || Key == 3 || Key == 24) return;  // Ctrl+V, Ctrl+C, Ctrl+X
   const char32_t sep = FormatSettings.DecimalSeparator;
   const bool allowed = Key == 8 || Key == 27 || Key == U'*' || Key == U'+' || Key == U'-' || Key == U'.' ||
@@ -184,9 +209,22 @@ void TEcCustomNumberEdit::KeyPress(char32_t& Key) {
 }
 
 void TEcCustomNumberEdit::KeyDown(WORD& Key, TShiftState Shift) {
-  TEcCustomEdit::KeyDown(Key, Shift);
+  TEcEdPopup::KeyDown(Key, Shift);
   if (Key == VK_DOWN && Shift == TShiftState{ssAlt} && !ReadOnly()) {
     PopupOpen();
     Key = 0;
   }
+}
+
+// The unit's classes, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcNEdit() {
+  const TRegisterClass<TEcCustomNumberEdit, TEcEdPopup> regCustom("TEcCustomNumberEdit", {
+      Bool("AllowIncDec", &TEcCustomNumberEdit::AllowIncDec, false),
+      Int("PopupDecimals", &TEcCustomNumberEdit::PopupDecimals, 2),
+      Int("PopupWidth", &TEcCustomNumberEdit::PopupWidth, 200),
+      Int("PopupHeight", &TEcCustomNumberEdit::PopupHeight, 140),
+      Object("PopupFont", &TEcCustomNumberEdit::PopupFont),
+      Object("PopupColors", &TEcCustomNumberEdit::PopupColors),
+  });
+  const TRegisterClass<TEcNumberEdit, TEcCustomNumberEdit> regEdit("TEcNumberEdit", {});
 }

@@ -2,9 +2,9 @@
 // The library's number edit: a one-line edit that lets only number keys
 // through and hands '*', '+', '/' and Alt+Down to its popup calculator.
 #include "controls/ec/eccalctl.h"
-#include "controls/ec/ecedit.h"
+#include "controls/ec/ecpopup.h"
 
-class TEcCustomNumberEdit : public TEcCustomEdit {
+class TEcCustomNumberEdit : public TEcEdPopup {
 public:
   explicit TEcCustomNumberEdit(TComponent* AOwner);
   ~TEcCustomNumberEdit() override;
@@ -30,25 +30,28 @@ protected:
   void KeyPress(char32_t& Key) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   // Drops the calculator below the edit (above it near the bottom of the
-  // work area) with the edit's value as the first operand. The key
-  // handling never calls it for a read-only edit: "=" would overwrite a
-  // count the operator may not change.
-  virtual void PopupOpen();
-  virtual void PopupClose();
+  // work area) with the edit's value as the first operand. Never on a
+  // read-only edit: "=" would overwrite a count the operator may not change.
+  void PopupOpen() override;
+  void PopupClose(TObject* Sender) override;
   void DoExit() override;
 
 public:
   int PopupDecimals = 2;
   int PopupWidth = 200;
   int PopupHeight = 140;
-  TNotifyEvent OnPopupOpen;
-  TNotifyEvent OnPopupClose;
-  bool PopupActive() const { return calc_ && calc_->Visible(); }
+  // The calculator's font and colours, handed to it when it is made.
+  TFont* PopupFont() { return &popupFont_; }
+  void SetPopupFont(const TFont* Value) { popupFont_.Assign(*Value); }
+  TEcCalcColors* PopupColors() { return &popupColors_; }
+  void SetPopupColors(const TEcCalcColors* Value);
   TEcCalculator* Calculator() const { return calc_; }
 
 private:
   void PopupButtonPressed(TEcCalculatorButton Button);
   TEcCalculator* calc_ = nullptr;  // made on first opening, owned by the edit
+  TFont popupFont_;
+  TEcCalcColors popupColors_;
   bool closing_ = false;
 };
 

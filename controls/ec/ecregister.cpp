@@ -6,12 +6,28 @@
 #include "platform/typinfo.h"
 
 void RegisterEcBase();
+void RegisterEcBordr();
+void RegisterEcCalc();
+void RegisterEcCombo();
+void RegisterEcEdit();
+void RegisterEcMeter();
+void RegisterEcNEdit();
+void RegisterEcPopup();
+void RegisterEcTmEdit();
 void RegisterEcTable();
 void RegisterEcTableCells();
 
 void RegisterEcLibrary() {
   RegisterClassLibrary("Ec", [] {
     RegisterEcBase();
+    RegisterEcBordr();
+    RegisterEcCalc();
+    RegisterEcCombo();
+    RegisterEcEdit();
+    RegisterEcMeter();
+    RegisterEcNEdit();
+    RegisterEcPopup();
+    RegisterEcTmEdit();
     RegisterEcTable();
     RegisterEcTableCells();
   });

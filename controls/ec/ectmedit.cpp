@@ -7,6 +7,8 @@
 #include "controls/ec/ecintl.h"
 #include "controls/ec/ecmisc.h"
 #include "platform/forms.h"
+#include "platform/mouseclick.h"
+#include "platform/typinfo.h"
 
 namespace {
 
@@ -279,9 +281,30 @@ void TEcCustomTimeEdit::DoExit() {
     SetTimeText(Text());
   } catch (const EEcException&) {
     // Reported here: an error leaving a focus change would end the program.
-    Application->HandleException(this);
+    // The focus comes back, and the click that moved it away does nothing
+    // (an OK button pressed with a bad time must not accept it).
     SetFocus();
+    SwallowMouseClick(this);
+    Application->HandleException(this);
     return;
   }
   TEcCustomEdit::DoExit();
+}
+
+// The unit's classes, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcTmEdit() {
+  const TRegisterClass<TEcTimeEdit, TEcCustomEdit> regTimeEdit("TEcTimeEdit", {
+      Enum("DurationDisplay", &TEcTimeEdit::DurationDisplay, &TEcTimeEdit::SetDurationDisplay,
+           TNames{"ddHMS", "ddHM", "ddMS", "ddHHH", "ddMMM", "ddSSS"}, ddHMS),
+      Text("NowString", &TEcTimeEdit::NowString, String(":")),
+      Bool("DefaultToPM", &TEcTimeEdit::DefaultToPM, false),
+      Enum("PrimaryField", &TEcTimeEdit::PrimaryField, TNames{"tfHours", "tfMinutes", "tfSeconds"}, tfHours),
+      Bool("ShowSeconds", &TEcTimeEdit::ShowSeconds, &TEcTimeEdit::SetShowSeconds, false),
+      Bool("ShowUnits", &TEcTimeEdit::ShowUnits, &TEcTimeEdit::SetShowUnits, false),
+      Enum("TimeMode", &TEcTimeEdit::TimeMode, &TEcTimeEdit::SetTimeMode, TNames{"tmClock", "tmDuration"}, tmClock),
+      Int("UnitsLength", &TEcTimeEdit::UnitsLength, &TEcTimeEdit::SetUnitsLength, 1),
+      Event("OnGetTime", &TEcTimeEdit::OnGetTime),
+      Event("OnPreParseTime", &TEcTimeEdit::OnPreParseTime),
+      Event("OnSetTime", &TEcTimeEdit::OnSetTime),
+  });
 }

@@ -151,4 +151,34 @@ TEST_F(EcCalculator, ButtonsAreDrawnAndClickedWithTheMouse) {
   EXPECT_TRUE(red);
 }
 
+TEST_F(EcCalculator, ClipboardAndTextMessages) {
+  const String savedClipboard = Clipboard()->AsText();
+  Type("12*3=");
+  ASSERT_EQ(Shown(), "36.00");
+  Type("\x03");  // Ctrl+C: the display as shown, blanks included
+  EXPECT_EQ(Clipboard()->AsText(), calc->DisplayText());
+
+  // Pasting starts afresh and types only what a number or operation uses.
+  Clipboard()->SetAsText("1 234.5 kr + 0.5 =");
+  Type("\x16");  // Ctrl+V
+  EXPECT_EQ(Shown(), "1235.00");
+  Clipboard()->SetAsText("");
+  Type("\x16");  // an empty clipboard changes nothing
+  EXPECT_EQ(Shown(), "1235.00");
+
+  // WM_SETTEXT types the text in afresh; WM_GETTEXT reads the display.
+  EXPECT_EQ(calc->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("4/8=")), 1);
+  EXPECT_EQ(Shown(), "0.50");
+  char buffer[64] = {};
+  const LRESULT n = calc->Perform(WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+  EXPECT_EQ(String(buffer), calc->DisplayText());
+  EXPECT_EQ(n, calc->Perform(WM_GETTEXTLENGTH));
+
+  // Ctrl+M stores the display in the memory.
+  WORD key = 'M';
+  calc->KeyDown(key, TShiftState{ssCtrl});
+  EXPECT_EQ(calc->Memory(), 0.5L);
+  Clipboard()->SetAsText(savedClipboard);
+}
+
 }  // namespace

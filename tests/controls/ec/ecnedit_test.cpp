@@ -105,8 +105,10 @@ TEST_F(EcNumberEdit, PlusOpensTheCalculatorWithAddPendingAndEqualWritesTheResult
   EXPECT_EQ(calc->Width(), 200);
   EXPECT_EQ(calc->Height(), 140);
   // Under the edit, three pixels to the left.
-  TPoint at = form->ClientToScreen(Point(calc->Left(), calc->Top()));
-  EXPECT_EQ(at, edit->ClientToScreen(Point(-3, edit->Height() - 4)));
+  // A window of its own on the screen, under the edit, three pixels to the left.
+  EXPECT_TRUE(calc->Widget()->isWindow());
+  EXPECT_EQ(Point(calc->Left(), calc->Top()), edit->ClientToScreen(Point(-3, edit->Height() - 4)));
+  EXPECT_EQ(GetCapture(), calc->Handle());
   Keys(calc, "3");
   EXPECT_EQ(edit->Text(), "12");  // nothing written before "="
   Keys(calc, "=");
@@ -140,7 +142,7 @@ TEST_F(EcNumberEdit, OpensAboveNearTheBottomOfTheWorkArea) {
   edit->Press(U'*');
   ASSERT_TRUE(edit->PopupActive());
   TEcCalculator* calc = edit->Calculator();
-  TPoint at = form->ClientToScreen(Point(calc->Left(), calc->Top()));
+  TPoint at = Point(calc->Left(), calc->Top());
   TPoint below = edit->ClientToScreen(Point(-3, edit->Height() - 4));
   EXPECT_EQ(at.Y, below.Y - 140 - edit->Height());
   EXPECT_LE(at.Y + 140, edit->ClientToScreen(Point(0, 0)).Y);
@@ -154,6 +156,8 @@ TEST_F(EcNumberEdit, ReadOnlyEditNeverOpens) {
   edit->Press(U'+');
   edit->Press(U'/');
   edit->Down(VK_DOWN, TShiftState{ssAlt});
+  EXPECT_FALSE(edit->Button()->Enabled());
+  Click(edit->Button());
   EXPECT_EQ(edit->Calculator(), nullptr);
   EXPECT_EQ(edit->Text(), "42");
 }
@@ -240,6 +244,61 @@ TEST_F(EcNumberEdit, Writes) {
   EXPECT_FALSE(edit->TryGetAsInteger(n));
   edit->SetAsFloat(2.25);
   EXPECT_EQ(edit->Text(), "2,25");
+}
+
+TEST_F(EcNumberEdit, TheButtonOpensTheCalculatorAndTheEventsFollow) {
+  std::vector<String> log;
+  edit->OnPopupOpen = [&](TObject*) { log.push_back("open"); };
+  edit->OnPopupClose = [&](TObject*) { log.push_back("close"); };
+  ShowAndWait(form);
+  edit->countOnly = false;
+  edit->SetText("4");
+  EXPECT_EQ(edit->Button()->Left(), edit->Width() - edit->GetButtonWidth() - 4);
+  QImage img = Grab(form);
+  if (const char* out = getenv("VR_GRAB_DIR")) img.save(QString(out) + "/number_edit.png");
+  Click(edit->Button());
+  ASSERT_TRUE(edit->PopupActive());
+  EXPECT_TRUE(log.empty());  // raised once the opening is over
+  Pump();
+  EXPECT_EQ(log, (std::vector<String>{"open"}));
+  Keys(edit->Calculator(), "*3=");
+  EXPECT_EQ(edit->Text(), "12");
+  EXPECT_FALSE(edit->PopupActive());
+  Pump();
+  EXPECT_EQ(log, (std::vector<String>{"open", "close"}));
+}
+
+TEST_F(EcNumberEdit, AClickOutsideOrTabClosesTheCalculator) {
+  auto* next = Place<TEdit>(form, form, 10, 200, 120, 24);
+  ShowAndWait(form);
+  edit->countOnly = false;
+  edit->SetText("5");
+
+  // A click elsewhere on the form only closes it; one in the edit closes it
+  // and leaves the focus there.
+  edit->Press(U'+');
+  ASSERT_TRUE(edit->PopupActive());
+  Click(next);
+  Pump();
+  EXPECT_FALSE(edit->PopupActive());
+  EXPECT_FALSE(edit->Calculator()->Visible());
+  EXPECT_NE(GetCapture(), edit->Calculator()->Handle());
+  EXPECT_EQ(edit->Text(), "5");
+  edit->Press(U'+');
+  ASSERT_TRUE(edit->PopupActive());
+  Click(edit);
+  Pump();
+  EXPECT_FALSE(edit->PopupActive());
+  EXPECT_TRUE(edit->Focused());
+
+  // Tab closes it, the focus back in the edit.
+  edit->Press(U'+');
+  ASSERT_TRUE(edit->PopupActive());
+  Key(edit->Calculator(), Qt::Key_Tab);
+  Pump();
+  EXPECT_FALSE(edit->PopupActive());
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(edit->Text(), "5");
 }
 
 }  // namespace

@@ -147,3 +147,35 @@ TEST_F(EcTimeEdit, LeavingWithBadTextKeepsTheFocusAndReportsTheError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The time-prompt dialog's case: the operator types a bad time and clicks
+// the dialog's button.
+TEST_F(EcTimeEdit, AClickThatLeavesABadTimeIsSwallowed) {
+  auto* ok = Place<TButton>(form, form, 200, 10, 80, 26);
+  int clicks = 0;
+  ok->OnClick = [&](TObject*) { ++clicks; };
+  ShowAndWait(form);
+  edit->SetFocus();
+  Pump();
+  edit->SetText("25:00");
+  Click(ok);
+  Pump();
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(clicks, 0);
+  ASSERT_EQ(exceptions.size(), 1u);
+  EXPECT_EQ(exceptions[0], "Error converting time value \"25:00\"");
+
+  // The next click, with a good time, goes through; so does one on a form
+  // where nothing was refused.
+  edit->SetText("8");
+  Click(ok);
+  Pump();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(edit->Text(), "08:00");
+  Click(ok);
+  EXPECT_EQ(clicks, 2);
+}
+
+}  // namespace

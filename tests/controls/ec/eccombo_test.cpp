@@ -1,0 +1,296 @@
+#include "controls/ec/eccombo.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "controls/ec/ecregister.h"
+#include "platform/formfile.h"
+#include "tests/platform/winharness.h"
+
+using namespace winharness;
+
+namespace {
+
+std::vector<String> ItemsOf(TEcBaseComboBox* c) {
+  std::vector<String> out;
+  for (int i = 0; i < c->Items()->Count(); ++i) out.push_back(c->Items()->Get(i));
+  return out;
+}
+
+// A combo box on a form, the default controller's timer pool on a test clock
+// and beeps counted.
+class EcComboBox : public FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    pool = DefaultController()->TimerPool();
+    savedClock = pool->Clock;
+    pool->Clock = [this] { return now; };
+    MessageBeepHook = [this](UINT) { ++beeps; };
+    combo = Place<TEcComboBox>(form, form, 10, 30, 150, 24);
+    for (const char* s : {"Alfa", "Bravo", "Charlie", "Delta", "Echo"}) combo->Items()->Add(s);
+  }
+  void TearDown() override {
+    FormTest::TearDown();
+    MessageBeepHook = nullptr;
+    pool->Clock = savedClock;
+  }
+  // The operator picks item i from the dropped-down list.
+  void Choose(int i) {
+    combo->SetDroppedDown(true);
+    emit static_cast<QComboBox*>(combo->Widget())->activated(i);
+    combo->SetDroppedDown(false);
+    Pump();
+  }
+  void Wait(DWORD ms) {
+    now += ms;
+    pool->DoTriggerNotification();
+  }
+  TEcTimerPool* pool = nullptr;
+  std::function<DWORD()> savedClock;
+  DWORD now = 100000;
+  int beeps = 0;
+  TEcComboBox* combo = nullptr;
+};
+
+TEST_F(EcComboBox, ListIndexWithoutAndWithMostRecentlyUsedItems) {
+  combo->SetStyle(ocsDropDownList);
+  ShowAndWait(form);
+
+  // No most-recently-used items kept: the list index is the item index.
+  combo->SetMRUListCount(0);
+  Choose(2);
+  EXPECT_EQ(ItemsOf(combo), (std::vector<String>{"Alfa", "Bravo", "Charlie", "Delta", "Echo"}));
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  EXPECT_EQ(combo->GetListIndex(), 2);
+  EXPECT_EQ(combo->MRUCount(), 0);
+
+  // Three kept, the most recent first, above the regular items.
+  combo->SetMRUListCount(3);
+  Choose(1);  // Bravo
+  Choose(combo->MRUCount() + 2);  // Charlie
+  Choose(combo->MRUCount() + 1);  // Bravo again: to the front
+  EXPECT_EQ(ItemsOf(combo),
+            (std::vector<String>{"Bravo", "Charlie", "Alfa", "Bravo", "Charlie", "Delta", "Echo"}));
+  EXPECT_EQ(combo->Text(), "Bravo");
+  EXPECT_EQ(combo->ItemIndex(), 3);  // the regular copy
+  EXPECT_EQ(combo->GetListIndex(), 1);
+  Choose(combo->MRUCount() + 3);  // Delta
+  Choose(combo->MRUCount() + 4);  // Echo: Charlie drops out
+  EXPECT_EQ(ItemsOf(combo),
+            (std::vector<String>{"Echo", "Delta", "Bravo", "Alfa", "Bravo", "Charlie", "Delta", "Echo"}));
+  EXPECT_EQ(combo->ItemIndex(), 7);
+  EXPECT_EQ(combo->GetListIndex(), 4);
+  EXPECT_EQ(combo->List()->Count(), 5);
+  EXPECT_EQ(combo->List()->Get(0), "Alfa");
+
+  // The last recent item is the taller one (room for the line under it).
+  const int h = combo->GetItemHeight();
+  EXPECT_EQ(combo->ItemHeightOf(1), h);
+  EXPECT_EQ(combo->ItemHeightOf(2), h + 3);
+  EXPECT_EQ(combo->ItemHeightOf(3), h);
+
+  combo->SetListIndex(0);
+  EXPECT_EQ(combo->ItemIndex(), 3);
+  EXPECT_EQ(combo->Text(), "Alfa");
+  combo->SetListIndex(5);
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  combo->SetListIndex(-1);
+  EXPECT_EQ(combo->ItemIndex(), -1);
+
+  // Escape picks the first item, the most recent one.
+  combo->SetFocus();
+  Pump();
+  Key(combo, Qt::Key_Escape);
+  EXPECT_EQ(combo->ItemIndex(), 0);
+  EXPECT_EQ(combo->Text(), "Echo");
+
+  // Changing the count empties the recent items.
+  combo->SetMRUListCount(0);
+  EXPECT_EQ(ItemsOf(combo), (std::vector<String>{"Alfa", "Bravo", "Charlie", "Delta", "Echo"}));
+}
+
+TEST_F(EcComboBox, RecentItemsAreDrawnOnTheirColourAboveALine) {
+  combo->SetStyle(ocsDropDownList);
+  combo->MRUListColor = clAqua;
+  ShowAndWait(form);
+  Choose(3);                      // Delta
+  Choose(combo->MRUCount() + 1);  // Bravo
+  ASSERT_EQ(combo->MRUCount(), 2);
+  combo->SetDroppedDown(true);
+  Pump();
+  auto* box = static_cast<QComboBox*>(combo->Widget());
+  QAbstractItemView* view = box->view();
+  QImage img = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (const char* out = getenv("VR_GRAB_DIR")) img.save(QString(out) + "/combo_recent.png");
+  auto rect = [&](int i) { return view->visualRect(box->model()->index(i, 0)); };
+  const int h = combo->GetItemHeight();
+  EXPECT_EQ(rect(0).height(), h);
+  EXPECT_EQ(rect(1).height(), h + 3);  // the last recent item, taller
+  EXPECT_EQ(rect(2).height(), h);
+  const int x = rect(0).right() - 3;
+  EXPECT_EQ(PixelAt(img, x, rect(0).top() + 1), clAqua);
+  EXPECT_EQ(PixelAt(img, x, rect(1).top() + 1), clAqua);
+  // The band at the bottom of the last recent item: two grey lines.
+  EXPECT_EQ(PixelAt(img, x, rect(1).bottom()), ColorToRGB(clGrayText));
+  EXPECT_EQ(PixelAt(img, x, rect(1).bottom() - 2), ColorToRGB(clGrayText));
+  EXPECT_EQ(PixelAt(img, x, rect(1).bottom() - 1), clAqua);
+  // A regular item that is not the chosen one: the control's colour.
+  EXPECT_EQ(PixelAt(img, x, rect(2).top() + 1), clWhite);
+  combo->SetDroppedDown(false);
+}
+
+TEST_F(EcComboBox, ItemsAddedAndRemovedAroundTheRecentOnes) {
+  combo->SetStyle(ocsDropDownList);
+  ShowAndWait(form);
+  Choose(3);  // Delta
+  Choose(combo->MRUCount() + 0);  // Alfa
+  ASSERT_EQ(ItemsOf(combo), (std::vector<String>{"Alfa", "Delta", "Alfa", "Bravo", "Charlie", "Delta", "Echo"}));
+
+  EXPECT_EQ(combo->AddItem("bravo", nullptr), -1);  // already there (any case)
+  EXPECT_EQ(combo->AddItem("Foxtrot", nullptr), 5);
+  combo->InsertItem(0, "Zulu", nullptr);
+  combo->InsertItem(99, "Nowhere", nullptr);  // outside the regular items: nothing
+  EXPECT_EQ(ItemsOf(combo), (std::vector<String>{"Alfa", "Delta", "Zulu", "Alfa", "Bravo", "Charlie", "Delta",
+                                                  "Echo", "Foxtrot"}));
+  EXPECT_EQ(combo->Text(), "Alfa");
+
+  // The selected item goes from both parts and the text empties.
+  int selections = 0;
+  combo->OnSelectionChange = [&](TObject*) { ++selections; };
+  combo->RemoveItem("Alfa");
+  EXPECT_EQ(ItemsOf(combo),
+            (std::vector<String>{"Delta", "Zulu", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"}));
+  EXPECT_EQ(combo->MRUCount(), 1);
+  EXPECT_EQ(combo->Text(), "");
+  EXPECT_EQ(selections, 1);
+
+  // An item chosen earlier comes back to the recent ones on leaving.
+  combo->SetItemIndex(5);  // Echo, set by the program
+  combo->SetFocus();
+  Pump();
+  Place<TEdit>(form, form, 10, 100, 80, 24)->SetFocus();
+  Pump();
+  EXPECT_EQ(combo->MRUList()->Get(0), "Echo");
+
+  combo->ClearItems();
+  EXPECT_EQ(combo->Items()->Count(), 0);
+  EXPECT_EQ(combo->MRUCount(), 0);
+}
+
+TEST_F(EcComboBox, TypedTextIsCompletedAfterTheKeyDelay) {
+  combo->SetMRUListCount(0);
+  combo->Items()->Add("Abcdef");
+  ShowAndWait(form);
+  combo->SetFocus();
+  Pump();
+  QWidget* edit = QApplication::focusWidget();
+  ASSERT_NE(edit, nullptr);
+
+  QTest::keyClicks(edit, "Ab");
+  EXPECT_TRUE(combo->CompletionPending());
+  Wait(400);
+  EXPECT_EQ(combo->Text(), "Ab");  // not yet
+  Wait(100);
+  EXPECT_FALSE(combo->CompletionPending());
+  EXPECT_EQ(combo->Text(), "Abcdef");
+  EXPECT_EQ(combo->SelStart(), 2);  // the typed part stays, the rest is selected
+  EXPECT_EQ(combo->SelLength(), 4);
+  EXPECT_EQ(combo->ItemIndex(), 5);
+
+  // After Backspace nothing is completed until another character is typed.
+  combo->SetText("");
+  QTest::keyClicks(edit, "Ech");
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  Wait(500);
+  EXPECT_EQ(combo->Text(), "Ec");
+  QTest::keyClicks(edit, "h");
+  Wait(500);
+  EXPECT_EQ(combo->Text(), "Echo");
+  EXPECT_EQ(combo->SelStart(), 3);
+  EXPECT_EQ(combo->SelLength(), 1);
+
+  // Each key starts the wait again; without AutoSearch nothing waits.
+  combo->SetText("");
+  QTest::keyClicks(edit, "D");
+  Wait(300);
+  QTest::keyClicks(edit, "e");
+  Wait(300);
+  EXPECT_EQ(combo->Text(), "De");
+  Wait(200);
+  EXPECT_EQ(combo->Text(), "Delta");
+  combo->AutoSearch = false;
+  combo->SetText("");
+  QTest::keyClicks(edit, "Ch");
+  EXPECT_FALSE(combo->CompletionPending());
+  EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(EcComboBox, EnterCompletesAMatchAndBeepsWithoutOne) {
+  combo->SetMRUListCount(0);
+  ShowAndWait(form);
+  combo->SetFocus();
+  Pump();
+  QWidget* edit = QApplication::focusWidget();
+  ASSERT_NE(edit, nullptr);
+  int clicks = 0;
+  combo->OnClick = [&](TObject*) { ++clicks; };
+
+  QTest::keyClicks(edit, "cha");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(combo->Text(), "Charlie");
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(beeps, 0);
+
+  combo->SetText("");
+  QTest::keyClicks(edit, "Kilo");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(combo->Text(), "Kilo");
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EcComboBox, BordersTurnHotTrackingOnAndTheThreeDLookOff) {
+  EXPECT_TRUE(combo->Ctl3D());
+  EXPECT_FALSE(combo->HotTrack());
+  combo->Borders()->BottomBorder()->SetEnabled(true);
+  EXPECT_TRUE(combo->HotTrack());
+  EXPECT_FALSE(combo->HotTrackBorder());
+  EXPECT_FALSE(combo->Ctl3D());
+  combo->SetHotTrackBorder(true);  // takes every side away
+  EXPECT_FALSE(combo->Borders()->Bottom().Enabled());
+  EXPECT_TRUE(combo->HotTrackBorder());
+  EXPECT_TRUE(combo->Ctl3D());
+  EXPECT_FALSE(combo->HotTrack());
+}
+
+TEST_F(EcComboBox, ReadFromADescription) {
+  // The configuration window's boxes: a list only, no recent items, a label.
+  RegisterEcLibrary();
+  auto* f = new TForm(nullptr);
+  ReadComponentText("object F: TForm\n"
+                    "  object ChairmanModeComboBox: TEcComboBox\n"
+                    "    Left = 8\n    Top = 40\n    Width = 120\n    Height = 21\n"
+                    "    ItemHeight = 12\n    LabelInfo.OffsetX = 0\n    LabelInfo.OffsetY = -2\n"
+                    "    LabelInfo.Visible = True\n    MRUListCount = 0\n    Style = ocsDropDownList\n"
+                    "    Items.Strings = (\n      'Av'\n      'P\xc3\xa5')\n"
+                    "  end\n"
+                    "end\n",
+                    "config.form", f);
+  auto* c = dynamic_cast<TEcComboBox*>(f->FindComponent("ChairmanModeComboBox"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Style(), ocsDropDownList);
+  EXPECT_EQ(c->MRUListCount(), 0);
+  EXPECT_EQ(c->Items()->Count(), 2);
+  EXPECT_TRUE(c->LabelInfo()->Visible());
+  c->SetItemIndex(1);
+  EXPECT_EQ(c->GetListIndex(), 1);
+  delete f;
+}
+
+}  // namespace
