@@ -28,18 +28,11 @@ const TRegisterClass<TDialogPromptTimeForm, TForm> reg("TDialogPromptTimeForm", 
     Handler("SelectCurrentRadioButtonClick", &TDialogPromptTimeForm::SelectCurrentRadioButtonClick),
 });
 
-// Until the edit library registers its time edit for descriptions, the
-// dialog does; its description sets no property of the time edit's own.
-void EnsureTimeEditClass() {
-  RegisterEcLibrary();
-  if (FindClassInfo(std::type_index(typeid(TEcTimeEdit)))) return;
-  static const TRegisterClass<TEcTimeEdit, TEdit> timeEdit("TEcTimeEdit", {});
-}
 
 }  // namespace
 
 TDialogPromptTimeForm::TDialogPromptTimeForm(TComponent* AOwner) : TForm(AOwner) {
-  EnsureTimeEditClass();
+  RegisterEcLibrary();  // the description places the library's time edit
   ReadComponentRes(this);
   // A form made with new (not through the application) is created here.
   AfterConstruction();
