@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libgl-dev
-  libsqlite3-dev libgtest-dev libgmock-dev libxlsxwriter-dev unzip
+  libsqlite3-dev libgtest-dev libgmock-dev libxlsxwriter-dev unzip poppler-utils
   fonts-dejavu-core fonts-liberation
 )
 
