@@ -108,8 +108,31 @@ public:
   TSpeedButton* SpeakerListPlatformTalkButton = nullptr;
   TSpeedButton* ReplyListTalkButton = nullptr;
   TSpeedButton* ReplyListPlatformTalkButton = nullptr;
+  TSpeedButton* SpeakerListRangeFirstButton = nullptr;
+  TSpeedButton* SpeakerListRangeUpOneLevelButton = nullptr;
+  TSpeedButton* SpeakerListRangeDownOneLevelButton = nullptr;
+  TSpeedButton* SpeakerListRangeLastButton = nullptr;
+  TSpeedButton* SpeakerListDeleteRangeButton = nullptr;
+  TSpeedButton* SpeakerListLockButton = nullptr;
+  TSpeedButton* ReplyListRangeFirstButton = nullptr;
+  TSpeedButton* ReplyListRangeUpOneLevelButton = nullptr;
+  TSpeedButton* ReplyListRangeDownOneLevelButton = nullptr;
+  TSpeedButton* ReplyListRangeLastButton = nullptr;
+  TSpeedButton* ReplyListDeleteRangeButton = nullptr;
+  TSpeedButton* ReplyListLockButton = nullptr;
   TStatusBar* ConferenceStatusBar = nullptr;
   TMainMenu* MainMenu = nullptr;
+  TMenuItem* FileMenu = nullptr;
+  TMenuItem* ConfigureMenu = nullptr;
+  TMenuItem* ConfigureMainDisplayMenu = nullptr;
+  TMenuItem* ManageDatabaseMenu = nullptr;
+  TMenuItem* EditDelegateListMenu = nullptr;
+  TMenuItem* EditSeatingListMenu = nullptr;
+  TMenuItem* ViewMenu = nullptr;
+  TMenuItem* ControlMenu = nullptr;
+  TMenuItem* HelpMenu = nullptr;
+  TMenuItem* AboutMenu = nullptr;
+  TMenuItem* ComeToViewPopupMenu = nullptr;
   TMenuItem* TestDelegateUnitsMenu = nullptr;
   TMenuItem* CameraSettingsMenu = nullptr;
   TMenuItem* PrinterSettingsMenu = nullptr;
@@ -210,6 +233,10 @@ public:
   void EndSession();
   // The reply list's visibility and the list area's layout.
   void ConfSystManagPanelResize(TObject* Sender);
+
+  // ---- The list panels and the channel area.
+
+  // ---- Menus, toolbar and the operator password.
 
   static String FormatSeconds(int seconds);
   static String FormatMinutesSeconds(int seconds);

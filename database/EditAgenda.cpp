@@ -1,0 +1,7 @@
+#include "database/EditAgenda.h"
+
+TEditAgendaForm* EditAgendaForm = nullptr;
+
+TEditAgendaForm::TEditAgendaForm(TComponent* AOwner) : TForm(AOwner) {}
+
+void TEditAgendaForm::LoadColumnWidths() {}
