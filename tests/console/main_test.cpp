@@ -22,105 +22,14 @@
 #include "platform/controls.h"
 #include "platform/strings.h"
 #include "sim/centralunit.h"
+#include "tests/console/main_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
 
+using namespace mainfixture;
+
 namespace {
-
-using Bytes = std::vector<BYTE>;
-
-EngineCall Call(EngineCallCode code, int a1 = 0, int a2 = 0, DisplayRows rows = nullptr) {
-  return EngineCall{code, a1, a2, std::move(rows)};
-}
-
-// The program's message box, answered from a queue (Nej or OK when empty).
-struct Messages {
-  std::vector<String> texts;
-  std::deque<int> answers;
-  int Show(const String& text, int, int buttons, int) {
-    texts.push_back(text);
-    if (!answers.empty()) {
-      int a = answers.front();
-      answers.pop_front();
-      return a;
-    }
-    return buttons == 2 ? 7 : 1;
-  }
-  bool Saw(int stringId) const {
-    return std::find(texts.begin(), texts.end(), LoadStr(stringId)) != texts.end();
-  }
-};
-
-class MainWindow : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(unit.Start()) << unit.Error();
-    unit.SetFirmware(210, 130);
-    ASSERT_TRUE(OpenSettingsRegistry());
-    SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
-    MainAppDir = VR_PROGRAM_DIR;
-    MainMessageBox = [this](const String& t, int i, int b, int d) { return messages.Show(t, i, b, d); };
-    Application->SetTitle("Vorlan Control");
-  }
-  void TearDown() override {
-    if (form) Destroy();
-    MainMessageBox = nullptr;
-    MainAppDir.clear();
-    WaveOutDeviceCountHook = nullptr;
-    MessageBeepHook = nullptr;
-    CloseSettingsRegistry();
-  }
-
-  void Create() {
-    form = new TMainForm(nullptr);
-    form->AfterConstruction();
-  }
-  // Closes as the operator would; true when the window went.
-  bool CloseWindow() {
-    form->Close();
-    if (!testsupport::PumpUntil([] { return MainForm == nullptr; })) return false;
-    form = nullptr;
-    return true;
-  }
-  void Destroy() {
-    delete form;
-    form = nullptr;
-  }
-
-  // The command bytes (payloads) the unit received, in order.
-  std::vector<Bytes> Received() const {
-    std::vector<Bytes> out;
-    for (const sim::LoggedFrame& f : unit.Log())
-      if (f.direction == sim::LoggedFrame::ToUnit && f.valid) {
-        Bytes p{f.type};
-        p.insert(p.end(), f.data.begin(), f.data.end());
-        out.push_back(p);
-      }
-    return out;
-  }
-  // The goodbye: from the last "close every channel" (the engine's own stop
-  // sends one too), with the units' switch-off before it, to the end.
-  std::vector<Bytes> Goodbye() const {
-    const std::vector<Bytes> all = Received();
-    auto last = std::find(all.rbegin(), all.rend(), Bytes{0x01, 0x00, 0x01});
-    if (last == all.rend()) return {};
-    auto first = std::prev(last.base());
-    if (first != all.begin() && *std::prev(first) == Bytes{0x26}) --first;
-    return std::vector<Bytes>(first, all.end());
-  }
-
-  testsupport::ScopedUserFolders folders;
-  sim::SimulatedCentralUnit unit;
-  Messages messages;
-  TMainForm* form = nullptr;
-};
-
-// A control of the window by name (the styled toolbar's header is not
-// included beside the table grid's).
-TControl* Control(TMainForm& f, const char* name) {
-  return dynamic_cast<TControl*>(f.FindComponent(name));
-}
 
 bool CentralUnitControlsEnabled(TMainForm& f) {
   return Control(f, "ShowConferenceControllerButton")->Enabled() && f.ControlConferenceMenu->Enabled() &&
