@@ -5,10 +5,13 @@
 
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
+#include "console/ConferenceDash.h"
+#include "console/PrintProgress.h"
 #include "console/main.h"
 #include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
+#include "database/QRFrame.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
 #include "platform/forms.h"
@@ -133,6 +136,12 @@ int RunProgram(int argc, char** argv) {
     CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
     if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
 
+    // The reports' failures reach the operator; their progress windows show.
+    ReportServices().ShowError = [](const String& text) { ShowMainMessage(text, 5, 0, 0); };
+    ServePrintProgress();
+    ConferenceDashForm = new TConferenceDashForm(Application);
+    PlugConferenceWindow(*DM1);
+
     // The end of the desktop session closes the program as the operator would,
     // without a question.
     SetEndSessionHandler([] {
@@ -156,6 +165,8 @@ int RunProgram(int argc, char** argv) {
   // 10. The splash; the main window is freed by its closing, what remains goes now.
   delete SplashForm;
   SplashForm = nullptr;
+  delete ConferenceDashForm;
+  ConferenceDashForm = nullptr;
   delete MainForm;
   delete CameraSettingForm;
   delete DM2;
