@@ -279,6 +279,23 @@ void TConferenceDashForm::ShowMatterOnDisplay(const String& text) {
 
 // ---------------------------------------------------------------- the states
 
+void TConferenceDashForm::SwitchCommands(bool running) {
+  if (MainForm) {
+    TMainForm& m = *MainForm;
+    // The roll call's items are the main window's own business at start.
+    if (running || !Creating) {
+      Enable(m.ControlRollCallMenu, !running);
+      Enable(m.ShowRollCallButton, !running);
+    }
+    Enable(m.ControlVoteMenu, running);
+    Enable(m.ShowVoteControllerButton, running);
+    Enable(m.ConfigureMainDisplayMenu, !running);
+    m.UpdateTestDelegateUnitsMenu();
+    Enable(m.ManageDatabaseMenu, !running);
+  }
+  if (ConferencePeers().EnableSeatingMenus) ConferencePeers().EnableSeatingMenus(!running);
+}
+
 void TConferenceDashForm::ResetConference() {
   // 1.
   if (MainForm) MainForm->ConferenceState = StateIdle;
@@ -290,21 +307,8 @@ void TConferenceDashForm::ResetConference() {
   Enable(StopConferenceButton, false);
   Enable(PrintScMenuButton, false);
   Enable(ExportScMenuButton, false);
-  if (MainForm) {
-    TMainForm& m = *MainForm;
-    // 3.
-    if (!Creating) {
-      Enable(m.ControlRollCallMenu, true);
-      Enable(m.ShowRollCallButton, true);
-    }
-    // 4.
-    Enable(m.ControlVoteMenu, false);
-    Enable(m.ShowVoteControllerButton, false);
-    Enable(m.ConfigureMainDisplayMenu, true);
-    m.UpdateTestDelegateUnitsMenu();
-    Enable(m.ManageDatabaseMenu, true);
-  }
-  if (ConferencePeers().EnableSeatingMenus) ConferencePeers().EnableSeatingMenus(true);
+  // 3., 4.
+  SwitchCommands(false);
   // 5.
   MatterEdit->SetEnabled(false);
   StartTimeEdit->SetText("");
@@ -324,17 +328,7 @@ void TConferenceDashForm::BeginConference() {
   NextMatterButton->SetEnabled(true);
   StopConferenceButton->SetEnabled(true);
   // 3.
-  if (MainForm) {
-    TMainForm& m = *MainForm;
-    Enable(m.ControlRollCallMenu, false);
-    Enable(m.ShowRollCallButton, false);
-    Enable(m.ControlVoteMenu, true);
-    Enable(m.ShowVoteControllerButton, true);
-    Enable(m.ConfigureMainDisplayMenu, false);
-    m.UpdateTestDelegateUnitsMenu();
-    Enable(m.ManageDatabaseMenu, false);
-  }
-  if (ConferencePeers().EnableSeatingMenus) ConferencePeers().EnableSeatingMenus(false);
+  SwitchCommands(true);
   // 4.
   MatterEdit->SetEnabled(true);
   MatterOrderEdit->SetEnabled(true);

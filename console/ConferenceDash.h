@@ -127,6 +127,9 @@ private:
   // when the operator cancelled.
   bool PromptTime(int messageId, TDateTime& chosen);
   TDateTime ClockTime() const;
+  // The main window's and the seating editor's commands that a running
+  // conference switches off (the vote command: on).
+  void SwitchCommands(bool running);
   void ShowCurrentMatter();
   void ShowMatterOnDisplay(const String& text);
   void LoadGreeting(bool welcome);
