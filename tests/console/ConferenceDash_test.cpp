@@ -351,14 +351,14 @@ TEST_F(ConferenceWindow, AMeetingFromStartToTheClosingOfTheStoppedConference) {
     }
     EXPECT_EQ(text.find("Dan Alm"), std::string::npos);
   }
-  // The fee report: 31 minutes at 60,00 an hour, Cia's 15 minutes.
+  // The fee report: 31 minutes at 60 an hour, Cia's 15 minutes.
   const String feePdf = files.str() + "/fee.pdf";
   Printer()->SetFileName(feePdf);
   win->PrintFeePopupMenuClick(win->PrintFeePopupMenu);
   text = reportreaders::PdfText(feePdf, &haveText);
   if (haveText) {
     size_t at = 0;
-    for (const char* want : {"Bo Ask", "31,00", "Anna Ek", "31,00", "Cia Lind", "15,00"}) {
+    for (const char* want : {"Bo Ask", "00:31", "31", "Anna Ek", "00:31", "31", "Cia Lind", "00:15", "15"}) {
       size_t found = text.find(want, at);
       ASSERT_NE(found, std::string::npos) << want << " missing or out of order in\n" << text;
       at = found;
@@ -374,7 +374,7 @@ TEST_F(ConferenceWindow, AMeetingFromStartToTheClosingOfTheStoppedConference) {
   EXPECT_TRUE(win->FeeExported);
   EXPECT_EQ(exportDir, files.str() + "/");
   const std::string feeText = testsupport::ReadFile(feeRtf);
-  for (const char* want : {"Bo Ask", "Anna Ek", "Cia Lind", "15,00"})
+  for (const char* want : {"Bo Ask", "Anna Ek", "Cia Lind", "00:15"})
     EXPECT_NE(feeText.find(want), std::string::npos) << want;
 
   // Only the fee report saved: closing still asks, and Nej keeps the window
