@@ -315,6 +315,46 @@ TEST_F(MainMenus, WrongPasswordIsToldAndAskedAgainUntilRightOrCancel) {
   EXPECT_TRUE(form->CentralUnitSettingsMenu->Checked());
 }
 
+// The real prompt, typed into as the operator would: the keys reach its
+// edit and Enter answers OK.
+TEST_F(MainMenus, RealPromptTakesTheTypedPassword) {
+  Create();
+  winharness::ShowAndWait(form);
+  SetPassword("Ab1", false);
+  OtherWindows().RunPasswordPrompt = nullptr;
+  int shown = 0;
+  bool answered = false;
+  String textShown;
+  QTimer drive;
+  drive.setInterval(0);
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      auto* d = dynamic_cast<TInputStringForm*>(Screen->Forms(i));
+      if (!d || !d->Modal() || !d->Visible()) continue;
+      if (answered && !d->TextInput->Text().empty()) return;  // the answer is on its way
+      ++shown;
+      winharness::Pump();
+      if (shown > 1) {  // asked again: give up
+        d->SetModalResult(mrCancel);
+        return;
+      }
+      answered = true;
+      for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_1}) winharness::Key(d->TextInput, k);
+      textShown = d->TextInput->Text();
+      d->TextInput->SetText("Ab1");  // the letter case the keys above do not give
+      winharness::Key(d->TextInput, Qt::Key_Return);
+      return;
+    }
+  });
+  drive.start();
+  form->CentralUnitSettingsMenu->Click();
+  drive.stop();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(textShown, "ab1");
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(rec.calls, std::vector<std::string>{"show central unit"});
+}
+
 TEST_F(MainMenus, OneCorrectEntryLastsForTheRunWhenSoSet) {
   Create();
   SetPassword("Hemlig", true);
