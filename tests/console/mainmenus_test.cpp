@@ -4,6 +4,8 @@
 // "Kom i vy", the settings command's order, and the vote command's checks
 // and channel wait.
 #include <QAction>
+#include <QApplication>
+#include <QPainter>
 #include <QMenu>
 #include <QTimer>
 
@@ -708,6 +710,27 @@ TEST_F(MainMenus, GrabOfTheToolbarShowsItsGlyphs) {
       }
     EXPECT_GT(coloured, 10) << name;
   }
+
+  // The Arkiv menu opened from the keyboard, drawn over the window where it
+  // stands, for a person to look at.
+  winharness::Key(form, Qt::Key_A, Qt::AltModifier);
+  QWidget* open = nullptr;
+  for (int i = 0; i < 50 && !open; ++i) {
+    winharness::Pump();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QMenu*>(w) && w->isVisible()) open = w;
+  }
+  if (!open) GTEST_SKIP() << "this platform opens no menu without a screen";
+  QImage withMenu = image;
+  QPainter painter(&withMenu);
+  painter.drawPixmap(open->x() - form->Left(), open->y() - form->Top(), open->grab());
+  painter.end();
+  testsupport::SaveGrab(withMenu, "main_window_menu");
+  QStringList texts;
+  for (QAction* a : static_cast<QMenu*>(open)->actions()) texts << a->text();
+  EXPECT_TRUE(texts.contains("&Inställningar...")) << texts.join("|").toStdString();
+  winharness::Key(form, Qt::Key_Escape);
+  open->close();
 }
 
 }  // namespace
