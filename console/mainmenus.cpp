@@ -97,6 +97,13 @@ void DrawLine(TCanvas* c, std::initializer_list<TPoint> pts) {
   }
 }
 
+// A post from the given height down to a foot at the bottom.
+void Stand(TCanvas* c, int top) {
+  c->Pen()->SetColor(clBlack);
+  DrawLine(c, {Point(8, top), Point(8, 13)});
+  DrawLine(c, {Point(4, 14), Point(12, 14)});
+}
+
 void Box(TCanvas* c, int l, int t, int r, int b, TColor pen, TColor fill) {
   c->Pen()->SetColor(pen);
   c->Brush()->SetStyle(bsSolid);
@@ -167,9 +174,7 @@ void DrawGlyph(TCanvas* c, Glyph g) {
       break;
     case Glyph::Conference:  // a microphone on its stand
       Box(c, 5, 1, 11, 9, clBlack, clGray);
-      c->Pen()->SetColor(clBlack);
-      DrawLine(c, {Point(8, 9), Point(8, 13)});
-      DrawLine(c, {Point(4, 14), Point(12, 14)});
+      Stand(c, 9);
       c->Brush()->SetStyle(bsClear);
       c->Arc(3, 3, 14, 12, 3, 8, 14, 8);
       c->Brush()->SetStyle(bsSolid);
@@ -197,9 +202,7 @@ void DrawGlyph(TCanvas* c, Glyph g) {
       c->Pen()->SetColor(clWhite);
       DrawLine(c, {Point(3, 4), Point(12, 4)});
       DrawLine(c, {Point(3, 7), Point(9, 7)});
-      c->Pen()->SetColor(clBlack);
-      DrawLine(c, {Point(8, 11), Point(8, 13)});
-      DrawLine(c, {Point(4, 14), Point(12, 14)});
+      Stand(c, 11);
       break;
     case Glyph::CentralUnit:  // a rack unit with its knobs and lamp
       Box(c, 0, 4, 16, 12, clBlack, clSilver);
