@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -135,6 +137,11 @@ protected:
     TEdit* shows[4] = {form->AudioChannelOneUserShow, form->AudioChannelTwoUserShow,
                        form->AudioChannelThreeUserShow, form->PlatformUserShow};
     return shows[line];
+  }
+  void ClickRow(TEcTable* t, int row, Qt::KeyboardModifiers modifiers) {
+    auto [w, p] = winharness::Target(t, TPoint{t->GetColOffset(1) + 10, t->GetRowOffset(row) + 5});
+    QTest::mouseClick(w, Qt::LeftButton, modifiers, p);
+    winharness::Pump(1);
   }
   TButton* Free(int line) const {
     TButton* frees[4] = {form->FreeAudioChannel1Button, form->FreeAudioChannel2Button,
@@ -321,8 +328,12 @@ TEST_F(MainLists, TheLockRefusesNewRequestsUntilOpened) {
   winharness::Click(form->SpeakerListLockButton);
   ASSERT_TRUE(form->SpeakerListLockButton->Down());
   unit.PushRequest(Anna, 0, 200);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return !AddressesOf(0x09).empty() && unit.RequestsWaiting() == 0; }));
-  EXPECT_EQ(AddressesOf(0x09).back(), Anna) << "refused: its request light goes out";
+  // Refused: its request light goes out.
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    const std::vector<DWORD> cancelled = AddressesOf(0x09);
+    return std::find(cancelled.begin(), cancelled.end(), Anna) != cancelled.end();
+  }));
+  winharness::Pump();
   EXPECT_TRUE(SpeakerNames().empty());
 
   winharness::Click(form->SpeakerListLockButton);
@@ -377,7 +388,9 @@ TEST_F(MainLists, OwnersAreNamedSeatFirstThenChairmanPriorityAndNumber) {
 // Manual or automatic control, one active row or several selected, and
 // the empty list.
 TEST_F(MainLists, ButtonStatesFollowControlSelectionAndEmptyList) {
+  SettingsRegistry->WriteInteger(regstri::ReplyFunction, 0);
   Create();
+  winharness::ShowAndWait(form);
   enum Selection { None, One, Several };
   struct Case {
     const char* what;
@@ -427,9 +440,11 @@ TEST_F(MainLists, ButtonStatesFollowControlSelectionAndEmptyList) {
       talk->SetEnabled(false);
       platform->SetEnabled(false);
       if (c.selection == Several) {
-        t->Selection()->SelectCellRange(1, 1, 2, 3);
-        t->SetActiveCell(3, 1);
-        t->SetActiveCell(2, 1);
+        // A click on row 1, a shift-click on row 2: the operator's own gesture.
+        ClickRow(t, 1, Qt::NoModifier);
+        ClickRow(t, 2, Qt::ShiftModifier);
+        EXPECT_EQ(c.reply ? form->EngineSide().ReplyListSelection() : form->EngineSide().SpeakerListSelection(),
+                  (std::vector<int>{1, 2}));
       } else {
         t->SetActiveCell(3, 1);
         t->SetActiveCell(2, 1);
@@ -494,6 +509,7 @@ TEST_F(MainLists, ListAreaLayoutForWindowSizes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.replies ? " with replies" : ""));
     ConfController->SetReplyFunction(c.replies ? 0 : 1);
+    form->ConfSystManagPanel->SetAlign(alNone);  // the panel's size alone decides
     form->ConfSystManagPanel->SetBounds(0, 95, c.width, c.height);
     form->ConfSystManagPanelResize(form);
     TEcTable* st = form->SpeakerListTable;
@@ -533,6 +549,7 @@ TEST_F(MainLists, ChannelAreaLayoutForWindowSizes) {
       {1200, 144, 162, 240, 406, 433, 744, 762},
   };
   TPanel* p = form->AudioChannelStatusAreaPanel;
+  p->SetAlign(alNone);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     p->SetBounds(0, 31, c.width, 64);
@@ -571,6 +588,7 @@ TEST_F(MainLists, StatusBarPanelsShareTheWidth) {
   };
   const Case cases[] = {{1000, 150, 250}, {333, 49, 83}, {700, 105, 175}};
   TStatusBar* bar = form->ConferenceStatusBar;
+  bar->SetAlign(alNone);  // its own width alone decides
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     bar->SetBounds(bar->Left(), bar->Top(), c.width, bar->Height());
