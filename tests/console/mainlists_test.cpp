@@ -168,8 +168,8 @@ TEST_F(MainLists, RequestsFromTheHallAreListedInOrderWithTheirSeatTexts) {
   EXPECT_TRUE(AddressesOf(0x08).empty());
 }
 
-// Several rectangles, reported in any order and over several columns, move
-// the entries the operator selected.
+// Several rectangles over several columns, the grid reporting the lower
+// rows last (column by column), move the entries the operator selected.
 TEST_F(MainLists, RangeButtonsActOnEverySelectedRectangleInAscendingRows) {
   SettingsRegistry->WriteInteger(regstri::SpeakerListControl, 1);
   CreateRunning();
@@ -184,7 +184,7 @@ TEST_F(MainLists, RangeButtonsActOnEverySelectedRectangleInAscendingRows) {
   };
   const Case cases[] = {
       {"first: rows 4 and 2", &TMainForm::SpeakerListRangeFirstButton,
-       {{4, 2, 4, 2}, {2, 1, 2, 1}},
+       {{4, 1, 4, 1}, {2, 2, 2, 2}},
        {"Bo Ek", "Dan Ås", "Anna Berg", "Cia Lind", "Eva Ström"}},
       {"last: rows 3-4 and 1", &TMainForm::SpeakerListRangeLastButton,
        {{3, 1, 4, 1}, {1, 3, 1, 3}},
@@ -232,8 +232,10 @@ TEST_F(MainLists, TheSelectionHandedToTheEngineIsAscendingWithoutRepeatsAndCappe
   t->Selection()->SelectCellRange(3, 2, 4, 3);
   t->Selection()->SelectCellRange(1, 3, 3, 3);
   form->UpdateSpeakerListButtons();
-  EXPECT_EQ(form->EngineSide().SpeakerListSelection(),
-            (std::vector<int>{1, 2, 3, 4, 900, 901, 902, 903, 904, 905}));
+  const std::vector<int> expected{1, 2, 3, 4, 900, 901, 902, 903, 904, 905};
+  EXPECT_EQ(form->EngineSide().SpeakerListSelection(), expected);
+  const TListSelection& record = form->SpeakerListSelection;
+  EXPECT_EQ(std::vector<int>(record.Rows, record.Rows + record.Count), expected) << "the record itself";
 
   t->Selection()->SelectCellRange(1, 1, 1100, 3);
   form->UpdateSpeakerListButtons();
