@@ -3,6 +3,7 @@
 // of an expired speaking time), the texts of the lists and the channel lines,
 // and the layout of the channel area and the status bar.
 #include <algorithm>
+#include <array>
 
 #include "console/main.h"
 #include "engine/confcont.h"
@@ -15,16 +16,25 @@ constexpr int IconWarning = 1;
 constexpr int ButtonsYesNo = 2;
 constexpr int AnswerYes = 6;
 constexpr int NoButtonDefault = 1;
+
+// The four lines' controls: channel 1, 2, 3, platform.
+std::array<TEdit*, 4> Shows(const TMainForm& f) {
+  return {f.AudioChannelOneUserShow, f.AudioChannelTwoUserShow, f.AudioChannelThreeUserShow, f.PlatformUserShow};
+}
+std::array<TButton*, 4> Frees(const TMainForm& f) {
+  return {f.FreeAudioChannel1Button, f.FreeAudioChannel2Button, f.FreeAudioChannel3Button, f.FreePlatformButton};
+}
+std::array<TImage*, 4> TimedOutImages(const TMainForm& f) {
+  return {f.ChannelOneSpeakerTimedOutImage, f.ChannelTwoSpeakerTimedOutImage, f.ChannelThreeSpeakerTimedOutImage,
+          f.PlatformSpeakerTimedOutImage};
+}
 }  // namespace
 
 void TMainForm::LoadListAndChannelTexts() {
-  TEdit* shows[4] = {AudioChannelOneUserShow, AudioChannelTwoUserShow, AudioChannelThreeUserShow,
-                     PlatformUserShow};
+  const auto shows = Shows(*this);
   const int showHints[4] = {550, 552, 554, 555};
-  TButton* frees[4] = {FreeAudioChannel1Button, FreeAudioChannel2Button, FreeAudioChannel3Button,
-                       FreePlatformButton};
-  TImage* images[4] = {ChannelOneSpeakerTimedOutImage, ChannelTwoSpeakerTimedOutImage,
-                       ChannelThreeSpeakerTimedOutImage, PlatformSpeakerTimedOutImage};
+  const auto frees = Frees(*this);
+  const auto images = TimedOutImages(*this);
   for (int i = 0; i < 4; ++i) {
     shows[i]->SetHint(LoadStr(showHints[i]));
     shows[i]->SetText(LoadStr(StrFree));
@@ -52,10 +62,8 @@ void TMainForm::LoadListAndChannelTexts() {
 // ---------------------------------------------------------------- owners
 
 String TMainForm::CurrentSpeakersText() const {
-  const TEdit* shows[4] = {AudioChannelOneUserShow, AudioChannelTwoUserShow, AudioChannelThreeUserShow,
-                           PlatformUserShow};
-  const TButton* frees[4] = {FreeAudioChannel1Button, FreeAudioChannel2Button, FreeAudioChannel3Button,
-                             FreePlatformButton};
+  const auto shows = Shows(*this);
+  const auto frees = Frees(*this);
   String text;
   for (int i = 0; i < 4; ++i) {
     if (!frees[i]->Enabled()) continue;
@@ -72,12 +80,9 @@ void PrimaryDisplayCurrentSpeakers(const String& /*names*/) {}
 
 void TMainForm::ShowChannelSpeaker(int index, DWORD unit) {
   if (index < 0 || index > 3) return;
-  TEdit* shows[4] = {AudioChannelOneUserShow, AudioChannelTwoUserShow, AudioChannelThreeUserShow,
-                     PlatformUserShow};
-  TButton* frees[4] = {FreeAudioChannel1Button, FreeAudioChannel2Button, FreeAudioChannel3Button,
-                       FreePlatformButton};
-  TImage* images[4] = {ChannelOneSpeakerTimedOutImage, ChannelTwoSpeakerTimedOutImage,
-                       ChannelThreeSpeakerTimedOutImage, PlatformSpeakerTimedOutImage};
+  const auto shows = Shows(*this);
+  const auto frees = Frees(*this);
+  const auto images = TimedOutImages(*this);
   // 1. A seated delegate's name before the privileged units' texts.
   String name;
   unsigned seat = 0;
@@ -102,8 +107,7 @@ void TMainForm::ShowChannelSpeaker(int index, DWORD unit) {
 }
 
 void TMainForm::ShowSpeakerTimedOut(int channel) {
-  TImage* images[4] = {ChannelOneSpeakerTimedOutImage, ChannelTwoSpeakerTimedOutImage,
-                       ChannelThreeSpeakerTimedOutImage, PlatformSpeakerTimedOutImage};
+  const auto images = TimedOutImages(*this);
   if (channel >= 1 && channel <= 4) images[channel - 1]->SetVisible(true);
 }
 
@@ -116,10 +120,11 @@ void TMainForm::FreeAudioChannel1ButtonClick(TObject* Sender) {
     return;
   }
   // 2. A channel.
-  TButton* frees[3] = {FreeAudioChannel1Button, FreeAudioChannel2Button, FreeAudioChannel3Button};
-  const auto it = std::find(std::begin(frees), std::end(frees), Sender);
-  if (it == std::end(frees)) return;
-  const int index = static_cast<int>(it - std::begin(frees));
+  const auto frees = Frees(*this);
+  const auto channels = frees.begin() + 3;
+  const auto it = std::find(frees.begin(), channels, Sender);
+  if (it == channels) return;
+  const int index = static_cast<int>(it - frees.begin());
   DWORD unit = 0;
   BYTE kind = 0;
   if (!ConfController->QueryChannel(index, unit, kind) || unit == 0) return;

@@ -2,6 +2,7 @@
 // here: 16 x 16 strokes on a background that paints transparent, each button
 // with a second, gray image for its disabled state.
 #include <functional>
+#include <vector>
 
 #include "console/main.h"
 #include "platform/graphics.h"
@@ -14,13 +15,11 @@ constexpr TColor Background = clOlive;
 using Ink = std::function<TColor(TColor)>;
 using Drawing = std::function<void(TCanvas*, int ox, const Ink& ink)>;
 
+// A line through the points of a picture drawn at x = ox.
 void Stroke(TCanvas* c, std::initializer_list<TPoint> pts, int ox) {
-  bool first = true;
-  for (TPoint p : pts) {
-    if (first) c->MoveTo(ox + p.X, p.Y);
-    else c->LineTo(ox + p.X, p.Y);
-    first = false;
-  }
+  std::vector<TPoint> shifted(pts);
+  for (TPoint& p : shifted) p.X += ox;
+  c->Polyline(shifted);
 }
 
 void Arrow(TCanvas* c, int ox, bool up) {
