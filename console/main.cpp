@@ -8,6 +8,7 @@
 #include "console/OurMessageBox.h"
 #include "console/PrintProgress.h"
 #include "console/splash.h"
+#include "controls/ec/ecregister.h"
 #include "controls/sc/ScToolbar.h"
 #include "database/DataModule1.h"
 #include "engine/commthrd.h"
@@ -114,6 +115,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   MainForm = this;
   UtFileOperation = std::make_unique<TUtFileOperation>(this);
   RegisterScClasses();
+  RegisterEcLibrary();
   ReadComponentRes(this);
 }
 
@@ -149,6 +151,7 @@ void TMainForm::FormCreate(TObject*) {
   ServePrintProgress();
   SetStatusPanel(2, LoadStr(StrNone) + LoadStr(StrSpeakersSuffix));
   CreateListTables();
+  LoadListAndChannelTexts();
 
   // 4.
   CopyFixedText(DefaultViewName, sizeof DefaultViewName, 63, LoadStr(StrDefaultView));
@@ -213,6 +216,8 @@ void TMainForm::FormCreate(TObject*) {
 
   // 14.
   SetBounds(s.MainFormLeft, s.MainFormTop, s.MainFormWidth, s.MainFormHeight);
+  AudioChannelStatusAreaPanelResize(this);
+  ConferenceStatusBarResize(this);
 
   // 15.
   DisplayFormShown = s.DisplayFormShown ? 1 : 0;
@@ -455,14 +460,6 @@ void TMainForm::EndCentralUnitSession() { session_->End(RestoreCentralUnitAtQuit
 
 bool TMainForm::SwitchOffDelegateUnits() { return session_->SwitchOffDelegateUnits(); }
 
-void TMainForm::ConfSystManagPanelResize(TObject*) {
-  const bool replies = !ConfController || ConfController->GetReplyFunction() != 1;
-  SetListTableVisible(ReplyListTable, replies);
-  ReplyListTableCaption->SetVisible(replies);
-  ReplyListActionPanel->SetVisible(replies);
-  // The arithmetic of the list area comes with the lists' own handling.
-}
-
 // ---------------------------------------------------------------- time texts
 
 String TMainForm::FormatSeconds(int seconds) {
@@ -580,6 +577,25 @@ const TRegisterClass<TMainForm, TForm> regMainForm("TMainForm", {
     Field("MediaPlayer", &TMainForm::MediaPlayer),
     Field("PrintDialog", &TMainForm::PrintDialog),
     Field("MainFormTimer", &TMainForm::MainFormTimer),
+    Handler("SpeakerListTalkButtonClick", &TMainForm::SpeakerListTalkButtonClick),
+    Handler("SpeakerListPlatformTalkButtonClick", &TMainForm::SpeakerListPlatformTalkButtonClick),
+    Handler("SpeakerListRangeFirstButtonClick", &TMainForm::SpeakerListRangeFirstButtonClick),
+    Handler("SpeakerListRangeUpOneLevelButtonClick", &TMainForm::SpeakerListRangeUpOneLevelButtonClick),
+    Handler("SpeakerListRangeDownOneLevelButtonClick", &TMainForm::SpeakerListRangeDownOneLevelButtonClick),
+    Handler("SpeakerListRangeLastButtonClick", &TMainForm::SpeakerListRangeLastButtonClick),
+    Handler("SpeakerListDeleteRangeButtonClick", &TMainForm::SpeakerListDeleteRangeButtonClick),
+    Handler("SpeakerListLockButtonClick", &TMainForm::SpeakerListLockButtonClick),
+    Handler("ReplyListTalkButtonClick", &TMainForm::ReplyListTalkButtonClick),
+    Handler("ReplyListPlatformTalkButtonClick", &TMainForm::ReplyListPlatformTalkButtonClick),
+    Handler("ReplyListRangeFirstButtonClick", &TMainForm::ReplyListRangeFirstButtonClick),
+    Handler("ReplyListRangeUpOneLevelButtonClick", &TMainForm::ReplyListRangeUpOneLevelButtonClick),
+    Handler("ReplyListRangeDownOneLevelButtonClick", &TMainForm::ReplyListRangeDownOneLevelButtonClick),
+    Handler("ReplyListRangeLastButtonClick", &TMainForm::ReplyListRangeLastButtonClick),
+    Handler("ReplyListDeleteRangeButtonClick", &TMainForm::ReplyListDeleteRangeButtonClick),
+    Handler("ReplyListLockButtonClick", &TMainForm::ReplyListLockButtonClick),
+    Handler("FreeAudioChannel1ButtonClick", &TMainForm::FreeAudioChannel1ButtonClick),
+    Handler("AudioChannelStatusAreaPanelResize", &TMainForm::AudioChannelStatusAreaPanelResize),
+    Handler("ConferenceStatusBarResize", &TMainForm::ConferenceStatusBarResize),
     Handler("FormCreate", &TMainForm::FormCreate),
     Handler("FormShow", &TMainForm::FormShow),
     Handler("FormActivate", &TMainForm::FormActivate),
