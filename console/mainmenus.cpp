@@ -88,14 +88,7 @@ bool IsStoredHex(const String& s) {
 // The glyphs' background: the bottom-left pixel, drawn transparent.
 constexpr TColor GlyphBackground = clOlive;
 
-void DrawLine(TCanvas* c, std::initializer_list<TPoint> pts) {
-  bool first = true;
-  for (TPoint p : pts) {
-    if (first) c->MoveTo(p.X, p.Y);
-    else c->LineTo(p.X, p.Y);
-    first = false;
-  }
-}
+void DrawLine(TCanvas* c, std::initializer_list<TPoint> pts) { c->Polyline(std::vector<TPoint>(pts)); }
 
 // A post from the given height down to a foot at the bottom.
 void Stand(TCanvas* c, int top) {
