@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "console/OurMessageBox.h"
+#include "console/PrintProgress.h"
 #include "console/splash.h"
 #include "controls/ec/ecregister.h"
 #include "controls/sc/ScToolbar.h"
@@ -145,6 +146,9 @@ void TMainForm::FormCreate(TObject*) {
 
   // 3. Caption and the texts of this window that exist now.
   SetCaption(Application->Title().empty() ? String("Vorlan Control") : Application->Title());
+  LoadMenuTexts();
+  // The reports show their print progress through this window.
+  ServePrintProgress();
   SetStatusPanel(2, LoadStr(StrNone) + LoadStr(StrSpeakersSuffix));
   CreateListTables();
   LoadListAndChannelTexts();
@@ -232,12 +236,9 @@ void TMainForm::FormCreate(TObject*) {
   OnlyShowMainDisplayDuringVote = s.OnlyShowMainDisplayDuringVote;
   ShowMatterOrder = s.ShowMatterOrder;
 
-  // 17. The stored password is the scrambled form: reversed, each byte c
-  // kept as 254 - c.
+  // 17. The password, from its stored form.
   PasswordSet = !s.Password.empty();
-  OperatorPassword.clear();
-  for (auto it = s.Password.rbegin(); it != s.Password.rend(); ++it)
-    OperatorPassword += static_cast<char>(static_cast<BYTE>(254 - static_cast<BYTE>(*it)));
+  OperatorPassword = DecodePassword(s.Password);
   OnePasswordIsEnough = s.PasswordLastsRun;
   ProtectDelegateSettings = s.GuardDelegateUnitSettings;
   ProtectCentralSettings = s.GuardCentralUnitSettings;
@@ -606,5 +607,25 @@ const TRegisterClass<TMainForm, TForm> regMainForm("TMainForm", {
     Handler("ExitMenuClick", &TMainForm::ExitMenuClick),
     Handler("ScToolbarButton1Click", &TMainForm::ScToolbarButton1Click),
     Handler("ConfSystManagPanelResize", &TMainForm::ConfSystManagPanelResize),
+    Handler("ConfigureMenuClick", &TMainForm::ConfigureMenuClick),
+    Handler("ConfigureMainDisplayMenuClick", &TMainForm::ConfigureMainDisplayMenuClick),
+    Handler("TestDelegateUnitsMenuClick", &TMainForm::TestDelegateUnitsMenuClick),
+    Handler("CameraSettingsMenuClick", &TMainForm::CameraSettingsMenuClick),
+    Handler("ManageDatabaseMenuClick", &TMainForm::ManageDatabaseMenuClick),
+    Handler("EditDelegateListMenuClick", &TMainForm::EditDelegateListMenuClick),
+    Handler("EditSeatingListMenuClick", &TMainForm::EditSeatingListMenuClick),
+    Handler("PrinterSettingsMenuClick", &TMainForm::PrinterSettingsMenuClick),
+    Handler("UserInformationMenuClick", &TMainForm::UserInformationMenuClick),
+    Handler("SoftwareStatusMenuClick", &TMainForm::SoftwareStatusMenuClick),
+    Handler("CentralUnitSettingsMenuClick", &TMainForm::CentralUnitSettingsMenuClick),
+    Handler("DelegateUnitSettingsMenuClick", &TMainForm::DelegateUnitSettingsMenuClick),
+    Handler("DelegateBattStatusMenuClick", &TMainForm::DelegateBattStatusMenuClick),
+    Handler("ControlConferenceMenuClick", &TMainForm::ControlConferenceMenuClick),
+    Handler("ControlRollCallMenuClick", &TMainForm::ControlRollCallMenuClick),
+    Handler("ControlVoteMenuClick", &TMainForm::ControlVoteMenuClick),
+    Handler("AboutMenuClick", &TMainForm::AboutMenuClick),
+    Handler("WindowButtonMouseDown", &TMainForm::WindowButtonMouseDown),
+    Handler("ShowWindowPopupMenuPopup", &TMainForm::ShowWindowPopupMenuPopup),
+    Handler("ComeToViewPopupMenuClick", &TMainForm::ComeToViewPopupMenuClick),
 });
 }  // namespace

@@ -279,6 +279,39 @@ public:
   void Talk(bool replyList, bool platform);
 
   // ---- Menus, toolbar and the operator password.
+  void ConfigureMenuClick(TObject* Sender);
+  void ConfigureMainDisplayMenuClick(TObject* Sender);
+  void TestDelegateUnitsMenuClick(TObject* Sender);
+  void CameraSettingsMenuClick(TObject* Sender);
+  void ManageDatabaseMenuClick(TObject* Sender);
+  void EditDelegateListMenuClick(TObject* Sender);
+  void EditSeatingListMenuClick(TObject* Sender);
+  void PrinterSettingsMenuClick(TObject* Sender);
+  void UserInformationMenuClick(TObject* Sender);
+  void SoftwareStatusMenuClick(TObject* Sender);
+  void CentralUnitSettingsMenuClick(TObject* Sender);
+  void DelegateUnitSettingsMenuClick(TObject* Sender);
+  void DelegateBattStatusMenuClick(TObject* Sender);
+  void ControlConferenceMenuClick(TObject* Sender);
+  void ControlRollCallMenuClick(TObject* Sender);
+  void ControlVoteMenuClick(TObject* Sender);
+  void AboutMenuClick(TObject* Sender);
+  // A mouse press on any of the toolbar's window buttons.
+  void WindowButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ShowWindowPopupMenuPopup(TObject* Sender);
+  void ComeToViewPopupMenuClick(TObject* Sender);
+  // Asks for the operator password when one is set; true when the command
+  // may go on.
+  bool CheckPassword();
+  // The stored form of a password and back; empty stays empty.
+  static String EncodePassword(const String& plain);
+  static String DecodePassword(const String& stored);
+  // The menu captions, the toolbar's hints and glyphs.
+  void LoadMenuTexts();
+  // The window button last pressed; its window is looked up again when the
+  // popup comes, since a window may have been freed meanwhile.
+  TObject* PopupWindowButton = nullptr;
+  TCustomForm* WindowOfButton(TObject* button) const;
 
   static String FormatSeconds(int seconds);
   static String FormatMinutesSeconds(int seconds);

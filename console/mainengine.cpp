@@ -3,6 +3,7 @@
 // end here without effect.
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
+#include "console/PrintProgress.h"
 #include "console/main.h"
 #include "engine/confcont.h"
 #include "platform/strings.h"
@@ -139,4 +140,13 @@ void TMainForm::SynchTimerTick() {
   TallyRefreshDue = true;
 }
 
-void TMainForm::ApplicationMessage(TMessage&, bool&) {}
+void TMainForm::ApplicationMessage(TMessage& Msg, bool& Handled) {
+  // A report asks for its print progress to be shown; with no print running
+  // the request is swallowed.
+  if (Msg.Msg == WM_USER) {
+    RefreshPrintProgress();
+    Handled = true;
+    return;
+  }
+  Handled = false;
+}
