@@ -6,7 +6,6 @@
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
-#include "console/PrintProgress.h"
 #include "console/main.h"
 #include "console/splash.h"
 #include "database/DataModule1.h"
@@ -136,9 +135,10 @@ int RunProgram(int argc, char** argv) {
     CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
     if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
 
-    // The reports' failures reach the operator; their progress windows show.
+    // The reports' failures reach the operator, and they print through the
+    // main window's print dialog.
     ReportServices().ShowError = [](const String& text) { ShowMainMessage(text, 5, 0, 0); };
-    ServePrintProgress();
+    ReportServices().RunPrintDialog = [] { return MainForm && MainForm->PrintDialog->Execute(); };
     ConferenceDashForm = new TConferenceDashForm(Application);
     PlugConferenceWindow(*DM1);
 
