@@ -128,7 +128,8 @@ public:
   TDatabaseFolders* Folders = nullptr;
   std::function<void(const String& text)> ShowError;
   DelegateEditorLists* DelegateEditor = nullptr;
-  // The start-up splash window's progress step, run at the end of creation.
+  // The start-up splash window's progress step, run at the end of creation
+  // (also by the windows of this folder made at start).
   std::function<void()> SplashStep;
   // The program's message box; without it messages go to stderr and a
   // question gets its default answer.

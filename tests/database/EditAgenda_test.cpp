@@ -243,6 +243,9 @@ TEST_F(AgendaEditor, TextsWidthsAndGeometryKeptInTheSettings) {
   Make();
   EXPECT_EQ(splashSteps, 1);
   EXPECT_EQ(form->Caption(), "Föredragningslista");
+  EXPECT_EQ(form->AgendaDBGrid->DataSource(), dm->AgendaDS);
+  EXPECT_EQ(form->AgendaDBGrid->PopupMenu(), form->SeatingPopupMenu);
+  EXPECT_EQ(form->Menu(), form->MainMenu1);
   ASSERT_EQ(form->AgendaDBGrid->ColumnCount(), 2);  // the id is hidden
   EXPECT_EQ(form->AgendaDBGrid->Columns(0)->Title(), "Ordning");
   EXPECT_EQ(form->AgendaDBGrid->Columns(1)->Title(), "Ärende");
