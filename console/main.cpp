@@ -7,6 +7,7 @@
 
 #include "console/OurMessageBox.h"
 #include "console/splash.h"
+#include "controls/ec/ecregister.h"
 #include "controls/sc/ScToolbar.h"
 #include "database/DataModule1.h"
 #include "engine/commthrd.h"
@@ -113,6 +114,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   MainForm = this;
   UtFileOperation = std::make_unique<TUtFileOperation>(this);
   RegisterScClasses();
+  RegisterEcLibrary();
   ReadComponentRes(this);
 }
 
@@ -145,6 +147,7 @@ void TMainForm::FormCreate(TObject*) {
   SetCaption(Application->Title().empty() ? String("Vorlan Control") : Application->Title());
   SetStatusPanel(2, LoadStr(StrNone) + LoadStr(StrSpeakersSuffix));
   CreateListTables();
+  LoadListAndChannelTexts();
 
   // 4.
   CopyFixedText(DefaultViewName, sizeof DefaultViewName, 63, LoadStr(StrDefaultView));
@@ -209,6 +212,8 @@ void TMainForm::FormCreate(TObject*) {
 
   // 14.
   SetBounds(s.MainFormLeft, s.MainFormTop, s.MainFormWidth, s.MainFormHeight);
+  AudioChannelStatusAreaPanelResize(this);
+  ConferenceStatusBarResize(this);
 
   // 15.
   DisplayFormShown = s.DisplayFormShown ? 1 : 0;
@@ -454,14 +459,6 @@ void TMainForm::EndCentralUnitSession() { session_->End(RestoreCentralUnitAtQuit
 
 bool TMainForm::SwitchOffDelegateUnits() { return session_->SwitchOffDelegateUnits(); }
 
-void TMainForm::ConfSystManagPanelResize(TObject*) {
-  const bool replies = !ConfController || ConfController->GetReplyFunction() != 1;
-  SetListTableVisible(ReplyListTable, replies);
-  ReplyListTableCaption->SetVisible(replies);
-  ReplyListActionPanel->SetVisible(replies);
-  // The arithmetic of the list area comes with the lists' own handling.
-}
-
 // ---------------------------------------------------------------- time texts
 
 String TMainForm::FormatSeconds(int seconds) {
@@ -579,6 +576,25 @@ const TRegisterClass<TMainForm, TForm> regMainForm("TMainForm", {
     Field("MediaPlayer", &TMainForm::MediaPlayer),
     Field("PrintDialog", &TMainForm::PrintDialog),
     Field("MainFormTimer", &TMainForm::MainFormTimer),
+    Handler("SpeakerListTalkButtonClick", &TMainForm::SpeakerListTalkButtonClick),
+    Handler("SpeakerListPlatformTalkButtonClick", &TMainForm::SpeakerListPlatformTalkButtonClick),
+    Handler("SpeakerListRangeFirstButtonClick", &TMainForm::SpeakerListRangeFirstButtonClick),
+    Handler("SpeakerListRangeUpOneLevelButtonClick", &TMainForm::SpeakerListRangeUpOneLevelButtonClick),
+    Handler("SpeakerListRangeDownOneLevelButtonClick", &TMainForm::SpeakerListRangeDownOneLevelButtonClick),
+    Handler("SpeakerListRangeLastButtonClick", &TMainForm::SpeakerListRangeLastButtonClick),
+    Handler("SpeakerListDeleteRangeButtonClick", &TMainForm::SpeakerListDeleteRangeButtonClick),
+    Handler("SpeakerListLockButtonClick", &TMainForm::SpeakerListLockButtonClick),
+    Handler("ReplyListTalkButtonClick", &TMainForm::ReplyListTalkButtonClick),
+    Handler("ReplyListPlatformTalkButtonClick", &TMainForm::ReplyListPlatformTalkButtonClick),
+    Handler("ReplyListRangeFirstButtonClick", &TMainForm::ReplyListRangeFirstButtonClick),
+    Handler("ReplyListRangeUpOneLevelButtonClick", &TMainForm::ReplyListRangeUpOneLevelButtonClick),
+    Handler("ReplyListRangeDownOneLevelButtonClick", &TMainForm::ReplyListRangeDownOneLevelButtonClick),
+    Handler("ReplyListRangeLastButtonClick", &TMainForm::ReplyListRangeLastButtonClick),
+    Handler("ReplyListDeleteRangeButtonClick", &TMainForm::ReplyListDeleteRangeButtonClick),
+    Handler("ReplyListLockButtonClick", &TMainForm::ReplyListLockButtonClick),
+    Handler("FreeAudioChannel1ButtonClick", &TMainForm::FreeAudioChannel1ButtonClick),
+    Handler("AudioChannelStatusAreaPanelResize", &TMainForm::AudioChannelStatusAreaPanelResize),
+    Handler("ConferenceStatusBarResize", &TMainForm::ConferenceStatusBarResize),
     Handler("FormCreate", &TMainForm::FormCreate),
     Handler("FormShow", &TMainForm::FormShow),
     Handler("FormActivate", &TMainForm::FormActivate),

@@ -235,6 +235,48 @@ public:
   void ConfSystManagPanelResize(TObject* Sender);
 
   // ---- The list panels and the channel area.
+  void SpeakerListTableGetCellData(TObject* Sender, int RowNum, int ColNum, void*& Data);
+  void ReplyListTableGetCellData(TObject* Sender, int RowNum, int ColNum, void*& Data);
+  void SpeakerListTableActiveCellChanged(TObject* Sender, int RowNum, int ColNum);
+  void ReplyListTableActiveCellChanged(TObject* Sender, int RowNum, int ColNum);
+  void SpeakerListTableBeginEdit(TObject* Sender, int RowNum, int ColNum, bool& AllowIt);
+  void ReplyListTableBeginEdit(TObject* Sender, int RowNum, int ColNum, bool& AllowIt);
+  void UpdateSpeakerListButtons();
+  void UpdateReplyListButtons();
+  // One selected rectangle's rows into the record; false ends the walk.
+  bool CollectSpeakerSelection(int FirstRow, int LastRow);
+  bool CollectReplySelection(int FirstRow, int LastRow);
+  void SpeakerListTalkButtonClick(TObject* Sender);
+  void SpeakerListPlatformTalkButtonClick(TObject* Sender);
+  void ReplyListTalkButtonClick(TObject* Sender);
+  void ReplyListPlatformTalkButtonClick(TObject* Sender);
+  void SpeakerListRangeFirstButtonClick(TObject* Sender);
+  void SpeakerListRangeUpOneLevelButtonClick(TObject* Sender);
+  void SpeakerListRangeDownOneLevelButtonClick(TObject* Sender);
+  void SpeakerListRangeLastButtonClick(TObject* Sender);
+  void SpeakerListDeleteRangeButtonClick(TObject* Sender);
+  void ReplyListRangeFirstButtonClick(TObject* Sender);
+  void ReplyListRangeUpOneLevelButtonClick(TObject* Sender);
+  void ReplyListRangeDownOneLevelButtonClick(TObject* Sender);
+  void ReplyListRangeLastButtonClick(TObject* Sender);
+  void ReplyListDeleteRangeButtonClick(TObject* Sender);
+  void SpeakerListLockButtonClick(TObject* Sender);
+  void ReplyListLockButtonClick(TObject* Sender);
+  void FreeAudioChannel1ButtonClick(TObject* Sender);
+  void AudioChannelStatusAreaPanelResize(TObject* Sender);
+  void ConferenceStatusBarResize(TObject* Sender);
+  // The names on every busy line, channel 1, 2, 3, platform, joined by ", "
+  // (what the primary display shows as its current speakers).
+  String CurrentSpeakersText() const;
+  // The texts of the lists and the channel lines, and the action panels'
+  // and the channel lines' pictures (start-up).
+  void LoadListAndChannelTexts();
+  void DrawListAndChannelGlyphs();
+  // Either list's twins share these.
+  void WalkSelection(bool replyList);
+  void UpdateListButtons(bool replyList);
+  void RangeAction(bool replyList, BYTE op);
+  void Talk(bool replyList, bool platform);
 
   // ---- Menus, toolbar and the operator password.
 
