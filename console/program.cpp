@@ -9,6 +9,7 @@
 #include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
+#include "database/EditAgenda.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
 #include "platform/forms.h"
@@ -117,6 +118,7 @@ int RunProgram(int argc, char** argv) {
       return ShowMainMessage(text, icon, buttons, def);
     };
     DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
+    DM1->PrinterCount = [] { return MainForm ? static_cast<int>(MainForm->PrinterCount) : 0; };
     DM1->SplashStep = [] { AdvanceStartupProgress(); };
     DM1->DataModuleCreate();
 
@@ -132,6 +134,8 @@ int RunProgram(int argc, char** argv) {
     };
     CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
     if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
+
+    Application->CreateForm(EditAgendaForm);
 
     // The end of the desktop session closes the program as the operator would,
     // without a question.
@@ -158,6 +162,7 @@ int RunProgram(int argc, char** argv) {
   SplashForm = nullptr;
   delete MainForm;
   delete CameraSettingForm;
+  delete EditAgendaForm;
   delete DM2;
   delete DM1;
   CloseSettingsRegistry();
