@@ -147,7 +147,12 @@ private:
 TConferencePeers& ConferencePeers() {
   static TConferencePeers peers = [] {
     TConferencePeers p;
-    p.ShowAgendaEditor = [] { return EditAgendaForm ? EditAgendaForm->ShowModal() : static_cast<int>(mrNone); };
+    // The editor decides about the current matter as it hides.
+    p.ShowAgendaEditor = [] {
+      if (!EditAgendaForm) return static_cast<int>(mrNone);
+      EditAgendaForm->ShowModal();
+      return static_cast<int>(EditAgendaForm->ModalResult());
+    };
     return p;
   }();
   return peers;

@@ -314,6 +314,7 @@ void TMainForm::FormActivate(TObject*) {
   if (CentralUnitPortFailed && portFailureShownFor_ != CentralUnitPortNumber) {
     portFailureShownFor_ = CentralUnitPortNumber;
     ShowMainMessage(LoadStr(StrPortUnusable), IconStop, ButtonsOK, 0);
+    ConfigureMenuClick(this);
   }
   if (!CentralUnitPortFailed) portFailureShownFor_ = 0;
 }

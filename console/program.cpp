@@ -10,6 +10,7 @@
 #include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
+#include "database/EditAgenda.h"
 #include "database/QRFrame.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
@@ -119,6 +120,7 @@ int RunProgram(int argc, char** argv) {
       return ShowMainMessage(text, icon, buttons, def);
     };
     DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
+    DM1->PrinterCount = [] { return MainForm ? static_cast<int>(MainForm->PrinterCount) : 0; };
     DM1->SplashStep = [] { AdvanceStartupProgress(); };
     DM1->DataModuleCreate();
 
@@ -134,6 +136,8 @@ int RunProgram(int argc, char** argv) {
     };
     CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
     if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
+
+    Application->CreateForm(EditAgendaForm);
 
     // The reports' failures reach the operator, and they print through the
     // main window's print dialog.
@@ -169,6 +173,7 @@ int RunProgram(int argc, char** argv) {
   ConferenceDashForm = nullptr;
   delete MainForm;
   delete CameraSettingForm;
+  delete EditAgendaForm;
   delete DM2;
   delete DM1;
   CloseSettingsRegistry();

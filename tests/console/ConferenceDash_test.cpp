@@ -516,6 +516,37 @@ TEST_F(ConferenceWindow, TypedMatterReachesTheDisplayOnEnterOrHideWithoutOrder) 
   EXPECT_EQ(displayMatter, "Motion om parkering");
 }
 
+TEST_F(ConferenceWindow, TheAgendaEditorsDecisionShowsTheCurrentMatter) {
+  struct Case {
+    const char* what;
+    bool running;
+    int result;
+    const char* shown;
+  } const cases[] = {
+      {"running, matter accepted", true, mrYes, "Budget"},
+      {"running, matter refused", true, mrNo, "Upprop"},
+      {"idle, whatever the result", false, mrCancel, "Budget"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.running) Start(At(9, 0));
+    win->MatterEdit->SetText("Upprop");
+    win->NextMatterButton->SetEnabled(false);
+    ConferencePeers().ShowAgendaEditor = [&c] {
+      DM1->AgendaTable->Last();  // the operator moved to the second matter
+      return c.result;
+    };
+    win->EditAgendaButtonClick(win->EditAgendaButton);
+    EXPECT_TRUE(win->NextMatterButton->Enabled());
+    EXPECT_EQ(win->MatterEdit->Text(), c.shown);
+    if (c.running) {
+      Stop(At(10, 0));
+      messages.answers.push_back(6);
+      ASSERT_TRUE(CloseQuery());
+    }
+  }
+}
+
 TEST(ConferenceTime, MinutesOfTheDayAndTheirText) {
   struct Case {
     TDateTime time;
