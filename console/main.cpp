@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "console/OurMessageBox.h"
+#include "console/PrintProgress.h"
 #include "console/splash.h"
+#include "controls/ec/ecregister.h"
 #include "controls/sc/ScToolbar.h"
 #include "database/DataModule1.h"
 #include "engine/commthrd.h"
@@ -113,6 +115,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   MainForm = this;
   UtFileOperation = std::make_unique<TUtFileOperation>(this);
   RegisterScClasses();
+  RegisterEcLibrary();
   ReadComponentRes(this);
 }
 
@@ -143,8 +146,12 @@ void TMainForm::FormCreate(TObject*) {
 
   // 3. Caption and the texts of this window that exist now.
   SetCaption(Application->Title().empty() ? String("Vorlan Control") : Application->Title());
+  LoadMenuTexts();
+  // The reports show their print progress through this window.
+  ServePrintProgress();
   SetStatusPanel(2, LoadStr(StrNone) + LoadStr(StrSpeakersSuffix));
   CreateListTables();
+  LoadListAndChannelTexts();
 
   // 4.
   CopyFixedText(DefaultViewName, sizeof DefaultViewName, 63, LoadStr(StrDefaultView));
@@ -209,6 +216,8 @@ void TMainForm::FormCreate(TObject*) {
 
   // 14.
   SetBounds(s.MainFormLeft, s.MainFormTop, s.MainFormWidth, s.MainFormHeight);
+  AudioChannelStatusAreaPanelResize(this);
+  ConferenceStatusBarResize(this);
 
   // 15.
   DisplayFormShown = s.DisplayFormShown ? 1 : 0;
@@ -227,12 +236,9 @@ void TMainForm::FormCreate(TObject*) {
   OnlyShowMainDisplayDuringVote = s.OnlyShowMainDisplayDuringVote;
   ShowMatterOrder = s.ShowMatterOrder;
 
-  // 17. The stored password is the scrambled form: reversed, each byte c
-  // kept as 254 - c.
+  // 17. The password, from its stored form.
   PasswordSet = !s.Password.empty();
-  OperatorPassword.clear();
-  for (auto it = s.Password.rbegin(); it != s.Password.rend(); ++it)
-    OperatorPassword += static_cast<char>(static_cast<BYTE>(254 - static_cast<BYTE>(*it)));
+  OperatorPassword = DecodePassword(s.Password);
   OnePasswordIsEnough = s.PasswordLastsRun;
   ProtectDelegateSettings = s.GuardDelegateUnitSettings;
   ProtectCentralSettings = s.GuardCentralUnitSettings;
@@ -308,6 +314,7 @@ void TMainForm::FormActivate(TObject*) {
   if (CentralUnitPortFailed && portFailureShownFor_ != CentralUnitPortNumber) {
     portFailureShownFor_ = CentralUnitPortNumber;
     ShowMainMessage(LoadStr(StrPortUnusable), IconStop, ButtonsOK, 0);
+    ConfigureMenuClick(this);
   }
   if (!CentralUnitPortFailed) portFailureShownFor_ = 0;
 }
@@ -454,14 +461,6 @@ void TMainForm::EndCentralUnitSession() { session_->End(RestoreCentralUnitAtQuit
 
 bool TMainForm::SwitchOffDelegateUnits() { return session_->SwitchOffDelegateUnits(); }
 
-void TMainForm::ConfSystManagPanelResize(TObject*) {
-  const bool replies = !ConfController || ConfController->GetReplyFunction() != 1;
-  SetListTableVisible(ReplyListTable, replies);
-  ReplyListTableCaption->SetVisible(replies);
-  ReplyListActionPanel->SetVisible(replies);
-  // The arithmetic of the list area comes with the lists' own handling.
-}
-
 // ---------------------------------------------------------------- time texts
 
 String TMainForm::FormatSeconds(int seconds) {
@@ -579,6 +578,25 @@ const TRegisterClass<TMainForm, TForm> regMainForm("TMainForm", {
     Field("MediaPlayer", &TMainForm::MediaPlayer),
     Field("PrintDialog", &TMainForm::PrintDialog),
     Field("MainFormTimer", &TMainForm::MainFormTimer),
+    Handler("SpeakerListTalkButtonClick", &TMainForm::SpeakerListTalkButtonClick),
+    Handler("SpeakerListPlatformTalkButtonClick", &TMainForm::SpeakerListPlatformTalkButtonClick),
+    Handler("SpeakerListRangeFirstButtonClick", &TMainForm::SpeakerListRangeFirstButtonClick),
+    Handler("SpeakerListRangeUpOneLevelButtonClick", &TMainForm::SpeakerListRangeUpOneLevelButtonClick),
+    Handler("SpeakerListRangeDownOneLevelButtonClick", &TMainForm::SpeakerListRangeDownOneLevelButtonClick),
+    Handler("SpeakerListRangeLastButtonClick", &TMainForm::SpeakerListRangeLastButtonClick),
+    Handler("SpeakerListDeleteRangeButtonClick", &TMainForm::SpeakerListDeleteRangeButtonClick),
+    Handler("SpeakerListLockButtonClick", &TMainForm::SpeakerListLockButtonClick),
+    Handler("ReplyListTalkButtonClick", &TMainForm::ReplyListTalkButtonClick),
+    Handler("ReplyListPlatformTalkButtonClick", &TMainForm::ReplyListPlatformTalkButtonClick),
+    Handler("ReplyListRangeFirstButtonClick", &TMainForm::ReplyListRangeFirstButtonClick),
+    Handler("ReplyListRangeUpOneLevelButtonClick", &TMainForm::ReplyListRangeUpOneLevelButtonClick),
+    Handler("ReplyListRangeDownOneLevelButtonClick", &TMainForm::ReplyListRangeDownOneLevelButtonClick),
+    Handler("ReplyListRangeLastButtonClick", &TMainForm::ReplyListRangeLastButtonClick),
+    Handler("ReplyListDeleteRangeButtonClick", &TMainForm::ReplyListDeleteRangeButtonClick),
+    Handler("ReplyListLockButtonClick", &TMainForm::ReplyListLockButtonClick),
+    Handler("FreeAudioChannel1ButtonClick", &TMainForm::FreeAudioChannel1ButtonClick),
+    Handler("AudioChannelStatusAreaPanelResize", &TMainForm::AudioChannelStatusAreaPanelResize),
+    Handler("ConferenceStatusBarResize", &TMainForm::ConferenceStatusBarResize),
     Handler("FormCreate", &TMainForm::FormCreate),
     Handler("FormShow", &TMainForm::FormShow),
     Handler("FormActivate", &TMainForm::FormActivate),
@@ -590,5 +608,25 @@ const TRegisterClass<TMainForm, TForm> regMainForm("TMainForm", {
     Handler("ExitMenuClick", &TMainForm::ExitMenuClick),
     Handler("ScToolbarButton1Click", &TMainForm::ScToolbarButton1Click),
     Handler("ConfSystManagPanelResize", &TMainForm::ConfSystManagPanelResize),
+    Handler("ConfigureMenuClick", &TMainForm::ConfigureMenuClick),
+    Handler("ConfigureMainDisplayMenuClick", &TMainForm::ConfigureMainDisplayMenuClick),
+    Handler("TestDelegateUnitsMenuClick", &TMainForm::TestDelegateUnitsMenuClick),
+    Handler("CameraSettingsMenuClick", &TMainForm::CameraSettingsMenuClick),
+    Handler("ManageDatabaseMenuClick", &TMainForm::ManageDatabaseMenuClick),
+    Handler("EditDelegateListMenuClick", &TMainForm::EditDelegateListMenuClick),
+    Handler("EditSeatingListMenuClick", &TMainForm::EditSeatingListMenuClick),
+    Handler("PrinterSettingsMenuClick", &TMainForm::PrinterSettingsMenuClick),
+    Handler("UserInformationMenuClick", &TMainForm::UserInformationMenuClick),
+    Handler("SoftwareStatusMenuClick", &TMainForm::SoftwareStatusMenuClick),
+    Handler("CentralUnitSettingsMenuClick", &TMainForm::CentralUnitSettingsMenuClick),
+    Handler("DelegateUnitSettingsMenuClick", &TMainForm::DelegateUnitSettingsMenuClick),
+    Handler("DelegateBattStatusMenuClick", &TMainForm::DelegateBattStatusMenuClick),
+    Handler("ControlConferenceMenuClick", &TMainForm::ControlConferenceMenuClick),
+    Handler("ControlRollCallMenuClick", &TMainForm::ControlRollCallMenuClick),
+    Handler("ControlVoteMenuClick", &TMainForm::ControlVoteMenuClick),
+    Handler("AboutMenuClick", &TMainForm::AboutMenuClick),
+    Handler("WindowButtonMouseDown", &TMainForm::WindowButtonMouseDown),
+    Handler("ShowWindowPopupMenuPopup", &TMainForm::ShowWindowPopupMenuPopup),
+    Handler("ComeToViewPopupMenuClick", &TMainForm::ComeToViewPopupMenuClick),
 });
 }  // namespace

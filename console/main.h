@@ -235,8 +235,83 @@ public:
   void ConfSystManagPanelResize(TObject* Sender);
 
   // ---- The list panels and the channel area.
+  void SpeakerListTableGetCellData(TObject* Sender, int RowNum, int ColNum, void*& Data);
+  void ReplyListTableGetCellData(TObject* Sender, int RowNum, int ColNum, void*& Data);
+  void SpeakerListTableActiveCellChanged(TObject* Sender, int RowNum, int ColNum);
+  void ReplyListTableActiveCellChanged(TObject* Sender, int RowNum, int ColNum);
+  void SpeakerListTableBeginEdit(TObject* Sender, int RowNum, int ColNum, bool& AllowIt);
+  void ReplyListTableBeginEdit(TObject* Sender, int RowNum, int ColNum, bool& AllowIt);
+  void UpdateSpeakerListButtons();
+  void UpdateReplyListButtons();
+  // One selected rectangle's rows into the record; false ends the walk.
+  bool CollectSpeakerSelection(int FirstRow, int LastRow);
+  bool CollectReplySelection(int FirstRow, int LastRow);
+  void SpeakerListTalkButtonClick(TObject* Sender);
+  void SpeakerListPlatformTalkButtonClick(TObject* Sender);
+  void ReplyListTalkButtonClick(TObject* Sender);
+  void ReplyListPlatformTalkButtonClick(TObject* Sender);
+  void SpeakerListRangeFirstButtonClick(TObject* Sender);
+  void SpeakerListRangeUpOneLevelButtonClick(TObject* Sender);
+  void SpeakerListRangeDownOneLevelButtonClick(TObject* Sender);
+  void SpeakerListRangeLastButtonClick(TObject* Sender);
+  void SpeakerListDeleteRangeButtonClick(TObject* Sender);
+  void ReplyListRangeFirstButtonClick(TObject* Sender);
+  void ReplyListRangeUpOneLevelButtonClick(TObject* Sender);
+  void ReplyListRangeDownOneLevelButtonClick(TObject* Sender);
+  void ReplyListRangeLastButtonClick(TObject* Sender);
+  void ReplyListDeleteRangeButtonClick(TObject* Sender);
+  void SpeakerListLockButtonClick(TObject* Sender);
+  void ReplyListLockButtonClick(TObject* Sender);
+  void FreeAudioChannel1ButtonClick(TObject* Sender);
+  void AudioChannelStatusAreaPanelResize(TObject* Sender);
+  void ConferenceStatusBarResize(TObject* Sender);
+  // The names on every busy line, channel 1, 2, 3, platform, joined by ", "
+  // (what the primary display shows as its current speakers).
+  String CurrentSpeakersText() const;
+  // The texts of the lists and the channel lines, and the action panels'
+  // and the channel lines' pictures (start-up).
+  void LoadListAndChannelTexts();
+  void DrawListAndChannelGlyphs();
+  // Either list's twins share these.
+  void WalkSelection(bool replyList);
+  void UpdateListButtons(bool replyList);
+  void RangeAction(bool replyList, BYTE op);
+  void Talk(bool replyList, bool platform);
 
   // ---- Menus, toolbar and the operator password.
+  void ConfigureMenuClick(TObject* Sender);
+  void ConfigureMainDisplayMenuClick(TObject* Sender);
+  void TestDelegateUnitsMenuClick(TObject* Sender);
+  void CameraSettingsMenuClick(TObject* Sender);
+  void ManageDatabaseMenuClick(TObject* Sender);
+  void EditDelegateListMenuClick(TObject* Sender);
+  void EditSeatingListMenuClick(TObject* Sender);
+  void PrinterSettingsMenuClick(TObject* Sender);
+  void UserInformationMenuClick(TObject* Sender);
+  void SoftwareStatusMenuClick(TObject* Sender);
+  void CentralUnitSettingsMenuClick(TObject* Sender);
+  void DelegateUnitSettingsMenuClick(TObject* Sender);
+  void DelegateBattStatusMenuClick(TObject* Sender);
+  void ControlConferenceMenuClick(TObject* Sender);
+  void ControlRollCallMenuClick(TObject* Sender);
+  void ControlVoteMenuClick(TObject* Sender);
+  void AboutMenuClick(TObject* Sender);
+  // A mouse press on any of the toolbar's window buttons.
+  void WindowButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ShowWindowPopupMenuPopup(TObject* Sender);
+  void ComeToViewPopupMenuClick(TObject* Sender);
+  // Asks for the operator password when one is set; true when the command
+  // may go on.
+  bool CheckPassword();
+  // The stored form of a password and back; empty stays empty.
+  static String EncodePassword(const String& plain);
+  static String DecodePassword(const String& stored);
+  // The menu captions, the toolbar's hints and glyphs.
+  void LoadMenuTexts();
+  // The window button last pressed; its window is looked up again when the
+  // popup comes, since a window may have been freed meanwhile.
+  TObject* PopupWindowButton = nullptr;
+  TCustomForm* WindowOfButton(TObject* button) const;
 
   static String FormatSeconds(int seconds);
   static String FormatMinutesSeconds(int seconds);

@@ -3,6 +3,7 @@
 // end here without effect.
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
+#include "console/PrintProgress.h"
 #include "console/main.h"
 #include "engine/confcont.h"
 #include "platform/strings.h"
@@ -47,39 +48,6 @@ void TMainForm::ChannelSpeakerChanged(int channel, int unit) {
   // Channels 1..3 and 4 for the platform; anything else is not a line.
   if (channel < 1 || channel > 4) return;
   ShowChannelSpeaker(channel - 1, static_cast<DWORD>(unit));
-}
-
-void TMainForm::ShowChannelSpeaker(int index, DWORD unit) {
-  if (index < 0 || index > 3) return;
-  TEdit* shows[4] = {AudioChannelOneUserShow, AudioChannelTwoUserShow, AudioChannelThreeUserShow,
-                     PlatformUserShow};
-  TButton* frees[4] = {FreeAudioChannel1Button, FreeAudioChannel2Button, FreeAudioChannel3Button,
-                       FreePlatformButton};
-  TImage* images[4] = {ChannelOneSpeakerTimedOutImage, ChannelTwoSpeakerTimedOutImage,
-                       ChannelThreeSpeakerTimedOutImage, PlatformSpeakerTimedOutImage};
-  String name;
-  unsigned seat = 0;
-  SeatSnapshotPtr snapshot = SeatInfo().SeatInfo();
-  if (unit == 0)
-    name = LoadStr(142);
-  else if (snapshot->FindSeatByUnitID(seat, static_cast<std::int32_t>(unit)))
-    name = snapshot->Seats[seat].Name;
-  else if (ConfController && unit == ConfController->GetChairmanUnit())
-    name = LoadStr(140);
-  else if (ConfController && unit == ConfController->GetPriorityUnit())
-    name = LoadStr(141);
-  else
-    name = Format("%08d", static_cast<int>(unit));
-  frees[index]->SetEnabled(unit != 0);
-  if (unit == 0) images[index]->SetVisible(false);
-  shows[index]->SetText(name);
-  shows[index]->Tag = unit;
-}
-
-void TMainForm::ShowSpeakerTimedOut(int channel) {
-  TImage* images[4] = {ChannelOneSpeakerTimedOutImage, ChannelTwoSpeakerTimedOutImage,
-                       ChannelThreeSpeakerTimedOutImage, PlatformSpeakerTimedOutImage};
-  if (channel >= 1 && channel <= 4) images[channel - 1]->SetVisible(true);
 }
 
 void TMainForm::EnableSpeakerTalkButtons() {
@@ -172,4 +140,13 @@ void TMainForm::SynchTimerTick() {
   TallyRefreshDue = true;
 }
 
-void TMainForm::ApplicationMessage(TMessage&, bool&) {}
+void TMainForm::ApplicationMessage(TMessage& Msg, bool& Handled) {
+  // A report asks for its print progress to be shown; with no print running
+  // the request is swallowed.
+  if (Msg.Msg == WM_USER) {
+    RefreshPrintProgress();
+    Handled = true;
+    return;
+  }
+  Handled = false;
+}

@@ -5,10 +5,13 @@
 
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
+#include "console/ConferenceDash.h"
 #include "console/main.h"
 #include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
+#include "database/EditAgenda.h"
+#include "database/QRFrame.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
 #include "platform/forms.h"
@@ -117,6 +120,7 @@ int RunProgram(int argc, char** argv) {
       return ShowMainMessage(text, icon, buttons, def);
     };
     DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
+    DM1->PrinterCount = [] { return MainForm ? static_cast<int>(MainForm->PrinterCount) : 0; };
     DM1->SplashStep = [] { AdvanceStartupProgress(); };
     DM1->DataModuleCreate();
 
@@ -132,6 +136,15 @@ int RunProgram(int argc, char** argv) {
     };
     CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
     if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
+
+    Application->CreateForm(EditAgendaForm);
+
+    // The reports' failures reach the operator, and they print through the
+    // main window's print dialog.
+    ReportServices().ShowError = [](const String& text) { ShowMainMessage(text, 5, 0, 0); };
+    ReportServices().RunPrintDialog = [] { return MainForm && MainForm->PrintDialog->Execute(); };
+    ConferenceDashForm = new TConferenceDashForm(Application);
+    PlugConferenceWindow(*DM1);
 
     // The end of the desktop session closes the program as the operator would,
     // without a question.
@@ -156,8 +169,11 @@ int RunProgram(int argc, char** argv) {
   // 10. The splash; the main window is freed by its closing, what remains goes now.
   delete SplashForm;
   SplashForm = nullptr;
+  delete ConferenceDashForm;
+  ConferenceDashForm = nullptr;
   delete MainForm;
   delete CameraSettingForm;
+  delete EditAgendaForm;
   delete DM2;
   delete DM1;
   CloseSettingsRegistry();

@@ -309,10 +309,8 @@ void TDM1::LocateSeatById(std::int32_t seatId) {
     if (id->AsInteger() == seatId) return;
 }
 
-void TDM1::LocateMatterById(std::int32_t matterId) {
-  TField* id = AgendaTable->FieldByName("MatterID");
-  for (AgendaTable->First(); !AgendaTable->Eof(); AgendaTable->Next())
-    if (id->AsInteger() == matterId) return;
+bool TDM1::LocateMatterById(std::int32_t matterId) {
+  return AgendaTable->Locate("MatterID", {Variant(matterId)});
 }
 
 void TDM1::DelegateTableCalcFields(TDataSet* DataSet) { FullName(DataSet); }

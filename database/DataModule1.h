@@ -128,7 +128,8 @@ public:
   TDatabaseFolders* Folders = nullptr;
   std::function<void(const String& text)> ShowError;
   DelegateEditorLists* DelegateEditor = nullptr;
-  // The start-up splash window's progress step, run at the end of creation.
+  // The start-up splash window's progress step, run at the end of creation
+  // (also by the windows of this folder made at start).
   std::function<void()> SplashStep;
   // The program's message box; without it messages go to stderr and a
   // question gets its default answer.
@@ -140,6 +141,9 @@ public:
   // window's clock text for log rows.
   std::function<int()> ConferenceState;
   std::function<String()> CurrentTimeText;
+  // The number of printers the main window found at its start; without it
+  // the printers are counted now.
+  std::function<int()> PrinterCount;
   // The progress window that exists (ProgressBarForm), null while none; and
   // a new one owned by the conference window.
   std::function<TDataProgress*()> CurrentProgress;
@@ -163,7 +167,12 @@ public:
   void SetDefaultVoting(const String& text) { DefaultVotingText = text; }
   void FillListFromTable(TTable* table, TStrings* list, bool withEmptyFirst, const String& fieldName);
   void LocateSeatById(std::int32_t seatId);
-  void LocateMatterById(std::int32_t matterId);
+  // Moves AgendaTable to the matter; false, the row kept, when it is gone.
+  bool LocateMatterById(std::int32_t matterId);
+  // The message box through ShowMessageBox; without it the text goes to
+  // stderr and the default button is the answer.
+  int Ask(const String& text, int icon, int buttons, int defaultButton = 0);
+  bool ConferenceRunning() const;
 
   void DelegateTableCalcFields(TDataSet* DataSet);
   void DelegateLookupTableCalcFields(TDataSet* DataSet);
@@ -219,9 +228,7 @@ public:
 
 private:
   void Report(const String& text);
-  int Ask(const String& text, int icon, int buttons, int defaultButton = 0);
   SeatingEditorState& EditorState();
-  bool ConferenceRunning() const;
   String ClockText();  // the time text of a log row written now
   void AppendLogRow(const Variant& delegateId, std::int32_t seatNumber, const String& eventType,
                     const String& timeText);

@@ -3,6 +3,7 @@
 #include "platform/classes.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -141,6 +142,11 @@ struct TRegistry::Store {
   void Load() {
     std::error_code ec;
     if (!fs::exists(path, ec)) return;
+    // A file left readable to others by an earlier version is closed to
+    // them before anything is read from it.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+      ::chmod(path.c_str(), st.st_mode & S_IRWXU);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -197,6 +203,13 @@ struct TRegistry::Store {
     String tmp = path + ".tmp-XXXXXX";
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) throw ERegistryException(Format("Cannot write %s: %s", tmp.c_str(), strerror(errno)));
+    // The settings hold the operator password: for the owner's eyes only.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+      int e = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      throw ERegistryException(Format("Cannot write %s: %s", tmp.c_str(), strerror(e)));
+    }
     size_t done = 0;
     while (done < data.size()) {
       ssize_t n = ::write(fd, data.data() + done, data.size() - done);

@@ -14,6 +14,7 @@
 #include <deque>
 #include <fstream>
 
+#include "console/mainwindows.h"
 #include "console/program.h"
 #include "controls/ec/ectable.h"
 #include "engine/confcont.h"
@@ -111,15 +112,23 @@ TEST_F(MainWindow, AnUnusablePortIsReportedOncePerFailedSetting) {
   EXPECT_EQ(form->CentralUnitStatus, 1);
   EXPECT_TRUE(messages.Saw(120));
   messages.texts.clear();
+  // The settings dialog follows the message, so the operator can choose
+  // another port; activations that follow (the dialog's own closing
+  // reactivates the window) do not repeat them for the same setting.
+  int settingsShown = 0;
+  OtherWindows().ShowModal = [&](OtherWindow w) { settingsShown += w == OtherWindow::Settings; };
   form->FormActivate(form);
   form->FormActivate(form);
-  EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(155)});
+  EXPECT_EQ(std::count(messages.texts.begin(), messages.texts.end(), LoadStr(155)), 1);
+  EXPECT_EQ(settingsShown, 1);
   // Another port that fails is reported again, once.
   CentralUnitPortNumber = 2;
   form->FormActivate(form);
   form->FormActivate(form);
-  EXPECT_EQ(messages.texts.size(), 2u);
+  EXPECT_EQ(std::count(messages.texts.begin(), messages.texts.end(), LoadStr(155)), 2);
+  EXPECT_EQ(settingsShown, 2);
   CentralUnitPortNumber = 1;
+  OtherWindows().ShowModal = nullptr;
 }
 
 TEST_F(MainWindow, ClosingIsRefusedWhileAConferenceIsNotIdle) {

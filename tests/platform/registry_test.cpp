@@ -37,6 +37,39 @@ TEST(Registry, KeepsEachValueKindAcrossReopen) {
   EXPECT_TRUE(reg.LoadProblem().empty());
 }
 
+// The settings hold the operator password: the file is its owner's alone,
+// also one that an earlier version left readable to others.
+TEST(Registry, SettingsFileIsReadableByItsOwnerOnly) {
+  testsupport::ScopedUserFolders folders;
+  const std::filesystem::path file = folders.config() / "Vorlan/VERuriviz.reg";
+  auto othersBits = [&] {
+    return std::filesystem::status(file).permissions() &
+           (std::filesystem::perms::group_all | std::filesystem::perms::others_all);
+  };
+  const auto ownerRW = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteString("BasicSDAFData_22", "BCBD");
+    EXPECT_EQ(othersBits(), std::filesystem::perms::none);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::owner_all, ownerRW);
+
+    // Opened for everyone, the next write closes it again.
+    std::filesystem::permissions(file, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    reg.WriteInteger("Number", 1);
+    EXPECT_EQ(othersBits(), std::filesystem::perms::none);
+
+    std::filesystem::permissions(file, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+  }
+  // Read without a write: the opening alone closes it.
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  EXPECT_EQ(othersBits(), std::filesystem::perms::none);
+  EXPECT_EQ(reg.ReadString("BasicSDAFData_22"), "BCBD");
+}
+
 TEST(Registry, ReadOfOtherKindOrMissingValueRaisesTheRegistryError) {
   testsupport::ScopedUserFolders folders;
   TRegistry reg;
