@@ -355,6 +355,13 @@ bool TWidgetHostBase::HostEvent(QEvent* e) {
   return handled;
 }
 
+namespace {
+TPoint WidgetPoint(const QPointF& p) {
+  QPoint q = p.toPoint();
+  return Point(q.x(), q.y());
+}
+}  // namespace
+
 void TWinControl::SendSetCursor(TPoint widgetPos, UINT mouseMsg) {
   bool client = PtInRect(ClientRect(), Point(widgetPos.X - insetLeft_, widgetPos.Y - insetTop_));
   TMessage m;
@@ -474,7 +481,7 @@ bool TWinControl::HostEvent(TNativeEvent& native) {
         if (!*alive) return true;
       }
       if (!g_captureControl && QWidget::mouseGrabber() == nullptr) {
-        SendSetCursor(Point(me->position().toPoint().x(), me->position().toPoint().y()), WM_MOUSEMOVE);
+        SendSetCursor(WidgetPoint(me->position()), WM_MOUSEMOVE);
         if (!*alive) return true;
       }
       TMessage m = make(WM_MOUSEMOVE, MouseKeys(me->buttons(), me->modifiers()), MakeLParam(x, y));
@@ -515,7 +522,7 @@ bool TWinControl::HostEvent(TNativeEvent& native) {
       if (!g_captureControl) {
         SetMouseControlFromPoint(static_cast<int>(ee->position().x()) - insetLeft_,
                                  static_cast<int>(ee->position().y()) - insetTop_);
-        if (*alive) SendSetCursor(Point(ee->position().toPoint().x(), ee->position().toPoint().y()), WM_MOUSEMOVE);
+        if (*alive) SendSetCursor(WidgetPoint(ee->position()), WM_MOUSEMOVE);
       }
       return *alive ? host_->BaseEvent(e) : true;
     }
