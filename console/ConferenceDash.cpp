@@ -44,9 +44,7 @@ constexpr int StrUpdatingDatabase = 66;
 constexpr int StrPresentText = 11200;
 constexpr int StrExportPresenceTitle = 12506, StrExportFeeTitle = 12706;
 
-constexpr int IconWarning = 1;
-constexpr int ButtonsOK = 0, ButtonsYesNo = 2;
-constexpr int AnswerYes = 6;
+using namespace mainmessage;
 
 constexpr BYTE StateIdle = 0, StateRunning = 1, StateStopped = 3;
 constexpr int StatusPanelMode = 4;

@@ -40,10 +40,7 @@ constexpr int StrSwitchOffUnits = 150;
 constexpr int StrQuit = 156;
 constexpr int StrConferenceNotEnded = 157;
 
-// Icons, button sets and answers of the program's message box.
-constexpr int IconWarning = 1, IconInformation = 2, IconQuestion = 4, IconStop = 5;
-constexpr int ButtonsOK = 0, ButtonsYesNo = 2;
-constexpr int AnswerYes = 6;
+using namespace mainmessage;
 
 const SnapshotSeats& EngineSeatsView() {
   static const SnapshotSeats seats(SeatInfo());

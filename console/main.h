@@ -406,3 +406,9 @@ using MainMessageBoxFunction =
     std::function<int(const String& text, int icon, int buttons, int defaultButton)>;
 extern MainMessageBoxFunction MainMessageBox;
 int ShowMainMessage(const String& text, int icon, int buttons, int defaultButton);
+// The message box's icons, button sets and answers by name.
+namespace mainmessage {
+constexpr int IconWarning = 1, IconInformation = 2, IconQuestion = 4, IconStop = 5;
+constexpr int ButtonsOK = 0, ButtonsYesNo = 2;
+constexpr int AnswerYes = 6;
+}  // namespace mainmessage

@@ -12,9 +12,7 @@
 namespace {
 constexpr int StrFree = 142;
 constexpr int StrFreeAnyway = 143;
-constexpr int IconWarning = 1;
-constexpr int ButtonsYesNo = 2;
-constexpr int AnswerYes = 6;
+using namespace mainmessage;
 constexpr int NoButtonDefault = 1;
 
 // The four lines' controls: channel 1, 2, 3, platform.

@@ -34,9 +34,7 @@ constexpr int StrNobodyPresent = 166;
 constexpr int StrVoterWithoutUnit = 1903;
 
 // Icons, button sets and answers of the program's message box.
-constexpr int IconWarning = 1, IconStop = 5;
-constexpr int ButtonsOK = 0, ButtonsYesNo = 2;
-constexpr int AnswerYes = 6;
+using namespace mainmessage;
 
 // The vote command waits at most this many 100 ms ticks for free channels.
 constexpr int VoteChannelWaitTicks = 50;
