@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a source file outside platform/, sim/, bench/ and tests/ includes
-# a Qt, SQLite or POSIX terminal header: the program's units stand on the
-# platform layer's headers only.
+# a Qt, SQLite or POSIX terminal header or one of the layer's private headers,
+# and when a public header of platform/ includes such a header or names a Qt
+# type: the program's units stand on the platform layer's public headers only.
 #   cmake -DROOT=<source tree> -P CheckIncludes.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT not given")
@@ -22,9 +23,17 @@ endforeach()
 # Qt's class headers (<QString>), module paths (<QtCore/...>) and lower-case
 # headers (<qglobal.h>); SQLite; the POSIX terminal and pseudo-terminal headers.
 set(forbidden "#[ \t]*include[ \t]*[<\"](Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/[^>\"]*|q[a-z0-9_]+\\.h|sqlite3[a-z]*\\.h|termios\\.h|sys/termios\\.h|pty\\.h|sys/ioctl\\.h)[>\"]")
+# The layer's own headers that may name Qt: what the layer's files and the
+# tests share. Every other header in platform/ is public.
+set(private_headers canvas_impl canvas_rop controls_host controls_internal graphics_qt qt_access report_impl)
+list(JOIN private_headers "|" private_names)
+set(private_include "#[ \t]*include[ \t]*[<\"]platform/(${private_names})\\.h[>\"]")
+# A Qt class (QWidget), Qt's namespace, its macros and its functions (qRgb).
+set(qt_name "(^|[^A-Za-z0-9_])(Q[A-Z][a-z][A-Za-z0-9_]*|Qt::|Q_[A-Z]+|q[A-Z][a-z][A-Za-z0-9_]*[ \t]*\\()")
+
 set(offences)
 foreach(f IN LISTS files)
-  file(STRINGS ${f} lines REGEX "${forbidden}")
+  file(STRINGS ${f} lines REGEX "${forbidden}|${private_include}")
   foreach(line IN LISTS lines)
     file(RELATIVE_PATH rel ${ROOT} ${f})
     string(STRIP "${line}" line)
@@ -32,9 +41,32 @@ foreach(f IN LISTS files)
   endforeach()
 endforeach()
 
+file(GLOB platform_headers ${ROOT}/platform/*.h)
+set(public_headers)
+foreach(f IN LISTS platform_headers)
+  get_filename_component(name ${f} NAME_WE)
+  if(NOT name IN_LIST private_headers)
+    list(APPEND public_headers ${f})
+  endif()
+endforeach()
+foreach(f IN LISTS public_headers)
+  file(RELATIVE_PATH rel ${ROOT} ${f})
+  file(STRINGS ${f} lines)
+  foreach(line IN LISTS lines)
+    # What a comment says names nothing.
+    string(REGEX REPLACE "//.*" "" code "${line}")
+    if(code MATCHES "${forbidden}|${private_include}" OR code MATCHES "${qt_name}")
+      string(STRIP "${line}" line)
+      list(APPEND offences "${rel}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+
 if(offences)
   list(JOIN offences "\n  " text)
-  message(FATAL_ERROR "Headers of Qt, SQLite or the POSIX terminal outside platform/, sim/, bench/ and tests/:\n  ${text}")
+  message(FATAL_ERROR "Qt, SQLite or the POSIX terminal outside platform/, sim/, bench/ and tests/, "
+                      "or in a public header of platform/:\n  ${text}")
 endif()
 list(LENGTH files n)
-message(STATUS "include boundaries kept in ${n} files")
+list(LENGTH public_headers h)
+message(STATUS "include boundaries kept in ${n} files and ${h} public headers of the layer")

@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Shows that CheckIncludes.cmake catches a planted include: a copy of the
 # program's units in a temporary folder passes, the same copy with a Qt
-# include planted in engine/ fails and names the file.
+# include planted in engine/ fails and names the file, and so does a Qt type
+# or include planted in a public header of platform/.
 #   cmake -DROOT=<source tree> -DWORK=<scratch folder> -P CheckIncludesSelfTest.cmake
 set(copy ${WORK}/include-check)
 file(REMOVE_RECURSE ${copy})
@@ -19,27 +20,48 @@ function(run_check result output)
   set(${output} "${o}${e}" PARENT_SCOPE)
 endfunction()
 
-run_check(r out)
-if(NOT r EQUAL 0)
-  message(FATAL_ERROR "the clean copy was refused:\n${out}")
-endif()
+# The copy as it stands passes; what names what was planted.
+function(expect_passed what)
+  run_check(r out)
+  if(NOT r EQUAL 0)
+    message(FATAL_ERROR "${what} was refused:\n${out}")
+  endif()
+endfunction()
+# The copy as it stands fails, and the report names the file.
+function(expect_refused what file)
+  run_check(r out)
+  if(r EQUAL 0)
+    message(FATAL_ERROR "the planted ${what} in ${file} went through")
+  endif()
+  if(NOT out MATCHES "${file}")
+    message(FATAL_ERROR "the report does not name ${file}:\n${out}")
+  endif()
+endfunction()
+
+expect_passed("the clean copy")
 
 # Inside platform/ the same include is allowed.
 file(WRITE ${copy}/platform/planted_ok.cpp "#include <QString>\n")
-run_check(r out)
-if(NOT r EQUAL 0)
-  message(FATAL_ERROR "an include inside platform/ was refused:\n${out}")
-endif()
+expect_passed("an include inside platform/")
 
-foreach(header "<QString>" "<QtCore/qobject.h>" "<sqlite3.h>" "<termios.h>")
+foreach(header "<QString>" "<QtCore/qobject.h>" "<sqlite3.h>" "<termios.h>" "\"platform/qt_access.h\"")
   file(WRITE ${copy}/engine/planted.cpp "#include \"platform/system.h\"\n  #  include ${header}\n")
-  run_check(r out)
-  if(r EQUAL 0)
-    message(FATAL_ERROR "the planted ${header} in engine/ went through")
-  endif()
-  if(NOT out MATCHES "engine/planted.cpp")
-    message(FATAL_ERROR "the report does not name the file:\n${out}")
-  endif()
+  expect_refused("${header}" "engine/planted.cpp")
 endforeach()
+file(REMOVE ${copy}/engine/planted.cpp)
+
+# A public header of the layer: Qt named in a comment passes, in code it fails.
+file(READ ${copy}/platform/controls.h original)
+file(APPEND ${copy}/platform/controls.h "// the window is a QWidget; the layer keeps it\n")
+expect_passed("a comment naming a Qt class")
+foreach(planted "class QWidget;\nQWidget* PlantedWidget();" "inline int PlantedKey() { return Qt::Key_A; }"
+        "#include <QImage>" "#include \"platform/controls_host.h\"")
+  file(WRITE ${copy}/platform/controls.h "${original}${planted}\n")
+  expect_refused("${planted}" "platform/controls.h")
+endforeach()
+# The layer's private headers may name Qt.
+file(WRITE ${copy}/platform/controls.h "${original}")
+file(APPEND ${copy}/platform/qt_access.h "QWidget* PlantedWidget();\n")
+expect_passed("Qt in a private header of the layer")
 file(REMOVE_RECURSE ${copy})
 message(STATUS "the include check refuses planted includes")

@@ -7,6 +7,7 @@
 
 #include "platform/forms.h"
 #include "platform/graphics_qt.h"
+#include "platform/qt_access.h"
 #include "platform/typinfo.h"
 
 namespace {
@@ -280,7 +281,7 @@ void TBitBtn::UpdateCaption() { TButton::UpdateCaption(); }
 
 void TBitBtn::UpdateGlyph() {
   if (!HandleAllocated()) return;
-  auto* b = static_cast<QPushButton*>(Widget());
+  auto* b = static_cast<QPushButton*>(WidgetOf(this));
   QImage g = GlyphImage(glyph_.get(), numGlyphs_, 0);
   if (g.isNull()) {
     b->setIcon(QIcon());

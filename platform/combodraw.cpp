@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "platform/controls_host.h"
+#include "platform/qt_access.h"
 #include "platform/graphics_qt.h"
 
 namespace {
@@ -55,7 +55,7 @@ private:
 
 void SetComboItemDrawing(TCustomComboBox* Combo, TComboItemDraw Draw, TComboItemHeight Height) {
   Combo->HandleNeeded();
-  auto* c = static_cast<QComboBox*>(Combo->Widget());
+  auto* c = static_cast<QComboBox*>(WidgetOf(Combo));
   QAbstractItemView* view = c->view();
   QAbstractItemDelegate* old = view->itemDelegate();
   view->setItemDelegate(new ComboDrawDelegate(Combo, std::move(Draw), std::move(Height), view));

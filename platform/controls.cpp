@@ -74,7 +74,7 @@ CaretState g_caret;
 void MakePopupWindow(QWidget* w, TWinControl* owner) {
   // A tool-tip window is never activated by being shown and stays over its
   // owner; the focus moving into it activates it (SetFocus).
-  QWidget* ownerWindow = owner ? owner->Widget()->window() : nullptr;
+  QWidget* ownerWindow = owner ? WidgetOf(owner)->window() : nullptr;
   w->setParent(ownerWindow, Qt::ToolTip | Qt::FramelessWindowHint);
   w->setAttribute(Qt::WA_ShowWithoutActivating, true);
 }
@@ -569,7 +569,7 @@ void TControl::BringToFront() {
   if (!parent_) {
     if (IsWindowed()) {
       auto* w = static_cast<TWinControl*>(this);
-      if (w->HandleAllocated()) w->Widget()->raise();
+      if (w->HandleAllocated()) WidgetOf(w)->raise();
     }
     return;
   }
@@ -577,7 +577,7 @@ void TControl::BringToFront() {
   v.erase(std::find(v.begin(), v.end(), this));
   v.push_back(this);
   if (IsWindowed() && static_cast<TWinControl*>(this)->HandleAllocated())
-    static_cast<TWinControl*>(this)->Widget()->raise();
+    WidgetOf(static_cast<TWinControl*>(this))->raise();
   Invalidate();
 }
 
@@ -587,7 +587,7 @@ void TControl::SendToBack() {
   v.erase(std::find(v.begin(), v.end(), this));
   v.insert(v.begin(), this);
   if (IsWindowed() && static_cast<TWinControl*>(this)->HandleAllocated())
-    static_cast<TWinControl*>(this)->Widget()->lower();
+    WidgetOf(static_cast<TWinControl*>(this))->lower();
   Invalidate();
 }
 
@@ -625,9 +625,9 @@ HWND TWinControl::Handle() {
   return ToHandle(host_);
 }
 
-QWidget* TWinControl::Widget() {
-  HandleNeeded();
-  return host_->AsWidget();
+QWidget* WidgetOf(TWinControl* c) {
+  c->HandleNeeded();
+  return ControlsInternals::Host(c)->AsWidget();
 }
 
 void TWinControl::HandleNeeded() {
@@ -642,7 +642,7 @@ void TWinControl::CreateParams(TCreateParams& Params) {
   if (tabStop_) Params.Style |= WS_TABSTOP;
 }
 
-QWidget* TWinControl::CreateWidget() { return MakeHost<QWidget>(this); }
+TWidgetHostBase* TWinControl::CreateWidget() { return MakeHost<QWidget>(this); }
 
 namespace {
 // Native widgets draw the classic bevels, colours and sizes that the
@@ -668,12 +668,10 @@ void TWinControl::CreateWnd() {
   UseClassicStyle();
   TCreateParams params;
   CreateParams(params);
-  QWidget* w = CreateWidget();
-  host_ = HostOf(w);
-  if (!host_) {
-    delete w;
-    throw Exception("A control's widget must be made with MakeHost");
-  }
+  TWidgetHostBase* made = CreateWidget();
+  if (!made) throw Exception("A control's CreateWidget made no window");
+  host_ = made;
+  QWidget* w = host_->AsWidget();
   {
     std::lock_guard lock(RegistryMutex());
     LiveHosts().insert(host_);
@@ -689,7 +687,7 @@ void TWinControl::CreateWnd() {
   if (params.Style & WS_POPUP)
     MakePopupWindow(w, parent_);
   else if (parent_)
-    w->setParent(parent_->Widget());
+    w->setParent(WidgetOf(parent_));
   if (!host_->CustomPainted) ApplyNativeStyle(w, params);
   // Scroll bars live in the frame; a native scrolling widget keeps its own
   // (its control sets them from the scroll-bar styles).
@@ -865,8 +863,8 @@ void TWinControl::UpdateWidgetVisible() {
   bool wasActive = !show && w->isActiveWindow();
   w->setVisible(show);
   if (show) w->raise();
-  if (wasActive && parent_->HandleAllocated() && parent_->Widget()->window()->isVisible())
-    ActivateWindowNow(parent_->Widget()->window());
+  if (wasActive && parent_->HandleAllocated() && WidgetOf(parent_)->window()->isVisible())
+    ActivateWindowNow(WidgetOf(parent_)->window());
 }
 
 void TWinControl::UpdateWidgetFont() {
@@ -911,7 +909,7 @@ void TWinControl::InsertControl(TControl* AControl) {
       if (w->IsPopup())
         MakePopupWindow(w->host_->AsWidget(), this);
       else
-        w->host_->AsWidget()->setParent(Widget());
+        w->host_->AsWidget()->setParent(WidgetOf(this));
       w->UpdateWidgetGeometry();
       w->UpdateWidgetVisible();
     } else if (HandleAllocated()) {

@@ -19,12 +19,11 @@
 #include "platform/graphics.h"
 #include "platform/messages.h"
 
-class QWidget;
-class QEvent;
-class QImage;
-class QPoint;
 class TWinControl;
+// The window behind a windowed control and the events it receives are the
+// layer's own business (platform/qt_access.h): these names stay opaque here.
 class TWidgetHostBase;
+struct TNativeEvent;
 class TPopupMenu;
 
 using TWndMethod = std::function<void(TMessage&)>;
@@ -297,7 +296,6 @@ public:
   bool HandleAllocated() const { return host_ != nullptr; }
   void HandleNeeded();
   void RecreateWnd();
-  QWidget* Widget();  // the platform's view of the window
 
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int i) const { return controls_.at(static_cast<size_t>(i)); }
@@ -362,24 +360,18 @@ public:
   int SetScrollPos(int Bar, int Pos, bool Redraw);
   void ShowScrollBar(int Bar, bool Show);
 
-  // The backing image that custom-painted windows draw into (null before the
-  // first paint or for a wrapped native widget).
-  QImage* BackingImage() const;
-  // Paints the window now and returns a copy of what it shows, children included.
-  QImage PaintToImage();
-
   void Dispatch(TMessage& Message) override;
   void DefaultHandler(TMessage& Message) override;
   void WndProc(TMessage& Message) override;
 
-  // Called by the window for each of its Qt events; true when handled.
-  bool HostEvent(QEvent* e);
+  // Called by the window for each of its events; true when handled.
+  bool HostEvent(TNativeEvent& e);
   void HostPaint();
 
 protected:
   virtual void CreateParams(TCreateParams& Params);
-  // Makes the widget for the window; the base makes a custom-painted one.
-  virtual QWidget* CreateWidget();
+  // Makes the window (with MakeHost); the base makes a custom-painted one.
+  virtual TWidgetHostBase* CreateWidget();
   virtual void CreateWnd();
   virtual void DestroyWnd();
   // After the window was made, before it shows.
@@ -438,15 +430,15 @@ private:
   void DetachChildWidgets();
   void EnsureBackingImage();
   void LayoutScrollBars();
-  bool TranslateKeyPress(QEvent* e, bool sys);
+  bool TranslateKeyPress(TNativeEvent& e, bool sys);
   void BindControlCanvases();
   void CanvasDamaged(const TRect& r);
-  // Runs the message with e as the Qt event its default handling replays;
+  // Runs the message with e as the event its default handling replays;
   // ran tells whether it did.
-  bool RunNative(TMessage& m, QEvent* e, bool* ran = nullptr);
+  bool RunNative(TMessage& m, TNativeEvent* e, bool* ran = nullptr);
   friend class TControlCanvas;
   void SetMouseControlFromPoint(int x, int y);
-  void SendSetCursor(QPoint widgetPos, UINT mouseMsg);
+  void SendSetCursor(TPoint widgetPos, UINT mouseMsg);
 
   std::vector<TControl*> controls_;  // z-order, bottom first
   int alignLevel_ = 0;

@@ -346,7 +346,8 @@ bool TWidgetHostBase::HostEvent(QEvent* e) {
   ++EventDepth;
   bool handled = true;
   try {
-    handled = c->HostEvent(e);
+    TNativeEvent native{e};
+    handled = c->HostEvent(native);
   } catch (...) {
     Application->HandleException(c);
   }
@@ -354,8 +355,15 @@ bool TWidgetHostBase::HostEvent(QEvent* e) {
   return handled;
 }
 
-void TWinControl::SendSetCursor(QPoint widgetPos, UINT mouseMsg) {
-  bool client = PtInRect(ClientRect(), Point(widgetPos.x() - insetLeft_, widgetPos.y() - insetTop_));
+namespace {
+TPoint WidgetPoint(const QPointF& p) {
+  QPoint q = p.toPoint();
+  return Point(q.x(), q.y());
+}
+}  // namespace
+
+void TWinControl::SendSetCursor(TPoint widgetPos, UINT mouseMsg) {
+  bool client = PtInRect(ClientRect(), Point(widgetPos.X - insetLeft_, widgetPos.Y - insetTop_));
   TMessage m;
   m.Msg = WM_SETCURSOR;
   m.WParam = reinterpret_cast<WPARAM>(ToHandle(host_));
@@ -372,13 +380,13 @@ void TWinControl::SetMouseControlFromPoint(int x, int y) {
 // event its default handling replays (once), and the previous native event is
 // restored afterwards for a message sent from inside a handler. False when
 // the control went away meanwhile.
-bool TWinControl::RunNative(TMessage& m, QEvent* e, bool* ran) {
+bool TWinControl::RunNative(TMessage& m, TNativeEvent* native, bool* ran) {
   auto alive = d_->alive;
   Impl& d = *d_;
   QEvent* savedEvent = d.nativeEvent;
   UINT savedMsg = d.nativeMsg;
   bool savedRan = d.nativeRan;
-  d.nativeEvent = e;
+  d.nativeEvent = native ? native->Event : nullptr;
   d.nativeMsg = m.Msg;
   d.nativeRan = false;
   struct Restore {
@@ -400,16 +408,17 @@ bool TWinControl::RunNative(TMessage& m, QEvent* e, bool* ran) {
   return *alive;
 }
 
-bool TWinControl::HostEvent(QEvent* e) {
+bool TWinControl::HostEvent(TNativeEvent& native) {
+  QEvent* e = native.Event;
   auto alive = d_->alive;
   QWidget* w = host_->AsWidget();
   Impl& d = *d_;
-  auto run = [&](TMessage& m) -> bool { return RunNative(m, e); };
+  auto run = [&](TMessage& m) -> bool { return RunNative(m, &native); };
   // Runs the message; true when the control is still there and its default
   // handling did not replay e, which the caller then hands on.
   auto runUnreplayed = [&](TMessage& m) -> bool {
     bool ran = false;
-    return RunNative(m, e, &ran) && !ran;
+    return RunNative(m, &native, &ran) && !ran;
   };
   auto make = [](UINT msg, WPARAM wp, LPARAM lp) {
     TMessage m;
@@ -472,7 +481,7 @@ bool TWinControl::HostEvent(QEvent* e) {
         if (!*alive) return true;
       }
       if (!g_captureControl && QWidget::mouseGrabber() == nullptr) {
-        SendSetCursor(me->position().toPoint(), WM_MOUSEMOVE);
+        SendSetCursor(WidgetPoint(me->position()), WM_MOUSEMOVE);
         if (!*alive) return true;
       }
       TMessage m = make(WM_MOUSEMOVE, MouseKeys(me->buttons(), me->modifiers()), MakeLParam(x, y));
@@ -499,7 +508,7 @@ bool TWinControl::HostEvent(QEvent* e) {
           WPARAM wp = MAKELONG(keys, static_cast<WORD>(static_cast<SHORT>(notch)));
           TMessage m = make(axis == 0 ? UINT(WM_MOUSEWHEEL) : UINT(WM_MOUSEHWHEEL), wp, MakeLParam(g.x(), g.y()));
           bool ran = false;
-          if (!RunNative(m, e, &ran)) return true;
+          if (!RunNative(m, &native, &ran)) return true;
           if (m.Result != 0 || ran) handled = true;
         }
       }
@@ -513,7 +522,7 @@ bool TWinControl::HostEvent(QEvent* e) {
       if (!g_captureControl) {
         SetMouseControlFromPoint(static_cast<int>(ee->position().x()) - insetLeft_,
                                  static_cast<int>(ee->position().y()) - insetTop_);
-        if (*alive) SendSetCursor(ee->position().toPoint(), WM_MOUSEMOVE);
+        if (*alive) SendSetCursor(WidgetPoint(ee->position()), WM_MOUSEMOVE);
       }
       return *alive ? host_->BaseEvent(e) : true;
     }
@@ -524,7 +533,7 @@ bool TWinControl::HostEvent(QEvent* e) {
       return *alive ? host_->BaseEvent(e) : true;
     }
     case QEvent::KeyPress:
-      return TranslateKeyPress(e, false);
+      return TranslateKeyPress(native, false);
     case QEvent::KeyRelease: {
       auto* ke = static_cast<QKeyEvent*>(e);
       WORD vk = QtKeyToVk(ke);
@@ -609,7 +618,7 @@ bool TWinControl::HostEvent(QEvent* e) {
     case QEvent::Close: {
       TMessage m = make(WM_CLOSE, 0, 0);
       bool ran = false;
-      if (!RunNative(m, e, &ran)) return true;
+      if (!RunNative(m, &native, &ran)) return true;
       if (ran) return true;
       e->ignore();
       return true;
@@ -660,7 +669,8 @@ bool TWinControl::HostEvent(QEvent* e) {
   }
 }
 
-bool TWinControl::TranslateKeyPress(QEvent* e, bool) {
+bool TWinControl::TranslateKeyPress(TNativeEvent& native, bool) {
+  QEvent* e = native.Event;
   auto alive = d_->alive;
   auto* ke = static_cast<QKeyEvent*>(e);
   WORD vk = QtKeyToVk(ke);
@@ -673,7 +683,7 @@ bool TWinControl::TranslateKeyPress(QEvent* e, bool) {
     text = QChar(static_cast<char16_t>(vk - 'A' + 1));
   else if (alt && text.isEmpty() && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')))
     text = QChar(static_cast<char16_t>(vk >= 'A' ? vk - 'A' + 'a' : vk));
-  auto runNative = [&](TMessage& m) -> bool { return RunNative(m, e); };
+  auto runNative = [&](TMessage& m) -> bool { return RunNative(m, &native); };
 
   if (vk != 0) {
     // Keys the dialog handles (Tab, arrows, Enter, Esc) unless the control wants them.
@@ -827,7 +837,8 @@ LRESULT DeliverKeyMessage(TWinControl* c, const TMessage& m) {
     return copy.Result;
   }
   // The typed key's own road: dialog keys, the key-down, its character.
-  Guarded(c, [&] { c->HostEvent(ke.get()); });
+  TNativeEvent native{ke.get()};
+  Guarded(c, [&] { c->HostEvent(native); });
   return 0;
 }
 

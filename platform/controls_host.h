@@ -92,6 +92,6 @@ QCursor CursorOf(TCursor c);
 TWidgetHostBase* HostOf(QWidget* w);
 // Makes a host for W with the control (for CreateWidget overrides).
 template <class W, class... Args>
-QWidget* MakeHost(TWinControl* control, Args&&... args) {
+TWidgetHost<W>* MakeHost(TWinControl* control, Args&&... args) {
   return new TWidgetHost<W>(control, std::forward<Args>(args)...);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/controls_host.h"
+#include "platform/qt_access.h"
 
 struct TWinControl::Impl {
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);

@@ -70,7 +70,10 @@ TCanvas* TWinControl::WindowCanvas() { return BoundCanvas(d_->windowCanvas, 0, 0
 
 TCanvas* TWinControl::PaintCanvas() const { return d_->clientCanvas.get(); }
 
-QImage* TWinControl::BackingImage() const { return host_ ? &host_->Backing : nullptr; }
+QImage* BackingImage(const TWinControl* c) {
+  TWidgetHostBase* h = ControlsInternals::Host(const_cast<TWinControl*>(c));
+  return h ? &h->Backing : nullptr;
+}
 
 // Paints what is dirty: the frame when the dirty region touches it, then
 // the client with the canvas clipped to the dirty part, so that the paint's
@@ -160,7 +163,8 @@ void TWidgetHostBase::HostPaintEvent(QPaintEvent* e) {
     Guarded(c, [&] {
       TMessage m;
       m.Msg = WM_PAINT;
-      if (!c->RunNative(m, e)) return;
+      TNativeEvent native{e};
+      if (!c->RunNative(m, &native)) return;
       if (c->insetLeft_ || c->insetTop_ || c->insetRight_ || c->insetBottom_) {
         TCanvas* wc = c->WindowCanvas();
         wc->ExcludeClipRect(Rect(c->insetLeft_, c->insetTop_, c->Width() - c->insetRight_,
@@ -204,9 +208,8 @@ void TWidgetHostBase::HostPaintEvent(QPaintEvent* e) {
   }
 }
 
-QImage TWinControl::PaintToImage() {
-  HandleNeeded();
-  QWidget* w = host_->AsWidget();
+QImage PaintToImage(TWinControl* c) {
+  QWidget* w = WidgetOf(c);
   if (w->testAttribute(Qt::WA_PendingResizeEvent) || !w->isVisible()) {
     w->ensurePolished();
   }

@@ -234,12 +234,12 @@ bool GetClientRect(HWND Handle, TRect& R) {
 
 bool IsZoomed(HWND Handle) {
   TWinControl* c = FindControl(Handle);
-  return c && !c->Parent() && (c->Widget()->windowState() & Qt::WindowMaximized);
+  return c && !c->Parent() && (WidgetOf(c)->windowState() & Qt::WindowMaximized);
 }
 
 bool IsIconic(HWND Handle) {
   TWinControl* c = FindControl(Handle);
-  return c && !c->Parent() && (c->Widget()->windowState() & Qt::WindowMinimized);
+  return c && !c->Parent() && (WidgetOf(c)->windowState() & Qt::WindowMinimized);
 }
 
 int GetSystemMetrics(int Index) {
@@ -379,7 +379,7 @@ void SetCaptureControl(TControl* Control) {
   if (old) {
     if (old->IsWindowed()) {
       auto* w = static_cast<TWinControl*>(old);
-      if (w->HandleAllocated() && QWidget::mouseGrabber() == w->Widget()) w->Widget()->releaseMouse();
+      if (w->HandleAllocated() && QWidget::mouseGrabber() == WidgetOf(w)) WidgetOf(w)->releaseMouse();
     }
     old->Perform(WM_CAPTURECHANGED, 0, 0);
   }
@@ -394,7 +394,7 @@ HWND SetCapture(HWND Handle) {
   HWND old = GetCapture();
   TWinControl* c = FindControl(Handle);
   SetCaptureControl(c);
-  if (c && c->Showing()) c->Widget()->grabMouse();
+  if (c && c->Showing()) WidgetOf(c)->grabMouse();
   return old;
 }
 
@@ -414,11 +414,11 @@ void UpdateCaret() {
   TWidgetHostBase* h = ControlsInternals::Host(c);
   QRect old = h->CaretRect;
   h->CaretShown = g_caret.hideCount == 0;
-  h->CaretRect = QRect(g_caret.x + c->ClientOrigin().X - c->Widget()->mapToGlobal(QPoint(0, 0)).x(),
-                       g_caret.y + c->ClientOrigin().Y - c->Widget()->mapToGlobal(QPoint(0, 0)).y(), g_caret.w,
+  h->CaretRect = QRect(g_caret.x + c->ClientOrigin().X - WidgetOf(c)->mapToGlobal(QPoint(0, 0)).x(),
+                       g_caret.y + c->ClientOrigin().Y - WidgetOf(c)->mapToGlobal(QPoint(0, 0)).y(), g_caret.w,
                        g_caret.h);
-  c->Widget()->update(old);
-  c->Widget()->update(h->CaretRect);
+  WidgetOf(c)->update(old);
+  WidgetOf(c)->update(h->CaretRect);
 }
 }  // namespace
 
@@ -476,7 +476,7 @@ bool DestroyCaret() {
   if (TWinControl* c = FindControl(g_caret.owner)) {
     TWidgetHostBase* h = ControlsInternals::Host(c);
     h->CaretShown = false;
-    c->Widget()->update(h->CaretRect);
+    WidgetOf(c)->update(h->CaretRect);
   }
   g_caret.owner = nullptr;
   if (g_caret.blink) g_caret.blink->stop();

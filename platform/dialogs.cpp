@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "platform/graphics_qt.h"
+#include "platform/qt_access.h"
 #include "platform/typinfo.h"
 
 namespace {
@@ -31,10 +32,13 @@ String S(const QString& s) { return s.toStdString(); }
 TCommonDialog::TCommonDialog(TComponent* AOwner) : TComponent(AOwner) {}
 TCommonDialog::~TCommonDialog() = default;
 
-QWidget* TCommonDialog::ParentWidget() const {
+namespace {
+// The window a dialog stands over: the modal one, else the active one.
+QWidget* ParentWidget() {
   if (QWidget* w = QApplication::activeModalWidget()) return w;
   return QApplication::activeWindow();
 }
+}  // namespace
 
 // ---- open and save
 
@@ -179,7 +183,11 @@ struct TFindDialog::Impl {
 TFindDialog::TFindDialog(TComponent* AOwner) : TCommonDialog(AOwner), d_(std::make_unique<Impl>()) {}
 TFindDialog::~TFindDialog() = default;
 
-QWidget* TFindDialog::Window() const { return d_->box; }
+struct DialogsAccess {
+  static QWidget* Box(const TFindDialog* d) { return d->d_->box; }
+};
+
+QWidget* FindDialogBox(const TFindDialog* d) { return DialogsAccess::Box(d); }
 
 void TFindDialog::SetFindText(const String& v) {
   findText_ = v;

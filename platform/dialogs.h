@@ -8,8 +8,6 @@
 
 #include "platform/classes.h"
 
-class QWidget;
-
 class TCommonDialog : public TComponent {
 public:
   explicit TCommonDialog(TComponent* AOwner = nullptr);
@@ -19,10 +17,6 @@ public:
   int HelpContext = 0;
   TNotifyEvent OnShow;
   TNotifyEvent OnClose;
-
-protected:
-  // The window the dialog stands over: the owner's, else the active one.
-  QWidget* ParentWidget() const;
 };
 
 enum TOpenOption {
@@ -101,10 +95,8 @@ public:
   int Left = -1, Top = -1;  // -1: placed by the system
   TNotifyEvent OnFind;
 
-  // The box, once shown (tests drive it).
-  QWidget* Window() const;
-
 private:
+  friend struct DialogsAccess;  // the box, once shown (platform/qt_access.h)
   struct Impl;
   std::unique_ptr<Impl> d_;
   String findText_;
@@ -156,10 +148,6 @@ enum TPrintDialogOption { poPrintToFile, poPageNums, poSelection, poWarning, poH
 using TPrintDialogOptions = unsigned;  // bit i is the option i
 constexpr TPrintDialogOptions PrintOption(TPrintDialogOption o) { return 1u << o; }
 enum TPrintRange { prAllPages, prSelection, prPageNums };
-
-class QPrinter;
-// The printer that the print dialogs set up and the printing code prints on.
-QPrinter* DialogPrinter();
 
 // The print setup: printer, copies, collation and the range of pages. The
 // page range can be chosen only with poPageNums, the selection only with

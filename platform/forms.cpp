@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/controls_host.h"
+#include "platform/qt_access.h"
 #include "platform/menus.h"
 #include "platform/graphics_qt.h"
 #include "platform/mainthread.h"
@@ -91,7 +91,7 @@ void TCustomForm::SetFormStyle(TFormStyle v) {
 void TCustomForm::SetWindowState(TWindowState v) {
   windowState_ = v;
   if (!HandleAllocated()) return;
-  QWidget* w = Widget();
+  QWidget* w = WidgetOf(this);
   switch (v) {
     case wsMinimized: w->setWindowState(Qt::WindowMinimized); break;
     case wsMaximized: w->setWindowState(Qt::WindowMaximized); break;
@@ -111,12 +111,12 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 void TCustomForm::CreateWindowHandle() {
   ApplyWindowFlags();
   PlaceMenuBar();
-  if (!Parent()) Widget()->setWindowTitle(QString::fromUtf8(Caption().c_str()));
+  if (!Parent()) WidgetOf(this)->setWindowTitle(QString::fromUtf8(Caption().c_str()));
 }
 
 void TCustomForm::ApplyWindowFlags() {
   if (!HandleAllocated() || Parent()) return;
-  QWidget* w = Widget();
+  QWidget* w = WidgetOf(this);
   bool wasVisible = w->isVisible();
   Qt::WindowFlags f = Qt::Window;
   switch (borderStyle_) {
@@ -174,8 +174,8 @@ void TCustomForm::ApplyPosition() {
 void TCustomForm::Show() {
   SetVisible(true);
   if (HandleAllocated()) {
-    Widget()->raise();
-    Widget()->activateWindow();
+    WidgetOf(this)->raise();
+    WidgetOf(this)->activateWindow();
   }
 }
 
@@ -185,7 +185,7 @@ void TCustomForm::ShowingChanged() {
   if (Parent()) return;
   if (!Visible() && !HandleAllocated()) return;
   HandleNeeded();
-  QWidget* w = Widget();
+  QWidget* w = WidgetOf(this);
   if (Visible()) {
     ApplyPosition();
     try {
@@ -220,7 +220,7 @@ int TCustomForm::ShowModal() {
   // The window active before the dialog is active again after it.
   QPointer<QWidget> wasActive = QApplication::activeWindow();
   HandleNeeded();
-  Widget()->setWindowModality(Qt::ApplicationModal);
+  WidgetOf(this)->setWindowModality(Qt::ApplicationModal);
   QEventLoop loop;
   d_->loops.push_back(&loop);
   Application->ModalStarted(&loop);
@@ -252,7 +252,7 @@ int TCustomForm::ShowModal() {
   }
   modal_ = false;
   Hide();
-  if (HandleAllocated()) Widget()->setWindowModality(Qt::NonModal);
+  if (HandleAllocated()) WidgetOf(this)->setWindowModality(Qt::NonModal);
   if (wasActive && wasActive->isVisible()) wasActive->activateWindow();
   return modalResult_;
 }
@@ -380,11 +380,11 @@ void TCustomForm::FocusControlGone(TWinControl* Control) {
 void TCustomForm::SetFocus() {
   HandleNeeded();
   if (!Showing()) throw Exception("Cannot focus a disabled or invisible window");
-  Widget()->activateWindow();
+  WidgetOf(this)->activateWindow();
   if (activeControl_)
     activeControl_->SetFocus();
   else
-    Widget()->setFocus(Qt::OtherFocusReason);
+    WidgetOf(this)->setFocus(Qt::OtherFocusReason);
 }
 
 TCanvas* TCustomForm::Canvas() {
@@ -408,18 +408,18 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
   if (Value == menu_) return;
   if (menu_) {
     menu_->RemoveFreeNotification(this);
-    if (HandleAllocated()) menu_->MenuBar()->hide();
+    if (HandleAllocated()) MenuBarOf(menu_)->hide();
   }
   menu_ = Value;
   if (menu_) menu_->FreeNotification(this);
   // The client area starts below the bar: the window is made again around
   // it, and shown again when it was showing.
   if (!HandleAllocated()) return;
-  bool showing = Widget()->isVisible();
+  bool showing = WidgetOf(this)->isVisible();
   RecreateWnd();
   Realign();
   if (!showing) return;
-  QWidget* w = Widget();
+  QWidget* w = WidgetOf(this);
   w->setGeometry(Left(), Top(), Width(), Height());
   w->show();
   if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
@@ -432,8 +432,8 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TCustomForm::PlaceMenuBar() {
   if (!menu_ || !HandleAllocated()) return;
-  QWidget* bar = menu_->MenuBar();
-  if (bar->parentWidget() != Widget()) bar->setParent(Widget());
+  QWidget* bar = MenuBarOf(menu_);
+  if (bar->parentWidget() != WidgetOf(this)) bar->setParent(WidgetOf(this));
   bar->setGeometry(0, 0, Width(), bar->sizeHint().height());
   bar->show();
   // The bar made the client area smaller: the aligned controls follow.
@@ -443,7 +443,7 @@ void TCustomForm::PlaceMenuBar() {
 void TCustomForm::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case WM_NCCALCSIZE:
-      if (menu_) reinterpret_cast<TRect*>(M.LParam)->Top += menu_->MenuBar()->sizeHint().height();
+      if (menu_) reinterpret_cast<TRect*>(M.LParam)->Top += MenuBarOf(menu_)->sizeHint().height();
       return;
     case WM_SIZE:
       PlaceMenuBar();
@@ -494,7 +494,7 @@ void TCustomForm::Dispatch(TMessage& M) {
       delete this;
       return;
     case WM_SHOWWINDOW:
-      if (!M.WParam && Visible() && HandleAllocated() && !Widget()->isVisible() && !modal_) {
+      if (!M.WParam && Visible() && HandleAllocated() && !WidgetOf(this)->isVisible() && !modal_) {
         // Hidden by the window system (closed without us).
       }
       break;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "platform/qt_access.h"
 #include "platform/typinfo.h"
 
 // ---- shortcuts
@@ -201,22 +202,28 @@ void TMenuItem::Click() {
   if (OnClick) OnClick(this);
 }
 
-QAction* TMenuItem::Action() const { return d_->action.get(); }
-
-QMenu* TMenuItem::SubMenu() {
-  if (!d_->sub) {
-    d_->sub = std::make_unique<QMenu>();
-    for (TMenuItem* i : items_) d_->sub->addAction(i->Action());
+struct MenusAccess {
+  static QAction* Action(const TMenuItem* item) { return item->d_->action.get(); }
+  static QMenu* SubMenu(TMenuItem* item) {
+    auto& d = *item->d_;
+    if (!d.sub) {
+      d.sub = std::make_unique<QMenu>();
+      for (TMenuItem* i : item->items_) d.sub->addAction(Action(i));
+    }
+    return d.sub.get();
   }
-  return d_->sub.get();
-}
+  static QWidget* MenuBar(TMainMenu* menu);
+};
+
+QAction* MenuAction(const TMenuItem* item) { return MenusAccess::Action(item); }
+QMenu* SubMenuOf(TMenuItem* item) { return MenusAccess::SubMenu(item); }
 
 void TMenuItem::Rebuild() {
   if (ComponentState() & csDestroying) return;
   if (d_->sub || !items_.empty()) {
-    QMenu* m = SubMenu();
+    QMenu* m = SubMenuOf(this);
     for (QAction* a : m->actions()) m->removeAction(a);
-    for (TMenuItem* i : items_) m->addAction(i->Action());
+    for (TMenuItem* i : items_) m->addAction(MenuAction(i));
   }
   UpdateAction();
   if (menu_) menu_->MenuChanged();
@@ -236,7 +243,7 @@ void TMenuItem::UpdateAction() {
   f.setBold(default_);
   a->setFont(f);
   if (!items_.empty())
-    a->setMenu(SubMenu());
+    a->setMenu(SubMenuOf(this));
   else if (a->menu<QMenu*>())
     a->setMenu(static_cast<QMenu*>(nullptr));
 }
@@ -335,35 +342,38 @@ struct TMainMenu::Impl {
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), d_(std::make_unique<Impl>()) {}
 
-TMainMenu::~TMainMenu() {
-  delete d_->bar.data();
+QWidget* MenusAccess::MenuBar(TMainMenu* menu) {
+  if (!menu->d_->bar) {
+    menu->d_->bar = new QMenuBar();
+    menu->MenuChanged();
+  }
+  return menu->d_->bar.data();
 }
 
-QWidget* TMainMenu::MenuBar() {
-  if (!d_->bar) {
-    d_->bar = new QMenuBar();
-    MenuChanged();
-  }
-  return d_->bar.data();
+QWidget* MenuBarOf(TMainMenu* menu) { return MenusAccess::MenuBar(menu); }
+
+TMainMenu::~TMainMenu() {
+  delete d_->bar.data();
 }
 
 void TMainMenu::MenuChanged() {
   if (!d_ || !d_->bar) return;
   QMenuBar* bar = d_->bar.data();
   for (QAction* a : bar->actions()) bar->removeAction(a);
-  for (int i = 0; i < Items()->Count(); ++i) bar->addAction(Items()->Items(i)->Action());
+  for (int i = 0; i < Items()->Count(); ++i) bar->addAction(MenuAction(Items()->Items(i)));
 }
 
-std::function<QAction*(QMenu*, int, int)> TPopupMenu::ExecHook;
+std::function<TMenuItem*(TPopupMenu*, int, int)> TPopupMenu::ExecHook;
 
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 TPopupMenu::~TPopupMenu() = default;
 
 void TPopupMenu::Popup(int X, int Y) {
   if (OnPopup) OnPopup(this);
-  QMenu* m = Items()->SubMenu();
+  QMenu* m = SubMenuOf(Items());
   if (ExecHook) {
-    if (QAction* a = ExecHook(m, X, Y)) a->trigger();
+    // The chosen item runs as the shown menu's choice does.
+    if (TMenuItem* chosen = ExecHook(this, X, Y)) MenuAction(chosen)->trigger();
     return;
   }
   m->exec(QPoint(X, Y));

@@ -8,9 +8,6 @@
 
 #include "platform/classes.h"
 
-class QAction;
-class QMenu;
-class QWidget;
 class TMenu;
 
 // A key with its shift keys: the virtual-key code in the low byte.
@@ -75,12 +72,9 @@ public:
   void SetParentComponent(TComponent* Value) override;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
-  QAction* Action() const;
-  // The submenu that shows the items (made on first use).
-  QMenu* SubMenu();
-
 private:
   friend class TMenu;
+  friend struct MenusAccess;  // the layer's way to the shown menu (platform/qt_access.h)
   void UpdateAction();
   void Rebuild();
   TMenuItem* parent_ = nullptr;
@@ -126,13 +120,11 @@ public:
   explicit TMainMenu(TComponent* AOwner);
   ~TMainMenu() override;
   bool AutoMerge = false;
-  // The bar that shows the items (the window places it above its client area).
-  QWidget* MenuBar();
-
 protected:
   void MenuChanged() override;
 
 private:
+  friend struct MenusAccess;
   struct Impl;
   std::unique_ptr<Impl> d_;
 };
@@ -151,6 +143,7 @@ public:
   // The control the menu was last shown for.
   TComponent* PopupComponent = nullptr;
   TNotifyEvent OnPopup;
-  // Replaces the showing in tests: gets the menu and answers the chosen item or none.
-  static std::function<QAction*(QMenu* Menu, int X, int Y)> ExecHook;
+  // Replaces the showing in tests: gets the menu and the screen point and
+  // answers the item the operator chose, or none.
+  static std::function<TMenuItem*(TPopupMenu* Menu, int X, int Y)> ExecHook;
 };

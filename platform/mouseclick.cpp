@@ -1,5 +1,7 @@
 #include "platform/mouseclick.h"
 
+#include "platform/qt_access.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -45,7 +47,7 @@ bool FocusMovedByMouse() { return g_focusByMouse; }
 
 void SwallowMouseClick(TWinControl* Window) {
   if (!g_focusByMouse || !Window || !Window->HandleAllocated()) return;
-  QWidget* top = Window->Widget()->window();
+  QWidget* top = WidgetOf(Window)->window();
   auto* s = new ClickSwallower(top);
   s->setParent(top);  // goes with the window at the latest
   qApp->installEventFilter(s);

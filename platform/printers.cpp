@@ -5,6 +5,7 @@
 #include <QPrinterInfo>
 
 #include "platform/dialogs.h"
+#include "platform/qt_access.h"
 
 TPrinter::TPrinter() = default;
 TPrinter::~TPrinter() = default;

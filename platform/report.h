@@ -21,7 +21,6 @@
 class TDataSet;
 class TQuickRep;
 class TQRCustomBand;
-class QWidget;
 
 // Millimetres to units and back.
 double MMToUnits(double mm);
@@ -319,11 +318,11 @@ public:
   // Runs until the window is closed.
   void ShowModal();
   void Close();
-  QWidget* Widget() const;
   // What the print button did last: true printed, false failed.
   bool LastPrintOk() const;
 
 private:
+  friend struct ReportAccess;  // the window (platform/qt_access.h)
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

@@ -16,6 +16,7 @@
 
 #include "platform/graphics_qt.h"
 #include "platform/report.h"
+#include "platform/qt_access.h"
 #include "platform/report_impl.h"
 #include "platform/shell.h"
 
@@ -277,5 +278,9 @@ void TQRPreview::SetPageNumber(int n) {
 void TQRPreview::Show() { d_->dialog->show(); }
 void TQRPreview::ShowModal() { d_->dialog->exec(); }
 void TQRPreview::Close() { d_->dialog->reject(); }
-QWidget* TQRPreview::Widget() const { return d_->dialog; }
+struct ReportAccess {
+  static QWidget* Window(const TQRPreview* p) { return p->d_->dialog; }
+};
+
+QWidget* WidgetOf(const TQRPreview* p) { return ReportAccess::Window(p); }
 bool TQRPreview::LastPrintOk() const { return d_->lastPrintOk; }

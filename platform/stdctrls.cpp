@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/controls_host.h"
+#include "platform/qt_access.h"
 #include "platform/forms.h"
 #include "platform/graphics_qt.h"
 
@@ -118,8 +118,8 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
   SetColor(clBtnFace);
 }
 
-QWidget* TButton::CreateWidget() {
-  QWidget* w = MakeHost<QPushButton>(this);
+TWidgetHostBase* TButton::CreateWidget() {
+  auto* w = MakeHost<QPushButton>(this);
   auto* b = static_cast<QPushButton*>(w);
   b->setAutoDefault(false);
   QObject::connect(b, &QPushButton::clicked, b, [this] {
@@ -131,11 +131,11 @@ QWidget* TButton::CreateWidget() {
 void TButton::CreateWindowHandle() {
   active_ = default_;
   UpdateCaption();
-  static_cast<QPushButton*>(Widget())->setDefault(active_);
+  static_cast<QPushButton*>(WidgetOf(this))->setDefault(active_);
 }
 
 void TButton::UpdateCaption() {
-  if (HandleAllocated()) static_cast<QPushButton*>(Widget())->setText(ButtonText(Caption()));
+  if (HandleAllocated()) static_cast<QPushButton*>(WidgetOf(this))->setText(ButtonText(Caption()));
 }
 
 void TButton::SetDefault(bool v) {
@@ -185,7 +185,7 @@ bool PushButtonDialogMessage(TWinControl* Button, TMessage& M, bool Default, boo
 
 void TButton::Dispatch(TMessage& M) {
   if (PushButtonDialogMessage(this, M, default_, cancel_, active_, [this] { Click(); }, [this] {
-        if (HandleAllocated()) static_cast<QPushButton*>(Widget())->setDefault(active_);
+        if (HandleAllocated()) static_cast<QPushButton*>(WidgetOf(this))->setDefault(active_);
       }))
     return;
   switch (M.Msg) {
@@ -448,17 +448,17 @@ void TCustomEdit::DoEnter() {
 int TCustomEdit::SelStart() const {
   auto* self = const_cast<TCustomEdit*>(this);
   if (!HandleAllocated()) return 0;
-  if (auto* e = qobject_cast<QLineEdit*>(self->Widget()))
+  if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(self)))
     return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
-  if (auto* m = qobject_cast<QPlainTextEdit*>(self->Widget())) return m->textCursor().selectionStart();
+  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(self))) return m->textCursor().selectionStart();
   return 0;
 }
 
 int TCustomEdit::SelLength() const {
   auto* self = const_cast<TCustomEdit*>(this);
   if (!HandleAllocated()) return 0;
-  if (auto* e = qobject_cast<QLineEdit*>(self->Widget())) return static_cast<int>(e->selectedText().size());
-  if (auto* m = qobject_cast<QPlainTextEdit*>(self->Widget())) {
+  if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(self))) return static_cast<int>(e->selectedText().size());
+  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(self))) {
     QTextCursor c = m->textCursor();
     return c.selectionEnd() - c.selectionStart();
   }
@@ -467,8 +467,8 @@ int TCustomEdit::SelLength() const {
 
 void TCustomEdit::SetSelStart(int v) {
   HandleNeeded();
-  if (auto* e = qobject_cast<QLineEdit*>(Widget())) e->setCursorPosition(v);
-  if (auto* m = qobject_cast<QPlainTextEdit*>(Widget())) {
+  if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(this))) e->setCursorPosition(v);
+  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(this))) {
     QTextCursor c = m->textCursor();
     c.setPosition(v);
     m->setTextCursor(c);
@@ -478,8 +478,8 @@ void TCustomEdit::SetSelStart(int v) {
 void TCustomEdit::SetSelLength(int v) {
   HandleNeeded();
   int start = SelStart();
-  if (auto* e = qobject_cast<QLineEdit*>(Widget())) e->setSelection(start, v);
-  if (auto* m = qobject_cast<QPlainTextEdit*>(Widget())) {
+  if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(this))) e->setSelection(start, v);
+  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(this))) {
     QTextCursor c = m->textCursor();
     c.setPosition(start);
     c.setPosition(start + v, QTextCursor::KeepAnchor);
@@ -490,16 +490,16 @@ void TCustomEdit::SetSelLength(int v) {
 String TCustomEdit::SelText() const {
   auto* self = const_cast<TCustomEdit*>(this);
   if (!HandleAllocated()) return String();
-  if (auto* e = qobject_cast<QLineEdit*>(self->Widget())) return Str(e->selectedText());
-  if (auto* m = qobject_cast<QPlainTextEdit*>(self->Widget()))
+  if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(self))) return Str(e->selectedText());
+  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(self)))
     return Str(m->textCursor().selectedText().replace(QChar(0x2029), QChar('\n')));
   return String();
 }
 
 void TCustomEdit::SelectAll() {
   HandleNeeded();
-  if (auto* e = qobject_cast<QLineEdit*>(Widget())) e->selectAll();
-  if (auto* m = qobject_cast<QPlainTextEdit*>(Widget())) m->selectAll();
+  if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(this))) e->selectAll();
+  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(this))) m->selectAll();
 }
 
 void TCustomEdit::Dispatch(TMessage& M) {
@@ -641,7 +641,7 @@ LRESULT CopyOut(const String& text, char* buffer, size_t size) {
 }  // namespace
 
 bool TCustomEdit::EditMessage(TMessage& M) {
-  QWidget* w = Widget();
+  QWidget* w = WidgetOf(this);
   auto* line = qobject_cast<QLineEdit*>(w);
   auto* memo = qobject_cast<QPlainTextEdit*>(w);
   auto lineOf = [&](WPARAM index) -> QTextBlock {
@@ -780,7 +780,7 @@ bool TCustomEdit::EditMessage(TMessage& M) {
 }
 
 bool TCustomEdit::ClipboardMessage(UINT Msg) {
-  QWidget* w = Widget();
+  QWidget* w = WidgetOf(this);
   auto* line = qobject_cast<QLineEdit*>(w);
   auto* memo = qobject_cast<QPlainTextEdit*>(w);
   switch (Msg) {
@@ -820,22 +820,22 @@ bool TCustomEdit::ClipboardMessage(UINT Msg) {
 
 TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner) { SetColor(clWindow); }
 
-QWidget* TEdit::CreateWidget() {
-  QWidget* w = MakeHost<MessageLineEdit>(this);
+TWidgetHostBase* TEdit::CreateWidget() {
+  auto* w = MakeHost<MessageLineEdit>(this);
   auto* e = static_cast<QLineEdit*>(w);
   QObject::connect(e, &QLineEdit::textChanged, e, [this] { Guarded(this, [this] { NotifyChange(this); }); });
   return w;
 }
 
 String TEdit::WidgetText() const {
-  return Str(static_cast<QLineEdit*>(const_cast<TEdit*>(this)->Widget())->text());
+  return Str(static_cast<QLineEdit*>(WidgetOf(const_cast<TEdit*>(this)))->text());
 }
 
-void TEdit::SetWidgetText(const String& v) { static_cast<QLineEdit*>(Widget())->setText(QStr(v)); }
+void TEdit::SetWidgetText(const String& v) { static_cast<QLineEdit*>(WidgetOf(this))->setText(QStr(v)); }
 
 void TEdit::UpdateWidget() {
   if (!HandleAllocated()) return;
-  auto* e = static_cast<QLineEdit*>(Widget());
+  auto* e = static_cast<QLineEdit*>(WidgetOf(this));
   e->setReadOnly(readOnly_);
   e->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
   DWORD style = static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE));
@@ -923,15 +923,15 @@ TMemo::~TMemo() = default;
 
 TStrings* TMemo::Lines() const { return lines_.get(); }
 
-QWidget* TMemo::CreateWidget() {
-  QWidget* w = MakeHost<MessagePlainTextEdit>(this);
+TWidgetHostBase* TMemo::CreateWidget() {
+  auto* w = MakeHost<MessagePlainTextEdit>(this);
   auto* m = static_cast<QPlainTextEdit*>(w);
   QObject::connect(m, &QPlainTextEdit::textChanged, m, [this] { Guarded(this, [this] { NotifyChange(this); }); });
   return w;
 }
 
 String TMemo::WidgetText() const {
-  String t = Str(static_cast<QPlainTextEdit*>(const_cast<TMemo*>(this)->Widget())->toPlainText());
+  String t = Str(static_cast<QPlainTextEdit*>(WidgetOf(const_cast<TMemo*>(this)))->toPlainText());
   String out;
   for (char ch : t) {
     if (ch == '\n') out += '\r';
@@ -950,12 +950,12 @@ void TMemo::SetWidgetText(const String& v) {
       plain += v[i];
     }
   }
-  static_cast<QPlainTextEdit*>(Widget())->setPlainText(QStr(plain));
+  static_cast<QPlainTextEdit*>(WidgetOf(this))->setPlainText(QStr(plain));
 }
 
 void TMemo::UpdateWidget() {
   if (!HandleAllocated()) return;
-  auto* m = static_cast<QPlainTextEdit*>(Widget());
+  auto* m = static_cast<QPlainTextEdit*>(WidgetOf(this));
   m->setReadOnly(readOnly_);
   m->setLineWrapMode(wordWrap_ && scrollBars_ != ssHorizontal && scrollBars_ != ssBoth
                          ? QPlainTextEdit::WidgetWidth
@@ -1009,8 +1009,8 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
   SetParentColor(true);
 }
 
-QWidget* TCheckBox::CreateWidget() {
-  QWidget* w = MakeHost<WholeCheckBox>(this);
+TWidgetHostBase* TCheckBox::CreateWidget() {
+  auto* w = MakeHost<WholeCheckBox>(this);
   auto* b = static_cast<QCheckBox*>(w);
   // The operator's click goes through Toggle so that the grayed state comes
   // only where allowed and the click follows the new state.
@@ -1019,7 +1019,7 @@ QWidget* TCheckBox::CreateWidget() {
 }
 
 void TCheckBox::CreateWindowHandle() {
-  auto* b = static_cast<QCheckBox*>(Widget());
+  auto* b = static_cast<QCheckBox*>(WidgetOf(this));
   b->setText(ButtonText(Caption()));
   b->setTristate(allowGrayed_);
   b->setCheckState(static_cast<Qt::CheckState>(state_ == cbChecked ? Qt::Checked
@@ -1037,7 +1037,7 @@ void TCheckBox::Toggle() {
 
 void TCheckBox::SetAllowGrayed(bool v) {
   allowGrayed_ = v;
-  if (HandleAllocated()) static_cast<QCheckBox*>(Widget())->setTristate(v);
+  if (HandleAllocated()) static_cast<QCheckBox*>(WidgetOf(this))->setTristate(v);
 }
 
 void TCheckBox::SetState(TCheckBoxState v) {
@@ -1050,7 +1050,7 @@ void TCheckBox::SetState(TCheckBoxState v) {
 void TCheckBox::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_TEXTCHANGED:
-      if (HandleAllocated()) static_cast<QCheckBox*>(Widget())->setText(ButtonText(Caption()));
+      if (HandleAllocated()) static_cast<QCheckBox*>(WidgetOf(this))->setText(ButtonText(Caption()));
       break;
     case CM_DIALOGCHAR:
       if (IsAccel(static_cast<char32_t>(M.WParam), Caption()) && CanFocus()) {
@@ -1077,14 +1077,14 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner) {
   SetParentColor(true);
 }
 
-QWidget* TRadioButton::CreateWidget() {
-  QWidget* w = MakeHost<WholeRadioButton>(this);
+TWidgetHostBase* TRadioButton::CreateWidget() {
+  auto* w = MakeHost<WholeRadioButton>(this);
   auto* b = static_cast<QRadioButton*>(w);
   b->setAutoExclusive(false);  // the siblings are unchecked here, where the clicks follow
   QObject::connect(b, &QRadioButton::clicked, b, [this] {
     Guarded(this, [this] {
       if (checked_)
-        static_cast<QRadioButton*>(Widget())->setChecked(true);
+        static_cast<QRadioButton*>(WidgetOf(this))->setChecked(true);
       else
         SetChecked(true);
     });
@@ -1093,7 +1093,7 @@ QWidget* TRadioButton::CreateWidget() {
 }
 
 void TRadioButton::CreateWindowHandle() {
-  auto* b = static_cast<QRadioButton*>(Widget());
+  auto* b = static_cast<QRadioButton*>(WidgetOf(this));
   b->setText(ButtonText(Caption()));
   b->setChecked(checked_);
 }
@@ -1102,7 +1102,7 @@ void TRadioButton::SetChecked(bool v) {
   if (v == checked_) return;
   checked_ = v;
   SetTabStop(v);
-  if (HandleAllocated()) static_cast<QRadioButton*>(Widget())->setChecked(v);
+  if (HandleAllocated()) static_cast<QRadioButton*>(WidgetOf(this))->setChecked(v);
   if (!v) return;
   if (TWinControl* p = Parent())
     for (int i = 0; i < p->ControlCount(); ++i)
@@ -1114,7 +1114,7 @@ void TRadioButton::SetChecked(bool v) {
 void TRadioButton::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_TEXTCHANGED:
-      if (HandleAllocated()) static_cast<QRadioButton*>(Widget())->setText(ButtonText(Caption()));
+      if (HandleAllocated()) static_cast<QRadioButton*>(WidgetOf(this))->setText(ButtonText(Caption()));
       break;
     case CM_DIALOGCHAR:
       if (IsAccel(static_cast<char32_t>(M.WParam), Caption()) && CanFocus()) {
@@ -1164,7 +1164,11 @@ public:
     QRect r = opt.rect;
     QImage img(r.size(), QImage::Format_RGB32);
     img.fill(Qt::white);
-    Guarded(box_, [&] { box_->PaintItem(img, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), index.row(), state); });
+    // The canvas draws on the item's picture only while the item paints.
+    TCanvas* canvas = box_->Canvas();
+    CanvasAccess::Attach(*canvas, &img);
+    Guarded(box_, [&] { box_->PaintItem(Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), index.row(), state); });
+    CanvasAccess::Attach(*canvas, nullptr);
     p->drawImage(r.topLeft(), img);
   }
   QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex&) const override {
@@ -1182,23 +1186,16 @@ void TListBox::SetStyle(TListBoxStyle v) {
   if (HandleAllocated()) RecreateWnd();
 }
 
-void TListBox::PaintItem(QImage& Image, const TRect& R, int Index, TOwnerDrawState State) {
+void TListBox::PaintItem(const TRect& R, int Index, TOwnerDrawState State) {
   TCanvas* c = Canvas();
-  CanvasAccess::Attach(*c, &Image);
   c->SelectClipRegion(nullptr);
   c->SetViewportOrg(Point(-R.Left, -R.Top));
   c->SetFont(*Font());
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : Color());
   c->Font()->SetColor(State.Contains(odSelected) ? clHighlightText : Font()->Color());
-  try {
-    DrawItem(Index, R, State);
-  } catch (...) {
-    CanvasAccess::Attach(*c, nullptr);
-    throw;
-  }
+  DrawItem(Index, R, State);
   if (State.Contains(odFocused)) c->DrawFocusRect(R);
-  CanvasAccess::Attach(*c, nullptr);
 }
 
 void TListBox::DrawItem(int Index, TRect R, TOwnerDrawState State) {
@@ -1223,8 +1220,8 @@ TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make_u
 
 TListBox::~TListBox() = default;
 
-QWidget* TListBox::CreateWidget() {
-  QWidget* w = MakeHost<QListWidget>(this);
+TWidgetHostBase* TListBox::CreateWidget() {
+  auto* w = MakeHost<QListWidget>(this);
   auto* l = static_cast<QListWidget*>(w);
   // The operator's choices reach the control as the list's notifications.
   auto notify = [this](WORD code) {
@@ -1244,14 +1241,14 @@ QWidget* TListBox::CreateWidget() {
 
 void TListBox::CreateWindowHandle() {
   // Made once the window is ours, so that the widget's child events reach it.
-  auto* l = static_cast<QListWidget*>(Widget());
+  auto* l = static_cast<QListWidget*>(WidgetOf(this));
   if (style_ != lbStandard) l->setItemDelegate(new OwnerDrawDelegate(this, l));
   FillWidget();
 }
 
 void TListBox::FillWidget() {
   if (!HandleAllocated()) return;
-  auto* l = static_cast<QListWidget*>(Widget());
+  auto* l = static_cast<QListWidget*>(WidgetOf(this));
   filling_ = true;
   l->setSelectionMode(multiSelect_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   l->clear();
@@ -1275,7 +1272,7 @@ void TListBox::SetItemIndex(int v) {
   }
   if (!HandleAllocated()) return;
   filling_ = true;
-  auto* l = static_cast<QListWidget*>(Widget());
+  auto* l = static_cast<QListWidget*>(WidgetOf(this));
   if (v < 0) {
     l->clearSelection();
     l->setCurrentRow(-1);
@@ -1304,7 +1301,7 @@ void TListBox::SetSelected(int Index, bool v) {
   selected_[static_cast<size_t>(Index)] = v;
   if (HandleAllocated()) {
     filling_ = true;
-    static_cast<QListWidget*>(Widget())->item(Index)->setSelected(v);
+    static_cast<QListWidget*>(WidgetOf(this))->item(Index)->setSelected(v);
     filling_ = false;
   }
 }
@@ -1321,20 +1318,20 @@ void TListBox::SetItemHeight(int v) {
 
 int TListBox::TopIndex() const {
   if (!HandleAllocated()) return 0;
-  auto* l = static_cast<QListWidget*>(const_cast<TListBox*>(this)->Widget());
+  auto* l = static_cast<QListWidget*>(WidgetOf(const_cast<TListBox*>(this)));
   QListWidgetItem* it = l->itemAt(2, 2);
   return it ? l->row(it) : 0;
 }
 
 void TListBox::SetTopIndex(int v) {
   HandleNeeded();
-  auto* l = static_cast<QListWidget*>(Widget());
+  auto* l = static_cast<QListWidget*>(WidgetOf(this));
   if (QListWidgetItem* it = l->item(v)) l->scrollToItem(it, QAbstractItemView::PositionAtTop);
 }
 
 int TListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
   if (!HandleAllocated()) return Existing ? -1 : items_->Count();
-  auto* l = static_cast<QListWidget*>(const_cast<TListBox*>(this)->Widget());
+  auto* l = static_cast<QListWidget*>(WidgetOf(const_cast<TListBox*>(this)));
   QListWidgetItem* it = l->itemAt(l->viewport()->mapFrom(l, QPoint(Pos.X, Pos.Y)));
   if (it) return l->row(it);
   return Existing ? -1 : items_->Count();
@@ -1342,7 +1339,7 @@ int TListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
 
 TRect TListBox::ItemRect(int Index) const {
   if (!HandleAllocated()) return Rect(0, 0, 0, 0);
-  auto* l = static_cast<QListWidget*>(const_cast<TListBox*>(this)->Widget());
+  auto* l = static_cast<QListWidget*>(WidgetOf(const_cast<TListBox*>(this)));
   QListWidgetItem* it = l->item(Index);
   if (!it) return Rect(0, 0, 0, 0);
   QRect r = l->visualItemRect(it);
@@ -1423,7 +1420,7 @@ bool TListBox::ListMessage(TMessage& M) {
         itemIndex_ = index;
         if (HandleAllocated()) {
           filling_ = true;
-          static_cast<QListWidget*>(Widget())->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+          static_cast<QListWidget*>(WidgetOf(this))->setCurrentRow(index, QItemSelectionModel::NoUpdate);
           filling_ = false;
         }
       } else {
@@ -1511,7 +1508,8 @@ protected:
     m.Msg = WM_LBUTTONDOWN;
     m.WParam = MK_LBUTTON;
     m.LParam = MakeLParam(static_cast<int>(me->position().x()), static_cast<int>(me->position().y()));
-    combo_->editEvent_ = e;
+    TNativeEvent native{e};
+    combo_->editEvent_ = &native;
     Guarded(combo_, [&] { combo_->ComboWndProc(m, reinterpret_cast<HWND>(edit)); });
     combo_->editEvent_ = nullptr;
     return true;
@@ -1534,8 +1532,8 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner), item
 
 TCustomComboBox::~TCustomComboBox() = default;
 
-QWidget* TCustomComboBox::CreateWidget() {
-  QWidget* w = MakeHost<DropComboBox>(this);
+TWidgetHostBase* TCustomComboBox::CreateWidget() {
+  auto* w = MakeHost<DropComboBox>(this);
   auto* c = static_cast<DropComboBox*>(w);
   c->setInsertPolicy(QComboBox::NoInsert);
   auto notify = [this](WORD code) {
@@ -1565,7 +1563,7 @@ void TCustomComboBox::CreateWindowHandle() { FillWidget(); }
 
 void TCustomComboBox::FillWidget() {
   if (!HandleAllocated()) return;
-  auto* c = static_cast<QComboBox*>(Widget());
+  auto* c = static_cast<QComboBox*>(WidgetOf(this));
   filling_ = true;
   c->setEditable(style_ == csDropDown || style_ == csSimple);
   // The edit part completes nothing by itself: the controls that want
@@ -1620,13 +1618,13 @@ void TCustomComboBox::Clear() {
 
 bool TCustomComboBox::DroppedDown() const {
   if (!HandleAllocated()) return false;
-  auto* c = static_cast<QComboBox*>(const_cast<TCustomComboBox*>(this)->Widget());
+  auto* c = static_cast<QComboBox*>(WidgetOf(const_cast<TCustomComboBox*>(this)));
   return c->view() && c->view()->isVisible();
 }
 
 void TCustomComboBox::SetDroppedDown(bool v) {
   HandleNeeded();
-  auto* c = static_cast<QComboBox*>(Widget());
+  auto* c = static_cast<QComboBox*>(WidgetOf(this));
   if (v) {
     c->showPopup();
   } else {
@@ -1680,7 +1678,7 @@ void TCustomComboBox::Dispatch(TMessage& M) {
     case WM_CLEAR:
     case WM_UNDO:
       // The combo window hands them to its edit part.
-      if (QLineEdit* edit = HandleAllocated() ? static_cast<QComboBox*>(Widget())->lineEdit() : nullptr) {
+      if (QLineEdit* edit = HandleAllocated() ? static_cast<QComboBox*>(WidgetOf(this))->lineEdit() : nullptr) {
         if (M.Msg == WM_CUT) edit->cut();
         if (M.Msg == WM_COPY) edit->copy();
         if (M.Msg == WM_PASTE) edit->paste();
@@ -1690,7 +1688,7 @@ void TCustomComboBox::Dispatch(TMessage& M) {
       return;
     case CN_COMMAND: {
       if (!HandleAllocated()) return;
-      auto* c = static_cast<QComboBox*>(Widget());
+      auto* c = static_cast<QComboBox*>(WidgetOf(this));
       switch (HIWORD(M.WParam)) {
         case CBN_SELCHANGE: {
           int index = c->currentIndex();
@@ -1728,7 +1726,7 @@ void TCustomComboBox::Dispatch(TMessage& M) {
 }
 
 bool TCustomComboBox::ComboMessage(TMessage& M) {
-  auto* c = HandleAllocated() ? static_cast<QComboBox*>(Widget()) : nullptr;
+  auto* c = HandleAllocated() ? static_cast<QComboBox*>(WidgetOf(this)) : nullptr;
   QLineEdit* edit = c ? c->lineEdit() : nullptr;
   auto* text = reinterpret_cast<const char*>(M.LParam);
   int index = static_cast<int>(M.WParam);
@@ -1886,7 +1884,7 @@ void TCustomComboBox::SetSelLength(int v) {
 
 HWND TCustomComboBox::EditHandle() {
   if (!HandleAllocated()) return nullptr;
-  return reinterpret_cast<HWND>(static_cast<QComboBox*>(Widget())->lineEdit());
+  return reinterpret_cast<HWND>(static_cast<QComboBox*>(WidgetOf(this))->lineEdit());
 }
 
 void TCustomComboBox::DefaultHandler(TMessage& M) {
@@ -1912,10 +1910,11 @@ void TCustomComboBox::DefaultHandler(TMessage& M) {
 
 void TCustomComboBox::ComboWndProc(TMessage& M, HWND ComboWnd) {
   // A mouse press the edit part received itself is handed back to it.
-  if (QEvent* e = editEvent_) {
+  if (TNativeEvent* native = editEvent_) {
+    QEvent* e = native->Event;
     editEvent_ = nullptr;
-    if (HandleAllocated() && reinterpret_cast<HWND>(static_cast<QComboBox*>(Widget())->lineEdit()) == ComboWnd)
-      static_cast<QObject*>(static_cast<QComboBox*>(Widget())->lineEdit())->event(e);
+    if (HandleAllocated() && reinterpret_cast<HWND>(static_cast<QComboBox*>(WidgetOf(this))->lineEdit()) == ComboWnd)
+      static_cast<QObject*>(static_cast<QComboBox*>(WidgetOf(this))->lineEdit())->event(e);
     return;
   }
   // Keys: the control's key events have run; the edit part handles the key

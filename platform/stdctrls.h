@@ -31,7 +31,7 @@ public:
   void Dispatch(TMessage& Message) override;
 
 protected:
-  QWidget* CreateWidget() override;
+  TWidgetHostBase* CreateWidget() override;
   void CreateWindowHandle() override;
   virtual void UpdateCaption();
 
@@ -181,7 +181,7 @@ public:
   bool AutoSize = true;
 
 protected:
-  QWidget* CreateWidget() override;
+  TWidgetHostBase* CreateWidget() override;
   String WidgetText() const override;
   void SetWidgetText(const String& v) override;
   void UpdateWidget() override;
@@ -224,7 +224,7 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
-  QWidget* CreateWidget() override;
+  TWidgetHostBase* CreateWidget() override;
   String WidgetText() const override;
   void SetWidgetText(const String& v) override;
   void UpdateWidget() override;
@@ -253,7 +253,7 @@ public:
   void Dispatch(TMessage& Message) override;
 
 protected:
-  QWidget* CreateWidget() override;
+  TWidgetHostBase* CreateWidget() override;
   void CreateWindowHandle() override;
   // The operator's click: unchecked -> checked (-> grayed) -> unchecked.
   virtual void Toggle();
@@ -275,7 +275,7 @@ public:
   void Dispatch(TMessage& Message) override;
 
 protected:
-  QWidget* CreateWidget() override;
+  TWidgetHostBase* CreateWidget() override;
   void CreateWindowHandle() override;
 
 private:
@@ -325,11 +325,12 @@ public:
 
   void Dispatch(TMessage& Message) override;
 
-  // Paints one owner-drawn item (the list's widget calls it).
-  void PaintItem(QImage& Image, const TRect& R, int Index, TOwnerDrawState State);
+  // Paints one owner-drawn item on Canvas, which the list's widget has
+  // pointed at the item's picture.
+  void PaintItem(const TRect& R, int Index, TOwnerDrawState State);
 
 protected:
-  QWidget* CreateWidget() override;
+  TWidgetHostBase* CreateWidget() override;
   void CreateWindowHandle() override;
   virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
 
@@ -389,7 +390,7 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
-  QWidget* CreateWidget() override;
+  TWidgetHostBase* CreateWidget() override;
   void CreateWindowHandle() override;
   void Loaded() override;
   virtual void Change();
@@ -408,7 +409,7 @@ private:
   TComboBoxStyle style_ = csDropDown;
   bool filling_ = false;
   int droppedWidth_ = 0;
-  QEvent* editEvent_ = nullptr;  // the edit part's event that ComboWndProc's default replays
+  TNativeEvent* editEvent_ = nullptr;  // the edit part's event that ComboWndProc's default replays
   bool inComboWndProc_ = false;
 };
 

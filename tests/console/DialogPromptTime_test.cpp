@@ -50,7 +50,7 @@ protected:
     dlg->TimeEdit->SetFocus();
     dlg->TimeEdit->SetText("");
     Pump();
-    QTest::keyClicks(dlg->TimeEdit->Widget(), text);
+    QTest::keyClicks(WidgetOf(dlg->TimeEdit), text);
   }
   TForm* owner = nullptr;
   TDialogPromptTimeForm* dlg = nullptr;
@@ -112,7 +112,7 @@ TEST_F(DialogPromptTimeTest, ATypedTimeComesBackOnOk) {
     int r = Run([&] {
       ChooseOwnTime(row.typed);
       if (row.minutes == 14 * 60 + 30) testsupport::SaveGrab(Grab(dlg), "console_dialogprompttime");
-      QTest::keyClick(dlg->TimeEdit->Widget(), Qt::Key_Return);
+      QTest::keyClick(WidgetOf(dlg->TimeEdit), Qt::Key_Return);
     });
     EXPECT_EQ(r, mrOk) << row.typed;
     EXPECT_TRUE(dlg->SelectCustomRadioButton->Checked()) << row.typed;
@@ -131,7 +131,7 @@ TEST_F(DialogPromptTimeTest, ABadTimeIsRefusedAndCancelLeaves) {
     std::function<void(TDialogPromptTimeForm*)> ok;
   };
   const Row rows[] = {
-      {"Enter", [](TDialogPromptTimeForm* d) { QTest::keyClick(d->TimeEdit->Widget(), Qt::Key_Return); }},
+      {"Enter", [](TDialogPromptTimeForm* d) { QTest::keyClick(WidgetOf(d->TimeEdit), Qt::Key_Return); }},
       {"OK clicked", [](TDialogPromptTimeForm* d) { Click(d->OKButton); }},
   };
   for (const Row& row : rows) {
@@ -159,7 +159,7 @@ TEST_F(DialogPromptTimeTest, ABadTimeIsRefusedAndCancelLeaves) {
 
   int r = Run([&] {
     ChooseOwnTime("99:99");
-    QTest::keyClick(dlg->TimeEdit->Widget(), Qt::Key_Escape);
+    QTest::keyClick(WidgetOf(dlg->TimeEdit), Qt::Key_Escape);
   });
   EXPECT_EQ(r, mrCancel) << "Escape";
   r = Run([&] {

@@ -69,10 +69,10 @@ TEST_F(InputStringTest, ButtonsKeysAndCloseBoxAnswer) {
   };
   const Row rows[] = {
       {"OK button", [](TInputStringForm* d) { Click(d->OKButton); }, mrOk},
-      {"Enter", [](TInputStringForm* d) { QTest::keyClick(d->TextInput->Widget(), Qt::Key_Return); }, mrOk},
+      {"Enter", [](TInputStringForm* d) { QTest::keyClick(WidgetOf(d->TextInput), Qt::Key_Return); }, mrOk},
       {"Cancel button", [](TInputStringForm* d) { Click(d->CancelButton); }, mrCancel},
-      {"Escape", [](TInputStringForm* d) { QTest::keyClick(d->TextInput->Widget(), Qt::Key_Escape); }, mrCancel},
-      {"close box", [](TInputStringForm* d) { d->Widget()->close(); }, mrCancel},
+      {"Escape", [](TInputStringForm* d) { QTest::keyClick(WidgetOf(d->TextInput), Qt::Key_Escape); }, mrCancel},
+      {"close box", [](TInputStringForm* d) { WidgetOf(d)->close(); }, mrCancel},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(Run([&] { row.act(dlg); }), row.result) << row.how;
@@ -85,12 +85,12 @@ TEST_F(InputStringTest, TypedTextComesBackAndThePasswordIsHidden) {
   dlg->TextInput->SetPasswordChar(U'*');
   QString shown;
   int r = Run([&] {
-    EXPECT_EQ(QApplication::focusWidget(), dlg->TextInput->Widget()) << "the focus is in the edit";
-    QTest::keyClicks(dlg->TextInput->Widget(), QString::fromUtf8("Hemligt ÅÄÖ 7"));
-    shown = static_cast<QLineEdit*>(dlg->TextInput->Widget())->displayText();
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(dlg->TextInput)) << "the focus is in the edit";
+    QTest::keyClicks(WidgetOf(dlg->TextInput), QString::fromUtf8("Hemligt ÅÄÖ 7"));
+    shown = static_cast<QLineEdit*>(WidgetOf(dlg->TextInput))->displayText();
     QImage img = Grab(dlg);
     testsupport::SaveGrab(img, "console_inputstring_password");
-    QTest::keyClick(dlg->TextInput->Widget(), Qt::Key_Return);
+    QTest::keyClick(WidgetOf(dlg->TextInput), Qt::Key_Return);
   });
   EXPECT_EQ(r, mrOk);
   EXPECT_EQ(dlg->GetText(), "Hemligt ÅÄÖ 7");
@@ -100,9 +100,9 @@ TEST_F(InputStringTest, TypedTextComesBackAndThePasswordIsHidden) {
   dlg->TextInput->SetPasswordChar(0);
   r = Run([&] {
     EXPECT_EQ(dlg->TextInput->Text(), "Konferens 2026");
-    QTest::keyClick(dlg->TextInput->Widget(), Qt::Key_End);
-    QTest::keyClick(dlg->TextInput->Widget(), Qt::Key_Backspace);
-    QTest::keyClicks(dlg->TextInput->Widget(), "7");
+    QTest::keyClick(WidgetOf(dlg->TextInput), Qt::Key_End);
+    QTest::keyClick(WidgetOf(dlg->TextInput), Qt::Key_Backspace);
+    QTest::keyClicks(WidgetOf(dlg->TextInput), "7");
     Click(dlg->OKButton);
   });
   EXPECT_EQ(r, mrOk);
@@ -116,7 +116,7 @@ TEST_F(InputStringTest, CaptionsCanBeChangedAndTheDialogIsCentredOnItsOwner) {
   TRect bounds;
   Run([&] {
     bounds = dlg->BoundsRect();
-    EXPECT_TRUE(dlg->Widget()->isModal());
+    EXPECT_TRUE(WidgetOf(dlg)->isModal());
     QImage img = Grab(dlg);
     testsupport::SaveGrab(img, "console_inputstring");
     Click(dlg->CancelButton);

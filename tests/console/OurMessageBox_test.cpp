@@ -128,7 +128,7 @@ TEST_F(MessageBoxTest, TheBoxIsCentredOnItsOwnerAtEveryShowing) {
     TRect bounds;
     Show(text, 2, 0, 0, [&] {
       bounds = box->BoundsRect();
-      EXPECT_TRUE(box->Widget()->isModal());
+      EXPECT_TRUE(WidgetOf(box)->isModal());
       box->Button1->Click();
     });
     ExpectCentredOnOwner(bounds, text);
@@ -195,7 +195,7 @@ TEST_F(MessageBoxTest, EscapeAndCloseRequestCancelOnlyWhereTheSetHasCancel) {
     EXPECT_EQ(r, row.cancels ? mrCancel : box->Button1->ModalResult()) << "set " << row.set;
 
     r = Show("Fråga", 4, row.set, 0, [&] {
-      box->Widget()->close();
+      WidgetOf(box)->close();
       Pump();
       stayedOpen = box->ModalResult() == mrNone;
       if (stayedOpen) box->Button1->Click();
@@ -224,7 +224,7 @@ TEST_F(MessageBoxTest, DefaultButtonHasTheFocusAndEnterPressesIt) {
       PressKey(box, Qt::Key_Return);
     });
     EXPECT_EQ(active, Buttons(row.focused)) << "set " << row.set << " default " << row.def;
-    EXPECT_EQ(focusWidget, Buttons(row.focused)->Widget()) << "set " << row.set << " default " << row.def;
+    EXPECT_EQ(focusWidget, WidgetOf(Buttons(row.focused))) << "set " << row.set << " default " << row.def;
     EXPECT_EQ(r, row.result) << "set " << row.set << " default " << row.def;
   }
 }

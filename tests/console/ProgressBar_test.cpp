@@ -88,7 +88,7 @@ TEST_F(ProgressBarTest, ClosedByAnyMeansItFreesItselfAndTheGlobalIsCleared) {
   };
   const Row rows[] = {
       {"Close", [] { ProgressBarForm->Close(); }},
-      {"the window's own close", [] { ProgressBarForm->Widget()->close(); }},
+      {"the window's own close", [] { WidgetOf(ProgressBarForm)->close(); }},
       {"close then free, as the callers do",
        [] {
          ProgressBarForm->Close();

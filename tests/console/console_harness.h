@@ -23,8 +23,8 @@ namespace consoletest {
 inline int RunModal(TCustomForm* dialog, const std::function<int()>& show, const std::function<void()>& during) {
   // The operator's window is active when a dialog comes up over it.
   if (auto* owner = dynamic_cast<TCustomForm*>(dialog->Owner()); owner && owner->Visible()) {
-    owner->Widget()->activateWindow();
-    (void)QTest::qWaitForWindowActive(owner->Widget(), 2000);
+    WidgetOf(owner)->activateWindow();
+    (void)QTest::qWaitForWindowActive(WidgetOf(owner), 2000);
   }
   int rounds = -1;  // counted once `during` has run
   QTimer watch;
@@ -34,9 +34,9 @@ inline int RunModal(TCustomForm* dialog, const std::function<int()>& show, const
     if (++rounds > 20) dialog->SetModalResult(99);
   });
   QTimer::singleShot(0, &watch, [&] {
-    (void)QTest::qWaitForWindowExposed(dialog->Widget(), 2000);
-    dialog->Widget()->activateWindow();
-    (void)QTest::qWaitForWindowActive(dialog->Widget(), 2000);
+    (void)QTest::qWaitForWindowExposed(WidgetOf(dialog), 2000);
+    WidgetOf(dialog)->activateWindow();
+    (void)QTest::qWaitForWindowActive(WidgetOf(dialog), 2000);
     winharness::Pump();
     during();
     rounds = 0;
@@ -78,7 +78,7 @@ protected:
 // The focused control's widget takes the key, as the keyboard would give it.
 inline void PressKey(TCustomForm* dialog, Qt::Key key) {
   TWinControl* target = dialog->ActiveControl() ? dialog->ActiveControl() : dialog;
-  QTest::keyClick(target->Widget(), key);
+  QTest::keyClick(WidgetOf(target), key);
 }
 
 }  // namespace consoletest

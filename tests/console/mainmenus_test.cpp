@@ -477,13 +477,16 @@ TEST_F(MainMenus, ComeToViewIsDisabledUntilAWindowButtonWasPressedThenMovesItsWi
   bool enabled = true;
   bool choose = false;
   int popups = 0;
-  TPopupMenu::ExecHook = [&](QMenu* menu, int, int) -> QAction* {
+  TPopupMenu::ExecHook = [&](TPopupMenu* menu, int, int) -> TMenuItem* {
     ++popups;
-    for (QAction* a : menu->actions())
+    for (int i = 0; i < menu->Items()->Count(); ++i) {
+      TMenuItem* item = menu->Items()->Items(i);
+      QAction* a = MenuAction(item);
       if (a->text().contains("Kom i vy")) {
         enabled = a->isEnabled();
-        return choose && enabled ? a : nullptr;
+        return choose && enabled ? item : nullptr;
       }
+    }
     return nullptr;
   };
   form->ShowWindowPopupMenuPopup(form->ShowWindowPopupMenu);

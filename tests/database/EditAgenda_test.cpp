@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/menus.h"
 #include "platform/printers.h"
+#include "platform/qt_access.h"
 #include "tests/database/reports_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
@@ -169,7 +170,7 @@ TEST_F(AgendaEditor, LocatingAGoneMatterKeepsTheRow) {
 TEST_F(AgendaEditor, NewAndEraseFromTheKeysWithTheQuestion) {
   Make();
   ShowAndWait(form.get());
-  ASSERT_EQ(QApplication::focusWidget(), form->AgendaDBGrid->Widget());
+  ASSERT_EQ(QApplication::focusWidget(), WidgetOf(form->AgendaDBGrid));
   // An empty agenda: nothing to erase, a matter to add.
   EXPECT_FALSE(form->EraseMatterMenu->Enabled());
   EXPECT_FALSE(form->EraseMatterPopupMenu->Enabled());

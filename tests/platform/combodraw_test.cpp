@@ -29,7 +29,7 @@ TEST_F(ComboDrawTest, TheControlPaintsEachItemAtItsOwnHeight) {
   ShowAndWait(form);
   combo->SetDroppedDown(true);
   Pump();
-  auto* box = static_cast<QComboBox*>(combo->Widget());
+  auto* box = static_cast<QComboBox*>(WidgetOf(combo));
   QAbstractItemView* view = box->view();
   QImage img = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   auto rect = [&](int i) { return view->visualRect(box->model()->index(i, 0)); };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls_host.h"
+#include "platform/qt_access.h"
 #include "platform/extctrls.h"
 #include "tests/platform/winharness.h"
 
@@ -45,10 +45,10 @@ public:
 class NativeEdit : public TWinControl {
 public:
   explicit NativeEdit(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
-  QString Text() { return static_cast<QLineEdit*>(Widget())->text(); }
+  QString Text() { return static_cast<QLineEdit*>(WidgetOf(this))->text(); }
 
 protected:
-  QWidget* CreateWidget() override { return MakeHost<QLineEdit>(this); }
+  TWidgetHostBase* CreateWidget() override { return MakeHost<QLineEdit>(this); }
 };
 
 class EventsTest : public WindowTest {
@@ -80,7 +80,7 @@ protected:
   }
   // Holds Shift as the keyboard does, for the keyboard state code reads.
   void Shift(bool down) {
-    QWindow* win = form->Widget()->windowHandle();
+    QWindow* win = WidgetOf(form)->windowHandle();
     if (down)
       QTest::keyPress(win, Qt::Key_Shift, Qt::ShiftModifier);
     else
@@ -197,7 +197,7 @@ TEST_F(EventsTest, CaptureIsCancelledWhenTheFocusMovesAway) {
 TEST_F(EventsTest, WheelGivesOneMessagePerNotchAndAddsUpSmallSteps) {
   auto* a = MakeLogger("a", 10);
   ShowAndWait(form);
-  QWidget* w = a->Widget();
+  QWidget* w = WidgetOf(a);
   auto wheel = [&](int dx, int dy) {
     QPointF p(20, 10);
     QWheelEvent e(p, w->mapToGlobal(p), QPoint(), QPoint(dx, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
@@ -254,7 +254,7 @@ TEST_F(EventsTest, NamedCursorFromTheResourcesShowsOverAControl) {
   shape->SetCursor(crMoveCol);
   ShowAndWait(form);
   MoveTo(a, Point(5, 5));
-  QCursor shown = a->Widget()->cursor();
+  QCursor shown = WidgetOf(a)->cursor();
   EXPECT_EQ(shown.shape(), Qt::BitmapCursor);
   EXPECT_EQ(shown.hotSpot(), QPoint(8, 8));
   QImage img = shown.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -263,9 +263,9 @@ TEST_F(EventsTest, NamedCursorFromTheResourcesShowsOverAControl) {
   EXPECT_EQ(img.pixel(8, 8), qRgb(0, 0, 0));
 
   MoveTo(shape, Point(5, 5));
-  EXPECT_EQ(form->Widget()->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(WidgetOf(form)->cursor().shape(), Qt::BitmapCursor);
   MoveTo(form, Point(250, 150));
-  EXPECT_EQ(form->Widget()->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(WidgetOf(form)->cursor().shape(), Qt::ArrowCursor);
   Screen->SetCursors(crMoveCol, nullptr);
 }
 
@@ -322,7 +322,7 @@ protected:
 TEST_F(PopupTest, ADropDownIsAWindowOfItsOwnOnTheScreenAndLeavesTheFormActive) {
   auto [a, b] = TwoFocusedOnFirst();
   DropDown* d = MakeDropDown();
-  QWidget* w = d->Widget();
+  QWidget* w = WidgetOf(d);
   EXPECT_FALSE(w->isVisible());  // hidden with its control
 
   d->Show();
@@ -339,14 +339,14 @@ TEST_F(PopupTest, ADropDownIsAWindowOfItsOwnOnTheScreenAndLeavesTheFormActive) {
   ASSERT_TRUE(GetWindowRect(d->Handle(), r));
   EXPECT_EQ(r, Rect(200, 180, 350, 280));
   EXPECT_EQ(QApplication::topLevelAt(QPoint(340, 270)), w);
-  EXPECT_EQ(QApplication::topLevelAt(QPoint(100, 100)), form->Widget());
+  EXPECT_EQ(QApplication::topLevelAt(QPoint(100, 100)), WidgetOf(form));
   QImage img = Grab(d);
   if (const char* out = std::getenv("VR_GRAB_DIR")) img.save(QString(out) + "/popup_dropdown.png");
   EXPECT_EQ(img.size(), QSize(150, 100));
   EXPECT_EQ(PixelAt(img, 140, 90), clRed);
 
   // Shown without taking the activation or the focus.
-  EXPECT_EQ(Active(), form->Widget());
+  EXPECT_EQ(Active(), WidgetOf(form));
   EXPECT_TRUE(a->Focused());
   EXPECT_TRUE(log.empty()) << log.front();
 
@@ -400,7 +400,7 @@ TEST_F(PopupTest, TheFocusMovesIntoADropDownAndBackWithTheActivation) {
   // controls of one window; the drop-down's window is now the active one.
   EXPECT_EQ(log, (std::vector<std::string>{"a.kill", "pop.set", "a.exit", "pop.enter focused"}));
   EXPECT_TRUE(d->Focused());
-  EXPECT_EQ(Active(), d->Widget());
+  EXPECT_EQ(Active(), WidgetOf(d));
   EXPECT_EQ(form->ActiveControl(), d);
   EXPECT_EQ(GetFocus(), d->Handle());
 
@@ -417,7 +417,7 @@ TEST_F(PopupTest, TheFocusMovesIntoADropDownAndBackWithTheActivation) {
   Pump();
   EXPECT_EQ(log, (std::vector<std::string>{"pop.kill", "a.set", "pop.exit", "a.enter focused"}));
   EXPECT_TRUE(a->Focused());
-  EXPECT_EQ(Active(), form->Widget());
+  EXPECT_EQ(Active(), WidgetOf(form));
 
   // Hidden while it has the focus, it hands the activation back to the form,
   // whose control takes the focus again.
@@ -426,7 +426,7 @@ TEST_F(PopupTest, TheFocusMovesIntoADropDownAndBackWithTheActivation) {
   log.clear();
   d->Hide();
   Pump();
-  EXPECT_EQ(Active(), form->Widget());
+  EXPECT_EQ(Active(), WidgetOf(form));
   EXPECT_TRUE(a->Focused());
   EXPECT_EQ(form->ActiveControl(), a);
 }

@@ -148,11 +148,11 @@ TEST_F(FrameTest, NativeControlsGetTheFrameAndPaintingAfterTheirOwn) {
   cc.SetControl(e);
   cc.Brush()->SetColor(static_cast<TColor>(0x030201));
   cc.FillRect(Rect(100, 4, 110, 14));
-  QImage over = e->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage over = WidgetOf(e)->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(PixelAt(over, 1 + 104, 1 + 8), static_cast<TColor>(0x030201));
   e->Invalidate();
   Pump();
-  over = e->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  over = WidgetOf(e)->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(PixelAt(over, 1 + 104, 1 + 8), clWhite);
 }
 
@@ -164,7 +164,7 @@ TEST_F(FrameTest, GraphicChildOverANativeWidgetShowsInEveryColour) {
   ShowAndWait(form);
   QImage img = Grab(list);
   TPoint o = list->ClientToScreen(Point(35, 35));
-  QPoint w = list->Widget()->mapFromGlobal(QPoint(o.X, o.Y));
+  QPoint w = WidgetOf(list)->mapFromGlobal(QPoint(o.X, o.Y));
   EXPECT_EQ(PixelAt(img, w.x(), w.y()), static_cast<TColor>(0x030201));
 }
 
@@ -221,7 +221,7 @@ protected:
     delete form;
     WindowTest::TearDown();
   }
-  TColor At(int x, int y) { return QRgbToColor(c->BackingImage()->pixel(x, y)); }
+  TColor At(int x, int y) { return QRgbToColor(BackingImage(c)->pixel(x, y)); }
   TForm* form = nullptr;
   Striped* c = nullptr;
 };

@@ -83,7 +83,7 @@ TEST_F(MessageWindowTest, HandleServicesAnswerForControlsWindows) {
 
   EXPECT_FALSE(IsZoomed(form.Handle()));
   EXPECT_FALSE(IsIconic(form.Handle()));
-  form.Widget()->setWindowState(Qt::WindowMaximized);
+  WidgetOf(&form)->setWindowState(Qt::WindowMaximized);
   EXPECT_TRUE(IsZoomed(form.Handle()));
 
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 16);

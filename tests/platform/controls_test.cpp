@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls_host.h"
+#include "platform/qt_access.h"
 #include "platform/extctrls.h"
 #include "platform/menus.h"
 #include "tests/platform/winharness.h"
@@ -60,10 +60,10 @@ public:
 class NativeEdit : public TWinControl {
 public:
   explicit NativeEdit(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
-  QLineEdit* Edit() { return static_cast<QLineEdit*>(Widget()); }
+  QLineEdit* Edit() { return static_cast<QLineEdit*>(WidgetOf(this)); }
 
 protected:
-  QWidget* CreateWidget() override { return MakeHost<QLineEdit>(this); }
+  TWidgetHostBase* CreateWidget() override { return MakeHost<QLineEdit>(this); }
 };
 
 class ControlsTest : public FormTest {};
@@ -354,7 +354,7 @@ TEST_F(ControlsTest, NonClientFrameIsAClientInset) {
   EXPECT_EQ(PixelAt(img, 12, 12), clYellow);
   EXPECT_EQ(PixelAt(img, 57, 47), clYellow);
   EXPECT_EQ(PixelAt(img, 58, 48), clBlue);
-  QTest::mouseClick(f->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(7, 9));
+  QTest::mouseClick(WidgetOf(f), Qt::LeftButton, Qt::NoModifier, QPoint(7, 9));
   ASSERT_EQ(f->downs.size(), 1u);
   EXPECT_EQ(f->downs[0], Point(5, 7));
 }
@@ -376,7 +376,7 @@ TEST_F(ControlsTest, GraphicControlsGetTheMouseOverTheirBounds) {
   track(a, "a");
   track(b, "b");
   ShowAndWait(form);
-  QWidget* w = form->Widget();
+  QWidget* w = WidgetOf(form);
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(45, 45));
   // Pressed on a, released outside it: no click.
@@ -431,7 +431,7 @@ TEST_F(ControlsTest, WindowTimersAndScrollBarsSendTheirMessages) {
   EXPECT_EQ(back.nPage, 10u);
   EXPECT_EQ(back.nPos, 90);
   s->SetScrollPos(SB_VERT, 3, true);
-  auto* bar = s->Widget()->findChild<QScrollBar*>();
+  auto* bar = WidgetOf(s)->findChild<QScrollBar*>();
   ASSERT_NE(bar, nullptr);
   bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   ASSERT_EQ(s->scrolls.size(), 1u);
@@ -509,7 +509,7 @@ TEST_F(ControlsTest, TwoThousandShapesPaintAndHitTest) {
   EXPECT_EQ(wrongHit, 0);
   EXPECT_EQ(form->ControlAtPos(Point(18, 5), false), nullptr);  // the gap between two shapes
 
-  for (int i : {0, 49, 1234, 1999}) QTest::mouseClick(form->Widget(), Qt::LeftButton, Qt::NoModifier,
+  for (int i : {0, 49, 1234, 1999}) QTest::mouseClick(WidgetOf(form), Qt::LeftButton, Qt::NoModifier,
                                                       QPoint(shapes[i]->Left() + 9, shapes[i]->Top() + 9));
   int clicked = 0;
   for (int i = 0; i < cols * rows; ++i) clicked += downs[i];
@@ -532,19 +532,19 @@ TEST_F(ControlsTest, RightClickShowsThePopupMenuUntilTheMenuGoes) {
   auto* menu = new TPopupMenu(nullptr);
   shape->SetPopupMenu(menu);
   std::vector<QPoint> shown;
-  TPopupMenu::ExecHook = [&](QMenu*, int x, int y) -> QAction* {
+  TPopupMenu::ExecHook = [&](TPopupMenu*, int x, int y) -> TMenuItem* {
     shown.push_back(QPoint(x, y));
     return nullptr;
   };
   ShowAndWait(form);
-  QTest::mouseClick(form->Widget(), Qt::RightButton, Qt::NoModifier, QPoint(35, 45));
+  QTest::mouseClick(WidgetOf(form), Qt::RightButton, Qt::NoModifier, QPoint(35, 45));
   ASSERT_EQ(shown.size(), 1u);
-  QPoint expected = form->Widget()->mapToGlobal(QPoint(35, 45));
+  QPoint expected = WidgetOf(form)->mapToGlobal(QPoint(35, 45));
   EXPECT_EQ(shown[0], expected);
   EXPECT_EQ(menu->PopupComponent, shape);
   delete menu;
   EXPECT_EQ(shape->PopupMenu(), nullptr);
-  QTest::mouseClick(form->Widget(), Qt::RightButton, Qt::NoModifier, QPoint(35, 45));
+  QTest::mouseClick(WidgetOf(form), Qt::RightButton, Qt::NoModifier, QPoint(35, 45));
   TPopupMenu::ExecHook = nullptr;
   EXPECT_EQ(shown.size(), 1u);
 }
@@ -558,7 +558,7 @@ public:
   using TWinControl::TWinControl;
 
 protected:
-  QWidget* CreateWidget() override { return MakeHost<QGroupBox>(this, QString("Box")); }
+  TWidgetHostBase* CreateWidget() override { return MakeHost<QGroupBox>(this, QString("Box")); }
 };
 
 TEST_F(ControlsTest, GraphicControlsShowOnAWrappedNativeWidget) {
@@ -590,8 +590,8 @@ TEST_F(ControlsTest, CursorsShowOnTheWindowAndAGraphicControlsOnItsParentWhileHo
   probe->SetCursor(crIBeam);
   link->SetCursor(crHandPoint);
   ShowAndWait(form);
-  QWidget* w = form->Widget();
-  EXPECT_EQ(probe->Widget()->cursor().shape(), Qt::IBeamCursor);
+  QWidget* w = WidgetOf(form);
+  EXPECT_EQ(WidgetOf(probe)->cursor().shape(), Qt::IBeamCursor);
   MoveTo(form, Point(300, 200));
   EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
   MoveTo(link, Point(5, 5));
@@ -609,7 +609,7 @@ TEST_F(ControlsTest, CursorsShowOnTheWindowAndAGraphicControlsOnItsParentWhileHo
 
   // A native edit keeps its own I-beam unless the program sets another.
   auto* edit = Place<NativeEdit>(form, form, 10, 200, 100, 24);
-  QWidget* e = edit->Widget();
+  QWidget* e = WidgetOf(edit);
   EXPECT_EQ(e->cursor().shape(), Qt::IBeamCursor);
   MoveTo(edit, Point(5, 5));
   EXPECT_EQ(e->cursor().shape(), Qt::IBeamCursor);
@@ -698,7 +698,7 @@ TEST_F(ControlsTest, QtEventsBecomeTheirWindowsMessages) {
 
   // Buttons with their MK_ flags and client coordinates; the press captures
   // the mouse, so a move outside still comes here, and the release frees it.
-  QWidget* w = a->Widget();
+  QWidget* w = WidgetOf(a);
   QTest::mousePress(w, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(5, 6));
   EXPECT_EQ(a->Of(WM_LBUTTONDOWN).at(0).wp, WPARAM(MK_LBUTTON | MK_SHIFT | MK_CONTROL));
   EXPECT_EQ(a->Of(WM_LBUTTONDOWN).at(0).lp, MakeLParam(5, 6));
@@ -790,7 +790,7 @@ TEST_F(ControlsTest, SetCursorMessagesLetAControlChooseItsCursorByPlace) {
   auto* s = Place<Splitter>(form, form, 10, 10, 100, 50);
   s->SetCursor(crCross);
   ShowAndWait(form);
-  QWidget* w = s->Widget();
+  QWidget* w = WidgetOf(s);
   MoveTo(s, Point(20, 20));
   TPoint p;
   ASSERT_TRUE(GetCursorPos(p));

@@ -39,7 +39,7 @@ TEST_F(DbCtrls, TextAndEditFollowTheRowAndTheTypedTextReachesEveryPost) {
   // Typing starts the edit; the program posts without the edit losing focus.
   edit->SetFocus();
   Key(edit, Qt::Key_End);
-  QTest::keyClicks(edit->Widget(), " 2025");
+  QTest::keyClicks(WidgetOf(edit), " 2025");
   EXPECT_EQ(table->State(), dsEdit);
   EXPECT_EQ(text->Caption(), "Minutes 2025");
   table->Post();
@@ -47,7 +47,7 @@ TEST_F(DbCtrls, TextAndEditFollowTheRowAndTheTypedTextReachesEveryPost) {
 
   // Esc gives back the field's value; Cancel the row's.
   Key(edit, Qt::Key_End);
-  QTest::keyClicks(edit->Widget(), "!");
+  QTest::keyClicks(WidgetOf(edit), "!");
   Key(edit, Qt::Key_Escape);
   EXPECT_EQ(edit->Text(), "Minutes 2025");
   table->Cancel();
@@ -65,10 +65,10 @@ TEST_F(DbCtrls, ANumberHalfTypedWaitsAndAWrongOneIsRefusedOnLeaving) {
   ShowAndWait(form);
   edit->SetFocus();
   edit->SelectAll();
-  QTest::keyClicks(edit->Widget(), "-");  // not a number yet
-  QTest::keyClicks(edit->Widget(), "7");
+  QTest::keyClicks(WidgetOf(edit), "-");  // not a number yet
+  QTest::keyClicks(WidgetOf(edit), "7");
   EXPECT_EQ(table->FieldByName("MatterOrderNumber")->AsInteger(), -7);
-  QTest::keyClicks(edit->Widget(), "x");
+  QTest::keyClicks(WidgetOf(edit), "x");
   other->SetFocus();
   Pump();
   EXPECT_FALSE(exceptions.empty());  // the conversion error reached the operator
@@ -94,7 +94,7 @@ TEST_F(DbCtrls, TypingIsRefusedWhereTheFieldCannotChange) {
     source->AutoEdit = c.autoEdit;
     String before = c.e->Text();
     c.e->SetFocus();
-    QTest::keyClicks(c.e->Widget(), "9");
+    QTest::keyClicks(WidgetOf(c.e), "9");
     EXPECT_EQ(c.e->Text(), before);
     EXPECT_EQ(table->State(), dsBrowse);
   }

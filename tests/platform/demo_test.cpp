@@ -82,7 +82,7 @@ public:
     choose->OnClick = [this](TObject*) {
       DemoDialog dlg(this);
       QTimer::singleShot(0, [&dlg] {
-        (void)QTest::qWaitForWindowExposed(dlg.Widget(), 2000);
+        (void)QTest::qWaitForWindowExposed(WidgetOf(&dlg), 2000);
         winharness::Click(dlg.red);
       });
       if (dlg.ShowModal() == mrYes) seat->Brush()->SetColor(clRed);

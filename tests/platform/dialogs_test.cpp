@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/formfile.h"
+#include "platform/qt_access.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -182,7 +183,7 @@ TEST(FindDialog, StaysOpenAndReportsEachSearchWithItsOptions) {
   d.OnFind = [&](TObject*) { finds.emplace_back(d.FindText(), d.Options); };
   d.OnClose = [&](TObject*) { ++closed; };
   EXPECT_TRUE(d.Execute());
-  QWidget* box = d.Window();
+  QWidget* box = FindDialogBox(&d);
   ASSERT_TRUE(box && box->isVisible());
   auto* edit = box->findChild<QLineEdit*>();
   EXPECT_EQ(edit->text(), "Ann");

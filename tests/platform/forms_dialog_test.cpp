@@ -65,12 +65,12 @@ TEST_F(WindowTest, ConstraintsAndBorderIconsComeFromTheDescription) {
 TEST_F(FormTest, DialogWithoutSystemMenuHasNoCloseBox) {
   form->SetBorderStyle(bsDialog);
   ShowAndWait(form);
-  EXPECT_TRUE(form->Widget()->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(WidgetOf(form)->windowFlags() & Qt::WindowCloseButtonHint);
   form->SetBorderIcons(TBorderIcons{});
-  Qt::WindowFlags f = form->Widget()->windowFlags();
+  Qt::WindowFlags f = WidgetOf(form)->windowFlags();
   EXPECT_FALSE(f & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(f & Qt::WindowTitleHint);
-  EXPECT_TRUE(form->Widget()->isVisible());
+  EXPECT_TRUE(WidgetOf(form)->isVisible());
 }
 
 TEST_F(WindowTest, CentredDialogIsCentredAgainAtEveryShowing) {
@@ -105,13 +105,13 @@ TEST_F(WindowTest, FocusChosenWhileHiddenTakesEnterAndTheOwnerIsActiveAfter) {
   dlg.SetActiveControl(no);
   bool noActive = false;
   QTimer::singleShot(0, qApp, [&] {
-    (void)QTest::qWaitForWindowActive(dlg.Widget(), 2000);
+    (void)QTest::qWaitForWindowActive(WidgetOf(&dlg), 2000);
     noActive = no->Active();
-    QTest::keyClick(no->Widget(), Qt::Key_Return);
+    QTest::keyClick(WidgetOf(no), Qt::Key_Return);
   });
   EXPECT_EQ(dlg.ShowModal(), mrNo);
   EXPECT_TRUE(noActive);
-  EXPECT_TRUE(QTest::qWaitForWindowActive(owner.Widget(), 2000));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(WidgetOf(&owner), 2000));
 }
 
 TEST_F(WindowTest, TestClockDeliversTheTicksInTimeOrder) {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/controls_host.h"
+#include "platform/qt_access.h"
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"
 #include "tests/platform/winharness.h"
@@ -23,7 +23,7 @@ public:
   }
 
 protected:
-  QWidget* CreateWidget() override { return MakeHost<QLineEdit>(this); }
+  TWidgetHostBase* CreateWidget() override { return MakeHost<QLineEdit>(this); }
 };
 
 TButton* MakeButton(TCustomForm* f, const char* caption, int left, std::vector<std::string>& log) {
@@ -91,7 +91,7 @@ TEST_F(FormsTest, ShowModalReturnsTheModalResultOfThePressedButton) {
       {"click Cancel", [](TForm*, TButton*, TButton* c) { Click(c); }, mrCancel},
       {"press Enter", [](TForm*, TButton* ok, TButton*) { Key(ok, Qt::Key_Return); }, mrOk},
       {"press Esc", [](TForm*, TButton* ok, TButton*) { Key(ok, Qt::Key_Escape); }, mrCancel},
-      {"close the window", [](TForm* f, TButton*, TButton*) { f->Widget()->close(); }, mrCancel},
+      {"close the window", [](TForm* f, TButton*, TButton*) { WidgetOf(f)->close(); }, mrCancel},
   };
   for (const Case& c : cases) {
     TForm dlg(nullptr);
@@ -110,14 +110,14 @@ TEST_F(FormsTest, ShowModalReturnsTheModalResultOfThePressedButton) {
     dlg.OnHide = [&](TObject*) { events.push_back("hide"); };
     bool acted = false;
     QTimer::singleShot(0, [&] {
-      (void)QTest::qWaitForWindowExposed(dlg.Widget(), 2000);
+      (void)QTest::qWaitForWindowExposed(WidgetOf(&dlg), 2000);
       acted = true;
       c.act(&dlg, ok, cancel);
     });
     EXPECT_EQ(dlg.ShowModal(), c.expected) << c.what;
     EXPECT_TRUE(acted);
     EXPECT_FALSE(dlg.Visible());
-    EXPECT_FALSE(dlg.Widget()->isVisible());
+    EXPECT_FALSE(WidgetOf(&dlg)->isVisible());
     EXPECT_EQ(events, (std::vector<std::string>{"show", "close 1", "hide"})) << c.what;
   }
   EXPECT_TRUE(exceptions.empty());
@@ -133,12 +133,12 @@ TEST_F(FormsTest, CloseQueryCanKeepAModalFormOpen) {
     can = ++asked > 1;
     if (!can)
       QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(dlg.Widget()->isVisible());  // refused the first time
+        EXPECT_TRUE(WidgetOf(&dlg)->isVisible());  // refused the first time
         Click(ok);
       });
   };
   QTimer::singleShot(0, [&] {
-    (void)QTest::qWaitForWindowExposed(dlg.Widget(), 2000);
+    (void)QTest::qWaitForWindowExposed(WidgetOf(&dlg), 2000);
     Click(ok);
   });
   EXPECT_EQ(dlg.ShowModal(), mrOk);
@@ -296,7 +296,7 @@ TEST_F(FormsTest, BorderStylesStayOnTopAndPositionShapeTheWindow) {
   owner.SetBounds(100, 80, 400, 300);
   owner.SetCaption("Ägare");
   ShowAndWait(&owner);
-  EXPECT_EQ(owner.Widget()->windowTitle().toStdString(), "Ägare");
+  EXPECT_EQ(WidgetOf(&owner)->windowTitle().toStdString(), "Ägare");
 
   TForm dlg(&owner);
   dlg.SetBorderStyle(bsDialog);
@@ -305,7 +305,7 @@ TEST_F(FormsTest, BorderStylesStayOnTopAndPositionShapeTheWindow) {
   dlg.SetBounds(0, 0, 200, 100);
   ShowAndWait(&dlg);
   EXPECT_EQ(dlg.BoundsRect(), Rect(200, 180, 400, 280));
-  QWidget* w = dlg.Widget();
+  QWidget* w = WidgetOf(&dlg);
   EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(w->minimumSize(), w->maximumSize());  // the user cannot resize a dialog
   // The program can: a fixed window takes its new size.
@@ -322,7 +322,7 @@ TEST_F(FormsTest, BorderStylesStayOnTopAndPositionShapeTheWindow) {
   bare.SetPosition(poScreenCenter);
   bare.SetBounds(0, 0, 120, 60);
   ShowAndWait(&bare);
-  EXPECT_TRUE(bare.Widget()->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(WidgetOf(&bare)->windowFlags() & Qt::FramelessWindowHint);
   TRect wa = Screen->WorkAreaRect();
   EXPECT_EQ(bare.Left(), wa.Left + (wa.Width() - 120) / 2);
   EXPECT_EQ(bare.Top(), wa.Top + (wa.Height() - 60) / 2);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/formfile.h"
+#include "platform/qt_access.h"
 
 namespace {
 
@@ -80,11 +81,11 @@ TEST(Menus, DescriptionBuildsTheTreeAndWritesItBack) {
   ASSERT_EQ(w.ViewMenu->Count(), 4);
   EXPECT_EQ(w.ViewMenu->Items(3), w.StatusMenu);
   EXPECT_EQ(w.StatusMenu->Tag, 3);
-  EXPECT_TRUE(w.ViewMenu->Items(2)->Action()->isSeparator());
+  EXPECT_TRUE(MenuAction(w.ViewMenu->Items(2))->isSeparator());
   EXPECT_EQ(w.BySeat->GetParentMenu(), w.MainMenu1);
   EXPECT_EQ(w.ViewMenu->GetParentComponent(), w.MainMenu1);
   // The Qt side shows the same tree.
-  QMenu* sub = w.ViewMenu->Action()->menu<QMenu*>();
+  QMenu* sub = MenuAction(w.ViewMenu)->menu<QMenu*>();
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->actions().size(), 4);
   EXPECT_EQ(sub->actions()[1]->shortcut().toString(), "Ctrl+P");
@@ -94,21 +95,21 @@ TEST(Menus, DescriptionBuildsTheTreeAndWritesItBack) {
 TEST(Menus, ClicksRunTheHandlersBoundByName) {
   TMenuWindow w(nullptr);
   ReadComponentText(kMenus, "menus.form", &w);
-  w.StatusMenu->Action()->trigger();
+  MenuAction(w.StatusMenu)->trigger();
   EXPECT_TRUE(w.MainMenu1->IsShortCut(scCtrl | 'P'));
   EXPECT_FALSE(w.MainMenu1->IsShortCut(scCtrl | 'Q'));
   w.BySeat->SetEnabled(false);
   EXPECT_FALSE(w.MainMenu1->IsShortCut(scCtrl | 'P'));
 
   // A popup shows and the operator chooses its only item.
-  QMenu* shown = nullptr;
-  TPopupMenu::ExecHook = [&](QMenu* m, int, int) {
+  TPopupMenu* shown = nullptr;
+  TPopupMenu::ExecHook = [&](TPopupMenu* m, int, int) {
     shown = m;
-    return m->actions().value(0);
+    return m->Items()->Items(0);
   };
   w.ListPopup->Popup(10, 10);
   TPopupMenu::ExecHook = nullptr;
-  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown, w.ListPopup);
   EXPECT_EQ(w.log, (std::vector<String>{"StatusMenu", "BySeat", "Erase"}));
 }
 
@@ -125,15 +126,15 @@ TEST(Menus, CheckingARadioItemUnchecksOnlyItsGroup) {
   EXPECT_FALSE(w.ByName->Checked());
   EXPECT_TRUE(w.BySeat->Checked());
   EXPECT_TRUE(other->Checked());
-  EXPECT_FALSE(w.ByName->Action()->isChecked());
+  EXPECT_FALSE(MenuAction(w.ByName)->isChecked());
 
   // A plain check mark is the handler's to set: a click leaves it alone, an
   // auto-check item toggles.
-  w.StatusMenu->Action()->trigger();
+  MenuAction(w.StatusMenu)->trigger();
   EXPECT_FALSE(w.StatusMenu->Checked());
-  EXPECT_FALSE(w.StatusMenu->Action()->isChecked());
+  EXPECT_FALSE(MenuAction(w.StatusMenu)->isChecked());
   w.StatusMenu->SetAutoCheck(true);
-  w.StatusMenu->Action()->trigger();
+  MenuAction(w.StatusMenu)->trigger();
   EXPECT_TRUE(w.StatusMenu->Checked());
 }
 
@@ -142,7 +143,7 @@ TEST(Menus, FreeingAnItemTakesItOutOfItsMenu) {
   ReadComponentText(kMenus, "menus.form", &w);
   delete w.BySeat;
   EXPECT_EQ(w.ViewMenu->Count(), 3);
-  EXPECT_EQ(w.ViewMenu->Action()->menu<QMenu*>()->actions().size(), 3);
+  EXPECT_EQ(MenuAction(w.ViewMenu)->menu<QMenu*>()->actions().size(), 3);
   delete w.ViewMenu;  // frees its items with it
   EXPECT_EQ(w.MainMenu1->Items()->Count(), 0);
   EXPECT_EQ(w.FindComponent("StatusMenu"), nullptr);

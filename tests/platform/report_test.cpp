@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/db.h"
+#include "platform/qt_access.h"
 #include "platform/formfile.h"
 #include "platform/shell.h"
 #include "tests/platform/report_readers.h"
@@ -367,7 +368,7 @@ TEST_F(Report, PreviewPagesThroughTheReport) {
   std::unique_ptr<TQRPreview> preview(rep->CreatePreview());
   ASSERT_TRUE(preview);
   preview->Show();
-  QWidget* w = preview->Widget();
+  QWidget* w = WidgetOf(preview.get());
   auto* label = w->findChild<QLabel*>("PageLabel");
   auto* next = w->findChild<QPushButton*>("NextPageButton");
   auto* last = w->findChild<QPushButton*>("LastPageButton");

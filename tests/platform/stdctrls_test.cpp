@@ -149,7 +149,7 @@ protected:
   // Where a control's client point lies on the image of the whole window.
   TPoint OnForm(TControl* c, TPoint p) {
     TPoint s = c->ClientToScreen(p);
-    QPoint o = form->Widget()->mapToGlobal(QPoint(0, 0));
+    QPoint o = WidgetOf(form)->mapToGlobal(QPoint(0, 0));
     return Point(s.X - o.x(), s.Y - o.y());
   }
   TControlsTestForm* form = nullptr;
@@ -218,19 +218,19 @@ TEST_F(StdCtrlsTest, TheOperatorDrivesTheWindowAndHandlersBoundByNameFire) {
   // Typing: the edit is a real line edit and makes the text upper case.
   f.NameEdit->SetFocus();
   Pump();
-  QTest::keyClick(f.NameEdit->Widget(), Qt::Key_End);
-  QTest::keyClicks(f.NameEdit->Widget(), "x");
+  QTest::keyClick(WidgetOf(f.NameEdit), Qt::Key_End);
+  QTest::keyClicks(WidgetOf(f.NameEdit), "x");
   EXPECT_EQ(f.NameEdit->Text(), "NAMNX");
-  EXPECT_EQ(static_cast<QLineEdit*>(f.NameEdit->Widget())->text(), "NAMNX");
+  EXPECT_EQ(static_cast<QLineEdit*>(WidgetOf(f.NameEdit))->text(), "NAMNX");
 
   // A list choice, a tab, a combo choice.
-  auto* list = static_cast<QListWidget*>(f.UnitListBox->Widget());
+  auto* list = static_cast<QListWidget*>(WidgetOf(f.UnitListBox));
   QRect item = list->visualItemRect(list->item(2));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
   TRect tab = f.Pages->TabRect(0);
-  QTest::mouseClick(f.Pages->Widget(), Qt::LeftButton, Qt::NoModifier,
+  QTest::mouseClick(WidgetOf(f.Pages), Qt::LeftButton, Qt::NoModifier,
                     QPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
-  auto* combo = static_cast<QComboBox*>(f.ChannelComboBox->Widget());
+  auto* combo = static_cast<QComboBox*>(WidgetOf(f.ChannelComboBox));
   emit combo->activated(2);
   Pump();
   EXPECT_EQ(f.log, (std::vector<String>{"name NAMNX", "unit 2", "page LevelSheet", "channel 2"}));
@@ -249,7 +249,7 @@ TEST_F(StdCtrlsTest, TheOperatorDrivesTheWindowAndHandlersBoundByNameFire) {
   // The arrow keys in its edit step it too.
   f.LevelEdit->SetFocus();
   Pump();
-  QTest::keyClick(f.LevelEdit->Widget(), Qt::Key_Down);
+  QTest::keyClick(WidgetOf(f.LevelEdit), Qt::Key_Down);
   EXPECT_EQ(f.LevelUpDown->Position(), -2);
   EXPECT_EQ(f.LevelEdit->Text(), "-2");
 
@@ -257,22 +257,22 @@ TEST_F(StdCtrlsTest, TheOperatorDrivesTheWindowAndHandlersBoundByNameFire) {
   f.log.clear();
   f.NotesMemo->SetFocus();
   Pump();
-  QTest::keyClick(f.NotesMemo->Widget(), Qt::Key_Return);
+  QTest::keyClick(WidgetOf(f.NotesMemo), Qt::Key_Return);
   EXPECT_EQ(f.NotesMemo->Lines()->Count(), 3);
   EXPECT_TRUE(f.log.empty());
   f.NameEdit->SetFocus();
   Pump();
-  QTest::keyClick(f.NameEdit->Widget(), Qt::Key_Return);
+  QTest::keyClick(WidgetOf(f.NameEdit), Qt::Key_Return);
   Pump();
   EXPECT_EQ(f.log, (std::vector<String>{"apply"}));
 
   // The label's accelerator focuses the edit it names.
-  QTest::keyClick(f.LevelEdit->Widget(), Qt::Key_N, Qt::AltModifier);
+  QTest::keyClick(WidgetOf(f.LevelEdit), Qt::Key_N, Qt::AltModifier);
   Pump();
   EXPECT_TRUE(f.NameEdit->Focused());
 
   // The menu's shortcut runs its item.
-  QTest::keyClick(f.Widget(), Qt::Key_S, Qt::ControlModifier);
+  QTest::keyClick(WidgetOf(&f), Qt::Key_S, Qt::ControlModifier);
   Pump();
   EXPECT_EQ(f.log.back(), "save");
   EXPECT_TRUE(exceptions.empty());
@@ -289,7 +289,7 @@ TEST_F(StdCtrlsTest, WindowIsGrabbedWithEveryControlDrawn) {
     return PixelAt(img, p.X, p.Y);
   };
   // The menu bar takes the top: the client area starts below it.
-  auto* bar = static_cast<QMenuBar*>(f.MainMenu->MenuBar());
+  auto* bar = static_cast<QMenuBar*>(MenuBarOf(f.MainMenu));
   EXPECT_TRUE(bar->isVisible());
   EXPECT_GE(f.TopPanel->ClientToScreen(Point(0, 0)).Y - bar->mapToGlobal(QPoint(0, 0)).y(), bar->height());
 
@@ -389,9 +389,9 @@ TEST_F(StdCtrlsTest, SubclassedNativeControlHandlesItsMessagesAndCallsInherited)
   ShowAndWait(form);
   e->SetFocus();
   Pump();
-  QTest::keyClick(e->Widget(), Qt::Key_End);
-  QTest::keyClicks(e->Widget(), "a1b2");
-  QTest::keyClick(e->Widget(), Qt::Key_Backspace);
+  QTest::keyClick(WidgetOf(e), Qt::Key_End);
+  QTest::keyClicks(WidgetOf(e), "a1b2");
+  QTest::keyClick(WidgetOf(e), Qt::Key_Backspace);
   EXPECT_EQ(e->Text(), "71");
   EXPECT_TRUE(e->Modified());
 }
@@ -472,7 +472,7 @@ TEST_F(StdCtrlsTest, PageChangeCanBeRefusedAndComboReportsItsDropDown) {
   ShowAndWait(&f);
   auto clickTab = [&](int i) {
     TRect tab = f.Pages->TabRect(i);
-    QTest::mouseClick(f.Pages->Widget(), Qt::LeftButton, Qt::NoModifier,
+    QTest::mouseClick(WidgetOf(f.Pages), Qt::LeftButton, Qt::NoModifier,
                       QPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
   };
   clickTab(0);
@@ -538,15 +538,15 @@ TEST_F(StdCtrlsTest, MenuTakenAwayGivesTheClientAreaBackToTheControls) {
   int withMenu = f.ClientHeight();
   f.SetMenu(nullptr);
   Pump();
-  EXPECT_TRUE(f.Widget()->isVisible());
+  EXPECT_TRUE(WidgetOf(&f)->isVisible());
   EXPECT_EQ(f.ClientHeight(), f.Height());
   EXPECT_GT(f.ClientHeight(), withMenu);
   EXPECT_EQ(f.StatusBar->Top() + f.StatusBar->Height(), f.ClientHeight());
-  EXPECT_FALSE(f.MainMenu->MenuBar()->isVisible());
+  EXPECT_FALSE(MenuBarOf(f.MainMenu)->isVisible());
   f.SetMenu(f.MainMenu);
   Pump();
   EXPECT_EQ(f.ClientHeight(), withMenu);
-  EXPECT_TRUE(f.MainMenu->MenuBar()->isVisible());
+  EXPECT_TRUE(MenuBarOf(f.MainMenu)->isVisible());
   EXPECT_TRUE(exceptions.empty());
 }
 
@@ -656,15 +656,15 @@ TEST_F(ProtocolTest, OperatorsClipboardKeysArriveAsMessagesASubclassMayRefuse) {
   for (TLoggingEdit* e : {refusing, plain}) {
     e->SetFocus();
     Pump();
-    QTest::keyClick(e->Widget(), Qt::Key_End);
-    QTest::keyClick(e->Widget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(e), Qt::Key_End);
+    QTest::keyClick(WidgetOf(e), Qt::Key_V, Qt::ControlModifier);
   }
   EXPECT_EQ(refusing->Text(), "ab");
   EXPECT_EQ(plain->Text(), "abPASTED");
 
   // Ctrl+X cuts through WM_CUT as well.
   plain->Perform(EM_SETSEL, 0, 2);
-  QTest::keyClick(plain->Widget(), Qt::Key_X, Qt::ControlModifier);
+  QTest::keyClick(WidgetOf(plain), Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(plain->Text(), "PASTED");
   EXPECT_EQ(Clipboard()->AsText(), "ab");
 }
@@ -676,7 +676,7 @@ TEST_F(ProtocolTest, EveryChangeOfAnEditArrivesAsEnChange) {
   ShowAndWait(form);
   e->SetFocus();
   Pump();
-  QTest::keyClick(e->Widget(), Qt::Key_Q);
+  QTest::keyClick(WidgetOf(e), Qt::Key_Q);
   EXPECT_EQ(e->notifications, std::vector<WORD>{EN_CHANGE});
   EXPECT_EQ(changes, 1);
   EXPECT_TRUE(e->Modified());
@@ -689,7 +689,7 @@ TEST_F(ProtocolTest, EveryChangeOfAnEditArrivesAsEnChange) {
 
   // A subclass that keeps the notification keeps OnChange from firing.
   e->swallowChange = true;
-  QTest::keyClick(e->Widget(), Qt::Key_W);
+  QTest::keyClick(WidgetOf(e), Qt::Key_W);
   EXPECT_EQ(e->notifications.size(), 3u);
   EXPECT_EQ(changes, 2);
 }
@@ -707,7 +707,7 @@ TEST_F(ProtocolTest, EditStylesOfCreateParamsAreHonoured) {
   };
   auto* e = Place<RightEdit>(form, form, 10, 10, 150, 24);
   ShowAndWait(form);
-  auto* line = static_cast<QLineEdit*>(e->Widget());
+  auto* line = static_cast<QLineEdit*>(WidgetOf(e));
   EXPECT_TRUE(line->alignment() & Qt::AlignRight);
   EXPECT_EQ(line->echoMode(), QLineEdit::Password);
   EXPECT_EQ(GetWindowLong(e->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
@@ -814,7 +814,7 @@ public:
 namespace {
 LPARAM Txt(const char* s) { return reinterpret_cast<LPARAM>(s); }
 QStringList Shown(TListBox* l) {
-  auto* w = static_cast<QListWidget*>(l->Widget());
+  auto* w = static_cast<QListWidget*>(WidgetOf(l));
   QStringList out;
   for (int i = 0; i < w->count(); ++i) out << w->item(i)->text();
   return out;
@@ -860,7 +860,7 @@ TEST_F(ProtocolTest, ListBoxMessagesChangeAndAnswerItsItems) {
   EXPECT_EQ(l->Perform(LB_GETCURSEL), LB_ERR);
   EXPECT_EQ(l->Perform(LB_SETCURSEL, 2), 2);
   EXPECT_EQ(l->ItemIndex(), 2);
-  EXPECT_EQ(static_cast<QListWidget*>(l->Widget())->currentRow(), 2);
+  EXPECT_EQ(static_cast<QListWidget*>(WidgetOf(l))->currentRow(), 2);
   EXPECT_EQ(l->Perform(LB_SELECTSTRING, static_cast<WPARAM>(-1), Txt("tim")), 3);
   EXPECT_EQ(l->Perform(LB_GETCURSEL), 3);
   EXPECT_EQ(l->Perform(LB_SELECTSTRING, static_cast<WPARAM>(-1), Txt("zz")), LB_ERR);
@@ -914,7 +914,7 @@ TEST_F(ProtocolTest, MultiSelectListAnswersTheSelectionMessages) {
   EXPECT_EQ(items[0], 1);
   EXPECT_EQ(items[1], 3);
   EXPECT_EQ(l->Perform(LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(items)), 1);  // no more than asked
-  EXPECT_TRUE(static_cast<QListWidget*>(l->Widget())->item(3)->isSelected());
+  EXPECT_TRUE(static_cast<QListWidget*>(WidgetOf(l))->item(3)->isSelected());
 
   EXPECT_EQ(l->Perform(LB_SETSEL, 1, static_cast<LPARAM>(-1)), 0);  // every item
   EXPECT_EQ(l->SelCount(), 4);
@@ -933,7 +933,7 @@ TEST_F(ProtocolTest, TheOperatorsChoicesArriveAsLbnNotifications) {
   l->OnClick = [&](TObject*) { events.push_back("click " + IntToStr(l->ItemIndex())); };
   l->OnDblClick = [&](TObject*) { events.push_back("dblclick"); };
   ShowAndWait(form);
-  auto* w = static_cast<QListWidget*>(l->Widget());
+  auto* w = static_cast<QListWidget*>(WidgetOf(l));
   auto at = [&](int i) { return w->visualItemRect(w->item(i)).center(); };
 
   QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, at(1));

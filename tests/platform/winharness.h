@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/forms.h"
 #include "platform/graphics_qt.h"
+#include "platform/qt_access.h"
 
 namespace winharness {
 
@@ -60,7 +61,7 @@ inline void Pump(int rounds = 3) {
 // Shows the form and waits until it is exposed and active.
 inline void ShowAndWait(TCustomForm* f) {
   f->Show();
-  QWidget* w = f->Widget();
+  QWidget* w = WidgetOf(f);
   (void)QTest::qWaitForWindowExposed(w, 2000);
   w->activateWindow();
   (void)QTest::qWaitForWindowActive(w, 2000);
@@ -77,8 +78,8 @@ inline QPoint CenterOf(TControl* c) {
 inline std::pair<QWidget*, QPoint> Target(TControl* c, TPoint local) {
   TWinControl* w = c->IsWindowed() ? static_cast<TWinControl*>(c) : c->Parent();
   TPoint s = c->ClientToScreen(local);
-  QPoint p = w->Widget()->mapFromGlobal(QPoint(s.X, s.Y));
-  return {w->Widget(), p};
+  QPoint p = WidgetOf(w)->mapFromGlobal(QPoint(s.X, s.Y));
+  return {WidgetOf(w), p};
 }
 
 inline void Click(TControl* c, Qt::MouseButton b = Qt::LeftButton) {
@@ -92,10 +93,10 @@ inline void MoveTo(TControl* c, TPoint local) {
 }
 
 inline void Key(TWinControl* c, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-  QTest::keyClick(c->Widget(), k, m);
+  QTest::keyClick(WidgetOf(c), k, m);
 }
 
-inline QImage Grab(TWinControl* c) { return c->PaintToImage().convertToFormat(QImage::Format_RGB32); }
+inline QImage Grab(TWinControl* c) { return PaintToImage(c).convertToFormat(QImage::Format_RGB32); }
 
 inline TColor PixelAt(const QImage& img, int x, int y) { return QRgbToColor(img.pixel(x, y)); }
 

@@ -42,7 +42,7 @@ protected:
   // The operator picks item i from the dropped-down list.
   void Choose(int i) {
     combo->SetDroppedDown(true);
-    emit static_cast<QComboBox*>(combo->Widget())->activated(i);
+    emit static_cast<QComboBox*>(WidgetOf(combo))->activated(i);
     combo->SetDroppedDown(false);
     Pump();
   }
@@ -123,7 +123,7 @@ TEST_F(EcComboBox, RecentItemsAreDrawnOnTheirColourAboveALine) {
   ASSERT_EQ(combo->MRUCount(), 2);
   combo->SetDroppedDown(true);
   Pump();
-  auto* box = static_cast<QComboBox*>(combo->Widget());
+  auto* box = static_cast<QComboBox*>(WidgetOf(combo));
   QAbstractItemView* view = box->view();
   QImage img = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   if (const char* out = getenv("VR_GRAB_DIR")) img.save(QString(out) + "/combo_recent.png");

@@ -106,7 +106,7 @@ TEST_F(EcNumberEdit, PlusOpensTheCalculatorWithAddPendingAndEqualWritesTheResult
   EXPECT_EQ(calc->Height(), 140);
   // Under the edit, three pixels to the left.
   // A window of its own on the screen, under the edit, three pixels to the left.
-  EXPECT_TRUE(calc->Widget()->isWindow());
+  EXPECT_TRUE(WidgetOf(calc)->isWindow());
   EXPECT_EQ(Point(calc->Left(), calc->Top()), edit->ClientToScreen(Point(-3, edit->Height() - 4)));
   EXPECT_EQ(GetCapture(), calc->Handle());
   Keys(calc, "3");
@@ -180,7 +180,7 @@ TEST_F(EcNumberEdit, TypedKeysThroughTheWindow) {
   ShowAndWait(form);
   edit->SetFocus();
   Pump();
-  QTest::keyClicks(edit->Widget(), "1a2,3,x");
+  QTest::keyClicks(WidgetOf(edit), "1a2,3,x");
   Pump();
   EXPECT_EQ(edit->Text(), "12,3");
   EXPECT_EQ(beeps, 3);  // a, the second comma, x

@@ -63,7 +63,7 @@ TEST_F(GridEdit, TypedTextIsStoredWholeAndEscapeStoresNothing) {
   EXPECT_EQ(Editor()->Text(), "r2c2");
   EXPECT_TRUE(Editor()->Focused());
   Editor()->SetText("");
-  QTest::keyClicks(Editor()->Widget(), "Anders Svensson");
+  QTest::keyClicks(WidgetOf(Editor()), "Anders Svensson");
   Pump();
   QImage img = Grab(grid);
   testsupport::SaveGrab(img, "ectable_edit_typing");
@@ -77,7 +77,7 @@ TEST_F(GridEdit, TypedTextIsStoredWholeAndEscapeStoresNothing) {
   Press(Qt::Key_F2);
   Pump();
   ASSERT_NE(Editor(), nullptr);
-  QTest::keyClicks(Editor()->Widget(), "xyz");
+  QTest::keyClicks(WidgetOf(Editor()), "xyz");
   Key(Editor(), Qt::Key_Escape);
   Pump();
   EXPECT_FALSE(grid->InEditingState());
@@ -91,7 +91,7 @@ TEST_F(GridEdit, MovingAwaySavesAndACharacterStartsTheEditWithIt) {
   Press(Qt::Key_K);
   Pump();
   ASSERT_NE(Editor(), nullptr);
-  QTest::keyClicks(Editor()->Widget(), "al");
+  QTest::keyClicks(WidgetOf(Editor()), "al");
   Pump();
   Key(Editor(), Qt::Key_Down);  // the grid moves on and the text is kept
   Pump();

@@ -98,7 +98,7 @@ TEST_F(GridMouse, ColumnLineDraggedToTwoPixelsGivesSixAndShowsTheSizeLine) {
   Drag(Point(left + 2, 60));
 
   // The dotted line stands at the smallest width, over the whole height.
-  QImage img = grid->BackingImage()->copy().convertToFormat(QImage::Format_RGB32);
+  QImage img = BackingImage(grid)->copy().convertToFormat(QImage::Format_RGB32);
   testsupport::SaveGrab(img, "ectable_mouse_sizeline");
   int dark = 0;
   for (int y = kRowH + 2; y < 8 * kRowH; ++y) dark += PixelAt(img, left + 6, y) == ColorToRGB(clBlack);
@@ -141,7 +141,7 @@ TEST_F(GridMouse, ColumnDraggedPastTwoOthersMovesAndTheActiveColumnFollows) {
   Down(from);
   ASSERT_TRUE(grid->TableState().Contains(otsMoving));
   Drag(to);
-  QImage img = grid->BackingImage()->copy().convertToFormat(QImage::Format_RGB32);
+  QImage img = BackingImage(grid)->copy().convertToFormat(QImage::Format_RGB32);
   testsupport::SaveGrab(img, "ectable_mouse_colmove");
   Up(to);
   EXPECT_EQ(grid->Columns()->GetWidth(1), 90);

@@ -25,7 +25,7 @@ TEST_F(ScButtonTest, DraggingOffBeforeReleaseGivesNoClickAndBackAgainGivesOne) {
   int clicks = 0;
   auto* b = Counted(20, 20, clicks);
   winharness::ShowAndWait(form);
-  QWidget* w = b->Widget();
+  QWidget* w = WidgetOf(b);
 
   QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, Pos(b, 10, 10));
   EXPECT_TRUE(b->Pressed());
@@ -50,16 +50,16 @@ TEST_F(ScButtonTest, SpaceClicksOnceAndAltSpaceDoesNotPress) {
   winharness::ShowAndWait(form);
   b->SetFocus();
   winharness::Pump();
-  QTest::keyPress(b->Widget(), Qt::Key_Space);
+  QTest::keyPress(WidgetOf(b), Qt::Key_Space);
   EXPECT_TRUE(b->Pressed());
   EXPECT_EQ(clicks, 0);
-  QTest::keyRelease(b->Widget(), Qt::Key_Space);
+  QTest::keyRelease(WidgetOf(b), Qt::Key_Space);
   EXPECT_FALSE(b->Pressed());
   EXPECT_EQ(clicks, 1);
 
-  QTest::keyPress(b->Widget(), Qt::Key_Space, Qt::AltModifier);
+  QTest::keyPress(WidgetOf(b), Qt::Key_Space, Qt::AltModifier);
   EXPECT_FALSE(b->Pressed());
-  QTest::keyRelease(b->Widget(), Qt::Key_Space, Qt::AltModifier);
+  QTest::keyRelease(WidgetOf(b), Qt::Key_Space, Qt::AltModifier);
   EXPECT_EQ(clicks, 1);
 }
 
@@ -187,7 +187,7 @@ TEST_F(ScButtonTest, FocusedButtonShowsDefaultBorderAndPressMovesTheCaption) {
   EXPECT_NE(p1, p2);
   EXPECT_TRUE(p1 == clSilver || p2 == clSilver);
 
-  QTest::mousePress(b->Widget(), Qt::LeftButton, Qt::NoModifier, ScButtonTest::Pos(b, 5, 5));
+  QTest::mousePress(WidgetOf(b), Qt::LeftButton, Qt::NoModifier, ScButtonTest::Pos(b, 5, 5));
   QImage down = Shot("sc_button_pressed");
   // Up: default border, then the raised edge; held: the sunken edge at once
   // (a kept default border would put a second black line at x = 1).
@@ -207,7 +207,7 @@ TEST_F(ScButtonTest, FocusedButtonShowsDefaultBorderAndPressMovesTheCaption) {
   TPoint a = ink(up), c = ink(down);
   EXPECT_EQ(c.X, a.X + 1);
   EXPECT_EQ(c.Y, a.Y + 1);
-  QTest::mouseRelease(b->Widget(), Qt::LeftButton, Qt::NoModifier, ScButtonTest::Pos(b, 5, 5));
+  QTest::mouseRelease(WidgetOf(b), Qt::LeftButton, Qt::NoModifier, ScButtonTest::Pos(b, 5, 5));
 }
 
 // Draws straight onto a bitmap, to see the caption's full extent.

@@ -29,7 +29,7 @@ protected:
     return c;
   }
   void Type(TWinControl* c, const char* keys) {
-    for (const char* p = keys; *p; ++p) QTest::keyClick(c->Widget(), *p);
+    for (const char* p = keys; *p; ++p) QTest::keyClick(WidgetOf(c), *p);
   }
   int beeps = 0, matches = 0, changes = 0;
 };
@@ -71,13 +71,13 @@ TEST_F(ScComboTest, BackspaceShortensTheSearchAndCompletesAgain) {
   Shot("sc_combo_backspace");
   c->SetFocus();
   Type(c, "ar");
-  QTest::keyClick(c->Widget(), Qt::Key_Backspace);
+  QTest::keyClick(WidgetOf(c), Qt::Key_Backspace);
   EXPECT_EQ(c->SearchString(), "a");
   EXPECT_EQ(c->Text(), "Arial");
   EXPECT_EQ(c->GetSelStart(), 1);
   EXPECT_EQ(c->GetSelLength(), 4);
   // Escape drops the choice and the search.
-  QTest::keyClick(c->Widget(), Qt::Key_Escape);
+  QTest::keyClick(WidgetOf(c), Qt::Key_Escape);
   EXPECT_EQ(c->ItemIndex(), -1);
   EXPECT_EQ(c->SearchString(), "");
 }
@@ -131,7 +131,7 @@ TEST_F(ScComboTest, BackspaceOnAnEmptySearchBeepsAndSelectsTheFirstItem) {
   Shot("sc_combo_list_backspace");
   c->SetFocus();
   beeps = changes = 0;
-  QTest::keyClick(c->Widget(), Qt::Key_Backspace);
+  QTest::keyClick(WidgetOf(c), Qt::Key_Backspace);
   EXPECT_EQ(beeps, 1);
   EXPECT_EQ(c->ItemIndex(), 0);
   EXPECT_EQ(changes, 1);
@@ -240,7 +240,7 @@ TEST_F(ScComboTest, EnterMovesOnAndTheControllerSetsTheButtons) {
   Shot("sc_combo_tabonenter");
   c->SetFocus();
   Pump();
-  QTest::keyClick(c->Widget(), Qt::Key_Return);
+  QTest::keyClick(WidgetOf(c), Qt::Key_Return);
   Pump();
   EXPECT_TRUE(next->Focused());
 }

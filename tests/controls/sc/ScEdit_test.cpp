@@ -35,7 +35,7 @@ protected:
   TColor AtWindow(const QImage& img, TControl* c, int x, int y) { return At(img, form, c->Left() + x, c->Top() + y); }
   // Types the text on the focused control as keys.
   void Type(TWinControl* c, const char* text) {
-    for (const char* p = text; *p; ++p) QTest::keyClick(c->Widget(), *p);
+    for (const char* p = text; *p; ++p) QTest::keyClick(WidgetOf(c), *p);
   }
   TFormatSettings saved_;
   int beeps = 0;
@@ -144,7 +144,7 @@ TEST_F(ScEditTest, SignAndSeparatorRules) {
     e->SetSelStart(c.selStart);
     e->SetSelLength(c.selLength);
     beeps = 0;
-    QTest::keyClick(e->Widget(), c.key);
+    QTest::keyClick(WidgetOf(e), c.key);
     EXPECT_EQ(e->Text(), c.after);
     EXPECT_EQ(beeps, c.beeps);
   }
@@ -201,14 +201,14 @@ TEST_F(ScEditTest, EnterMovesOnAsTabWhenAsked) {
   first->SetTabOnEnter(true);
   Shot("sc_edit_tabonenter");
   first->SetFocus();
-  QTest::keyClick(first->Widget(), Qt::Key_Return);
+  QTest::keyClick(WidgetOf(first), Qt::Key_Return);
   Pump();
   EXPECT_TRUE(second->Focused());
   EXPECT_EQ(first->Text(), "ab");
 
   // Without it the focus stays.
   second->SetTabOnEnter(false);
-  QTest::keyClick(second->Widget(), Qt::Key_Return);
+  QTest::keyClick(WidgetOf(second), Qt::Key_Return);
   Pump();
   EXPECT_TRUE(second->Focused());
 }
@@ -470,11 +470,11 @@ TEST_F(ScMemoTest, EnterBreaksTheLineUnlessItMovesOn) {
   m->SetFocus();
   Pump();
   m->SetSelStart(4);
-  QTest::keyClick(m->Widget(), Qt::Key_Return);
+  QTest::keyClick(WidgetOf(m), Qt::Key_Return);
   Pump();
   EXPECT_EQ(m->Text(), "line\r\n 1");
   m->SetTabOnEnter(true);
-  QTest::keyClick(m->Widget(), Qt::Key_Return);
+  QTest::keyClick(WidgetOf(m), Qt::Key_Return);
   Pump();
   EXPECT_TRUE(next->Focused());
   EXPECT_EQ(m->Text(), "line\r\n 1");

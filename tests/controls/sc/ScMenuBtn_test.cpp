@@ -18,10 +18,10 @@ protected:
     ScMenuTickCountHook = [this] { return now; };
     menu = new TPopupMenu(form);
     // The menu stays open 30 ms and closes without a choice.
-    TPopupMenu::ExecHook = [this](QMenu*, int x, int y) {
+    TPopupMenu::ExecHook = [this](TPopupMenu*, int x, int y) {
       opened.push_back(Point(x, y));
       now += 30;
-      return static_cast<QAction*>(nullptr);
+      return static_cast<TMenuItem*>(nullptr);
     };
   }
   void TearDown() override {

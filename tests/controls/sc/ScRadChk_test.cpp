@@ -62,13 +62,13 @@ TEST_F(ScRadChkTest, CheckBoxShowsTheCellOfItsStateEnabledAndPressed) {
     if (r.pressed) {
       box->SetFocus();
       winharness::Pump();
-      QTest::keyPress(box->Widget(), Qt::Key_Space);  // held
+      QTest::keyPress(WidgetOf(box), Qt::Key_Space);  // held
     }
     EXPECT_EQ(box->GlyphIndex(), r.cell);
     QImage img = Shot("sc_checkbox_cell");
     EXPECT_TRUE(ShowsCell(img, box, *strip, r.cell, clBtnFace));
     if (r.pressed) {
-      QTest::keyRelease(box->Widget(), Qt::Key_Space);
+      QTest::keyRelease(WidgetOf(box), Qt::Key_Space);
       EXPECT_FALSE(box->Pressed());
       other->SetFocus();
     }
@@ -130,10 +130,10 @@ TEST_F(ScRadChkTest, KeysOfACheckBoxSpaceTogglesEscapeCancelsAndEnterCanTab) {
   winharness::Pump();
   winharness::Key(box, Qt::Key_Space);
   EXPECT_EQ(box->State(), cbChecked);
-  QTest::keyPress(box->Widget(), Qt::Key_Space);
-  QTest::keyPress(box->Widget(), Qt::Key_Escape);
+  QTest::keyPress(WidgetOf(box), Qt::Key_Space);
+  QTest::keyPress(WidgetOf(box), Qt::Key_Escape);
   EXPECT_FALSE(box->Pressed());
-  QTest::keyRelease(box->Widget(), Qt::Key_Space);
+  QTest::keyRelease(WidgetOf(box), Qt::Key_Space);
   EXPECT_EQ(box->State(), cbChecked);  // let go after Escape: no change
   EXPECT_EQ(keyDowns, 0);              // the box keeps its keys
   // Its accelerator toggles it from elsewhere.

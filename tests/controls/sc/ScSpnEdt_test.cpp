@@ -317,7 +317,7 @@ protected:
     winharness::Pump();
   }
   void Type(const char* text) {
-    for (const char* p = text; *p; ++p) QTest::keyClick(edit->Widget(), *p);
+    for (const char* p = text; *p; ++p) QTest::keyClick(WidgetOf(edit), *p);
   }
   TScSpinEdit* edit = nullptr;
   TEdit* other = nullptr;
@@ -400,12 +400,12 @@ TEST_F(SpinEditTest, WithoutKeyEditingTypingBeepsAndTheArrowsStillStep) {
   edit->SetValue(3);
   winharness::ShowAndWait(form);
   Focus(edit);
-  QTest::keyClick(edit->Widget(), Qt::Key_End);
+  QTest::keyClick(WidgetOf(edit), Qt::Key_End);
   beeps = 0;
   Type("5");
-  QTest::keyClick(edit->Widget(), Qt::Key_Backspace);
-  QTest::keyClick(edit->Widget(), Qt::Key_Home);
-  QTest::keyClick(edit->Widget(), Qt::Key_Delete);
+  QTest::keyClick(WidgetOf(edit), Qt::Key_Backspace);
+  QTest::keyClick(WidgetOf(edit), Qt::Key_Home);
+  QTest::keyClick(WidgetOf(edit), Qt::Key_Delete);
   EXPECT_EQ(beeps, 3);
   EXPECT_EQ(edit->Text(), "3");
   struct Step {
@@ -426,10 +426,10 @@ TEST_F(SpinEditTest, WithoutKeyEditingTypingBeepsAndTheArrowsStillStep) {
 
   // With key editing on, the same keys edit the text.
   edit->SetAllowKeyEdit(true);
-  QTest::keyClick(edit->Widget(), Qt::Key_End);
+  QTest::keyClick(WidgetOf(edit), Qt::Key_End);
   Type("5");
-  QTest::keyClick(edit->Widget(), Qt::Key_Backspace);
-  QTest::keyClick(edit->Widget(), Qt::Key_Backspace);
+  QTest::keyClick(WidgetOf(edit), Qt::Key_Backspace);
+  QTest::keyClick(WidgetOf(edit), Qt::Key_Backspace);
   EXPECT_EQ(edit->Text(), "1");
   EXPECT_EQ(beeps, 3);
 }

@@ -195,7 +195,7 @@ TEST_F(ScTrkBarTest, KeysMoveAVerticalBarWithHomeAtTheTop) {
 TEST_F(ScTrkBarTest, DraggingTheThumbFollowsThePointerAndATracklessBarIgnoresIt) {
   auto* b = Mixer(20);
   winharness::ShowAndWait(form);
-  QWidget* w = b->Widget();
+  QWidget* w = WidgetOf(b);
   QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, Pos(b, 12, 74));  // thumb centre at 0
   QTest::mouseMove(w, Pos(b, 12, 15));
   EXPECT_EQ(b->Position(), 9);
@@ -213,7 +213,7 @@ TEST_F(ScTrkBarTest, DraggingTheThumbFollowsThePointerAndATracklessBarIgnoresIt)
   small->Repaint();
   EXPECT_LE(small->TrackRect().Height(), 0);
   const TRect t = small->ThumbRect();
-  QWidget* sw = small->Widget();
+  QWidget* sw = WidgetOf(small);
   QTest::mousePress(sw, Qt::LeftButton, Qt::NoModifier, Pos(small, (t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2));
   QTest::mouseMove(sw, Pos(small, 12, 2));
   QTest::mouseRelease(sw, Qt::LeftButton, Qt::NoModifier, Pos(small, 12, 2));
@@ -226,7 +226,7 @@ TEST_F(ScTrkBarTest, AHeldTrackClickPagesAtOnceAfter200MsThenEvery100UntilThePoi
   auto* b = Mixer(20);
   b->SetPageSize(2);
   winharness::ShowAndWait(form);
-  QWidget* w = b->Widget();
+  QWidget* w = WidgetOf(b);
   QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, Pos(b, 12, 20));  // track, above the thumb
   EXPECT_EQ(b->Position(), 2);
   clock.Advance(199);
@@ -253,7 +253,7 @@ TEST_F(ScTrkBarTest, AnErrorWhilePagingStopsTheTimerAndReachesTheApplication) {
     if (++changes == 2) throw Exception("Ingen kontakt med centralenheten!");
   };
   winharness::ShowAndWait(form);
-  QWidget* w = b->Widget();
+  QWidget* w = WidgetOf(b);
   QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, Pos(b, 12, 20));
   clock.Advance(200);
   EXPECT_EQ(exceptions, std::vector<std::string>{"Ingen kontakt med centralenheten!"});

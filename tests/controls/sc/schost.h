@@ -34,7 +34,7 @@ protected:
   // The pixel at a control's client point on the window's image.
   TColor At(const QImage& img, TControl* c, int x, int y) {
     TPoint s = c->ClientToScreen(Point(x, y));
-    QPoint o = form->Widget()->mapToGlobal(QPoint(0, 0));
+    QPoint o = WidgetOf(form)->mapToGlobal(QPoint(0, 0));
     return winharness::PixelAt(img, s.X - o.x(), s.Y - o.y());
   }
   TForm* form = nullptr;
