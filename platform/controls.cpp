@@ -876,9 +876,11 @@ void TWinControl::UpdateWidgetPalette() {
   QWidget* w = host_->AsWidget();
   QPalette pal = w->palette();
   pal.setColor(QPalette::Base, ColorToQColor(Color()));
-  pal.setColor(QPalette::Text, ColorToQColor(Font()->Color()));
-  pal.setColor(QPalette::WindowText, ColorToQColor(Font()->Color()));
-  pal.setColor(QPalette::ButtonText, ColorToQColor(Font()->Color()));
+  // The font's colour is the enabled text's; a disabled control keeps the
+  // style's grey text, so the operator sees it cannot be used.
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+      pal.setColor(group, role, ColorToQColor(Font()->Color()));
   w->setPalette(pal);
 }
 

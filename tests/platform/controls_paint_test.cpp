@@ -2,6 +2,7 @@
 // range, drawing over native widgets, and painting by update regions: what is
 // marked is what the paint's clip box holds, and nothing outside it changes.
 #include <QImage>
+#include <algorithm>
 #include <vector>
 
 #include "platform/extctrls.h"
@@ -154,6 +155,30 @@ TEST_F(FrameTest, NativeControlsGetTheFrameAndPaintingAfterTheirOwn) {
   Pump();
   over = WidgetOf(e)->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(PixelAt(over, 1 + 104, 1 + 8), clWhite);
+}
+
+TEST_F(FrameTest, ADisabledNativeButtonShowsItsCaptionGrey) {
+  auto* on = Place<TButton>(form, form, 10, 10, 100, 30);
+  auto* off = Place<TButton>(form, form, 10, 50, 100, 30);
+  for (TButton* b : {on, off}) {
+    b->SetCaption("MMMMMM");
+    b->Font()->SetColor(clBlack);
+  }
+  off->SetEnabled(false);
+  ShowAndWait(form);
+  // The darkest ink of the caption: black when enabled, the style's grey
+  // when not.
+  auto darkest = [](const QImage& img) {
+    int least = 255;
+    for (int y = 8; y < img.height() - 8; ++y)
+      for (int x = 20; x < img.width() - 20; ++x) least = std::min(least, qGray(img.pixel(x, y)));
+    return least;
+  };
+  EXPECT_LT(darkest(Grab(on)), 40);
+  EXPECT_GT(darkest(Grab(off)), 80);
+  off->SetEnabled(true);
+  Pump();
+  EXPECT_LT(darkest(Grab(off)), 40);
 }
 
 TEST_F(FrameTest, GraphicChildOverANativeWidgetShowsInEveryColour) {
