@@ -22,7 +22,13 @@ report_time() {
 }
 trap report_time EXIT
 
-cmake -S . -B build/test "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The sanitizers want some optimisation, and their reports need line
+# numbers, not full debug information: -O1 -g1 compiles in half the time
+# of -O2 -g, which on a machine of two cores is most of this command's time.
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+
+cmake -S . -B build/test "${generator[@]}" "${launcher[@]}" "${flags[@]}" \
   -DVR_SANITIZE=ON -DVR_WERROR=ON -DVR_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs"
 
@@ -36,7 +42,7 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" || status=1
 
 # Only when some test program is labelled "threads"; only those are built.
 if grep -rqs --include='*_threads.cpp' . tests; then
-  cmake -S . -B build/tsan "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S . -B build/tsan "${generator[@]}" "${launcher[@]}" "${flags[@]}" \
     -DVR_TSAN=ON -DVR_WERROR=ON -DVR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target threads_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
