@@ -360,13 +360,6 @@ void TConferenceDashForm::BeginConference() {
 
 void TConferenceDashForm::WaitForFreeChannels() {
   if (!MainForm) return;
-  TMainForm& m = *MainForm;
-  auto speaking = [&m] {
-    for (TEdit* show : {m.AudioChannelOneUserShow, m.AudioChannelTwoUserShow, m.AudioChannelThreeUserShow,
-                        m.PlatformUserShow})
-      if (show && show->Tag != 0) return true;
-    return false;
-  };
   ChannelWaitOver = false;
   std::unique_ptr<TTimer> timer(new TTimer(nullptr));
   timer->SetInterval(5000);
@@ -375,7 +368,7 @@ void TConferenceDashForm::WaitForFreeChannels() {
     ChannelWaitOver = true;
   };
   timer->SetEnabled(true);
-  while (speaking() && !ChannelWaitOver) {
+  while (!MainForm->ChannelsFree() && !ChannelWaitOver) {
     Sleep(10);
     Application->ProcessMessages();
   }

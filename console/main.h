@@ -271,6 +271,8 @@ public:
   // The texts of the lists and the channel lines, and the action panels'
   // and the channel lines' pictures (start-up).
   void LoadListAndChannelTexts();
+  // No speaker on the three channels or the platform (every line's unit 0).
+  bool ChannelsFree() const;
   void DrawListAndChannelGlyphs();
   // Either list's twins share these.
   void WalkSelection(bool replyList);

@@ -57,6 +57,12 @@ void TMainForm::LoadListAndChannelTexts() {
   DrawListAndChannelGlyphs();
 }
 
+bool TMainForm::ChannelsFree() const {
+  for (const TEdit* show : Shows(*this))
+    if (show->Tag != 0) return false;
+  return true;
+}
+
 // ---------------------------------------------------------------- owners
 
 String TMainForm::CurrentSpeakersText() const {

@@ -461,15 +461,8 @@ void TMainForm::ControlVoteMenuClick(TObject*) {
     ConfController->FreePlatform();
   }
   // The channels' closing arrives as posted calls; the wait handles them.
-  const TEdit* shows[4] = {AudioChannelOneUserShow, AudioChannelTwoUserShow, AudioChannelThreeUserShow,
-                           PlatformUserShow};
-  auto channelsFree = [&] {
-    for (const TEdit* e : shows)
-      if (e->Tag != 0) return false;
-    return true;
-  };
   WaitTicks = VoteChannelWaitTicks;
-  while (WaitTicks != 0 && !channelsFree()) {
+  while (WaitTicks != 0 && !ChannelsFree()) {
     if (OtherWindows().VoteWaitStep) {
       OtherWindows().VoteWaitStep();
     } else {
