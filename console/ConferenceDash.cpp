@@ -577,22 +577,10 @@ bool TConferenceDashForm::ExportReport(bool fee, bool excel) {
   };
   // A failure is reported by the job; an export the operator stopped in the
   // progress window is said here, so that no one takes the file for saved.
-  TReportServices& services = ReportServices();
-  const auto showError = services.ShowError;
-  bool reported = false;
-  services.ShowError = [&](const String& text) {
-    reported = true;
-    if (showError) showError(text);
-  };
-  bool ok = false;
-  try {
-    ok = ExportReportJob(ConferenceReportJob(this, fee), *SaveDialog, title, excel ? rfXLS : rfRTF, exportTo);
-  } catch (...) {
-    services.ShowError = showError;
-    throw;
-  }
-  services.ShowError = showError;
-  if (!ok && !reported && !SaveDialog->FileName.empty())
+  bool stopped = false;
+  const bool ok = ExportReportJob(ConferenceReportJob(this, fee), *SaveDialog, title, excel ? rfXLS : rfRTF,
+                                  exportTo, false, &stopped);
+  if (stopped)
     ShowMainMessage(Format(LoadStr(StrExportStopped).c_str(), SaveDialog->FileName.c_str()), IconWarning,
                     ButtonsOK, 0);
   return ok;

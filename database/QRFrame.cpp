@@ -147,8 +147,10 @@ bool PrintReportJob(const TReportJob& job) {
 }
 
 bool ExportReportJob(const TReportJob& job, TSaveDialog& dialog, const String& title, TReportFileKind kind,
-                     const std::function<bool(TQuickRep*, const String&)>& exportTo, bool keepDialogFilter) {
+                     const std::function<bool(TQuickRep*, const String&)>& exportTo, bool keepDialogFilter,
+                     bool* stopped) {
   TReportServices& s = ReportServices();
+  if (stopped) *stopped = false;
   if (!keepDialogFilter) {
     dialog.Title = title;
     switch (kind) {
@@ -183,6 +185,7 @@ bool ExportReportJob(const TReportJob& job, TSaveDialog& dialog, const String& t
   report.reset();
   if (!ok) {
     if (!cancelled) s.ShowError(Format(LoadStr(12901).c_str(), file.c_str(), error.c_str()));
+    if (stopped) *stopped = cancelled;
     return false;
   }
   s.WriteExportDir(ExportFolderOf(file));

@@ -76,6 +76,8 @@ enum TReportFileKind { rfRTF, rfCSV, rfXLS };
 // export folder), then the export; on success ReportExportDir becomes the
 // file's folder. False when cancelled or failed; a failure is shown.
 // `exportTo` runs the report's ExportToRTF / ExportToCSV / ExportToXLS.
+// `stopped`, when given, tells whether the operator stopped the export in
+// the progress window (no file written, nothing shown).
 bool ExportReportJob(const TReportJob& job, TSaveDialog& dialog, const String& title, TReportFileKind kind,
                      const std::function<bool(TQuickRep* report, const String& fileName)>& exportTo,
-                     bool keepDialogFilter = false);
+                     bool keepDialogFilter = false, bool* stopped = nullptr);

@@ -76,6 +76,39 @@ TEST_F(ReportJobs, ExportStartsInTheDocumentsFolderThenInTheLastExportsFolder) {
   EXPECT_TRUE(fs::exists(chosen));
 }
 
+TEST_F(ReportJobs, AnExportStoppedInTheProgressWindowIsToldApartFromAFailure) {
+  fs::create_directories(File("out"));
+  const String before = ReportExportFolder();
+  struct Case {
+    const char* what;
+    String file;
+    bool cancel;
+    bool stopped;
+    std::size_t shown;
+  } cases[] = {
+      {"stopped by the operator", File("out/stopped.rtf"), true, true, 0},
+      {"failed", File("gone/failed.rtf"), false, false, 1},
+      {"save dialog cancelled", "", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    chosen = c.file;
+    bool stopped = !c.stopped;
+    EXPECT_FALSE(ExportReportJob(
+        job, dialog, "Delegatlista som RTF...", rfRTF,
+        [&c](TQuickRep* r, const String& f) {
+          if (!c.cancel) return static_cast<TDelegateQuickReport*>(r)->ExportToRTF(f);
+          r->QRPrinter()->Cancel();
+          return false;
+        },
+        false, &stopped));
+    EXPECT_EQ(stopped, c.stopped);
+    EXPECT_EQ(errors.size(), c.shown);
+    EXPECT_EQ(ReportExportFolder(), before);
+  }
+}
+
 TEST_F(ReportJobs, AFailedExportIsShownAndLeavesNoFileAndTheFolderSettingAlone) {
   fs::create_directories(File("out"));
   chosen = File("out/first.rtf");
