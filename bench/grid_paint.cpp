@@ -11,7 +11,7 @@
 
 #include "bench/benchsupport.h"
 #include "controls/ec/ectable.h"
-#include "platform/forms.h"
+#include "platform/visual/forms.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/extctrls.h"
-#include "platform/forms.h"
+#include "platform/visual/extctrls.h"
+#include "platform/visual/forms.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

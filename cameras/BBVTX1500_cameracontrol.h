@@ -11,8 +11,8 @@
 #include <map>
 #include <mutex>
 
-#include "platform/serial.h"
-#include "platform/thread.h"
+#include "platform/os/serial.h"
+#include "platform/runtime/thread.h"
 
 class bbvtx1500camcom : public TThread {
 public:

@@ -18,8 +18,8 @@
 
 #include "cameras/VISCA_wire.h"
 #include "engine/vclsynch.h"
-#include "platform/serial.h"
-#include "platform/thread.h"
+#include "platform/os/serial.h"
+#include "platform/runtime/thread.h"
 
 // One queued command.
 struct transmit_package {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/serial.h"
-#include "platform/thread.h"
+#include "platform/os/serial.h"
+#include "platform/runtime/thread.h"
 
 namespace cameradriver {
 

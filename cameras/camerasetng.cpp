@@ -6,9 +6,9 @@
 #include "database/DataModule2.h"
 #include "engine/confcont.h"
 #include "engine/regstri.h"
-#include "platform/forms.h"
-#include "platform/mainthread.h"
-#include "platform/strings.h"
+#include "platform/visual/forms.h"
+#include "platform/runtime/mainthread.h"
+#include "platform/runtime/strings.h"
 
 char GenericVISCATypeName[32] = "";
 TCameraSettingForm* CameraSettingForm = nullptr;

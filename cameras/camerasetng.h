@@ -19,6 +19,7 @@
 #include "cameras/BBVTX1500_cameracontrol.h"
 #include "cameras/VISCA_cameracontrol.h"
 #include "database/SeatSnapshot.h"
+#include "platform/runtime/classes.h"
 #include "engine/enginehost.h"
 
 class ConferenceController;

@@ -1,8 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # Shows that CheckIncludes.cmake catches a planted include: a copy of the
 # program's units in a temporary folder passes, the same copy with a Qt
-# include planted in engine/ fails and names the file, and so does a Qt type
-# or include planted in a public header of platform/.
+# include planted in engine/ fails and names the file, and so do a Qt type
+# or include planted in a public header of platform/ and an include up the
+# layer's libraries.
 #   cmake -DROOT=<source tree> -DWORK=<scratch folder> -P CheckIncludesSelfTest.cmake
 set(copy ${WORK}/include-check)
 file(REMOVE_RECURSE ${copy})
@@ -41,27 +42,46 @@ endfunction()
 expect_passed("the clean copy")
 
 # Inside platform/ the same include is allowed.
-file(WRITE ${copy}/platform/planted_ok.cpp "#include <QString>\n")
+file(WRITE ${copy}/platform/visual/planted_ok.cpp "#include <QString>\n")
 expect_passed("an include inside platform/")
 
-foreach(header "<QString>" "<QtCore/qobject.h>" "<sqlite3.h>" "<termios.h>" "\"platform/qt_access.h\"")
-  file(WRITE ${copy}/engine/planted.cpp "#include \"platform/system.h\"\n  #  include ${header}\n")
+foreach(header "<QString>" "<QtCore/qobject.h>" "<sqlite3.h>" "<termios.h>" "\"platform/visual/qt_access.h\"")
+  file(WRITE ${copy}/engine/planted.cpp "#include \"platform/runtime/system.h\"\n  #  include ${header}\n")
   expect_refused("${header}" "engine/planted.cpp")
 endforeach()
 file(REMOVE ${copy}/engine/planted.cpp)
 
 # A public header of the layer: Qt named in a comment passes, in code it fails.
-file(READ ${copy}/platform/controls.h original)
-file(APPEND ${copy}/platform/controls.h "// the window is a QWidget; the layer keeps it\n")
+file(READ ${copy}/platform/visual/controls.h original)
+file(APPEND ${copy}/platform/visual/controls.h "// the window is a QWidget; the layer keeps it\n")
 expect_passed("a comment naming a Qt class")
 foreach(planted "class QWidget;\nQWidget* PlantedWidget();" "inline int PlantedKey() { return Qt::Key_A; }"
-        "#include <QImage>" "#include \"platform/controls_host.h\"")
-  file(WRITE ${copy}/platform/controls.h "${original}${planted}\n")
-  expect_refused("${planted}" "platform/controls.h")
+        "#include <QImage>" "#include \"platform/visual/controls_host.h\"")
+  file(WRITE ${copy}/platform/visual/controls.h "${original}${planted}\n")
+  expect_refused("${planted}" "platform/visual/controls.h")
 endforeach()
 # The layer's private headers may name Qt.
-file(WRITE ${copy}/platform/controls.h "${original}")
-file(APPEND ${copy}/platform/qt_access.h "QWidget* PlantedWidget();\n")
+file(WRITE ${copy}/platform/visual/controls.h "${original}")
+file(APPEND ${copy}/platform/visual/qt_access.h "QWidget* PlantedWidget();\n")
 expect_passed("Qt in a private header of the layer")
+
+# The layer's libraries: down is allowed, up and sideways are refused.
+file(WRITE ${copy}/platform/dataaware/planted.cpp "#include \"platform/data/db.h\"\n#include \"platform/visual/controls.h\"\n")
+expect_passed("an include of a library below")
+file(REMOVE ${copy}/platform/dataaware/planted.cpp)
+foreach(planted "runtime/classes.h|platform/visual/graphics.h" "data/db.h|platform/report/report.h"
+        "visual/forms.h|platform/data/db.h" "os/registry.h|platform/desktop/shell.h")
+  string(REPLACE "|" ";" parts "${planted}")
+  list(GET parts 0 into)
+  list(GET parts 1 header)
+  file(READ ${copy}/platform/${into} original)
+  file(APPEND ${copy}/platform/${into} "#include \"${header}\"\n")
+  expect_refused("${header}" "platform/${into}")
+  file(WRITE ${copy}/platform/${into} "${original}")
+endforeach()
+# A new folder of the layer must be given its place.
+file(MAKE_DIRECTORY ${copy}/platform/planted)
+file(WRITE ${copy}/platform/planted/x.h "#pragma once\n")
+expect_refused("an unplaced library" "platform/planted")
 file(REMOVE_RECURSE ${copy})
 message(STATUS "the include check refuses planted includes")

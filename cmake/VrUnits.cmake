@@ -1,5 +1,6 @@
 # One library per folder. Sources are globbed so that adding a unit needs no
-# edit here; a folder without sources yet is an interface library.
+# edit here; a folder without sources yet is an interface library. ONLY names
+# the files of a library that shares its folder with another.
 set(VR_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 # Warnings stop the build only when asked (the test command asks); a
 # packager's build with another compiler or optimisation level still builds.
@@ -13,9 +14,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
 endif()
 
 function(vr_unit_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE;ONLY" ${ARGN})
+  if(ARG_ONLY)
+    list(TRANSFORM ARG_ONLY PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
   endforeach()
@@ -36,11 +41,17 @@ endfunction()
 # One test program per test folder, every TEST a ctest case. Files named
 # *_threads.cpp go into a second program labelled "threads", which the test
 # command runs again in a ThreadSanitizer build; THREAD_LINKS, when given, is
-# all that program links, so that build compiles only the units it needs.
+# all that program links, so that build compiles only the units it needs, and
+# THREAD_CORE gives it a core application, for a program that links no window
+# library.
 function(vr_test_folder name)
-  cmake_parse_arguments(ARG "" "" "LINKS;THREAD_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "THREAD_CORE" "" "LINKS;THREAD_LINKS" ${ARGN})
   if(NOT ARG_THREAD_LINKS)
     set(ARG_THREAD_LINKS ${ARG_LINKS})
+  endif()
+  set(thread_main vr_testmain)
+  if(ARG_THREAD_CORE)
+    set(thread_main vr_testmain_core)
   endif()
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(threaded ${all})
@@ -48,17 +59,17 @@ function(vr_test_folder name)
   set(plain ${all})
   list(FILTER plain EXCLUDE REGEX "_threads\\.cpp$")
   if(plain AND NOT VR_TSAN)
-    vr_test_program(${name} "${name}" "${plain}" "${ARG_LINKS}")
+    vr_test_program(${name} "${name}" "${plain}" "${ARG_LINKS};vr_testmain")
   endif()
   if(threaded)
-    vr_test_program(${name}_threads "threads" "${threaded}" "${ARG_THREAD_LINKS}")
+    vr_test_program(${name}_threads "threads" "${threaded}" "${ARG_THREAD_LINKS};${thread_main}")
   endif()
 endfunction()
 
 function(vr_test_program target labels sources links)
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${VR_WARNINGS})
-  target_link_libraries(${target} PRIVATE ${links} vr_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${links} GTest::gtest GTest::gmock)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${labels}" TIMEOUT 300)
   # The thread-sanitizer run builds only these (target "threads_tests").

@@ -20,10 +20,10 @@
 #include "database/QRFrame.h"
 #include "engine/confcont.h"
 #include "engine/regstri.h"
-#include "platform/formfile.h"
-#include "platform/strings.h"
-#include "platform/system.h"
-#include "platform/typinfo.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/system.h"
+#include "platform/runtime/typinfo.h"
 
 TConferenceDashForm* ConferenceDashForm = nullptr;
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <vector>
 
-#include "platform/dialogs.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/menus.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/dialogs.h"
+#include "platform/visual/extctrls.h"
+#include "platform/visual/forms.h"
+#include "platform/visual/menus.h"
+#include "platform/visual/stdctrls.h"
 
 class TDialogPromptTimeForm;
 class TEcTimeEdit;

@@ -5,10 +5,10 @@
 #include "console/splash.h"
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecregister.h"
-#include "platform/formfile.h"
-#include "platform/strings.h"
-#include "platform/system.h"
-#include "platform/typinfo.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/system.h"
+#include "platform/runtime/typinfo.h"
 
 TDialogPromptTimeForm* DialogPromptTimeForm = nullptr;
 

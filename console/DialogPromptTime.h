@@ -3,8 +3,8 @@
 // or one the operator types. The caller sets the caption and the question,
 // shows it modally and on OK reads TimeEdit when the own time is chosen.
 #include "controls/ec/ectmedit.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/forms.h"
+#include "platform/visual/stdctrls.h"
 
 class TDialogPromptTimeForm : public TForm {
 public:

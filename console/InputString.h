@@ -2,8 +2,8 @@
 // Asks for one line of text under a prompt, with OK and Cancel; each caller
 // makes one for its question and frees it afterwards.
 #include "controls/sc/ScEdit.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/forms.h"
+#include "platform/visual/stdctrls.h"
 
 class TInputStringForm : public TForm {
 public:

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/extctrls.h"
+#include "platform/visual/forms.h"
+#include "platform/visual/stdctrls.h"
 
 class TMessageBoxForm : public TForm {
 public:

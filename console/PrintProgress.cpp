@@ -5,10 +5,10 @@
 #include "console/splash.h"
 #include "controls/sc/ScCommon.h"
 #include "database/QRFrame.h"
-#include "platform/formfile.h"
-#include "platform/strings.h"
-#include "platform/system.h"
-#include "platform/typinfo.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/system.h"
+#include "platform/runtime/typinfo.h"
 
 TQRPrintProgressForm* QRPrintProgressForm = nullptr;
 

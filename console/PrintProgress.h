@@ -2,9 +2,9 @@
 // Follows one report while it prints or exports: the percentage done, and
 // a Cancel that stops the report.
 #include "controls/sc/ScPrgres.h"
-#include "platform/forms.h"
-#include "platform/report.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/forms.h"
+#include "platform/report/report.h"
+#include "platform/visual/stdctrls.h"
 
 class TQRPrintProgressForm : public TForm {
 public:

@@ -3,7 +3,7 @@
 // enabling. While ProgressBarForm is set other code may step it or take it
 // as a sign that something is under way.
 #include "controls/sc/ScPrgres.h"
-#include "platform/forms.h"
+#include "platform/visual/forms.h"
 
 class TProgressBarForm : public TForm {
 public:

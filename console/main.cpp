@@ -16,8 +16,8 @@
 #include "engine/cusession.h"
 #include "engine/regstri.h"
 #include "engine/startsettings.h"
-#include "platform/formfile.h"
-#include "platform/strings.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/strings.h"
 
 TMainForm* MainForm = nullptr;
 std::atomic<bool> CentralUnitPortFailed{false};

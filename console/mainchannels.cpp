@@ -7,7 +7,7 @@
 
 #include "console/main.h"
 #include "engine/confcont.h"
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 
 namespace {
 constexpr int StrFree = 142;

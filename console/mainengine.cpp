@@ -6,7 +6,7 @@
 #include "console/PrintProgress.h"
 #include "console/main.h"
 #include "engine/confcont.h"
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 
 VoteSeatPlan* LoadedVoteSeatPlan = nullptr;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/main.h"
-#include "platform/graphics.h"
+#include "platform/visual/graphics.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "controls/ec/ectable.h"
 #include "controls/ec/ectcell.h"
 #include "engine/confcont.h"
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 
 namespace {
 constexpr int StrSpeakersSuffix = 1852;

@@ -14,8 +14,8 @@
 #include "database/DataModule1.h"
 #include "database/EditAgenda.h"
 #include "engine/confcont.h"
-#include "platform/graphics.h"
-#include "platform/strings.h"
+#include "platform/visual/graphics.h"
+#include "platform/runtime/strings.h"
 
 OtherWindowLinks& OtherWindows() {
   static OtherWindowLinks links;

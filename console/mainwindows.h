@@ -5,8 +5,8 @@
 // fills in to see what a command asked for). An empty link does nothing.
 #include <functional>
 
-#include "platform/dialogs.h"
-#include "platform/forms.h"
+#include "platform/visual/dialogs.h"
+#include "platform/visual/forms.h"
 
 class TInputStringForm;
 

@@ -14,8 +14,8 @@
 #include "database/QRFrame.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
-#include "platform/forms.h"
-#include "platform/strings.h"
+#include "platform/visual/forms.h"
+#include "platform/runtime/strings.h"
 
 int OSKind = 0;
 WORD DetectedLanguage = 0;

@@ -3,8 +3,8 @@
 // modules in their order, the message loop, and the end.
 #include <functional>
 
-#include "platform/session.h"
-#include "platform/system.h"
+#include "platform/os/session.h"
+#include "platform/runtime/system.h"
 
 // The plain message of the start checks (before the program's own message
 // box exists); a test may replace it.

@@ -1,9 +1,9 @@
 #include "console/splash.h"
 
 #include "controls/sc/ScCommon.h"
-#include "platform/formfile.h"
-#include "platform/strings.h"
-#include "platform/typinfo.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/typinfo.h"
 
 TSplashForm* SplashForm = nullptr;
 

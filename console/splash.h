@@ -5,8 +5,8 @@
 
 #include "controls/sc/ScLabel.h"
 #include "controls/sc/ScPrgres.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
+#include "platform/visual/extctrls.h"
+#include "platform/visual/forms.h"
 #include "utilities/UtVInfo.h"
 
 class TSplashForm : public TForm {

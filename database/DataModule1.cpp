@@ -4,7 +4,7 @@
 
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 
 TDM1* DM1 = nullptr;
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/db.h"
+#include "platform/data/db.h"
 
 class TDatabaseFolders;
 

@@ -11,7 +11,7 @@
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 
 namespace fs = std::filesystem;
 

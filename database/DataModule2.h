@@ -6,7 +6,7 @@
 // operations the camera settings window uses on the current VISCA row.
 #include <cstdint>
 
-#include "platform/db.h"
+#include "platform/data/db.h"
 
 class TDM2 : public TComponent {
 public:

@@ -4,7 +4,7 @@
 // brought up to date.
 #include <vector>
 
-#include "platform/db.h"
+#include "platform/data/db.h"
 
 struct TemplateTable {
   String FileName;  // as the program opens it, e.g. "Delegate.DB"

@@ -9,7 +9,7 @@
 // the opening. Otherwise the result it was closed with stays.
 #include <cstdint>
 
-#include "platform/forms.h"
+#include "platform/visual/forms.h"
 
 class TDBGrid;
 class TMainMenu;

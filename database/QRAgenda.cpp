@@ -4,8 +4,8 @@
 
 #include "database/DataModule1.h"
 #include "database/QRFrame.h"
-#include "platform/formfile.h"
-#include "platform/strings.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/strings.h"
 
 namespace {
 void RegisterOnce() {

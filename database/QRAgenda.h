@@ -1,6 +1,6 @@
 #pragma once
 // The agenda: one line per matter of the agenda table, in its order.
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 class TAgendaQuickReport : public TQuickRep {
 public:

@@ -7,9 +7,9 @@
 #include "database/DataModule1.h"
 #include "database/QRFrame.h"
 #include "engine/regstri.h"
-#include "platform/formfile.h"
-#include "platform/registry.h"
-#include "platform/strings.h"
+#include "platform/runtime/formfile.h"
+#include "platform/os/registry.h"
+#include "platform/runtime/strings.h"
 
 namespace {
 

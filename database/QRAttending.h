@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/db.h"
-#include "platform/report.h"
+#include "platform/data/db.h"
+#include "platform/report/report.h"
 
 // A step of a fee type: the amount paid from the threshold on (minutes).
 struct feedata {

@@ -1,7 +1,7 @@
 #pragma once
 // The delegate list: one line per delegate of the delegate table, in its
 // current order and filter.
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 class TDelegateQuickReport : public TQuickRep {
 public:

@@ -5,14 +5,14 @@
 
 #include "database/DataModule1.h"
 #include "engine/regstri.h"
-#include "platform/db.h"
-#include "platform/dialogs.h"
-#include "platform/formfile.h"
-#include "platform/forms.h"
-#include "platform/printers.h"
-#include "platform/registry.h"
-#include "platform/shell.h"
-#include "platform/strings.h"
+#include "platform/data/db.h"
+#include "platform/visual/dialogs.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/forms.h"
+#include "platform/visual/printers.h"
+#include "platform/os/registry.h"
+#include "platform/desktop/shell.h"
+#include "platform/runtime/strings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 class TDataSet;
 class TSaveDialog;

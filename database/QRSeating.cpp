@@ -4,9 +4,9 @@
 
 #include "database/DataModule1.h"
 #include "database/QRFrame.h"
-#include "platform/db.h"
-#include "platform/formfile.h"
-#include "platform/strings.h"
+#include "platform/data/db.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/strings.h"
 
 TSeatingListQuickReport::TSeatingListQuickReport(TComponent* Owner) : TQuickRep(Owner) {
   static std::once_flag once;

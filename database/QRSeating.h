@@ -1,7 +1,7 @@
 #pragma once
 // The seating list by seat: each seat with its ordinary delegate and, when
 // someone else sits there, the substitute called in.
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 // The page header both seating lists print: date, header, the three
 // headings and the page number.

@@ -5,10 +5,10 @@
 
 #include "database/DataModule1.h"
 #include "database/QRFrame.h"
-#include "platform/db.h"
-#include "platform/formfile.h"
-#include "platform/forms.h"
-#include "platform/strings.h"
+#include "platform/data/db.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/forms.h"
+#include "platform/runtime/strings.h"
 
 namespace {
 void RegisterOnce() {

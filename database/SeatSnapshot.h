@@ -13,8 +13,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/db.h"
-#include "platform/system.h"
+#include "platform/runtime/system.h"
+
+class TDataSet;
 
 struct seatinfo {
   // Text limits in characters (UTF-8 takes more bytes for some).

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/shell.h"
-#include "platform/strings.h"
+#include "platform/desktop/shell.h"
+#include "platform/runtime/strings.h"
 
 namespace fs = std::filesystem;
 

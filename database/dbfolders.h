@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 #include "utilities/UtFileOp.h"
 
 // The databases root: the user's application-data folder + "/Vorlan/VNDB".

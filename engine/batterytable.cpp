@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/speakerlist.h"
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 
 void BatteryTable::Clear() {
   std::lock_guard<TCriticalSection> hold(lock_);

@@ -11,8 +11,8 @@
 #include <mutex>
 
 #include "engine/cuframe.h"
-#include "platform/serial.h"
-#include "platform/thread.h"
+#include "platform/os/serial.h"
+#include "platform/runtime/thread.h"
 
 class sercomm : public TThread {
 public:

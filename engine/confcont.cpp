@@ -4,8 +4,8 @@
 
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
-#include "platform/mainthread.h"
-#include "platform/strings.h"
+#include "platform/runtime/mainthread.h"
+#include "platform/runtime/strings.h"
 
 ConferenceController* ConfController = nullptr;
 

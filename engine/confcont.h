@@ -15,7 +15,7 @@
 #include "engine/cuinfo.h"
 #include "engine/enginehost.h"
 #include "engine/speakerlist.h"
-#include "platform/thread.h"
+#include "platform/runtime/thread.h"
 
 class ConferenceController : public TThread {
 public:

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/confcont.h"
-#include "platform/mainthread.h"
+#include "platform/runtime/mainthread.h"
 
 namespace {
 

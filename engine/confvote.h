@@ -18,7 +18,7 @@
 #include "engine/cuframe.h"
 #include "engine/enginehost.h"
 #include "engine/voteroll.h"
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 struct vote_tally {
   std::int32_t Voted = 0;  // voters with a vote

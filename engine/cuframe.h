@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 // One received frame as callers see it.
 struct receive_package {

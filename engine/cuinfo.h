@@ -8,7 +8,7 @@
 // by the session start, while the engine is stopped.
 #include <atomic>
 
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 struct central_unit_information {
   std::atomic<WORD> CUFirmware{0};  // hundredths: 206 = 2.06

@@ -1,7 +1,7 @@
 #include "engine/cusession.h"
 
 #include "engine/regstri.h"
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 
 central_unit_information CentralUnitInfo;
 

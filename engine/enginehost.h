@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 // One display row of the speaker, reply or vote list.
 struct showdelegateintable {

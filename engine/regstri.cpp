@@ -5,7 +5,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 TRegistry* SettingsRegistry = nullptr;
 

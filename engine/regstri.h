@@ -3,7 +3,7 @@
 // Code never spells a value name inline; it uses these constants.
 #include <functional>
 
-#include "platform/registry.h"
+#include "platform/os/registry.h"
 
 #define REGSTRI_NAMES(X)                                                                     \
   /* conference and link */                                                                  \

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 
 SpeakerList::Node SpeakerList::SkipInactive(Node from) {
   while (from != entries_.end() && !from->active) {

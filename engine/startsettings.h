@@ -1,7 +1,7 @@
 #pragma once
 // The conference, link and main-window settings that the main window reads at
 // start, each with its default (written back when missing).
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 struct StartupSettings {
   // conference and link

@@ -9,9 +9,9 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/mainthread.h"
-#include "platform/system.h"
-#include "platform/thread.h"
+#include "platform/runtime/mainthread.h"
+#include "platform/runtime/system.h"
+#include "platform/runtime/thread.h"
 
 // A method of the target object taking the call's two arguments, and, for the
 // calls that carry one, a block of data (the rows of a list refresh).

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/SeatSnapshot.h"
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 // The vote state of one seat: code 0 none, 1 No, 2 Abstain, 3 Yes.
 struct SeatVote {

@@ -4,7 +4,7 @@
 // long string routines.
 #include <cstdint>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 #include "utilities/Shconst.h"
 #include "utilities/UtBase.h"
 

@@ -7,9 +7,9 @@
 #include <iosfwd>
 #include <type_traits>
 
-#include "platform/classes.h"
-#include "platform/shell.h"
-#include "platform/stdctrls.h"
+#include "platform/runtime/classes.h"
+#include "platform/desktop/shell.h"
+#include "platform/visual/stdctrls.h"
 #include "utilities/Utconst.h"
 
 // ---- exceptions ---------------------------------------------------------------

@@ -6,8 +6,8 @@
 #include <memory>
 #include <set>
 
-#include "platform/classes.h"
-#include "platform/shell.h"
+#include "platform/runtime/classes.h"
+#include "platform/desktop/shell.h"
 #include "utilities/ShBase.h"
 
 class TShShellComponent : public TShComponent {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/shell.h"
+#include "platform/desktop/shell.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // same way over fewer fields.
 #include <cstdint>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 #include "utilities/ShBase.h"
 #include "utilities/UtBase.h"
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 
 namespace {
 // Message number and the string-table entry of its text, in table order.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 struct UtStrRec {
   std::int32_t Number;

@@ -4,9 +4,9 @@
 
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecmisc.h"
-#include "platform/formfile.h"
-#include "platform/forms.h"
-#include "platform/typinfo.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/forms.h"
+#include "platform/runtime/typinfo.h"
 
 namespace {
 bool IsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }

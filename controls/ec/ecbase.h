@@ -9,8 +9,8 @@
 #include "controls/ec/eccmd.h"
 #include "controls/ec/ecdata.h"
 #include "controls/ec/ectimer.h"
-#include "platform/controls.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/controls.h"
+#include "platform/visual/stdctrls.h"
 
 class TEcController;
 class TEcAttachedLabel;

@@ -1,6 +1,7 @@
 #include "controls/ec/ecbordr.h"
 
-#include "platform/typinfo.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/typinfo_graphics.h"
 
 void TEcBorder::Changed() {
   if (OnChange) OnChange(this);

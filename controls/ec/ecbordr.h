@@ -2,7 +2,7 @@
 // Line borders on chosen sides of a control.
 #include "controls/ec/ecbase.h"
 #include "controls/ec/ecedit.h"
-#include "platform/graphics.h"
+#include "platform/visual/graphics.h"
 
 enum TEcBorderStyle { bpsSolid };
 

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "platform/matherror.h"
-#include "platform/typinfo.h"
+#include "platform/runtime/matherror.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/typinfo_graphics.h"
 
 void TEcCustomCalculatorEngine::ClearAll() {
   for (long double& v : Stack) v = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The calculator's arithmetic engine (four-level operand stack and memory)
 // and the colours of its buttons and display.
-#include "platform/classes.h"
-#include "platform/graphics.h"
+#include "platform/runtime/classes.h"
+#include "platform/visual/graphics.h"
 
 enum TEcCalculatorOperation {
   coNone, coAdd, coSub, coMul, coDiv, coEqual, coInvert, coPercent, coSqrt,

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/frame3d.h"
-#include "platform/matherror.h"
+#include "platform/visual/frame3d.h"
+#include "platform/runtime/matherror.h"
 
 namespace {
 const char* const kTapeLabel[] = {

@@ -6,7 +6,7 @@
 
 #include "controls/ec/eccalc.h"
 #include "controls/ec/eccaltape.h"
-#include "platform/extctrls.h"
+#include "platform/visual/extctrls.h"
 
 enum TEcCalculatorButton {
   cbNone, cbTape, cbBack, cbClearEntry, cbClear, cbAdd, cbSub, cbMul, cbDiv,

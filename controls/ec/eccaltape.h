@@ -3,8 +3,8 @@
 // starts with blank lines so new ones appear at the bottom.
 #include <memory>
 
-#include "platform/graphics.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/graphics.h"
+#include "platform/visual/stdctrls.h"
 
 class TEcCalcTape : public TObject {
 public:

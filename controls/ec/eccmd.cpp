@@ -7,8 +7,8 @@
 
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecmisc.h"
-#include "platform/formfile.h"
-#include "platform/inouterror.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/inouterror.h"
 
 namespace {
 

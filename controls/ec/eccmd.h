@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "controls/ec/ecdata.h"
-#include "platform/classes.h"
-#include "platform/controls.h"
+#include "platform/runtime/classes.h"
+#include "platform/visual/controls.h"
 
 // Shift mask bits of a binding.
 enum : BYTE {

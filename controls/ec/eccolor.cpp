@@ -1,6 +1,6 @@
 #include "controls/ec/eccolor.h"
 
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 
 TEcColors::TEcColors(TColor TextColor, TColor BackColor)
     : backColor_(BackColor), textColor_(TextColor), defaultBack_(BackColor), defaultText_(TextColor) {}

@@ -1,7 +1,7 @@
 #pragma once
 // A background and text colour pair with defaults it can return to.
-#include "platform/classes.h"
-#include "platform/graphics.h"
+#include "platform/runtime/classes.h"
+#include "platform/visual/graphics.h"
 
 class TEcColors : public TPersistent {
 public:

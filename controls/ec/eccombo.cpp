@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/combodraw.h"
-#include "platform/formfile.h"
-#include "platform/forms.h"
-#include "platform/graphics.h"
-#include "platform/typinfo.h"
+#include "platform/visual/combodraw.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/forms.h"
+#include "platform/visual/graphics.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/typinfo_graphics.h"
 
 namespace {
 bool IsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }

@@ -7,7 +7,7 @@
 #include "controls/ec/ecbase.h"
 #include "controls/ec/ecbordr.h"
 #include "controls/ec/ecmrulst.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/stdctrls.h"
 
 // The colours of the hot-track frame.
 class TEcHTColors : public TPersistent {

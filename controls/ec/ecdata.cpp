@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 
 namespace {
 // Every message number, ascending; the texts are string-table entries of the

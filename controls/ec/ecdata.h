@@ -3,7 +3,7 @@
 // the command codes and the private window messages.
 #include <cstdint>
 
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 // The text of a message number; an empty text when the table has none.
 void ResourceStrByNumber(WORD Number, String& S);

@@ -3,7 +3,7 @@
 // seconds-of-day times; -1 is the invalid date and the invalid time.
 #include <cstdint>
 
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 using TUtDate = std::int32_t;
 using TUtTime = std::int32_t;

@@ -1,6 +1,6 @@
 #include "controls/ec/ecedit.h"
 
-#include "platform/typinfo.h"
+#include "platform/runtime/typinfo.h"
 
 namespace {
 bool IsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }

@@ -2,7 +2,7 @@
 // The library's one-line edit: the layer's edit with an attached caption
 // label and the form's controller.
 #include "controls/ec/ecbase.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/stdctrls.h"
 
 class TEcCustomEdit : public TEcAbout<TEdit> {
 public:

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "controls/ec/ecdate.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 class TEcIntlSup : public TObject {
 public:

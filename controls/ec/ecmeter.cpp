@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/frame3d.h"
-#include "platform/typinfo.h"
+#include "platform/visual/frame3d.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/typinfo_graphics.h"
 
 namespace {
 bool Empty(const std::unique_ptr<TBitmap>& b) { return !b || b->Width() == 0 || b->Height() == 0; }

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "controls/ec/ecbase.h"
-#include "platform/forms.h"
+#include "platform/visual/forms.h"
 
 enum TMeterOrientation { moHorizontal, moVertical };
 using TEcOwnerDrawMeterEvent = std::function<void(TCanvas* Canvas, const TRect& Rec)>;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/classes.h"
-#include "platform/controls.h"
-#include "platform/frame3d.h"
-#include "platform/identifiers.h"
+#include "platform/runtime/classes.h"
+#include "platform/visual/controls.h"
+#include "platform/visual/frame3d.h"
+#include "platform/runtime/identifiers.h"
 
 // CompStruct is the utility base's (utilities/UtBase.cpp): one routine, one
 // definition, declared alike in both headers.

@@ -5,8 +5,8 @@
 #include <memory>
 #include <set>
 
-#include "platform/graphics.h"
-#include "platform/system.h"
+#include "platform/visual/graphics.h"
+#include "platform/runtime/system.h"
 
 class TComponent;
 

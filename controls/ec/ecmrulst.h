@@ -1,7 +1,7 @@
 #pragma once
 // The most-recently-used items a combo box shows above its list, the most
 // recent first.
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 class TEcMRUList : public TObject {
 public:

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "controls/ec/ecexcpt.h"
-#include "platform/forms.h"
-#include "platform/typinfo.h"
+#include "platform/visual/forms.h"
+#include "platform/runtime/typinfo.h"
 
 namespace {
 String SeparatorText() {

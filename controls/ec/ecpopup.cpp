@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/forms.h"
-#include "platform/typinfo.h"
+#include "platform/visual/forms.h"
+#include "platform/runtime/typinfo.h"
 
 void TEcEdButton::Click() {
   if (auto* edit = dynamic_cast<TEcEdPopup*>(Parent())) edit->PopupOpen();

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "controls/ec/ecedit.h"
-#include "platform/buttons.h"
+#include "platform/visual/buttons.h"
 
 class TEcEdPopup;
 

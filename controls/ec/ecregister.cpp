@@ -3,7 +3,7 @@
 // when only a description names it.
 #include "controls/ec/ecregister.h"
 
-#include "platform/typinfo.h"
+#include "platform/runtime/typinfo.h"
 
 void RegisterEcBase();
 void RegisterEcBordr();

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 // Called for each stored item; answering false stops the walk.
 using TSAEActionProc = std::function<bool(int Index, void* Item, void* ExtraData)>;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 bool StrChPos(const String& P, char C, int& Pos);
 // False for an empty S or P, or an S longer than P.

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/typinfo.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/typinfo_graphics.h"
 
 // ---------------------------------------------------------------- creation
 

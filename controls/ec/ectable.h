@@ -10,7 +10,7 @@
 #include "controls/ec/ectblprt.h"
 #include "controls/ec/ectcell.h"
 #include "controls/ec/ectsell.h"
-#include "platform/forms.h"
+#include "platform/visual/forms.h"
 
 class TEcCustomTable : public TEcTableAncestor {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "controls/ec/ectable.h"
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 
 // ---------------------------------------------------------------- editing
 

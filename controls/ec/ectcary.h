@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 struct TEcCellAddress {
   std::int32_t Row = 0;

@@ -1,6 +1,7 @@
 #include "controls/ec/ectcell.h"
 
-#include "platform/typinfo.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/typinfo_graphics.h"
 
 #include <algorithm>
 
@@ -536,11 +537,11 @@ void TEcTCBaseString::tcPaintStrZ(TCanvas* TableCanvas, const TRect& CellRect, c
     if (adj == otaBottomLeft || adj == otaBottomCenter || adj == otaBottomRight) flags |= DT_BOTTOM;
     else if (adj != otaTopLeft && adj != otaTopCenter && adj != otaTopRight) flags |= DT_VCENTER;
   }
-  if (CellAttr.TextStyle == tsFlat) {
+  if (CellAttr.TextStyle == TEcTextStyle::tsFlat) {
     TRect t = r;
     TableCanvas->DrawText(S, t, flags);
   } else {
-    const int d = CellAttr.TextStyle == tsRaised ? -1 : 1;
+    const int d = CellAttr.TextStyle == TEcTextStyle::tsRaised ? -1 : 1;
     TRect hi = r;
     OffsetRect(hi, d, d);
     TableCanvas->Brush()->SetStyle(bsClear);
@@ -741,7 +742,7 @@ void RegisterEcTableCells() {
       Bool("TableFont", &TEcBaseTableCell::TableFont, &TEcBaseTableCell::SetTableFont, true),
       Colour("TextHiColor", &TEcBaseTableCell::TextHiColor, &TEcBaseTableCell::SetTextHiColor, clBtnHighlight),
       Enum("TextStyle", &TEcBaseTableCell::TextStyle, &TEcBaseTableCell::SetTextStyle,
-           {"tsFlat", "tsRaised", "tsLowered"}, tsFlat),
+           {"tsFlat", "tsRaised", "tsLowered"}, TEcTextStyle::tsFlat),
       Event("OnClick", &TEcBaseTableCell::OnClick),
       Event("OnDblClick", &TEcBaseTableCell::OnDblClick),
       Event("OnEnter", &TEcBaseTableCell::OnEnter),

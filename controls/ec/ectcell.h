@@ -6,7 +6,7 @@
 
 #include "controls/ec/ecspary.h"
 #include "controls/ec/ectcmmn.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/stdctrls.h"
 
 class TEcBaseTableCell : public TEcTableCellAncestor {
 public:
@@ -106,7 +106,7 @@ private:
   TEcTblAdjust adjust_ = otaDefault;
   bool tableColor_ = true;
   bool tableFont_ = true;
-  TEcTextStyle textStyle_ = tsFlat;
+  TEcTextStyle textStyle_ = TEcTextStyle::tsFlat;
   bool colorPending_ = true;
   bool fontPending_ = true;
   bool fetchingFont_ = false;

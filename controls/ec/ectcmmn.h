@@ -10,7 +10,7 @@
 #include "controls/ec/ecbase.h"
 #include "controls/ec/ecmisc.h"
 #include "controls/ec/ectsell.h"
-#include "platform/graphics.h"
+#include "platform/visual/graphics.h"
 
 enum TEcTblEditorStyle : std::uint8_t { tesNormal, tesBorder, tes3D };
 enum TEcTblAdjust : std::uint8_t {
@@ -32,7 +32,8 @@ enum TEcTblOption : std::uint8_t {
 enum TEcScrollBar : std::uint8_t { otsbVertical, otsbHorizontal };
 enum TEcTblActions : std::uint8_t { taGeneral, taSingle, taAll, taInsert, taDelete, taExchange };
 enum TEcCellDataPurpose : std::uint8_t { cdpForPaint, cdpForEdit, cdpForSave };
-enum TEcTextStyle : std::uint8_t { tsFlat, tsRaised, tsLowered };
+// Scoped: the styled controls have a text style with a tsRaised of their own.
+enum class TEcTextStyle : std::uint8_t { tsFlat, tsRaised, tsLowered };
 
 using TEcTblOptionSet = TSet<TEcTblOption>;
 using TEcTblStates = TSet<TEcTblState>;
@@ -48,7 +49,7 @@ struct TEcCellAttributes {
   TFont* Font = nullptr;
   TColor FontColor = 0;
   TColor FontHiColor = 0;
-  TEcTextStyle TextStyle = tsFlat;
+  TEcTextStyle TextStyle = TEcTextStyle::tsFlat;
 };
 
 class TEcTableCellAncestor;

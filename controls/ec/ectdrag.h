@@ -5,7 +5,7 @@
 // Pixels of one colour are left out, so the picture looks cut out.
 #include <memory>
 
-#include "platform/graphics.h"
+#include "platform/visual/graphics.h"
 
 class TEcDragShow {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "controls/ec/ecexcpt.h"
-#include "platform/forms.h"
+#include "platform/visual/forms.h"
 
 namespace {
 // Milliseconds from `from` to `now` on a tick count that wraps.

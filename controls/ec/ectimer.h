@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "controls/ec/ecdata.h"
-#include "platform/classes.h"
-#include "platform/controls.h"
+#include "platform/runtime/classes.h"
+#include "platform/visual/controls.h"
 
 // A trigger's handler. It remembers which code it runs (the lambda's type, or
 // the method bound by Method), so that AddOneShot can find an earlier

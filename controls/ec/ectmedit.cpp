@@ -6,9 +6,9 @@
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecintl.h"
 #include "controls/ec/ecmisc.h"
-#include "platform/forms.h"
-#include "platform/mouseclick.h"
-#include "platform/typinfo.h"
+#include "platform/visual/forms.h"
+#include "platform/visual/mouseclick.h"
+#include "platform/runtime/typinfo.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 enum TEcTblSelectionType { tstDeselectAll = 0, tstAdditional = 1 };
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <bitset>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 using TEcCharSet = std::bitset<256>;
 enum TCaseChange { mcNoChange, mcUpperCase, mcLowerCase, mcMixedCase };

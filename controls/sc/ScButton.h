@@ -3,7 +3,7 @@
 // and draws its caption as 3-D text; the button adds default and cancel,
 // modal results, Space and accelerators, the flat look and sticky groups.
 #include "controls/sc/ScCommon.h"
-#include "platform/buttons.h"
+#include "platform/visual/buttons.h"
 
 class TScCustomButton : public TCustomControl {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/fontfamilies.h"
+#include "platform/visual/fontfamilies.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "controls/sc/ScEdit.h"
-#include "platform/extctrls.h"
+#include "platform/visual/extctrls.h"
 
 class TScCustomComboBox : public TScFramed<TCustomComboBox> {
 public:

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/graphics.h"
-#include "platform/typinfo.h"
+#include "platform/visual/controls.h"
+#include "platform/visual/extctrls.h"
+#include "platform/visual/forms.h"
+#include "platform/visual/graphics.h"
+#include "platform/runtime/typinfo.h"
 
 enum TFrameStyle {
   fsNone, fsFlat, fsGroove, fsBump, fsLowered, fsButtonDown, fsRaised, fsButtonUp, fsStatus, fsPopup

@@ -5,8 +5,8 @@
 // its text; the mask and expanding edits; the framed memo.
 #include "controls/sc/ScCommon.h"
 #include "controls/sc/ScFrmCtl.h"
-#include "platform/stdctrls.h"
-#include "platform/wheellines.h"
+#include "platform/visual/stdctrls.h"
+#include "platform/visual/wheellines.h"
 
 // The frame settings every framed control carries, over the layer class it
 // extends. The controller writes them through the published properties of

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/typinfo.h"
+#include "platform/runtime/typinfo.h"
 
 namespace {
 

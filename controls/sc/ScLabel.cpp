@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/shellexec.h"
+#include "platform/desktop/shellexec.h"
 
 namespace {
 

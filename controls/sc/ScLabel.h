@@ -4,7 +4,7 @@
 // through the shared blinking list; and the URL label that opens its address
 // with the desktop's handler.
 #include "controls/sc/ScCommon.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/stdctrls.h"
 
 enum TRotation { roNone, roFlat, roCurve };
 enum TCenterPoint {

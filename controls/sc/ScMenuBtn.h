@@ -6,7 +6,7 @@
 
 #include "controls/sc/ScBitBtn.h"
 #include "controls/sc/ScToolbar.h"
-#include "platform/menus.h"
+#include "platform/visual/menus.h"
 
 // The tick count the menu buttons time the closing click with; tests put a
 // clock of their own here (empty: the system's).

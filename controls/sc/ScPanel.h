@@ -3,7 +3,7 @@
 // border, drawn on chosen sides, plus black frame lines), and the two
 // containers built on it: the group box and the status bar.
 #include "controls/sc/ScCommon.h"
-#include "platform/extctrls.h"
+#include "platform/visual/extctrls.h"
 
 class TScCustomPanel : public TPanel {
 public:

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "controls/sc/ScButton.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/stdctrls.h"
 
 // The glyph strips' cells.
 enum : int {

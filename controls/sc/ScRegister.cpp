@@ -18,8 +18,9 @@
 #include "controls/sc/ScRadGrp.h"
 // Spin controls and track bar.
 #include "controls/sc/ScTrkBar.h"
-#include "platform/formfile_text.h"
-#include "platform/typinfo_controls.h"
+#include "platform/runtime/formfile_text.h"
+#include "platform/visual/typinfo_controls.h"
+#include "platform/visual/typinfo_graphics.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // edit: a framed edit for a number with spin buttons at its right edge.
 #include "controls/sc/ScCommon.h"
 #include "controls/sc/ScEdit.h"
-#include "platform/buttons.h"
+#include "platform/visual/buttons.h"
 
 // A speed button that, held down, clicks again after InitialDelay and then
 // every Delay milliseconds until it is released.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controls/sc/ScPanel.h"
-#include "platform/buttons.h"
+#include "platform/visual/buttons.h"
 
 class TScSpacer : public TGraphicControl {
 public:

@@ -5,8 +5,8 @@
 //
 // The unit's names live in namespace Scgrafx: its bevel style shares its
 // value names with the panel bevels and form border styles of the layer.
-#include "platform/controls.h"
-#include "platform/graphics.h"
+#include "platform/visual/controls.h"
+#include "platform/visual/graphics.h"
 
 namespace Scgrafx {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/confcont.h"
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 #include "sim/bbvcontroller.h"
 #include "sim/simlink.h"
 #include "sim/viscachain.h"

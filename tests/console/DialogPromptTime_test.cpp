@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/DialogPromptTime.h"
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 #include "tests/console/console_harness.h"
 #include "tests/support/grab.h"
 

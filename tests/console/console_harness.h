@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms.h"
+#include "platform/visual/forms.h"
 #include "tests/platform/winharness.h"
 
 namespace consoletest {

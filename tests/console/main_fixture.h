@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/main.h"
-#include "platform/controls.h"
-#include "platform/strings.h"
+#include "platform/visual/controls.h"
+#include "platform/runtime/strings.h"
 #include "sim/centralunit.h"
 #include "engine/regstri.h"
 #include "tests/support/testsupport.h"

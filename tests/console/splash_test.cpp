@@ -4,8 +4,8 @@
 
 #include "console/OurMessageBox.h"
 #include "console/splash.h"
-#include "platform/strings.h"
-#include "platform/timerclock.h"
+#include "platform/runtime/strings.h"
+#include "platform/visual/timerclock.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
 

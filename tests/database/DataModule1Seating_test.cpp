@@ -9,8 +9,8 @@
 
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
-#include "platform/controls.h"
-#include "platform/strings.h"
+#include "platform/visual/controls.h"
+#include "platform/runtime/strings.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;

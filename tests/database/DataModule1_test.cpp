@@ -8,7 +8,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/SeatSnapshot.h"
 #include "database/dbfolders.h"
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;

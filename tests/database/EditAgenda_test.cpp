@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "engine/regstri.h"
-#include "platform/dbgrids.h"
-#include "platform/dialogs.h"
-#include "platform/menus.h"
-#include "platform/printers.h"
-#include "platform/qt_access.h"
+#include "platform/dataaware/dbgrids.h"
+#include "platform/visual/dialogs.h"
+#include "platform/visual/menus.h"
+#include "platform/visual/printers.h"
+#include "platform/visual/qt_access.h"
 #include "tests/database/reports_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"

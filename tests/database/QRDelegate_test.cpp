@@ -4,7 +4,7 @@
 #include <QString>
 #include <filesystem>
 
-#include "platform/forms.h"
+#include "platform/visual/forms.h"
 #include "tests/database/reports_fixture.h"
 
 namespace fs = std::filesystem;

@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "database/QRDelegate.h"
-#include "platform/dialogs.h"
-#include "platform/printers.h"
-#include "platform/shell.h"
-#include "platform/strings.h"
+#include "platform/visual/dialogs.h"
+#include "platform/visual/printers.h"
+#include "platform/desktop/shell.h"
+#include "platform/runtime/strings.h"
 #include "tests/database/reports_fixture.h"
 
 namespace fs = std::filesystem;

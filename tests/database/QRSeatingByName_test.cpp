@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/report_impl.h"
+#include "platform/report/report_impl.h"
 #include "tests/database/reports_fixture.h"
 
 namespace fs = std::filesystem;

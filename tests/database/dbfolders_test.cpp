@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/shell.h"
+#include "platform/desktop/shell.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/QRFrame.h"
 #include "database/dbfolders.h"
-#include "platform/db.h"
+#include "platform/data/db.h"
 #include "tests/platform/report_readers.h"
 #include "tests/support/testsupport.h"
 

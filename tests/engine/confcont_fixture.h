@@ -10,7 +10,7 @@
 #include "engine/enginehost.h"
 #include "engine/engineseats.h"
 #include "engine/speakerlist.h"
-#include "platform/mainthread.h"
+#include "platform/runtime/mainthread.h"
 
 namespace enginetest {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/confvote.h"
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 #include "sim/simlink.h"
 
 namespace votetest {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/regstri.h"
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 #include "sim/simlink.h"
 #include "tests/support/testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // A combo box whose control paints the items of its list.
-#include "platform/combodraw.h"
+#include "platform/visual/combodraw.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_access.h"
-#include "platform/extctrls.h"
+#include "platform/visual/qt_access.h"
+#include "platform/visual/extctrls.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;

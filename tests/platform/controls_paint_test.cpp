@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/extctrls.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/extctrls.h"
+#include "platform/visual/stdctrls.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_access.h"
-#include "platform/extctrls.h"
-#include "platform/menus.h"
+#include "platform/visual/qt_access.h"
+#include "platform/visual/extctrls.h"
+#include "platform/visual/menus.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/visual/controls.h"
+#include "platform/visual/forms.h"
 
 namespace {
 

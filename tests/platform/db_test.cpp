@@ -1,4 +1,4 @@
-#include "platform/db.h"
+#include "platform/data/db.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 // The data text, data edit and navigator over a table, driven as the
 // operator would.
-#include "platform/dbctrls.h"
+#include "platform/dataaware/dbctrls.h"
 
 #include <QApplication>
 

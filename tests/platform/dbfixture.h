@@ -2,7 +2,7 @@
 // A form over an agenda-like table, for the data-aware control tests.
 #include <cstdlib>
 
-#include "platform/db.h"
+#include "platform/data/db.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/testsupport.h"
 

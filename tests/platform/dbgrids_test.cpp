@@ -1,6 +1,6 @@
 // The data grid over a table: columns, the current row both ways, editing
 // in place, insert and delete, driven with synthetic keys and mouse.
-#include "platform/dbgrids.h"
+#include "platform/dataaware/dbgrids.h"
 
 #include <QApplication>
 

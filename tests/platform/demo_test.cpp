@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <string>
 
-#include "platform/extctrls.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/extctrls.h"
+#include "platform/visual/stdctrls.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;

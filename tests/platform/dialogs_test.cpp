@@ -1,4 +1,4 @@
-#include "platform/dialogs.h"
+#include "platform/visual/dialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/formfile.h"
-#include "platform/qt_access.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/qt_access.h"
 #include "tests/support/testsupport.h"
 
 namespace {

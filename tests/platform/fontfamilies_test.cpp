@@ -1,4 +1,4 @@
-#include "platform/fontfamilies.h"
+#include "platform/visual/fontfamilies.h"
 
 #include <gtest/gtest.h>
 

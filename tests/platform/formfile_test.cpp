@@ -1,8 +1,9 @@
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/collections.h"
+#include "platform/runtime/collections.h"
+#include "platform/visual/typinfo_graphics.h"
 #include "resources/embedded.h"
 
 // A small class family that exercises every kind of property a description

@@ -5,10 +5,10 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "platform/extctrls.h"
-#include "platform/formfile.h"
-#include "platform/stdctrls.h"
-#include "platform/timerclock.h"
+#include "platform/visual/extctrls.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/stdctrls.h"
+#include "platform/visual/timerclock.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/testsupport.h"
 

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt_access.h"
-#include "platform/extctrls.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/qt_access.h"
+#include "platform/visual/extctrls.h"
+#include "platform/visual/stdctrls.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;

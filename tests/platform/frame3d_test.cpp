@@ -1,4 +1,4 @@
-#include "platform/frame3d.h"
+#include "platform/visual/frame3d.h"
 
 #include <gtest/gtest.h>
 

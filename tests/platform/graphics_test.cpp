@@ -1,11 +1,11 @@
-#include "platform/graphics.h"
+#include "platform/visual/graphics.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
 
-#include "platform/graphics_qt.h"
+#include "platform/visual/graphics_qt.h"
 #include "tests/support/testsupport.h"
 
 namespace {

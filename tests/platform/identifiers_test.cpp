@@ -1,4 +1,4 @@
-#include "platform/identifiers.h"
+#include "platform/runtime/identifiers.h"
 
 #include <gtest/gtest.h>
 

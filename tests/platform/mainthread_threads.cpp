@@ -1,12 +1,12 @@
-#include "platform/mainthread.h"
+#include "platform/runtime/mainthread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "platform/forms.h"
-#include "platform/system.h"
+#include "platform/visual/forms.h"
+#include "platform/runtime/system.h"
 #include "tests/support/testsupport.h"
 
 using testsupport::PumpUntil;

@@ -1,6 +1,6 @@
 // The wave player: which files it opens, its notification at the end of a
 // play, and the device count a test can set.
-#include "platform/media.h"
+#include "platform/desktop/media.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "platform/menus.h"
+#include "platform/visual/menus.h"
 
 #include <QAction>
 #include <QMenu>
 
 #include <gtest/gtest.h>
 
-#include "platform/formfile.h"
-#include "platform/qt_access.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/qt_access.h"
 
 namespace {
 

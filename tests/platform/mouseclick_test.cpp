@@ -1,9 +1,9 @@
 // A control that keeps the focus can drop the click that tried to take it.
-#include "platform/mouseclick.h"
+#include "platform/visual/mouseclick.h"
 
 #include <vector>
 
-#include "platform/stdctrls.h"
+#include "platform/visual/stdctrls.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;

@@ -1,4 +1,4 @@
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "platform/db.h"
-#include "platform/qt_access.h"
-#include "platform/formfile.h"
-#include "platform/shell.h"
+#include "platform/data/db.h"
+#include "platform/visual/qt_access.h"
+#include "platform/runtime/formfile.h"
+#include "platform/desktop/shell.h"
 #include "tests/platform/report_readers.h"
 #include "tests/support/testsupport.h"
 

@@ -1,8 +1,8 @@
-#include "platform/serial.h"
+#include "platform/os/serial.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/registry.h"
+#include "platform/os/registry.h"
 #include "sim/centralunit.h"
 #include "tests/support/testsupport.h"
 

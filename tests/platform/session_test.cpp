@@ -1,5 +1,5 @@
 // The single-instance lock and the end of the desktop session.
-#include "platform/session.h"
+#include "platform/os/session.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/forms.h"
+#include "platform/visual/forms.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/shellexec.h"
+#include "platform/desktop/shellexec.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <QMenuBar>
 #include <QRadioButton>
 
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/dialogs.h"
-#include "platform/extctrls.h"
-#include "platform/formfile.h"
-#include "platform/menus.h"
-#include "platform/stdctrls.h"
-#include "platform/strings.h"
+#include "platform/visual/buttons.h"
+#include "platform/visual/comctrls.h"
+#include "platform/visual/dialogs.h"
+#include "platform/visual/extctrls.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/menus.h"
+#include "platform/visual/stdctrls.h"
+#include "platform/runtime/strings.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;

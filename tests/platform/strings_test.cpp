@@ -1,4 +1,4 @@
-#include "platform/strings.h"
+#include "platform/runtime/strings.h"
 
 #include <gtest/gtest.h>
 

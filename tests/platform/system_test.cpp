@@ -1,4 +1,4 @@
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/thread.h"
+#include "platform/runtime/thread.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/system.h"
+#include "platform/runtime/system.h"
 
 namespace {
 struct Counter : TThread {

@@ -1,11 +1,11 @@
 // Timers on the test clock: a new interval set from a tick, a tick that
 // frees another timer due at the same moment, and an exception in a tick.
-#include "platform/timerclock.h"
+#include "platform/visual/timerclock.h"
 
 #include <string>
 #include <vector>
 
-#include "platform/extctrls.h"
+#include "platform/visual/extctrls.h"
 #include "tests/platform/winharness.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // Published properties read back through the property table, defaults included.
 #include <gtest/gtest.h>
 
-#include "platform/graphics.h"
-#include "platform/typinfo.h"
+#include "platform/visual/graphics.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/typinfo_graphics.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/controls.h"
-#include "platform/formfile.h"
-#include "platform/forms.h"
-#include "platform/typinfo.h"
+#include "platform/visual/controls.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/forms.h"
+#include "platform/runtime/typinfo.h"
 #include "tests/platform/classlib/testclasslib.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/wheellines.h"
+#include "platform/visual/wheellines.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

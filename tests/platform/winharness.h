@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
-#include "platform/graphics_qt.h"
-#include "platform/qt_access.h"
+#include "platform/visual/controls.h"
+#include "platform/visual/forms.h"
+#include "platform/visual/graphics_qt.h"
+#include "platform/visual/qt_access.h"
 
 namespace winharness {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/serial.h"
+#include "platform/os/serial.h"
 #include "tests/support/testsupport.h"
 
 namespace {

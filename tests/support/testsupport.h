@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/mainthread.h"
-#include "platform/system.h"
+#include "platform/runtime/mainthread.h"
+#include "platform/runtime/system.h"
 
 namespace testsupport {
 

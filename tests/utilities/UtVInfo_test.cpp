@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/shell.h"
+#include "platform/desktop/shell.h"
 #include "tests/support/testsupport.h"
 
 namespace {

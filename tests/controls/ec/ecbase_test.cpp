@@ -7,8 +7,8 @@
 
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecregister.h"
-#include "platform/formfile.h"
-#include "platform/forms.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/forms.h"
 
 namespace {
 

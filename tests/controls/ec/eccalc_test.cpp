@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/matherror.h"
+#include "platform/runtime/matherror.h"
 
 namespace {
 

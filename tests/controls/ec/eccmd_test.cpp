@@ -4,9 +4,9 @@
 
 #include "../../support/testsupport.h"
 #include "controls/ec/ecexcpt.h"
-#include "platform/formfile.h"
-#include "platform/inouterror.h"
-#include "platform/typinfo.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/inouterror.h"
+#include "platform/runtime/typinfo.h"
 
 namespace {
 

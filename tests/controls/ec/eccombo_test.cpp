@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controls/ec/ecregister.h"
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;

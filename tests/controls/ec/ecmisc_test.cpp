@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/ec/ecuser.h"
-#include "platform/classes.h"
-#include "platform/identifiers.h"
+#include "platform/runtime/classes.h"
+#include "platform/runtime/identifiers.h"
 
 namespace {
 

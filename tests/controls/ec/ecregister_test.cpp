@@ -6,8 +6,8 @@
 #include "controls/ec/ecmeter.h"
 #include "controls/ec/ecnedit.h"
 #include "controls/ec/ectmedit.h"
-#include "platform/formfile.h"
-#include "platform/forms.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/forms.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/ec/ecregister.h"
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 #include "tests/controls/ec/ectable_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controls/ec/ecexcpt.h"
-#include "platform/forms.h"
+#include "platform/visual/forms.h"
 #include "../../support/testsupport.h"
 
 namespace {

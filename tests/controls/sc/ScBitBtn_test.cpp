@@ -1,6 +1,6 @@
 // The bit button: stock kinds, glyph strips, glyph placement and streaming.
 #include "controls/sc/ScBitBtn.h"
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {

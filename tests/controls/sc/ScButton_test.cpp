@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "controls/sc/ScButton.h"
-#include "platform/stdctrls.h"
+#include "platform/visual/stdctrls.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fontfamilies.h"
-#include "platform/formfile.h"
+#include "platform/visual/fontfamilies.h"
+#include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
 
 using namespace winharness;

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
 
 using namespace winharness;

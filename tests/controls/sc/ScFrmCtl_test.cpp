@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/sc/ScFrmCtl.h"
-#include "platform/typinfo.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/typinfo_graphics.h"
 
 namespace {
 

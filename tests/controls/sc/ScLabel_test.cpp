@@ -1,7 +1,7 @@
 // The styled label's layers, disabled look, angles, blinking on driven ticks,
 // fly-by, automatic size, and the URL label with a stand-in for the desktop.
 #include "controls/sc/ScLabel.h"
-#include "platform/shellexec.h"
+#include "platform/desktop/shellexec.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {

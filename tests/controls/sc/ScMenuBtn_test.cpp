@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "controls/sc/ScMenuBtn.h"
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {

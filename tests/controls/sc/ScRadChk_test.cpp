@@ -4,7 +4,7 @@
 
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScRadChk.h"
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The radio group: buttons in columns, the choice kept within the items, and
 // the group's click.
 #include "controls/sc/ScRadGrp.h"
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "controls/sc/ScLabel.h"
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScPrgres.h"
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <climits>
 
 #include "controls/sc/ScSpnEdt.h"
-#include "platform/formfile.h"
-#include "platform/stdctrls.h"
-#include "platform/timerclock.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/stdctrls.h"
+#include "platform/visual/timerclock.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {

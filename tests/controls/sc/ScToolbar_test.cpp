@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "controls/sc/ScToolbar.h"
-#include "platform/formfile.h"
+#include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {

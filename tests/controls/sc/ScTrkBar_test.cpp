@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "controls/sc/ScTrkBar.h"
-#include "platform/formfile.h"
-#include "platform/timerclock.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/timerclock.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {

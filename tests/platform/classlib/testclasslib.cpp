@@ -1,8 +1,8 @@
 #include "tests/platform/classlib/testclasslib.h"
 
-#include "platform/controls.h"
-#include "platform/typinfo.h"
-#include "platform/typinfo_controls.h"
+#include "platform/visual/controls.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/typinfo_controls.h"
 
 namespace {
 

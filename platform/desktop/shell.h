@@ -1,0 +1,127 @@
+#pragma once
+// The shell's services that the utility units and the database folders use:
+// the file operation (copy, move, rename, delete with wildcards), the
+// version record of a program file, the system's error texts and a few file
+// helpers.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/runtime/system.h"
+
+// Last error of the calling thread.
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+// Error codes. A failure of the file system is reported as the system's
+// error number with bit 29 set (the range left to applications), so that it
+// never reads as one of the codes below.
+constexpr int ERROR_SUCCESS = 0;
+constexpr int ERROR_NO_MORE_FILES = 18;
+constexpr int ERROR_CANCELLED = 1223;
+constexpr int ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+constexpr int kSystemErrorBit = 0x20000000;
+int SystemErrorCode(int errnoValue);
+
+// The text of an error code, empty for 0.
+String SysErrorMessage(int code);
+
+// ---- File operation -------------------------------------------------------
+
+enum : unsigned { FO_MOVE = 1, FO_COPY = 2, FO_DELETE = 3, FO_RENAME = 4 };
+enum : unsigned {
+  FOF_MULTIDESTFILES = 0x0001,
+  FOF_SILENT = 0x0004,
+  FOF_RENAMEONCOLLISION = 0x0008,
+  FOF_NOCONFIRMATION = 0x0010,
+  FOF_ALLOWUNDO = 0x0040,
+  FOF_FILESONLY = 0x0080,
+  FOF_SIMPLEPROGRESS = 0x0100,
+  FOF_NOCONFIRMMKDIR = 0x0200,
+  FOF_NOERRORUI = 0x0400,
+};
+
+struct SHFILEOPSTRUCTA {
+  unsigned wFunc = FO_COPY;
+  // Lists of paths, each ended by a NUL, the list by a second NUL.
+  const char* pFrom = nullptr;
+  const char* pTo = nullptr;
+  unsigned fFlags = 0;
+  bool fAnyOperationsAborted = false;  // out
+  void* hNameMappings = nullptr;
+  const char* lpszProgressTitle = nullptr;
+  String ErrorPath;  // out: the file the operation failed on
+};
+
+// Runs the operation and returns 0 or an error code (ERROR_CANCELLED when
+// the operator cancelled it in the progress window).
+//
+// Sources may end in a wildcard name ("*", "?"; matched without regard to
+// letter case; "x.*" also matches a name without a dot). With FOF_FILESONLY a
+// wildcard takes only the files of its folder. A folder named without
+// wildcard is copied, moved or deleted whole. Copy and move put several
+// sources, or a wildcard, into the destination folder, which is created when
+// missing; one source goes into an existing folder or becomes the named
+// file. With FOF_MULTIDESTFILES each source has its own destination.
+//
+// Existing files are replaced (there are no confirmation questions), or with
+// FOF_RENAMEONCOLLISION the copy gets a free name. Every file is written
+// under a temporary name in its target folder and renamed into place when
+// complete, so a failed or cancelled copy never leaves a partly written file.
+//
+// A progress window (with Cancel) is shown unless FOF_SILENT, only on the
+// thread of a running application with windows.
+int SHFileOperationA(SHFILEOPSTRUCTA* op);
+
+// ---- Version record ---------------------------------------------------------
+// A program file carries its version record as a block of text that the build
+// writes into it (see VersionRecordBytes). These read it the way the system
+// reads a version resource.
+
+// Size of the buffer GetFileVersionInfoA needs; 0 with the last error set
+// (ERROR_RESOURCE_TYPE_NOT_FOUND for a readable file without a record).
+DWORD GetFileVersionInfoSizeA(const String& fileName, DWORD* handle);
+bool GetFileVersionInfoA(const String& fileName, DWORD handle, DWORD size, void* data);
+// Sub-blocks: "\" (the fixed part, VS_FIXEDFILEINFO), "\VarFileInfo\Translation"
+// (language and code page, 16 bits each) and
+// "\StringFileInfo\<language><code page in 4+4 hex digits>\<key>".
+bool VerQueryValueA(const void* block, const String& subBlock, void** buffer, unsigned* length);
+// Name of a language identifier, such as "Swedish".
+String VerLanguageNameA(DWORD language);
+
+struct VS_FIXEDFILEINFO {
+  DWORD dwSignature, dwStrucVersion, dwFileVersionMS, dwFileVersionLS, dwProductVersionMS,
+      dwProductVersionLS, dwFileFlagsMask, dwFileFlags, dwFileOS, dwFileType, dwFileSubtype,
+      dwFileDateMS, dwFileDateLS;
+};
+static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
+
+// The bytes of a version record with these entries, in the form the build
+// embeds. Entries: "FileVersionNumber" and "ProductVersionNumber"
+// (a.b.c.d), "FileFlagsMask", "FileFlags", "FileOS", "FileType",
+// "FileSubtype" (numbers), "Translation" (8 hex digits) and the string
+// values by their own names.
+String VersionRecordBytes(const std::vector<std::pair<String, String>>& entries);
+
+// The program file's full path.
+String ModuleFileName();
+
+// ---- Folders and files -------------------------------------------------------
+
+// The user's application-data folder: $XDG_DATA_HOME, else ~/.local/share.
+String UserAppDataFolder();
+
+// The folder the shell knows by a folder identifier (CSIDL: 0x00 desktop,
+// 0x02 programs, 0x05 documents, 0x10 desktop folder, 0x14 fonts, 0x1a
+// application data, 0x20 internet cache); empty for one it has none of.
+String SpecialFolderPath(int csidl);
+
+// Writes a whole file through a temporary name and a rename, so that the file
+// holds either its old or its new content. On failure `error` gets the text.
+bool WriteFileAtomically(const String& path, const String& content, String* error);
+
+namespace shell::testing {
+// Called before each block the file operation writes; a non-zero result is
+// taken as the system's error number for that write.
+void SetWriteFault(std::function<int(const String& target, std::uint64_t offset)> fault);
+}  // namespace shell::testing

@@ -1,0 +1,376 @@
+#include "platform/os/registry.h"
+
+#include "platform/runtime/classes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+const char kHeader[] = "; VERuriviz settings key, one value a line";
+const char kEnd[] = "; end";
+
+struct Value {
+  TRegDataType kind = rdUnknown;
+  int integer = 0;
+  String text;
+};
+
+String Escape(const String& s) {
+  String out;
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// Reads a quoted text starting at s[i] == '"'; i ends after the closing quote.
+bool ReadQuoted(const String& s, size_t& i, String& out) {
+  if (i >= s.size() || s[i] != '"') return false;
+  ++i;
+  out.clear();
+  while (i < s.size()) {
+    char c = s[i++];
+    if (c == '"') return true;
+    if (c == '\\') {
+      if (i >= s.size()) return false;
+      char n = s[i++];
+      out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+    } else {
+      out += c;
+    }
+  }
+  return false;
+}
+
+String Timestamp() {
+  auto p = DecodeDateTime(Now());
+  return Format("%04d%02d%02d-%02d%02d%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+}
+
+String ConfigHome() {
+  if (const char* x = getenv("XDG_CONFIG_HOME"); x && *x) return x;
+  if (const char* h = getenv("HOME"); h && *h) return String(h) + "/.config";
+  return ".config";
+}
+}  // namespace
+
+struct TRegistry::Store {
+  std::mutex lock;
+  String path;
+  String keyName;
+  String problem;
+  std::map<String, Value> values;  // names compare case-insensitively via key folding
+  std::map<String, String> spelled;  // folded name -> name as first written
+
+  static String Fold(const String& n) { return LowerCase(n); }
+
+  // Parses the whole file; false when it is not a complete settings file.
+  bool Parse(const String& content, String& why) {
+    std::istringstream in(content);
+    String line;
+    int lineNo = 0;
+    bool ended = false;
+    values.clear();
+    spelled.clear();
+    while (std::getline(in, line)) {
+      ++lineNo;
+      // A file edited on Windows ends its lines with CR LF.
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (ended) {
+        if (!Trim(line).empty()) {
+          why = Format("line %d: text after the end mark", lineNo);
+          return false;
+        }
+        continue;
+      }
+      if (line == kEnd) {
+        ended = true;
+        continue;
+      }
+      if (line.empty() || line[0] == ';' || line[0] == '[') continue;
+      size_t i = 0;
+      String name;
+      if (!ReadQuoted(line, i, name) || i >= line.size() || line[i] != '=') {
+        why = Format("line %d: expected \"name\"=value", lineNo);
+        return false;
+      }
+      ++i;
+      Value v;
+      if (line.compare(i, 6, "dword:") == 0) {
+        String hex = line.substr(i + 6);
+        if (hex.size() != 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != String::npos) {
+          why = Format("line %d: bad dword value", lineNo);
+          return false;
+        }
+        v.kind = rdInteger;
+        v.integer = static_cast<int>(std::stoul(hex, nullptr, 16));
+      } else {
+        if (!ReadQuoted(line, i, v.text) || i != line.size()) {
+          why = Format("line %d: bad string value", lineNo);
+          return false;
+        }
+        v.kind = rdString;
+      }
+      values[Fold(name)] = v;
+      spelled[Fold(name)] = name;
+    }
+    if (!ended) {
+      why = "the file ends before its end mark (truncated)";
+      return false;
+    }
+    return true;
+  }
+
+  void Load() {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return;
+    // A file left readable to others by an earlier version is closed to
+    // them before anything is read from it.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+      ::chmod(path.c_str(), st.st_mode & S_IRWXU);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    String why;
+    if (!in.good() && !in.eof()) why = "cannot be read";
+    if (why.empty() && Parse(s.str(), why)) return;
+    values.clear();
+    spelled.clear();
+    String aside;
+    const bool kept = KeepAside(aside);
+    problem = Format("The settings file %s could not be read (%s); it was kept as %s and the "
+                     "program goes on with default settings.",
+                     path.c_str(), why.c_str(), kept ? aside.c_str() : "(could not be moved)");
+  }
+
+  // Moves the file to a name no earlier copy has: a second bad file in the
+  // same second must not replace the first one kept.
+  bool KeepAside(String& aside) {
+    const String base = path + ".unreadable-" + Timestamp();
+    for (int n = 1; n < 1000; ++n) {
+      aside = n == 1 ? base : base + Format("-%d", n);
+      // A hard link is made only when the name is free, even with another
+      // process choosing at the same time.
+      if (::link(path.c_str(), aside.c_str()) == 0) {
+        ::unlink(path.c_str());
+        return true;
+      }
+      if (errno == EEXIST) continue;
+      // A file system without hard links: a plain rename to a free name.
+      std::error_code ec;
+      if (fs::exists(aside, ec)) continue;
+      fs::rename(path, aside, ec);
+      return !ec;
+    }
+    return false;
+  }
+
+  // Writes a new file beside the old one and renames it into place.
+  void Save() {
+    std::ostringstream out;
+    out << kHeader << "\n[HKEY_CURRENT_USER" << keyName << "]\n";
+    for (const auto& [folded, v] : values) {
+      out << '"' << Escape(spelled[folded]) << "\"=";
+      if (v.kind == rdInteger)
+        out << Format("dword:%08x", static_cast<unsigned>(v.integer));
+      else
+        out << '"' << Escape(v.text) << '"';
+      out << '\n';
+    }
+    out << kEnd << '\n';
+    const String data = out.str();
+    // A name of its own in the same folder: another process saving the same
+    // file at the same time must neither write into it nor rename it away.
+    String tmp = path + ".tmp-XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) throw ERegistryException(Format("Cannot write %s: %s", tmp.c_str(), strerror(errno)));
+    // The settings hold the operator password: for the owner's eyes only.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+      int e = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      throw ERegistryException(Format("Cannot write %s: %s", tmp.c_str(), strerror(e)));
+    }
+    size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw ERegistryException(Format("Cannot write %s: %s", tmp.c_str(), strerror(e)));
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+      ::unlink(tmp.c_str());
+      throw ERegistryException(Format("Cannot write %s: %s", tmp.c_str(), strerror(errno)));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+      int e = errno;
+      ::unlink(tmp.c_str());
+      throw ERegistryException(Format("Cannot replace %s: %s", path.c_str(), strerror(e)));
+    }
+    int dfd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
+  }
+};
+
+namespace {
+// One store per file, shared by every registry object of the process, so
+// that a value written through one is read through another at once.
+std::mutex storesLock;
+std::map<String, std::weak_ptr<TRegistry::Store>> stores;
+}  // namespace
+
+TRegistry::TRegistry() = default;
+TRegistry::~TRegistry() = default;
+
+String TRegistry::FileOfKey(const String& key) {
+  String k = key;
+  while (!k.empty() && k.front() == '\\') k.erase(0, 1);
+  const String software = "Software\\";
+  if (k.size() >= software.size() && SameText(k.substr(0, software.size()), software))
+    k = k.substr(software.size());
+  for (char& c : k)
+    if (c == '\\') c = '/';
+  return ConfigHome() + "/" + k + ".reg";
+}
+
+bool TRegistry::OpenKey(const String& key, bool CanCreate) {
+  CloseKey();
+  String path = FileOfKey(key);
+  std::lock_guard<std::mutex> g(storesLock);
+  if (auto existing = stores[path].lock()) {
+    store_ = existing;
+    return true;
+  }
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    if (!CanCreate) return false;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (ec) return false;
+  }
+  auto s = std::make_shared<Store>();
+  s->path = path;
+  s->keyName = key.empty() || key[0] != '\\' ? "\\" + key : key;
+  s->Load();
+  if (!fs::exists(path, ec)) {
+    try {
+      s->Save();
+    } catch (const ERegistryException&) {
+      return false;
+    }
+  }
+  stores[path] = s;
+  store_ = s;
+  return true;
+}
+
+void TRegistry::CloseKey() { store_.reset(); }
+
+const String& TRegistry::LoadProblem() const {
+  static const String none;
+  return store_ ? store_->problem : none;
+}
+
+bool TRegistry::ValueExists(const String& name) const { return GetDataType(name) != rdUnknown; }
+
+TRegDataType TRegistry::GetDataType(const String& name) const {
+  if (!store_) return rdUnknown;
+  std::lock_guard<std::mutex> g(store_->lock);
+  auto it = store_->values.find(Store::Fold(name));
+  return it == store_->values.end() ? rdUnknown : it->second.kind;
+}
+
+int TRegistry::ReadInteger(const String& name) const {
+  if (store_) {
+    std::lock_guard<std::mutex> g(store_->lock);
+    auto it = store_->values.find(Store::Fold(name));
+    if (it != store_->values.end() && it->second.kind == rdInteger) return it->second.integer;
+  }
+  throw ERegistryException("Invalid data type for '" + name + "'");
+}
+
+bool TRegistry::ReadBool(const String& name) const { return ReadInteger(name) != 0; }
+
+String TRegistry::ReadString(const String& name) const {
+  if (store_) {
+    std::lock_guard<std::mutex> g(store_->lock);
+    auto it = store_->values.find(Store::Fold(name));
+    if (it != store_->values.end() && it->second.kind == rdString) return it->second.text;
+  }
+  throw ERegistryException("Invalid data type for '" + name + "'");
+}
+
+namespace {
+void Put(const std::shared_ptr<TRegistry::Store>& s, const String& name, const Value& v) {
+  if (!s) throw ERegistryException("Failed to set data for '" + name + "': no key is open");
+  std::lock_guard<std::mutex> g(s->lock);
+  String folded = TRegistry::Store::Fold(name);
+  auto old = s->values.find(folded);
+  std::optional<Value> previous;
+  if (old != s->values.end()) previous = old->second;
+  s->values[folded] = v;
+  if (!s->spelled.count(folded)) s->spelled[folded] = name;
+  try {
+    s->Save();
+  } catch (...) {
+    if (previous)
+      s->values[folded] = *previous;
+    else
+      s->values.erase(folded);
+    throw;
+  }
+}
+}  // namespace
+
+void TRegistry::WriteInteger(const String& name, int value) {
+  Put(store_, name, Value{rdInteger, value, {}});
+}
+
+void TRegistry::WriteBool(const String& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+void TRegistry::WriteString(const String& name, const String& value) {
+  Put(store_, name, Value{rdString, 0, value});
+}
+
+bool TRegistry::DeleteValue(const String& name) {
+  if (!store_) return false;
+  std::lock_guard<std::mutex> g(store_->lock);
+  String folded = Store::Fold(name);
+  auto it = store_->values.find(folded);
+  if (it == store_->values.end()) return false;
+  Value previous = it->second;
+  store_->values.erase(it);
+  try {
+    store_->Save();
+  } catch (const ERegistryException&) {
+    store_->values[folded] = previous;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The registry key of the current user, kept as a text file under
+// $XDG_CONFIG_HOME (else ~/.config): "\Software\Vorlan\VERuriviz" is
+// "Vorlan/VERuriviz.reg". Each value keeps its kind (a 32-bit integer, which
+// booleans share, or a string). Every write is on disk when it returns.
+#include <map>
+#include <memory>
+
+#include "platform/runtime/system.h"
+
+class ERegistryException : public Exception {
+  using Exception::Exception;
+};
+
+enum TRegDataType { rdUnknown, rdString, rdInteger };
+
+class TRegistry {
+public:
+  TRegistry();
+  ~TRegistry();
+
+  // Opens a key below HKEY_CURRENT_USER; with CanCreate a missing key is created.
+  bool OpenKey(const String& key, bool CanCreate);
+  void CloseKey();
+  bool KeyOpen() const { return store_ != nullptr; }
+
+  bool ValueExists(const String& name) const;
+  TRegDataType GetDataType(const String& name) const;
+  // Reads of a missing value or one of another kind raise
+  // "Invalid data type for '<name>'".
+  int ReadInteger(const String& name) const;
+  bool ReadBool(const String& name) const;  // any non-zero integer is true
+  String ReadString(const String& name) const;
+  // Writes raise ERegistryException when the file cannot be written.
+  void WriteInteger(const String& name, int value);
+  void WriteBool(const String& name, bool value);
+  void WriteString(const String& name, const String& value);
+  bool DeleteValue(const String& name);
+
+  // Set when the key's file could not be read at open: the file was kept
+  // aside under another name and the key opened empty.
+  const String& LoadProblem() const;
+
+  // The file a key is kept in.
+  static String FileOfKey(const String& key);
+
+  struct Store;
+
+private:
+  std::shared_ptr<Store> store_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The process's place in the desktop: the system version and language the
+// start checks read, the single-instance lock, and the end of the desktop
+// session (SIGTERM, SIGINT) delivered to the main thread.
+#include <functional>
+#include <memory>
+
+#include "platform/runtime/system.h"
+
+constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+
+struct OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize = 148;
+  DWORD dwMajorVersion = 0;
+  DWORD dwMinorVersion = 0;
+  DWORD dwBuildNumber = 0;
+  DWORD dwPlatformId = 0;
+};
+// This platform reports itself as a supported version (NT 6.1); a test may
+// replace the answer.
+extern std::function<void(OSVERSIONINFOA&)> GetVersionHook;
+bool GetVersionExA(OSVERSIONINFOA& info);
+
+// The user's language as a language id (primary language in the low 10
+// bits), from the locale's language; a test may replace it.
+extern std::function<WORD()> UserLanguageHook;
+WORD GetUserDefaultLangID();
+
+// A lock named after a title, held until Release or the end of the process
+// (also a crash: the system drops it with the process). It lives in the
+// user's configuration folder beside the settings.
+class TSingleInstanceLock {
+public:
+  TSingleInstanceLock() = default;
+  ~TSingleInstanceLock() { Release(); }
+  TSingleInstanceLock(const TSingleInstanceLock&) = delete;
+  TSingleInstanceLock& operator=(const TSingleInstanceLock&) = delete;
+  // False when another process holds the lock of this title.
+  bool Claim(const String& title);
+  void Release();
+  bool Held() const { return fd_ >= 0; }
+  static String LockFileName(const String& title);
+
+private:
+  int fd_ = -1;
+};
+
+// Runs `handler` on the main thread when the process is asked to end
+// (SIGTERM, SIGINT); a second request while the first runs is ignored.
+// Call on the main thread once the application exists; empty uninstalls.
+void SetEndSessionHandler(std::function<void()> handler);
+
+// Whether a display can be opened for windows (false: Qt would abort).
+bool DisplayAvailable();

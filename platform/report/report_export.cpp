@@ -1,0 +1,281 @@
+// The export filters: rich text, comma-separated text, Excel workbook.
+#include <xlsxwriter.h>
+
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "platform/report/report.h"
+#include "platform/desktop/shell.h"
+
+namespace {
+
+std::vector<char32_t> CodePoints(const String& s) {
+  QList<uint> ucs = QString::fromStdString(s).toUcs4();
+  return std::vector<char32_t>(ucs.begin(), ucs.end());
+}
+
+String Utf8(char32_t cp) { return QString::fromUcs4(&cp, 1).toStdString(); }
+
+String RtfText(const String& s) {
+  String out;
+  for (char32_t cp : CodePoints(s)) {
+    if (cp == '\\' || cp == '{' || cp == '}') {
+      out += '\\';
+      out += static_cast<char>(cp);
+    } else if (cp == '\t') {
+      out += "\\tab ";
+    } else if (cp < 0x20) {
+      continue;
+    } else if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else {
+      auto unit = [&out](unsigned u) { out += "\\u" + IntToStr(static_cast<int16_t>(u)) + "?"; };
+      if (cp > 0xFFFF) {
+        char32_t v = cp - 0x10000;
+        unit(0xD800 + (v >> 10));
+        unit(0xDC00 + (v & 0x3FF));
+      } else {
+        unit(cp);
+      }
+    }
+  }
+  return out;
+}
+
+constexpr double TwipsPerUnit = 1440.0 / 96.0;
+long Twips(double units) { return std::lround(units * TwipsPerUnit); }
+long TwipsOfMM(double mm) { return std::lround(mm * 1440.0 / 25.4); }
+
+String Joined(const std::vector<String>& lines, const char* sep) {
+  String s;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) s += sep;
+    s += lines[i];
+  }
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::vector<const TQRTextItem*>> TextLines(const TQRBandOutput& band) {
+  std::vector<const TQRTextItem*> items;
+  for (const TQRTextItem& t : band.Texts) items.push_back(&t);
+  std::stable_sort(items.begin(), items.end(), [](const TQRTextItem* a, const TQRTextItem* b) {
+    return a->Top != b->Top ? a->Top < b->Top : a->Left < b->Left;
+  });
+  std::vector<std::vector<const TQRTextItem*>> lines;
+  for (const TQRTextItem* t : items) {
+    if (lines.empty() || lines.back().front()->Top != t->Top) lines.emplace_back();
+    lines.back().push_back(t);
+  }
+  return lines;
+}
+
+String CsvField(const String& text, char separator) {
+  if (text.find_first_of(String("\"\r\n") + separator) == String::npos) return text;
+  String q = "\"";
+  for (char c : text) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+// ---------------------------------------------------------------- RTF
+
+TQRRTFExportFilter::TQRRTFExportFilter(const String& FileName) : TQRExportFilter(FileName) {}
+
+int TQRRTFExportFilter::FontIndex(const String& name) {
+  for (size_t i = 0; i < fonts_.size(); ++i)
+    if (SameText(fonts_[i], name)) return static_cast<int>(i);
+  fonts_.push_back(name);
+  return static_cast<int>(fonts_.size() - 1);
+}
+
+void TQRRTFExportFilter::Start(const TQuickRep& report) {
+  const TQRPage& p = *report.Page();
+  leftMargin_ = p.LeftMargin;
+  rightMargin_ = p.RightMargin;
+  topMargin_ = p.TopMargin;
+  bottomMargin_ = p.BottomMargin;
+  paperWidth_ = p.PaperWidth();
+  paperLength_ = p.PaperLength();
+  landscape_ = p.Orientation == poLandscape;
+  FontIndex(report.Font()->Name());
+}
+
+void TQRRTFExportFilter::Band(const TQRBandOutput& band) {
+  for (const auto& texts : TextLines(band)) {
+    // A tab stop for every text not at the left edge: left, centre or right
+    // aligned as the text is.
+    struct Stop {
+      long at;
+      const char* kind;
+    };
+    std::vector<Stop> stops;
+    std::vector<bool> tabbed;
+    size_t lines = 0;
+    for (const TQRTextItem* t : texts) {
+      lines = std::max(lines, t->Lines.size());
+      if (t->Alignment == taCenter)
+        stops.push_back({Twips(t->Left + t->Width / 2), "\\tqc"});
+      else if (t->Alignment == taRightJustify)
+        stops.push_back({Twips(t->Left + t->Width), "\\tqr"});
+      else if (t->Left > 0.5)
+        stops.push_back({Twips(t->Left), ""});
+      else {
+        tabbed.push_back(false);
+        continue;
+      }
+      tabbed.push_back(true);
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.at < b.at; });
+    String tabs;
+    for (const Stop& st : stops) tabs += String(st.kind) + "\\tx" + IntToStr(st.at);
+    for (size_t line = 0; line < std::max<size_t>(1, lines); ++line) {
+      body_ += "\\pard\\plain" + tabs + " ";
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const TQRTextItem& t = *texts[i];
+        if (tabbed[i]) body_ += "\\tab ";
+        if (line >= t.Lines.size()) continue;
+        int points2 = static_cast<int>(std::lround(std::abs(t.FontHeight) * 72.0 / 96.0 * 2));
+        body_ += "{\\f" + IntToStr(FontIndex(t.FontName)) + "\\fs" + IntToStr(points2);
+        if (t.Style.Contains(fsBold)) body_ += "\\b";
+        if (t.Style.Contains(fsItalic)) body_ += "\\i";
+        if (t.Style.Contains(fsUnderline)) body_ += "\\ul";
+        body_ += ' ';
+        body_ += RtfText(t.Lines[line]);
+        body_ += '}';
+      }
+      body_ += "\\par\n";
+    }
+  }
+}
+
+bool TQRRTFExportFilter::Finish(String& error) {
+  String doc = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+  for (size_t i = 0; i < fonts_.size(); ++i)
+    doc += "{\\f" + IntToStr(static_cast<long long>(i)) + "\\fswiss\\fcharset0 " + RtfText(fonts_[i]) + ";}";
+  doc += "}\n{\\colortbl;\\red0\\green0\\blue0;}\n";
+  doc += "\\paperw" + IntToStr(TwipsOfMM(paperWidth_)) + "\\paperh" + IntToStr(TwipsOfMM(paperLength_)) +
+         "\\margl" + IntToStr(TwipsOfMM(leftMargin_)) + "\\margr" + IntToStr(TwipsOfMM(rightMargin_)) +
+         "\\margt" + IntToStr(TwipsOfMM(topMargin_)) + "\\margb" + IntToStr(TwipsOfMM(bottomMargin_)) +
+         (landscape_ ? "\\landscape" : "") + "\n";
+  doc += body_ + "}\n";
+  return WriteFileAtomically(FileName(), doc, &error);
+}
+
+// ---------------------------------------------------------------- comma-separated
+
+TQRCommaSeparatedFilter::TQRCommaSeparatedFilter(const String& FileName) : TQRExportFilter(FileName) {
+  // The byte-order mark tells spreadsheet programs that the text is UTF-8.
+  text_ = "\xEF\xBB\xBF";
+}
+
+void TQRCommaSeparatedFilter::Band(const TQRBandOutput& band) {
+  for (const auto& texts : TextLines(band)) {
+    String record;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (i) record += Separator;
+      record += CsvField(Joined(texts[i]->Lines, "\r\n"), Separator);
+    }
+    text_ += record + "\r\n";
+  }
+}
+
+bool TQRCommaSeparatedFilter::Finish(String& error) { return WriteFileAtomically(FileName(), text_, &error); }
+
+// ---------------------------------------------------------------- Excel
+
+TQRXLSFilter::TQRXLSFilter(const String& FileName) : TQRExportFilter(FileName) {}
+
+void TQRXLSFilter::Start(const TQuickRep& report) {
+  // A sheet name holds at most 31 characters and none of []:*?/\ .
+  std::vector<char32_t> kept;
+  for (char32_t cp : CodePoints(report.ReportTitle)) {
+    if (cp < 0x80 && String("[]:*?/\\").find(static_cast<char>(cp)) != String::npos) continue;
+    if (kept.size() < 31) kept.push_back(cp);
+  }
+  String name;
+  for (char32_t cp : kept) name += Utf8(cp);
+  sheet_ = Trim(name);
+}
+
+void TQRXLSFilter::Band(const TQRBandOutput& band) {
+  for (const auto& texts : TextLines(band)) {
+    Row row;
+    row.BandType = band.BandType;
+    for (const TQRTextItem* t : texts) row.Texts.push_back(*t);
+    rows_.push_back(std::move(row));
+  }
+}
+
+bool TQRXLSFilter::Finish(String& error) {
+  namespace fs = std::filesystem;
+  fs::path target(FileName());
+  // The workbook is written beside its place and renamed into it.
+  String hidden = target.filename().string();
+  hidden.insert(0, 1, '.');
+  hidden += ".part.xlsx";
+  String tmp = (target.parent_path() / hidden).string();
+  lxw_workbook* wb = workbook_new(tmp.c_str());
+  if (!wb) {
+    error = "the workbook could not be made [" + FileName() + "]";
+    return false;
+  }
+  lxw_worksheet* ws = workbook_add_worksheet(wb, sheet_.empty() ? nullptr : sheet_.c_str());
+  std::map<unsigned, lxw_format*> formats;
+  auto format = [&](const TQRTextItem& t, bool wrap) {
+    unsigned key = (t.Style.Bits() & 0xF) | (wrap ? 0x10 : 0) |
+                   (static_cast<unsigned>(t.Alignment) << 5);
+    auto it = formats.find(key);
+    if (it != formats.end()) return it->second;
+    lxw_format* f = workbook_add_format(wb);
+    if (t.Style.Contains(fsBold)) format_set_bold(f);
+    if (t.Style.Contains(fsItalic)) format_set_italic(f);
+    if (t.Style.Contains(fsUnderline)) format_set_underline(f, LXW_UNDERLINE_SINGLE);
+    if (wrap) format_set_text_wrap(f);
+    if (t.Alignment == taCenter) format_set_align(f, LXW_ALIGN_CENTER);
+    if (t.Alignment == taRightJustify) format_set_align(f, LXW_ALIGN_RIGHT);
+    formats[key] = f;
+    return f;
+  };
+  std::vector<double> widths;
+  lxw_error err = LXW_NO_ERROR;
+  for (size_t r = 0; r < rows_.size() && err == LXW_NO_ERROR; ++r) {
+    const Row& band = rows_[r];
+    for (size_t c = 0; c < band.Texts.size() && err == LXW_NO_ERROR; ++c) {
+      const TQRTextItem& t = band.Texts[c];
+      String text = Joined(t.Lines, "\n");
+      if (widths.size() <= c) widths.resize(c + 1, 0);
+      if (band.BandType == rbDetail || band.BandType == rbColumnHeader) widths[c] = std::max(widths[c], t.Width);
+      if (text.empty()) continue;
+      err = worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), text.c_str(),
+                                   format(t, t.Lines.size() > 1));
+    }
+  }
+  // Columns about as wide as the report's, at seven units a character.
+  for (size_t c = 0; c < widths.size() && err == LXW_NO_ERROR; ++c)
+    if (widths[c] > 0)
+      err = worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c] / 7.0, nullptr);
+  lxw_error closed = workbook_close(wb);
+  if (err == LXW_NO_ERROR) err = closed;
+  std::error_code ec;
+  if (err != LXW_NO_ERROR) {
+    fs::remove(tmp, ec);
+    error = String(lxw_strerror(err)) + " [" + FileName() + "]";
+    return false;
+  }
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    error = ec.message() + " [" + FileName() + "]";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,247 @@
+#include "platform/runtime/typinfo.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "platform/runtime/collections.h"
+
+namespace {
+
+struct Registry {
+  std::vector<std::unique_ptr<TClassInfo>> classes;
+  std::map<String, TClassInfo*> byName;  // upper-cased
+  std::unordered_map<std::type_index, TClassInfo*> byType;
+};
+
+Registry& TheRegistry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+void RegisterClassInfo(TClassInfo info) {
+  Registry& r = TheRegistry();
+  String key = UpperCase(info.ClassName);
+  if (r.byName.count(key) || r.byType.count(info.Type))
+    throw EFilerError("class " + info.ClassName + " registered twice");
+  auto owned = std::make_unique<TClassInfo>(std::move(info));
+  r.byName[key] = owned.get();
+  r.byType[owned->Type] = owned.get();
+  r.classes.push_back(std::move(owned));
+}
+
+void EnsureStandardClasses();
+
+namespace {
+std::set<String>& ClassLibraries() {
+  static std::set<String> s;
+  return s;
+}
+}  // namespace
+
+void RegisterClassLibrary(const String& Name, void (*Register)()) {
+  EnsureStandardClasses();  // a library's classes derive from the standard ones
+  if (!ClassLibraries().insert(UpperCase(Name)).second) return;
+  try {
+    if (Register) Register();
+  } catch (...) {
+    ClassLibraries().erase(UpperCase(Name));
+    throw;
+  }
+}
+
+bool ClassLibraryRegistered(const String& Name) { return ClassLibraries().count(UpperCase(Name)) != 0; }
+
+const TClassInfo* FindClassInfo(const String& className) {
+  EnsureStandardClasses();
+  auto& m = TheRegistry().byName;
+  auto it = m.find(UpperCase(className));
+  return it == m.end() ? nullptr : it->second;
+}
+
+const TClassInfo* FindClassInfo(std::type_index type) {
+  EnsureStandardClasses();
+  auto& m = TheRegistry().byType;
+  auto it = m.find(type);
+  return it == m.end() ? nullptr : it->second;
+}
+
+const TClassInfo* ClassInfoOf(const TPersistent* instance, std::type_index fallback) {
+  if (!instance) return nullptr;
+  if (const TClassInfo* ci = FindClassInfo(typeid(*instance))) return ci;
+  return fallback == typeid(void) ? nullptr : FindClassInfo(fallback);
+}
+
+const TClassInfo* TClassInfo::Parent() const {
+  return ParentType == typeid(void) ? nullptr : FindClassInfo(ParentType);
+}
+
+const TPropInfo* TClassInfo::FindProp(const String& name) const {
+  for (const TClassInfo* c = this; c; c = c->Parent())
+    for (const TPropInfo& p : c->Props)
+      if (SameText(p.Name, name)) return &p;
+  return nullptr;
+}
+
+const THandlerInfo* TClassInfo::FindHandler(const String& name) const {
+  for (const TClassInfo* c = this; c; c = c->Parent())
+    for (const THandlerInfo& h : c->Handlers)
+      if (SameText(h.Name, name)) return &h;
+  return nullptr;
+}
+
+std::vector<const TPropInfo*> TClassInfo::AllProps() const {
+  std::vector<const TPropInfo*> r;
+  if (const TClassInfo* p = Parent()) r = p->AllProps();
+  for (const TPropInfo& p : Props) {
+    // A redeclared property (a new default) takes its ancestor's place.
+    bool replaced = false;
+    for (auto& q : r)
+      if (SameText(q->Name, p.Name)) {
+        q = &p;
+        replaced = true;
+      }
+    if (!replaced) r.push_back(&p);
+  }
+  return r;
+}
+
+std::vector<const TFieldInfo*> TClassInfo::AllFields() const {
+  std::vector<const TFieldInfo*> r;
+  for (const TClassInfo* c = this; c; c = c->Parent())
+    for (const TFieldInfo& f : c->Fields) r.push_back(&f);
+  return r;
+}
+
+bool TClassInfo::InheritsFrom(const TClassInfo* other) const {
+  for (const TClassInfo* c = this; c; c = c->Parent())
+    if (c == other) return true;
+  return false;
+}
+
+// ---- value conversions
+
+namespace typinfo_detail {
+
+long long ReadInteger(const TFormValue& v, TReadContext& r) {
+  if (v.Kind != TFormValue::vaInteger) r.Fail(v.Line, "integer expected");
+  return v.Int;
+}
+
+long long ReadBoolean(const TFormValue& v, TReadContext& r) {
+  if (v.Kind == TFormValue::vaIdent) {
+    if (SameText(v.Str, "True")) return 1;
+    if (SameText(v.Str, "False")) return 0;
+  }
+  r.Fail(v.Line, "True or False expected");
+}
+
+long long ReadEnum(const TFormValue& v, TReadContext& r, const std::vector<String>& names) {
+  if (v.Kind != TFormValue::vaIdent) r.Fail(v.Line, "name expected");
+  for (size_t i = 0; i < names.size(); ++i)
+    if (SameText(names[i], v.Str)) return static_cast<long long>(i);
+  r.Fail(v.Line, "unknown value " + v.Str);
+}
+
+long long ReadSet(const TFormValue& v, TReadContext& r, const std::vector<String>& names) {
+  if (v.Kind != TFormValue::vaSet) r.Fail(v.Line, "set expected");
+  long long bits = 0;
+  for (const String& e : v.Set) {
+    size_t i = 0;
+    while (i < names.size() && !SameText(names[i], e)) ++i;
+    if (i == names.size()) r.Fail(v.Line, "unknown set element " + e);
+    bits |= 1LL << i;
+  }
+  return bits;
+}
+
+TFormValue SetValue(long long bits, const std::vector<String>& names) {
+  TFormValue v;
+  v.Kind = TFormValue::vaSet;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (bits & (1LL << i)) v.Set.push_back(names[i]);
+  return v;
+}
+
+}  // namespace typinfo_detail
+
+TPropInfo CollectionProp(const char* name, std::function<TCollection*(TPersistent*)> get) {
+  TPropInfo p;
+  p.Name = name;
+  p.Kind = TPropKind::Collection;
+  p.SubType = typeid(TCollection);
+  p.Read = [get, n = p.Name](TPersistent* o, const TFormValue& v, TReadContext& r) {
+    if (v.Kind != TFormValue::vaCollection) r.Fail(v.Line, "item list expected for " + n);
+    TCollection* c = get(o);
+    c->BeginUpdate();
+    try {
+      c->Clear();
+      for (const TFormItem& item : v.Items) r.ReadProps(c->Add(), item.Props);
+    } catch (...) {
+      c->EndUpdate();
+      throw;
+    }
+    c->EndUpdate();
+  };
+  p.Write = [get](TPersistent* o, TWriteContext& w) -> std::optional<TFormValue> {
+    TCollection* c = get(o);
+    if (!c || c->Count() == 0) return std::nullopt;
+    TFormValue v;
+    v.Kind = TFormValue::vaCollection;
+    for (int i = 0; i < c->Count(); ++i) v.Items.push_back(TFormItem{w.WriteProps(c->Items(i)), 0});
+    return v;
+  };
+  return p;
+}
+
+TPropInfo Custom(const char* name,
+                 std::function<void(TPersistent*, const TFormValue&, TReadContext&)> read,
+                 std::function<std::optional<TFormValue>(TPersistent*, TWriteContext&)> write) {
+  TPropInfo p;
+  p.Name = name;
+  p.Kind = TPropKind::Custom;
+  p.Read = std::move(read);
+  p.Write = std::move(write);
+  return p;
+}
+
+// ---- the classes of the core
+
+namespace {
+
+void ReadStrings(TPersistent* o, const TFormValue& v, TReadContext& r) {
+  if (v.Kind != TFormValue::vaList) r.Fail(v.Line, "list of texts expected");
+  auto& s = dynamic_cast<TStrings&>(*o);
+  s.BeginUpdate();
+  s.Clear();
+  for (const TFormValue& e : v.List) {
+    if (e.Kind != TFormValue::vaString) {
+      s.EndUpdate();
+      r.Fail(e.Line, "text expected");
+    }
+    s.Add(e.Str);
+  }
+  s.EndUpdate();
+}
+
+std::optional<TFormValue> WriteStrings(TPersistent* o, TWriteContext&) {
+  auto& s = dynamic_cast<TStrings&>(*o);
+  if (s.Count() == 0) return std::nullopt;
+  TFormValue v;
+  v.Kind = TFormValue::vaList;
+  for (int i = 0; i < s.Count(); ++i) v.List.push_back(TFormValue::Text(s[i]));
+  return v;
+}
+
+const TRegisterClass<TComponent, void> regComponent("TComponent", {
+    Int("Tag", &TComponent::Tag),
+});
+const TRegisterClass<TStrings, void> regStrings("TStrings", {
+    Custom("Strings", ReadStrings, WriteStrings),
+});
+const TRegisterClass<TStringList, TStrings> regStringList("TStringList", {});
+
+}  // namespace

@@ -1,8 +1,0 @@
-#pragma once
-// Property-table pieces that several control families share.
-#include "platform/typinfo.h"
-
-const TNames& AlignNames();      // TAlign by name
-const TNames& AlignmentNames();  // TAlignment by name
-TPropInfo CaptionProp();
-TPropInfo ParentColorOn();       // ParentColor, on by default
