@@ -6,6 +6,7 @@
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
+#include "console/config.h"
 #include "console/main.h"
 #include "console/splash.h"
 #include "database/DataModule1.h"
@@ -145,6 +146,8 @@ int RunProgram(int argc, char** argv) {
     ReportServices().RunPrintDialog = [] { return MainForm && MainForm->PrintDialog->Execute(); };
     ConferenceDashForm = new TConferenceDashForm(Application);
     PlugConferenceWindow(*DM1);
+    Configure = new TConfigure(Application);
+    PlugSettingsDialog();
 
     // The end of the desktop session closes the program as the operator would,
     // without a question.
@@ -169,6 +172,8 @@ int RunProgram(int argc, char** argv) {
   // 10. The splash; the main window is freed by its closing, what remains goes now.
   delete SplashForm;
   SplashForm = nullptr;
+  delete Configure;
+  Configure = nullptr;
   delete ConferenceDashForm;
   ConferenceDashForm = nullptr;
   delete MainForm;
