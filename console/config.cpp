@@ -319,6 +319,8 @@ void TConfigure::FormShow(TObject*) {
     DisableDelegateUnitPowerSwitchCheckBox->SetChecked(!m->DelegateUnitPowerOffEnabled);
     PowerSwitchChanged = false;
   }
+  for (TimeEntry entry : {TimeEntry::Forewarning, TimeEntry::VoteTime, TimeEntry::DisplayDelay})
+    Checked(entry, false);
   KeepOpen = false;
   Filling = false;
 }
@@ -442,19 +444,34 @@ void TConfigure::TimeKeyPress(TimeEntry entry, char32_t& Key) {
   Key = 0;
 }
 
+bool& TConfigure::MarkOf(TimeEntry entry) {
+  switch (entry) {
+    case TimeEntry::Forewarning: return ForewarningChanged;
+    case TimeEntry::VoteTime: return VoteTimeChanged;
+    case TimeEntry::DisplayDelay: break;
+  }
+  return DisplayDelayChanged;
+}
+
+void TConfigure::Checked(TimeEntry entry, bool refused) {
+  const int i = static_cast<int>(entry);
+  checkedText_[i] = EditOf(entry)->Text();
+  refused_[i] = refused;
+}
+
 void TConfigure::TimeExit(TimeEntry entry) {
   TEdit* edit = EditOf(entry);
   const int seconds = CheckedSeconds(entry);
   if (seconds < 0) {
+    // An earlier accepted text is not applied behind a refused one.
+    MarkOf(entry) = false;
+    Checked(entry, true);
     if (edit->CanFocus()) edit->SetFocus();
     return;
   }
   edit->SetText(TMainForm::FormatSeconds(seconds));
-  switch (entry) {
-    case TimeEntry::Forewarning: ForewarningChanged = true; break;
-    case TimeEntry::VoteTime: VoteTimeChanged = true; break;
-    case TimeEntry::DisplayDelay: DisplayDelayChanged = true; break;
-  }
+  MarkOf(entry) = true;
+  Checked(entry, false);
 }
 
 void TConfigure::WarnAtTimeEditKeyPress(TObject*, char32_t& Key) { TimeKeyPress(TimeEntry::Forewarning, Key); }
@@ -499,6 +516,13 @@ void TConfigure::OKClick(TObject*) {
   using namespace regstri;
   // 1.
   KeepOpen = false;
+  // An entry still being typed in is checked as if it were left; one that
+  // was refused keeps the dialog open.
+  for (TimeEntry entry : {TimeEntry::Forewarning, TimeEntry::VoteTime, TimeEntry::DisplayDelay}) {
+    const int i = static_cast<int>(entry);
+    if (EditOf(entry)->Text() != checkedText_[i]) TimeExit(entry);
+    if (refused_[i]) KeepOpen = true;
+  }
   // 2.-3. The chairman's and the priority unit.
   const struct {
     TEdit* edit;

@@ -171,6 +171,12 @@ private:
   int CheckedSeconds(TimeEntry entry);
   void TimeKeyPress(TimeEntry entry, char32_t& Key);
   void TimeExit(TimeEntry entry);
+  bool& MarkOf(TimeEntry entry);
+  // What the entry's check last saw, and whether it refused it: OK checks
+  // an entry the operator never left (Enter on the default button).
+  String checkedText_[3];
+  bool refused_[3] = {false, false, false};
+  void Checked(TimeEntry entry, bool refused);
   void LoadTexts();
   void MarkUnlessFilling(bool& mark) {
     if (!Filling) mark = true;

@@ -898,3 +898,36 @@ TEST_F(Settings, EachPageAsTheOperatorSeesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enter in an entry still being typed in: OK checks and applies it.
+TEST_F(Settings, EnterOnAnEntryNotYetLeftChecksAndAppliesIt) {
+  CreateBoth();
+  Run({[&] {
+         Type(Configure->VoteTimeEdit, "2:5");
+         Type(Configure->WarnAtTimeEdit, "0:30");
+         winharness::Key(Configure->WarnAtTimeEdit, Qt::Key_Return);
+       },
+       [&] {
+         // The vote time was left and checked; the forewarning is checked now.
+         ADD_FAILURE() << "Enter should have closed the dialog";
+       }});
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(ConfController->GetVoteTime(), 125);
+  EXPECT_EQ(ConfController->GetSpeakerTimeForewarning(), 30u);
+
+  // A refused entry keeps the dialog open at Enter, and the value in force.
+  const std::size_t ran = Run({[&] {
+                                 Type(Configure->VoteTimeEdit, "45:00");
+                                 winharness::Key(Configure->VoteTimeEdit, Qt::Key_Return);
+                               },
+                               [&] {
+                                 EXPECT_EQ(messages.texts, Texts({2405}));
+                                 PressCancel();
+                               }});
+  EXPECT_EQ(ran, 2u);
+  EXPECT_EQ(ConfController->GetVoteTime(), 125);
+}
+
+}  // namespace
