@@ -92,7 +92,11 @@ protected:
       QTest::keyClicks(WidgetOf(edit), "1");
       QTest::keyClick(WidgetOf(edit), Qt::Key_Backspace);
     } else {
-      QTest::keyClicks(WidgetOf(edit), text);
+      // Letters beyond ASCII go as key events carrying their text.
+      for (QChar ch : text) {
+        if (ch.unicode() < 128) QTest::keyClicks(WidgetOf(edit), QString(ch));
+        else QTest::sendKeyEvent(QTest::Click, WidgetOf(edit), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+      }
     }
     winharness::Pump();
   }
@@ -104,6 +108,16 @@ protected:
         winharness::Pump();
         return;
       }
+  }
+  // The port number stepped with the arrow keys, as the operator would.
+  static void SpinTo(int port) {
+    TScSpinEdit* spin = Configure->ComPortScSpinEdit;
+    ShowPageOf(spin);
+    spin->SetFocus();
+    winharness::Pump();
+    for (int guard = 0; guard < 20 && spin->GetIntValue() != port; ++guard)
+      winharness::Key(spin, spin->GetIntValue() < port ? Qt::Key_Up : Qt::Key_Down);
+    winharness::Pump();
   }
   static void ClickOn(TControl* c) {
     ShowPageOf(c);
@@ -623,7 +637,7 @@ TEST_F(Settings, AnUnusablePortStopsTheLinkAndCancelReopensTheWorkingOne) {
   const std::size_t ran = Run({
       [&] {
         TConfigure& c = *Configure;
-        Type(c.ComPortScSpinEdit, "7");
+        SpinTo(7);
         EXPECT_TRUE(c.PortChanged);
         EXPECT_EQ(c.SelectedPort, 7);
         // The power switch waits for a usable port.
@@ -642,7 +656,7 @@ TEST_F(Settings, AnUnusablePortStopsTheLinkAndCancelReopensTheWorkingOne) {
         EXPECT_TRUE(SettingsRegistry->ReadBool(regstri::DelegateUnitPowerOffEnabled));
         EXPECT_TRUE(Stored(regstri::ComPortNum, 1));
         messages.texts.clear();
-        Type(Configure->ComPortScSpinEdit, "1");
+        SpinTo(1);
         PressCancel();
       },
   });
@@ -662,7 +676,7 @@ TEST_F(Settings, CancelOnTheUnusablePortSaysSoAndStaysOpen) {
   CreateBoth();
   const std::size_t ran = Run({
       [&] {
-        Type(Configure->ComPortScSpinEdit, "7");
+        SpinTo(7);
         PressOK();
       },
       [&] {
@@ -673,7 +687,7 @@ TEST_F(Settings, CancelOnTheUnusablePortSaysSoAndStaysOpen) {
         EXPECT_EQ(messages.texts, Texts({2406}));
         EXPECT_TRUE(Configure->Modal());
         messages.texts.clear();
-        Type(Configure->ComPortScSpinEdit, "1");
+        SpinTo(1);
         PressCancel();
       },
   });
@@ -685,7 +699,7 @@ TEST_F(Settings, AnotherWorkingPortIsTakenStoredAndUsedByTheNextSession) {
   SettingsRegistry->WriteString("ComPort2Device", unit.SlavePath());
   CreateBoth();
   Run({[&] {
-    Type(Configure->ComPortScSpinEdit, "2");
+    SpinTo(2);
     PressOK();
   }});
   EXPECT_TRUE(messages.texts.empty());
