@@ -897,6 +897,8 @@ TEST_F(Settings, EachPageAsTheOperatorSeesIt) {
   form->ReportHeader = "Årsmöte i Föreningen Åäö";
   Run({[&] {
     TConfigure& c = *Configure;
+    EXPECT_EQ(c.FeeModeEcComboBox->Text(), "Individuell");
+    EXPECT_EQ(c.ReportHeaderEdit->Text(), "Årsmöte i Föreningen Åäö");
     for (int i = 0; i < c.ConfigPageControl->PageCount(); ++i) {
       c.ConfigPageControl->SetActivePageIndex(i);
       winharness::Pump();
