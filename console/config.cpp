@@ -474,6 +474,19 @@ void TConfigure::TimeExit(TimeEntry entry) {
   Checked(entry, false);
 }
 
+int TConfigure::TakeTime(TimeEntry entry) {
+  bool& mark = MarkOf(entry);
+  if (!mark) return -1;
+  // Checked again: the text may have changed since it was left.
+  const int seconds = CheckedSeconds(entry);
+  if (seconds < 0) {
+    KeepOpen = true;
+    return -1;
+  }
+  mark = false;
+  return seconds;
+}
+
 void TConfigure::WarnAtTimeEditKeyPress(TObject*, char32_t& Key) { TimeKeyPress(TimeEntry::Forewarning, Key); }
 void TConfigure::VoteTimeEditKeyPress(TObject*, char32_t& Key) { TimeKeyPress(TimeEntry::VoteTime, Key); }
 void TConfigure::VoteResultDisplayDelayTimeEditKeyPress(TObject*, char32_t& Key) {
@@ -626,16 +639,10 @@ void TConfigure::OKClick(TObject*) {
     e->SetInterruptSpeakerAutomatically(InterruptSpeakerCheck->Checked());
     WriteBool(InterruptSpeakerAutomatically, InterruptSpeakerCheck->Checked());
   }
-  // 12. The forewarning; a text changed after its check is checked again.
-  if (ForewarningChanged) {
-    const int seconds = CheckedSeconds(TimeEntry::Forewarning);
-    if (seconds < 0) {
-      KeepOpen = true;
-    } else {
-      ForewarningChanged = false;
-      e->SetSpeakerTimeForewarning(static_cast<unsigned>(seconds));
-      WriteInteger(SpeakerTimeForewarning, seconds);
-    }
+  // 12. The forewarning.
+  if (const int seconds = TakeTime(TimeEntry::Forewarning); seconds >= 0) {
+    e->SetSpeakerTimeForewarning(static_cast<unsigned>(seconds));
+    WriteInteger(SpeakerTimeForewarning, seconds);
   }
   // 13.-14.
   if (LimitReplyTimeChanged) {
@@ -647,26 +654,14 @@ void TConfigure::OKClick(TObject*) {
     WriteInteger(ShutDownMode, ShutDownModeRadioGroup->ItemIndex());
   }
   // 15. The vote time.
-  if (VoteTimeChanged) {
-    const int seconds = CheckedSeconds(TimeEntry::VoteTime);
-    if (seconds < 0) {
-      KeepOpen = true;
-    } else {
-      VoteTimeChanged = false;
-      e->SetVoteTime(static_cast<unsigned>(seconds));
-      WriteInteger(DelegateVoteTime, seconds);
-    }
+  if (const int seconds = TakeTime(TimeEntry::VoteTime); seconds >= 0) {
+    e->SetVoteTime(static_cast<unsigned>(seconds));
+    WriteInteger(DelegateVoteTime, seconds);
   }
   // 16. The display delay.
-  if (DisplayDelayChanged) {
-    const int seconds = CheckedSeconds(TimeEntry::DisplayDelay);
-    if (seconds < 0) {
-      KeepOpen = true;
-    } else {
-      DisplayDelayChanged = false;
-      m->VoteResultDisplayDelayTime = seconds;
-      WriteInteger(VoteResultDisplayDelayTime, seconds);
-    }
+  if (const int seconds = TakeTime(TimeEntry::DisplayDelay); seconds >= 0) {
+    m->VoteResultDisplayDelayTime = seconds;
+    WriteInteger(VoteResultDisplayDelayTime, seconds);
   }
   // 17.
   if (NonVotingAbsentChanged) {

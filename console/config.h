@@ -172,6 +172,9 @@ private:
   void TimeKeyPress(TimeEntry entry, char32_t& Key);
   void TimeExit(TimeEntry entry);
   bool& MarkOf(TimeEntry entry);
+  // A marked entry's seconds for OK, its mark cleared; -1 when unmarked, or
+  // refused (the dialog then stays open).
+  int TakeTime(TimeEntry entry);
   // What the entry's check last saw, and whether it refused it: OK checks
   // an entry the operator never left (Enter on the default button).
   String checkedText_[3];
