@@ -7,10 +7,12 @@
 #include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
 #include "console/main.h"
+#include "console/mainmanage.h"
 #include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
 #include "database/EditAgenda.h"
+#include "database/ManageDatabase.h"
 #include "database/QRFrame.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
@@ -145,6 +147,8 @@ int RunProgram(int argc, char** argv) {
     ReportServices().RunPrintDialog = [] { return MainForm && MainForm->PrintDialog->Execute(); };
     ConferenceDashForm = new TConferenceDashForm(Application);
     PlugConferenceWindow(*DM1);
+    PlugDatabaseManager(*MainForm);
+    ManageDatabaseForm = new TManageDatabaseForm(Application);
 
     // The end of the desktop session closes the program as the operator would,
     // without a question.
@@ -171,6 +175,7 @@ int RunProgram(int argc, char** argv) {
   SplashForm = nullptr;
   delete ConferenceDashForm;
   ConferenceDashForm = nullptr;
+  delete ManageDatabaseForm;
   delete MainForm;
   delete CameraSettingForm;
   delete EditAgendaForm;
