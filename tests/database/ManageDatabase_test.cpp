@@ -424,7 +424,7 @@ TEST_F(ManageDatabase, ClosingOnAnotherEntrySwitchesTheDatabase) {
   EXPECT_EQ(mainPath, (root / "DB_1").string());
   EXPECT_EQ(folders.DatabasePath, (root / "DB_1").string());
 
-  // A double click chooses and closes at once; Escape closes on the selection.
+  // A double click chooses and closes at once.
   Show();
   form->AvailableDatabasesListBox->SetItemIndex(0);
   form->AvailableDatabasesListBoxDblClick(form->AvailableDatabasesListBox);
@@ -521,8 +521,10 @@ TEST_F(ManageDatabase, FailedBackupKeepsTheBackupInForce) {
   form->BackupButton->Click();
   Age(root / "DB_1/Backup/BT");
   WriteFile(root / "DB_1/Delegate.DB", "changed since");
+  Select(1);
   const auto backup = Tree(root / "DB_1/Backup");
   const String line = form->DatabaseDirectoryEdit->Text();
+  ASSERT_EQ(line.substr(0, 25), "Senast säkerhetskopierad ");
   for (const char* name : {"Seating.DB", "/BT"}) {
     SCOPED_TRACE(name);
     shown.clear();
