@@ -5,6 +5,7 @@
 #include "console/mainmanage.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -103,7 +104,10 @@ TEST_F(DatabaseCommand, NamesAreTypedIntoTheProgramsTextInputDialog) {
     ASSERT_TRUE(testsupport::PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }));
     QWidget* dialog = QApplication::activeModalWidget();
     (void)QTest::qWaitForWindowActive(dialog, 2000);
-    QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8("Möte"));
+    for (QChar ch : QString::fromUtf8("Möte")) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   });
   // Should the dialog stay, the test fails instead of waiting.

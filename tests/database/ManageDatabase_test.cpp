@@ -6,6 +6,7 @@
 #include "database/ManageDatabase.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <deque>
@@ -51,6 +52,18 @@ std::map<String, String> Files(const fs::path& folder) {
   return out;
 }
 
+const String BackupLine = "Senast säkerhetskopierad ";
+
+// Types text key by key, letters outside ASCII included.
+void Type(QWidget* w, const String& text) {
+  for (QChar ch : QString::fromStdString(text)) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
+}
+
 // The program's text-input dialog, answered by typing as the operator would.
 class TypedPrompt : public TNamePrompt {
 public:
@@ -70,7 +83,7 @@ public:
         QTest::keyClick(WidgetOf(dialog_->TextInput), Qt::Key_Escape);
         return;
       }
-      QTest::keyClicks(WidgetOf(dialog_->TextInput), QString::fromStdString(names_.front()));
+      Type(WidgetOf(dialog_->TextInput), names_.front());
       names_.pop_front();
       QTest::keyClick(WidgetOf(dialog_->TextInput), Qt::Key_Return);
     });
@@ -235,7 +248,7 @@ TEST_F(ManageDatabase, ShowingMarksTheOpenDatabaseAndTellsOfItsBackup) {
   EXPECT_FALSE(form->RestoreButton->Enabled());
   WriteFile(root / "DB_Standard/Backup/BT", "");
   Select(0);
-  EXPECT_EQ(form->DatabaseDirectoryEdit->Text().substr(0, 25), "Senast säkerhetskopierad ");
+  EXPECT_EQ(form->DatabaseDirectoryEdit->Text().substr(0, BackupLine.size()), BackupLine);
   EXPECT_TRUE(form->RestoreButton->Enabled());
 }
 
@@ -384,9 +397,9 @@ TEST_F(ManageDatabase, BackupAndRestoreBringTheOldTableBack) {
   form->BackupButton->Click();
   EXPECT_TRUE(shown.empty()) << shown[0].text;
   const String line = form->DatabaseDirectoryEdit->Text();
-  EXPECT_EQ(line.substr(0, 25), "Senast säkerhetskopierad ");
+  EXPECT_EQ(line.substr(0, BackupLine.size()), BackupLine);
   const TDateTime after = Now();
-  EXPECT_TRUE(line.substr(25) == DateTimeToStr(before) || line.substr(25) == DateTimeToStr(after)) << line;
+  EXPECT_TRUE(line.substr(BackupLine.size()) == DateTimeToStr(before) || line.substr(BackupLine.size()) == DateTimeToStr(after)) << line;
   EXPECT_TRUE(form->RestoreButton->Enabled());
   EXPECT_TRUE(fs::exists(root / "DB_1/Backup/BT"));
   EXPECT_FALSE(fs::exists(root / "DB_1/BT"));
@@ -524,7 +537,7 @@ TEST_F(ManageDatabase, FailedBackupKeepsTheBackupInForce) {
   Select(1);
   const auto backup = Tree(root / "DB_1/Backup");
   const String line = form->DatabaseDirectoryEdit->Text();
-  ASSERT_EQ(line.substr(0, 25), "Senast säkerhetskopierad ");
+  ASSERT_EQ(line.substr(0, BackupLine.size()), BackupLine);
   for (const char* name : {"Seating.DB", "/BT"}) {
     SCOPED_TRACE(name);
     shown.clear();
