@@ -371,7 +371,12 @@ String TManageDatabaseForm::NextFreeFolderName() const {
     const String name = "DB_" + IntToStr(n);
     std::error_code ec;
     // A link left behind counts as taken: nothing may be made in its place.
-    if (!fs::exists(fs::symlink_status(fs::path(Folders().DatabaseRoot) / name, ec))) return "\\" + name;
+    if (fs::exists(fs::symlink_status(fs::path(Folders().DatabaseRoot) / name, ec))) continue;
+    // So does a listed database whose folder is missing: two entries on one
+    // folder would delete each other's tables.
+    bool listed = false;
+    for (int i = 0; i < Folders().Count() && !listed; ++i) listed = Folders().RelativeFolder(i) == "\\" + name;
+    if (!listed) return "\\" + name;
   }
 }
 

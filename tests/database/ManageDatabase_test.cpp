@@ -305,6 +305,8 @@ TEST_F(ManageDatabase, FolderNumbersStayTakenWhileTheirFoldersExist) {
   EXPECT_EQ(form->NextFreeFolderName(), "\\DB_4") << "a link left behind is taken too";
   fs::remove_all(root / "DB_1");
   EXPECT_EQ(form->NextFreeFolderName(), "\\DB_1");
+  List({"Standard", "\\DB_Standard", "Saknas", "\\DB_1"});
+  EXPECT_EQ(form->NextFreeFolderName(), "\\DB_4") << "a listed folder that is missing is taken";
 }
 
 TEST_F(ManageDatabase, RenameAndDeleteKeepTheMarkOnTheOpenDatabase) {
