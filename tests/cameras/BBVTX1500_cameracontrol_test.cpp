@@ -47,7 +47,9 @@ TEST_F(BBVController, EveryCameraOfTheTableRestsOnOpenAndAgainOnClose) {
   controller.ClearLines();
   bbv.Close();
   EXPECT_FALSE(bbv.IsOpen());
-  // Close lets the release lines out before it stops the port.
+  // Close lets the release lines out before it stops the port; the
+  // controller reads them when it gets to it.
+  controller.WaitForLines(rest.size(), 5s);
   EXPECT_EQ(controller.Texts(), rest);
   EXPECT_EQ(controller.PresetOf(96), 1);
 }
@@ -65,6 +67,7 @@ TEST_F(BBVController, EveryOneOfNinetySixCamerasGetsItsRestLines) {
   EXPECT_EQ(controller.Texts(), rest) << "more than the ring holds, and none lost";
   controller.ClearLines();
   bbv.Close();
+  controller.WaitForLines(rest.size(), 10s);
   EXPECT_EQ(controller.Texts(), rest) << "on close as well";
 }
 
