@@ -7,6 +7,7 @@
 #include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
 #include "console/main.h"
+#include "console/maintoolwindows.h"
 #include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
@@ -138,6 +139,8 @@ int RunProgram(int argc, char** argv) {
     if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
 
     Application->CreateForm(EditAgendaForm);
+    PlugToolWindows();
+    CreateBatteryWindow();
 
     // The reports' failures reach the operator, and they print through the
     // main window's print dialog.
@@ -145,6 +148,7 @@ int RunProgram(int argc, char** argv) {
     ReportServices().RunPrintDialog = [] { return MainForm && MainForm->PrintDialog->Execute(); };
     ConferenceDashForm = new TConferenceDashForm(Application);
     PlugConferenceWindow(*DM1);
+    CreateSettingsToolWindows();
 
     // The end of the desktop session closes the program as the operator would,
     // without a question.
@@ -172,6 +176,7 @@ int RunProgram(int argc, char** argv) {
   delete ConferenceDashForm;
   ConferenceDashForm = nullptr;
   delete MainForm;
+  FreeToolWindows();
   delete CameraSettingForm;
   delete EditAgendaForm;
   delete DM2;
