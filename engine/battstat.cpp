@@ -40,6 +40,8 @@ TBattStatForm::TBattStatForm(TComponent* AOwner) : TForm(AOwner) {
   ReadComponentRes(this);
 }
 
+TBattStatForm::~TBattStatForm() { BeforeDestruction(); }
+
 void TBattStatForm::FormCreate(TObject*) {
   SetWidth(ReadRegistryInteger(regstri::BattStatFormWidth, Width()));
   SetHeight(ReadRegistryInteger(regstri::BattStatFormHeight, Height()));
@@ -81,6 +83,8 @@ void TBattStatForm::ShowEmpty() {
 
 void TBattStatForm::FormShow(TObject*) {
   toolwindow::SetShownFlag(ToolWindow::Battery, true);
+  // The columns fit the width the window shows with.
+  FormResize(this);
   DelegateBatteryStatusTable->InvalidateTable();
 }
 
@@ -132,6 +136,6 @@ void TBattStatForm::BatteryRowChanged(int row, int rowCount) {
     return;
   }
   grid->SetRowLimit(rowCount);
-  if (grid->RowHidden(1)) grid->Rows()->SetRowHidden(1, false);
+  if (grid->Rows()->GetRowHidden(1)) grid->Rows()->SetRowHidden(1, false);
   if (row > 0 && row < rowCount) grid->InvalidateRow(row);
 }

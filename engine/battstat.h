@@ -12,6 +12,8 @@ class TEcTable;
 class TBattStatForm : public TForm {
 public:
   explicit TBattStatForm(TComponent* AOwner);
+  // Runs the destroy handler while the window is whole.
+  ~TBattStatForm() override;
 
   // ---- Components of the description.
   TEcTable* DelegateBatteryStatusTable = nullptr;

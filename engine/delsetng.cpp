@@ -62,8 +62,8 @@ constexpr SliderTexts Texts[] = {
     {"DelHeadpHigh", 5060, 5061, 5062, 5063},
 };
 
-BYTE Level(int position, double scale) { return static_cast<BYTE>(std::trunc(position * scale)); }
-int Position(int level, double scale) { return static_cast<int>(std::trunc(level / scale)); }
+BYTE SliderLevel(int position, double scale) { return static_cast<BYTE>(std::trunc(position * scale)); }
+int SliderPosition(int level, double scale) { return static_cast<int>(std::trunc(level / scale)); }
 
 }  // namespace
 
@@ -81,6 +81,8 @@ TDelegateSettingForm::TDelegateSettingForm(TComponent* AOwner) : TForm(AOwner) {
   RegisterScClasses();
   ReadComponentRes(this);
 }
+
+TDelegateSettingForm::~TDelegateSettingForm() { BeforeDestruction(); }
 
 double TDelegateSettingForm::ScaleOf(BYTE maximum, BYTE minimum) {
   // A reply whose maximum lies below its minimum would give no scale at all.
@@ -166,8 +168,8 @@ void TDelegateSettingForm::LoadControls() {
     shownBase_[i] = p.levels->BaseInUse;
     shownTop_[i] = p.levels->TopInUse;
     // The high slider first, so that the low one is never pushed.
-    p.high->SetPosition(Position(shownTop_[i], p.scale));
-    p.low->SetPosition(Position(shownBase_[i], p.scale));
+    p.high->SetPosition(SliderPosition(shownTop_[i], p.scale));
+    p.low->SetPosition(SliderPosition(shownBase_[i], p.scale));
     p.lowValue->SetCaption(IntToStr(p.low->Position()));
     p.highValue->SetCaption(IntToStr(p.high->Position()));
     p.levels->Store = 0;
@@ -245,13 +247,13 @@ void TDelegateSettingForm::SliderChange(TObject* Sender) {
     loading_ = false;
   }
   if (p.low->Position() == p.high->Position()) {
-    const BYTE top = std::max<BYTE>(1, Level(p.high->Position(), p.scale));
+    const BYTE top = std::max<BYTE>(1, SliderLevel(p.high->Position(), p.scale));
     p.levels->TopInUse = top;
     p.levels->BaseInUse = static_cast<BYTE>(top - 1);
   } else if (low) {
-    p.levels->BaseInUse = Level(p.low->Position(), p.scale);
+    p.levels->BaseInUse = SliderLevel(p.low->Position(), p.scale);
   } else {
-    p.levels->TopInUse = Level(p.high->Position(), p.scale);
+    p.levels->TopInUse = SliderLevel(p.high->Position(), p.scale);
   }
   Mark(p.group);
 }
@@ -319,8 +321,8 @@ void TDelegateSettingForm::GetCUStateButtonClick(TObject*) {
   Mark(gLooseTalk);
   for (TScTrackBar* slider : {DelSpeakLowLevelSlider, DelHeadpLowLevelSlider}) {
     const Pair p = PairOf(slider);
-    p.low->SetPosition(Position(p.levels->BaseOwn, p.scale));
-    p.high->SetPosition(Position(p.levels->TopOwn, p.scale));
+    p.low->SetPosition(SliderPosition(p.levels->BaseOwn, p.scale));
+    p.high->SetPosition(SliderPosition(p.levels->TopOwn, p.scale));
     p.levels->BaseInUse = p.levels->BaseOwn;
     p.levels->TopInUse = p.levels->TopOwn;
     Mark(p.group);

@@ -11,6 +11,8 @@
 class TDelegateSettingForm : public TForm {
 public:
   explicit TDelegateSettingForm(TComponent* AOwner);
+  // Runs the destroy handler while the window is whole.
+  ~TDelegateSettingForm() override;
 
   // ---- Components of the description.
   TLabel* DelSpeakGroupLabel = nullptr;

@@ -136,6 +136,8 @@ TSoundControlForm::TSoundControlForm(TComponent* AOwner) : TForm(AOwner) {
   columns_[4] = {LineToTeleLevelTrackBar, LineToTeleLevelEdit, LineToTeleEnabledCheckBox, gLineToTele};
 }
 
+TSoundControlForm::~TSoundControlForm() { BeforeDestruction(); }
+
 TSoundControlForm::LevelColumn* TSoundControlForm::ColumnOf(TObject* control) {
   for (LevelColumn& c : columns_)
     if (c.bar == control || (c.enabled && c.enabled == control)) return &c;

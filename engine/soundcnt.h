@@ -15,6 +15,8 @@
 class TSoundControlForm : public TForm {
 public:
   explicit TSoundControlForm(TComponent* AOwner);
+  // Runs the destroy handler while the window is whole.
+  ~TSoundControlForm() override;
 
   // ---- Components of the description.
   TScLabel* EqualizerSectionScLabel = nullptr;

@@ -63,6 +63,8 @@ String TStatusBox::VersionText(WORD hundredths) {
   return text.insert(1, ".");
 }
 
+TStatusBox::~TStatusBox() { BeforeDestruction(); }
+
 void TStatusBox::FormCreate(TObject*) {
   SetLeft(ReadRegistryInteger(regstri::StatusFormLeft, Left()));
   SetTop(ReadRegistryInteger(regstri::StatusFormTop, Top()));

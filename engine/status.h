@@ -10,6 +10,8 @@
 class TStatusBox : public TForm {
 public:
   explicit TStatusBox(TComponent* AOwner);
+  // Runs the destroy handler while the window is whole.
+  ~TStatusBox() override;
 
   // ---- Components of the description.
   TLabel* Label1 = nullptr;

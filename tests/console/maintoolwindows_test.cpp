@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "console/ConferenceDash.h"
+#include "console/mainwindows.h"
 #include "controls/ec/ectable.h"
 #include "engine/battstat.h"
 #include "engine/confcont.h"
@@ -193,7 +194,7 @@ TEST_F(ToolWindows, VolumeGoesOutOnceAndOnlyItIsStoredForTheNextStart) {
   const int max = bar->Max();
   bar->SetPosition(max - 40);
   Pump(1500ms);
-  EXPECT_EQ(Sent(0x19), std::vector<Bytes>{{40}});
+  EXPECT_EQ(Sent(0x19), (std::vector<Bytes>{{40}}));
   EXPECT_TRUE(Sent(0x17).empty());
   testsupport::SaveGrab(winharness::Grab(SoundControlForm), "console_soundcnt_volume");
 
@@ -249,9 +250,9 @@ TEST_F(ToolWindows, DelegateUnitWindowSendsWhileShownAndKeepsOnHiding) {
   Pump(800ms);
   form->DelegateUnitSettingsMenu->Click();
   Pump(800ms);
-  EXPECT_EQ(Sent(0x0B), std::vector<Bytes>{{160, 177, 0}});
-  EXPECT_EQ(Sent(0x0C), std::vector<Bytes>{{160, 177, 0}});
-  EXPECT_EQ(Sent(0x0E), std::vector<Bytes>{{5, 0}});
+  EXPECT_EQ(Sent(0x0B), (std::vector<Bytes>{{160, 177, 0}}));
+  EXPECT_EQ(Sent(0x0C), (std::vector<Bytes>{{160, 177, 0}}));
+  EXPECT_EQ(Sent(0x0E), (std::vector<Bytes>{{5, 0}}));
   EXPECT_EQ(SettingsRegistry->ReadInteger(regstri::DelegateSpeakerBaseLevel), 99);
   EXPECT_EQ(SettingsRegistry->ReadInteger(regstri::DelegateLooseTalkTime), 99);
 
@@ -261,7 +262,7 @@ TEST_F(ToolWindows, DelegateUnitWindowSendsWhileShownAndKeepsOnHiding) {
   unit.ClearLog();
   DelegateSettingForm->DelSpeakLowLevelSlider->SetPosition(15);
   Pump(500ms);
-  EXPECT_EQ(Sent(0x0B), std::vector<Bytes>{{120, 177, 0}});
+  EXPECT_EQ(Sent(0x0B), (std::vector<Bytes>{{120, 177, 0}}));
 
   // Loose talk typed as the operator does: 2:29 is two minutes, 2:30 three.
   TEdit* edit = DelegateSettingForm->DelLooseTalkTimeEdit;
@@ -282,8 +283,8 @@ TEST_F(ToolWindows, DelegateUnitWindowSendsWhileShownAndKeepsOnHiding) {
   // Hiding keeps what changed, and only that.
   form->DelegateUnitSettingsMenu->Click();
   Pump(800ms);
-  EXPECT_EQ(Sent(0x0B), std::vector<Bytes>{{120, 177, 1}});
-  EXPECT_EQ(Sent(0x0E), std::vector<Bytes>{{3, 1}});
+  EXPECT_EQ(Sent(0x0B), (std::vector<Bytes>{{120, 177, 1}}));
+  EXPECT_EQ(Sent(0x0E), (std::vector<Bytes>{{3, 1}}));
   EXPECT_TRUE(Sent(0x0C).empty());
   EXPECT_EQ(SettingsRegistry->ReadInteger(regstri::DelegateSpeakerBaseLevel), 120);
   EXPECT_EQ(SettingsRegistry->ReadInteger(regstri::DelegateSpeakerTopLevel), 177);
@@ -298,9 +299,13 @@ TEST_F(ToolWindows, StatusShowsLevelsAndKeepsALinkErrorUntilDoubleClicked) {
   SettingsRegistry->WriteInteger("BlockChannel_2", 1);
   unit.SetSerialNumber(12345);
   unit.SetGroup(0x48, {10, 20, 30, 255});
+  unit.AddUnits(1, 0x3001);
   Start();
+  // A speaker on channel 1 (channel 2 is blocked by its setting).
+  form->ConferenceState = 1;
   unit.SetChannelLevel(1, 128);
   unit.SetDataChannelLevel(51);
+  unit.PushRequest(0x3001, 0, 200);
   form->SoftwareStatusMenu->Click();
   // The refresh is driven by hand from here on.
   StatusBox->UpdateTimer->SetEnabled(false);
@@ -312,13 +317,14 @@ TEST_F(ToolWindows, StatusShowsLevelsAndKeepsALinkErrorUntilDoubleClicked) {
   ASSERT_TRUE(testsupport::PumpUntil([] {
     BYTE s[10];
     ConfController->GetChannelStatus(s);
-    return s[1] == 128 && s[8] == 51;
+    return s[0] == 1 && s[1] == 128 && s[8] == 51;
   }));
   StatusBox->UpdateTimerTimer(nullptr);
   EXPECT_EQ(StatusBox->ChannelOneLevelLabel->Caption(), "2.51 Volt");
   EXPECT_EQ(StatusBox->DataChannelLevelLabel->Caption(), "1.00 Volt");
-  EXPECT_EQ(StatusBox->ChannelOneStatusLabel->Caption(), "Ledig");
+  EXPECT_EQ(StatusBox->ChannelOneStatusLabel->Caption(), "Upptagen");
   EXPECT_EQ(StatusBox->ChannelTwoStatusLabel->Caption(), "- - - -");
+  EXPECT_EQ(StatusBox->ChannelThreeStatusLabel->Caption(), "Ledig");
   EXPECT_EQ(StatusBox->ShowSerComErr->Caption(), "Inga fel");
 
   unit.ClearLog();
@@ -339,6 +345,7 @@ TEST_F(ToolWindows, StatusShowsLevelsAndKeepsALinkErrorUntilDoubleClicked) {
   EXPECT_EQ(StatusBox->ShowSerComErr->Caption(), "Inga fel");
   EXPECT_EQ(StatusBox->ShowSerComErr->Font()->Color(), clWindowText);
   FormatSettings = savedFormat;
+  form->ConferenceState = 0;
 }
 
 TEST_F(ToolWindows, BatteryReportsFillTheGridUntilTheConferenceStops) {
@@ -349,7 +356,7 @@ TEST_F(ToolWindows, BatteryReportsFillTheGridUntilTheConferenceStops) {
   unit.PushRequest(0x2002, 0, 220);
   TEcTable* grid = BattStatForm->DelegateBatteryStatusTable;
   ASSERT_TRUE(testsupport::PumpUntil([grid] { return grid->GetRowLimit() == 3; }));
-  EXPECT_FALSE(grid->RowHidden(1));
+  EXPECT_FALSE(grid->Rows()->GetRowHidden(1));
   const auto text = [](int row, int column) {
     void* data = nullptr;
     BattStatForm->DelegateBatteryStatusTableGetCellData(nullptr, row, column, data);
@@ -366,10 +373,11 @@ TEST_F(ToolWindows, BatteryReportsFillTheGridUntilTheConferenceStops) {
   testsupport::SaveGrab(winharness::Grab(BattStatForm), "console_battstat");
 
   // Widening by 90 pixels gives the name 30 and each other column 20.
+  Pump(200ms);
   const int name = grid->Columns()->GetWidth(1), level = grid->Columns()->GetWidth(3);
   BattStatForm->SetBounds(BattStatForm->Left(), BattStatForm->Top(), BattStatForm->Width() + 90,
                           BattStatForm->Height());
-  Pump();
+  Pump(200ms);
   EXPECT_EQ(grid->Columns()->GetWidth(1), name + 30);
   EXPECT_EQ(grid->Columns()->GetWidth(3), level + 20);
 
@@ -378,7 +386,7 @@ TEST_F(ToolWindows, BatteryReportsFillTheGridUntilTheConferenceStops) {
   ASSERT_TRUE(ConferencePeers().ResetBatteryTable);
   ConferencePeers().ResetBatteryTable();
   EXPECT_EQ(grid->GetRowLimit(), 2);
-  EXPECT_TRUE(grid->RowHidden(1));
+  EXPECT_TRUE(grid->Rows()->GetRowHidden(1));
   EXPECT_EQ(ConfController->BatteryRowCount(), 1);
   EXPECT_EQ(text(1, 1), "(none)");
 }

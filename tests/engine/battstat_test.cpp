@@ -32,7 +32,7 @@ TEST_F(BatteryWindow, StartsEmptyWithItsHeadings) {
   EXPECT_EQ(win->Caption(), LoadStr(1750));
   TEcTable* grid = win->DelegateBatteryStatusTable;
   EXPECT_EQ(grid->GetRowLimit(), 2);
-  EXPECT_TRUE(grid->RowHidden(1));
+  EXPECT_TRUE(grid->Rows()->GetRowHidden(1));
   EXPECT_EQ(grid->GetColCount(), 5);
   EXPECT_FALSE(win->ExitButton->Visible());
   void* data = nullptr;

@@ -133,9 +133,9 @@ TEST_F(DelegateWindow, LooseTalkIsRoundedToWholeMinutesWithinTheUnitsRange) {
       {"2:29", "00:02:00", 2, 0},
       {"2:30", "00:03:00", 3, 0},
       {"45", "00:01:00", 1, 0},
-      {"31:00", "31:00", 3, 5200},  // above the unit's maximum: unchanged
-      {"0:10", "0:10", 3, 5200},    // rounds to 0, below the minimum
-      {"2:61", "2:61", 3, 67},
+      {"31:00", "31:00", 1, 5200},  // above the unit's maximum: unchanged
+      {"0:10", "0:10", 1, 5200},    // rounds to 0, below the minimum
+      {"2:61", "2:61", 1, 67},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
