@@ -29,8 +29,8 @@ constexpr ColumnTexts LineToTeleTexts{8050, 8055, 8056};
 constexpr ColumnTexts LineToLineOldTexts{8040, 8045, 8046};
 constexpr ColumnTexts LineToLineNewTexts{8041, 8047, 8048};
 
-// The bars' designed tags number the Max and Min labels: MaxLabel1 ..
-// MaxLabel7, left to right.
+// The seven bars, left to right; their Max and Min labels are MaxLabel1 ..
+// MaxLabel7 and MinLabel1 .. MinLabel7 in the same order.
 constexpr int Columns = 7;
 
 const TRegisterClass<TSoundControlForm, TForm> reg("TSoundControlForm", {
@@ -446,8 +446,13 @@ void TSoundControlForm::ReadCULevelsButtonClick(TObject*) {
   for (Group g : {gEqualiser, gVolume, gLineIn, gLineToLine, gTeleIn, gLineToTele}) Mark(g);
   if (!NewFirmware()) {
     RoomTypeRadioGroup->SetItemIndex(info.RoomType.Own);
+    info.RoomType.InUse = info.RoomType.Own;
+    Mark(gRoomType);
   } else {
     MicComp2UpDown->SetPosition(static_cast<short>(-2 * info.MicComp.TwoOwn));
     MicComp3UpDown->SetPosition(static_cast<short>(-2 * info.MicComp.ThreeOwn));
+    info.MicComp.TwoInUse = info.MicComp.TwoOwn;
+    info.MicComp.ThreeInUse = info.MicComp.ThreeOwn;
+    Mark(gMicComp);
   }
 }
