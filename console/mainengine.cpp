@@ -5,6 +5,7 @@
 #include "cameras/camerasetng.h"
 #include "console/PrintProgress.h"
 #include "console/main.h"
+#include "engine/battstat.h"
 #include "engine/confcont.h"
 #include "platform/runtime/strings.h"
 
@@ -99,8 +100,11 @@ void TMainForm::RefreshBadReadings() {}    // the bad-readings dialog
 void TMainForm::ShowBadReadingCount(int) {}  // the vote window
 void TMainForm::FinalRoundStarted() {}     // the vote window
 void TMainForm::VoteEnableProgress(int) {}  // the progress window
-void TMainForm::BatteryRowChanged(int, int) {}  // the battery window
 void TMainForm::UnitReportReceived(int, int) {}  // the roll call and the unit test
+
+void TMainForm::BatteryRowChanged(int row, int rowCount) {
+  if (BattStatForm) BattStatForm->BatteryRowChanged(row, rowCount);
+}
 
 void TMainForm::BadVoteReadingAdded(int voter, int) {
   BadReadingVoters.push_back(static_cast<DWORD>(voter));

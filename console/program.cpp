@@ -9,6 +9,7 @@
 #include "console/config.h"
 #include "console/main.h"
 #include "console/mainmanage.h"
+#include "console/maintoolwindows.h"
 #include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
@@ -141,6 +142,8 @@ int RunProgram(int argc, char** argv) {
     if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
 
     Application->CreateForm(EditAgendaForm);
+    PlugToolWindows();
+    CreateBatteryWindow();
 
     // The reports' failures reach the operator, and they print through the
     // main window's print dialog.
@@ -152,6 +155,7 @@ int RunProgram(int argc, char** argv) {
     PlugSettingsDialog();
     PlugDatabaseManager(*MainForm);
     ManageDatabaseForm = new TManageDatabaseForm(Application);
+    CreateSettingsToolWindows();
 
     // The end of the desktop session closes the program as the operator would,
     // without a question.
@@ -183,6 +187,7 @@ int RunProgram(int argc, char** argv) {
   delete ConferenceDashForm;
   ConferenceDashForm = nullptr;
   delete MainForm;
+  FreeToolWindows();
   delete CameraSettingForm;
   delete EditAgendaForm;
   delete DM2;
