@@ -2,6 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -1196,6 +1202,17 @@ String FindTableFile(const String& folder, const String& tableName) {
   for (auto& e : fs::directory_iterator(folder, ec))
     if (e.is_regular_file(ec) && SameText(e.path().filename().string(), tableName)) return e.path().string();
   return exact.string();
+}
+
+void RenameTableFile(const String& from, const String& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    throw EDatabaseError("Cannot rename " + from + " to " + to + ": " + std::strerror(errno));
+  fs::path dir = fs::path(to).parent_path().empty() ? fs::path(".") : fs::path(to).parent_path();
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 void CreateTableFile(const String& path, const TTableSchema& schema) {

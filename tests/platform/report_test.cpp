@@ -325,6 +325,15 @@ TEST_F(Report, RtfAndCsvKeepSpecialCharacters) {
       {"two\r\nlines", "\"two\r\nlines\"", "two"},
       {"{brace}\\", "{brace}\\", "\\{brace\\}\\\\"},
       {"Åsa Ärlig Öst", "Åsa Ärlig Öst", "\\u197?sa \\u196?rlig \\u214?st"},
+      // A spreadsheet reads these as text, not as formulas.
+      {"=SUMMA(A1:A9)", "\"'=SUMMA(A1:A9)\"", "=SUMMA(A1:A9)"},
+      {"+46 8 123", "\"'+46 8 123\"", "+46 8 123"},
+      {"-1+2", "\"'-1+2\"", "-1+2"},
+      {"@cmd", "\"'@cmd\"", "@cmd"},
+      {"=a,\"b\"", "\"'=a,\"\"b\"\"\"", "=a,"},
+      {"-", "\"'-\"", "-"},
+      {"-12", "-12", "-12"},
+      {"+3,5", "+3,5", "+3,5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -340,6 +349,22 @@ TEST_F(Report, RtfAndCsvKeepSpecialCharacters) {
       EXPECT_TRUE(found);
     }
   }
+}
+
+// Texts that are no valid UTF-8, or hold a NUL, still make a well-formed
+// workbook with the whole text; its temporary is gone afterwards.
+TEST_F(Report, XlsxWritesEveryTextAsWellFormedUtf8) {
+  Fill(1);
+  rep->SummaryLabel->SetCaption(String("Åsa") + '\0' + "Ärlig \xFF\xC3( slut");
+  TQRXLSFilter xls(File("odd.xlsx"));
+  ASSERT_TRUE(rep->ExportToFilter(&xls)) << rep->LastError();
+  bool ok = false;
+  auto cells = reportreaders::ReadXlsx(File("odd.xlsx"), &ok);
+  ASSERT_TRUE(ok) << "unzip is needed to read the workbook";
+  bool found = false;
+  for (const auto& [at, text] : cells) found = found || text == "ÅsaÄrlig \uFFFD\uFFFD( slut";
+  EXPECT_TRUE(found);
+  for (auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename().string().find(".vrcopy"), String::npos);
 }
 
 TEST_F(Report, PdfHasEveryPageAndPrintingToAFileWorks) {
