@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "controls/ec/ecexcpt.h"
+#include "controls/ec/ecstr.h"
 #include "platform/visual/forms.h"
 #include "platform/runtime/typinfo.h"
 
@@ -137,7 +138,7 @@ void TEcCustomNumberEdit::PopupButtonPressed(TEcCalculatorButton Button) {
   SetModified(true);
   PopupClose(calc_);
   SetFocus();
-  SetSelStart(static_cast<int>(Text().size()));
+  SetSelStart(static_cast<int>(CharCount(Text())));
   SetSelLength(0);
 }
 

@@ -100,6 +100,27 @@ TEST_F(GridEdit, MovingAwaySavesAndACharacterStartsTheEditWithIt) {
   EXPECT_NE(std::string(data[3][1].data()).find("kal"), std::string::npos) << data[3][1].data();
 }
 
+// An edit started by typing a letter that is not ASCII keeps it as typed and
+// goes on after it: the caret stands after that character.
+TEST_F(GridEdit, AnEditStartedBySwedishLettersKeepsEveryLetter) {
+  Show();
+  int row = 1;
+  for (const char* word : kSwedishWords) {
+    SCOPED_TRACE(word);
+    grid->SetActiveCell(row, 1);
+    const QString typed = QString::fromUtf8(word);
+    QTest::keyClicks(WidgetOf(grid), typed.left(1));
+    Pump();
+    ASSERT_NE(Editor(), nullptr);
+    QTest::keyClicks(WidgetOf(Editor()), typed.mid(1));
+    Key(Editor(), Qt::Key_F2);
+    Pump();
+    EXPECT_FALSE(grid->InEditingState());
+    EXPECT_STREQ(data[row][1].data(), word);
+    ++row;
+  }
+}
+
 TEST_F(GridEdit, TheFirstClickOnAnUnfocusedGridOnlyFocusesTheSecondEdits) {
   auto* other = Place<TEdit>(form, form, 10, 300, 80, 22);
   ShowAndWait(form);
