@@ -1,6 +1,8 @@
 #include "platform/visual/forms.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -536,6 +538,20 @@ void TApplication::Initialize(int* argc, char** argv) {
   }
   new QApplication(*argc, argv);
   LoadFormatSettings();
+  LoadToolkitTranslations();
+}
+
+void TApplication::LoadToolkitTranslations() {
+  // The program speaks Swedish: so do the toolkit's own dialogs (file, print,
+  // colour, font), with the toolkit's translations where they are installed.
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* name : {"qt_sv", "qtbase_sv"}) {
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (t->load(QString::fromLatin1(name), folder))
+      QCoreApplication::installTranslator(t);
+    else
+      delete t;
+  }
 }
 
 void TApplication::SetTitle(const String& v) {

@@ -150,6 +150,8 @@ public:
 
   // Makes the Qt application when the program has none yet.
   void Initialize(int* argc = nullptr, char** argv = nullptr);
+  // Installs the toolkit's Swedish translations (done by Initialize).
+  static void LoadToolkitTranslations();
   // Makes a form owned by the application; the first becomes the main form.
   template <class T>
   void CreateForm(T*& Reference) {
