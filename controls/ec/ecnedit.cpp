@@ -155,13 +155,13 @@ bool TEcCustomNumberEdit::TryGetAsInteger(int& Value) const {
 
 double TEcCustomNumberEdit::GetAsFloat() const {
   double v = 0;
-  if (!TryGetAsFloat(v)) throw EConvertError("'" + Text() + "' is not a valid floating point value");
+  if (!TryGetAsFloat(v)) throw EConvertError("'" + Text() + "' är inte ett giltigt decimaltal");
   return v;
 }
 
 int TEcCustomNumberEdit::GetAsInteger() const {
   int n = 0;
-  if (!ToInteger(GetAsFloat(), n)) throw EConvertError("'" + Text() + "' is not a valid integer value");
+  if (!ToInteger(GetAsFloat(), n)) throw EConvertError("'" + Text() + "' är inte ett giltigt heltal");
   return n;
 }
 
