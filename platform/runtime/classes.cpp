@@ -15,12 +15,14 @@ struct PendingInsert {
   TComponent* component;
 };
 std::vector<PendingInsert>& PendingInserts() {
-  static std::vector<PendingInsert> pending;
-  return pending;
+  // Never freed: components outlive static destruction.
+  static auto* pending = new std::vector<PendingInsert>;
+  return *pending;
 }
 bool deliveryPosted = false;
 
 void ForgetPendingInserts(const TComponent* c) {
+  if (!IsMainThread()) return;
   std::erase_if(PendingInserts(), [c](const PendingInsert& p) { return p.component == c || p.owner == c; });
 }
 }  // namespace
