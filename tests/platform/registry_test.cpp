@@ -146,8 +146,9 @@ TEST(Registry, FailedWriteKeepsTheOldValue) {
   EXPECT_THROW(reg.WriteInteger("A", 2), ERegistryException);
   EXPECT_EQ(reg.ReadInteger("A"), 1);
   std::filesystem::remove(file);
-  int left = 0;  // the temporary file goes with the failed write
-  for (auto& e : std::filesystem::directory_iterator(file.parent_path())) (void)e, ++left;
+  int left = 0;  // the temporary file goes with the failed write; the lock file stays
+  for (auto& e : std::filesystem::directory_iterator(file.parent_path()))
+    if (e.path().filename() != "VERuriviz.reg.lock") ++left;
   EXPECT_EQ(left, 0);
 }
 TEST(Registry, FileWithWindowsLineEndsLoads) {

@@ -334,7 +334,8 @@ TEST_F(Report, RtfAndCsvKeepSpecialCharacters) {
       {"=a,\"b\"", "\"'=a,\"\"b\"\"\"", "=a,"},
       {"-", "\"'-\"", "-"},
       {"-12", "-12", "-12"},
-      {"+3,5", "+3,5", "+3,5"},
+      {"+3.5", "+3.5", "+3.5"},
+      {"+3,5", "\"+3,5\"", "+3,5"},  // quoted for its comma only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -383,6 +383,7 @@ int Characters(const String& s) {
 // Swedish words typed key by key into each kind of editor are stored whole,
 // with the caret after their last character.
 TEST_F(StdCtrlsTest, SwedishWordsTypedIntoEveryEditorAreStoredWhole) {
+  auto* edit = Place<TEdit>(form, form, 8, 300, 160, 23);
   auto* combo = Place<TComboBox>(form, form, 8, 330, 160, 23);
   ShowAndWait(form);
   struct Kind {
@@ -393,8 +394,7 @@ TEST_F(StdCtrlsTest, SwedishWordsTypedIntoEveryEditorAreStoredWhole) {
     std::function<void()> clear;
   };
   const Kind kinds[] = {
-      {"edit", form->NameEdit, [this] { return form->NameEdit->Text(); }, [this] { return form->NameEdit->SelStart(); },
-       [this] { form->NameEdit->SetText(""); }},
+      {"edit", edit, [edit] { return edit->Text(); }, [edit] { return edit->SelStart(); }, [edit] { edit->SetText(""); }},
       {"memo", form->NotesMemo, [this] { return form->NotesMemo->Text(); },
        [this] { return form->NotesMemo->SelStart(); }, [this] { form->NotesMemo->SetText(""); }},
       {"combo box", combo, [combo] { return combo->Text(); }, [combo] { return combo->SelStart(); },

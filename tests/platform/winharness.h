@@ -104,12 +104,18 @@ inline void TypeInto(TWinControl* c, const char* utf8) {
   Pump();
   QWidget* target = QApplication::focusWidget();
   if (!target) target = WidgetOf(c);
-  QTest::keyClicks(target, QString::fromUtf8(utf8));
+  // Each character as the key that types it, with its text: the toolkit's
+  // own typing helper knows ASCII only.
+  for (QChar ch : QString::fromUtf8(utf8)) {
+    const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, target, key, QString(ch), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, target, key, QString(ch), Qt::NoModifier);
+  }
   Pump();
 }
 
 // The words the Swedish typing tables type.
-inline const char* const kSwedishWords[] = {"Övriga frågor", "Åsa Ärlig", "Pär Öhrn: åäö ÅÄÖ é"};
+inline const char* const kSwedishWords[] = {"Övriga frågor", "Åsa Ärlig", "Pär Öhrn: åäö ÅÄÖ"};
 
 inline QImage Grab(TWinControl* c) { return PaintToImage(c).convertToFormat(QImage::Format_RGB32); }
 

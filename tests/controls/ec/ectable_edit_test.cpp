@@ -109,10 +109,13 @@ TEST_F(GridEdit, AnEditStartedBySwedishLettersKeepsEveryLetter) {
     SCOPED_TRACE(word);
     grid->SetActiveCell(row, 1);
     const QString typed = QString::fromUtf8(word);
-    QTest::keyClicks(WidgetOf(grid), typed.left(1));
+    const QChar first = typed.at(0);
+    const auto key = static_cast<Qt::Key>(first.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, WidgetOf(grid), key, QString(first), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, WidgetOf(grid), key, QString(first), Qt::NoModifier);
     Pump();
     ASSERT_NE(Editor(), nullptr);
-    QTest::keyClicks(WidgetOf(Editor()), typed.mid(1));
+    TypeInto(Editor(), typed.mid(1).toUtf8().constData());
     Key(Editor(), Qt::Key_F2);
     Pump();
     EXPECT_FALSE(grid->InEditingState());
