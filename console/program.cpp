@@ -113,6 +113,9 @@ int RunProgram(int argc, char** argv) {
 
     // 8. The windows and data modules in their order.
     Application->CreateForm(MainForm);
+    // Errors the layer raises (a text that is no number, no time) reach the
+    // operator in the program's own message box.
+    Application->OnException = [](TObject*, const Exception& e) { ShowMainMessage(e.Message(), 5, 0, 0); };
     if (ReportTimes())
       std::fprintf(stderr, "session %d %lu\n", MainForm->CentralUnitStatus,
                    static_cast<unsigned long>(GetTickCount() - started));

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libgl-dev
   libsqlite3-dev libgtest-dev libgmock-dev libxlsxwriter-dev unzip poppler-utils
-  fonts-dejavu-core fonts-liberation
+  fonts-dejavu-core fonts-liberation qt6-translations-l10n
 )
 
 missing=()

@@ -212,3 +212,6 @@ TWinControl* GetImmediateParentForm(TControl* Control);
 void ResolveController(TComponent* Form, TEcController*& Controller);
 // The process-wide controller of controls whose form has none.
 TEcController* DefaultController();
+// Whether a control bound to `current` takes a controller newly put on its
+// form: one bound to none or only to the process-wide one does.
+bool TakesInsertedController(const TEcController* current);

@@ -2,6 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -120,7 +126,7 @@ Variant ParseTime(const String& text) {
   String cur;
   auto flush = [&] {
     if (cur.empty() || n >= 3 || cur.find_first_not_of("0123456789") != String::npos)
-      throw EConvertError("'" + text + "' is not a valid time");
+      throw EConvertError("'" + text + "' är inte en giltig tid");
     parts[n++] = std::stoi(cur);
     cur.clear();
   };
@@ -129,7 +135,7 @@ Variant ParseTime(const String& text) {
     else cur += c;
   }
   flush();
-  if (parts[1] > 59 || parts[2] > 59) throw EConvertError("'" + text + "' is not a valid time");
+  if (parts[1] > 59 || parts[2] > 59) throw EConvertError("'" + text + "' är inte en giltig tid");
   return Variant((parts[0] * 3600LL + parts[1] * 60LL + parts[2]) * 1000LL);
 }
 
@@ -174,7 +180,7 @@ Currency ParseCurrency(const String& text) {
   String whole = t.substr(0, dot), frac = dot == String::npos ? "" : t.substr(dot + 1);
   if ((whole.empty() && frac.empty()) || whole.find_first_not_of("0123456789") != String::npos ||
       frac.find_first_not_of("0123456789") != String::npos || frac.size() > 4 || whole.size() > 14)
-    throw EConvertError("'" + text + "' is not a valid currency value");
+    throw EConvertError("'" + text + "' är inte ett giltigt belopp");
   while (frac.size() < 4) frac += '0';
   Currency v = (whole.empty() ? 0 : std::stoll(whole)) * CurrencyScale + std::stoll(frac);
   return neg ? -v : v;
@@ -190,7 +196,7 @@ double ParseFloat(const String& text) {
     if (used == t.size()) return v;
   } catch (const std::exception&) {
   }
-  throw EConvertError("'" + text + "' is not a valid floating point value");
+  throw EConvertError("'" + text + "' är inte ett giltigt decimaltal");
 }
 
 long long ParseInteger(const String& text) {
@@ -201,7 +207,7 @@ long long ParseInteger(const String& text) {
     if (used == t.size()) return v;
   } catch (const std::exception&) {
   }
-  throw EConvertError("'" + text + "' is not a valid integer value");
+  throw EConvertError("'" + text + "' är inte ett giltigt heltal");
 }
 
 // Order of two stored values as an index orders them.
@@ -460,7 +466,7 @@ Variant TField::Convert(const Variant& v) const {
     case ftSmallint: {
       long long i = v.AsInteger();
       if (i < -32768 || i > 32767)
-        DatabaseError(Format("%lld is not a valid value for field '%s'", i, fieldName_.c_str()));
+        DatabaseError(Format("%lld är inte ett giltigt värde för fältet '%s'", i, fieldName_.c_str()));
       return Variant(i);
     }
     case ftFloat: return Variant(v.AsFloat());
@@ -1196,6 +1202,17 @@ String FindTableFile(const String& folder, const String& tableName) {
   for (auto& e : fs::directory_iterator(folder, ec))
     if (e.is_regular_file(ec) && SameText(e.path().filename().string(), tableName)) return e.path().string();
   return exact.string();
+}
+
+void RenameTableFile(const String& from, const String& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    throw EDatabaseError("Cannot rename " + from + " to " + to + ": " + std::strerror(errno));
+  fs::path dir = fs::path(to).parent_path().empty() ? fs::path(".") : fs::path(to).parent_path();
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 void CreateTableFile(const String& path, const TTableSchema& schema) {

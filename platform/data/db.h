@@ -354,6 +354,10 @@ struct TTableSchema {
 
 // Writes a new, empty table file; an existing file is replaced.
 void CreateTableFile(const String& path, const TTableSchema& schema);
+// Gives a closed table file its new name and puts the rename on disk before
+// it returns: after a power cut the file is under one name or the other.
+// Raises EDatabaseError when it cannot be renamed.
+void RenameTableFile(const String& from, const String& to);
 // Gives the text columns of a table file written by older versions (whose
 // column type let the file turn number-like texts into numbers) text
 // affinity, in one transaction; every row and id stays, and a value already

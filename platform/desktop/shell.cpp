@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,27 @@ const char* kTempMark = ".vrcopy-";
 
 bool IsOwnTemporary(const String& name) {
   return !name.empty() && name[0] == '.' && name.find(kTempMark) != String::npos;
+}
+
+// The writer's process id that a temporary's name carries; 0 for none.
+pid_t WriterOfTemporary(const String& name) {
+  if (!IsOwnTemporary(name)) return 0;
+  size_t at = name.rfind(kTempMark) + std::strlen(kTempMark);
+  size_t dash = name.find('-', at);
+  if (dash == String::npos || dash == at) return 0;
+  pid_t pid = 0;
+  for (size_t i = at; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9' || pid > 99999999) return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return pid;
+}
+
+// ".<name>.vrcopy-<pid>-XXXXXX" beside the target: the pid tells a later
+// writer whether the one that made it still runs.
+String TemporaryTemplate(const fs::path& target) {
+  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  return (dir / ("." + target.filename().string() + kTempMark + std::to_string(::getpid()) + "-XXXXXX")).string();
 }
 
 // ---- progress window ----
@@ -166,8 +188,8 @@ Failure CopyFileAtomic(const fs::path& from, const fs::path& to, Progress& progr
     ::close(in);
     return Fail(EISDIR, to);
   }
-  fs::path dir = to.parent_path().empty() ? fs::path(".") : to.parent_path();
-  String tmpl = (dir / ("." + to.filename().string() + kTempMark + "XXXXXX")).string();
+  RemoveDeadTemporaries(to.parent_path().empty() ? String(".") : to.parent_path().string());
+  String tmpl = TemporaryTemplate(to);
   int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (out < 0) {
     int e = errno;
@@ -670,10 +692,56 @@ String SpecialFolderPath(int csidl) {
   }
 }
 
+void RemoveDeadTemporaries(const String& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    pid_t writer = WriterOfTemporary(it->path().filename().string());
+    if (writer <= 0 || writer == ::getpid()) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    std::error_code rc;
+    fs::remove(it->path(), rc);
+  }
+}
+
+int CreateTemporaryBeside(const String& target, String& tmpPath) {
+  fs::path t(target);
+  RemoveDeadTemporaries(t.parent_path().empty() ? String(".") : t.parent_path().string());
+  tmpPath = TemporaryTemplate(t);
+  int fd = ::mkostemp(tmpPath.data(), O_CLOEXEC);
+  if (fd < 0) tmpPath.clear();
+  return fd;
+}
+
+bool CommitTemporary(const String& tmpPath, const String& target, String* error) {
+  auto fail = [&](int e) {
+    ::unlink(tmpPath.c_str());
+    if (error) *error = std::system_category().message(e) + " [" + target + "]";
+    return false;
+  };
+  int fd = ::open(tmpPath.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  ::fchmod(fd, 0644);
+  if (::fsync(fd) != 0) {
+    int e = errno;
+    ::close(fd);
+    return fail(e);
+  }
+  if (::close(fd) != 0) return fail(errno);
+  if (::rename(tmpPath.c_str(), target.c_str()) != 0) return fail(errno);
+  fs::path dir = fs::path(target).parent_path().empty() ? fs::path(".") : fs::path(target).parent_path();
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
 bool WriteFileAtomically(const String& path, const String& content, String* error) {
   fs::path target(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  String tmpl = (dir / ("." + target.filename().string() + kTempMark + "XXXXXX")).string();
+  RemoveDeadTemporaries(dir.string());
+  String tmpl = TemporaryTemplate(target);
   auto fail = [&](int e, int fd) {
     if (fd >= 0) ::close(fd);
     ::unlink(tmpl.c_str());

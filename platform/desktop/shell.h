@@ -120,6 +120,17 @@ String SpecialFolderPath(int csidl);
 // holds either its old or its new content. On failure `error` gets the text.
 bool WriteFileAtomically(const String& path, const String& content, String* error);
 
+// Temporaries are named ".<name>.vrcopy-<pid>-XXXXXX" beside their target, so
+// that the leftovers of a writer that was killed can be told from the files of
+// one still writing. Removes those of writers that no longer run.
+void RemoveDeadTemporaries(const String& folder);
+// Creates a new empty temporary for `target` (after removing dead writers'
+// leftovers there) and returns its open descriptor, or -1 with errno set.
+int CreateTemporaryBeside(const String& target, String& tmpPath);
+// Syncs a finished temporary, renames it to `target` and syncs the folder;
+// on failure the temporary is removed and `error` gets the text.
+bool CommitTemporary(const String& tmpPath, const String& target, String* error);
+
 namespace shell::testing {
 // Called before each block the file operation writes; a non-zero result is
 // taken as the system's error number for that write.

@@ -150,6 +150,10 @@ public:
 
   // Makes the Qt application when the program has none yet.
   void Initialize(int* argc = nullptr, char** argv = nullptr);
+  // Installs the toolkit's Swedish translations (done by Initialize), and
+  // takes them away again.
+  static void LoadToolkitTranslations();
+  static void UnloadToolkitTranslations();
   // Makes a form owned by the application; the first becomes the main form.
   template <class T>
   void CreateForm(T*& Reference) {

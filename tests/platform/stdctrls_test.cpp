@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 
+#include <functional>
+
 #include "platform/visual/buttons.h"
 #include "platform/visual/comctrls.h"
 #include "platform/visual/dialogs.h"
@@ -370,6 +372,42 @@ TEST_F(StdCtrlsTest, ProgramChangesRaiseTheEventsTheClassLibraryRaises) {
   // Checking the second radio button unchecks the first beside it.
   f.SecondRadioButton->SetChecked(true);
   EXPECT_FALSE(f.FirstRadioButton->Checked());
+}
+
+int Characters(const String& s) {
+  int n = 0;
+  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+  return n;
+}
+
+// Swedish words typed key by key into each kind of editor are stored whole,
+// with the caret after their last character.
+TEST_F(StdCtrlsTest, SwedishWordsTypedIntoEveryEditorAreStoredWhole) {
+  auto* edit = Place<TEdit>(form, form, 8, 300, 160, 23);
+  auto* combo = Place<TComboBox>(form, form, 8, 330, 160, 23);
+  ShowAndWait(form);
+  struct Kind {
+    const char* name;
+    TWinControl* control;
+    std::function<String()> text;
+    std::function<int()> caret;
+    std::function<void()> clear;
+  };
+  const Kind kinds[] = {
+      {"edit", edit, [edit] { return edit->Text(); }, [edit] { return edit->SelStart(); }, [edit] { edit->SetText(""); }},
+      {"memo", form->NotesMemo, [this] { return form->NotesMemo->Text(); },
+       [this] { return form->NotesMemo->SelStart(); }, [this] { form->NotesMemo->SetText(""); }},
+      {"combo box", combo, [combo] { return combo->Text(); }, [combo] { return combo->SelStart(); },
+       [combo] { combo->SetText(""); }},
+  };
+  for (const Kind& k : kinds)
+    for (const char* word : kSwedishWords) {
+      SCOPED_TRACE(String(k.name) + ": " + word);
+      k.clear();
+      TypeInto(k.control, word);
+      EXPECT_EQ(k.text(), word);
+      EXPECT_EQ(k.caret(), Characters(word));
+    }
 }
 
 // An edit that takes digits only: it swallows the other characters and
