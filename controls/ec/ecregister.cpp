@@ -10,6 +10,7 @@ void RegisterEcBordr();
 void RegisterEcCalc();
 void RegisterEcCombo();
 void RegisterEcEdit();
+void RegisterEcEntryFields();
 void RegisterEcMeter();
 void RegisterEcNEdit();
 void RegisterEcPopup();
@@ -24,6 +25,7 @@ void RegisterEcLibrary() {
     RegisterEcCalc();
     RegisterEcCombo();
     RegisterEcEdit();
+    RegisterEcEntryFields();
     RegisterEcMeter();
     RegisterEcNEdit();
     RegisterEcPopup();
