@@ -11,6 +11,7 @@ void RegisterEcCalc();
 void RegisterEcCombo();
 void RegisterEcEdit();
 void RegisterEcEntryFields();
+void RegisterEcEntryFieldCells();
 void RegisterEcMeter();
 void RegisterEcNEdit();
 void RegisterEcPopup();
@@ -26,6 +27,7 @@ void RegisterEcLibrary() {
     RegisterEcCombo();
     RegisterEcEdit();
     RegisterEcEntryFields();
+    RegisterEcEntryFieldCells();
     RegisterEcMeter();
     RegisterEcNEdit();
     RegisterEcPopup();

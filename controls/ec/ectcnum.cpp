@@ -80,3 +80,31 @@ void TEcTCCustomNumericField::SetPictureMask(const String& V) {
   static_cast<TEcCustomNumericField*>(edit_)->SetPictureMask(V);
   static_cast<TEcCustomNumericField*>(paint_)->SetPictureMask(V);
 }
+
+#include "platform/visual/typinfo_graphics.h"
+
+void RegisterEcEntryFieldCells() {
+  const TNames optionNames{"efoArrowIncDec", "efoCaretToEnd", "efoForceInsert", "efoForceOvertype",
+                           "efoInputRequired", "efoPasswordMode", "efoReadOnly", "efoRightAlign",
+                           "efoRightJustify", "efoSoftValidation", "efoStripLiterals", "efoTrimBlanks"};
+  const TRegisterClass<TEcTCBaseEntryField, TEcTCBaseString> regBase("TEcTCBaseEntryField", {
+      Set("Options", &TEcTCBaseEntryField::Options, &TEcTCBaseEntryField::SetOptions, optionNames),
+      Int("DecimalPlaces", &TEcTCBaseEntryField::DecimalPlaces, &TEcTCBaseEntryField::SetDecimalPlaces, 0),
+      Int("MaxLength", &TEcTCBaseEntryField::MaxLength, &TEcTCBaseEntryField::SetMaxLength, 0),
+      Int("TextMargin", &TEcTCBaseEntryField::TextMargin, &TEcTCBaseEntryField::SetTextMargin, 2),
+      Colour("ControlCharColor", &TEcTCBaseEntryField::ControlCharColor, &TEcTCBaseEntryField::SetControlCharColor,
+             static_cast<TColor>(255)),
+      Event("OnChange", &TEcTCBaseEntryField::OnChange),
+      Event("OnError", &TEcTCBaseEntryField::OnError),
+      Event("OnUserCommand", &TEcTCBaseEntryField::OnUserCommand),
+      Event("OnUserValidation", &TEcTCBaseEntryField::OnUserValidation),
+  });
+  const TRegisterClass<TEcTCCustomNumericField, TEcTCBaseEntryField> regCustom("TEcTCCustomNumericField", {
+      Enum("DataType", &TEcTCCustomNumericField::DataType, &TEcTCCustomNumericField::SetDataType,
+           TNames{"nftLongInt", "nftWord", "nftInteger", "nftByte", "nftShortInt", "nftReal", "nftExtended",
+                  "nftDouble", "nftSingle", "nftComp"},
+           nftLongInt),
+      Text("PictureMask", &TEcTCCustomNumericField::PictureMask, &TEcTCCustomNumericField::SetPictureMask),
+  });
+  const TRegisterClass<TEcTCNumericField, TEcTCCustomNumericField> regNumeric("TEcTCNumericField", {});
+}

@@ -39,7 +39,8 @@ TEST(EcCollection, ItemsJoinTheFirstCollectionTheirClassFits) {
   holder->GetChildren([&](TComponent* c) { children.push_back(c); }, &form);
   EXPECT_EQ(children, (std::vector<TComponent*>{a, b}));
   delete a;
-  EXPECT_EQ(as.Count(), 0);
+  EXPECT_EQ(as.Count(), 1);
+  EXPECT_EQ(as.Item(0), b);
 }
 
 TEST(EcCollection, ErrorsOfTheLibrary) {

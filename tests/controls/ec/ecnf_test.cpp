@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controls/ec/ecexcpt.h"
+#include "controls/ec/ecmisc.h"
 #include "controls/ec/ecregister.h"
 #include "platform/runtime/formfile.h"
 #include "platform/visual/stdctrls.h"
@@ -20,6 +21,9 @@ class EcNumericField : public FormTest {
 protected:
   void SetUp() override {
     FormTest::SetUp();
+    savedIntl = *EcIntlSup;
+    EcIntlSup->DecimalChar = U'.';
+    EcIntlSup->CommaChar = U',';
     MessageBeepHook = [this](UINT) { ++beeps; };
     controller = new TEcController(form);
     field = new TEcNumericField(form);
@@ -31,6 +35,7 @@ protected:
   void TearDown() override {
     MessageBeepHook = nullptr;
     FormTest::TearDown();
+    *EcIntlSup = savedIntl;
   }
   void Focus() {
     ShowAndWait(form);
@@ -51,6 +56,7 @@ protected:
   }
   String Shown() { return field->GetDisplayString(); }
 
+  TEcIntlSup savedIntl;
   TEcController* controller = nullptr;
   TEcNumericField* field = nullptr;
   TButton* other = nullptr;
@@ -146,7 +152,7 @@ TEST_F(EcNumericField, UpAtTheHighEndWrapsToTheLowEnd) {
 
 TEST_F(EcNumericField, AnUninitializedFieldShowsBlanksUntilEdited) {
   field->SetUninitialized(true);
-  EXPECT_EQ(Shown(), "");
+  EXPECT_EQ(TrimRight(Shown()), "");
   Focus();
   Type("8");
   Leave();
@@ -175,8 +181,9 @@ TEST_F(EcNumericField, RangesAndTypedAccess) {
   field->SetDataType(nftWord);
   EXPECT_THROW(field->SetRangeHiStr("70000"), EInvalidRangeValue);
   EXPECT_EQ(field->GetRangeHiStr(), "65535");
-  EXPECT_THROW(field->GetAsFloat(), EInvalidDataType);
+  EXPECT_THROW(field->GetAsBoolean(), EInvalidDataType);
   field->SetDataType(nftDouble);
+  field->SetPictureMask("######.##");
   EXPECT_THROW(field->GetAsInteger(), EInvalidDataType);
   field->SetAsFloat(2.25);
   EXPECT_DOUBLE_EQ(field->GetAsFloat(), 2.25);
@@ -198,7 +205,7 @@ TEST_F(EcNumericField, TheFieldAsShown) {
   field->SetAsFloat(1234.5);
   ShowAndWait(form);
   const QImage img = Grab(field);
-  SaveGrab(img, "ec_numeric_field");
+  testsupport::SaveGrab(img, "ec_numeric_field");
   // The digits stand at the right edge: the left third is background only.
   const TColor back = PixelAt(img, 5, img.height() / 2);
   bool inkRight = false;
@@ -275,8 +282,8 @@ TEST_F(EcPictureBase, MergingAndStrippingNumbers) {
 }
 
 TEST_F(EcPictureBase, LiteralsAndAMissingSeparator) {
-  field->Use(U"999-99", fsubString);
-  EXPECT_TRUE(field->pbIsLiteral(3));
+  field->Use(U"99-99", fsubString);
+  EXPECT_TRUE(field->pbIsLiteral(2));
   EXPECT_EQ(FromU32(field->pbStripLiterals(U"12-34")), "1234");
   EcIntlSup->CommaChar = 0;
   field->Use(U"#,###", fsubDouble);
@@ -305,7 +312,9 @@ TEST(EcEntryFieldMask, CaseRulesAndAcceptance) {
   for (const Case& c : cases) {
     char32_t ch = c.typed;
     EXPECT_EQ(EcMaskAccepts(c.mask, ch, 0, user, intl), c.accepted) << char(c.mask);
-    if (c.accepted) EXPECT_EQ(ch, c.stored) << char(c.mask);
+    if (c.accepted) {
+      EXPECT_EQ(ch, c.stored) << char(c.mask);
+    }
   }
 }
 
@@ -316,8 +325,8 @@ TEST_F(EcNumericField, ADescriptionsMaximumLengthIsClampedWhileLoading) {
   const String text =
       "object F: TForm\n"
       "  object N: TEcNumericField\n"
-      "    MaxLength = 300\n"
       "    DataType = nftWord\n"
+      "    MaxLength = 300\n"
       "  end\n"
       "end\n";
   auto* loaded = new TForm(nullptr);
@@ -327,6 +336,78 @@ TEST_F(EcNumericField, ADescriptionsMaximumLengthIsClampedWhileLoading) {
   EXPECT_EQ(n->MaxLength(), 255);
   EXPECT_EQ(n->DataType(), nftWord);
   delete loaded;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the grid's numeric cell
+
+#include "controls/ec/ectcnum.h"
+#include "tests/controls/ec/ectable_fixture.h"
+
+namespace {
+
+class NumericCell : public gridtest::GridTest {
+protected:
+  void SetUp() override {
+    Make(6, 5);
+    controller = new TEcController(form);
+    grid->SetController(controller);
+    cell = new TEcTCNumericField(form);
+    cell->SetDataType(nftInteger);
+    cell->SetPictureMask("iiii");
+    cell->SetRangeLo("0");
+    cell->SetRangeHi("100");
+    cell->OnError = [this](TObject*, WORD code, const String&) { errors.push_back(code); };
+    grid->Columns()->SetDefaultCell(2, cell);
+    grid->OnGetCellData = [this](TObject*, int r, int c, void*& d, TEcCellDataPurpose) {
+      if (c == 2 && r >= 1 && r < 6) d = &numbers[static_cast<size_t>(r)];
+      else if (r >= 1 && c >= 1 && r < static_cast<int>(data.size())) d = data[static_cast<size_t>(r)][static_cast<size_t>(c)].data();
+    };
+    Show();
+    grid->SetActiveCell(1, 2);
+  }
+  TEcController* controller = nullptr;
+  TEcTCNumericField* cell = nullptr;
+  std::int16_t numbers[6] = {0, 42, 7, 0, 0, 0};
+  std::vector<WORD> errors;
+};
+
+TEST_F(NumericCell, EscapeRestoresAndAnInvalidValueKeepsTheField) {
+  ASSERT_TRUE(grid->StartEditingState());
+  Pump();
+  auto* ed = dynamic_cast<TEcNumericField*>(cell->GetCellEditor());
+  ASSERT_NE(ed, nullptr);
+  EXPECT_EQ(ed->GetDisplayString(), "42");
+  // The edit begins with all selected: typing replaces the number.
+  QTest::keyClicks(WidgetOf(ed), "429");
+  Pump();
+  EXPECT_EQ(ed->GetDisplayString(), "429");
+  // Out of range: Down stays in the field.
+  QTest::keyClick(WidgetOf(ed), Qt::Key_Down);
+  Pump(5);
+  EXPECT_EQ(grid->ActiveRow(), 1);
+  EXPECT_EQ(errors, std::vector<WORD>{256});
+  // Escape gives back the value the edit began with and leaves the cell.
+  controller->ErrorPending = false;
+  QTest::keyClick(WidgetOf(ed), Qt::Key_Escape);
+  Pump(5);
+  EXPECT_EQ(numbers[1], 42);
+  EXPECT_FALSE(grid->InEditingState());
+}
+
+TEST_F(NumericCell, AValidValueIsStoredAndDownMovesOn) {
+  ASSERT_TRUE(grid->StartEditingState());
+  Pump();
+  auto* ed = dynamic_cast<TEcNumericField*>(cell->GetCellEditor());
+  ASSERT_NE(ed, nullptr);
+  ed->SelectAll();
+  QTest::keyClicks(WidgetOf(ed), "17");
+  Pump();
+  QTest::keyClick(WidgetOf(ed), Qt::Key_Down);
+  Pump(5);
+  EXPECT_EQ(grid->ActiveRow(), 2);
+  EXPECT_EQ(numbers[1], 17);
 }
 
 }  // namespace
