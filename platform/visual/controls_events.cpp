@@ -276,10 +276,14 @@ void TWinControl::DefaultHandler(TMessage& M) {
     }
     // A paint replays as the widget's own painting, not as its event (which
     // would come back here).
-    if (e->type() == QEvent::Paint)
+    if (e->type() == QEvent::Paint) {
       host_->BasePaint(static_cast<QPaintEvent*>(e));
-    else
+    } else {
       host_->BaseEvent(e);
+      // A key goes to the focused window alone: the widget's default ignores
+      // it, which would hand it on to the parent window as well.
+      if (host_->CustomPainted && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) e->accept();
+    }
     return;
   }
   switch (M.Msg) {

@@ -414,9 +414,14 @@ void UpdateCaret() {
   TWidgetHostBase* h = ControlsInternals::Host(c);
   QRect old = h->CaretRect;
   h->CaretShown = g_caret.hideCount == 0;
-  h->CaretRect = QRect(g_caret.x + c->ClientOrigin().X - WidgetOf(c)->mapToGlobal(QPoint(0, 0)).x(),
-                       g_caret.y + c->ClientOrigin().Y - WidgetOf(c)->mapToGlobal(QPoint(0, 0)).y(), g_caret.w,
-                       g_caret.h);
+  // A caret may be put far outside (MaxInt: nowhere); keep the sum in range.
+  auto place = [](int at, int origin, int widget) {
+    const long long v = static_cast<long long>(at) + origin - widget;
+    return static_cast<int>(std::clamp<long long>(v, -(1 << 24), 1 << 24));
+  };
+  const QPoint w0 = WidgetOf(c)->mapToGlobal(QPoint(0, 0));
+  h->CaretRect = QRect(place(g_caret.x, c->ClientOrigin().X, w0.x()), place(g_caret.y, c->ClientOrigin().Y, w0.y()),
+                       g_caret.w, g_caret.h);
   WidgetOf(c)->update(old);
   WidgetOf(c)->update(h->CaretRect);
 }
