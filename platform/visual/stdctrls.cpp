@@ -24,6 +24,7 @@
 #include "platform/visual/qt_access.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/graphics_qt.h"
+#include "platform/visual/stdctrls_native.h"
 
 namespace {
 
@@ -92,6 +93,20 @@ protected:
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
   }
+  static void Place(QLineEdit* w, QPoint p) { w->setCursorPosition(w->cursorPositionAt(p)); }
+  using Roads = native_roads::Roads<QLineEdit, decltype(&Place)>;
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::MiddleButton) QLineEdit::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!Roads::MiddleRelease(this, e, &Place)) QLineEdit::mouseReleaseEvent(e);
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (!Roads::Drop(this, e, &Place)) QLineEdit::dropEvent(e);
+  }
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    Roads::InputMethod(this, e, [this](QInputMethodEvent* r) { QLineEdit::inputMethodEvent(r); });
+  }
 };
 
 class MessagePlainTextEdit : public QPlainTextEdit {
@@ -101,6 +116,20 @@ protected:
     RouteEditMenu(menu, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
+  }
+  static void Place(QPlainTextEdit* w, QPoint p) { w->setTextCursor(w->cursorForPosition(p)); }
+  using Roads = native_roads::Roads<QPlainTextEdit, decltype(&Place)>;
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::MiddleButton) QPlainTextEdit::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!Roads::MiddleRelease(this, e, &Place)) QPlainTextEdit::mouseReleaseEvent(e);
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (!Roads::Drop(this, e, &Place)) QPlainTextEdit::dropEvent(e);
+  }
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    Roads::InputMethod(this, e, [this](QInputMethodEvent* r) { QPlainTextEdit::inputMethodEvent(r); });
   }
 };
 
@@ -792,10 +821,14 @@ bool TCustomEdit::ClipboardMessage(UINT Msg) {
       if (line) line->copy();
       if (memo) memo->copy();
       return true;
-    case WM_PASTE:
-      if (line) line->paste();
-      if (memo) memo->paste();
+    case WM_PASTE: {
+      // Text arriving by another road (middle click, drop) stands in for the clipboard's.
+      QString pending;
+      bool other = native_roads::PendingPaste(pending);
+      if (line) other ? line->insert(pending) : line->paste();
+      if (memo) other ? memo->insertPlainText(pending) : memo->paste();
       return true;
+    }
     case WM_CLEAR:
       if (readOnly_) return false;
       if (line && line->hasSelectedText()) line->del();
