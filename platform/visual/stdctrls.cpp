@@ -1534,7 +1534,9 @@ public:
 protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     auto* edit = qobject_cast<QLineEdit*>(o);
-    if (!edit || !combo_->HandleAllocated() || e->type() != QEvent::MouseButtonPress) return false;
+    if (!edit || !combo_->HandleAllocated()) return false;
+    if (OtherRoad(edit, e)) return true;
+    if (e->type() != QEvent::MouseButtonPress) return false;
     auto* me = static_cast<QMouseEvent*>(e);
     if (me->button() != Qt::LeftButton) return false;
     TMessage m;
@@ -1549,6 +1551,34 @@ protected:
   }
 
 private:
+  // The edit part's roads for text besides typed keys go through the combo
+  // box's messages, as the edit's and the memo's do.
+  bool OtherRoad(QLineEdit* edit, QEvent* e) {
+    auto place = [](QLineEdit* w, QPoint p) { w->setCursorPosition(w->cursorPositionAt(p)); };
+    using Roads = native_roads::Roads<QLineEdit, decltype(place)>;
+    QWidget* host = WidgetOf(combo_);
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+        return static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton;
+      case QEvent::MouseButtonRelease:
+        return Roads::MiddleRelease(edit, static_cast<QMouseEvent*>(e), place, host);
+      case QEvent::Drop:
+        return Roads::Drop(edit, static_cast<QDropEvent*>(e), place, host);
+      case QEvent::InputMethod:
+        Roads::InputMethod(edit, static_cast<QInputMethodEvent*>(e),
+                           [edit](QInputMethodEvent* r) { static_cast<QObject*>(edit)->event(r); }, host);
+        return true;
+      case QEvent::ContextMenu: {
+        QMenu* menu = edit->createStandardContextMenu();
+        RouteEditMenu(menu, host);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
   TCustomComboBox* combo_;
 };
 
@@ -1714,9 +1744,11 @@ void TCustomComboBox::Dispatch(TMessage& M) {
       if (QLineEdit* edit = HandleAllocated() ? static_cast<QComboBox*>(WidgetOf(this))->lineEdit() : nullptr) {
         if (M.Msg == WM_CUT) edit->cut();
         if (M.Msg == WM_COPY) edit->copy();
-        if (M.Msg == WM_PASTE) edit->paste();
+        QString pending;
+        if (M.Msg == WM_PASTE) native_roads::PendingPaste(pending) ? edit->insert(pending) : edit->paste();
         if (M.Msg == WM_CLEAR && edit->hasSelectedText()) edit->del();
         if (M.Msg == WM_UNDO) edit->undo();
+        M.Result = 1;
       }
       return;
     case CN_COMMAND: {

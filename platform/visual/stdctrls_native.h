@@ -27,30 +27,33 @@ bool PendingPaste(QString& Text);
 void TypeThrough(TWinControl* c, const QString& Text);
 
 // The three roads every text-taking widget has besides the keyboard, for a
-// widget W that places its cursor with PlaceCursor(W*, QPoint). The
+// widget W that places its cursor with place(W*, QPoint). The control is
+// the host's, by default W's own (an edit part names its combo box's). The
 // context menu's own road is RouteEditMenu in the standard controls.
 template <class W, class Place>
 struct Roads {
   // The middle button pastes the X selection where it is released.
-  static bool MiddleRelease(W* w, QMouseEvent* e, Place place) {
+  static TWinControl* ControlOf(W* w, QWidget* host) {
+    TWidgetHostBase* h = HostOf(host ? host : w);
+    return h ? h->Control : nullptr;
+  }
+  static bool MiddleRelease(W* w, QMouseEvent* e, Place place, QWidget* host = nullptr) {
     if (e->button() != Qt::MiddleButton) return false;
     QClipboard* cb = QGuiApplication::clipboard();
-    if (!cb->supportsSelection()) return true;
-    TWidgetHostBase* h = HostOf(w);
-    if (!h || !h->Control) return true;
+    TWinControl* c = ControlOf(w, host);
+    if (!cb->supportsSelection() || !c) return true;
     QString text = cb->text(QClipboard::Selection);
     if (text.isEmpty()) return true;
     place(w, e->position().toPoint());
-    PasteThrough(h->Control, text);
+    PasteThrough(c, text);
     return true;
   }
   // Dropped text is inserted where it falls, as a copy.
-  static bool Drop(W* w, QDropEvent* e, Place place) {
-    if (!e->mimeData() || !e->mimeData()->hasText()) return false;
-    TWidgetHostBase* h = HostOf(w);
-    if (!h || !h->Control) return false;
+  static bool Drop(W* w, QDropEvent* e, Place place, QWidget* host = nullptr) {
+    TWinControl* c = ControlOf(w, host);
+    if (!e->mimeData() || !e->mimeData()->hasText() || !c) return false;
     place(w, e->position().toPoint());
-    if (PasteThrough(h->Control, e->mimeData()->text())) {
+    if (PasteThrough(c, e->mimeData()->text())) {
       e->setDropAction(Qt::CopyAction);
       e->accept();
     } else {
@@ -60,15 +63,15 @@ struct Roads {
   }
   // The commit goes through the key road; the preedit stays the widget's.
   template <class Base>
-  static void InputMethod(W* w, QInputMethodEvent* e, Base base) {
-    TWidgetHostBase* h = HostOf(w);
-    if (e->commitString().isEmpty() || !h || !h->Control) {
+  static void InputMethod(W* w, QInputMethodEvent* e, Base base, QWidget* host = nullptr) {
+    TWinControl* c = ControlOf(w, host);
+    if (e->commitString().isEmpty() || !c) {
       base(e);
       return;
     }
     QInputMethodEvent rest(e->preeditString(), e->attributes());
     base(&rest);
-    TypeThrough(h->Control, e->commitString());
+    TypeThrough(c, e->commitString());
   }
 };
 

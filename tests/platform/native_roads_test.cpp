@@ -3,6 +3,7 @@
 // named OnScreen run offscreen and again on a virtual X display.
 #include <QAbstractScrollArea>
 #include <QClipboard>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -47,6 +48,7 @@ public:
 QWidget* TextArea(TWinControl* c) {
   QWidget* w = WidgetOf(c);
   if (auto* a = qobject_cast<QAbstractScrollArea*>(w)) return a->viewport();
+  if (auto* b = qobject_cast<QComboBox*>(w)) return b->lineEdit();
   return w;
 }
 
@@ -56,10 +58,20 @@ protected:
     FormTest::SetUp();
     edit = Place<Refusing<TEdit>>(form, form, 10, 10, 150, 24);
     memo = Place<Refusing<TMemo>>(form, form, 10, 50, 200, 100);
+    combo = Place<Refusing<TComboBox>>(form, form, 220, 10, 150, 24);
+    edit->SetName("Edit");
+    memo->SetName("Memo");
+    combo->SetName("Combo");
     ShowAndWait(form);
   }
+  void Refuse(bool paste, char32_t ch = 0) {
+    edit->refusePaste = memo->refusePaste = combo->refusePaste = paste;
+    edit->refusedChar = memo->refusedChar = combo->refusedChar = ch;
+  }
+  std::vector<TWinControl*> All() { return {edit, memo, combo}; }
   Refusing<TEdit>* edit = nullptr;
   Refusing<TMemo>* memo = nullptr;
+  Refusing<TComboBox>* combo = nullptr;
 };
 
 TEST_F(InputRoadsOnScreen, ShiftWithTheKeyIsSeenByGetKeyStateInTheHandler) {
@@ -82,9 +94,9 @@ TEST_F(InputRoadsOnScreen, MiddleClickPasteIsAWmPasteTheControlMayRefuse) {
   if (!cb->supportsSelection()) GTEST_SKIP() << "no selection to paste on this platform";
   cb->setText("sel", QClipboard::Selection);
   Pump();
-  for (TWinControl* c : {static_cast<TWinControl*>(edit), static_cast<TWinControl*>(memo)}) {
+  for (TWinControl* c : All()) {
     for (bool refuse : {true, false}) {
-      edit->refusePaste = memo->refusePaste = refuse;
+      Refuse(refuse);
       c->SetText("");
       QWidget* w = TextArea(c);
       QTest::mouseClick(w, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
@@ -94,12 +106,13 @@ TEST_F(InputRoadsOnScreen, MiddleClickPasteIsAWmPasteTheControlMayRefuse) {
   }
   EXPECT_EQ(edit->pastes, 2);
   EXPECT_EQ(memo->pastes, 2);
+  EXPECT_EQ(combo->pastes, 2);
 }
 
 TEST_F(InputRoadsOnScreen, DroppedTextIsAWmPasteTheControlMayRefuse) {
-  for (TWinControl* c : {static_cast<TWinControl*>(edit), static_cast<TWinControl*>(memo)}) {
+  for (TWinControl* c : All()) {
     for (bool refuse : {true, false}) {
-      edit->refusePaste = memo->refusePaste = refuse;
+      Refuse(refuse);
       c->SetText("");
       QWidget* w = TextArea(c);
       QMimeData mime;
@@ -115,14 +128,14 @@ TEST_F(InputRoadsOnScreen, DroppedTextIsAWmPasteTheControlMayRefuse) {
 }
 
 TEST_F(InputRoadsOnScreen, InputMethodCommitTypesThroughWmChar) {
-  for (TWinControl* c : {static_cast<TWinControl*>(edit), static_cast<TWinControl*>(memo)}) {
-    edit->refusedChar = memo->refusedChar = U'x';
+  for (TWinControl* c : All()) {
+    Refuse(true, U'x');
     c->SetText("");
     c->SetFocus();
     Pump();
     QInputMethodEvent commit;
     commit.setCommitString(QString::fromUtf8("åxä"));
-    QApplication::sendEvent(WidgetOf(c), &commit);
+    QApplication::sendEvent(c == combo ? TextArea(c) : WidgetOf(c), &commit);
     Pump();
     EXPECT_EQ(c->Text(), "åä") << c->Name();
   }
