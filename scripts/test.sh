@@ -44,7 +44,8 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" || status=1
 # painting hides what only the window system shows, such as a frame the
 # widget paints over. The tests named OnScreen are the ones that look.
 if command -v xvfb-run >/dev/null; then
-  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+  QT_QPA_PLATFORM=xcb LSAN_OPTIONS="suppressions=$PWD/tests/lsan-x11.supp" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build/test --output-on-failure -j "$jobs" -R 'OnScreen' || status=1
 else
   echo "scripts/test.sh: xvfb-run missing, the OnScreen tests ran offscreen only" >&2
