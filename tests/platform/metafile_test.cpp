@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/visual/graphics_qt.h"
+#include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -100,6 +102,7 @@ TEST_F(MetafileTest, EnhancedMetafileHasItsFrameSizeAndDrawsScaled) {
   } probes[] = {{30, 20, clRed},    {110, 200, clRed},  {125, 20, clWhite}, {10, 100, clWhite},
                 {175, 165, clBlue}, {150, 60, clWhite}, {240, 100, clWhite}};
   for (auto& p : probes) EXPECT_EQ(bmp.Canvas()->Pixels(p.x, p.y), p.c) << p.x << "," << p.y;
+  testsupport::SaveGrab(BitmapAccess::Image(bmp), "metafile_emf_stretched");
 
   // Draw uses the picture's own size.
   TBitmap small(120, 120);
@@ -125,6 +128,7 @@ TEST_F(MetafileTest, WindowsMetafileHasItsPlaceableSizeAndDrawsScaled) {
   EXPECT_EQ(bmp.Canvas()->Pixels(90, 25), clRed);
   EXPECT_EQ(bmp.Canvas()->Pixels(110, 25), clWhite);
   EXPECT_EQ(bmp.Canvas()->Pixels(50, 55), clWhite);
+  testsupport::SaveGrab(BitmapAccess::Image(bmp), "metafile_wmf_stretched");
 }
 
 TEST_F(MetafileTest, PictureLoadsByExtensionWhateverItsCase) {
