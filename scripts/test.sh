@@ -40,6 +40,18 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktra
 status=0
 ctest --test-dir build/test --output-on-failure -j "$jobs" || status=1
 
+# Native widgets once more on a real X server (a virtual one): offscreen
+# painting hides what only the window system shows, such as a frame the
+# widget paints over. The tests named OnScreen are the ones that look.
+if command -v xvfb-run >/dev/null; then
+  QT_QPA_PLATFORM=xcb LSAN_OPTIONS="suppressions=$PWD/tests/lsan-x11.supp" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build/test --output-on-failure -j "$jobs" -R 'OnScreen' || status=1
+else
+  echo "scripts/test.sh: xvfb-run missing, the OnScreen tests ran offscreen only" >&2
+  status=1
+fi
+
 # Only when some test program is labelled "threads"; only those are built.
 if grep -rqs --include='*_threads.cpp' . tests; then
   cmake -S . -B build/tsan "${generator[@]}" "${launcher[@]}" "${flags[@]}" \

@@ -61,14 +61,6 @@ bool Match(const QString& pat, const QString& name) {
   return p == pat.size();
 }
 
-bool MatchesWildcard(const String& pattern, const String& name) {
-  QString p = QString::fromStdString(pattern).toCaseFolded();
-  QString n = QString::fromStdString(name).toCaseFolded();
-  if (Match(p, n)) return true;
-  // As the shell has it: "x.*" also names the file "x" without an extension.
-  return p.endsWith(QStringLiteral(".*")) && !n.contains(QChar('.')) && Match(p.chopped(2), n);
-}
-
 std::vector<String> SplitList(const char* p) {
   std::vector<String> out;
   if (!p) return out;
@@ -397,6 +389,14 @@ Failure RunJobs(const SHFILEOPSTRUCTA& op, const std::vector<Job>& jobs, Progres
 }
 
 }  // namespace
+
+bool MatchesWildcard(const String& pattern, const String& name) {
+  QString p = QString::fromStdString(pattern).toCaseFolded();
+  QString n = QString::fromStdString(name).toCaseFolded();
+  if (Match(p, n)) return true;
+  // As the shell has it: "x.*" also names the file "x" without an extension.
+  return p.endsWith(QStringLiteral(".*")) && !n.contains(QChar('.')) && Match(p.chopped(2), n);
+}
 
 DWORD GetLastError() { return lastError; }
 void SetLastError(DWORD code) { lastError = code; }

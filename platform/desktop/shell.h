@@ -103,6 +103,10 @@ static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 // values by their own names.
 String VersionRecordBytes(const std::vector<std::pair<String, String>>& entries);
 
+// Whether a name matches a pattern of * and ?, without regard to letter
+// case; as the shell has it, "x.*" also names "x" without an extension.
+bool MatchesWildcard(const String& pattern, const String& name);
+
 // The program file's full path.
 String ModuleFileName();
 

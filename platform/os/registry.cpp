@@ -419,6 +419,13 @@ void TRegistry::WriteString(const String& name, const String& value) {
   Put(store_, name, Value{rdString, 0, value});
 }
 
+void TRegistry::GetValueNames(TStrings* Names) const {
+  Names->Clear();
+  if (!store_) return;
+  std::lock_guard<std::mutex> g(store_->lock);
+  for (const auto& [folded, v] : store_->values) Names->Add(store_->spelled[folded]);
+}
+
 bool TRegistry::DeleteValue(const String& name) {
   if (!store_) return false;
   std::lock_guard<std::mutex> g(store_->lock);

@@ -8,6 +8,8 @@
 
 #include "platform/runtime/system.h"
 
+class TStrings;
+
 class ERegistryException : public Exception {
   using Exception::Exception;
 };
@@ -36,6 +38,8 @@ public:
   void WriteBool(const String& name, bool value);
   void WriteString(const String& name, const String& value);
   bool DeleteValue(const String& name);
+  // The names of the key's values, as first written, in name order.
+  void GetValueNames(TStrings* Names) const;
 
   // Set when the key's file could not be read at open: the file was kept
   // aside under another name and the key opened empty.

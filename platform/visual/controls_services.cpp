@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimerEvent>
@@ -546,10 +549,67 @@ TClipboard* Clipboard() {
   return &c;
 }
 
+namespace {
+// Set while a window system's input event is being handled.
+struct InputState {
+  bool active = false;
+  Qt::KeyboardModifiers mods;
+  Qt::MouseButtons buttons;
+};
+InputState g_input;
+}  // namespace
+
+controls_detail::InputStateScope::InputStateScope(const QEvent* e) {
+  Qt::KeyboardModifiers mods;
+  Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* ke = static_cast<const QKeyEvent*>(e);
+      mods = ke->modifiers();
+      // A modifier's own key is down in its key-down message and up in its
+      // key-up, whatever the event's modifiers say (they differ by system).
+      bool down = e->type() == QEvent::KeyPress;
+      Qt::KeyboardModifier own = ke->key() == Qt::Key_Shift     ? Qt::ShiftModifier
+                                 : ke->key() == Qt::Key_Control ? Qt::ControlModifier
+                                 : ke->key() == Qt::Key_Alt     ? Qt::AltModifier
+                                                                : Qt::NoModifier;
+      if (own != Qt::NoModifier) mods.setFlag(own, down);
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      auto* me = static_cast<const QMouseEvent*>(e);
+      mods = me->modifiers();
+      buttons = me->buttons();
+      break;
+    }
+    case QEvent::Wheel: {
+      auto* we = static_cast<const QWheelEvent*>(e);
+      mods = we->modifiers();
+      buttons = we->buttons();
+      break;
+    }
+    default:
+      return;
+  }
+  set_ = true;
+  hadOuter_ = g_input.active;
+  outerMods_ = g_input.mods;
+  outerButtons_ = g_input.buttons;
+  g_input = {true, mods, buttons};
+}
+
+controls_detail::InputStateScope::~InputStateScope() {
+  if (set_) g_input = {hadOuter_, outerMods_, outerButtons_};
+}
+
 short GetKeyState(int VirtKey) {
   bool down = false;
-  auto mods = QGuiApplication::queryKeyboardModifiers();
-  auto buttons = QGuiApplication::mouseButtons();
+  auto mods = g_input.active ? g_input.mods : QGuiApplication::queryKeyboardModifiers();
+  auto buttons = g_input.active ? g_input.buttons : QGuiApplication::mouseButtons();
   switch (VirtKey) {
     case VK_SHIFT: down = mods & Qt::ShiftModifier; break;
     case VK_CONTROL: down = mods & Qt::ControlModifier; break;
@@ -561,3 +621,5 @@ short GetKeyState(int VirtKey) {
   }
   return down ? static_cast<short>(0x8000) : 0;
 }
+
+short GetAsyncKeyState(int VirtKey) { return GetKeyState(VirtKey); }

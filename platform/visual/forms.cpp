@@ -37,8 +37,7 @@ struct TCustomForm::Impl {
 };
 
 TCustomForm::TCustomForm(TComponent* AOwner)
-    : TWinControl(AOwner), constraints_(std::make_unique<TSizeConstraints>()), d_(std::make_unique<Impl>()) {
-  constraints_->OnChange = [this] { SetBounds(Left(), Top(), Width(), Height()); };
+    : TWinControl(AOwner), d_(std::make_unique<Impl>()) {
   SetVisible(false);
   SetColor(clBtnFace);
   SetParentFont(false);
@@ -80,11 +79,6 @@ void TCustomForm::SetBorderIcons(TBorderIcons v) {
   if (v == borderIcons_) return;
   borderIcons_ = v;
   ApplyWindowFlags();
-}
-
-void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  if (constraints_) constraints_->Constrain(AWidth, AHeight);
-  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TCustomForm::SetFormStyle(TFormStyle v) {
