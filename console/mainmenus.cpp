@@ -403,6 +403,13 @@ void TMainForm::EditSeatingListMenuClick(TObject*) {
   SetWindowShown(OtherWindow::SeatingEditor, !EditSeatingListMenu->Checked());
 }
 
+DWORD TMainForm::Printers() {
+  if (!printersCounted_) SetPrinterCount(static_cast<DWORD>(::PrinterCount()));
+  return PrinterCount;
+}
+
+void TMainForm::FileMenuClick(TObject*) { PrinterSettingsMenu->SetEnabled(Printers() != 0); }
+
 void TMainForm::PrinterSettingsMenuClick(TObject*) {
   if (OtherWindows().RunPrinterSetup) OtherWindows().RunPrinterSetup(*PrintDialog);
   else PrintDialog->Execute();
