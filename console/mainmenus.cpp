@@ -360,6 +360,9 @@ void TMainForm::ConfigureMenuClick(TObject*) {
     CentralUnitStatus = 1;
   }
   ShowModalWindow(OtherWindow::Settings);
+  // A port that still cannot be used has just been reported; a session on it
+  // would only fail at once with a second "no contact".
+  if (CentralUnitPortFailed) return;
   CentralUnitStatus = StartCentralUnitSession();
   if (CentralUnitStatus == 0) EnableCentralUnitControls();
   else DisableCentralUnitControls();
