@@ -473,9 +473,13 @@ TEST_F(Db, LocateOfExactDataFieldsSearchesStorageNotEveryRow) {
     calculations = 0;
     const bool found = t->Locate(c.fields, c.values, c.options);
     EXPECT_EQ(found, c.found != nullptr) << c.fields;
-    if (c.found) EXPECT_EQ(t->FieldByName("LastName")->AsString(), c.found) << c.fields;
+    if (c.found) {
+      EXPECT_EQ(t->FieldByName("LastName")->AsString(), c.found) << c.fields;
+    }
     // Only the row moved to is calculated when storage searches.
-    if (c.options == 0 && c.fields != "Loud") EXPECT_LE(calculations, 1) << c.fields;
+    if (c.options == 0 && c.fields != "Loud") {
+      EXPECT_LE(calculations, 1) << c.fields;
+    }
   }
   // The first of several matches in the current order.
   t->SetIndexName("byLastName");
