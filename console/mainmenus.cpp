@@ -414,8 +414,8 @@ DWORD TMainForm::Printers() {
 void TMainForm::FileMenuClick(TObject*) { PrinterSettingsMenu->SetEnabled(Printers() != 0); }
 
 void TMainForm::PrinterSettingsMenuClick(TObject*) {
-  if (OtherWindows().RunPrinterSetup) OtherWindows().RunPrinterSetup(*PrintDialog);
-  else PrintDialog->Execute();
+  if (OtherWindows().RunPrinterSetup) OtherWindows().RunPrinterSetup(*PrinterSetupDialog);
+  else PrinterSetupDialog->Execute();
 }
 
 void TMainForm::UserInformationMenuClick(TObject*) {

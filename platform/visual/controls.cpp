@@ -1340,6 +1340,10 @@ void RegisterComCtrlsClasses();
 void RegisterButtonsClasses();
 void RegisterDialogsClasses();
 void RegisterMenusClasses();
+void RegisterGridsClasses();
+void RegisterNotebookClasses();
+void RegisterTreeViewClasses();
+void RegisterHeaderCtrlClasses();
 
 namespace {
 // Every program that places a control links this object, and with it the
@@ -1353,6 +1357,10 @@ const bool visualClasses = (AddStandardClasses([] {
                               RegisterButtonsClasses();
                               RegisterDialogsClasses();
                               RegisterMenusClasses();
+                              RegisterGridsClasses();
+                              RegisterNotebookClasses();
+                              RegisterTreeViewClasses();
+                              RegisterHeaderCtrlClasses();
                             }),
                             true);
 }  // namespace
