@@ -27,6 +27,31 @@ WORD DetectedLanguage = 0;
 std::function<void(const String& text)> StartCheckMessage;
 
 namespace {
+// The defaults that the start writes back (every missing value on a first
+// start) reach the settings file in one save, not one save each.
+class SettingsSavedOnce {
+public:
+  SettingsSavedOnce() {
+    if (SettingsRegistry) SettingsRegistry->BeginUpdate();
+  }
+  ~SettingsSavedOnce() { End(); }
+  SettingsSavedOnce(const SettingsSavedOnce&) = delete;
+  SettingsSavedOnce& operator=(const SettingsSavedOnce&) = delete;
+  void End() {
+    if (ended_ || !SettingsRegistry) return;
+    ended_ = true;
+    try {
+      SettingsRegistry->EndUpdate();
+    } catch (const ERegistryException& e) {
+      // Written back for the next start's convenience only: this run has them.
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+  }
+
+private:
+  bool ended_ = false;
+};
+
 void PlainMessage(const String& text) {
   if (StartCheckMessage) {
     StartCheckMessage(text);
@@ -112,6 +137,7 @@ int RunProgram(int argc, char** argv) {
     Application->Tag = 1;
 
     // 8. The windows and data modules in their order.
+    SettingsSavedOnce defaults;
     Application->CreateForm(MainForm);
     // Errors the layer raises (a text that is no number, no time) reach the
     // operator in the program's own message box.
@@ -127,7 +153,7 @@ int RunProgram(int argc, char** argv) {
       return ShowMainMessage(text, icon, buttons, def);
     };
     DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
-    DM1->PrinterCount = [] { return MainForm ? static_cast<int>(MainForm->PrinterCount) : 0; };
+    DM1->PrinterCount = [] { return MainForm ? static_cast<int>(MainForm->Printers()) : 0; };
     DM1->SplashStep = [] { AdvanceStartupProgress(); };
     DM1->DataModuleCreate();
 
@@ -166,6 +192,7 @@ int RunProgram(int argc, char** argv) {
       if (MainForm) MainForm->EndSession();
     });
 
+    defaults.End();
     // 9.
     if (ReportTimes()) {
       MainForm->OnPaint = [started](TObject*) {

@@ -180,22 +180,29 @@ void TDM1::SeatingTableAfterPost(TDataSet* DataSet) {
   const long long O = ordinary->AsInteger(), D = delegate->AsInteger();
   const long long postedId = id->AsInteger();
   const bool stored = EditedSeatID != 0;
-  const TBookmark posted = t->GetBookmark();
 
+  // The seats in seat-number order, only the five columns the tests read:
+  // no cursor moves and no lookups.
+  const auto seats = t->StoredValues({id, number, unit, ordinary, delegate});
   enum { NoClash, NumberClash, UnitClash, OrdinaryClash, DelegateClash } clash = NoClash;
   long long other = 0;
   int numbered = 0;
-  for (t->First(); !t->Eof() && clash == NoClash; t->Next()) {
-    const long long seatNumber = number->AsInteger();
+  for (const auto& seat : seats) {
+    const long long seatId = seat[0].AsInteger(), seatNumber = seat[1].AsInteger();
+    const Variant& seatOrdinary = seat[3];
+    const Variant& seatDelegate = seat[4];
     if (seatNumber == N && ++numbered == 2) clash = NumberClash;
-    else if (id->AsInteger() == postedId) continue;
-    else if (U != 0 && unit->AsInteger() == U) clash = UnitClash;
-    else if (stored && !ordinary->IsNull() && O != 0 && ordinary->AsInteger() == O) clash = OrdinaryClash;
-    else if (stored && !delegate->IsNull() && D != 0 && (delegate->AsInteger() == D || ordinary->AsInteger() == D))
+    else if (seatId == postedId) continue;
+    else if (U != 0 && seat[2].AsInteger() == U) clash = UnitClash;
+    else if (stored && !seatOrdinary.IsNull() && O != 0 && seatOrdinary.AsInteger() == O) clash = OrdinaryClash;
+    else if (stored && !seatDelegate.IsNull() && D != 0 &&
+             (seatDelegate.AsInteger() == D || seatOrdinary.AsInteger() == D))
       clash = DelegateClash;
-    if (clash != NoClash) other = seatNumber;
+    if (clash != NoClash) {
+      other = seatNumber;
+      break;
+    }
   }
-  t->GotoBookmark(posted);
 
   // A repaired seat is posted again, which runs these rules on it once more.
   // A repair value that clashes as well gives way to nobody, so that the
@@ -443,9 +450,13 @@ void TDM1::MarkWalk(const std::vector<std::int32_t>* attending, TDataProgress* p
     TDbTransaction transaction(t);
     TField* id = t->FieldByName("DelegateID");
     TField* mark = t->FieldByName("VoteResultSeatNumber");
-    for (t->First(); !t->Eof(); t->Next()) {
-      Variant value = wanted.count(static_cast<std::int32_t>(id->AsInteger())) ? Variant(1) : Variant();
-      if (!(mark->Value() == value)) {
+    // Read at once; the cursor goes only to the delegates whose mark changes.
+    const auto delegates = t->StoredValues({id, mark});
+    for (size_t i = 0; i < delegates.size(); ++i) {
+      const auto& d = delegates[i];
+      Variant value = wanted.count(static_cast<std::int32_t>(d[0].AsInteger())) ? Variant(1) : Variant();
+      if (!(d[1] == value)) {
+        t->SetRecNo(static_cast<int>(i) + 1);
         t->Edit();
         mark->SetValue(value);
         t->Post();

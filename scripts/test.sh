@@ -9,12 +9,10 @@ started=$(date +%s)
 bash scripts/setup.sh
 
 jobs=$(nproc)
+# The build compiles through ccache when it is installed (see CMakeLists.txt),
+# so a second run recompiles only what changed.
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-# A compiler cache, when there is one, makes a second run cheap.
-launcher=()
-command -v ccache >/dev/null &&
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 report_time() {
   local spent=$(( $(date +%s) - started ))
@@ -28,7 +26,7 @@ trap report_time EXIT
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
-cmake -S . -B build/test "${generator[@]}" "${launcher[@]}" "${flags[@]}" \
+cmake -S . -B build/test "${generator[@]}" "${flags[@]}" \
   -DVR_SANITIZE=ON -DVR_WERROR=ON -DVR_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs"
 
@@ -54,7 +52,7 @@ fi
 
 # Only when some test program is labelled "threads"; only those are built.
 if grep -rqs --include='*_threads.cpp' . tests; then
-  cmake -S . -B build/tsan "${generator[@]}" "${launcher[@]}" "${flags[@]}" \
+  cmake -S . -B build/tsan "${generator[@]}" "${flags[@]}" \
     -DVR_TSAN=ON -DVR_WERROR=ON -DVR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target threads_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThread>
 
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -497,7 +498,65 @@ bool ScanForRecord(const String& fileName, String& entries, int& error) {
   return false;
 }
 
-// A reader asks for the size and then the record: the file is scanned once.
+// The section a program's build puts its record in.
+constexpr char kRecordSection[] = "vr_version";
+
+enum class ElfRecord { NotElf, Found, Missing };
+
+// The record of an ELF program file, read where the build put it: the file's
+// header, its section table and the section's bytes, nothing else.
+template <class Ehdr, class Shdr>
+ElfRecord ElfSectionRecord(std::ifstream& in, String& entries) {
+  Ehdr eh{};
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(&eh), sizeof eh)) return ElfRecord::NotElf;
+  if (eh.e_shentsize != sizeof(Shdr) || eh.e_shnum == 0 || eh.e_shnum > 4096 || eh.e_shstrndx >= eh.e_shnum)
+    return ElfRecord::NotElf;
+  std::vector<Shdr> sections(eh.e_shnum);
+  in.seekg(static_cast<std::streamoff>(eh.e_shoff));
+  if (!in.read(reinterpret_cast<char*>(sections.data()), static_cast<std::streamsize>(sections.size() * sizeof(Shdr))))
+    return ElfRecord::NotElf;
+  auto bytes = [&in](const Shdr& sh, String& out) {
+    if (sh.sh_type == SHT_NOBITS || sh.sh_size > kMaxRecord * 16) return false;
+    out.resize(sh.sh_size);
+    in.seekg(static_cast<std::streamoff>(sh.sh_offset));
+    return static_cast<bool>(in.read(out.data(), static_cast<std::streamsize>(out.size())));
+  };
+  String names;
+  if (!bytes(sections[eh.e_shstrndx], names)) return ElfRecord::NotElf;
+  for (const Shdr& sh : sections) {
+    if (sh.sh_name >= names.size() || std::strcmp(names.c_str() + sh.sh_name, kRecordSection) != 0) continue;
+    String data;
+    const String magic = RecordMagic();
+    if (bytes(sh, data) && data.compare(0, magic.size(), magic) == 0 && ParseRecord(data, magic.size(), entries))
+      return ElfRecord::Found;
+    return ElfRecord::Missing;
+  }
+  return ElfRecord::Missing;
+}
+
+// A program file's record from its section; other files are searched.
+bool ReadRecord(const String& fileName, String& entries, int& error) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) {
+    error = SystemErrorCode(errno ? errno : ENOENT);
+    return false;
+  }
+  unsigned char ident[EI_NIDENT] = {};
+  ElfRecord found = ElfRecord::NotElf;
+  if (in.read(reinterpret_cast<char*>(ident), sizeof ident) && std::memcmp(ident, ELFMAG, SELFMAG) == 0) {
+    if (ident[EI_CLASS] == ELFCLASS64) found = ElfSectionRecord<Elf64_Ehdr, Elf64_Shdr>(in, entries);
+    else if (ident[EI_CLASS] == ELFCLASS32) found = ElfSectionRecord<Elf32_Ehdr, Elf32_Shdr>(in, entries);
+  }
+  if (found == ElfRecord::Found) return true;
+  if (found == ElfRecord::Missing) {
+    error = ERROR_RESOURCE_TYPE_NOT_FOUND;
+    return false;
+  }
+  return ScanForRecord(fileName, entries, error);
+}
+
+// A reader asks for the size and then the record: the file is read once.
 bool FindRecord(const String& fileName, String& entries, int& error) {
   static std::mutex lock;
   static String lastName, lastEntries;
@@ -511,7 +570,7 @@ bool FindRecord(const String& fileName, String& entries, int& error) {
     entries = lastEntries;
     return true;
   }
-  if (!ScanForRecord(fileName, entries, error)) return false;
+  if (!ReadRecord(fileName, entries, error)) return false;
   if (!ec) {
     lastName = fileName;
     lastTime = time;

@@ -75,8 +75,10 @@ int SHFileOperationA(SHFILEOPSTRUCTA* op);
 
 // ---- Version record ---------------------------------------------------------
 // A program file carries its version record as a block of text that the build
-// writes into it (see VersionRecordBytes). These read it the way the system
-// reads a version resource.
+// writes into it (see VersionRecordBytes), in an ELF program in the section
+// "vr_version", which is read through the file's section table; any other
+// file is searched for the record. These read it the way the system reads a
+// version resource.
 
 // Size of the buffer GetFileVersionInfoA needs; 0 with the last error set
 // (ERROR_RESOURCE_TYPE_NOT_FOUND for a readable file without a record).

@@ -75,6 +75,8 @@ String ConfigHome() {
 
 struct TRegistry::Store {
   std::mutex lock;
+  int updating = 0;      // BeginUpdate depth: writes wait for EndUpdate
+  bool unsaved = false;  // a write is waiting
   String path;
   String keyName;
   String problem;
@@ -396,6 +398,10 @@ void Put(const std::shared_ptr<TRegistry::Store>& s, const String& name, const V
   s->values[folded] = v;
   if (!s->spelled.count(folded)) s->spelled[folded] = name;
   s->pending[folded] = v;
+  if (s->updating > 0) {
+    s->unsaved = true;
+    return;
+  }
   try {
     s->Save();
   } catch (...) {
@@ -408,6 +414,20 @@ void Put(const std::shared_ptr<TRegistry::Store>& s, const String& name, const V
   }
 }
 }  // namespace
+
+void TRegistry::BeginUpdate() {
+  if (!store_) return;
+  std::lock_guard<std::mutex> g(store_->lock);
+  ++store_->updating;
+}
+
+void TRegistry::EndUpdate() {
+  if (!store_) return;
+  std::lock_guard<std::mutex> g(store_->lock);
+  if (store_->updating == 0 || --store_->updating > 0 || !store_->unsaved) return;
+  store_->unsaved = false;
+  store_->Save();
+}
 
 void TRegistry::WriteInteger(const String& name, int value) {
   Put(store_, name, Value{rdInteger, value, {}});
@@ -435,6 +455,10 @@ bool TRegistry::DeleteValue(const String& name) {
   Value previous = it->second;
   store_->values.erase(it);
   store_->pending[folded] = std::nullopt;
+  if (store_->updating > 0) {
+    store_->unsaved = true;
+    return true;
+  }
   try {
     store_->Save();
   } catch (const ERegistryException&) {

@@ -175,6 +175,12 @@ void TCustomForm::Show() {
   if (HandleAllocated()) {
     WidgetOf(this)->raise();
     WidgetOf(this)->activateWindow();
+    // A window that stays on top stays in front of one shown after it, also
+    // where the window system ignores the hint (no window manager).
+    if (formStyle_ != fsStayOnTop)
+      for (TCustomForm* f : Application->Forms())
+        if (f != this && f->formStyle_ == fsStayOnTop && !f->Parent() && f->Visible() && f->HandleAllocated())
+          WidgetOf(f)->raise();
   }
 }
 

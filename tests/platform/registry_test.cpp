@@ -94,6 +94,36 @@ TEST(Registry, TwoObjectsOnOneKeySeeEachOthersWrites) {
   EXPECT_EQ(b.ReadInteger("x"), 7);  // value names are case-insensitive
 }
 
+TEST(Registry, WritesBetweenBeginAndEndUpdateAreSavedOnceTogether) {
+  testsupport::ScopedUserFolders folders;
+  const auto file = folders.config() / "Vorlan/VERuriviz.reg";
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  reg.WriteInteger("Before", 1);
+  const String before = testsupport::ReadFile(file);
+  const auto changed = std::filesystem::last_write_time(file);
+  reg.BeginUpdate();
+  reg.BeginUpdate();
+  for (int i = 0; i < 20; ++i) reg.WriteInteger("Default" + IntToStr(i), i);
+  reg.WriteString("Text", "tjugo");
+  EXPECT_TRUE(reg.DeleteValue("Before"));
+  reg.EndUpdate();
+  // Read at once, on disk only when the outermost update ends.
+  EXPECT_EQ(reg.ReadInteger("Default7"), 7);
+  EXPECT_EQ(testsupport::ReadFile(file), before);
+  EXPECT_EQ(std::filesystem::last_write_time(file), changed);
+  reg.EndUpdate();
+  TRegistry other;
+  ASSERT_TRUE(other.OpenKey(kKey, false));
+  const String saved = testsupport::ReadFile(file);
+  EXPECT_NE(saved.find("\"Default19\"=dword:00000013"), String::npos) << saved;
+  EXPECT_NE(saved.find("\"Text\"=\"tjugo\""), String::npos);
+  EXPECT_EQ(saved.find("Before"), String::npos);
+  reg.EndUpdate();  // unbalanced: nothing happens
+  reg.WriteInteger("After", 2);
+  EXPECT_NE(testsupport::ReadFile(file).find("\"After\""), String::npos);
+}
+
 TEST(Registry, MissingKeyIsNotCreatedWithoutCanCreate) {
   testsupport::ScopedUserFolders folders;
   TRegistry reg;

@@ -554,6 +554,23 @@ TEST_F(StdCtrlsTest, GlyphsShowTheirFirstImageWithTheCornerColourLeftOut) {
   b->SetEnabled(false);
   img = Grab(form);
   EXPECT_EQ(at(14, 14), clBlue);  // the second image is the disabled one
+
+  // With one image the disabled look is made from it: the shape in the
+  // shadow colour, lit one pixel down and right; never the enabled colours.
+  TBitmap one(16, 16);
+  one.Canvas()->Brush()->SetColor(clFuchsia);
+  one.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  one.Canvas()->Brush()->SetColor(clRed);
+  one.Canvas()->FillRect(Rect(4, 4, 12, 12));
+  b->SetGlyph(one);
+  b->SetNumGlyphs(1);
+  img = Grab(form);
+  EXPECT_EQ(at(14, 14), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(at(18, 18), ColorToRGB(clBtnHighlight));  // right below the square's last pixel
+  EXPECT_EQ(at(20, 20), ColorToRGB(clBtnFace));
+  b->SetEnabled(true);
+  img = Grab(form);
+  EXPECT_EQ(at(14, 14), clRed);
 }
 
 TEST_F(StdCtrlsTest, ScrollBoxScrollsItsControlsByTheBarsMessages) {
