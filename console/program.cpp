@@ -6,12 +6,14 @@
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
+#include "console/DelegateUnitTest.h"
 #include "console/config.h"
 #include "console/main.h"
 #include "console/mainmanage.h"
 #include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
+#include "database/DataModule3.h"
 #include "database/EditAgenda.h"
 #include "database/ManageDatabase.h"
 #include "database/QRFrame.h"
@@ -132,6 +134,12 @@ int RunProgram(int argc, char** argv) {
     DM2->AppDir = MainForm->AppDir;
     DM2->DataModuleCreate();
 
+    DM3 = new TDM3(Application);
+    DM3->DatabaseRoot = MainForm->DatabaseRoot;
+    DM3->AppDir = MainForm->AppDir;
+    DM3->SplashStep = [] { AdvanceStartupProgress(); };
+    DM3->DataModuleCreate();
+
     CameraSettingForm = new TCameraSettingForm();
     SeatInfo().Cameras = CameraSettingForm;
     SeatInfo().AfterRebuild = [] {
@@ -151,6 +159,7 @@ int RunProgram(int argc, char** argv) {
     Configure = new TConfigure(Application);
     PlugSettingsDialog();
     PlugDatabaseManager(*MainForm);
+    PlugDelegateUnitTest();
     ManageDatabaseForm = new TManageDatabaseForm(Application);
 
     // The end of the desktop session closes the program as the operator would,
@@ -185,6 +194,7 @@ int RunProgram(int argc, char** argv) {
   delete MainForm;
   delete CameraSettingForm;
   delete EditAgendaForm;
+  delete DM3;
   delete DM2;
   delete DM1;
   CloseSettingsRegistry();
