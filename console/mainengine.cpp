@@ -3,6 +3,7 @@
 // end here without effect.
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
+#include "console/DelegateUnitTest.h"
 #include "console/PrintProgress.h"
 #include "console/main.h"
 #include "engine/battstat.h"
@@ -100,7 +101,9 @@ void TMainForm::RefreshBadReadings() {}    // the bad-readings dialog
 void TMainForm::ShowBadReadingCount(int) {}  // the vote window
 void TMainForm::FinalRoundStarted() {}     // the vote window
 void TMainForm::VoteEnableProgress(int) {}  // the progress window
-void TMainForm::UnitReportReceived(int, int) {}  // the roll call and the unit test
+void TMainForm::UnitReportReceived(int unit, int level) {
+  if (DelegateUnitTestForm) DelegateUnitTestForm->UnitReport(static_cast<std::uint32_t>(unit), level);
+}
 
 void TMainForm::BatteryRowChanged(int row, int rowCount) {
   if (BattStatForm) BattStatForm->BatteryRowChanged(row, rowCount);
@@ -140,6 +143,7 @@ void TMainForm::SynchTimerTick() {
   // 1.-4. The roll call, the seat-plan editor's and the vote window's
   // blinking and the unit test's time-outs belong to those windows.
   testTickToggle_ = !testTickToggle_;
+  if (testTickToggle_ && DelegateUnitTestForm) DelegateUnitTestForm->TickStep();
   // 5.
   TallyRefreshDue = true;
 }

@@ -6,6 +6,7 @@
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
+#include "console/DelegateUnitTest.h"
 #include "console/config.h"
 #include "console/main.h"
 #include "console/mainmanage.h"
@@ -13,6 +14,7 @@
 #include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
+#include "database/DataModule3.h"
 #include "database/EditAgenda.h"
 #include "database/ManageDatabase.h"
 #include "database/QRFrame.h"
@@ -162,6 +164,12 @@ int RunProgram(int argc, char** argv) {
     DM2->AppDir = MainForm->AppDir;
     DM2->DataModuleCreate();
 
+    DM3 = new TDM3(Application);
+    DM3->DatabaseRoot = MainForm->DatabaseRoot;
+    DM3->AppDir = MainForm->AppDir;
+    DM3->SplashStep = [] { AdvanceStartupProgress(); };
+    DM3->DataModuleCreate();
+
     CameraSettingForm = new TCameraSettingForm();
     SeatInfo().Cameras = CameraSettingForm;
     SeatInfo().AfterRebuild = [] {
@@ -183,6 +191,7 @@ int RunProgram(int argc, char** argv) {
     Configure = new TConfigure(Application);
     PlugSettingsDialog();
     PlugDatabaseManager(*MainForm);
+    PlugDelegateUnitTest();
     ManageDatabaseForm = new TManageDatabaseForm(Application);
     CreateSettingsToolWindows();
 
@@ -220,6 +229,7 @@ int RunProgram(int argc, char** argv) {
   FreeToolWindows();
   delete CameraSettingForm;
   delete EditAgendaForm;
+  delete DM3;
   delete DM2;
   delete DM1;
   CloseSettingsRegistry();

@@ -99,6 +99,27 @@ const std::vector<TemplateTable>& SharedTables() {
   return tables;
 }
 
+const std::vector<TemplateTable>& WorkTables() {
+  // No key: the rows come back in the order the test wrote them.
+  static const std::vector<TemplateTable> tables = {
+      {"DelegateUnitTest.DB",
+       {"DelegateUnitTest",
+        {{"SeatNumber", ftInteger},
+         {"DelegateUnitID", ftInteger},
+         {"Status", ftString, 32},
+         {"RunningTimeCounter", ftInteger},
+         {"RunningTime", ftString, 16},
+         {"BatteryLevelData", ftInteger},
+         {"BatteryLevel", ftString, 16},
+         {"GoodContactCount", ftInteger},
+         {"FailedContactCount", ftInteger},
+         {"FailedContactCounter", ftInteger},
+         {"EstimatedBatteryCapacity", ftString, 16}},
+        {}}},
+  };
+  return tables;
+}
+
 const TTableSchema& DelegateDatabaseSchema(const String& fileName) {
   for (const TemplateTable& t : DelegateDatabaseTables())
     if (SameText(t.FileName, fileName)) return t.Schema;

@@ -15,6 +15,9 @@ struct TemplateTable {
 const std::vector<TemplateTable>& DelegateDatabaseTables();
 // The shared tables of the databases root (template folder "DBTemplates2").
 const std::vector<TemplateTable>& SharedTables();
+// The working tables of the databases root (template folder "DBWork"),
+// replaced by their empty templates at every start.
+const std::vector<TemplateTable>& WorkTables();
 // The table of a file name (any letter case); EDatabaseError when unknown.
 const TTableSchema& DelegateDatabaseSchema(const String& fileName);
 

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   try {
     WriteTemplateFolder(appDir + "/DBTemplates", DelegateDatabaseTables());
     WriteTemplateFolder(appDir + "/DBTemplates2", SharedTables());
-    WriteTemplateFolder(appDir + "/DBWork", {});
+    WriteTemplateFolder(appDir + "/DBWork", WorkTables());
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -12,9 +12,10 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
   ControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
   SetTabStop(true);
   SetColor(clWindow);
-  SetBounds(0, 0, 320, 120);
+  // The sizes first: setting the bounds lays out the columns and rows.
   colWidths_.assign(static_cast<size_t>(colCount_), defaultColWidth_);
   rowHeights_.assign(static_cast<size_t>(rowCount_), defaultRowHeight_);
+  SetBounds(0, 0, 320, 120);
 }
 
 TCustomGrid::~TCustomGrid() = default;
