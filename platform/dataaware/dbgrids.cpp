@@ -175,6 +175,22 @@ bool TColumn::HasDropDown() const {
   return pickList_->Count() > 0 || (field_ && field_->FieldKind() == fkLookup && field_->LookupDataSet);
 }
 
+TDBGridColumns::TDBGridColumns(TDBGrid* grid)
+    : TCollection([this](TCollection* c) -> TCollectionItem* {
+        ++making_;
+        TColumn* col = nullptr;
+        try {
+          col = new TColumn(c);
+        } catch (...) {
+          --making_;
+          throw;
+        }
+        --making_;
+        if (OnUpdate) OnUpdate(col);
+        return col;
+      }),
+      grid_(grid) {}
+
 // ---------------------------------------------------------------- the grid
 
 TDBGrid::TDBGrid(TComponent* AOwner)
@@ -183,7 +199,9 @@ TDBGrid::TDBGrid(TComponent* AOwner)
   SetTabStop(true);
   SetColor(clWindow);
   SetBounds(0, 0, 320, 120);
-  columns_->OnUpdate = [this](TCollectionItem*) { ColumnsChanged(); };
+  columns_->OnUpdate = [this](TCollectionItem*) {
+    if (!columns_->Making()) ColumnsChanged();
+  };
 }
 
 TDBGrid::~TDBGrid() {

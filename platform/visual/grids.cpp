@@ -9,12 +9,12 @@
 #include "platform/visual/typinfo_graphics.h"
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
+  colWidths_.assign(static_cast<size_t>(colCount_), defaultColWidth_);
+  rowHeights_.assign(static_cast<size_t>(rowCount_), defaultRowHeight_);
   ControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
   SetTabStop(true);
   SetColor(clWindow);
   SetBounds(0, 0, 320, 120);
-  colWidths_.assign(static_cast<size_t>(colCount_), defaultColWidth_);
-  rowHeights_.assign(static_cast<size_t>(rowCount_), defaultRowHeight_);
 }
 
 TCustomGrid::~TCustomGrid() = default;
