@@ -105,6 +105,9 @@ String TColumnTitle::Caption() const {
 void TColumnTitle::SetCaption(const String& v) {
   caption_ = v;
   captionSet_ = true;
+  // A width the program never set grows to show the whole title.
+  TDBGrid* g = column_->Grid();
+  if (g && !column_->widthSet_) column_->width_ = std::max(column_->width_, g->Canvas()->TextWidth(v) + 4);
   column_->Changed();
 }
 
