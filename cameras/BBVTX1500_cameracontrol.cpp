@@ -125,8 +125,18 @@ void bbvtx1500camcom::Close() {
   // The thread queues the release lines as it sees the change.
   WaitUntil(hold, [this] { return !openSeen_; }, HandshakeBoundMs, false);
   if (option1_ != 0) return;
-  // Let the release lines go out before the port stops.
-  WaitUntil(hold, [this] { return RingCount() == 0 || !started_; }, DrainBoundMs, true);
+  // Let the release lines go out before the port stops, however slow the
+  // line: only a line that takes nothing any more is given up on.
+  for (;;) {
+    auto drained = [this] { return (RingCount() == 0 && !Releasing()) || !started_; };
+    const int tail = tail_, next = releaseNext_;
+    if (WaitUntil(hold, [&] { return drained() || tail_ != tail || releaseNext_ != next; }, DrainBoundMs,
+                  true) &&
+        !drained())
+      continue;
+    break;
+  }
+  releaseNext_ = MaxCamera + 1;
   if (started_) {
     startStop_ = 2;
     if (!WaitUntil(hold, [this] { return startStop_ == 3; }, HandshakeBoundMs, true)) started_ = false;
@@ -137,15 +147,28 @@ void bbvtx1500camcom::Close() {
 }
 
 int bbvtx1500camcom::RecallPosition(unsigned position, bool release) {
-  std::lock_guard<std::mutex> hold(lock_);
+  Lock hold(lock_);
   if (!open_) return 0;
   auto it = presets_.find(position);
   if (it == presets_.end()) return 0;
+  const camera_preset entry = it->second;
+  const int preset = release ? 1 : entry.preset;
   // One lock over both lines: another caller's pair never lands between them.
-  QueueLine(Format("@3,%d\r\n", it->second.camera));
-  QueueLine(Format("@8,%d\r\n", release ? 1 : it->second.preset));
+  // A full ring waits for the line, within a bound: a line dropped unseen
+  // would leave the camera where it was without anyone knowing.
+  const int need = static_cast<int>(Format("@3,%d\r\n@8,%d\r\n", entry.camera, preset).size());
+  WaitUntil(hold, [&] { return !open_ || RingCount() + need < RingSize; }, RoomBoundMs, false);
+  if (!open_ || !QueuePair(entry.camera, preset)) return 0;
+  // The speaker's position overrides a rest still to be sent at the opening.
+  releasePending_[entry.camera] = false;
   port_.Wake();
-  return it->second.camera;
+  return entry.camera;
+}
+
+bool bbvtx1500camcom::QueuePair(int camera, int preset, int roomLeft) {
+  const String a = Format("@3,%d\r\n", camera), b = Format("@8,%d\r\n", preset);
+  if (RingCount() + static_cast<int>(a.size() + b.size()) + roomLeft >= RingSize) return false;
+  return QueueLine(a) && QueueLine(b);
 }
 
 bool bbvtx1500camcom::QueueLine(const String& line) {
@@ -159,11 +182,18 @@ bool bbvtx1500camcom::QueueLine(const String& line) {
 }
 
 void bbvtx1500camcom::ReleaseAllCameras() {
-  for (int camera = 1; camera <= MaxCamera; ++camera)
-    if (cameraFlags_[camera]) {
-      QueueLine(Format("@3,%d\r\n", camera));
-      QueueLine("@8,1\r\n");
-    }
+  for (int camera = 1; camera <= MaxCamera; ++camera) releasePending_[camera] = cameraFlags_[camera];
+  releaseNext_ = 1;
+  QueueRelease();
+}
+
+void bbvtx1500camcom::QueueRelease() {
+  if (!started_) return;
+  for (; releaseNext_ <= MaxCamera; ++releaseNext_) {
+    if (!releasePending_[releaseNext_]) continue;
+    if (!QueuePair(releaseNext_, 1, RingSize / 2)) return;  // the rest when the line has taken these
+    releasePending_[releaseNext_] = false;
+  }
 }
 
 void bbvtx1500camcom::Execute() {
@@ -185,7 +215,10 @@ void bbvtx1500camcom::Execute() {
         }
         if (!started_) rest = 100;
       }
-      if (option1_ == 0) ServePort();
+      if (option1_ == 0) {
+        QueueRelease();
+        ServePort();
+      }
       started = started_;
       sending = RingCount() > 0;
     }

@@ -22,8 +22,11 @@ public:
   };
   static constexpr int RingSize = 1024;  // holds at most 1023 bytes
   static constexpr int MaxCamera = 96;
-  // How long Close lets the release lines go out before the port stops.
+  // Close lets the release lines go out before the port stops, as long as
+  // the line takes them: it gives up when nothing has moved for this long.
   static constexpr DWORD DrainBoundMs = 1000;
+  // How long RecallPosition waits for room in a full ring.
+  static constexpr DWORD RoomBoundMs = 1000;
 
   explicit bbvtx1500camcom(bool CreateSuspended = true);
   ~bbvtx1500camcom() override;  // stops the thread and closes a port left open
@@ -48,7 +51,8 @@ public:
   bool DTROn() const;
 
   // Any thread: queues select camera and recall preset (1 on release); the
-  // camera number, or 0 when closed or the position has no entry.
+  // camera number, or 0 when closed, the position has no entry, or the ring
+  // had no room for the pair within RoomBoundMs (nothing was queued then).
   int RecallPosition(unsigned position, bool release);
 
 protected:
@@ -59,7 +63,13 @@ private:
   bool WaitUntil(Lock& hold, const std::function<bool()>& done, DWORD boundMs, bool pump);
   // With the lock held.
   bool QueueLine(const String& line);
+  // Both lines or neither.
+  bool QueuePair(int camera, int preset, int roomLeft = 0);
+  // Every flagged camera to preset 1. The lines go into the ring as it has
+  // room, half of it at most, so a speaker's recall still finds room.
   void ReleaseAllCameras();
+  void QueueRelease();
+  bool Releasing() const { return releaseNext_ <= MaxCamera; }
   int RingCount() const { return (head_ - tail_ + RingSize) % RingSize; }
   void ServePort();
 
@@ -77,4 +87,6 @@ private:
   int head_ = 0, tail_ = 0;
   std::map<unsigned, camera_preset> presets_;
   bool cameraFlags_[MaxCamera + 1] = {};
+  bool releasePending_[MaxCamera + 1] = {};
+  int releaseNext_ = MaxCamera + 1;  // the next camera the release looks at
 };

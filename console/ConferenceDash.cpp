@@ -424,7 +424,7 @@ void TConferenceDashForm::EndConference() {
     delegates.SetFiltered(true);
   }
   // 9.
-  PrintScMenuButton->SetEnabled(MainForm && MainForm->PrinterCount != 0);
+  PrintScMenuButton->SetEnabled(MainForm && MainForm->Printers() != 0);
   ExportScMenuButton->SetEnabled(true);
   // 10.
   StopConferenceButton->SetEnabled(false);

@@ -157,10 +157,10 @@ void TMainForm::FormCreate(TObject*) {
   SoundDeviceCount = WaveOutDeviceCount();
   WarningSoundIdle = true;
 
-  // 6.
-  PrinterCount = static_cast<DWORD>(::PrinterCount());
+  // 6. The printers are counted when a command needs them (the file menu,
+  // a report): asking the print system costs the start its time.
   Printer = ::Printer();
-  if (PrinterCount == 0) PrinterSettingsMenu->SetEnabled(false);
+  FileMenu->OnClick = [this](TObject* Sender) { FileMenuClick(Sender); };
 
   // 7. The call queue runs at once.
   CallQueueThread = new VCLSynchThread();

@@ -162,7 +162,14 @@ public:
   BYTE ShutDownMode = 2;
   DWORD SoundDeviceCount = 0;
   bool WarningSoundIdle = true;
+  // Printers found; counted when first needed (Printers), not at start.
   DWORD PrinterCount = 0;
+  DWORD Printers();
+  // A count given by a caller who knows it (a test) stands.
+  void SetPrinterCount(DWORD count) {
+    PrinterCount = count;
+    printersCounted_ = true;
+  }
   BYTE DisplayFormShown = 0;
   BYTE StatusFormShown = 0, CentralUnitFormShown = 0, DelegateUnitFormShown = 0,
        BattStatFormShown = 0;
@@ -290,6 +297,8 @@ public:
   void EditDelegateListMenuClick(TObject* Sender);
   void EditSeatingListMenuClick(TObject* Sender);
   void PrinterSettingsMenuClick(TObject* Sender);
+  // The file menu drops down: printer setup is offered when there is a printer.
+  void FileMenuClick(TObject* Sender);
   void UserInformationMenuClick(TObject* Sender);
   void SoftwareStatusMenuClick(TObject* Sender);
   void CentralUnitSettingsMenuClick(TObject* Sender);
@@ -356,6 +365,7 @@ public:
   int PortFailureShownFor() const { return portFailureShownFor_; }
 
 private:
+  bool printersCounted_ = false;
   void SetStatusPanel(int panel, const String& text);
   void CreateListTables();
   void EmptyListTables();

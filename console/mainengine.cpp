@@ -6,6 +6,7 @@
 #include "console/DelegateUnitTest.h"
 #include "console/PrintProgress.h"
 #include "console/main.h"
+#include "engine/battstat.h"
 #include "engine/confcont.h"
 #include "platform/runtime/strings.h"
 
@@ -100,9 +101,12 @@ void TMainForm::RefreshBadReadings() {}    // the bad-readings dialog
 void TMainForm::ShowBadReadingCount(int) {}  // the vote window
 void TMainForm::FinalRoundStarted() {}     // the vote window
 void TMainForm::VoteEnableProgress(int) {}  // the progress window
-void TMainForm::BatteryRowChanged(int, int) {}  // the battery window
 void TMainForm::UnitReportReceived(int unit, int level) {
   if (DelegateUnitTestForm) DelegateUnitTestForm->UnitReport(static_cast<std::uint32_t>(unit), level);
+}
+
+void TMainForm::BatteryRowChanged(int row, int rowCount) {
+  if (BattStatForm) BattStatForm->BatteryRowChanged(row, rowCount);
 }
 
 void TMainForm::BadVoteReadingAdded(int voter, int) {

@@ -360,6 +360,9 @@ void TMainForm::ConfigureMenuClick(TObject*) {
     CentralUnitStatus = 1;
   }
   ShowModalWindow(OtherWindow::Settings);
+  // A port that still cannot be used has just been reported; a session on it
+  // would only fail at once with a second "no contact".
+  if (CentralUnitPortFailed) return;
   CentralUnitStatus = StartCentralUnitSession();
   if (CentralUnitStatus == 0) EnableCentralUnitControls();
   else DisableCentralUnitControls();
@@ -402,6 +405,13 @@ void TMainForm::EditSeatingListMenuClick(TObject*) {
   if (ProtectSeatingTable && !CheckPassword()) return;
   SetWindowShown(OtherWindow::SeatingEditor, !EditSeatingListMenu->Checked());
 }
+
+DWORD TMainForm::Printers() {
+  if (!printersCounted_) SetPrinterCount(static_cast<DWORD>(::PrinterCount()));
+  return PrinterCount;
+}
+
+void TMainForm::FileMenuClick(TObject*) { PrinterSettingsMenu->SetEnabled(Printers() != 0); }
 
 void TMainForm::PrinterSettingsMenuClick(TObject*) {
   if (OtherWindows().RunPrinterSetup) OtherWindows().RunPrinterSetup(*PrinterSetupDialog);

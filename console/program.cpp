@@ -10,6 +10,7 @@
 #include "console/config.h"
 #include "console/main.h"
 #include "console/mainmanage.h"
+#include "console/maintoolwindows.h"
 #include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
@@ -28,6 +29,31 @@ WORD DetectedLanguage = 0;
 std::function<void(const String& text)> StartCheckMessage;
 
 namespace {
+// The defaults that the start writes back (every missing value on a first
+// start) reach the settings file in one save, not one save each.
+class SettingsSavedOnce {
+public:
+  SettingsSavedOnce() {
+    if (SettingsRegistry) SettingsRegistry->BeginUpdate();
+  }
+  ~SettingsSavedOnce() { End(); }
+  SettingsSavedOnce(const SettingsSavedOnce&) = delete;
+  SettingsSavedOnce& operator=(const SettingsSavedOnce&) = delete;
+  void End() {
+    if (ended_ || !SettingsRegistry) return;
+    ended_ = true;
+    try {
+      SettingsRegistry->EndUpdate();
+    } catch (const ERegistryException& e) {
+      // Written back for the next start's convenience only: this run has them.
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+  }
+
+private:
+  bool ended_ = false;
+};
+
 void PlainMessage(const String& text) {
   if (StartCheckMessage) {
     StartCheckMessage(text);
@@ -113,7 +139,11 @@ int RunProgram(int argc, char** argv) {
     Application->Tag = 1;
 
     // 8. The windows and data modules in their order.
+    SettingsSavedOnce defaults;
     Application->CreateForm(MainForm);
+    // Errors the layer raises (a text that is no number, no time) reach the
+    // operator in the program's own message box.
+    Application->OnException = [](TObject*, const Exception& e) { ShowMainMessage(e.Message(), 5, 0, 0); };
     if (ReportTimes())
       std::fprintf(stderr, "session %d %lu\n", MainForm->CentralUnitStatus,
                    static_cast<unsigned long>(GetTickCount() - started));
@@ -125,7 +155,7 @@ int RunProgram(int argc, char** argv) {
       return ShowMainMessage(text, icon, buttons, def);
     };
     DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
-    DM1->PrinterCount = [] { return MainForm ? static_cast<int>(MainForm->PrinterCount) : 0; };
+    DM1->PrinterCount = [] { return MainForm ? static_cast<int>(MainForm->Printers()) : 0; };
     DM1->SplashStep = [] { AdvanceStartupProgress(); };
     DM1->DataModuleCreate();
 
@@ -149,6 +179,8 @@ int RunProgram(int argc, char** argv) {
     if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
 
     Application->CreateForm(EditAgendaForm);
+    PlugToolWindows();
+    CreateBatteryWindow();
 
     // The reports' failures reach the operator, and they print through the
     // main window's print dialog.
@@ -161,6 +193,7 @@ int RunProgram(int argc, char** argv) {
     PlugDatabaseManager(*MainForm);
     PlugDelegateUnitTest();
     ManageDatabaseForm = new TManageDatabaseForm(Application);
+    CreateSettingsToolWindows();
 
     // The end of the desktop session closes the program as the operator would,
     // without a question.
@@ -168,6 +201,7 @@ int RunProgram(int argc, char** argv) {
       if (MainForm) MainForm->EndSession();
     });
 
+    defaults.End();
     // 9.
     if (ReportTimes()) {
       MainForm->OnPaint = [started](TObject*) {
@@ -192,6 +226,7 @@ int RunProgram(int argc, char** argv) {
   delete ConferenceDashForm;
   ConferenceDashForm = nullptr;
   delete MainForm;
+  FreeToolWindows();
   delete CameraSettingForm;
   delete EditAgendaForm;
   delete DM3;

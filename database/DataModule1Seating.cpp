@@ -180,22 +180,29 @@ void TDM1::SeatingTableAfterPost(TDataSet* DataSet) {
   const long long O = ordinary->AsInteger(), D = delegate->AsInteger();
   const long long postedId = id->AsInteger();
   const bool stored = EditedSeatID != 0;
-  const TBookmark posted = t->GetBookmark();
 
+  // The seats in seat-number order, only the five columns the tests read:
+  // no cursor moves and no lookups.
+  const auto seats = t->StoredValues({id, number, unit, ordinary, delegate});
   enum { NoClash, NumberClash, UnitClash, OrdinaryClash, DelegateClash } clash = NoClash;
   long long other = 0;
   int numbered = 0;
-  for (t->First(); !t->Eof() && clash == NoClash; t->Next()) {
-    const long long seatNumber = number->AsInteger();
+  for (const auto& seat : seats) {
+    const long long seatId = seat[0].AsInteger(), seatNumber = seat[1].AsInteger();
+    const Variant& seatOrdinary = seat[3];
+    const Variant& seatDelegate = seat[4];
     if (seatNumber == N && ++numbered == 2) clash = NumberClash;
-    else if (id->AsInteger() == postedId) continue;
-    else if (U != 0 && unit->AsInteger() == U) clash = UnitClash;
-    else if (stored && !ordinary->IsNull() && O != 0 && ordinary->AsInteger() == O) clash = OrdinaryClash;
-    else if (stored && !delegate->IsNull() && D != 0 && (delegate->AsInteger() == D || ordinary->AsInteger() == D))
+    else if (seatId == postedId) continue;
+    else if (U != 0 && seat[2].AsInteger() == U) clash = UnitClash;
+    else if (stored && !seatOrdinary.IsNull() && O != 0 && seatOrdinary.AsInteger() == O) clash = OrdinaryClash;
+    else if (stored && !seatDelegate.IsNull() && D != 0 &&
+             (seatDelegate.AsInteger() == D || seatOrdinary.AsInteger() == D))
       clash = DelegateClash;
-    if (clash != NoClash) other = seatNumber;
+    if (clash != NoClash) {
+      other = seatNumber;
+      break;
+    }
   }
-  t->GotoBookmark(posted);
 
   // A repaired seat is posted again, which runs these rules on it once more.
   // A repair value that clashes as well gives way to nobody, so that the
@@ -443,9 +450,13 @@ void TDM1::MarkWalk(const std::vector<std::int32_t>* attending, TDataProgress* p
     TDbTransaction transaction(t);
     TField* id = t->FieldByName("DelegateID");
     TField* mark = t->FieldByName("VoteResultSeatNumber");
-    for (t->First(); !t->Eof(); t->Next()) {
-      Variant value = wanted.count(static_cast<std::int32_t>(id->AsInteger())) ? Variant(1) : Variant();
-      if (!(mark->Value() == value)) {
+    // Read at once; the cursor goes only to the delegates whose mark changes.
+    const auto delegates = t->StoredValues({id, mark});
+    for (size_t i = 0; i < delegates.size(); ++i) {
+      const auto& d = delegates[i];
+      Variant value = wanted.count(static_cast<std::int32_t>(d[0].AsInteger())) ? Variant(1) : Variant();
+      if (!(d[1] == value)) {
+        t->SetRecNo(static_cast<int>(i) + 1);
         t->Edit();
         mark->SetValue(value);
         t->Post();
@@ -477,42 +488,108 @@ void TDM1::ClearScratchMarks() { MarkWalk(nullptr, nullptr); }
 
 // ---------------------------------------------------------------- a log left behind
 
+namespace {
+const char* const kLogFields[] = {"DelegateID", "SeatNumber", "EventType", "EventTime"};
+// A copy being made is named so; it becomes a kept copy by a rename once
+// complete, so a kill leaves either no copy or a whole one.
+const char kPartPrefix[] = "~DelegateLog_";
+
+std::vector<std::vector<Variant>> LogRows(TTable* t) {
+  std::vector<std::vector<Variant>> rows;
+  for (t->First(); !t->Eof(); t->Next()) {
+    rows.emplace_back();
+    for (const char* name : kLogFields) rows.back().push_back(t->FieldByName(name)->Value());
+  }
+  return rows;
+}
+
+bool SameRows(const std::vector<std::vector<Variant>>& a, const std::vector<std::vector<Variant>>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t r = 0; r < a.size(); ++r)
+    for (size_t f = 0; f < a[r].size(); ++f)
+      if (!(a[r][f] == b[r][f])) return false;
+  return true;
+}
+}  // namespace
+
 String TDM1::KeepLeftoverDelegateLog() {
   namespace fs = std::filesystem;
   TTable* log = DelegateLogTable;
   if (!log->Active()) return "";
+  std::error_code ec;
+  // Copies a killed start was making hold nothing that the log lacks.
+  fs::path newest;
+  fs::file_time_type newestTime{};
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const String name = it->path().filename().string();
+    if (name.rfind(kPartPrefix, 0) == 0) {
+      std::error_code rc;
+      fs::remove(it->path(), rc);
+    } else if (name.rfind("DelegateLog_", 0) == 0 && UpperCase(it->path().extension().string()) == ".DB") {
+      std::error_code tc;
+      fs::file_time_type t = fs::last_write_time(it->path(), tc);
+      if (!tc && (newest.empty() || t >= newestTime)) {
+        newest = it->path();
+        newestTime = t;
+      }
+    }
+  }
   String path;
   try {
     FilterOff off(log);
     if (log->IsEmpty()) return "";
+    const auto rows = LogRows(log);
+    // A start killed after keeping the log but before emptying it: the copy
+    // is there already, and the log only needs emptying.
+    if (!newest.empty()) {
+      bool same = false;
+      try {
+        TComponent owner;
+        auto* kept = new TTable(&owner);
+        kept->DatabaseName = folder_;
+        kept->TableName = newest.filename().string();
+        kept->Open();
+        same = SameRows(LogRows(kept), rows);
+        kept->Close();
+      } catch (const Exception&) {
+        same = false;  // an unreadable copy is no copy of this log
+      }
+      if (same) {
+        ClearDelegateLog();
+        return newest.string();
+      }
+    }
     DateTimeParts p = DecodeDateTime(Clock ? Clock() : Now());
     String base = Format("DelegateLog_%04d%02d%02d_%02d%02d%02d", p.year, p.month, p.day, p.hour, p.minute,
                          p.second);
     path = (fs::path(folder_) / (base + ".DB")).string();
     for (int n = 2; fs::exists(path); ++n) path = (fs::path(folder_) / (base + Format("_%d.DB", n))).string();
+    const String part = (fs::path(folder_) / ("~" + fs::path(path).filename().string())).string();
     try {
-      CreateTableFile(path, DelegateDatabaseSchema("DelegateLog.DB"));
-      TComponent owner;
-      auto* copy = new TTable(&owner);
-      copy->DatabaseName = folder_;
-      copy->TableName = fs::path(path).filename().string();
-      copy->Exclusive = true;
-      copy->Open();
+      CreateTableFile(part, DelegateDatabaseSchema("DelegateLog.DB"));
       {
-        TDbTransaction transaction(copy);
-        for (log->First(); !log->Eof(); log->Next()) {
-          copy->Append();
-          for (const char* name : {"DelegateID", "SeatNumber", "EventType", "EventTime"})
-            copy->FieldByName(name)->SetValue(log->FieldByName(name)->Value());
-          copy->Post();
+        TComponent owner;
+        auto* copy = new TTable(&owner);
+        copy->DatabaseName = folder_;
+        copy->TableName = fs::path(part).filename().string();
+        copy->Exclusive = true;
+        copy->Open();
+        {
+          TDbTransaction transaction(copy);
+          for (const auto& row : rows) {
+            copy->Append();
+            for (size_t f = 0; f < row.size(); ++f) copy->FieldByName(kLogFields[f])->SetValue(row[f]);
+            copy->Post();
+          }
+          transaction.Commit();
         }
-        transaction.Commit();
+        if (copy->RecordCount() != static_cast<int>(rows.size())) throw EDatabaseError("The copy is not complete");
+        copy->Close();
       }
-      if (copy->RecordCount() != log->RecordCount()) throw EDatabaseError("The copy is not complete");
-      copy->Close();
+      RenameTableFile(part, path);
     } catch (...) {
-      std::error_code ec;
-      fs::remove(path, ec);
+      std::error_code rc;
+      fs::remove(part, rc);
       throw;
     }
   } catch (const Exception& e) {

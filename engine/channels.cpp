@@ -271,8 +271,17 @@ bool channels_set_open_timeout(microphone_channels& mc, std::uint32_t ticks) {
   return true;
 }
 
+bool channels_holds(const microphone_channels& mc, std::uint32_t unit) {
+  if (unit == 0) return false;
+  if (mc.ChairmanWaiting == unit || mc.PriorityWaiting == unit) return true;
+  for (const microphone_channel& c : mc.Channel)
+    if (c.Unit == unit || c.SavedUnit == unit) return true;
+  return false;
+}
+
 bool channels_request(microphone_channels& mc, std::uint32_t unit, std::uint16_t timeLimit,
                       std::uint16_t forewarning) {
+  if (channels_holds(mc, unit)) return false;
   if (unit != 0 && unit == mc.ChairmanUnit && mc.ChairmanWaiting == 0) {
     mc.ChairmanWaiting = unit;
     mc.ChairmanChannel = 0;

@@ -61,8 +61,13 @@ bool channels_set_count(microphone_channels& mc, int count);
 bool channels_set_mode(microphone_channels& mc, int mode);
 bool channels_set_open_timeout(microphone_channels& mc, std::uint32_t ticks);
 
+// Refused for a unit that has a channel already, waits for one as the
+// chairman or priority unit, or waits to get a borrowed channel back: one unit
+// never speaks on two channels.
 bool channels_request(microphone_channels& mc, std::uint32_t unit, std::uint16_t timeLimit,
                       std::uint16_t forewarning);
+// The unit has, or is about to have, a channel (see channels_request).
+bool channels_holds(const microphone_channels& mc, std::uint32_t unit);
 bool channels_close(microphone_channels& mc, int channel);
 void channels_reset(microphone_channels& mc, int channel);
 void channels_block(microphone_channels& mc, int channel);

@@ -10,9 +10,9 @@ TSerialPort CentralUnitPort;
 sercomm* SerialLinkThread = nullptr;
 
 namespace {
-// How long an idle loop sleeps between looks at its requests; the line and
-// callers wake it earlier.
-constexpr int IdleWaitMs = 10;
+// The loop waits for the line, and callers wake it when they hand something
+// over; the bound only catches a Terminate made through the base class.
+constexpr int QuietWaitMs = 1000;
 }  // namespace
 
 bool OpenCentralUnitPort(int portNumber) {
@@ -26,8 +26,12 @@ sercomm::sercomm() : sercomm(CentralUnitPort) {}
 
 sercomm::~sercomm() {
   Terminate();
-  port_.Wake();
   WaitFor();
+}
+
+void sercomm::Terminate() {
+  TThread::Terminate();
+  port_.Wake();
 }
 
 void sercomm::Resume() {
@@ -62,6 +66,9 @@ void sercomm::SetActive(bool start) {
 bool sercomm::SendPacket(DWORD address, const BYTE* payload, int length) {
   if (length < 1 || length > cuframe::MaxPayload) return false;
   std::vector<BYTE> frame = cuframe::Encode(address, payload, std::size_t(length));
+  // Counted before the bytes are queued, so the loop sees the request no
+  // later than its bytes.
+  requestsSent_.fetch_add(1, std::memory_order_release);
   return QueueBytes(frame.data(), int(frame.size()));
 }
 
@@ -87,10 +94,7 @@ int sercomm::TransmitQueued() const {
   return (write - read + TransmitRingSize) % TransmitRingSize;
 }
 
-bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expectedType) {
-  if (Suspended()) return false;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+bool sercomm::TakeFrame(receive_package& package, const Deadline* deadline) {
   WORD read = rxRead_.load(std::memory_order_relaxed);
   auto arrived = [&] {
     read = rxRead_.load(std::memory_order_relaxed);
@@ -98,17 +102,38 @@ bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expe
   };
   while (!arrived()) {
     std::unique_lock lock(rxMutex_);
-    if (timeoutMs == 0) {
+    if (!deadline) {
       rxArrived_.wait(lock, arrived);
-    } else if (!rxArrived_.wait_until(lock, deadline, arrived)) {
+    } else if (!rxArrived_.wait_until(lock, *deadline, arrived)) {
       return false;
     }
   }
   package = rx_[read];
   rxRead_.store(WORD((read + 1) % ReceiveRingSlots), std::memory_order_release);
+  return true;
+}
+
+bool sercomm::Expected(const receive_package& package, BYTE expectedType) {
   if (expectedType != cuframe::AnyType && package.type != expectedType) return false;
   // A short reply would leave the reader with bytes it was never sent.
   return package.count >= cuframe::MinimumDataCount(package.type, package.address);
+}
+
+bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expectedType) {
+  if (Suspended()) return false;
+  const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (!TakeFrame(package, timeoutMs == 0 ? nullptr : &deadline)) return false;
+  return Expected(package, expectedType);
+}
+
+bool sercomm::ReceivePacketFrom(DWORD address, receive_package& package, DWORD timeoutMs,
+                                BYTE expectedType) {
+  if (Suspended()) return false;
+  const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    if (!TakeFrame(package, timeoutMs == 0 ? nullptr : &deadline)) return false;
+  } while (package.address != address);
+  return Expected(package, expectedType);
 }
 
 void sercomm::ClearReceiveQueue() {
@@ -160,17 +185,17 @@ void sercomm::Pass() {
       suspendSeen_.store(asked, std::memory_order_release);
       handshake_.notify_all();
     }
-    port_.Wait(false, false, IdleWaitMs);
+    port_.Wait(false, false, QuietWaitMs);
     return;
   }
   if (!started_.load(std::memory_order_relaxed) || lineDropped_.load(std::memory_order_relaxed)) {
     // A dropped line keeps reporting a hang-up: waiting on it would spin.
-    port_.Wait(false, false, IdleWaitMs);
+    port_.Wait(false, false, QuietWaitMs);
     return;
   }
 
   bool sending = TransmitQueued() > 0;
-  int flags = port_.Wait(true, sending, IdleWaitMs);
+  int flags = port_.Wait(true, sending, QuietWaitMs);
   if (flags & TSerialPort::wfWritable) WriteBytes();
   if (flags & (TSerialPort::wfReadable | TSerialPort::wfHangup)) ReadBytes();
   if (flags & TSerialPort::wfHangup) DropLine();
@@ -180,6 +205,11 @@ void sercomm::WriteBytes() {
   WORD read = txRead_.load(std::memory_order_relaxed);
   WORD write = txWrite_.load(std::memory_order_acquire);
   if (read == write) return;
+  const unsigned sent = requestsSent_.load(std::memory_order_acquire);
+  if (sent != requestsSeen_) {
+    requestsSeen_ = sent;
+    Resynchronise();
+  }
   int count = (write - read + TransmitRingSize) % TransmitRingSize;
   count = std::min(count, TransmitRingSize - read);  // the rest follows from the ring's start
   int written = port_.Write(tx_ + read, count);
@@ -204,6 +234,15 @@ void sercomm::ReadBytes() {
       }
     }
   }
+}
+
+// Before a request leaves: what the line brought so far is read as usual,
+// and a frame still unfinished is dropped. Its missing bytes would otherwise
+// be taken from the coming reply, and a false start byte inside a corrupt
+// frame could swallow several good replies that way.
+void sercomm::Resynchronise() {
+  ReadBytes();
+  parser_.Reset();
 }
 
 void sercomm::DropLine() {

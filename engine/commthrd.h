@@ -7,6 +7,7 @@
 // frames and take replies; the link thread moves the bytes. Each ring has
 // one writer and one reader, and each side moves only its own index.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -24,6 +25,9 @@ public:
   sercomm();
   ~sercomm() override;  // terminates and joins; the owner deletes, never the thread
 
+  // As the base's, and wakes the loop, which otherwise waits for the line.
+  void Terminate();
+
   // Starts the thread, or lets a suspended loop go on.
   void Resume();
   // The loop lets go of the port (so it may be closed and reopened); returns
@@ -40,7 +44,9 @@ public:
   bool LineDropped() const { return lineDropped_.load(std::memory_order_acquire); }
 
   // Queues one frame; false when the payload length is not 1..32 or
-  // QueueBytes refuses it.
+  // QueueBytes refuses it. The link is strictly request and reply, so a frame
+  // half received when a request goes out can only be garbage: the loop drops
+  // it before the request's first byte leaves.
   bool SendPacket(DWORD address, const BYTE* payload, int length);
   // False when not started, suspended, or when queued + length would reach
   // the ring's size; nothing of a refused frame is sent.
@@ -52,6 +58,11 @@ public:
   // one (cuframe::AnyType: any) and it carries the data its type needs.
   // False at once while suspended.
   bool ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expectedType);
+  // As ReceivePacket for the reply of a query to one unit: frames from other
+  // addresses (a late reply of the unit asked before) are dropped and the
+  // wait goes on until the time-out.
+  bool ReceivePacketFrom(DWORD address, receive_package& package, DWORD timeoutMs,
+                         BYTE expectedType);
   // Drops every received frame not yet taken.
   void ClearReceiveQueue();
   // Received frames not yet taken.
@@ -73,6 +84,12 @@ private:
   void WriteBytes();
   void DropLine();
   void StoreFrame(const receive_package& frame);
+  void Resynchronise();
+  // Waits for the next received frame and takes it; false when none came
+  // before the deadline (none: no limit).
+  using Deadline = std::chrono::steady_clock::time_point;
+  bool TakeFrame(receive_package& package, const Deadline* deadline);
+  static bool Expected(const receive_package& package, BYTE expectedType);
 
   TSerialPort& port_;
   cuframe::Parser parser_;  // link thread only
@@ -95,6 +112,10 @@ private:
   BYTE tx_[TransmitRingSize] = {};
   std::atomic<WORD> txWrite_{0}, txRead_{0};
   std::mutex senderMutex_;
+
+  // Requests sent (callers) and requests the parser was cleared for (loop).
+  std::atomic<unsigned> requestsSent_{0};
+  unsigned requestsSeen_ = 0;
 
   std::atomic<BYTE> linkError_{leNone};
 };

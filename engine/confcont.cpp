@@ -1,5 +1,7 @@
 #include "engine/confcont.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "engine/regstri.h"
@@ -21,6 +23,11 @@ constexpr BYTE AnyType = 0x55;
 constexpr BYTE AckType = 0x02;
 // After a long stall the countdowns are caught up by at most this many steps.
 constexpr DWORD MaxCatchUpTicks = 100;
+// Passes follow each other at most this often (a pass whose step failed at
+// once must not spin) and at least at every 100 ms step while running. Idle,
+// the loop only wakes when handed work; the bound catches a Terminate made
+// through the base class.
+constexpr DWORD MinRestMs = 10, QuietRestMs = 1000;
 
 // A posted engine call carries itself (code, arguments and rows) as the
 // queue's data block.
@@ -70,6 +77,19 @@ ConferenceController::~ConferenceController() {
   WaitFor();
 }
 
+void ConferenceController::Wake() {
+  {
+    std::lock_guard<std::mutex> hold(restLock_);
+    woken_ = true;
+  }
+  restCv_.notify_all();
+}
+
+void ConferenceController::Terminate() {
+  TThread::Terminate();
+  Wake();
+}
+
 // ---------------------------------------------------------------- driving
 
 void ConferenceController::SetPoster(Poster post) { post_ = std::move(post); }
@@ -99,8 +119,29 @@ void ConferenceController::Execute() {
     RunPass();
     // A vote pass that enabled or read units has waited on the line already;
     // pausing after it only stretches the vote.
-    if (!votePassWorked_) Sleep(10);
+    if (!votePassWorked_) Rest();
   }
+}
+
+DWORD ConferenceController::RestMs() {
+  if (!running_) return QuietRestMs;
+  if (host_.VoteWindowOpen() && vote_.GetVoteState() != vsIdle) return MinRestMs;
+  const DWORD now = clock_();
+  const DWORD sinceTick = now - lastTick_;
+  DWORD rest = sinceTick >= 100 ? 0 : 100 - sinceTick;
+  const DWORD running = RunningTime();
+  for (DWORD due : {dueRequestPoll_, dueChannelStatus_, dueCUSettings_}) {
+    const std::int32_t until = static_cast<std::int32_t>(due - running);
+    rest = std::min<DWORD>(rest, until > 0 ? static_cast<DWORD>(until) : 0);
+  }
+  return std::max(rest, MinRestMs);
+}
+
+void ConferenceController::Rest() {
+  const DWORD ms = RestMs();
+  std::unique_lock<std::mutex> hold(restLock_);
+  restCv_.wait_for(hold, std::chrono::milliseconds(ms), [this] { return woken_ || Terminated(); });
+  woken_ = false;
 }
 
 DWORD ConferenceController::RunningTime() {
@@ -120,12 +161,23 @@ void ConferenceController::AdvanceClock() {
   const DWORD due = (now - lastTick_) / 100;
   ticked_ = due > 0;
   const DWORD steps = due < MaxCatchUpTicks ? due : MaxCatchUpTicks;
-  for (DWORD i = 0; i < steps; ++i) TimerTick();
+  // Each step carries the time it fell due, so the vote can tell the steps
+  // made up after a wait from those of its own time.
+  for (DWORD i = 0; i < steps; ++i) {
+    if (!running_) break;
+    StepTimers();
+    vote_.TickAt(lastTick_ + (due - steps + i + 1) * 100);
+  }
   lastTick_ += due * 100;
 }
 
 void ConferenceController::TimerTick() {
   if (!running_) return;
+  StepTimers();
+  vote_.Tick();
+}
+
+void ConferenceController::StepTimers() {
   {
     std::lock_guard<TCriticalSection> hold(channelsLock_);
     channels_countdown(channels_);
@@ -134,7 +186,6 @@ void ConferenceController::TimerTick() {
     std::lock_guard<TCriticalSection> hold(platformLock_);
     if (platformTimeLeft_ > 0 && --platformTimeLeft_ == 0) platformExpired_ = true;
   }
-  vote_.Tick();
 }
 
 void ConferenceController::RunPass() {
@@ -157,6 +208,7 @@ bool ConferenceController::SetSpeakerListControl(unsigned mode, bool privilegedA
   privilegedAutomatic_ = privilegedAutomatic;
   host_.SetStatusPanelText(0, LoadStr(1800 + static_cast<int>(mode)));
   settingsChanged_ = true;
+  Wake();
   return true;
 }
 
@@ -167,6 +219,7 @@ bool ConferenceController::SetChairmanMode(unsigned mode, bool validateOnly) {
   channels_set_mode(channels_, static_cast<int>(mode));
   host_.SetStatusPanelText(1, LoadStr(1820 + static_cast<int>(mode)));
   settingsChanged_ = true;
+  Wake();
   return true;
 }
 
@@ -176,6 +229,7 @@ bool ConferenceController::SetChairmanUnit(unsigned unit, bool validateOnly) {
   chairmanUnit_ = unit;
   channels_.ChairmanUnit = unit;
   settingsChanged_ = true;
+  Wake();
   return true;
 }
 
@@ -185,6 +239,7 @@ bool ConferenceController::SetPriorityUnit(unsigned unit, bool validateOnly) {
   priorityUnit_ = unit;
   channels_.PriorityUnit = unit;
   settingsChanged_ = true;
+  Wake();
   return true;
 }
 
@@ -193,6 +248,7 @@ bool ConferenceController::SetVoteMode(unsigned mode, bool validateOnly) {
   if (validateOnly) return true;
   voteMode_ = static_cast<BYTE>(mode);
   settingsChanged_ = true;
+  Wake();
   return true;
 }
 
@@ -226,6 +282,7 @@ bool ConferenceController::SetReplyFunction(unsigned function, bool validateOnly
   if (validateOnly) return true;
   replyFunction_ = static_cast<BYTE>(function);
   settingsChanged_ = true;
+  Wake();
   return true;
 }
 
@@ -235,6 +292,7 @@ bool ConferenceController::SetNumberOfConcSpeakers(unsigned index, bool validate
   concIndex_ = static_cast<BYTE>(index);
   channels_set_count(channels_, static_cast<int>(index) + 1);
   settingsChanged_ = true;
+  Wake();
   return true;
 }
 
@@ -270,6 +328,7 @@ void ConferenceController::EnableControl() {
   std::lock_guard<TCriticalSection> hold(controlLock_);
   stopRequested_ = false;
   running_ = true;
+  Wake();
 }
 
 bool ConferenceController::DisableControl() {
@@ -278,6 +337,7 @@ bool ConferenceController::DisableControl() {
     if (!running_ || !Serving()) return true;
     stopRequested_ = true;
   }
+  Wake();
   return WaitServed(stopRequested_, StopWaitBound);
 }
 
@@ -294,8 +354,13 @@ void ConferenceController::GetChannelStatus(BYTE status[10]) const {
 
 bool ConferenceController::FreeChannel(int channel) {
   if (channel < 0 || channel > 2) return false;
-  std::lock_guard<TCriticalSection> hold(channelsLock_);
-  return channels_close(channels_, channel + 1);
+  bool closing;
+  {
+    std::lock_guard<TCriticalSection> hold(channelsLock_);
+    closing = channels_close(channels_, channel + 1);
+  }
+  Wake();
+  return closing;
 }
 
 bool ConferenceController::FreePlatform() {
@@ -303,6 +368,7 @@ bool ConferenceController::FreePlatform() {
   if (platformOwner_ == 0) return false;
   platformOwner_ = 0;
   platformOwnerChanged_ = true;
+  Wake();
   return true;
 }
 
@@ -310,6 +376,7 @@ bool ConferenceController::QueryChannel(int channel, DWORD& unit, BYTE& kind) {
   if (rqQuery_ || !Serving()) return false;
   queryChannel_ = channel;
   rqQuery_.store(true, std::memory_order_release);
+  Wake();
   if (!WaitServed(rqQuery_, RequestWaitBound)) return false;
   unit = queryUnit_;
   kind = queryKind_;
@@ -321,6 +388,7 @@ bool ConferenceController::QueryChannel(int channel, DWORD& unit, BYTE& kind) {
 bool ConferenceController::ResetConference() {
   if (rqReset_ || !Serving()) return false;
   rqReset_.store(true, std::memory_order_release);
+  Wake();
   return WaitServed(rqReset_, RequestWaitBound, true);
 }
 
@@ -329,6 +397,7 @@ bool ConferenceController::ReplyListRangeAction(BYTE op) {
   replyRangeOp_ = op;
   replyRangeRows_ = host_.ReplyListSelection();
   rqReplyRange_.store(true, std::memory_order_release);
+  Wake();
   return WaitServed(rqReplyRange_, RequestWaitBound);
 }
 
@@ -337,6 +406,7 @@ bool ConferenceController::SpeakerListRangeAction(BYTE op) {
   speakerRangeOp_ = op;
   speakerRangeRows_ = host_.SpeakerListSelection();
   rqSpeakerRange_.store(true, std::memory_order_release);
+  Wake();
   return WaitServed(rqSpeakerRange_, RequestWaitBound);
 }
 
@@ -345,12 +415,14 @@ bool ConferenceController::SendUnitTestRequest(DWORD unit, BYTE test) {
   testUnit_ = unit;
   testByte_ = test;
   rqUnitTest_.store(true, std::memory_order_release);
+  Wake();
   return WaitServed(rqUnitTest_, RequestWaitBound);
 }
 
 bool ConferenceController::ReadChannelLevels(BYTE levels[4]) {
   if (rqLevels_ || !Serving()) return false;
   rqLevels_.store(true, std::memory_order_release);
+  Wake();
   if (!WaitServed(rqLevels_, RequestWaitBound) || !levelsRead_) return false;
   for (int i = 0; i < 4; ++i) levels[i] = levelReply_[i];
   return true;
@@ -361,6 +433,7 @@ bool ConferenceController::RequestTalk(int row, bool platform) {
   talkRow_ = row;
   talkPlatform_ = platform;
   rqTalk_.store(true, std::memory_order_release);
+  Wake();
   return true;
 }
 
@@ -369,6 +442,7 @@ bool ConferenceController::RequestReplyTalk(int row, bool platform) {
   replyTalkRow_ = row;
   replyTalkPlatform_ = platform;
   rqReplyTalk_.store(true, std::memory_order_release);
+  Wake();
   return true;
 }
 
@@ -405,6 +479,10 @@ bool ConferenceController::Exchange(DWORD address, std::initializer_list<BYTE> p
   // A frame the link refuses is never sent; waiting for its reply is pointless.
   if (!link_.SendPacket(address, payload.begin(), static_cast<int>(payload.size())))
     return false;
+  // A query to one unit waits for that unit's own reply: another unit's
+  // (late) reply is no answer, and must not cost this unit its reading.
+  if (address != 0 && expected != AckType && expected != AnyType)
+    return link_.ReceivePacketFrom(address, reply, ReplyTimeout, expected);
   return link_.ReceivePacket(reply, ReplyTimeout, expected);
 }
 
@@ -674,10 +752,22 @@ void ConferenceController::SpeakerHandling() {
   tick();
   if (listControl_ == 0) {
     if (!rqSpeakerRange_) {
+      // A unit that asked again while it speaks waits in its place for its
+      // next turn; the speakers behind it are not held up meanwhile.
+      int row = 1;
       for (;;) {
-        SpeakerList::Node node = speakers_.Find(1);
-        if (node == speakers_.End() || !request(node->unit, node->speakingtime, forewarning_))
-          break;
+        SpeakerList::Node node = speakers_.Find(row);
+        if (node == speakers_.End()) break;
+        bool holds;
+        {
+          std::lock_guard<TCriticalSection> hold(channelsLock_);
+          holds = channels_holds(channels_, node->unit);
+        }
+        if (holds) {
+          ++row;
+          continue;
+        }
+        if (!request(node->unit, node->speakingtime, forewarning_)) break;
         speakers_.Erase(node);
         PostSpeakerListAfterGrant();
       }

@@ -5,7 +5,9 @@
 // settings, and serves the main thread's requests. It changes no view itself:
 // everything the operator sees goes to the main thread as posted calls.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <initializer_list>
 
 #include "engine/batterytable.h"
@@ -25,6 +27,11 @@ public:
   ConferenceController(EngineHost& host, const EngineSeats& seats, sercomm& link,
                        central_unit_information& info = CentralUnitInfo);
   ~ConferenceController() override;
+
+  // The loop waits for its next step's time or for work; anything handed to
+  // it wakes it. Terminate also wakes it.
+  void Wake();
+  void Terminate();
 
   // ---- How the engine is driven.
   // Hands a call to the main thread; false while the call queue is full. By
@@ -158,6 +165,12 @@ protected:
 
 private:
   bool Serving() const;
+  // Between passes: until the next 100 ms step or poll falls due while
+  // running, the old 10 ms while a vote runs, or until woken.
+  void Rest();
+  DWORD RestMs();
+  // The channels' and the platform's 100 ms step.
+  void StepTimers();
   // Waits until the loop has cleared the flag, one wait step at a time (with
   // pump, the main thread's events are handled between steps); false after
   // the bound.
@@ -221,6 +234,9 @@ private:
   bool Due(DWORD due) const { return static_cast<std::int32_t>(runningMs_ - due) >= 0; }
   DWORD RunningTime();  // brought up to the clock
   std::atomic<bool> handDriven_{false};
+  std::mutex restLock_;
+  std::condition_variable restCv_;
+  bool woken_ = false;  // under restLock_
 
   // Settings.
   std::atomic<BYTE> listControl_{0};

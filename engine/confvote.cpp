@@ -65,6 +65,7 @@ bool ConferenceVote::StartVoteEnabling(bool onePass) {
   abort_ = false;
   result_ = vrRunning;
   state_.store(vsStart, std::memory_order_release);
+  host_.WakeEngine();
   return true;
 }
 
@@ -73,6 +74,7 @@ bool ConferenceVote::StopVoteEnabling() {
   if (GetVoteState() != vsEnabling) return false;
   onePass_ = true;
   stopEnabling_ = true;
+  host_.WakeEngine();
   WaitIdle(false);
   return true;
 }
@@ -90,12 +92,14 @@ bool ConferenceVote::StartVoteCollecting() {
   result_ = vrRunning;
   collectStart_.store(true, std::memory_order_release);
   state_.store(vsCollecting, std::memory_order_release);
+  host_.WakeEngine();
   return true;
 }
 
 bool ConferenceVote::StopVoteTime() {
   if (!host_.VoteWindowOpen()) return false;
   stopVoteTime_ = true;
+  host_.WakeEngine();
   return true;
 }
 
@@ -113,6 +117,7 @@ bool ConferenceVote::EndVoteMode() {
   if (!host_.VoteWindowOpen()) return false;
   result_ = vrRunning;
   state_.store(vsEnding, std::memory_order_release);
+  host_.WakeEngine();
   return true;
 }
 
@@ -120,6 +125,7 @@ bool ConferenceVote::AbortVote() {
   if (!host_.VoteWindowOpen()) return false;
   if (GetVoteState() == vsIdle) return false;
   abort_ = true;
+  host_.WakeEngine();
   WaitIdle(true);
   abort_ = false;
   return true;
@@ -153,6 +159,7 @@ bool ConferenceVote::SetVoteManually(DWORD voter, BYTE vote) {
   manualVoter_ = voter;
   manualVote_ = vote;
   rqManual_.store(true, std::memory_order_release);
+  host_.WakeEngine();
   return true;
 }
 
@@ -161,12 +168,14 @@ bool ConferenceVote::RereadVote(DWORD voter) {
   if (rqReread_.load(std::memory_order_acquire)) return false;
   rereadVoter_ = voter;
   rqReread_.store(true, std::memory_order_release);
+  host_.WakeEngine();
   return true;
 }
 
 bool ConferenceVote::AcceptBadReadings() {
   if (!host_.VoteWindowOpen()) return false;
   if (rqAccept_.exchange(true)) return false;
+  host_.WakeEngine();
   const DWORD start = host_.Now();
   while (rqAccept_.load(std::memory_order_acquire)) {
     if (host_.Now() - start >= WaitBoundMs) return !rqAccept_.exchange(false);
@@ -222,6 +231,7 @@ bool ConferenceVote::ApplyStarts() {
     tickDivider_ = TicksPerSecond;
     voteTimeSent_ = false;
     acceptance_ = 0;
+    collectingSince_ = host_.EngineClock();
   }
   if (stopVoteTime_.exchange(false)) {
     work_.SecondsLeft = 0;
@@ -232,7 +242,20 @@ bool ConferenceVote::ApplyStarts() {
 
 void ConferenceVote::Tick() {
   const std::int32_t before = work_.SecondsLeft;
+  CountSecond(before, ApplyStarts());
+}
+
+void ConferenceVote::TickAt(DWORD tickTime) {
+  const std::int32_t before = work_.SecondsLeft;
   const bool started = ApplyStarts();
+  if (static_cast<std::int32_t>(tickTime - collectingSince_) <= 0) {
+    if (started) Publish();
+    return;
+  }
+  CountSecond(before, started);
+}
+
+void ConferenceVote::CountSecond(std::int32_t before, bool started) {
   // A second every ten ticks, the first ten ticks after the start; only
   // while the votes are collected, so an aborted vote's time stands.
   if (GetVoteState() == vsCollecting && work_.SecondsLeft > 0 && --tickDivider_ <= 0) {
@@ -530,6 +553,8 @@ void EngineVoteHost::SetWholeVoteWeights(bool whole) {
 }
 
 DWORD EngineVoteHost::Now() { return GetTickCount(); }
+DWORD EngineVoteHost::EngineClock() { return engine_.clock_(); }
+void EngineVoteHost::WakeEngine() { engine_.Wake(); }
 void EngineVoteHost::WaitStep(bool pump) {
   engine_.waitStep_();
   if (pump && IsMainThread()) ProcessPendingEvents();

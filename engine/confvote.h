@@ -87,6 +87,10 @@ public:
   // (pumping: the main thread's events and queued calls run meanwhile).
   virtual DWORD Now() = 0;
   virtual void WaitStep(bool pump) = 0;
+  // Engine thread: the clock the engine's 100 ms steps follow.
+  virtual DWORD EngineClock() { return Now(); }
+  // Main thread: the vote has work for the engine's loop.
+  virtual void WakeEngine() {}
 };
 
 class ConferenceVote {
@@ -105,6 +109,10 @@ public:
   bool Step();
   void ServeRequests();  // manual votes, re-reads, acceptance; every pass
   void Tick();  // 100 ms
+  // The 100 ms step that fell due at tickTime (engine clock). A loop that was
+  // held up in a wait makes up its steps afterwards; those from before the
+  // collection was taken up do not count against its time.
+  void TickAt(DWORD tickTime);
   // 2A: returns A (0 without a reply) and keeps B.
   WORD ReadBufferState();
   WORD BufferB() const { return bufferB_; }
@@ -141,6 +149,7 @@ public:
 private:
   bool WaitIdle(bool pump);
   bool ApplyStarts();  // true when it changed something
+  void CountSecond(std::int32_t before, bool started);
   bool Enable(const VoterRoll* roll);
   bool Collect(const VoterRoll* roll);
   bool ReadVoters(const VoterRoll& roll);
@@ -179,6 +188,7 @@ private:
   vote_tally work_;
   bool voteTimeSent_ = false;
   int tickDivider_ = 0;
+  DWORD collectingSince_ = 0;  // engine clock when the collection was taken up
   int acceptance_ = 0;  // 0 none, 1 accepted, 2 the last cycle runs
   WORD bufferB_ = 0;
   receive_package reply_{};
@@ -230,6 +240,8 @@ public:
   void SetWholeVoteWeights(bool whole) override;
   DWORD Now() override;
   void WaitStep(bool pump) override;
+  DWORD EngineClock() override;
+  void WakeEngine() override;
 
 private:
   VoteWindow* Window() const { return window_.load(std::memory_order_acquire); }

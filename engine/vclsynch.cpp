@@ -4,6 +4,9 @@ TCriticalSection VCLSynchLock;
 VCLSynchThread* CallQueueThread = nullptr;
 
 namespace {
+// Calls and ticks wake the thread; the bound only catches a Terminate made
+// through the base class.
+constexpr auto QuietWait = std::chrono::milliseconds(1000);
 std::uint32_t NextSlot(std::uint32_t i) { return i + 1 >= VCLSynchThread::RingSize ? 0 : i + 1; }
 }  // namespace
 
@@ -17,6 +20,19 @@ VCLSynchThread::~VCLSynchThread() {
   tickTimer_->OnTimer = nullptr;
   Terminate();
   WaitFor();
+}
+
+void VCLSynchThread::Terminate() {
+  TThread::Terminate();
+  Wake();
+}
+
+void VCLSynchThread::Wake() {
+  {
+    std::lock_guard<std::mutex> hold(wakeLock_);
+    woken_ = true;
+  }
+  wakeUp_.notify_all();
 }
 
 bool VCLSynchThread::PostCall(std::int32_t a1, std::int32_t a2, TSynchMethod method,
@@ -33,6 +49,7 @@ bool VCLSynchThread::PostCall(std::int32_t a1, std::int32_t a2, TSynchMethod met
   slot.Data = std::move(data);
   // The slot is complete before the index that exposes it.
   writeIndex_.store(next, std::memory_order_release);
+  Wake();
   return true;
 }
 
@@ -66,7 +83,10 @@ void VCLSynchThread::RunQueued() {
   }
 }
 
-void VCLSynchThread::TickTimerTimer() { pendingTicks_.fetch_add(1); }
+void VCLSynchThread::TickTimerTimer() {
+  pendingTicks_.fetch_add(1);
+  Wake();
+}
 
 bool VCLSynchThread::Pending() const {
   return readIndex_.load(std::memory_order_acquire) !=
@@ -79,7 +99,9 @@ void VCLSynchThread::Execute() {
     // The wait is given up when the main thread stops this thread, which it
     // does without running its event loop.
     if (Pending()) RunInMainThread([this] { RunQueued(); }, [this] { return Terminated(); });
-    Sleep(10);
+    std::unique_lock<std::mutex> hold(wakeLock_);
+    wakeUp_.wait_for(hold, QuietWait, [this] { return woken_ || Terminated(); });
+    woken_ = false;
   }
 }
 

@@ -4,9 +4,11 @@
 // thread run them, in posting order, followed by the 500 ms tick handler once
 // per tick counted since the last batch.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 #include "platform/runtime/mainthread.h"
@@ -56,6 +58,8 @@ public:
   // Created suspended; main thread (the tick timer lives there).
   VCLSynchThread();
   ~VCLSynchThread() override;
+  // As the base's, and wakes the thread, which waits for calls and ticks.
+  void Terminate();
 
   // Any thread. False when 1023 calls wait already. After Terminate the call
   // is dropped and reported as done, so a poster can never block on a queue
@@ -88,6 +92,11 @@ private:
   std::atomic<std::uint32_t> readIndex_{0};   // slot run last
   std::atomic<std::uint32_t> pendingTicks_{0};
   std::unique_ptr<MainThreadTimer> tickTimer_;
+  // The thread sleeps until a call or a tick comes.
+  void Wake();
+  std::mutex wakeLock_;
+  std::condition_variable wakeUp_;
+  bool woken_ = false;  // under wakeLock_
 };
 
 // Guards the queue's slots and write index among posters.

@@ -4,10 +4,12 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-multimedia-dev libgl-dev
   libsqlite3-dev libgtest-dev libgmock-dev libxlsxwriter-dev unzip poppler-utils
-  fonts-dejavu-core fonts-liberation
+  fonts-dejavu-core fonts-liberation qt6-translations-l10n
+  qt6-svg-dev libemf2svg-dev libwmf-dev
+  xvfb xauth
 )
 
 missing=()

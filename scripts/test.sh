@@ -9,12 +9,10 @@ started=$(date +%s)
 bash scripts/setup.sh
 
 jobs=$(nproc)
+# The build compiles through ccache when it is installed (see CMakeLists.txt),
+# so a second run recompiles only what changed.
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-# A compiler cache, when there is one, makes a second run cheap.
-launcher=()
-command -v ccache >/dev/null &&
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 report_time() {
   local spent=$(( $(date +%s) - started ))
@@ -28,7 +26,7 @@ trap report_time EXIT
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
-cmake -S . -B build/test "${generator[@]}" "${launcher[@]}" "${flags[@]}" \
+cmake -S . -B build/test "${generator[@]}" "${flags[@]}" \
   -DVR_SANITIZE=ON -DVR_WERROR=ON -DVR_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs"
 
@@ -40,9 +38,21 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktra
 status=0
 ctest --test-dir build/test --output-on-failure -j "$jobs" || status=1
 
+# Native widgets once more on a real X server (a virtual one): offscreen
+# painting hides what only the window system shows, such as a frame the
+# widget paints over. The tests named OnScreen are the ones that look.
+if command -v xvfb-run >/dev/null; then
+  QT_QPA_PLATFORM=xcb LSAN_OPTIONS="suppressions=$PWD/tests/lsan-x11.supp" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build/test --output-on-failure -j "$jobs" -R 'OnScreen' || status=1
+else
+  echo "scripts/test.sh: xvfb-run missing, the OnScreen tests ran offscreen only" >&2
+  status=1
+fi
+
 # Only when some test program is labelled "threads"; only those are built.
 if grep -rqs --include='*_threads.cpp' . tests; then
-  cmake -S . -B build/tsan "${generator[@]}" "${launcher[@]}" "${flags[@]}" \
+  cmake -S . -B build/tsan "${generator[@]}" "${flags[@]}" \
     -DVR_TSAN=ON -DVR_WERROR=ON -DVR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target threads_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

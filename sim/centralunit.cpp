@@ -354,7 +354,14 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
       ack();
       return;
     case 0x11:
-      if (answers) Answer(command, address, {0x11, unit->vote});
+      if (!answers) return;
+      if (unit->replyDelayMs > 0) {
+        const BYTE vote = unit->vote;
+        Schedule(Clock::now() + std::chrono::milliseconds(unit->replyDelayMs),
+                 [this, command, address, vote] { Answer(command, address, {0x11, vote}); });
+      } else {
+        Answer(command, address, {0x11, unit->vote});
+      }
       return;
     case 0x16: case 0x18: case 0x1C: case 0x20: case 0x22: case 0x2B: case 0x2C: case 0x2D:
     case 0x32: case 0x48: {
@@ -527,18 +534,39 @@ void SimulatedCentralUnit::Reply(DWORD address, const std::vector<BYTE>& payload
 
 void SimulatedCentralUnit::DemoStep() {
   if (!demo_) return;
+  const Clock::time_point now = Clock::now();
+  std::uniform_int_distribution<int> percent(0, 99);
+  // Speakers end their own speeches: the microphone goes off and the
+  // channel shows free at the next status poll.
+  for (int n = 0; n < 3; ++n) {
+    ChannelState& c = channels_[n];
+    if (!c.busy || c.unit == 0) {
+      speechUnit_[n] = 0;
+      continue;
+    }
+    if (speechUnit_[n] != c.unit) {
+      speechUnit_[n] = c.unit;
+      const auto lo = demoPace_.speechMin.count(), hi = std::max(lo, demoPace_.speechMax.count());
+      speechEnd_[n] = now + std::chrono::milliseconds(std::uniform_int_distribution<long long>(lo, hi)(random_));
+    } else if (now >= speechEnd_[n]) {
+      c.unit = 0, c.busy = false, c.level = 0;
+      speechUnit_[n] = 0;
+    }
+  }
+  auto speaking = [&](DWORD id) {
+    return std::any_of(std::begin(channels_), std::end(channels_), [&](const ChannelState& c) { return c.unit == id; });
+  };
   std::vector<DelegateUnit*> present;
   for (auto& [id, u] : units_)
     if (u.present && !u.silent) present.push_back(&u);
   if (!present.empty()) {
     std::uniform_int_distribution<std::size_t> pick(0, present.size() - 1);
-    std::uniform_int_distribution<int> percent(0, 99);
-    // About one request to speak every five seconds in the hall.
-    if (percent(random_) < 10) {
+    if (percent(random_) < demoPace_.requestPercent) {
       DelegateUnit* u = present[pick(random_)];
       bool waiting = std::any_of(requests_.begin(), requests_.end(),
                                  [&](const Request& r) { return r.unit == u->id; });
-      if (!waiting) requests_.push_back({u->id, BYTE(percent(random_) < 15 ? 1 : 0), u->battery});
+      if (!waiting && !speaking(u->id))
+        requests_.push_back({u->id, BYTE(percent(random_) < 15 ? 1 : 0), u->battery});
     }
     for (DelegateUnit* u : present) {
       if (u->voteMode != 0 && u->vote == 0 && percent(random_) < 20)
@@ -548,7 +576,7 @@ void SimulatedCentralUnit::DemoStep() {
   }
   std::uniform_int_distribution<int> level(40, 200);
   for (ChannelState& c : channels_) c.level = c.busy ? BYTE(level(random_)) : 0;
-  Schedule(Clock::now() + std::chrono::milliseconds(500), [this] { DemoStep(); });
+  Schedule(now + demoPace_.step, [this] { DemoStep(); });
 }
 
 // ---------------------------------------------------------------- settings
@@ -692,6 +720,11 @@ void SimulatedCentralUnit::SetDemo(bool on, unsigned seed) {
   demo_ = on;
   random_.seed(seed);
   if (on && !was) Schedule(Clock::now(), [this] { DemoStep(); });
+}
+
+void SimulatedCentralUnit::SetDemoPace(const DemoPace& pace) {
+  std::lock_guard lock(mutex_);
+  demoPace_ = pace;
 }
 
 void SimulatedCentralUnit::InjectFault(BYTE command, Fault fault, int times) {

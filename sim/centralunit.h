@@ -57,6 +57,15 @@ struct DelegateUnit {
   bool silent = false;  // answers nothing (vote reads, unit test)
   BYTE voteMode = 0;    // as enabled: 0 off, 1 simple, 2 acknowledged
   BYTE vote = 0;        // 0 none, 1 No, 2 Abstain, 3 Yes
+  int replyDelayMs = 0;  // a slow unit: its vote reply comes this much later
+};
+
+// How busy the demo hall is.
+struct DemoPace {
+  std::chrono::milliseconds step{500};  // the hall looks at its units this often
+  int requestPercent = 10;              // chance per step that someone asks to speak
+  // A delegate speaks this long and then switches his microphone off.
+  std::chrono::milliseconds speechMin{5000}, speechMax{15000};
 };
 
 struct ChannelState {
@@ -136,8 +145,11 @@ public:
   void PushRequest(DWORD unit, BYTE kind, BYTE battery);
   int RequestsWaiting() const;
 
-  // Units ask to speak and vote now and then, at a human pace.
+  // Units ask to speak and vote now and then, at a human pace, and speakers
+  // end their speeches by switching their microphones off. A unit that has
+  // the floor does not ask: its key is its microphone switch then.
   void SetDemo(bool on, unsigned seed = 1);
+  void SetDemoPace(const DemoPace& pace);
 
   // Faults on the replies to one command code: the next `times` replies
   // (-1: every one until cleared).
@@ -233,6 +245,10 @@ private:
 
   bool demo_ = false;
   std::mt19937 random_{1};
+  DemoPace demoPace_;
+  // The speech each channel's demo speaker is in, and when he ends it.
+  DWORD speechUnit_[3] = {0, 0, 0};
+  Clock::time_point speechEnd_[3];
 
   std::vector<LoggedFrame> log_;
 };

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/runtime/classes.h"
+#include "platform/desktop/filesearch.h"
 #include "platform/desktop/shell.h"
 #include "utilities/ShBase.h"
 
@@ -90,13 +91,8 @@ public:
 
 // ---- shell routines ---------------------------------------------------------------
 
-// An entry that EnumerateFiles offers its filter.
-struct TSearchRec {
-  String Name;
-  int Attr = 0;  // faDirectory for a folder
-  std::int64_t Size = 0;
-};
-constexpr int faDirectory = 0x10;
+// EnumerateFiles offers its filter each entry as the layer's file search
+// record (TSearchRec: Name, Attr with faDirectory for a folder, Size).
 // For an entry to list (true) or a folder to enter (false): whether to take it.
 using TIncludeItemFunc = std::function<bool(const TSearchRec& rec, bool forInclusion)>;
 

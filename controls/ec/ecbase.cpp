@@ -38,6 +38,11 @@ TEcController* DefaultController() {
   return controller.get();
 }
 
+bool TakesInsertedController(const TEcController* current) {
+  // The process-wide one stands in only until the form has its own.
+  return !current || current == DefaultController();
+}
+
 // ---- TEcLabelInfo
 
 void TEcLabelInfo::SetOffsetX(int v) {
@@ -286,7 +291,7 @@ void TEcCustomControlEx::Notification(TComponent* AComponent, TOperation Operati
   TEcCustomControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == controller_)
     controller_ = nullptr;
-  else if (Operation == opInsert && !controller_)
+  else if (Operation == opInsert && TakesInsertedController(controller_))
     if (auto* c = dynamic_cast<TEcController*>(AComponent)) SetController(c);
 }
 
@@ -296,11 +301,6 @@ TEcController::TEcController(TComponent* AOwner)
     : TEcComponent(AOwner), commands_(std::make_unique<TEcCommandProcessor>()), epoch_(DefaultEpoch()) {
   timerPool_ = new TEcTimerPool(this);
   timerPool_->OnAllTriggers = [this](TObject* s, int h, DWORD i, std::int32_t e) { DoOnTimerTrigger(s, h, i, e); };
-  // The owner told its components of the insertion while this was not yet a
-  // controller; tell the library's controls again now that it is one.
-  if (AOwner)
-    for (int i = 0; i < AOwner->ComponentCount(); ++i)
-      if (auto* c = dynamic_cast<TEcCustomControlEx*>(AOwner->Components(i))) c->Notification(this, opInsert);
 }
 
 TEcController::~TEcController() {

@@ -15,10 +15,33 @@
 class TEcController;
 class TEcAttachedLabel;
 class TCustomForm;
+class TEcCollectionStreamer;
 
-class TEcComponent : public TEcAbout<TComponent> {
+// What an owner of collections carries: the streamer its collections make
+// on first use, which streams their items as the owner's children.
+class TEcStreamerHolder {
+public:
+  TEcStreamerHolder();
+  ~TEcStreamerHolder();
+  TEcCollectionStreamer* Streamer() const { return streamer_.get(); }
+  void SetStreamer(std::unique_ptr<TEcCollectionStreamer> Value);
+
+protected:
+  // The owner's GetChildren and Loaded hand on to the streamer.
+  void StreamerChildren(const TComponent::TGetChildProc& Proc);
+  void StreamerLoaded();
+
+private:
+  std::unique_ptr<TEcCollectionStreamer> streamer_;
+};
+
+class TEcComponent : public TEcAbout<TComponent>, public TEcStreamerHolder {
 public:
   using TEcAbout::TEcAbout;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
+protected:
+  void Loaded() override;
 };
 
 class TEcxComponent : public TEcAbout<TComponent> {
@@ -126,10 +149,14 @@ private:
   TEcLabelLink link_{this};
 };
 
-// The same members; it would also carry a collection streamer.
-class TEcCustomControl : public TEcxCustomControl {
+// The same members, and the collection streamer of its collections.
+class TEcCustomControl : public TEcxCustomControl, public TEcStreamerHolder {
 public:
   using TEcxCustomControl::TEcxCustomControl;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
+protected:
+  void Loaded() override;
 };
 
 class TEcCustomControlEx : public TEcCustomControl {
@@ -138,6 +165,8 @@ public:
   bool ControllerAssigned() const { return controller_ != nullptr; }
   // The controller set, or the process-wide one.
   TEcController* GetController() const;
+  // The controller set; none when none is.
+  TEcController* AssignedController() const { return controller_; }
   virtual void SetController(TComponent* Value);
 
 protected:
@@ -189,6 +218,13 @@ public:
   void DoOnTimerTrigger(TObject* Sender, int Handle, DWORD Interval, std::int32_t ElapsedTime);
   virtual bool IsSpecialButton(HWND Handle);
 
+  // The entry fields of the owning form: validation runs and their
+  // uninitialized state (defined beside the entry fields).
+  void MarkAsUninitialized(bool Uninitialized);
+  TComponent* ValidateEntryFields() { return ValidateEntryFieldsEx(true, true); }
+  TComponent* ValidateEntryFieldsEx(bool ReportError, bool ChangeFocus);
+  TComponent* ValidateTheseEntryFields(std::initializer_list<TComponent*> Fields);
+
   TDelayNotifyEvent OnDelayNotify;
   TDataErrorEvent OnError;
   TGetEpochEvent OnGetEpoch;
@@ -212,3 +248,6 @@ TWinControl* GetImmediateParentForm(TControl* Control);
 void ResolveController(TComponent* Form, TEcController*& Controller);
 // The process-wide controller of controls whose form has none.
 TEcController* DefaultController();
+// Whether a control bound to `current` takes a controller newly put on its
+// form: one bound to none or only to the process-wide one does.
+bool TakesInsertedController(const TEcController* current);

@@ -1,5 +1,7 @@
 #include "controls/ec/eccombo.h"
 
+#include "controls/ec/ecstr.h"
+
 #include <algorithm>
 
 #include "platform/visual/combodraw.h"
@@ -13,10 +15,6 @@ namespace {
 bool IsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
 bool IsDesigning(const TComponent* c) { return (c->ComponentState() & csDesigning) != 0; }
 
-// Characters, as the edit part counts its positions.
-int CharCount(const String& s) {
-  return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
 
 // Keys that type nothing: they never start a completion.
 bool IsNonCharacterKey(WORD Key) {

@@ -48,7 +48,7 @@ void TEcCustomEdit::Notification(TComponent* AComponent, TOperation Operation) {
   link_.Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == controller_)
     controller_ = nullptr;
-  else if (Operation == opInsert && !controller_)
+  else if (Operation == opInsert && TakesInsertedController(controller_))
     if (auto* c = dynamic_cast<TEcController*>(AComponent)) SetController(c);
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "controls/ec/ecexcpt.h"
+#include "controls/ec/ecstr.h"
 #include "platform/visual/forms.h"
 #include "platform/runtime/typinfo.h"
 
@@ -137,7 +138,7 @@ void TEcCustomNumberEdit::PopupButtonPressed(TEcCalculatorButton Button) {
   SetModified(true);
   PopupClose(calc_);
   SetFocus();
-  SetSelStart(static_cast<int>(Text().size()));
+  SetSelStart(static_cast<int>(CharCount(Text())));
   SetSelLength(0);
 }
 
@@ -154,13 +155,13 @@ bool TEcCustomNumberEdit::TryGetAsInteger(int& Value) const {
 
 double TEcCustomNumberEdit::GetAsFloat() const {
   double v = 0;
-  if (!TryGetAsFloat(v)) throw EConvertError("'" + Text() + "' is not a valid floating point value");
+  if (!TryGetAsFloat(v)) throw EConvertError("'" + Text() + "' är inte ett giltigt decimaltal");
   return v;
 }
 
 int TEcCustomNumberEdit::GetAsInteger() const {
   int n = 0;
-  if (!ToInteger(GetAsFloat(), n)) throw EConvertError("'" + Text() + "' is not a valid integer value");
+  if (!ToInteger(GetAsFloat(), n)) throw EConvertError("'" + Text() + "' är inte ett giltigt heltal");
   return n;
 }
 

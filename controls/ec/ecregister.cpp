@@ -10,6 +10,8 @@ void RegisterEcBordr();
 void RegisterEcCalc();
 void RegisterEcCombo();
 void RegisterEcEdit();
+void RegisterEcEntryFields();
+void RegisterEcEntryFieldCells();
 void RegisterEcMeter();
 void RegisterEcNEdit();
 void RegisterEcPopup();
@@ -24,6 +26,8 @@ void RegisterEcLibrary() {
     RegisterEcCalc();
     RegisterEcCombo();
     RegisterEcEdit();
+    RegisterEcEntryFields();
+    RegisterEcEntryFieldCells();
     RegisterEcMeter();
     RegisterEcNEdit();
     RegisterEcPopup();

@@ -1,5 +1,11 @@
 #include "controls/ec/ecstr.h"
 
+int CharCount(const String& S) {
+  int n = 0;
+  for (unsigned char ch : S) n += (ch & 0xC0) != 0x80;
+  return n;
+}
+
 #include <algorithm>
 #include <cctype>
 #include <limits>

@@ -8,6 +8,10 @@
 
 #include "platform/runtime/system.h"
 
+// The characters of a UTF-8 text: what an edit counts its caret and
+// selection in.
+int CharCount(const String& S);
+
 bool StrChPos(const String& P, char C, int& Pos);
 // False for an empty S or P, or an S longer than P.
 bool StrStPos(const String& P, const String& S, int& Pos);

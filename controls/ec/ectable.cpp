@@ -111,7 +111,11 @@ void TEcCustomTable::Dispatch(TMessage& M) {
       if (InEditingState() && editCell_ && editCell_->GetCellEditor()) {
         TWinControl* e = editCell_->GetCellEditor();
         e->SetFocus();
-        PostMessage(e->Handle(), WM_KEYDOWN, M.WParam, M.LParam);
+        // lParam 1: the typed character itself.
+        if (M.LParam == 1)
+          PostMessage(e->Handle(), WM_CHAR, M.WParam, 0);
+        else
+          PostMessage(e->Handle(), WM_KEYDOWN, M.WParam, M.LParam);
       }
       M.Result = 1;
       return;

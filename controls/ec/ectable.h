@@ -165,6 +165,9 @@ protected:
   void CreateWnd() override;
   void Loaded() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
+  // The character of the key that started an edit goes to the editor as
+  // typed (any letter, with its case), not as the key that made it.
+  void KeyPress(char32_t& Key) override;
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -287,6 +290,7 @@ private:
   bool updatingBars_ = false;
   int anchorRow_ = 1, anchorCol_ = 1;
   bool extendSel_ = false;
+  bool startKeyPending_ = false;  // an edit started by a key whose character follows
   bool dragSelects_ = true;      // a drag from an unselected anchor selects
   bool keepOthers_ = false;      // Ctrl held when the drag began
   bool focusingClick_ = false;

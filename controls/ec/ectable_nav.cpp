@@ -547,10 +547,20 @@ WORD TEcCustomTable::TranslateGridKey(WORD Key, TShiftState Shift) {
   return c->EntryCommands()->TranslateKeyUsing({GetEcMessage(SCGridTableName)}, Key, Shift);
 }
 
+void TEcCustomTable::KeyPress(char32_t& Key) {
+  TEcTableAncestor::KeyPress(Key);
+  if (!startKeyPending_ || Key == 0) return;
+  startKeyPending_ = false;
+  if (Key < 0x20) return;
+  PostMessage(Handle(), ctimStartEditKey, static_cast<WPARAM>(Key), 1);
+  Key = 0;
+}
+
 void TEcCustomTable::KeyDown(WORD& Key, TShiftState Shift) {
   TEcTableAncestor::KeyDown(Key, Shift);
   if (Key == 0) return;
   const TShiftState mods = Shift * TShiftState{ssShift, ssCtrl, ssAlt};
+  startKeyPending_ = false;
   WORD cmd;
   if (Key == VK_TAB && options_.Contains(otoTabToArrow)) {
     cmd = mods.Empty() ? ccRight : (mods == TShiftState{ssShift} ? ccLeft : ccNone);
@@ -568,7 +578,7 @@ void TEcCustomTable::KeyDown(WORD& Key, TShiftState Shift) {
     const bool charKey = Key == VK_SPACE || (Key >= 0x30 && Key <= 0x6F) || Key >= 0xBA;
     if (cmd == ccTableEdit || (cmd >= 76 && cmd <= 255 && charKey)) {
       PostMessage(Handle(), ctimStartEdit, 0, 0);
-      if (cmd != ccTableEdit) PostMessage(Handle(), ctimStartEditKey, Key, 0);
+      if (cmd != ccTableEdit) startKeyPending_ = true;
     }
   }
   extendSel_ = false;

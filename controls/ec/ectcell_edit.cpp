@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controls/ec/ectcell.h"
+#include "controls/ec/ecstr.h"
 
 // ---------------------------------------------------------------- storing the text
 
@@ -66,11 +67,6 @@ void MoveEditor(TCustomEdit* E, const TRect& CellRect) {
 
 // The caret at the start with nothing selected / at the end of the text.
 bool CaretAtStart(TCustomEdit* E) { return E->SelStart() == 0 && E->SelLength() == 0; }
-int CharCount(const String& Text) {
-  int n = 0;
-  for (unsigned char ch : Text) n += (ch & 0xC0) != 0x80;
-  return n;
-}
 bool CaretAtEnd(TCustomEdit* E) {
   const int chars = CharCount(E->Text());
   return (E->SelLength() == 0 || E->SelStart() == 0) && E->SelStart() + E->SelLength() == chars;

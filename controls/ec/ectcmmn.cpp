@@ -79,7 +79,7 @@ void TEcTableAncestor::Notification(TComponent* AComponent, TOperation Operation
     if (AComponent == controller_) controller_ = nullptr;
     // Compared as components: a cell being destroyed is no longer a cell.
     std::erase_if(cells_, [AComponent](TEcTableCellAncestor* c) { return static_cast<TComponent*>(c) == AComponent; });
-  } else if (Operation == opInsert && !controller_) {
+  } else if (Operation == opInsert && TakesInsertedController(controller_)) {
     if (auto* c = dynamic_cast<TEcController*>(AComponent)) SetController(c);
   }
 }

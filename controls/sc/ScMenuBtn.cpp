@@ -19,8 +19,19 @@ void TScDropDownMenu::Popup() {
 }
 
 void TScDropDownMenu::Press(const std::function<void()>& DoDropDown) {
-  if (lastClose_ == 0 || ScMenuTickCount() - lastClose_ >= 100) {
-    DoDropDown();
+  if (open_) {
+    // The press that closes the menu, handed on to the button while the
+    // menu is still running: it closes, it does not open.
+    button_->SetMouseCapture(false);
+  } else if (lastClose_ == 0 || ScMenuTickCount() - lastClose_ >= 100) {
+    open_ = true;
+    try {
+      DoDropDown();
+    } catch (...) {
+      open_ = false;
+      throw;
+    }
+    open_ = false;
     lastClose_ = ScMenuTickCount();
   } else {
     lastClose_ = 0;

@@ -40,6 +40,7 @@ private:
   TPopupMenu* menu_ = nullptr;
   bool menuHandled_ = false;
   DWORD lastClose_ = 0;  // 0: none pending
+  bool open_ = false;    // the menu is running
 };
 
 class TScMenuButton : public TScBitBtn {

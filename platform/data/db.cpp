@@ -2,10 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 using dbimpl::Record;
@@ -120,7 +127,7 @@ Variant ParseTime(const String& text) {
   String cur;
   auto flush = [&] {
     if (cur.empty() || n >= 3 || cur.find_first_not_of("0123456789") != String::npos)
-      throw EConvertError("'" + text + "' is not a valid time");
+      throw EConvertError("'" + text + "' är inte en giltig tid");
     parts[n++] = std::stoi(cur);
     cur.clear();
   };
@@ -129,7 +136,7 @@ Variant ParseTime(const String& text) {
     else cur += c;
   }
   flush();
-  if (parts[1] > 59 || parts[2] > 59) throw EConvertError("'" + text + "' is not a valid time");
+  if (parts[1] > 59 || parts[2] > 59) throw EConvertError("'" + text + "' är inte en giltig tid");
   return Variant((parts[0] * 3600LL + parts[1] * 60LL + parts[2]) * 1000LL);
 }
 
@@ -174,7 +181,7 @@ Currency ParseCurrency(const String& text) {
   String whole = t.substr(0, dot), frac = dot == String::npos ? "" : t.substr(dot + 1);
   if ((whole.empty() && frac.empty()) || whole.find_first_not_of("0123456789") != String::npos ||
       frac.find_first_not_of("0123456789") != String::npos || frac.size() > 4 || whole.size() > 14)
-    throw EConvertError("'" + text + "' is not a valid currency value");
+    throw EConvertError("'" + text + "' är inte ett giltigt belopp");
   while (frac.size() < 4) frac += '0';
   Currency v = (whole.empty() ? 0 : std::stoll(whole)) * CurrencyScale + std::stoll(frac);
   return neg ? -v : v;
@@ -190,7 +197,7 @@ double ParseFloat(const String& text) {
     if (used == t.size()) return v;
   } catch (const std::exception&) {
   }
-  throw EConvertError("'" + text + "' is not a valid floating point value");
+  throw EConvertError("'" + text + "' är inte ett giltigt decimaltal");
 }
 
 long long ParseInteger(const String& text) {
@@ -201,7 +208,7 @@ long long ParseInteger(const String& text) {
     if (used == t.size()) return v;
   } catch (const std::exception&) {
   }
-  throw EConvertError("'" + text + "' is not a valid integer value");
+  throw EConvertError("'" + text + "' är inte ett giltigt heltal");
 }
 
 // Order of two stored values as an index orders them.
@@ -460,7 +467,7 @@ Variant TField::Convert(const Variant& v) const {
     case ftSmallint: {
       long long i = v.AsInteger();
       if (i < -32768 || i > 32767)
-        DatabaseError(Format("%lld is not a valid value for field '%s'", i, fieldName_.c_str()));
+        DatabaseError(Format("%lld är inte ett giltigt värde för fältet '%s'", i, fieldName_.c_str()));
       return Variant(i);
     }
     case ftFloat: return Variant(v.AsFloat());
@@ -727,7 +734,11 @@ void TDataSet::DisableControls() { ++disableCount_; }
 
 void TDataSet::EnableControls() {
   if (disableCount_ == 0) return;
-  if (--disableCount_ == 0 && pendingChange_) {
+  if (--disableCount_ == 0 && calcPending_ && state_ != dsInactive) {
+    calcPending_ = false;
+    CalculateFields(buf_);
+  }
+  if (disableCount_ == 0 && pendingChange_) {
     pendingChange_ = false;
     DataEvent(deDataSetChange);
   }
@@ -736,6 +747,11 @@ void TDataSet::EnableControls() {
 const Variant& TDataSet::GetField(const TField* f) const {
   static const Variant null;
   if (state_ == dsInactive || f->slot_ < 0 || static_cast<size_t>(f->slot_) >= active_->size()) return null;
+  if (calcPending_ && f->kind_ != fkData && active_ == &buf_) {
+    calcPending_ = false;
+    auto* self = const_cast<TDataSet*>(this);
+    self->CalculateFields(self->buf_);
+  }
   return (*active_)[static_cast<size_t>(f->slot_)];
 }
 
@@ -775,7 +791,7 @@ void TDataSet::SetField(TField* f, const Variant& v) {
   buf_[slot] = v;
   changed_[slot] = true;
   modified_ = true;
-  CalculateFields(buf_);
+  CalculateOrDefer();
   if (f->OnChange) f->OnChange(f);
   DataEvent(deFieldChange, f);
 }
@@ -835,11 +851,24 @@ void TDataSet::CalculateFields(Record& r) {
 
 Variant TDataSet::LookupRow(const String& keyFields, const std::vector<Variant>& values, const String& resultField) {
   CheckActive();
+  TField* result = FieldByName(resultField);
   Record row;
   if (!FindRowByKey(FieldList(keyFields), values, row)) return Variant();
   row.resize(buf_.size());
-  CalculateFields(row);
-  return row[static_cast<size_t>(FieldByName(resultField)->slot_)];
+  if (result->kind_ != fkData) CalculateFields(row);
+  return row[static_cast<size_t>(result->slot_)];
+}
+
+void TDataSet::CalculateOrDefer() {
+  if (disableCount_ > 0) {
+    // Worked out when read (GetField) or when the controls come back.
+    for (TField* f : fields_)
+      if (f->kind_ != fkData) buf_[static_cast<size_t>(f->slot_)] = Variant();
+    calcPending_ = true;
+    return;
+  }
+  calcPending_ = false;
+  CalculateFields(buf_);
 }
 
 bool TDataSet::PassesFilter(long long rowId) {
@@ -867,12 +896,13 @@ bool TDataSet::PassesFilter(long long rowId) {
 
 void TDataSet::LoadCurrent() {
   std::fill(buf_.begin(), buf_.end(), Variant());
+  calcPending_ = false;
   curRow_ = 0;
   if (rows_.empty()) return;
   curRow_ = rows_[static_cast<size_t>(cur_)];
   if (FetchRow(curRow_, buf_)) {
     buf_.resize(changed_.size());
-    CalculateFields(buf_);
+    CalculateOrDefer();
   } else {
     buf_.assign(changed_.size(), Variant());
   }
@@ -1126,6 +1156,26 @@ bool TDataSet::Locate(const String& keyFields, const std::vector<Variant>& value
   for (size_t i = 0; i < keys.size(); ++i) wanted.push_back(values[i].IsString() && keys[i]->DataType() != ftString
                                                                ? keys[i]->Convert(values[i])
                                                                : values[i]);
+  // Data fields compared exactly: the storage finds the rows, the first of
+  // them in the current order is the one.
+  const bool exact = std::all_of(keys.begin(), keys.end(), [options](const TField* k) {
+    return k->kind_ == fkData && (k->DataType() != ftString || (options & (loCaseInsensitive | loPartialKey)) == 0);
+  });
+  std::vector<long long> ids;
+  std::vector<Variant> stored = wanted;
+  for (size_t k = 0; k < keys.size(); ++k)
+    if (keys[k]->DataType() == ftString && !stored[k].IsNull()) stored[k] = Variant(stored[k].AsString());
+  if (exact && FindRowIds(keys, stored, ids)) {
+    if (ids.empty()) return false;
+    std::sort(ids.begin(), ids.end());
+    for (int i = 0; i < RecordCount(); ++i)
+      if (std::binary_search(ids.begin(), ids.end(), rows_[static_cast<size_t>(i)])) {
+        bof_ = eof_ = false;
+        MoveTo(i, true);
+        return true;
+      }
+    return false;
+  }
   Record r;
   for (int i = 0; i < RecordCount(); ++i) {
     if (!FetchRow(rows_[static_cast<size_t>(i)], r)) continue;
@@ -1150,6 +1200,41 @@ bool TDataSet::Locate(const String& keyFields, const std::vector<Variant>& value
     }
   }
   return false;
+}
+
+std::vector<std::vector<Variant>> TDataSet::StoredValues(const std::vector<TField*>& fields) {
+  CheckActive();
+  std::vector<int> slots;
+  for (TField* f : fields) {
+    if (f->DataSet() != this || f->kind_ != fkData) DatabaseError("Field '" + f->FieldName() + "' is no stored field of this data set");
+    slots.push_back(f->slot_);
+  }
+  std::vector<std::vector<Variant>> out(rows_.size());
+  std::vector<std::pair<long long, Record>> all;
+  if (FetchColumns(slots, all)) {
+    std::unordered_map<long long, size_t> at;
+    at.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) at.emplace(rows_[i], i);
+    for (auto& [id, values] : all) {
+      auto it = at.find(id);
+      if (it != at.end()) out[it->second] = std::move(values);
+    }
+    return out;
+  }
+  Record r;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (!FetchRow(rows_[i], r)) continue;
+    for (int slot : slots) out[i].push_back(r[static_cast<size_t>(slot)]);
+  }
+  return out;
+}
+
+void TDataSet::SetRecNo(int recNo) {
+  CheckActive();
+  CheckBrowseMode();
+  if (recNo < 1 || recNo > RecordCount()) DatabaseError("Record not found");
+  bof_ = eof_ = false;
+  MoveTo(recNo - 1, true);
 }
 
 Variant TDataSet::Lookup(const String& keyFields, const std::vector<Variant>& values, const String& resultField) {
@@ -1196,6 +1281,17 @@ String FindTableFile(const String& folder, const String& tableName) {
   for (auto& e : fs::directory_iterator(folder, ec))
     if (e.is_regular_file(ec) && SameText(e.path().filename().string(), tableName)) return e.path().string();
   return exact.string();
+}
+
+void RenameTableFile(const String& from, const String& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    throw EDatabaseError("Cannot rename " + from + " to " + to + ": " + std::strerror(errno));
+  fs::path dir = fs::path(to).parent_path().empty() ? fs::path(".") : fs::path(to).parent_path();
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 void CreateTableFile(const String& path, const TTableSchema& schema) {
@@ -1710,6 +1806,40 @@ bool TTable::FindRowByKey(const std::vector<TField*>& keys, const std::vector<Va
   sqlite3_reset(st);
   conn_->Check(rc, "Cannot read " + TableName);
   return found;
+}
+
+bool TTable::FindRowIds(const std::vector<TField*>& keys, const std::vector<Variant>& values,
+                        std::vector<long long>& ids) {
+  String sql = "SELECT rowid FROM " + Quoted();
+  for (size_t i = 0; i < keys.size(); ++i)
+    sql += (i ? " AND " : " WHERE ") + Quote(columns_[static_cast<size_t>(keys[i]->slot_)]) +
+           (values[i].IsNull() ? String(" IS NULL") : Format("=?%zu", i + 1));
+  sqlite3_stmt* st = conn_->Prepare(sql);
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (!values[i].IsNull()) dbimpl::Bind(st, static_cast<int>(i + 1), values[i]);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
+  sqlite3_reset(st);
+  conn_->Check(rc, "Cannot read " + TableName);
+  return true;
+}
+
+bool TTable::FetchColumns(const std::vector<int>& slots, std::vector<std::pair<long long, Record>>& rows) {
+  String sql = "SELECT rowid";
+  for (int slot : slots) sql += ", " + Quote(columns_[static_cast<size_t>(slot)]);
+  sql += " FROM " + Quoted();
+  sqlite3_stmt* st = conn_->Prepare(sql);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Record r;
+    r.reserve(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i)
+      r.push_back(dbimpl::Column(st, static_cast<int>(i + 1), textColumns_[static_cast<size_t>(slots[i])]));
+    rows.emplace_back(sqlite3_column_int64(st, 0), std::move(r));
+  }
+  sqlite3_reset(st);
+  conn_->Check(rc, "Cannot read " + TableName);
+  return true;
 }
 
 long long TTable::InsertRow(Record& r) {

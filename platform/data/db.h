@@ -231,7 +231,9 @@ public:
   void FreeBookmark(TBookmark& b) { b.Valid = false; }
   bool BookmarkValid(const TBookmark& b) const;
 
-  // Fields separated by ";"; one value per field.
+  // Fields separated by ";"; one value per field. Data fields compared
+  // exactly are searched in storage (through an index when there is one);
+  // the others row by row.
   bool Locate(const String& keyFields, const std::vector<Variant>& values, TLocateOptions options = 0);
   Variant Lookup(const String& keyFields, const std::vector<Variant>& values, const String& resultField);
 
@@ -240,6 +242,16 @@ public:
   // its buffer, an edit in progress included. Empty past the rows.
   std::vector<String> RowTexts(int index, const std::vector<TField*>& fields);
 
+  // The stored values of some data fields on every row of the current order
+  // (range and filter included), read at once without moving the cursor.
+  std::vector<std::vector<Variant>> StoredValues(const std::vector<TField*>& fields);
+  // The cursor to a position of the current order (from 1), as a walk
+  // would put it there.
+  void SetRecNo(int recNo);
+
+  // While the controls are off, calculated and lookup fields are worked out
+  // only when one of them is read: a walk that reads data fields does no
+  // lookups.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return disableCount_ > 0; }
@@ -268,6 +280,16 @@ protected:
   virtual void DeleteRow(long long rowId) = 0;
   virtual bool FindRowByKey(const std::vector<TField*>& keys, const std::vector<Variant>& values,
                             dbimpl::Record& r) = 0;
+  // Ids of the rows whose data fields equal the values, in any order; false
+  // when the storage cannot search (the caller then reads row by row).
+  virtual bool FindRowIds(const std::vector<TField*>& keys, const std::vector<Variant>& values,
+                          std::vector<long long>& ids) {
+    return false;
+  }
+  // Every row id with the given data slots, in any order; false as above.
+  virtual bool FetchColumns(const std::vector<int>& slots, std::vector<std::pair<long long, dbimpl::Record>>& rows) {
+    return false;
+  }
   virtual void InitNewRecord() {}  // master key of a detail
   virtual bool OrderChanged(const std::vector<bool>& changed) const { return false; }
   virtual bool ReadOnlyTable() const { return false; }
@@ -302,6 +324,8 @@ private:
   void LoadCurrent();
   void CalculateFields(dbimpl::Record& r);
   bool PassesFilter(long long rowId);
+  // The buffer's calculated fields now, or when read while the controls are off.
+  void CalculateOrDefer();
   void MoveTo(int index, bool scroll);
   void FinishPost(long long rowId, bool inserted, const std::vector<bool>& changed);
   void ApplyInsert(bool append);
@@ -317,6 +341,7 @@ private:
   int disableCount_ = 0;
   bool pendingChange_ = false;
   int calcDepth_ = 0;
+  mutable bool calcPending_ = false;  // the buffer's calculated fields are not worked out yet
   std::vector<TDataSource*> sources_;
 };
 
@@ -354,6 +379,10 @@ struct TTableSchema {
 
 // Writes a new, empty table file; an existing file is replaced.
 void CreateTableFile(const String& path, const TTableSchema& schema);
+// Gives a closed table file its new name and puts the rename on disk before
+// it returns: after a power cut the file is under one name or the other.
+// Raises EDatabaseError when it cannot be renamed.
+void RenameTableFile(const String& from, const String& to);
 // Gives the text columns of a table file written by older versions (whose
 // column type let the file turn number-like texts into numbers) text
 // affinity, in one transaction; every row and id stays, and a value already
@@ -413,6 +442,9 @@ protected:
   void DeleteRow(long long rowId) override;
   bool FindRowByKey(const std::vector<TField*>& keys, const std::vector<Variant>& values,
                     dbimpl::Record& r) override;
+  bool FindRowIds(const std::vector<TField*>& keys, const std::vector<Variant>& values,
+                  std::vector<long long>& ids) override;
+  bool FetchColumns(const std::vector<int>& slots, std::vector<std::pair<long long, dbimpl::Record>>& rows) override;
   void InitNewRecord() override;
   bool OrderChanged(const std::vector<bool>& changed) const override;
   void Notification(TComponent* c, TOperation op) override;

@@ -105,6 +105,9 @@ String TColumnTitle::Caption() const {
 void TColumnTitle::SetCaption(const String& v) {
   caption_ = v;
   captionSet_ = true;
+  // A width the program never set grows to show the whole title.
+  TDBGrid* g = column_->Grid();
+  if (g && !column_->widthSet_) column_->width_ = std::max(column_->width_, g->Canvas()->TextWidth(v) + 4);
   column_->Changed();
 }
 
@@ -175,6 +178,22 @@ bool TColumn::HasDropDown() const {
   return pickList_->Count() > 0 || (field_ && field_->FieldKind() == fkLookup && field_->LookupDataSet);
 }
 
+TDBGridColumns::TDBGridColumns(TDBGrid* grid)
+    : TCollection([this](TCollection* c) -> TCollectionItem* {
+        ++making_;
+        TColumn* col = nullptr;
+        try {
+          col = new TColumn(c);
+        } catch (...) {
+          --making_;
+          throw;
+        }
+        --making_;
+        if (OnUpdate) OnUpdate(col);
+        return col;
+      }),
+      grid_(grid) {}
+
 // ---------------------------------------------------------------- the grid
 
 TDBGrid::TDBGrid(TComponent* AOwner)
@@ -183,7 +202,9 @@ TDBGrid::TDBGrid(TComponent* AOwner)
   SetTabStop(true);
   SetColor(clWindow);
   SetBounds(0, 0, 320, 120);
-  columns_->OnUpdate = [this](TCollectionItem*) { ColumnsChanged(); };
+  columns_->OnUpdate = [this](TCollectionItem*) {
+    if (!columns_->Making()) ColumnsChanged();
+  };
 }
 
 TDBGrid::~TDBGrid() {

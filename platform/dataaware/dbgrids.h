@@ -84,13 +84,19 @@ private:
 // The old name of a column, kept for the program's units.
 using TDBGridColumn = TColumn;
 
-class TDBGridColumns : public TOwnedCollection<TColumn> {
+// The grid's columns. A column being made is not yet one the grid can look
+// at: the collection tells the grid of it once it is whole.
+class TDBGridColumns : public TCollection {
 public:
-  explicit TDBGridColumns(TDBGrid* grid) : grid_(grid) {}
+  explicit TDBGridColumns(TDBGrid* grid);
   TDBGrid* Grid() const { return grid_; }
+  TColumn* Items(int Index) const { return static_cast<TColumn*>(TCollection::Items(Index)); }
+  TColumn* Add() { return static_cast<TColumn*>(TCollection::Add()); }
+  bool Making() const { return making_ > 0; }
 
 private:
   TDBGrid* grid_;
+  int making_ = 0;
 };
 
 enum TDBGridOption {

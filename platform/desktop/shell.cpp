@@ -6,7 +6,9 @@
 #include <QString>
 #include <QThread>
 
+#include <elf.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,14 +62,6 @@ bool Match(const QString& pat, const QString& name) {
   return p == pat.size();
 }
 
-bool MatchesWildcard(const String& pattern, const String& name) {
-  QString p = QString::fromStdString(pattern).toCaseFolded();
-  QString n = QString::fromStdString(name).toCaseFolded();
-  if (Match(p, n)) return true;
-  // As the shell has it: "x.*" also names the file "x" without an extension.
-  return p.endsWith(QStringLiteral(".*")) && !n.contains(QChar('.')) && Match(p.chopped(2), n);
-}
-
 std::vector<String> SplitList(const char* p) {
   std::vector<String> out;
   if (!p) return out;
@@ -83,6 +77,27 @@ const char* kTempMark = ".vrcopy-";
 
 bool IsOwnTemporary(const String& name) {
   return !name.empty() && name[0] == '.' && name.find(kTempMark) != String::npos;
+}
+
+// The writer's process id that a temporary's name carries; 0 for none.
+pid_t WriterOfTemporary(const String& name) {
+  if (!IsOwnTemporary(name)) return 0;
+  size_t at = name.rfind(kTempMark) + std::strlen(kTempMark);
+  size_t dash = name.find('-', at);
+  if (dash == String::npos || dash == at) return 0;
+  pid_t pid = 0;
+  for (size_t i = at; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9' || pid > 99999999) return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return pid;
+}
+
+// ".<name>.vrcopy-<pid>-XXXXXX" beside the target: the pid tells a later
+// writer whether the one that made it still runs.
+String TemporaryTemplate(const fs::path& target) {
+  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  return (dir / ("." + target.filename().string() + kTempMark + std::to_string(::getpid()) + "-XXXXXX")).string();
 }
 
 // ---- progress window ----
@@ -166,8 +181,8 @@ Failure CopyFileAtomic(const fs::path& from, const fs::path& to, Progress& progr
     ::close(in);
     return Fail(EISDIR, to);
   }
-  fs::path dir = to.parent_path().empty() ? fs::path(".") : to.parent_path();
-  String tmpl = (dir / ("." + to.filename().string() + kTempMark + "XXXXXX")).string();
+  RemoveDeadTemporaries(to.parent_path().empty() ? String(".") : to.parent_path().string());
+  String tmpl = TemporaryTemplate(to);
   int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (out < 0) {
     int e = errno;
@@ -376,6 +391,14 @@ Failure RunJobs(const SHFILEOPSTRUCTA& op, const std::vector<Job>& jobs, Progres
 
 }  // namespace
 
+bool MatchesWildcard(const String& pattern, const String& name) {
+  QString p = QString::fromStdString(pattern).toCaseFolded();
+  QString n = QString::fromStdString(name).toCaseFolded();
+  if (Match(p, n)) return true;
+  // As the shell has it: "x.*" also names the file "x" without an extension.
+  return p.endsWith(QStringLiteral(".*")) && !n.contains(QChar('.')) && Match(p.chopped(2), n);
+}
+
 DWORD GetLastError() { return lastError; }
 void SetLastError(DWORD code) { lastError = code; }
 
@@ -475,7 +498,65 @@ bool ScanForRecord(const String& fileName, String& entries, int& error) {
   return false;
 }
 
-// A reader asks for the size and then the record: the file is scanned once.
+// The section a program's build puts its record in.
+constexpr char kRecordSection[] = "vr_version";
+
+enum class ElfRecord { NotElf, Found, Missing };
+
+// The record of an ELF program file, read where the build put it: the file's
+// header, its section table and the section's bytes, nothing else.
+template <class Ehdr, class Shdr>
+ElfRecord ElfSectionRecord(std::ifstream& in, String& entries) {
+  Ehdr eh{};
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(&eh), sizeof eh)) return ElfRecord::NotElf;
+  if (eh.e_shentsize != sizeof(Shdr) || eh.e_shnum == 0 || eh.e_shnum > 4096 || eh.e_shstrndx >= eh.e_shnum)
+    return ElfRecord::NotElf;
+  std::vector<Shdr> sections(eh.e_shnum);
+  in.seekg(static_cast<std::streamoff>(eh.e_shoff));
+  if (!in.read(reinterpret_cast<char*>(sections.data()), static_cast<std::streamsize>(sections.size() * sizeof(Shdr))))
+    return ElfRecord::NotElf;
+  auto bytes = [&in](const Shdr& sh, String& out) {
+    if (sh.sh_type == SHT_NOBITS || sh.sh_size > kMaxRecord * 16) return false;
+    out.resize(sh.sh_size);
+    in.seekg(static_cast<std::streamoff>(sh.sh_offset));
+    return static_cast<bool>(in.read(out.data(), static_cast<std::streamsize>(out.size())));
+  };
+  String names;
+  if (!bytes(sections[eh.e_shstrndx], names)) return ElfRecord::NotElf;
+  for (const Shdr& sh : sections) {
+    if (sh.sh_name >= names.size() || std::strcmp(names.c_str() + sh.sh_name, kRecordSection) != 0) continue;
+    String data;
+    const String magic = RecordMagic();
+    if (bytes(sh, data) && data.compare(0, magic.size(), magic) == 0 && ParseRecord(data, magic.size(), entries))
+      return ElfRecord::Found;
+    return ElfRecord::Missing;
+  }
+  return ElfRecord::Missing;
+}
+
+// A program file's record from its section; other files are searched.
+bool ReadRecord(const String& fileName, String& entries, int& error) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) {
+    error = SystemErrorCode(errno ? errno : ENOENT);
+    return false;
+  }
+  unsigned char ident[EI_NIDENT] = {};
+  ElfRecord found = ElfRecord::NotElf;
+  if (in.read(reinterpret_cast<char*>(ident), sizeof ident) && std::memcmp(ident, ELFMAG, SELFMAG) == 0) {
+    if (ident[EI_CLASS] == ELFCLASS64) found = ElfSectionRecord<Elf64_Ehdr, Elf64_Shdr>(in, entries);
+    else if (ident[EI_CLASS] == ELFCLASS32) found = ElfSectionRecord<Elf32_Ehdr, Elf32_Shdr>(in, entries);
+  }
+  if (found == ElfRecord::Found) return true;
+  if (found == ElfRecord::Missing) {
+    error = ERROR_RESOURCE_TYPE_NOT_FOUND;
+    return false;
+  }
+  return ScanForRecord(fileName, entries, error);
+}
+
+// A reader asks for the size and then the record: the file is read once.
 bool FindRecord(const String& fileName, String& entries, int& error) {
   static std::mutex lock;
   static String lastName, lastEntries;
@@ -489,7 +570,7 @@ bool FindRecord(const String& fileName, String& entries, int& error) {
     entries = lastEntries;
     return true;
   }
-  if (!ScanForRecord(fileName, entries, error)) return false;
+  if (!ReadRecord(fileName, entries, error)) return false;
   if (!ec) {
     lastName = fileName;
     lastTime = time;
@@ -670,10 +751,56 @@ String SpecialFolderPath(int csidl) {
   }
 }
 
+void RemoveDeadTemporaries(const String& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    pid_t writer = WriterOfTemporary(it->path().filename().string());
+    if (writer <= 0 || writer == ::getpid()) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    std::error_code rc;
+    fs::remove(it->path(), rc);
+  }
+}
+
+int CreateTemporaryBeside(const String& target, String& tmpPath) {
+  fs::path t(target);
+  RemoveDeadTemporaries(t.parent_path().empty() ? String(".") : t.parent_path().string());
+  tmpPath = TemporaryTemplate(t);
+  int fd = ::mkostemp(tmpPath.data(), O_CLOEXEC);
+  if (fd < 0) tmpPath.clear();
+  return fd;
+}
+
+bool CommitTemporary(const String& tmpPath, const String& target, String* error) {
+  auto fail = [&](int e) {
+    ::unlink(tmpPath.c_str());
+    if (error) *error = std::system_category().message(e) + " [" + target + "]";
+    return false;
+  };
+  int fd = ::open(tmpPath.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  ::fchmod(fd, 0644);
+  if (::fsync(fd) != 0) {
+    int e = errno;
+    ::close(fd);
+    return fail(e);
+  }
+  if (::close(fd) != 0) return fail(errno);
+  if (::rename(tmpPath.c_str(), target.c_str()) != 0) return fail(errno);
+  fs::path dir = fs::path(target).parent_path().empty() ? fs::path(".") : fs::path(target).parent_path();
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
 bool WriteFileAtomically(const String& path, const String& content, String* error) {
   fs::path target(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  String tmpl = (dir / ("." + target.filename().string() + kTempMark + "XXXXXX")).string();
+  RemoveDeadTemporaries(dir.string());
+  String tmpl = TemporaryTemplate(target);
   auto fail = [&](int e, int fd) {
     if (fd >= 0) ::close(fd);
     ::unlink(tmpl.c_str());

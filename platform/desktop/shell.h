@@ -75,8 +75,10 @@ int SHFileOperationA(SHFILEOPSTRUCTA* op);
 
 // ---- Version record ---------------------------------------------------------
 // A program file carries its version record as a block of text that the build
-// writes into it (see VersionRecordBytes). These read it the way the system
-// reads a version resource.
+// writes into it (see VersionRecordBytes), in an ELF program in the section
+// "vr_version", which is read through the file's section table; any other
+// file is searched for the record. These read it the way the system reads a
+// version resource.
 
 // Size of the buffer GetFileVersionInfoA needs; 0 with the last error set
 // (ERROR_RESOURCE_TYPE_NOT_FOUND for a readable file without a record).
@@ -103,6 +105,10 @@ static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 // values by their own names.
 String VersionRecordBytes(const std::vector<std::pair<String, String>>& entries);
 
+// Whether a name matches a pattern of * and ?, without regard to letter
+// case; as the shell has it, "x.*" also names "x" without an extension.
+bool MatchesWildcard(const String& pattern, const String& name);
+
 // The program file's full path.
 String ModuleFileName();
 
@@ -119,6 +125,17 @@ String SpecialFolderPath(int csidl);
 // Writes a whole file through a temporary name and a rename, so that the file
 // holds either its old or its new content. On failure `error` gets the text.
 bool WriteFileAtomically(const String& path, const String& content, String* error);
+
+// Temporaries are named ".<name>.vrcopy-<pid>-XXXXXX" beside their target, so
+// that the leftovers of a writer that was killed can be told from the files of
+// one still writing. Removes those of writers that no longer run.
+void RemoveDeadTemporaries(const String& folder);
+// Creates a new empty temporary for `target` (after removing dead writers'
+// leftovers there) and returns its open descriptor, or -1 with errno set.
+int CreateTemporaryBeside(const String& target, String& tmpPath);
+// Syncs a finished temporary, renames it to `target` and syncs the folder;
+// on failure the temporary is removed and `error` gets the text.
+bool CommitTemporary(const String& tmpPath, const String& target, String* error);
 
 namespace shell::testing {
 // Called before each block the file operation writes; a non-zero result is

@@ -3,6 +3,7 @@
 #include "platform/runtime/classes.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,8 @@ String ConfigHome() {
 
 struct TRegistry::Store {
   std::mutex lock;
+  int updating = 0;      // BeginUpdate depth: writes wait for EndUpdate
+  bool unsaved = false;  // a write is waiting
   String path;
   String keyName;
   String problem;
@@ -82,14 +85,21 @@ struct TRegistry::Store {
 
   static String Fold(const String& n) { return LowerCase(n); }
 
+  // Changes of this process not yet merged into the file: a value, or none
+  // for a deleted one.
+  std::map<String, std::optional<Value>> pending;
+
+  bool Parse(const String& content, String& why) { return Parse(content, why, values, spelled); }
+
   // Parses the whole file; false when it is not a complete settings file.
-  bool Parse(const String& content, String& why) {
+  static bool Parse(const String& content, String& why, std::map<String, Value>& vals,
+                    std::map<String, String>& names) {
     std::istringstream in(content);
     String line;
     int lineNo = 0;
     bool ended = false;
-    values.clear();
-    spelled.clear();
+    vals.clear();
+    names.clear();
     while (std::getline(in, line)) {
       ++lineNo;
       // A file edited on Windows ends its lines with CR LF.
@@ -129,8 +139,8 @@ struct TRegistry::Store {
         }
         v.kind = rdString;
       }
-      values[Fold(name)] = v;
-      spelled[Fold(name)] = name;
+      vals[Fold(name)] = v;
+      names[Fold(name)] = name;
     }
     if (!ended) {
       why = "the file ends before its end mark (truncated)";
@@ -184,12 +194,63 @@ struct TRegistry::Store {
     return false;
   }
 
-  // Writes a new file beside the old one and renames it into place.
+  // Merges this process's changes into the file as it is now, under a lock
+  // that every process saving the key takes, so that a value another process
+  // wrote meanwhile is kept; the merged values become this store's.
   void Save() {
+    const String lockPath = path + ".lock";
+    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (lockFd < 0) throw ERegistryException(Format("Cannot lock %s: %s", lockPath.c_str(), strerror(errno)));
+    while (::flock(lockFd, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(lockFd);
+      throw ERegistryException(Format("Cannot lock %s: %s", lockPath.c_str(), strerror(e)));
+    }
+    struct Unlock {
+      int fd;
+      ~Unlock() { ::close(fd); }  // closing the descriptor releases the lock
+    } unlock{lockFd};
+
+    std::map<String, Value> merged = values;
+    std::map<String, String> mergedSpelled = spelled;
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+      std::ifstream in(path, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      std::map<String, Value> onDisk;
+      std::map<String, String> onDiskSpelled;
+      String why;
+      // A file that cannot be read now is replaced by what this process knows.
+      if (in.good() || in.eof()) {
+        if (Parse(text.str(), why, onDisk, onDiskSpelled)) {
+          merged = std::move(onDisk);
+          mergedSpelled = std::move(onDiskSpelled);
+          for (const auto& [folded, v] : pending) {
+            if (v) {
+              merged[folded] = *v;
+              if (!mergedSpelled.count(folded)) mergedSpelled[folded] = spelled.count(folded) ? spelled[folded] : folded;
+            } else {
+              merged.erase(folded);
+              mergedSpelled.erase(folded);
+            }
+          }
+        }
+      }
+    }
+    Write(merged, mergedSpelled);
+    values = std::move(merged);
+    spelled = std::move(mergedSpelled);
+    pending.clear();
+  }
+
+  // Writes a new file beside the old one and renames it into place.
+  void Write(const std::map<String, Value>& vals, std::map<String, String>& names) {
     std::ostringstream out;
     out << kHeader << "\n[HKEY_CURRENT_USER" << keyName << "]\n";
-    for (const auto& [folded, v] : values) {
-      out << '"' << Escape(spelled[folded]) << "\"=";
+    for (const auto& [folded, v] : vals) {
+      out << '"' << Escape(names.count(folded) ? names[folded] : folded) << "\"=";
       if (v.kind == rdInteger)
         out << Format("dword:%08x", static_cast<unsigned>(v.integer));
       else
@@ -336,6 +397,11 @@ void Put(const std::shared_ptr<TRegistry::Store>& s, const String& name, const V
   if (old != s->values.end()) previous = old->second;
   s->values[folded] = v;
   if (!s->spelled.count(folded)) s->spelled[folded] = name;
+  s->pending[folded] = v;
+  if (s->updating > 0) {
+    s->unsaved = true;
+    return;
+  }
   try {
     s->Save();
   } catch (...) {
@@ -343,10 +409,25 @@ void Put(const std::shared_ptr<TRegistry::Store>& s, const String& name, const V
       s->values[folded] = *previous;
     else
       s->values.erase(folded);
+    s->pending.erase(folded);
     throw;
   }
 }
 }  // namespace
+
+void TRegistry::BeginUpdate() {
+  if (!store_) return;
+  std::lock_guard<std::mutex> g(store_->lock);
+  ++store_->updating;
+}
+
+void TRegistry::EndUpdate() {
+  if (!store_) return;
+  std::lock_guard<std::mutex> g(store_->lock);
+  if (store_->updating == 0 || --store_->updating > 0 || !store_->unsaved) return;
+  store_->unsaved = false;
+  store_->Save();
+}
 
 void TRegistry::WriteInteger(const String& name, int value) {
   Put(store_, name, Value{rdInteger, value, {}});
@@ -358,6 +439,13 @@ void TRegistry::WriteString(const String& name, const String& value) {
   Put(store_, name, Value{rdString, 0, value});
 }
 
+void TRegistry::GetValueNames(TStrings* Names) const {
+  Names->Clear();
+  if (!store_) return;
+  std::lock_guard<std::mutex> g(store_->lock);
+  for (const auto& [folded, v] : store_->values) Names->Add(store_->spelled[folded]);
+}
+
 bool TRegistry::DeleteValue(const String& name) {
   if (!store_) return false;
   std::lock_guard<std::mutex> g(store_->lock);
@@ -366,10 +454,16 @@ bool TRegistry::DeleteValue(const String& name) {
   if (it == store_->values.end()) return false;
   Value previous = it->second;
   store_->values.erase(it);
+  store_->pending[folded] = std::nullopt;
+  if (store_->updating > 0) {
+    store_->unsaved = true;
+    return true;
+  }
   try {
     store_->Save();
   } catch (const ERegistryException&) {
     store_->values[folded] = previous;
+    store_->pending.erase(folded);
     return false;
   }
   return true;

@@ -2,11 +2,14 @@
 // The registry key of the current user, kept as a text file under
 // $XDG_CONFIG_HOME (else ~/.config): "\Software\Vorlan\VERuriviz" is
 // "Vorlan/VERuriviz.reg". Each value keeps its kind (a 32-bit integer, which
-// booleans share, or a string). Every write is on disk when it returns.
+// booleans share, or a string). Every write is on disk when it returns,
+// except between BeginUpdate and EndUpdate.
 #include <map>
 #include <memory>
 
 #include "platform/runtime/system.h"
+
+class TStrings;
 
 class ERegistryException : public Exception {
   using Exception::Exception;
@@ -36,6 +39,14 @@ public:
   void WriteBool(const String& name, bool value);
   void WriteString(const String& name, const String& value);
   bool DeleteValue(const String& name);
+  // The names of the key's values, as first written, in name order.
+  void GetValueNames(TStrings* Names) const;
+
+  // Between these the writes (of any registry object on the same key) are
+  // kept and saved together by the last EndUpdate, which raises
+  // ERegistryException when the file cannot be written; the values stay set.
+  void BeginUpdate();
+  void EndUpdate();
 
   // Set when the key's file could not be read at open: the file was kept
   // aside under another name and the key opened empty.

@@ -227,14 +227,15 @@ String TQRDBText::PrintText() {
 TQRSysData::TQRSysData(TComponent* AOwner) : TQRPrintable(AOwner) { AutoSize = true; }
 
 String TQRSysData::PrintText() {
-  QLocale locale;
-  QDateTime now = QDateTime::currentDateTime();
+  // Dates and times as the program's format settings write them, with their
+  // month and day names.
+  const TDateTime now = Now();
   String value;
   TQuickRep* r = ParentReport();
   switch (Data) {
-    case qrsTime: value = locale.toString(now.time(), QLocale::ShortFormat).toStdString(); break;
-    case qrsDate: value = locale.toString(now.date(), QLocale::ShortFormat).toStdString(); break;
-    case qrsDateTime: value = locale.toString(now, QLocale::ShortFormat).toStdString(); break;
+    case qrsTime: value = TimeToStr(now); break;
+    case qrsDate: value = DateToStr(now); break;
+    case qrsDateTime: value = DateTimeToStr(now); break;
     case qrsPageNumber: value = IntToStr(r ? r->QRPrinter()->PageNumber : 0); break;
     case qrsReportTitle: value = r ? r->ReportTitle : String(); break;
     case qrsDetailCount:

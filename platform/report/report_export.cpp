@@ -5,9 +5,13 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "platform/report/report.h"
 #include "platform/desktop/shell.h"
@@ -47,6 +51,21 @@ String RtfText(const String& s) {
   return out;
 }
 
+// A text as a workbook holds it: well-formed UTF-8 (a byte that is no
+// character becomes U+FFFD) without the control characters XML refuses; a
+// NUL is dropped instead of ending the text.
+String XlsxText(const String& s) {
+  String out;
+  for (char32_t cp : CodePoints(s)) {
+    if ((cp < 0x20 && cp != '\t' && cp != '\n') || cp == 0xFFFE || cp == 0xFFFF) continue;
+    if (cp < 0x80)
+      out += static_cast<char>(cp);
+    else
+      out += Utf8(cp);
+  }
+  return out;
+}
+
 constexpr double TwipsPerUnit = 1440.0 / 96.0;
 long Twips(double units) { return std::lround(units * TwipsPerUnit); }
 long TwipsOfMM(double mm) { return std::lround(mm * 1440.0 / 25.4); }
@@ -77,8 +96,24 @@ std::vector<std::vector<const TQRTextItem*>> TextLines(const TQRBandOutput& band
 }
 
 String CsvField(const String& text, char separator) {
-  if (text.find_first_of(String("\"\r\n") + separator) == String::npos) return text;
-  String q = "\"";
+  // A spreadsheet takes a cell beginning with one of these as a formula; a
+  // quote mark in front makes it the text it is.
+  // A plain signed number is no formula and stays a number.
+  auto plainNumber = [&text] {
+    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0, digits = 0, marks = 0;
+    for (; i < text.size(); ++i) {
+      if (text[i] >= '0' && text[i] <= '9')
+        ++digits;
+      else if ((text[i] == '.' || text[i] == ',') && digits > 0 && ++marks == 1)
+        continue;
+      else
+        return false;
+    }
+    return digits > 0 && text.back() != '.' && text.back() != ',';
+  };
+  const bool formulaLike = !text.empty() && String("=+-@").find(text[0]) != String::npos && !plainNumber();
+  if (!formulaLike && text.find_first_of(String("\"\r\n") + separator) == String::npos) return text;
+  String q = formulaLike ? "\"'" : "\"";
   for (char c : text) {
     if (c == '"') q += '"';
     q += c;
@@ -217,18 +252,31 @@ void TQRXLSFilter::Band(const TQRBandOutput& band) {
 
 bool TQRXLSFilter::Finish(String& error) {
   namespace fs = std::filesystem;
-  fs::path target(FileName());
-  // The workbook is written beside its place and renamed into it.
-  String hidden = target.filename().string();
-  hidden.insert(0, 1, '.');
-  hidden += ".part.xlsx";
-  String tmp = (target.parent_path() / hidden).string();
+  // The workbook is written under a temporary name of its own beside its
+  // place and renamed into it once complete and on disk.
+  String tmp;
+  int fd = CreateTemporaryBeside(FileName(), tmp);
+  if (fd < 0) {
+    error = std::system_category().message(errno) + " [" + FileName() + "]";
+    return false;
+  }
+  ::close(fd);
+  std::error_code ec;
   lxw_workbook* wb = workbook_new(tmp.c_str());
   if (!wb) {
+    fs::remove(tmp, ec);
     error = "the workbook could not be made [" + FileName() + "]";
     return false;
   }
   lxw_worksheet* ws = workbook_add_worksheet(wb, sheet_.empty() ? nullptr : sheet_.c_str());
+  // A title the workbook refuses as a sheet name: the sheet keeps its own.
+  if (!ws && !sheet_.empty()) ws = workbook_add_worksheet(wb, nullptr);
+  if (!ws) {
+    workbook_close(wb);
+    fs::remove(tmp, ec);
+    error = "the workbook could not be made [" + FileName() + "]";
+    return false;
+  }
   std::map<unsigned, lxw_format*> formats;
   auto format = [&](const TQRTextItem& t, bool wrap) {
     unsigned key = (t.Style.Bits() & 0xF) | (wrap ? 0x10 : 0) |
@@ -251,7 +299,7 @@ bool TQRXLSFilter::Finish(String& error) {
     const Row& band = rows_[r];
     for (size_t c = 0; c < band.Texts.size() && err == LXW_NO_ERROR; ++c) {
       const TQRTextItem& t = band.Texts[c];
-      String text = Joined(t.Lines, "\n");
+      String text = XlsxText(Joined(t.Lines, "\n"));
       if (widths.size() <= c) widths.resize(c + 1, 0);
       if (band.BandType == rbDetail || band.BandType == rbColumnHeader) widths[c] = std::max(widths[c], t.Width);
       if (text.empty()) continue;
@@ -265,17 +313,10 @@ bool TQRXLSFilter::Finish(String& error) {
       err = worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c] / 7.0, nullptr);
   lxw_error closed = workbook_close(wb);
   if (err == LXW_NO_ERROR) err = closed;
-  std::error_code ec;
   if (err != LXW_NO_ERROR) {
     fs::remove(tmp, ec);
     error = String(lxw_strerror(err)) + " [" + FileName() + "]";
     return false;
   }
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    error = ec.message() + " [" + FileName() + "]";
-    return false;
-  }
-  return true;
+  return CommitTemporary(tmp, FileName(), &error);
 }

@@ -7,6 +7,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -74,14 +79,6 @@ void ScaleToUnits(QPainter& painter) {
   painter.scale(sx, sy);
 }
 
-String TempNameBeside(const String& path) {
-  std::filesystem::path p(path);
-  String hidden = p.filename().string();
-  hidden.insert(0, 1, '.');
-  hidden += ".part";
-  return (p.parent_path() / hidden).string();
-}
-
 }  // namespace
 
 bool TQuickRep::RenderPages(const std::vector<TQRPageOutput>& pages, bool toPrinter, const String& pdfFile) {
@@ -114,9 +111,14 @@ bool TQuickRep::RenderPages(const std::vector<TQRPageOutput>& pages, bool toPrin
   String queue = Printer()->PrinterName(printerSettings_->PrinterIndex);
   if (!queue.empty()) printer.setPrinterName(QString::fromStdString(queue));
   String outFile = printerSettings_->OutputFileName;
+  // Without a queue of its own the print goes where the print dialog's PDF
+  // target points.
+  if (outFile.empty() && queue.empty() && Printer()->PrintsToFile()) outFile = Printer()->FileName();
   String tmp;
   if (!outFile.empty()) {
-    tmp = TempNameBeside(outFile);
+    int fd = CreateTemporaryBeside(outFile, tmp);
+    if (fd < 0) return Fail(std::system_category().message(errno) + " [" + outFile + "]");
+    ::close(fd);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(tmp));
   } else if (printer.printerName().isEmpty()) {
@@ -146,11 +148,8 @@ bool TQuickRep::RenderPages(const std::vector<TQRPageOutput>& pages, bool toPrin
     DrawPage(painter, *this, pages[i]);
   }
   if (!painter.end()) return failed("the print could not be finished");
-  if (!tmp.empty()) {
-    std::error_code ec;
-    std::filesystem::rename(tmp, outFile, ec);
-    if (ec) return failed(ec.message() + " [" + outFile + "]");
-  }
+  String error;
+  if (!tmp.empty() && !CommitTemporary(tmp, outFile, &error)) return Fail(error);
   return true;
 }
 

@@ -1,14 +1,65 @@
 #include "platform/runtime/classes.h"
 
+#include "platform/runtime/mainthread.h"
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
+namespace {
+// Insertion notices of components still being constructed: a notice sent
+// from the base's constructor would reach the others while the new one is
+// not yet of its own class. Main thread only.
+struct PendingInsert {
+  TComponent* owner;
+  TComponent* component;
+};
+std::vector<PendingInsert>& PendingInserts() {
+  // Never freed: components outlive static destruction.
+  static auto* pending = new std::vector<PendingInsert>;
+  return *pending;
+}
+bool deliveryPosted = false;
+
+void ForgetPendingInserts(const TComponent* c) {
+  if (!IsMainThread()) return;
+  std::erase_if(PendingInserts(), [c](const PendingInsert& p) { return p.component == c || p.owner == c; });
+}
+}  // namespace
+
 TComponent::TComponent(TComponent* AOwner) {
-  if (AOwner) AOwner->InsertComponent(this);
+  if (!AOwner) return;
+  if (!IsMainThread()) {
+    AOwner->InsertComponent(this);
+    return;
+  }
+  AOwner->AddComponent(this);
+  PendingInserts().push_back({AOwner, this});
+  // Code that makes a component and returns to the event loop has it whole by
+  // then; a description's reader delivers sooner, after each creation.
+  if (!deliveryPosted) {
+    deliveryPosted = true;
+    PostToMainThread([] {
+      deliveryPosted = false;
+      DeliverInsertNotices(0);
+    });
+  }
+}
+
+size_t TComponent::InsertNoticeMark() { return IsMainThread() ? PendingInserts().size() : 0; }
+
+void TComponent::DeliverInsertNotices(size_t mark) {
+  if (!IsMainThread()) return;
+  auto& pending = PendingInserts();
+  while (pending.size() > mark) {
+    PendingInsert next = pending[mark];
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(mark));
+    if (next.component->owner_ == next.owner) next.owner->NotifyInsert(next.component);
+  }
 }
 
 TComponent::~TComponent() {
+  ForgetPendingInserts(this);
   state_ |= csDestroying;
   // Tell everyone who asked; copy first, since they unregister themselves.
   auto notifies = freeNotifies_;
@@ -49,12 +100,23 @@ void TComponent::RemoveFreeNotification(TComponent* other) {
   other->freeNotifies_.erase(this);
 }
 
-void TComponent::InsertComponent(TComponent* c) {
+void TComponent::AddComponent(TComponent* c) {
   if (c->owner_) c->owner_->RemoveComponent(c);
   components_.push_back(c);
   c->owner_ = this;
-  for (TComponent* other : components_)
-    if (other != c) other->Notification(c, opInsert);
+}
+
+void TComponent::NotifyInsert(TComponent* c) {
+  // A copy: a notice may make or free components.
+  std::vector<TComponent*> others = components_;
+  for (TComponent* other : others)
+    if (other != c && std::find(components_.begin(), components_.end(), other) != components_.end())
+      other->Notification(c, opInsert);
+}
+
+void TComponent::InsertComponent(TComponent* c) {
+  AddComponent(c);
+  NotifyInsert(c);
 }
 
 void TComponent::RemoveComponent(TComponent* c) {
@@ -62,6 +124,8 @@ void TComponent::RemoveComponent(TComponent* c) {
   if (it == components_.end()) return;
   components_.erase(it);
   c->owner_ = nullptr;
+  if (IsMainThread())
+    std::erase_if(PendingInserts(), [c, this](const PendingInsert& p) { return p.component == c && p.owner == this; });
   for (TComponent* other : components_) other->Notification(c, opRemove);
   Notification(c, opRemove);
 }

@@ -56,8 +56,16 @@ public:
   void FreeNotification(TComponent* other);
   void RemoveFreeNotification(TComponent* other);
 
+  // Makes c one of this component's and tells the others at once. A
+  // component given an owner as it is made is told to the others once it is
+  // whole: at the next turn of the event loop, or sooner through
+  // DeliverInsertNotices.
   void InsertComponent(TComponent* c);
   void RemoveComponent(TComponent* c);
+  // Delivers the insertion notices of the components made since `mark` (all
+  // with 0); call where they are whole, e.g. after a factory returned.
+  static size_t InsertNoticeMark();
+  static void DeliverInsertNotices(size_t mark);
   void DestroyComponents();
 
   // After a description has been read into this component.
@@ -78,6 +86,9 @@ protected:
   virtual void Notification(TComponent* AComponent, TOperation Operation);
 
 private:
+  void AddComponent(TComponent* c);
+  void NotifyInsert(TComponent* c);
+
   TComponent* owner_ = nullptr;
   String name_;
   std::vector<TComponent*> components_;

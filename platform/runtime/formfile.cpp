@@ -246,8 +246,11 @@ private:
     if (!ci->Create) Fail(o.Line, "class " + o.ClassName + " cannot be created from a description");
     if (!o.Name.empty() && root_->FindComponent(o.Name))
       Fail(o.Line, "a component named " + o.Name + " exists already");
+    const size_t mark = TComponent::InsertNoticeMark();
     TComponent* c = ci->Create(root_);
     created_.push_back(c);
+    // Whole now: the others hear of it (and of what it made) as what it is.
+    TComponent::DeliverInsertNotices(mark);
     c->SetComponentState(csLoading, true);
     c->SetComponentState(csReading, true);
     Guard(o.Line, [&] {

@@ -307,8 +307,9 @@ private:
       unsigned long long u = 0;
       auto r = std::from_chars(s_.data() + h, s_.data() + p_, u, 16);
       if (h == p_ || r.ec != std::errc()) Fail("bad hexadecimal number");
-      // Negating a value beyond the largest integer has no result.
-      if (neg && u > 0x7FFFFFFFFFFFFFFFull) Fail("hexadecimal number out of range");
+      // Beyond the largest integer a number has no value a property could
+      // hold: it is not taken as a negative one.
+      if (u > 0x7FFFFFFFFFFFFFFFull) Fail("hexadecimal number out of range");
       v.Kind = TFormValue::vaInteger;
       v.Int = neg ? -static_cast<long long>(u) : static_cast<long long>(u);
       return;
@@ -370,7 +371,9 @@ private:
         while (std::isdigit(static_cast<unsigned char>(Peek()))) ++p_;
         unsigned code = 0;
         auto res = std::from_chars(s_.data() + b, s_.data() + p_, code);
-        if (b == p_ || res.ec != std::errc() || code > 0x10FFFF) Fail("bad character code");
+        // A surrogate half is no character.
+        if (b == p_ || res.ec != std::errc() || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+          Fail("bad character code");
         AppendUtf8(r, code);
       } else {
         size_t save = p_;

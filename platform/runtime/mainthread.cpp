@@ -126,7 +126,8 @@ bool RunInMainThread(const std::function<void()>& fn, const std::function<bool()
       r->state = Rendezvous::Abandoned;
       return false;
     }
-    r->cv.wait_for(lock, std::chrono::milliseconds(2));
+    // Woken when the call has run; the look at abandon needs no haste.
+    r->cv.wait_for(lock, std::chrono::milliseconds(10));
   }
 }
 

@@ -122,10 +122,10 @@ int StrToInt(const String& s) {
   try {
     v = std::stol(s, &pos, 10);
   } catch (...) {
-    throw EConvertError("'" + s + "' is not a valid integer value");
+    throw EConvertError("'" + s + "' är inte ett giltigt heltal");
   }
   while (pos < s.size() && s[pos] == ' ') ++pos;
-  if (pos != s.size()) throw EConvertError("'" + s + "' is not a valid integer value");
+  if (pos != s.size()) throw EConvertError("'" + s + "' är inte ett giltigt heltal");
   return static_cast<int>(v);
 }
 

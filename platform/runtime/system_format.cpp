@@ -448,7 +448,7 @@ double StrToFloat(const String& S) { return StrToFloat(S, FormatSettings); }
 
 double StrToFloat(const String& S, const TFormatSettings& fs) {
   double v = 0;
-  if (!TryStrToFloat(S, v, fs)) throw EConvertError("'" + S + "' is not a valid floating point value");
+  if (!TryStrToFloat(S, v, fs)) throw EConvertError("'" + S + "' är inte ett giltigt decimaltal");
   return v;
 }
 

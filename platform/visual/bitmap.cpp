@@ -6,6 +6,7 @@
 
 #include "platform/visual/graphics.h"
 #include "platform/visual/graphics_qt.h"
+#include "platform/visual/metafile.h"
 
 namespace {
 
@@ -266,6 +267,10 @@ void TPicture::SetGraphic(const TGraphic* g) {
     auto ni = std::make_unique<TIcon>();
     ni->Assign(*i);
     copy = std::move(ni);
+  } else if (auto* m = dynamic_cast<const TMetafile*>(g)) {
+    auto nm = std::make_unique<TMetafile>();
+    nm->Assign(*m);
+    copy = std::move(nm);
   }
   graphic_ = std::move(copy);
   if (graphic_) graphic_->OnChange = [this](TObject*) { Changed(); };
@@ -278,6 +283,14 @@ TBitmap* TPicture::Bitmap() {
   graphic_->OnChange = [this](TObject*) { Changed(); };
   Changed();
   return static_cast<TBitmap*>(graphic_.get());
+}
+
+TMetafile* TPicture::Metafile() {
+  if (auto* m = dynamic_cast<TMetafile*>(graphic_.get())) return m;
+  graphic_ = std::make_unique<TMetafile>();
+  graphic_->OnChange = [this](TObject*) { Changed(); };
+  Changed();
+  return static_cast<TMetafile*>(graphic_.get());
 }
 
 TIcon* TPicture::Icon() {
@@ -295,6 +308,8 @@ void TPicture::LoadFromFile(const String& FileName) {
     g = std::make_unique<TBitmap>();
   else if (ext == ".ico")
     g = std::make_unique<TIcon>();
+  else if (ext == ".emf" || ext == ".wmf")
+    g = std::make_unique<TMetafile>();
   else
     throw EInvalidGraphic("Unknown picture file extension (" + ext + ") of \"" + FileName + "\"");
   g->LoadFromFile(FileName);

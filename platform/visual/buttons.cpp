@@ -14,11 +14,32 @@ namespace {
 
 // The first of a glyph's NumGlyphs images side by side (up, disabled,
 // down, exclusive), with its lower-left pixel's colour transparent.
+// A glyph without a disabled image of its own is shown disabled as the
+// class library draws it: its shape in the shadow colour over the shape in
+// the highlight colour one pixel down and right, on the transparent colour.
+QImage DisabledGlyph(const QImage& up) {
+  QImage out = up.convertToFormat(QImage::Format_RGB32);
+  const QRgb key = up.pixel(0, up.height() - 1);
+  const QRgb shadow = ColorToQColor(clBtnShadow).rgb(), highlight = ColorToQColor(clBtnHighlight).rgb();
+  auto opaque = [&](int x, int y) { return (up.pixel(x, y) & 0xFFFFFF) != (key & 0xFFFFFF); };
+  out.fill(key);
+  for (int y = 0; y + 1 < up.height(); ++y)
+    for (int x = 0; x + 1 < up.width(); ++x)
+      if (opaque(x, y)) out.setPixel(x + 1, y + 1, highlight);
+  for (int y = 0; y < up.height(); ++y)
+    for (int x = 0; x < up.width(); ++x)
+      if (opaque(x, y)) out.setPixel(x, y, shadow);
+  // The transparent colour stays the lower-left pixel's.
+  out.setPixel(0, up.height() - 1, key);
+  return out;
+}
+
 QImage GlyphImage(TBitmap* glyph, int numGlyphs, int index, bool alpha = true) {
   if (!glyph || glyph->Empty()) return QImage();
   QImage all = BitmapAccess::Image(*glyph);
   if (!alpha) {
     int w = all.width() / std::max(1, numGlyphs);
+    if (index == 1 && numGlyphs < 2) return DisabledGlyph(all.copy(0, 0, w, all.height()));
     return all.copy((index >= std::max(1, numGlyphs) ? 0 : index) * w, 0, w, all.height());
   }
   all = all.convertToFormat(QImage::Format_ARGB32);

@@ -433,6 +433,11 @@ void TUpDown::Step(TUDBtnType Button) {
   if (p < lo) p = Wrap ? hi : lo;
   if (p != position_) {
     if (!CanChange()) return;
+    if (OnChangingEx) {
+      bool allow = true;
+      OnChangingEx(this, allow, static_cast<short>(p), Button == btNext ? updUp : updDown);
+      if (!allow) return;
+    }
     position_ = static_cast<short>(p);
     UpdateAssociate();
   }
@@ -662,6 +667,7 @@ void RegisterComCtrlsClasses() {
       Bool("Wrap", &TUpDown::Wrap),
       Ref("Associate", &TUpDown::Associate, &TUpDown::SetAssociate),
       Event("OnChanging", &TUpDown::OnChanging),
+      Event("OnChangingEx", &TUpDown::OnChangingEx),
       Event("OnClick", &TUpDown::OnClick),
   });
   static const TRegisterClass<TStatusPanel, void> statusPanel("TStatusPanel", {

@@ -90,6 +90,10 @@ enum TUDOrientation { udHorizontal, udVertical };
 enum TUDBtnType { btNext, btPrev };
 using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
 using TUDChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+enum TUpDownDirection { updNone, updUp, updDown };
+// With the position a step would give and the way it goes (up: toward Max).
+using TUDChangingEventEx =
+    std::function<void(TObject* Sender, bool& AllowChange, short NewValue, TUpDownDirection Direction)>;
 
 // Two arrow buttons that step Position between Min and Max by Increment;
 // an associated control shows the position as its text. Each step asks
@@ -120,6 +124,7 @@ public:
   void Step(TUDBtnType Button);
   TUDClickEvent OnClick;
   TUDChangingEvent OnChanging;
+  TUDChangingEventEx OnChangingEx;
   void Dispatch(TMessage& Message) override;
 
 protected:

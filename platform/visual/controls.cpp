@@ -174,6 +174,7 @@ TControl::~TControl() {
   if (parent_) parent_->RemoveControl(this);
   if (g_mouseControl == this) g_mouseControl = nullptr;
   if (g_captureControl == this) g_captureControl = nullptr;
+  DragForget(this);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -189,7 +190,33 @@ void TControl::SetParentComponent(TComponent* Value) {
   if (auto* w = dynamic_cast<TWinControl*>(Value)) SetParent(w);
 }
 
+TSizeConstraints* TControl::Constraints() const {
+  if (!constraints_) {
+    constraints_ = std::make_unique<TSizeConstraints>();
+    auto* self = const_cast<TControl*>(this);
+    constraints_->OnChange = [self] {
+      int w = self->width_, h = self->height_;
+      self->constraints_->Constrain(w, h);
+      self->SetBounds(self->left_, self->top_, w, h);
+    };
+  }
+  return constraints_.get();
+}
+
+bool TControl::CanResize(int& NewWidth, int& NewHeight) {
+  bool resize = true;
+  if (OnCanResize) OnCanResize(this, NewWidth, NewHeight, resize);
+  if (resize && constraints_) constraints_->Constrain(NewWidth, NewHeight);
+  return resize;
+}
+
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (AWidth < 0) AWidth = 0;
+  if (AHeight < 0) AHeight = 0;
+  if ((AWidth != width_ || AHeight != height_) && !CanResize(AWidth, AHeight)) {
+    AWidth = width_;
+    AHeight = height_;
+  }
   if (AWidth < 0) AWidth = 0;
   if (AHeight < 0) AHeight = 0;
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
@@ -384,7 +411,12 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
   return m.Result;
 }
 
-void TControl::WndProc(TMessage& Message) { Dispatch(Message); }
+void TControl::WndProc(TMessage& Message) {
+  if (DragIntercept(this, Message)) return;
+  // The press still reaches the control; the drag starts once the mouse moves.
+  if (Message.Msg == WM_LBUTTONDOWN && dragMode_ == dmAutomatic && enabled_) BeginDrag(false);
+  Dispatch(Message);
+}
 
 void TControl::MouseMessage(TMessage& M, TMouseButton Button, bool down, bool dbl) {
   int x = GET_X_LPARAM(M.LParam), y = GET_Y_LPARAM(M.LParam);

@@ -18,6 +18,7 @@
 #include "platform/runtime/classes.h"
 #include "platform/visual/graphics.h"
 #include "platform/runtime/messages.h"
+#include "platform/visual/sizeconstraints.h"
 
 class TWinControl;
 // The window behind a windowed control and the events it receives are the
@@ -115,6 +116,30 @@ using TMouseWheelEvent =
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 // A typed character as a Unicode code point.
 using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
+
+// Asked before a control's size changes; may change the new size, or refuse
+// the change by clearing Resize.
+using TCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+
+// ---- dragging from control to control within the program's windows
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+class TControl;
+// What is being dragged. The source control's own object unless its
+// OnStartDrag hands one of its own; the events name the source control then.
+class TDragObject : public TObject {
+public:
+  TControl* Control = nullptr;  // the control the drag started from
+  TControl* DragTarget = nullptr;
+  TPoint DragPos;               // on the screen
+  bool Dropped = false;
+  // The cursor while over a control that does (or does not) accept the drop.
+  virtual TCursor GetDragCursor(bool Accepted, int X, int Y);
+};
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 // Shift state of a key message's LParam (Alt) and the keyboard now.
 TShiftState KeyDataToShiftState(LPARAM KeyData);
@@ -226,6 +251,26 @@ public:
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
   TNotifyEvent OnResize;
+  TCanResizeEvent OnCanResize;
+
+  // The smallest and largest size SetBounds lets the control take (0: no
+  // limit); made on first use.
+  TSizeConstraints* Constraints() const;
+
+  // Dragging. With dmAutomatic a left press that moves a few pixels starts
+  // a drag; BeginDrag starts one at once (Immediate) or after the mouse
+  // moved Threshold pixels (-1: the system's distance).
+  TDragMode DragMode() const { return dragMode_; }
+  void SetDragMode(TDragMode v) { dragMode_ = v; }
+  TCursor DragCursor = crDrag;
+  void BeginDrag(bool Immediate, int Threshold = -1);
+  // Drops on the control under the mouse (Drop) or cancels.
+  void EndDrag(bool Drop);
+  bool Dragging() const;
+  TStartDragEvent OnStartDrag;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
 
   // The form (or top-level window) the control stands on, or none.
   TWinControl* TopLevel() const;
@@ -238,6 +283,12 @@ protected:
   virtual void MouseMove(TShiftState Shift, int X, int Y);
   virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
   virtual void Resize();
+  // OnCanResize, then the constraints; false keeps the old size.
+  virtual bool CanResize(int& NewWidth, int& NewHeight);
+  virtual void DoStartDrag(TDragObject*& DragObject);
+  virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, int X, int Y);
+  virtual void DoEndDrag(TObject* Target, int X, int Y);
   virtual void Changed() { Perform(CM_CHANGED, 0, reinterpret_cast<LPARAM>(this)); }
   virtual void VisibleChanging() {}
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -254,8 +305,12 @@ protected:
 
 private:
   friend class TWinControl;
+  friend struct DragInternals;
   void FontChanged(TObject*);
   void UpdateAnchorRules();
+
+  mutable std::unique_ptr<TSizeConstraints> constraints_;
+  TDragMode dragMode_ = dmManual;
 
   TAlign align_ = alNone;
   TAnchors anchors_{akLeft, akTop};
@@ -632,4 +687,9 @@ public:
 };
 TClipboard* Clipboard();
 
+// The state of a key (bit 15: down) as it was when the message being handled
+// was made: the modifiers and mouse buttons that came with the window
+// system's event; outside a handler, the keyboard's state now. Both answer
+// alike: there is no separate physical state here.
 short GetKeyState(int VirtKey);
+short GetAsyncKeyState(int VirtKey);

@@ -20,9 +20,8 @@ using namespace controls_detail;
 
 TShiftState KeyDataToShiftState(LPARAM KeyData) {
   TShiftState s;
-  auto mods = QGuiApplication::queryKeyboardModifiers();
-  if (mods & Qt::ShiftModifier) s.Include(ssShift);
-  if (mods & Qt::ControlModifier) s.Include(ssCtrl);
+  if (GetKeyState(VK_SHIFT) < 0) s.Include(ssShift);
+  if (GetKeyState(VK_CONTROL) < 0) s.Include(ssCtrl);
   if (KeyData & AltMask) s.Include(ssAlt);
   return s;
 }
@@ -34,7 +33,7 @@ TShiftState KeysToShiftState(WORD Keys) {
   if (Keys & MK_LBUTTON) s.Include(ssLeft);
   if (Keys & MK_RBUTTON) s.Include(ssRight);
   if (Keys & MK_MBUTTON) s.Include(ssMiddle);
-  if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) s.Include(ssAlt);
+  if (GetKeyState(VK_MENU) < 0) s.Include(ssAlt);
   return s;
 }
 
@@ -276,15 +275,31 @@ void TWinControl::DefaultHandler(TMessage& M) {
     }
     // A paint replays as the widget's own painting, not as its event (which
     // would come back here).
-    if (e->type() == QEvent::Paint)
+    if (e->type() == QEvent::Paint) {
       host_->BasePaint(static_cast<QPaintEvent*>(e));
-    else
+    } else {
       host_->BaseEvent(e);
+      // A key goes to the focused window alone: the widget's default ignores
+      // it, which would hand it on to the parent window as well.
+      if (host_->CustomPainted && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) e->accept();
+    }
     return;
   }
   switch (M.Msg) {
     case WM_GETDLGCODE:
       M.Result = host_ && !host_->CustomPainted ? (DLGC_WANTARROWS | DLGC_WANTCHARS) : 0;
+      break;
+    case WM_SETREDRAW:
+      // Qt holds every paint of the widget and its children while updates
+      // are off, and paints the whole once when they come back on.
+      if (host_) {
+        QWidget* w = host_->AsWidget();
+        bool on = M.WParam != 0;
+        if (on != w->updatesEnabled()) {
+          w->setUpdatesEnabled(on);
+          if (on) Invalidate();
+        }
+      }
       break;
     case WM_NCCALCSIZE: {
       // The frame the window's style asks for.
@@ -410,6 +425,7 @@ bool TWinControl::RunNative(TMessage& m, TNativeEvent* native, bool* ran) {
 
 bool TWinControl::HostEvent(TNativeEvent& native) {
   QEvent* e = native.Event;
+  InputStateScope input(e);
   auto alive = d_->alive;
   QWidget* w = host_->AsWidget();
   Impl& d = *d_;

@@ -6,6 +6,7 @@
 // to W's own handling, so a wrapped native widget keeps its behaviour unless a
 // handler swallows the message. With W = QWidget the window is custom-painted:
 // it shows the control's backing image.
+#include <QAbstractScrollArea>
 #include <QCursor>
 #include <QImage>
 #include <QPainter>
@@ -40,6 +41,10 @@ public:
   QRegion OverlayKeep;       // native widgets: layer parts drawn outside a paint
   bool CaretShown = false;
   QRect CaretRect;
+  // A scroll area (memo, list box) paints its text on a viewport inside the
+  // frame band: the layer's picture goes over both, each in its own paint.
+  bool PaintingViewport = false;
+  virtual QWidget* ScrollViewport() { return nullptr; }
 
   virtual bool BaseEvent(QEvent* e) = 0;
   virtual QWidget* AsWidget() = 0;
@@ -67,17 +72,43 @@ public:
   bool BaseEvent(QEvent* e) override { return W::event(e); }
   QWidget* AsWidget() override { return this; }
   void BasePaint(QPaintEvent* e) override {
+    if constexpr (kScrollArea) {
+      // The band around the viewport is the area's own: its frame and corner.
+      if (!PaintingViewport) {
+        W::event(e);
+        return;
+      }
+    }
     if constexpr (!std::is_same_v<W, QWidget>) W::paintEvent(e);
+  }
+  QWidget* ScrollViewport() override {
+    if constexpr (kScrollArea) return W::viewport();
+    return nullptr;
   }
 
 protected:
+  static constexpr bool kScrollArea = std::is_base_of_v<QAbstractScrollArea, W>;
   bool event(QEvent* e) override {
     if (!Control) return W::event(e);
+    // A scroll area paints its own band without its paintEvent, which is
+    // the viewport's: the layer takes both.
+    if constexpr (kScrollArea) {
+      if (e->type() == QEvent::Paint) {
+        HostPaintEvent(static_cast<QPaintEvent*>(e));
+        return true;
+      }
+    }
     return HostEvent(e);
   }
   void paintEvent(QPaintEvent* e) override {
     if (!Control) {
       BasePaint(e);
+      return;
+    }
+    if constexpr (kScrollArea) {
+      PaintingViewport = true;
+      HostPaintEvent(e);
+      PaintingViewport = false;
       return;
     }
     HostPaintEvent(e);

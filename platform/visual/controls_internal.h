@@ -116,6 +116,27 @@ LRESULT DeliverKeyMessage(TWinControl* c, const TMessage& m);
 // another window or its own window stops being the active one.
 void CancelCaptureModeFor(TWinControl* gaining, TWinControl* deactivated = nullptr);
 
+// The drag in progress takes its source's mouse messages (and Esc); a
+// control going away leaves it.
+bool DragIntercept(TControl* c, TMessage& M);
+void DragForget(TControl* c);
+
+// The modifiers and mouse buttons that came with the window system's event
+// being turned into messages, for GetKeyState while they are handled.
+class InputStateScope {
+public:
+  explicit InputStateScope(const QEvent* e);
+  ~InputStateScope();
+  InputStateScope(const InputStateScope&) = delete;
+  InputStateScope& operator=(const InputStateScope&) = delete;
+
+private:
+  bool set_ = false;
+  bool hadOuter_ = false;
+  Qt::KeyboardModifiers outerMods_;
+  Qt::MouseButtons outerButtons_;
+};
+
 }  // namespace controls_detail
 
 struct ControlsInternals {

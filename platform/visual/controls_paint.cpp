@@ -150,13 +150,18 @@ void TWidgetHostBase::HostPaintEvent(QPaintEvent* e) {
     // frame, the graphic children and whatever the control drew go on a
     // transparent layer shown over it.
     c->EnsureBackingImage();
+    // A viewport's paint is in its own coordinates; the layer's picture is
+    // in the widget's.
+    QWidget* target = PaintingViewport && ScrollViewport() ? ScrollViewport() : w;
+    const QPoint offset = target == w ? QPoint() : target->pos();
+    const QRect area = e->rect().translated(offset);
     {
       QPainter clear(&Backing);
       clear.setCompositionMode(QPainter::CompositionMode_Source);
-      for (const QRect& r : QRegion(e->rect()) - OverlayKeep) clear.fillRect(r, Qt::transparent);
+      for (const QRect& r : QRegion(area) - OverlayKeep) clear.fillRect(r, Qt::transparent);
     }
-    OverlayKeep = QRegion();
-    Dirty = QRegion();
+    OverlayKeep -= area;
+    Dirty -= area;
     ++EventDepth;
     c->inPaint_ = true;
     auto alive = c->d_->alive;
@@ -180,8 +185,8 @@ void TWidgetHostBase::HostPaintEvent(QPaintEvent* e) {
     }
     c->inPaint_ = false;
     --EventDepth;
-    QPainter p(w);
-    p.drawImage(e->rect().topLeft(), Backing, e->rect());
+    QPainter p(target);
+    p.drawImage(e->rect().topLeft(), Backing, area);
     return;
   }
   ++EventDepth;

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimerEvent>
@@ -414,9 +417,14 @@ void UpdateCaret() {
   TWidgetHostBase* h = ControlsInternals::Host(c);
   QRect old = h->CaretRect;
   h->CaretShown = g_caret.hideCount == 0;
-  h->CaretRect = QRect(g_caret.x + c->ClientOrigin().X - WidgetOf(c)->mapToGlobal(QPoint(0, 0)).x(),
-                       g_caret.y + c->ClientOrigin().Y - WidgetOf(c)->mapToGlobal(QPoint(0, 0)).y(), g_caret.w,
-                       g_caret.h);
+  // A caret may be put far outside (MaxInt: nowhere); keep the sum in range.
+  auto place = [](int at, int origin, int widget) {
+    const long long v = static_cast<long long>(at) + origin - widget;
+    return static_cast<int>(std::clamp<long long>(v, -(1 << 24), 1 << 24));
+  };
+  const QPoint w0 = WidgetOf(c)->mapToGlobal(QPoint(0, 0));
+  h->CaretRect = QRect(place(g_caret.x, c->ClientOrigin().X, w0.x()), place(g_caret.y, c->ClientOrigin().Y, w0.y()),
+                       g_caret.w, g_caret.h);
   WidgetOf(c)->update(old);
   WidgetOf(c)->update(h->CaretRect);
 }
@@ -541,10 +549,67 @@ TClipboard* Clipboard() {
   return &c;
 }
 
+namespace {
+// Set while a window system's input event is being handled.
+struct InputState {
+  bool active = false;
+  Qt::KeyboardModifiers mods;
+  Qt::MouseButtons buttons;
+};
+InputState g_input;
+}  // namespace
+
+controls_detail::InputStateScope::InputStateScope(const QEvent* e) {
+  Qt::KeyboardModifiers mods;
+  Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* ke = static_cast<const QKeyEvent*>(e);
+      mods = ke->modifiers();
+      // A modifier's own key is down in its key-down message and up in its
+      // key-up, whatever the event's modifiers say (they differ by system).
+      bool down = e->type() == QEvent::KeyPress;
+      Qt::KeyboardModifier own = ke->key() == Qt::Key_Shift     ? Qt::ShiftModifier
+                                 : ke->key() == Qt::Key_Control ? Qt::ControlModifier
+                                 : ke->key() == Qt::Key_Alt     ? Qt::AltModifier
+                                                                : Qt::NoModifier;
+      if (own != Qt::NoModifier) mods.setFlag(own, down);
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      auto* me = static_cast<const QMouseEvent*>(e);
+      mods = me->modifiers();
+      buttons = me->buttons();
+      break;
+    }
+    case QEvent::Wheel: {
+      auto* we = static_cast<const QWheelEvent*>(e);
+      mods = we->modifiers();
+      buttons = we->buttons();
+      break;
+    }
+    default:
+      return;
+  }
+  set_ = true;
+  hadOuter_ = g_input.active;
+  outerMods_ = g_input.mods;
+  outerButtons_ = g_input.buttons;
+  g_input = {true, mods, buttons};
+}
+
+controls_detail::InputStateScope::~InputStateScope() {
+  if (set_) g_input = {hadOuter_, outerMods_, outerButtons_};
+}
+
 short GetKeyState(int VirtKey) {
   bool down = false;
-  auto mods = QGuiApplication::queryKeyboardModifiers();
-  auto buttons = QGuiApplication::mouseButtons();
+  auto mods = g_input.active ? g_input.mods : QGuiApplication::queryKeyboardModifiers();
+  auto buttons = g_input.active ? g_input.buttons : QGuiApplication::mouseButtons();
   switch (VirtKey) {
     case VK_SHIFT: down = mods & Qt::ShiftModifier; break;
     case VK_CONTROL: down = mods & Qt::ControlModifier; break;
@@ -556,3 +621,5 @@ short GetKeyState(int VirtKey) {
   }
   return down ? static_cast<short>(0x8000) : 0;
 }
+
+short GetAsyncKeyState(int VirtKey) { return GetKeyState(VirtKey); }

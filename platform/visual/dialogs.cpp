@@ -390,6 +390,14 @@ bool TPrintDialog::Execute() {
   if (MaxPage > 0) dlg.setMinMax(lo, hi);
   if (OnShow) OnShow(this);
   bool ok = dlg.exec() == QDialog::Accepted;
+  // Printing into a PDF file needs the file's name.
+  if (ok && printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
+    QString file = QFileDialog::getSaveFileName(ParentWidget(), QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+    if (file.isEmpty())
+      ok = false;
+    else
+      printer->setOutputFileName(file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file : file + ".pdf");
+  }
   if (ok) {
     Copies = printer->copyCount();
     Collate = printer->collateCopies();

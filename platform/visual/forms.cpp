@@ -1,6 +1,11 @@
 #include "platform/visual/forms.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstring>
+#include <utility>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -32,8 +37,7 @@ struct TCustomForm::Impl {
 };
 
 TCustomForm::TCustomForm(TComponent* AOwner)
-    : TWinControl(AOwner), constraints_(std::make_unique<TSizeConstraints>()), d_(std::make_unique<Impl>()) {
-  constraints_->OnChange = [this] { SetBounds(Left(), Top(), Width(), Height()); };
+    : TWinControl(AOwner), d_(std::make_unique<Impl>()) {
   SetVisible(false);
   SetColor(clBtnFace);
   SetParentFont(false);
@@ -75,11 +79,6 @@ void TCustomForm::SetBorderIcons(TBorderIcons v) {
   if (v == borderIcons_) return;
   borderIcons_ = v;
   ApplyWindowFlags();
-}
-
-void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  if (constraints_) constraints_->Constrain(AWidth, AHeight);
-  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TCustomForm::SetFormStyle(TFormStyle v) {
@@ -176,6 +175,12 @@ void TCustomForm::Show() {
   if (HandleAllocated()) {
     WidgetOf(this)->raise();
     WidgetOf(this)->activateWindow();
+    // A window that stays on top stays in front of one shown after it, also
+    // where the window system ignores the hint (no window manager).
+    if (formStyle_ != fsStayOnTop)
+      for (TCustomForm* f : Application->Forms())
+        if (f != this && f->formStyle_ == fsStayOnTop && !f->Parent() && f->Visible() && f->HandleAllocated())
+          WidgetOf(f)->raise();
   }
 }
 
@@ -536,6 +541,64 @@ void TApplication::Initialize(int* argc, char** argv) {
   }
   new QApplication(*argc, argv);
   LoadFormatSettings();
+  LoadToolkitTranslations();
+}
+
+namespace {
+// The standard buttons of the toolkit's dialogs, which its installed Swedish
+// translation may lack.
+class StandardButtonTexts : public QTranslator {
+public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (!context || !source || std::strcmp(context, "QPlatformTheme") != 0) return QString();
+    static const std::pair<const char*, const char*> texts[] = {
+        {"OK", "OK"},          {"Save", "Spara"},          {"Save All", "Spara alla"}, {"Open", "Öppna"},
+        {"&Yes", "&Ja"},       {"Yes to &All", "Ja till &alla"}, {"&No", "&Nej"}, {"N&o to All", "N&ej till alla"},
+        {"Abort", "Avbryt"},   {"Retry", "Försök igen"},   {"Ignore", "Ignorera"},     {"Close", "Stäng"},
+        {"Cancel", "Avbryt"},  {"Discard", "Förkasta"},    {"Help", "Hjälp"},          {"Apply", "Verkställ"},
+        {"Reset", "Återställ"}, {"Restore Defaults", "Återställ standardvärden"},
+    };
+    for (const auto& [from, to] : texts)
+      if (std::strcmp(source, from) == 0) return QString::fromUtf8(to);
+    return QString();
+  }
+};
+}  // namespace
+
+namespace {
+std::vector<QTranslator*>& ToolkitTranslators() {
+  static std::vector<QTranslator*> installed;
+  return installed;
+}
+}  // namespace
+
+void TApplication::LoadToolkitTranslations() {
+  UnloadToolkitTranslations();
+  // The program speaks Swedish: so do the toolkit's own dialogs (file, print,
+  // colour, font), with the toolkit's translations where they are installed.
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* name : {"qt_sv", "qtbase_sv"}) {
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (t->load(QString::fromLatin1(name), folder)) {
+      QCoreApplication::installTranslator(t);
+      ToolkitTranslators().push_back(t);
+    } else {
+      delete t;
+    }
+  }
+  auto* buttons = new StandardButtonTexts(QCoreApplication::instance());
+  QCoreApplication::installTranslator(buttons);
+  ToolkitTranslators().push_back(buttons);
+}
+
+void TApplication::UnloadToolkitTranslations() {
+  for (QTranslator* t : ToolkitTranslators()) {
+    QCoreApplication::removeTranslator(t);
+    delete t;
+  }
+  ToolkitTranslators().clear();
 }
 
 void TApplication::SetTitle(const String& v) {

@@ -42,9 +42,6 @@ public:
   // Without biSystemMenu the title bar carries no close box.
   TBorderIcons BorderIcons() const { return borderIcons_; }
   void SetBorderIcons(TBorderIcons v);
-  // The smallest and largest size the form's bounds may take.
-  TSizeConstraints* Constraints() const { return constraints_.get(); }
-  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   TPosition Position() const { return position_; }
   void SetPosition(TPosition v) { position_ = v; }
   TFormStyle FormStyle() const { return formStyle_; }
@@ -115,7 +112,6 @@ private:
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
-  std::unique_ptr<TSizeConstraints> constraints_;
   TPosition position_ = poDesigned;
   TFormStyle formStyle_ = fsNormal;
   TWindowState windowState_ = wsNormal;
@@ -150,6 +146,10 @@ public:
 
   // Makes the Qt application when the program has none yet.
   void Initialize(int* argc = nullptr, char** argv = nullptr);
+  // Installs the toolkit's Swedish translations (done by Initialize), and
+  // takes them away again.
+  static void LoadToolkitTranslations();
+  static void UnloadToolkitTranslations();
   // Makes a form owned by the application; the first becomes the main form.
   template <class T>
   void CreateForm(T*& Reference) {

@@ -244,7 +244,7 @@ TColor StringToColor(const String& s) {
     if (end && *end == '\0' && end != t.c_str() + (t[0] == '$' ? 1 : 0))
       return static_cast<TColor>(static_cast<std::uint32_t>(v));
   }
-  throw EConvertError("'" + s + "' is not a valid colour");
+  throw EConvertError("'" + s + "' är inte en giltig färg");
 }
 
 QRgb ColorToQRgb(TColor c) {

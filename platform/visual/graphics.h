@@ -633,6 +633,8 @@ private:
   std::unique_ptr<Impl> d_;
 };
 
+class TMetafile;
+
 // Holds one graphic of whichever kind its file was.
 class TPicture : public TPersistent {
 public:
@@ -644,10 +646,12 @@ public:
   // The bitmap, made (empty, replacing any other graphic) when there is none.
   TBitmap* Bitmap();
   TIcon* Icon();
+  TMetafile* Metafile();
   int Width() const { return graphic_ ? graphic_->Width() : 0; }
   int Height() const { return graphic_ ? graphic_->Height() : 0; }
-  // By extension: .bmp, .png, .jpg/.jpeg and .gif load as a bitmap, .ico as
-  // an icon; other kinds throw EInvalidGraphic.
+  // By extension, whatever its letter case: .bmp, .png, .jpg/.jpeg and .gif
+  // load as a bitmap, .ico as an icon, .emf and .wmf as a metafile; other
+  // kinds throw EInvalidGraphic.
   void LoadFromFile(const String& FileName);
   void SaveToFile(const String& FileName) const;
   TNotifyEvent OnChange;

@@ -9,6 +9,8 @@
 #include "platform/visual/typinfo_graphics.h"
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
+  colWidths_.assign(static_cast<size_t>(colCount_), defaultColWidth_);
+  rowHeights_.assign(static_cast<size_t>(rowCount_), defaultRowHeight_);
   ControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
   SetTabStop(true);
   SetColor(clWindow);

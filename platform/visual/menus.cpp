@@ -209,6 +209,11 @@ struct MenusAccess {
     if (!d.sub) {
       d.sub = std::make_unique<QMenu>();
       for (TMenuItem* i : item->items_) d.sub->addAction(Action(i));
+      // An item with a submenu hears its click as the submenu drops down, so
+      // that it can set its items' states then.
+      QObject::connect(d.sub.get(), &QMenu::aboutToShow, [item] {
+        if (item->OnClick) item->OnClick(item);
+      });
     }
     return d.sub.get();
   }

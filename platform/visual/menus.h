@@ -63,7 +63,8 @@ public:
   TMenu* GetParentMenu() const;
   TMenuItem* Find(const String& ACaption) const;  // by caption, '&' ignored
 
-  // As the operator's choice: toggles an auto-check item, then OnClick.
+  // As the operator's choice: toggles an auto-check item, then OnClick. An
+  // item with a submenu gets OnClick each time its submenu drops down.
   virtual void Click();
   TNotifyEvent OnClick;
 

@@ -13,8 +13,12 @@ public:
   TPrinter();
   ~TPrinter();
 
-  // The names of the system's print queues, read afresh on each call.
+  // The names of the system's print queues, read afresh on each call, and
+  // last the PDF file target (PdfTargetName), which every machine has.
   TStrings* Printers();
+  static const char* PdfTargetName();
+  // Whether the chosen target is the PDF file (FileName) and not a queue.
+  bool PrintsToFile() const;
   // -1: the system's default queue.
   int PrinterIndex();
   void SetPrinterIndex(int index);
@@ -25,7 +29,8 @@ public:
   // Printing into a file (PDF) in place of a queue; "" for the queue.
   String FileName() const;
   void SetFileName(const String& path);
-  // The queue's name for an index of Printers(); "" for the default.
+  // The queue's name for an index of Printers(); "" for the default and for
+  // the PDF file target.
   String PrinterName(int index);
 
 private:
@@ -34,5 +39,5 @@ private:
 
 // The process's printer object.
 TPrinter* Printer();
-// The number of print queues the system offers.
+// The number of printers: the system's print queues and the PDF file target.
 int PrinterCount();

@@ -24,6 +24,7 @@
 #include "platform/visual/qt_access.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/graphics_qt.h"
+#include "platform/visual/stdctrls_native.h"
 
 namespace {
 
@@ -92,6 +93,20 @@ protected:
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
   }
+  static void Place(QLineEdit* w, QPoint p) { w->setCursorPosition(w->cursorPositionAt(p)); }
+  using Roads = native_roads::Roads<QLineEdit, decltype(&Place)>;
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::MiddleButton) QLineEdit::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!Roads::MiddleRelease(this, e, &Place)) QLineEdit::mouseReleaseEvent(e);
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (!Roads::Drop(this, e, &Place)) QLineEdit::dropEvent(e);
+  }
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    Roads::InputMethod(this, e, [this](QInputMethodEvent* r) { QLineEdit::inputMethodEvent(r); });
+  }
 };
 
 class MessagePlainTextEdit : public QPlainTextEdit {
@@ -101,6 +116,20 @@ protected:
     RouteEditMenu(menu, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
+  }
+  static void Place(QPlainTextEdit* w, QPoint p) { w->setTextCursor(w->cursorForPosition(p)); }
+  using Roads = native_roads::Roads<QPlainTextEdit, decltype(&Place)>;
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::MiddleButton) QPlainTextEdit::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!Roads::MiddleRelease(this, e, &Place)) QPlainTextEdit::mouseReleaseEvent(e);
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (!Roads::Drop(this, e, &Place)) QPlainTextEdit::dropEvent(e);
+  }
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    Roads::InputMethod(this, e, [this](QInputMethodEvent* r) { QPlainTextEdit::inputMethodEvent(r); });
   }
 };
 
@@ -792,10 +821,14 @@ bool TCustomEdit::ClipboardMessage(UINT Msg) {
       if (line) line->copy();
       if (memo) memo->copy();
       return true;
-    case WM_PASTE:
-      if (line) line->paste();
-      if (memo) memo->paste();
+    case WM_PASTE: {
+      // Text arriving by another road (middle click, drop) stands in for the clipboard's.
+      QString pending;
+      bool other = native_roads::PendingPaste(pending);
+      if (line) other ? line->insert(pending) : line->paste();
+      if (memo) other ? memo->insertPlainText(pending) : memo->paste();
       return true;
+    }
     case WM_CLEAR:
       if (readOnly_) return false;
       if (line && line->hasSelectedText()) line->del();
@@ -1657,7 +1690,9 @@ public:
 protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     auto* edit = qobject_cast<QLineEdit*>(o);
-    if (!edit || !combo_->HandleAllocated() || e->type() != QEvent::MouseButtonPress) return false;
+    if (!edit || !combo_->HandleAllocated()) return false;
+    if (OtherRoad(edit, e)) return true;
+    if (e->type() != QEvent::MouseButtonPress) return false;
     auto* me = static_cast<QMouseEvent*>(e);
     if (me->button() != Qt::LeftButton) return false;
     TMessage m;
@@ -1672,6 +1707,34 @@ protected:
   }
 
 private:
+  // The edit part's roads for text besides typed keys go through the combo
+  // box's messages, as the edit's and the memo's do.
+  bool OtherRoad(QLineEdit* edit, QEvent* e) {
+    auto place = [](QLineEdit* w, QPoint p) { w->setCursorPosition(w->cursorPositionAt(p)); };
+    using Roads = native_roads::Roads<QLineEdit, decltype(place)>;
+    QWidget* host = WidgetOf(combo_);
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+        return static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton;
+      case QEvent::MouseButtonRelease:
+        return Roads::MiddleRelease(edit, static_cast<QMouseEvent*>(e), place, host);
+      case QEvent::Drop:
+        return Roads::Drop(edit, static_cast<QDropEvent*>(e), place, host);
+      case QEvent::InputMethod:
+        Roads::InputMethod(edit, static_cast<QInputMethodEvent*>(e),
+                           [edit](QInputMethodEvent* r) { static_cast<QObject*>(edit)->event(r); }, host);
+        return true;
+      case QEvent::ContextMenu: {
+        QMenu* menu = edit->createStandardContextMenu();
+        RouteEditMenu(menu, host);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
   TCustomComboBox* combo_;
 };
 
@@ -1837,9 +1900,11 @@ void TCustomComboBox::Dispatch(TMessage& M) {
       if (QLineEdit* edit = HandleAllocated() ? static_cast<QComboBox*>(WidgetOf(this))->lineEdit() : nullptr) {
         if (M.Msg == WM_CUT) edit->cut();
         if (M.Msg == WM_COPY) edit->copy();
-        if (M.Msg == WM_PASTE) edit->paste();
+        QString pending;
+        if (M.Msg == WM_PASTE) native_roads::PendingPaste(pending) ? edit->insert(pending) : edit->paste();
         if (M.Msg == WM_CLEAR && edit->hasSelectedText()) edit->del();
         if (M.Msg == WM_UNDO) edit->undo();
+        M.Result = 1;
       }
       return;
     case CN_COMMAND: {

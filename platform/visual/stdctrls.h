@@ -291,6 +291,8 @@ using TMeasureItemEvent = std::function<void(TWinControl* Control, int Index, in
 
 // What an owner-drawn list hands its control to draw one item (CN_DRAWITEM,
 // LParam) and to measure one (CN_MEASUREITEM, LParam).
+// The list box's message for its horizontal extent, with its setter's.
+constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
 constexpr UINT ODT_LISTBOX = 2;
 constexpr UINT ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4;
 constexpr UINT ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10;

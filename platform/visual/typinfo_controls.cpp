@@ -47,7 +47,10 @@ const TNames& AlignmentNames() {
 TPropInfo CaptionProp() { return Text("Caption", &TControl::Caption, &TControl::SetCaption); }
 TPropInfo ParentColorOn() { return Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true); }
 
+const TNames DragModeNames = {"dmManual", "dmAutomatic"};
+
 void RegisterControlsClasses() {
+  RegisterSizeConstraintsClass();
   static const TRegisterClass<TControl, TComponent> control("TControl", {
       Int("Left", &TControl::Left, &TControl::SetLeft, kAlways),
       Int("Top", &TControl::Top, &TControl::SetTop, kAlways),
@@ -72,6 +75,14 @@ void RegisterControlsClasses() {
       Event("OnMouseMove", &TControl::OnMouseMove),
       Event("OnMouseUp", &TControl::OnMouseUp),
       Event("OnResize", &TControl::OnResize),
+      Object("Constraints", &TControl::Constraints),
+      Event("OnCanResize", &TControl::OnCanResize),
+      Enum("DragMode", &TControl::DragMode, &TControl::SetDragMode, DragModeNames),
+      Int("DragCursor", &TControl::DragCursor, crDrag),
+      Event("OnStartDrag", &TControl::OnStartDrag),
+      Event("OnDragOver", &TControl::OnDragOver),
+      Event("OnDragDrop", &TControl::OnDragDrop),
+      Event("OnEndDrag", &TControl::OnEndDrag),
   });
   static const TRegisterClass<TWinControl, TControl> winControl("TWinControl", {
       Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop),
@@ -105,7 +116,6 @@ void RegisterControlsClasses() {
       Enum("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, BorderStyleNames, bsSizeable),
       Set("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons, BorderIconNames,
           TBorderIcons{biSystemMenu, biMinimize, biMaximize}),
-      Object("Constraints", &TCustomForm::Constraints),
       Enum("Position", &TCustomForm::Position, &TCustomForm::SetPosition, PositionNames),
       Enum("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle, FormStyleNames),
       Enum("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState, WindowStateNames),

@@ -47,9 +47,28 @@ TEST_F(BBVController, EveryCameraOfTheTableRestsOnOpenAndAgainOnClose) {
   controller.ClearLines();
   bbv.Close();
   EXPECT_FALSE(bbv.IsOpen());
-  // Close lets the release lines out before it stops the port.
+  // Close lets the release lines out before it stops the port; the
+  // controller reads them when it gets to it.
+  controller.WaitForLines(rest.size(), 5s);
   EXPECT_EQ(controller.Texts(), rest);
   EXPECT_EQ(controller.PresetOf(96), 1);
+}
+
+TEST_F(BBVController, EveryOneOfNinetySixCamerasGetsItsRestLines) {
+  Ready();
+  Texts rest;
+  for (int camera = 1; camera <= bbvtx1500camcom::MaxCamera; ++camera) {
+    ASSERT_TRUE(bbv.AddPreset(unsigned(100 + camera), camera, 2));
+    rest.push_back("@3," + std::to_string(camera));
+    rest.push_back("@8,1");
+  }
+  ASSERT_EQ(bbv.Open(), 1);
+  ASSERT_TRUE(controller.WaitForLines(rest.size(), 10s)) << controller.Texts().size() << " lines came";
+  EXPECT_EQ(controller.Texts(), rest) << "more than the ring holds, and none lost";
+  controller.ClearLines();
+  bbv.Close();
+  controller.WaitForLines(rest.size(), 10s);
+  EXPECT_EQ(controller.Texts(), rest) << "on close as well";
 }
 
 TEST_F(BBVController, RecallSelectsTheCameraThenItsPresetOrTheRestPreset) {

@@ -307,7 +307,7 @@ TEST_F(ConferenceWindow, AMeetingFromStartToTheClosingOfTheStoppedConference) {
   SetSeatPresent(3, false);
 
   // The stop past midnight at the current time: 1440 + 21 - 1430 minutes.
-  form->PrinterCount = 1;
+  form->SetPrinterCount(1);
   clock = At(0, 20, 40);
   prompts.push_back({true, false, 0});
   win->StopConferenceButtonClick(win->StopConferenceButton);
@@ -441,7 +441,7 @@ TEST_F(ConferenceWindow, TheCurrentTimeIsTakenWhenNoOwnTimeIsChosen) {
 }
 
 TEST_F(ConferenceWindow, NoPrinterLeavesOnlyTheExport) {
-  form->PrinterCount = 0;
+  form->SetPrinterCount(0);
   Start(At(9, 0));
   Stop(At(10, 0));
   EXPECT_FALSE(win->PrintScMenuButton->Enabled());

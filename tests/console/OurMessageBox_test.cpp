@@ -1,6 +1,7 @@
 // The program's message box, driven as the operator would: synthetic clicks
 // and keys inside its modal loop, geometry and pixels checked on the window.
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <array>
@@ -218,11 +219,17 @@ TEST_F(MessageBoxTest, DefaultButtonHasTheFocusAndEnterPressesIt) {
   for (const Row& row : rows) {
     TWinControl* active = nullptr;
     QWidget* focusWidget = nullptr;
+    std::vector<bool> drawnAsDefault;
     int r = Show("Fråga", 4, row.set, row.def, [&] {
       active = box->ActiveControl();
       focusWidget = QApplication::focusWidget();
+      for (int i = 0; i < 3; ++i) drawnAsDefault.push_back(static_cast<QPushButton*>(WidgetOf(Buttons(i)))->isDefault());
       PressKey(box, Qt::Key_Return);
     });
+    // The button that Enter presses is drawn as the default one, and only it.
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(drawnAsDefault.at(static_cast<size_t>(i)), i == row.focused)
+          << "set " << row.set << " default " << row.def << " button " << i;
     EXPECT_EQ(active, Buttons(row.focused)) << "set " << row.set << " default " << row.def;
     EXPECT_EQ(focusWidget, WidgetOf(Buttons(row.focused))) << "set " << row.set << " default " << row.def;
     EXPECT_EQ(r, row.result) << "set " << row.set << " default " << row.def;

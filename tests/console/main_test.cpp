@@ -131,6 +131,26 @@ TEST_F(MainWindow, AnUnusablePortIsReportedOncePerFailedSetting) {
   OtherWindows().ShowModal = nullptr;
 }
 
+TEST_F(MainWindow, AMissingDeviceGivesEachStartMessageOnceInItsPlace) {
+  SettingsRegistry->WriteString("ComPort1Device", "/nonexistent/tty");
+  Create();
+  // The session at creation has no line: "no contact", once.
+  EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(120)});
+  // The activation names the port and offers the settings; a dialog that
+  // leaves the port unusable adds no second "no contact".
+  bool settingsShown = false;
+  OtherWindows().ShowModal = [&](OtherWindow w) {
+    settingsShown |= w == OtherWindow::Settings;
+    EXPECT_EQ(messages.texts.back(), LoadStr(155)) << "the port message comes before the dialog";
+  };
+  form->FormActivate(form);
+  OtherWindows().ShowModal = nullptr;
+  EXPECT_TRUE(settingsShown);
+  EXPECT_EQ(messages.texts, (std::vector<String>{LoadStr(120), LoadStr(155)}));
+  EXPECT_EQ(form->CentralUnitStatus, 1);
+  EXPECT_FALSE(CentralUnitControlsEnabled(*form));
+}
+
 TEST_F(MainWindow, ClosingIsRefusedWhileAConferenceIsNotIdle) {
   Create();
   form->ConferenceState = 1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <set>
 
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
@@ -600,6 +601,41 @@ TEST_F(Seating, AtStartALeftLogIsKeptAsADatedCopyAndStaleMarksGo) {
   dm = Create();
   EXPECT_TRUE(fs::exists(root.path() / "DelegateLog_20261212_163005_2.DB"));
   EXPECT_TRUE(fs::exists(copy));
+}
+
+// A start killed after keeping the log but before emptying it finds the log
+// equal to its newest copy: it empties the log and keeps no second copy. A
+// copy a killed start was still writing is removed, so no empty or partial
+// copy stays.
+TEST_F(Seating, AKilledKeepOfTheLogIsOneStepAtTheNextStart) {
+  AddDelegates(2);
+  auto logRows = [this] {
+    dm->LogArrived(1, 4, "09:00:00");
+    dm->LogArrived(2, 5, "09:01:00");
+  };
+  logRows();
+  dm.reset();
+  dm = Create();  // keeps the log as the first copy
+  auto dated = [this] {
+    std::set<String> names;
+    for (auto& e : fs::directory_iterator(root.path()))
+      if (e.path().filename().string().find("DelegateLog_") != String::npos) names.insert(e.path().filename().string());
+    return names;
+  };
+  ASSERT_EQ(dated(), (std::set<String>{"DelegateLog_20261212_163005.DB"}));
+  logRows();  // as the log was when that start was killed
+  testsupport::WriteFile((root.path() / "~DelegateLog_20261212_170000.DB").string(), "");
+  dm.reset();
+  shown.clear();
+  date = EncodeDateTime(2026, 12, 12, 17, 0, 0, 0);
+  dm = Create();
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(dated(), (std::set<String>{"DelegateLog_20261212_163005.DB"}));
+  // A log that differs from the last copy is kept again.
+  dm->LogArrived(1, 4, "13:00:00");
+  dm.reset();
+  dm = Create();
+  EXPECT_EQ(dated(), (std::set<String>{"DelegateLog_20261212_163005.DB", "DelegateLog_20261212_170000.DB"}));
 }
 
 // ---- the view check

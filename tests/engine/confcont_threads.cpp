@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "engine/confcont.h"
@@ -40,6 +42,23 @@ protected:
   void Wait(DWORD ms) {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) SleepRunningQueuedCalls(10);
+  }
+
+  // The units the engine reported as asking, in order.
+  std::vector<DWORD> Reported() {
+    std::vector<DWORD> out;
+    for (const EngineCall& c : host.Calls(Code::UnitReportReceived)) out.push_back(DWORD(c.A1));
+    return out;
+  }
+  // The units the engine opened a microphone for, in order.
+  std::vector<DWORD> Opened() {
+    std::vector<DWORD> out;
+    for (const sim::LoggedFrame& f : link.Unit().Received(0x08)) out.push_back(f.address);
+    return out;
+  }
+  void WaitUntil(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!done() && GetTickCount() - start < ms) SleepRunningQueuedCalls(10);
   }
 
   // Milliseconds between successive frames of one command sent to the unit.
@@ -153,6 +172,72 @@ TEST_F(EngineThread, AFullCallQueueDoesNotDeadlockAWaitingRequest) {
   EXPECT_EQ(enginetest::Names(posts[0]), std::vector<String>{"00004097"});
   EXPECT_EQ(host.Calls(Code::SpeakerListReduced).size(), 1u);
   EXPECT_EQ(host.OffMainThread(), 0) << "every post ran on the main thread";
+}
+
+TEST_F(EngineThread, ACorruptReplyCostsOnlyItselfNotTheRepliesAfterIt) {
+  // This unit's request reply, its checksum spoilt, holds a false start:
+  // 01 09 01 20 30 29 00 C8, where 01 20 would pass for a start and a length.
+  constexpr DWORD Garbled = 0x012030;
+  const std::vector<DWORD> after = {0x1001, 0x1002, 0x1003};
+  link.Unit().PushRequest(Garbled, 0, 200);
+  for (DWORD unit : after) link.Unit().PushRequest(unit, 0, 200);
+  link.Unit().InjectFault(0x29, sim::Fault::BadChecksum);
+  engine->Resume();
+  engine->EnableControl();
+  const DWORD start = GetTickCount();
+  WaitUntil([&] { return Reported().size() >= after.size(); }, 8000);
+  const DWORD took = GetTickCount() - start;
+  EXPECT_EQ(Reported(), after) << "every good reply after the corrupt one is read";
+  // The corrupt reply costs its own request's wait, no more.
+  EXPECT_LT(took, 4000u);
+}
+
+TEST_F(EngineThread, AUnitThatAsksAgainWhileItSpeaksWaitsForItsNextTurn) {
+  constexpr DWORD A = 0x1001, B = 0x1002;
+  link.Unit().AddUnits(2, A);
+  link.Unit().SetChannelOpenDelay(20ms);
+  link.Unit().PushRequest(A, 0, 200);
+  engine->Resume();
+  engine->EnableControl();
+  WaitUntil([&] { return link.Unit().Channel(1).busy; }, 3000);
+  ASSERT_EQ(link.Unit().Channel(1).unit, A);
+
+  link.Unit().PushRequest(A, 0, 200);  // as a central unit may report it
+  link.Unit().PushRequest(B, 0, 200);
+  WaitUntil([&] { return Opened().size() >= 2; }, 3000);
+  Wait(600);  // status polls come and go
+  EXPECT_EQ(Opened(), (std::vector<DWORD>{A, B})) << "one unit never speaks on two channels";
+  std::vector<EngineCall> lists = host.Calls(Code::SpeakerListAdded);
+  ASSERT_FALSE(lists.empty());
+  EXPECT_EQ(enginetest::Names(lists.back()).front(), "00004097") << "listed for a new turn";
+
+  link.Unit().SwitchOffMicrophone(1);
+  WaitUntil([&] { return Opened().size() >= 3; }, 3000);
+  EXPECT_EQ(Opened(), (std::vector<DWORD>{A, B, A})) << "its turn comes once it has stopped speaking";
+}
+
+TEST_F(EngineThread, TheDemoHallMovesTheFloorOn) {
+  link.Unit().AddUnits(5, 0x2001);
+  link.Unit().SetChannelOpenDelay(20ms);
+  link.Unit().SetDemoPace({50ms, 40, 300ms, 600ms});
+  link.Unit().SetDemo(true, 7);
+  engine->Resume();
+  engine->EnableControl();
+  Wait(6000);
+  link.Unit().SetDemo(false);
+  // Speeches ended and others began, and nobody had two channels at once.
+  std::map<int, DWORD> speaking;
+  int began = 0;
+  for (const EngineCall& c : host.Calls(Code::ChannelSpeakerChanged)) {
+    if (c.A1 < 1 || c.A1 > 3) continue;
+    if (c.A2 != 0) {
+      ++began;
+      for (const auto& [channel, unit] : speaking)
+        EXPECT_FALSE(channel != c.A1 && unit == DWORD(c.A2)) << "unit " << c.A2 << " on two channels";
+    }
+    speaking[c.A1] = DWORD(c.A2);
+  }
+  EXPECT_GE(began, 6) << "the floor moved on";
 }
 
 }  // namespace

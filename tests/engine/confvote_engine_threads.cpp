@@ -114,4 +114,79 @@ TEST(EngineVoteThread, AWholeVoteOnTheEnginesThread) {
   engine.WaitFor();
 }
 
+// The engine on its thread with the vote window open, as a hall for the
+// tests below.
+class VoteOnTheLine : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    host.VoteOpen = true;
+    engine.SetVoteWindow(&hall);
+  }
+  void TearDown() override {
+    engine.AbortVote();
+    engine.EndVoteMode();
+    engine.WaitVoteIdle();
+    engine.DisableControl();
+    engine.Terminate();
+    engine.WaitFor();
+  }
+  void Run(int voters) {
+    hall.Store.Publish(Seating(voters));
+    engine.Resume();
+    engine.EnableControl();
+  }
+  std::vector<sim::LoggedFrame> Sent(BYTE command) { return link.Unit().Received(command); }
+
+  sim::SimulatedLink link;
+  Hall hall;
+  enginetest::Recorder host;
+  enginetest::Seats seats;
+  ConferenceController engine{host, seats, link.Link()};
+};
+
+TEST_F(VoteOnTheLine, AVoteStartedWhileTheLoopWaitsOnTheLineGetsItsWholeTime) {
+  link.Unit().AddUnits(2, First);
+  Run(2);
+  ASSERT_TRUE(Until([&] { return Sent(0x29).size() >= 2; }, hall, engine));
+  // The next request poll goes unanswered: the loop waits out its reply time.
+  link.Unit().InjectFault(0x29, sim::Fault::DropReply);
+  auto waiting = [&] {
+    std::vector<sim::LoggedFrame> log = link.Unit().Log();
+    return !log.empty() && log.back().direction == sim::LoggedFrame::ToUnit && log.back().type == 0x29 &&
+           std::chrono::steady_clock::now() - log.back().time > 100ms;
+  };
+  ASSERT_TRUE(Until(waiting, hall, engine));
+  ASSERT_TRUE(engine.SetVoteTime(2));
+  ASSERT_TRUE(engine.StartVoteCollecting());
+  ASSERT_TRUE(Until([&] { return !host.Calls(Code::VoteRoundEnded).empty(); }, hall, engine));
+
+  ASSERT_EQ(Sent(0x30).size(), 1u) << "the vote time ran";
+  ASSERT_EQ(Sent(0x31).size(), 1u);
+  const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(Sent(0x31)[0].time - Sent(0x30)[0].time);
+  EXPECT_GE(ran.count(), 1900) << "the wait before the start is no part of the vote's time";
+  EXPECT_LE(ran.count(), 2600);
+}
+
+TEST_F(VoteOnTheLine, AnotherUnitsLateReplyCostsNoReading) {
+  // The first voter answers after the reply time; his answer comes while the
+  // second voter's, slower than usual, is awaited.
+  link.Unit().AddUnit({First, 200, true, false, 1, 3, 2100});
+  link.Unit().AddUnit({First + 1, 200, true, false, 1, 1, 300});
+  ASSERT_TRUE(engine.SetVoteTime(0));  // one final reading
+  Run(2);
+  ASSERT_TRUE(engine.StartVoteCollecting());
+  auto second = [&] {
+    VoterRollPtr roll = engine.Voters();
+    if (!roll) return SeatVote{};
+    return roll->Vote(1);
+  };
+  ASSERT_TRUE(Until([&] { return second().VoteCode != 0 || second().BadReading; }, hall, engine));
+  EXPECT_EQ(second().VoteCode, 1) << "the second voter's own reply counts";
+  EXPECT_FALSE(second().BadReading);
+  vote_tally t;
+  engine.GetVoteTally(t);
+  EXPECT_EQ(t.BadReadings, 1) << "only the late voter is a bad reading";
+}
+
 }  // namespace

@@ -434,6 +434,110 @@ TEST_F(Db, BookmarksAndLocate) {
   EXPECT_TRUE(t->Eof());
 }
 
+TEST_F(Db, LocateOfExactDataFieldsSearchesStorageNotEveryRow) {
+  TTable* t = Table("People.DB");
+  new TField(t, "ID", ftAutoInc);
+  new TField(t, "LastName", ftString, 32);
+  new TField(t, "Org", ftString, 16);
+  new TField(t, "N", ftInteger);
+  auto* loud = new TField(t, "Loud", ftString, 40, fkCalculated);
+  int calculations = 0;
+  t->OnCalcFields = [&](TDataSet* ds) {
+    ++calculations;
+    loud->SetAsString(UpperCase(ds->FieldByName("LastName")->AsString()));
+  };
+  t->Open();
+  {
+    TDbTransaction transaction(t);
+    for (int i = 0; i < 300; ++i) Add(t, "p" + IntToStr(i), i % 2 ? "udda" : "jämn", i);
+    transaction.Commit();
+  }
+  t->SetIndexName("byOrgLast");
+  struct Case {
+    String fields;
+    std::vector<Variant> values;
+    TLocateOptions options;
+    const char* found;  // LastName, or null for none
+  } cases[] = {
+      {"N", {250}, 0, "p250"},
+      {"N", {"17"}, 0, "p17"},             // a text converted to the field's kind
+      {"Org;N", {"udda", 3}, 0, "p3"},
+      {"Org", {"UDDA"}, 0, nullptr},       // letter case counts without the option
+      {"Org", {"UDDA"}, loCaseInsensitive, "p1"},  // first in the index order: udda, p1
+      {"Org", {"jämn"}, 0, "p0"},
+      {"N", {1000}, 0, nullptr},
+      {"Loud", {"P42"}, 0, "p42"},          // a calculated field is compared row by row
+  };
+  for (const Case& c : cases) {
+    t->First();
+    calculations = 0;
+    const bool found = t->Locate(c.fields, c.values, c.options);
+    EXPECT_EQ(found, c.found != nullptr) << c.fields;
+    if (c.found) {
+      EXPECT_EQ(t->FieldByName("LastName")->AsString(), c.found) << c.fields;
+    }
+    // Only the row moved to is calculated when storage searches.
+    if (c.options == 0 && c.fields != "Loud") {
+      EXPECT_LE(calculations, 1) << c.fields;
+    }
+  }
+  // The first of several matches in the current order.
+  t->SetIndexName("byLastName");
+  ASSERT_TRUE(t->Locate("Org", {"udda"}));
+  EXPECT_EQ(t->FieldByName("LastName")->AsString(), "p1");
+  // A filter is kept: a row outside it is not found.
+  t->OnFilterRecord = [](TDataSet* ds, bool& accept) { accept = ds->FieldByName("N")->AsInteger() < 100; };
+  t->SetFiltered(true);
+  EXPECT_FALSE(t->Locate("N", {150}));
+  EXPECT_TRUE(t->Locate("N", {99}));
+}
+
+TEST_F(Db, WithTheControlsOffCalculatedFieldsWaitUntilRead) {
+  TTable* people = Table("People.DB");
+  new TField(people, "ID", ftAutoInc);
+  new TField(people, "LastName", ftString, 32);
+  new TField(people, "N", ftInteger);
+  auto* loud = new TField(people, "Loud", ftString, 40, fkCalculated);
+  int calculations = 0;
+  people->OnCalcFields = [&](TDataSet* ds) {
+    ++calculations;
+    loud->SetAsString(UpperCase(ds->FieldByName("LastName")->AsString()) + "!");
+  };
+  people->Open();
+  for (const char* n : {"berg", "holm", "lind", "ek"}) Add(people, n);
+
+  // A walk reading data fields and writing one does no calculation.
+  people->DisableControls();
+  calculations = 0;
+  std::vector<std::vector<Variant>> stored = people->StoredValues({people->FieldByName("LastName"),
+                                                                   people->FieldByName("N")});
+  for (people->First(); !people->Eof(); people->Next()) {
+    people->Edit();
+    people->FieldByName("N")->SetAsInteger(people->RecNo());
+    people->Post();
+  }
+  EXPECT_EQ(calculations, 0);
+  // Reading a calculated field works it out then, for the row the cursor is on.
+  EXPECT_EQ(loud->AsString(), "EK!");
+  EXPECT_EQ(calculations, 1);
+  people->SetRecNo(2);
+  EXPECT_EQ(people->FieldByName("LastName")->AsString(), "holm");
+  people->EnableControls();
+  // With the controls back the row is calculated as always.
+  EXPECT_EQ(calculations, 2);
+  EXPECT_EQ(loud->AsString(), "HOLM!");
+  people->Next();
+  EXPECT_EQ(loud->AsString(), "LIND!");
+
+  ASSERT_EQ(stored.size(), 4u);
+  EXPECT_EQ(stored[1][0].AsString(), "holm");
+  EXPECT_TRUE(stored[1][1].IsInteger());
+  EXPECT_EQ(people->StoredValues({people->FieldByName("N")})[3][0].AsInteger(), 4);
+  EXPECT_EQ(people->FieldByName("LastName")->AsString(), "lind");  // the cursor stayed
+  EXPECT_THROW(people->StoredValues({loud}), EDatabaseError);
+  EXPECT_THROW(people->SetRecNo(5), EDatabaseError);
+}
+
 struct CountingLink : TDataLink {
   int changes = 0, scrolls = 0, states = 0;
   void DataSetChanged() override { ++changes; }

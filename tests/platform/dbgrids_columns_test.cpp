@@ -4,6 +4,7 @@
 // letters typed into cells and Tab between columns.
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -28,9 +29,16 @@ void Press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
   QTest::keyClick(QApplication::focusWidget(), k, m);
 }
 
-// One character at a time (UTF-8 text), as the first one may open the editor.
+// One character at a time (UTF-8 text), as the first one may open the
+// editor; each a key event carrying its text, as a keyboard layout gives it.
 void Type(const char* utf8) {
-  for (QChar ch : QString::fromUtf8(utf8)) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+  for (QChar ch : QString::fromUtf8(utf8)) {
+    QWidget* w = QApplication::focusWidget();
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
 }
 
 // Answers the next message box with the button and records its text.
@@ -253,17 +261,17 @@ TEST_F(SeatGrid, CtrlDeleteAsksWithConfirmDelete) {
   seats->Next();
   QString asked;
   AnswerNextBox(QMessageBox::No, &asked);
-  Press(Qt::Key_Delete, Qt::ControlModifier);
+  Key(grid, Qt::Key_Delete, Qt::ControlModifier);
   EXPECT_EQ(asked, QString::fromUtf8("Radera posten?"));
   EXPECT_EQ(seats->RecordCount(), 4);
   EXPECT_EQ(seats->FieldByName("SeatNumber")->AsInteger(), 2);
   AnswerNextBox(QMessageBox::Yes, nullptr);
-  Press(Qt::Key_Delete, Qt::ControlModifier);
+  Key(grid, Qt::Key_Delete, Qt::ControlModifier);
   EXPECT_EQ(seats->RecordCount(), 3);
   EXPECT_EQ(seats->FieldByName("SeatNumber")->AsInteger(), 3);
   // A read-only grid deletes nothing.
   grid->SetReadOnly(true);
-  Press(Qt::Key_Delete, Qt::ControlModifier);
+  Key(grid, Qt::Key_Delete, Qt::ControlModifier);
   EXPECT_EQ(seats->RecordCount(), 3);
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/formfile.h"
+#include "platform/visual/printers.h"
 #include "platform/visual/qt_access.h"
 #include "tests/support/testsupport.h"
 
@@ -280,6 +281,51 @@ TEST(PrintDialog, ShowsTheProgramsRangeAndCopiesAndReturnsTheOperatorsChoice) {
   }});
   EXPECT_FALSE(d.Execute());
   EXPECT_EQ(d.Copies, 3);
+}
+
+// The printer setup works on the program's printer: copies and orientation
+// chosen there stay with it on OK, and nothing changes on Cancel. It offers
+// no page range.
+TEST(PrinterSetupDialog, KeepsTheChoicesOnOkOnly) {
+  TPrinterSetupDialog d;
+  Printer()->SetCopies(2);
+  Printer()->SetOrientation(poLandscape);
+  int shownCopies = 0;
+  bool range = true;
+  {
+    ModalScript script({[&](QWidget* top) {
+      auto* pd = qobject_cast<QPrintDialog*>(top);
+      if (!pd) return false;
+      auto* copies = pd->findChild<QSpinBox*>("copies");
+      range = pd->testOption(QAbstractPrintDialog::PrintPageRange);
+      if (!copies) {
+        pd->reject();
+        return true;
+      }
+      shownCopies = copies->value();
+      copies->setValue(4);
+      QMetaObject::invokeMethod(pd, "accept", Qt::QueuedConnection);
+      return true;
+    }});
+    ASSERT_TRUE(d.Execute());
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_EQ(shownCopies, 2);
+  EXPECT_FALSE(range);
+  EXPECT_EQ(Printer()->Copies(), 4);
+  EXPECT_EQ(Printer()->Orientation(), poLandscape);
+
+  ModalScript cancel({[](QWidget* top) {
+    auto* pd = qobject_cast<QPrintDialog*>(top);
+    if (!pd) return false;
+    if (auto* copies = pd->findChild<QSpinBox*>("copies")) copies->setValue(9);
+    pd->reject();
+    return true;
+  }});
+  EXPECT_FALSE(d.Execute());
+  EXPECT_EQ(Printer()->Copies(), 4);
+  Printer()->SetCopies(1);
+  Printer()->SetOrientation(poPortrait);
 }
 
 TEST(FontDialog, ChosenFaceSizeAndStyleComeBackWithinTheLimitsAndTheColourStays) {

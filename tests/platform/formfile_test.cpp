@@ -353,6 +353,13 @@ TEST(FormFile, ErrorsNameTheFileAndLineAndLeaveNoComponentsBehind) {
       {"    Bands = <\n      item\n        Width = -2147483649\n      end>\n",
        "bad.form:5: -2147483649 is out of the range of Width"},
       {"    Count = -$8000000000000000\n", "bad.form:3: hexadecimal number out of range"},
+      // Beyond the largest integer a number is refused, not taken as negative.
+      {"    Count = $8000000000000000\n", "bad.form:3: hexadecimal number out of range"},
+      {"    Count = $FFFFFFFFFFFFFFFF\n", "bad.form:3: hexadecimal number out of range"},
+      {"    Count = $FFFFFFFF\n", "bad.form:3: 4294967295 is out of the range of Count"},
+      // A surrogate half is no character.
+      {"    Caption = #55296\n", "bad.form:3: bad character code"},
+      {"    Caption = 'a'#57343'b'\n", "bad.form:3: bad character code"},
   };
   for (const Case& c : cases) {
     TTestWindow w(nullptr);

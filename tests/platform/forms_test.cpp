@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -79,6 +82,22 @@ TEST_F(FormsTest, EnterClicksTheDefaultButtonUnlessAnotherButtonHasTheFocusAndEs
   Key(edit, Qt::Key_T, Qt::AltModifier);
   EXPECT_EQ(log, std::vector<std::string>{"Other"});
   EXPECT_TRUE(exceptions.empty());
+}
+
+// The toolkit's own dialogs speak Swedish: their texts come from the
+// toolkit's installed Swedish translation, and the standard buttons always.
+TEST_F(FormsTest, TheToolkitsDialogsAreTranslatedIntoSwedish) {
+  TApplication::LoadToolkitTranslations();
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Avbryt");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes").toStdString(), "&Ja");
+  const bool installed = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qt_sv.qm");
+  if (installed) {
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open").toStdString(), "Öppna");
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print").toStdString(), "Skriv ut");
+  }
+  TApplication::UnloadToolkitTranslations();
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel");
+  if (!installed) GTEST_SKIP() << "the toolkit's Swedish translation (qt6-translations-l10n) is not installed";
 }
 
 TEST_F(FormsTest, ShowModalReturnsTheModalResultOfThePressedButton) {

@@ -139,10 +139,9 @@ TEST_F(FormTest, ExtendedAndPlainMultipleSelection) {
   l->SetMultiSelect(true);
   l->SetExtendedSelect(false);
   ShowAndWait(form);
+  auto* w = static_cast<QListWidget*>(WidgetOf(l));
   auto click = [&](int i, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    TRect r = l->ItemRect(i);
-    auto [w, p] = Target(l, Point(r.Left + 10, (r.Top + r.Bottom) / 2));
-    QTest::mouseClick(w, Qt::LeftButton, m, p);
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, m, w->visualItemRect(w->item(i)).center());
   };
   // Plain: each click toggles its item.
   click(0);

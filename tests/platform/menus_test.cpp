@@ -113,6 +113,22 @@ TEST(Menus, ClicksRunTheHandlersBoundByName) {
   EXPECT_EQ(w.log, (std::vector<String>{"StatusMenu", "BySeat", "Erase"}));
 }
 
+TEST(Menus, AnItemHearsItsClickAsItsSubmenuDropsDown) {
+  TMenuWindow w(nullptr);
+  ReadComponentText(kMenus, "menus.form", &w);
+  // The handler decides an item's state just before the operator sees it.
+  w.ViewMenu->OnClick = [&w](TObject* Sender) {
+    w.Log(Sender);
+    w.StatusMenu->SetEnabled(false);
+  };
+  QMenu* sub = MenuAction(w.ViewMenu)->menu<QMenu*>();
+  ASSERT_NE(sub, nullptr);
+  sub->popup(QPoint(0, 0));
+  sub->hide();
+  EXPECT_EQ(w.log, std::vector<String>{"ViewMenu"});
+  EXPECT_FALSE(MenuAction(w.StatusMenu)->isEnabled());
+}
+
 TEST(Menus, CheckingARadioItemUnchecksOnlyItsGroup) {
   TMenuWindow w(nullptr);
   ReadComponentText(kMenus, "menus.form", &w);

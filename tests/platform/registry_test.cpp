@@ -94,6 +94,36 @@ TEST(Registry, TwoObjectsOnOneKeySeeEachOthersWrites) {
   EXPECT_EQ(b.ReadInteger("x"), 7);  // value names are case-insensitive
 }
 
+TEST(Registry, WritesBetweenBeginAndEndUpdateAreSavedOnceTogether) {
+  testsupport::ScopedUserFolders folders;
+  const auto file = folders.config() / "Vorlan/VERuriviz.reg";
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  reg.WriteInteger("Before", 1);
+  const String before = testsupport::ReadFile(file);
+  const auto changed = std::filesystem::last_write_time(file);
+  reg.BeginUpdate();
+  reg.BeginUpdate();
+  for (int i = 0; i < 20; ++i) reg.WriteInteger("Default" + IntToStr(i), i);
+  reg.WriteString("Text", "tjugo");
+  EXPECT_TRUE(reg.DeleteValue("Before"));
+  reg.EndUpdate();
+  // Read at once, on disk only when the outermost update ends.
+  EXPECT_EQ(reg.ReadInteger("Default7"), 7);
+  EXPECT_EQ(testsupport::ReadFile(file), before);
+  EXPECT_EQ(std::filesystem::last_write_time(file), changed);
+  reg.EndUpdate();
+  TRegistry other;
+  ASSERT_TRUE(other.OpenKey(kKey, false));
+  const String saved = testsupport::ReadFile(file);
+  EXPECT_NE(saved.find("\"Default19\"=dword:00000013"), String::npos) << saved;
+  EXPECT_NE(saved.find("\"Text\"=\"tjugo\""), String::npos);
+  EXPECT_EQ(saved.find("Before"), String::npos);
+  reg.EndUpdate();  // unbalanced: nothing happens
+  reg.WriteInteger("After", 2);
+  EXPECT_NE(testsupport::ReadFile(file).find("\"After\""), String::npos);
+}
+
 TEST(Registry, MissingKeyIsNotCreatedWithoutCanCreate) {
   testsupport::ScopedUserFolders folders;
   TRegistry reg;
@@ -146,8 +176,9 @@ TEST(Registry, FailedWriteKeepsTheOldValue) {
   EXPECT_THROW(reg.WriteInteger("A", 2), ERegistryException);
   EXPECT_EQ(reg.ReadInteger("A"), 1);
   std::filesystem::remove(file);
-  int left = 0;  // the temporary file goes with the failed write
-  for (auto& e : std::filesystem::directory_iterator(file.parent_path())) (void)e, ++left;
+  int left = 0;  // the temporary file goes with the failed write; the lock file stays
+  for (auto& e : std::filesystem::directory_iterator(file.parent_path()))
+    if (e.path().filename() != "VERuriviz.reg.lock") ++left;
   EXPECT_EQ(left, 0);
 }
 TEST(Registry, FileWithWindowsLineEndsLoads) {
@@ -183,6 +214,34 @@ TEST(Registry, EveryUnreadableFileKeepsItsOwnAsideCopy) {
   EXPECT_EQ(kept, std::set<std::string>(contents.begin(), contents.end()));
 }
 
+// Another program (the simulator setting the port device) writes the file
+// while this one runs: this one's next save keeps that value, and a value
+// this one deleted stays deleted.
+TEST(Registry, ASaveKeepsWhatAnotherProcessWroteMeanwhile) {
+  testsupport::ScopedUserFolders folders;
+  const std::filesystem::path file = folders.config() / "Vorlan/VERuriviz.reg";
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  reg.WriteInteger("ComPortNum", 1);
+  reg.WriteString("Gone", "x");
+  String text = testsupport::ReadFile(file.string());
+  size_t end = text.find("; end");
+  ASSERT_NE(end, String::npos);
+  text.insert(end, "\"CommPortDevice\"=\"/dev/pts/7\"\n\"ComPortNum\"=dword:00000003\n");
+  testsupport::WriteFile(file.string(), text);
+
+  reg.WriteInteger("MainFormLeft", 40);
+  EXPECT_TRUE(reg.DeleteValue("Gone"));
+  TRegistry again;
+  ASSERT_TRUE(again.OpenKey(kKey, false));
+  EXPECT_EQ(again.ReadString("CommPortDevice"), "/dev/pts/7");
+  EXPECT_EQ(again.ReadInteger("ComPortNum"), 3);  // the other's later write of it stands
+  EXPECT_EQ(again.ReadInteger("MainFormLeft"), 40);
+  EXPECT_FALSE(again.ValueExists("Gone"));
+  const String saved = testsupport::ReadFile(file.string());
+  EXPECT_NE(saved.find("\"CommPortDevice\"=\"/dev/pts/7\""), String::npos) << saved;
+}
+
 // The writer half of the next test: runs only in the processes it starts.
 TEST(Registry, WriterProcess) {
   const char* prefix = std::getenv("VR_REGISTRY_WRITER");
@@ -210,7 +269,8 @@ TEST(Registry, TwoProcessesSaveOneFileAtOnce) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every save succeeded";
   }
-  // The file is whole and holds the whole state of the writer that saved last.
+  // The file is whole and holds every value of both writers: each save merged
+  // its own values into what the other had saved.
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(kKey, false));
   EXPECT_TRUE(reg.LoadProblem().empty()) << reg.LoadProblem();
@@ -221,7 +281,8 @@ TEST(Registry, TwoProcessesSaveOneFileAtOnce) {
     }
     return true;
   };
-  EXPECT_TRUE(whole("A") || whole("B"));
+  EXPECT_TRUE(whole("A"));
+  EXPECT_TRUE(whole("B"));
   int left = 0;  // no temporary file stays behind
   for (auto& e : std::filesystem::directory_iterator(folders.config() / "Vorlan"))
     if (e.path().filename().string().find(".tmp") != std::string::npos) ++left;

@@ -14,6 +14,7 @@
 #include "platform/visual/qt_access.h"
 #include "platform/runtime/formfile.h"
 #include "platform/desktop/shell.h"
+#include "platform/visual/printers.h"
 #include "tests/platform/report_readers.h"
 #include "tests/support/testsupport.h"
 
@@ -325,6 +326,16 @@ TEST_F(Report, RtfAndCsvKeepSpecialCharacters) {
       {"two\r\nlines", "\"two\r\nlines\"", "two"},
       {"{brace}\\", "{brace}\\", "\\{brace\\}\\\\"},
       {"Åsa Ärlig Öst", "Åsa Ärlig Öst", "\\u197?sa \\u196?rlig \\u214?st"},
+      // A spreadsheet reads these as text, not as formulas.
+      {"=SUMMA(A1:A9)", "\"'=SUMMA(A1:A9)\"", "=SUMMA(A1:A9)"},
+      {"+46 8 123", "\"'+46 8 123\"", "+46 8 123"},
+      {"-1+2", "\"'-1+2\"", "-1+2"},
+      {"@cmd", "\"'@cmd\"", "@cmd"},
+      {"=a,\"b\"", "\"'=a,\"\"b\"\"\"", "=a,"},
+      {"-", "\"'-\"", "-"},
+      {"-12", "-12", "-12"},
+      {"+3.5", "+3.5", "+3.5"},
+      {"+3,5", "\"+3,5\"", "+3,5"},  // quoted for its comma only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -340,6 +351,55 @@ TEST_F(Report, RtfAndCsvKeepSpecialCharacters) {
       EXPECT_TRUE(found);
     }
   }
+}
+
+// Texts that are no valid UTF-8, or hold a NUL, still make a well-formed
+// workbook with the whole text; its temporary is gone afterwards.
+TEST_F(Report, XlsxWritesEveryTextAsWellFormedUtf8) {
+  Fill(1);
+  rep->SummaryLabel->SetCaption(String("Åsa") + '\0' + "Ärlig \xFF\xC3( slut");
+  TQRXLSFilter xls(File("odd.xlsx"));
+  ASSERT_TRUE(rep->ExportToFilter(&xls)) << rep->LastError();
+  bool ok = false;
+  auto cells = reportreaders::ReadXlsx(File("odd.xlsx"), &ok);
+  ASSERT_TRUE(ok) << "unzip is needed to read the workbook";
+  bool found = false;
+  for (const auto& [at, text] : cells) found = found || text == "ÅsaÄrlig \uFFFD\uFFFD( slut";
+  EXPECT_TRUE(found);
+  for (auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename().string().find(".vrcopy"), String::npos);
+}
+
+// A machine without a print queue still prints: the printers end with the
+// PDF file target, which the report prints into at the chosen file.
+TEST_F(Report, PrintingNeedsNoPrintQueueThroughThePdfTarget) {
+  TStrings* list = Printer()->Printers();
+  ASSERT_GE(list->Count(), 1);
+  const int pdf = list->Count() - 1;
+  EXPECT_EQ(list->Get(pdf), TPrinter::PdfTargetName());
+  EXPECT_EQ(PrinterCount(), list->Count());
+  EXPECT_EQ(Printer()->PrinterName(pdf), "");  // no queue
+  Printer()->SetPrinterIndex(pdf);
+  EXPECT_TRUE(Printer()->PrintsToFile());
+  EXPECT_EQ(Printer()->PrinterIndex(), pdf);
+  Printer()->SetFileName(File("utskrift.pdf"));
+  Fill(3);
+  EXPECT_TRUE(rep->Print()) << rep->LastError();
+  Printer()->SetFileName("");
+  EXPECT_EQ(testsupport::ReadFile(File("utskrift.pdf")).rfind("%PDF", 0), 0u);
+  for (auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename().string().find(".vrcopy"), String::npos);
+}
+
+// Dates on a report are written with the program's format settings and their
+// month names, not the toolkit locale's.
+TEST_F(Report, SystemDatesFollowTheFormatSettings) {
+  const TFormatSettings saved = FormatSettings;
+  FormatSettings.ShortDateFormat = "d mmm yyyy";
+  TQRSysData date(nullptr);
+  date.Data = qrsDate;
+  const String text = date.PrintText();
+  FormatSettings = saved;
+  const DateTimeParts p = DecodeDateTime(Now());
+  EXPECT_EQ(text, IntToStr(p.day) + " " + saved.ShortMonthNames[p.month - 1] + " " + IntToStr(p.year));
 }
 
 TEST_F(Report, PdfHasEveryPageAndPrintingToAFileWorks) {

@@ -4,6 +4,9 @@
 #include <QProgressDialog>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -191,6 +194,35 @@ TEST(ShellFiles, WriteFileAtomicallyKeepsTheOldContentOnFailure) {
   EXPECT_NE(error.find(path), String::npos) << error;
   EXPECT_EQ(ReadFile(path), "Standard\r\n\\DB_Standard\r\n");
   EXPECT_EQ(Names(tmp.path()), (std::set<String>{"vndbconf2"}));
+}
+
+
+// A writer killed halfway leaves its temporary; the next writer in that folder
+// removes it, but never the temporary of a writer that still runs.
+TEST(ShellFiles, ADeadWritersTemporaryGoesAtTheNextWrite) {
+  testsupport::TempDir tmp;
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const String deadName = ".rapport.rtf.vrcopy-" + std::to_string(dead) + "-Ab12Cd";
+  const String liveName = ".rapport.rtf.vrcopy-" + std::to_string(::getppid()) + "-Ef34Gh";
+  WriteFile((tmp.path() / deadName).string(), "half a report");
+  WriteFile((tmp.path() / liveName).string(), "being written");
+  WriteFile((tmp.path() / ".hidden-but-not-ours").string(), "x");
+  String error;
+  ASSERT_TRUE(WriteFileAtomically((tmp.path() / "rapport.rtf").string(), "whole", &error)) << error;
+  EXPECT_EQ(Names(tmp.path()), (std::set<String>{"rapport.rtf", liveName, ".hidden-but-not-ours"}));
+
+  // The temporary a writer makes carries its own pid.
+  String made;
+  int fd = CreateTemporaryBeside((tmp.path() / "bok.xlsx").string(), made);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_NE(made.find(".bok.xlsx.vrcopy-" + std::to_string(::getpid()) + "-"), String::npos) << made;
+  ASSERT_TRUE(CommitTemporary(made, (tmp.path() / "bok.xlsx").string(), &error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(made));
+  EXPECT_TRUE(std::filesystem::exists(tmp.path() / "bok.xlsx"));
 }
 
 }  // namespace

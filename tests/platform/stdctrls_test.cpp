@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 
+#include <functional>
+
 #include "platform/visual/buttons.h"
 #include "platform/visual/comctrls.h"
 #include "platform/visual/dialogs.h"
@@ -372,6 +374,42 @@ TEST_F(StdCtrlsTest, ProgramChangesRaiseTheEventsTheClassLibraryRaises) {
   EXPECT_FALSE(f.FirstRadioButton->Checked());
 }
 
+int Characters(const String& s) {
+  int n = 0;
+  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+  return n;
+}
+
+// Swedish words typed key by key into each kind of editor are stored whole,
+// with the caret after their last character.
+TEST_F(StdCtrlsTest, SwedishWordsTypedIntoEveryEditorAreStoredWhole) {
+  auto* edit = Place<TEdit>(form, form, 8, 300, 160, 23);
+  auto* combo = Place<TComboBox>(form, form, 8, 330, 160, 23);
+  ShowAndWait(form);
+  struct Kind {
+    const char* name;
+    TWinControl* control;
+    std::function<String()> text;
+    std::function<int()> caret;
+    std::function<void()> clear;
+  };
+  const Kind kinds[] = {
+      {"edit", edit, [edit] { return edit->Text(); }, [edit] { return edit->SelStart(); }, [edit] { edit->SetText(""); }},
+      {"memo", form->NotesMemo, [this] { return form->NotesMemo->Text(); },
+       [this] { return form->NotesMemo->SelStart(); }, [this] { form->NotesMemo->SetText(""); }},
+      {"combo box", combo, [combo] { return combo->Text(); }, [combo] { return combo->SelStart(); },
+       [combo] { combo->SetText(""); }},
+  };
+  for (const Kind& k : kinds)
+    for (const char* word : kSwedishWords) {
+      SCOPED_TRACE(String(k.name) + ": " + word);
+      k.clear();
+      TypeInto(k.control, word);
+      EXPECT_EQ(k.text(), word);
+      EXPECT_EQ(k.caret(), Characters(word));
+    }
+}
+
 // An edit that takes digits only: it swallows the other characters and
 // leaves the digits to the line edit's own behaviour.
 class TDigitsEdit : public TEdit {
@@ -516,6 +554,23 @@ TEST_F(StdCtrlsTest, GlyphsShowTheirFirstImageWithTheCornerColourLeftOut) {
   b->SetEnabled(false);
   img = Grab(form);
   EXPECT_EQ(at(14, 14), clBlue);  // the second image is the disabled one
+
+  // With one image the disabled look is made from it: the shape in the
+  // shadow colour, lit one pixel down and right; never the enabled colours.
+  TBitmap one(16, 16);
+  one.Canvas()->Brush()->SetColor(clFuchsia);
+  one.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  one.Canvas()->Brush()->SetColor(clRed);
+  one.Canvas()->FillRect(Rect(4, 4, 12, 12));
+  b->SetGlyph(one);
+  b->SetNumGlyphs(1);
+  img = Grab(form);
+  EXPECT_EQ(at(14, 14), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(at(18, 18), ColorToRGB(clBtnHighlight));  // right below the square's last pixel
+  EXPECT_EQ(at(20, 20), ColorToRGB(clBtnFace));
+  b->SetEnabled(true);
+  img = Grab(form);
+  EXPECT_EQ(at(14, 14), clRed);
 }
 
 TEST_F(StdCtrlsTest, ScrollBoxScrollsItsControlsByTheBarsMessages) {

@@ -118,7 +118,14 @@ TEST(StrToFloat, AcceptsTheDecimalSeparatorOnlyAndNamesBadText) {
     StrToFloat("12x", fs);
     FAIL();
   } catch (const EConvertError& e) {
-    EXPECT_NE(e.Message().find("'12x'"), String::npos);
+    // The operator reads it: in Swedish.
+    EXPECT_EQ(e.Message(), "'12x' är inte ett giltigt decimaltal");
+  }
+  try {
+    StrToInt("7 st");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "'7 st' är inte ett giltigt heltal");
   }
   fs.DecimalSeparator = U'.';
   EXPECT_DOUBLE_EQ(StrToFloat("3.25", fs), 3.25);

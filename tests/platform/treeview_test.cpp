@@ -3,6 +3,8 @@
 // images, sorting, and the items as the class library streams them.
 #include "platform/visual/treeview.h"
 
+#include <QKeyEvent>
+
 #include <cstdlib>
 
 #include "platform/runtime/formfile.h"
@@ -116,15 +118,14 @@ TEST_F(Tree, TheSelectionAsksFirstAndARefusalKeepsIt) {
 
 TEST_F(Tree, StateImagesAndTheHiddenSelection) {
   TImageList states(form);
-  TBitmap bmp;
-  bmp.SetWidth(48);
-  bmp.SetHeight(16);
+  TBitmap bmp(48, 16);
   TColor colours[] = {clRed, clLime, clBlue};
   for (int i = 0; i < 3; ++i) {
     bmp.Canvas()->Brush()->SetColor(colours[i]);
     bmp.Canvas()->FillRect(Rect(i * 16, 0, i * 16 + 16, 16));
   }
-  states.Add(&bmp, nullptr);
+  ASSERT_EQ(states.AddMasked(&bmp, clFuchsia), 0);
+  ASSERT_EQ(states.Count(), 3);
   tree->SetStateImages(&states);
   tree->ReadOnly = true;
   rs->StateIndex = 1;
@@ -165,7 +166,10 @@ TEST_F(Tree, AlphaSortAndLabelEditing) {
   tree->SetSelected(rs);
   Key(tree, Qt::Key_F2);
   ASSERT_TRUE(tree->IsEditing());
-  QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8("Seriell än"));
+  for (QChar ch : QString::fromUtf8("Seriell än")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+  }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_FALSE(tree->IsEditing());
   EXPECT_EQ(rs->Text(), "Seriell än");

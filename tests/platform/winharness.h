@@ -96,6 +96,27 @@ inline void Key(TWinControl* c, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModif
   QTest::keyClick(WidgetOf(c), k, m);
 }
 
+// Types a UTF-8 text key by key into the control as the operator would:
+// the control takes the focus and each character goes to the widget that has
+// it (the edit part of a combo box).
+inline void TypeInto(TWinControl* c, const char* utf8) {
+  c->SetFocus();
+  Pump();
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = WidgetOf(c);
+  // Each character as the key that types it, with its text: the toolkit's
+  // own typing helper knows ASCII only.
+  for (QChar ch : QString::fromUtf8(utf8)) {
+    const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, target, key, QString(ch), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, target, key, QString(ch), Qt::NoModifier);
+  }
+  Pump();
+}
+
+// The words the Swedish typing tables type.
+inline const char* const kSwedishWords[] = {"Övriga frågor", "Åsa Ärlig", "Pär Öhrn: åäö ÅÄÖ"};
+
 inline QImage Grab(TWinControl* c) { return PaintToImage(c).convertToFormat(QImage::Format_RGB32); }
 
 inline TColor PixelAt(const QImage& img, int x, int y) { return QRgbToColor(img.pixel(x, y)); }

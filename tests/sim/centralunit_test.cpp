@@ -256,9 +256,9 @@ TEST_F(CentralUnitTest, FaultsReachTheLinkAsTheyWould) {
 TEST_F(CentralUnitTest, TruncatedReplyCostsOnlyItself) {
   unit().InjectFault(0x18, Fault::Truncated);
   EXPECT_FALSE(Ask(0, {0x18}, 0x18, 300));
-  // The cut frame is found out when the next reply runs into it, and that reply is still read.
+  // The cut frame is dropped as the next request goes out, and that request's reply is read.
   EXPECT_EQ(Ask(0, {0x18}, 0x18, 300), Bytes({50, 0, 100}));
-  EXPECT_EQ(link.Link().TakeErrorCode(), leChecksum);
+  EXPECT_EQ(link.Link().TakeErrorCode(), leNone);
 }
 
 TEST_F(CentralUnitTest, FloodFillsTheReceiveRing) {
@@ -292,6 +292,33 @@ TEST_F(CentralUnitTest, LineDropEndsTheLine) {
   EXPECT_FALSE(Ask(0, {0x28, 0x01, 0x01}, Ack, 500));
   EXPECT_TRUE(link.Link().LineDropped());
   EXPECT_FALSE(Ask(0, {0x05}, 0x05, 100));
+}
+
+TEST_F(CentralUnitTest, DemoSpeakersEndTheirSpeechesAndNeverAskWhileTheySpeak) {
+  unit().SetUnitPresent(UnitB, false);
+  unit().SetChannelOpenDelay(10ms);
+  ASSERT_TRUE(Ask(UnitA, {0x08, 1, 0}, Ack));
+  std::this_thread::sleep_for(100ms);
+  ASSERT_NE(Ask(0, {0x27}, 0x27)->at(0), 0);
+  // Everyone present asks at every look, and a speech lasts 800 ms.
+  unit().SetDemoPace({20ms, 100, 800ms, 800ms});
+  unit().SetDemo(true);
+  const auto speechEnds = std::chrono::steady_clock::now() + 800ms;
+  DWORD from = 99;
+  while (std::chrono::steady_clock::now() < speechEnds - 150ms) {
+    ASSERT_TRUE(Ask(0, {0x29}, 0x29, 1000, &from));
+    EXPECT_EQ(from, 0u) << "a unit that has the floor asks for nothing";
+    std::this_thread::sleep_for(30ms);
+  }
+  bool free = false, asked = false;
+  for (int i = 0; i < 100 && !(free && asked); ++i) {
+    std::this_thread::sleep_for(30ms);
+    if (!free) free = Ask(0, {0x27}, 0x27)->at(0) == 0;
+    if (free && Ask(0, {0x29}, 0x29, 1000, &from) && from == UnitA) asked = true;
+  }
+  EXPECT_TRUE(free) << "the speaker switched his microphone off";
+  EXPECT_TRUE(asked) << "and may ask again once he no longer speaks";
+  unit().SetDemo(false);
 }
 
 TEST_F(CentralUnitTest, LogHoldsBothDirectionsInOrder) {

@@ -1,6 +1,9 @@
 #include "utilities/UtVInfo.h"
 
+#include <elf.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "platform/desktop/shell.h"
 #include "tests/support/testsupport.h"
@@ -129,6 +132,64 @@ TEST(VersionInfo, FindsARecordPastALargePrefixAndSkipsABrokenOne) {
   TUtVersionInfo info;
   info.SetFileName((dir.path() / "big.exe").string());
   EXPECT_EQ(info.GetFileVersion(), "5.6.7.8");
+}
+
+// A small ELF file: a record in its data (as a string the program holds),
+// the section table, then the section "vr_version" with another record.
+String ElfWithRecordSection(const String& looseRecord, const String& sectionRecord) {
+  const String names = String("\0.shstrtab\0vr_version\0", 23);
+  Elf64_Ehdr eh{};
+  std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
+  eh.e_ident[EI_CLASS] = ELFCLASS64;
+  eh.e_ident[EI_DATA] = ELFDATA2LSB;
+  eh.e_ident[EI_VERSION] = EV_CURRENT;
+  eh.e_type = ET_EXEC;
+  eh.e_machine = EM_X86_64;
+  eh.e_version = EV_CURRENT;
+  eh.e_ehsize = sizeof(Elf64_Ehdr);
+  eh.e_shentsize = sizeof(Elf64_Shdr);
+  eh.e_shnum = 3;
+  eh.e_shstrndx = 1;
+  const size_t namesAt = sizeof eh + looseRecord.size();
+  const size_t recordAt = namesAt + names.size();
+  eh.e_shoff = recordAt + sectionRecord.size();
+  Elf64_Shdr sh[3]{};
+  sh[1].sh_name = 1;
+  sh[1].sh_type = SHT_STRTAB;
+  sh[1].sh_offset = namesAt;
+  sh[1].sh_size = names.size();
+  sh[2].sh_name = 11;
+  sh[2].sh_type = SHT_PROGBITS;
+  sh[2].sh_flags = SHF_ALLOC;
+  sh[2].sh_offset = recordAt;
+  sh[2].sh_size = sectionRecord.size();
+  String out(reinterpret_cast<const char*>(&eh), sizeof eh);
+  out += looseRecord + names + sectionRecord;
+  out.append(reinterpret_cast<const char*>(sh), sizeof sh);
+  return out;
+}
+
+TEST(VersionInfo, AProgramFilesRecordIsReadFromItsSectionNotFoundByASearch) {
+  testsupport::TempDir dir;
+  const String path = (dir.path() / "prog").string();
+  testsupport::WriteFile(path, ElfWithRecordSection(VersionRecordBytes(Record("0.0.0.1", "0.0")),
+                                                    VersionRecordBytes(Record("7.8.9.10", "7.8"))));
+  TUtVersionInfo info;
+  info.SetFileName(path);
+  EXPECT_EQ(info.GetFileVersion(), "7.8.9.10");
+
+  // A program file without the section has no record, whatever its bytes hold.
+  const String bare = (dir.path() / "bare").string();
+  String noSection = ElfWithRecordSection(VersionRecordBytes(Record("0.0.0.1", "0.0")), "");
+  noSection[sizeof(Elf64_Ehdr) + VersionRecordBytes(Record("0.0.0.1", "0.0")).size() + 11] = 'x';  // renamed
+  testsupport::WriteFile(bare, noSection);
+  info.SetFileName(bare);
+  try {
+    info.GetFileVersion();
+    ADD_FAILURE() << "a record was found";
+  } catch (const EUtVersionInfoError& e) {
+    EXPECT_EQ(e.ErrorCode, 100);
+  }
 }
 
 }  // namespace

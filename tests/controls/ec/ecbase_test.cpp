@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "controls/ec/ecedit.h"
 #include "controls/ec/ecexcpt.h"
+#include "controls/ec/ecnedit.h"
+#include "controls/ec/ectable.h"
+#include "controls/ec/ectmedit.h"
 #include "controls/ec/ecregister.h"
 #include "platform/runtime/formfile.h"
 #include "platform/visual/forms.h"
@@ -71,6 +76,7 @@ TEST_F(EcBase, ControlsThatNameNoneTakeTheFirstControllerOfTheForm) {
   early->SetParent(&form2);
   auto* c1 = new TEcController(&form2);
   new TEcController(&form2);
+  Pump();  // the notices go out once the new controllers are whole
   EXPECT_EQ(early->GetController(), c1);
   // Its removal leaves the control without one.
   delete c1;
@@ -78,6 +84,43 @@ TEST_F(EcBase, ControlsThatNameNoneTakeTheFirstControllerOfTheForm) {
 
   c->SetController(&form);  // not a controller: cleared
   EXPECT_FALSE(c->ControllerAssigned());
+}
+
+// Every control of the library that takes a controller finds the form's own,
+// whether it was made before the controller (also with its window made and
+// bound to the process-wide one) or after it.
+TEST_F(EcBase, ControlsAndTheControllerFindEachOtherInEitherOrder) {
+  struct Kind {
+    const char* name;
+    std::function<TWinControl*(TForm*)> make;
+    std::function<TEcController*(TWinControl*)> controller;
+  };
+  auto edit = [](TWinControl* c) { return static_cast<TEcCustomEdit*>(c)->Controller(); };
+  const Kind kinds[] = {
+      {"custom control", [](TForm* f) -> TWinControl* { return new TEcCustomControlEx(f); },
+       [](TWinControl* c) { return static_cast<TEcCustomControlEx*>(c)->GetController(); }},
+      {"edit", [](TForm* f) -> TWinControl* { return new TEcEdit(f); }, edit},
+      {"number edit", [](TForm* f) -> TWinControl* { return new TEcNumberEdit(f); }, edit},
+      {"time edit", [](TForm* f) -> TWinControl* { return new TEcTimeEdit(f); }, edit},
+      {"table", [](TForm* f) -> TWinControl* { return new TEcTable(f); },
+       [](TWinControl* c) { return static_cast<TEcTable*>(c)->Controller(); }},
+  };
+  for (const Kind& k : kinds) {
+    for (int order = 0; order < 3; ++order) {
+      SCOPED_TRACE(String(k.name) + " order " + std::to_string(order));
+      TForm form(nullptr);
+      form.SetBounds(0, 0, 300, 200);
+      TEcController* controller = order == 0 ? new TEcController(&form) : nullptr;
+      TWinControl* c = k.make(&form);
+      c->SetParent(&form);
+      c->SetBounds(10, 10, 120, 24);
+      if (order == 2) c->HandleNeeded();  // bound to the process-wide one meanwhile
+      if (!controller) controller = new TEcController(&form);
+      c->HandleNeeded();
+      Pump();
+      EXPECT_EQ(k.controller(c), controller);
+    }
+  }
 }
 
 TEST_F(EcBase, EpochLimitsAndTheEpochEvent) {

@@ -1,5 +1,7 @@
 #include "controls/ec/eccombo.h"
 
+#include "controls/ec/ecedit.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QTest>
@@ -228,6 +230,34 @@ TEST_F(EcComboBox, TypedTextIsCompletedAfterTheKeyDelay) {
   QTest::keyClicks(edit, "Ch");
   EXPECT_FALSE(combo->CompletionPending());
   EXPECT_EQ(beeps, 0);
+}
+
+// Swedish words typed key by key into the library's edit-like controls are
+// stored whole, with the caret after their last character; the combo box's
+// completion waits its delay and finds nothing to add.
+TEST_F(EcComboBox, SwedishWordsTypedIntoTheEditAndTheComboBoxAreStoredWhole) {
+  auto* edit = Place<TEcEdit>(form, form, 10, 80, 150, 24);
+  ShowAndWait(form);
+  auto characters = [](const String& w) {
+    int n = 0;
+    for (unsigned char ch : w) n += (ch & 0xC0) != 0x80;
+    return n;
+  };
+  for (const char* word : kSwedishWords) {
+    SCOPED_TRACE(word);
+    edit->SetText("");
+    TypeInto(edit, word);
+    EXPECT_EQ(edit->Text(), word);
+    EXPECT_EQ(edit->SelStart(), characters(word));
+
+    combo->SetText("");
+    TypeInto(combo, word);
+    Wait(600);
+    Pump();
+    EXPECT_EQ(combo->Text(), word);
+    EXPECT_EQ(combo->SelStart(), characters(word));
+    EXPECT_EQ(combo->SelLength(), 0);
+  }
 }
 
 TEST_F(EcComboBox, EnterCompletesAMatchAndBeepsWithoutOne) {

@@ -100,6 +100,30 @@ TEST_F(GridEdit, MovingAwaySavesAndACharacterStartsTheEditWithIt) {
   EXPECT_NE(std::string(data[3][1].data()).find("kal"), std::string::npos) << data[3][1].data();
 }
 
+// An edit started by typing a letter that is not ASCII keeps it as typed and
+// goes on after it: the caret stands after that character.
+TEST_F(GridEdit, AnEditStartedBySwedishLettersKeepsEveryLetter) {
+  Show();
+  int row = 1;
+  for (const char* word : kSwedishWords) {
+    SCOPED_TRACE(word);
+    grid->SetActiveCell(row, 1);
+    const QString typed = QString::fromUtf8(word);
+    const QChar first = typed.at(0);
+    const auto key = static_cast<Qt::Key>(first.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, WidgetOf(grid), key, QString(first), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, WidgetOf(grid), key, QString(first), Qt::NoModifier);
+    Pump();
+    ASSERT_NE(Editor(), nullptr);
+    TypeInto(Editor(), typed.mid(1).toUtf8().constData());
+    Key(Editor(), Qt::Key_F2);
+    Pump();
+    EXPECT_FALSE(grid->InEditingState());
+    EXPECT_STREQ(data[row][1].data(), word);
+    ++row;
+  }
+}
+
 TEST_F(GridEdit, TheFirstClickOnAnUnfocusedGridOnlyFocusesTheSecondEdits) {
   auto* other = Place<TEdit>(form, form, 10, 300, 80, 22);
   ShowAndWait(form);

@@ -1,8 +1,11 @@
 #include "controls/sc/ScEdit.h"
 
+#include "controls/sc/ScCmboBx.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 #include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
@@ -480,5 +483,40 @@ TEST_F(ScMemoTest, EnterBreaksTheLineUnlessItMovesOn) {
   EXPECT_EQ(m->Text(), "line\r\n 1");
 }
 
+
+// Swedish words typed key by key into the library's edits, memo and combo box
+// are stored whole, with the caret after their last character.
+TEST_F(ScEditTest, SwedishWordsTypedIntoEveryEditorAreStoredWhole) {
+  auto* edit = Make<TScEdit>(10, 10, 160);
+  auto* memo = Make<TScMemo>(10, 40, 160, 60);
+  auto* combo = Make<TScComboBox>(10, 110, 160);
+  ShowAndWait(form);
+  auto characters = [](const String& w) {
+    int n = 0;
+    for (unsigned char ch : w) n += (ch & 0xC0) != 0x80;
+    return n;
+  };
+  struct Kind {
+    const char* name;
+    TWinControl* control;
+    std::function<String()> text;
+    std::function<int()> caret;
+    std::function<void()> clear;
+  };
+  const Kind kinds[] = {
+      {"edit", edit, [edit] { return edit->Text(); }, [edit] { return edit->SelStart(); }, [edit] { edit->SetText(""); }},
+      {"memo", memo, [memo] { return memo->Text(); }, [memo] { return memo->SelStart(); }, [memo] { memo->SetText(""); }},
+      {"combo box", combo, [combo] { return combo->Text(); }, [combo] { return combo->GetSelStart(); },
+       [combo] { combo->SetText(""); }},
+  };
+  for (const Kind& k : kinds)
+    for (const char* word : kSwedishWords) {
+      SCOPED_TRACE(String(k.name) + ": " + word);
+      k.clear();
+      TypeInto(k.control, word);
+      EXPECT_EQ(k.text(), word);
+      EXPECT_EQ(k.caret(), characters(word));
+    }
+}
 
 }  // namespace

@@ -81,6 +81,27 @@ TEST_F(ScMenuBtnTest, PressOpensTheMenuBelowTheButtonButNotAgainWithinATenthOfAS
   EXPECT_EQ(clicks, 0);  // with a menu, no click is reported
 }
 
+TEST_F(ScMenuBtnTest, ThePressThatClosesTheMenuWhileItRunsDoesNotOpenItAgain) {
+  int clicks = 0;
+  auto* b = MenuButton(clicks);
+  winharness::ShowAndWait(form);
+  // The window system hands the closing press on to the button before the
+  // menu has returned.
+  TPopupMenu::ExecHook = [&](TPopupMenu*, int x, int y) {
+    opened.push_back(Point(x, y));
+    if (opened.size() == 1) Press(b, 30, 10);
+    now += 500;
+    return static_cast<TMenuItem*>(nullptr);
+  };
+  Press(b, 30, 10);
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(b->Pressed());
+  now += 1000;
+  Press(b, 30, 10);
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(ScMenuBtnTest, FourAndSpaceOpenTheMenuFromTheKeyboard) {
   int clicks = 0;
   auto* b = MenuButton(clicks);

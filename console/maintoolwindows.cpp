@@ -1,0 +1,132 @@
+#include "console/maintoolwindows.h"
+
+#include "console/ConferenceDash.h"
+#include "console/main.h"
+#include "console/mainwindows.h"
+#include "console/splash.h"
+#include "engine/battstat.h"
+#include "engine/delsetng.h"
+#include "engine/soundcnt.h"
+#include "engine/status.h"
+#include "engine/toolwindows.h"
+
+namespace {
+
+TCustomForm* FormOf(ToolWindow w) {
+  switch (w) {
+    case ToolWindow::CentralUnit: return SoundControlForm;
+    case ToolWindow::DelegateUnit: return DelegateSettingForm;
+    case ToolWindow::Status: return StatusBox;
+    case ToolWindow::Battery: return BattStatForm;
+  }
+  return nullptr;
+}
+
+bool ToolWindowOf(OtherWindow w, ToolWindow& out) {
+  switch (w) {
+    case OtherWindow::CentralUnitSettings: out = ToolWindow::CentralUnit; return true;
+    case OtherWindow::DelegateUnitSettings: out = ToolWindow::DelegateUnit; return true;
+    case OtherWindow::StatusBox: out = ToolWindow::Status; return true;
+    case OtherWindow::BatteryStatus: out = ToolWindow::Battery; return true;
+    default: return false;
+  }
+}
+
+BYTE* ShownFlagOf(ToolWindow w) {
+  if (!MainForm) return nullptr;
+  switch (w) {
+    case ToolWindow::CentralUnit: return &MainForm->CentralUnitFormShown;
+    case ToolWindow::DelegateUnit: return &MainForm->DelegateUnitFormShown;
+    case ToolWindow::Status: return &MainForm->StatusFormShown;
+    case ToolWindow::Battery: return &MainForm->BattStatFormShown;
+  }
+  return nullptr;
+}
+
+TMenuItem* MenuOf(ToolWindow w) {
+  if (!MainForm) return nullptr;
+  switch (w) {
+    case ToolWindow::CentralUnit: return MainForm->CentralUnitSettingsMenu;
+    case ToolWindow::DelegateUnit: return MainForm->DelegateUnitSettingsMenu;
+    case ToolWindow::Status: return MainForm->SoftwareStatusMenu;
+    case ToolWindow::Battery: return MainForm->DelegateBattStatusMenu;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void PlugToolWindows() {
+  ToolWindowLinks& l = ToolWindowMain();
+  l.AdvanceStartupProgress = [] { AdvanceStartupProgress(); };
+  l.ShownFlag = [](ToolWindow w) {
+    const BYTE* f = ShownFlagOf(w);
+    return f && *f != 0;
+  };
+  l.SetShownFlag = [](ToolWindow w, bool shown) {
+    if (BYTE* f = ShownFlagOf(w)) *f = shown ? 1 : 0;
+  };
+  l.MainClosing = [] { return !MainForm || MainForm->Closing; };
+  l.UncheckMenu = [](ToolWindow w) {
+    if (TMenuItem* m = MenuOf(w)) m->SetChecked(false);
+  };
+  l.RunCommand = [](ToolWindow w) {
+    if (!MainForm) return;
+    switch (w) {
+      case ToolWindow::CentralUnit: MainForm->CentralUnitSettingsMenuClick(nullptr); break;
+      case ToolWindow::DelegateUnit: MainForm->DelegateUnitSettingsMenuClick(nullptr); break;
+      case ToolWindow::Status: MainForm->SoftwareStatusMenuClick(nullptr); break;
+      case ToolWindow::Battery: MainForm->DelegateBattStatusMenuClick(nullptr); break;
+    }
+  };
+  l.Guarded = [](ToolWindow w) {
+    if (!MainForm || !MainForm->PasswordSet) return false;
+    if (w == ToolWindow::CentralUnit) return MainForm->ProtectCentralSettings;
+    if (w == ToolWindow::DelegateUnit) return MainForm->ProtectDelegateSettings;
+    return false;
+  };
+  l.FormatSeconds = [](int seconds) { return TMainForm::FormatSeconds(seconds); };
+  l.ParseTimeText = [](const String& text) { return TMainForm::ParseTimeText(text); };
+  l.Message = [](const String& text, int icon, int buttons, int def) {
+    return ShowMainMessage(text, icon, buttons, def);
+  };
+
+  // The main window's commands reach the four windows; other windows stay
+  // with the links that were there.
+  OtherWindowLinks& o = OtherWindows();
+  o.SetShown = [previous = o.SetShown](OtherWindow w, bool show) {
+    ToolWindow t;
+    if (!ToolWindowOf(w, t)) {
+      if (previous) previous(w, show);
+      return;
+    }
+    if (TCustomForm* f = FormOf(t)) show ? f->Show() : f->Hide();
+  };
+  o.Form = [previous = o.Form](OtherWindow w) -> TCustomForm* {
+    ToolWindow t;
+    if (ToolWindowOf(w, t)) return FormOf(t);
+    return previous ? previous(w) : nullptr;
+  };
+  ConferencePeers().ResetBatteryTable = [] {
+    if (BattStatForm) BattStatForm->ResetBatteryTable();
+  };
+}
+
+void CreateBatteryWindow() { Application->CreateForm(BattStatForm); }
+
+void CreateSettingsToolWindows() {
+  Application->CreateForm(SoundControlForm);
+  Application->CreateForm(DelegateSettingForm);
+  Application->CreateForm(StatusBox);
+}
+
+void FreeToolWindows() {
+  delete StatusBox;
+  StatusBox = nullptr;
+  delete DelegateSettingForm;
+  DelegateSettingForm = nullptr;
+  delete SoundControlForm;
+  SoundControlForm = nullptr;
+  delete BattStatForm;
+  BattStatForm = nullptr;
+}

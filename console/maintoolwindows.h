@@ -1,0 +1,11 @@
+#pragma once
+// The engine's tool windows (central-unit audio, delegate-unit settings,
+// status, battery) and the main window: their links to it, its commands'
+// and the conference window's links to them.
+void PlugToolWindows();
+// The four windows made, in their places in the start order: the battery
+// window after the agenda editor, the other three after the conference
+// window.
+void CreateBatteryWindow();
+void CreateSettingsToolWindows();
+void FreeToolWindows();

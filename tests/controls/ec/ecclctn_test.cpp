@@ -1,0 +1,86 @@
+#include "controls/ec/ecclctn.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/winharness.h"
+
+using namespace winharness;
+
+namespace {
+
+class ItemA : public TEcCollectible {
+public:
+  using TEcCollectible::TEcCollectible;
+  String Generated() const { return GenerateName(); }
+};
+class ItemB : public ItemA {
+public:
+  using ItemA::ItemA;
+};
+
+class Holder : public TEcComponent {
+public:
+  using TEcComponent::TEcComponent;
+};
+
+TEST(EcCollection, ItemsJoinTheFirstCollectionTheirClassFits) {
+  TForm form(nullptr);
+  auto* holder = new Holder(&form);
+  TEcCollection as(holder, EcItemClass<ItemA>("ItemA"));
+  TEcCollection bs(holder, EcItemClass<ItemB>("ItemB"));
+  TComponent* b = bs.Add();
+  // A B is an A: the first collection made takes it.
+  EXPECT_EQ(holder->Streamer()->CollectionFromType(b), &as);
+  EXPECT_EQ(as.Count(), 1);
+  EXPECT_EQ(bs.Count(), 0);
+  TComponent* a = as.Insert(0);
+  EXPECT_EQ(as.Item(0), a);
+  std::vector<TComponent*> children;
+  holder->GetChildren([&](TComponent* c) { children.push_back(c); }, &form);
+  EXPECT_EQ(children, (std::vector<TComponent*>{a, b}));
+  delete a;
+  EXPECT_EQ(as.Count(), 1);
+  EXPECT_EQ(as.Item(0), b);
+}
+
+TEST(EcCollection, ErrorsOfTheLibrary) {
+  TForm form(nullptr);
+  auto* holder = new Holder(&form);
+  TEcCollection none(holder, TEcItemClass{});
+  try {
+    none.Add();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Item class not set");
+  }
+  EXPECT_THROW(TEcCollection(&form, EcItemClass<ItemA>("ItemA")), Exception);
+  auto* bare = new Holder(&form);
+  try {
+    ItemA item(bare);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "No collection exists in the owner component");
+  }
+}
+
+TEST(EcCollection, GeneratedNamesAreFreeOnTheWholeForm) {
+  TForm form(nullptr);
+  auto* holder = new Holder(&form);
+  TEcCollection as(holder, EcItemClass<ItemA>("ItemA"));
+  auto* first = static_cast<ItemA*>(as.Add());
+  EXPECT_EQ(first->Generated(), "CollectionItem1");
+  auto* elsewhere = new TComponent(holder);
+  elsewhere->SetName("CollectionItem1");
+  EXPECT_EQ(first->Generated(), "CollectionItem2");
+}
+
+TEST(EcxCollection, NamedItems) {
+  TEcxCollection list(nullptr, [](TCollection* c) { return new TEcxCollectionItem(c); });
+  list.Add()->Name = "Ett";
+  list.Add()->Name = "Två";
+  EXPECT_EQ(list.ItemByName("Två"), list.Item(1));
+  EXPECT_EQ(list.ItemByName("två"), nullptr);
+  EXPECT_EQ(list.Item(0)->About(), "v4.05");
+}
+
+}  // namespace
