@@ -196,7 +196,12 @@ TEST_F(UnitTestWindow, ContactTestWhereEveryUnitAnswersPassesAndExportsOneLinePe
       return s;
     }();
     if (joined.find("Godkänd") == std::string::npos) continue;
-    seatsInOrder.push_back(line[0]);
+    // The line's first cell with text is its seat.
+    for (const auto& c : line)
+      if (!c.empty()) {
+        seatsInOrder.push_back(c);
+        break;
+      }
   }
   std::vector<std::string> expected;
   for (int i = 0; i < Units; ++i) expected.push_back(std::to_string(101 + i));
