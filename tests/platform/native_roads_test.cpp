@@ -231,9 +231,20 @@ TEST_F(FormTest, FramesOnScreenShowOnEveryKindOfNativeWidget) {
   list->Items()->Add("Örjan");
   memo->Lines()->Add("Första raden");
   ShowAndWait(form);
-  QTest::qWait(50);
-  Pump();
-  QImage img = ScreenImage(form);
+  // On a busy X server the window's first frames may reach the screen late:
+  // grab until the first frame has been painted (or the wait runs out).
+  auto framed = [&](const QImage& i) {
+    TPoint o = edit->ClientToScreen(Point(0, 0));
+    QPoint top = WidgetOf(form)->mapFromGlobal(QPoint(o.X, o.Y));
+    return !i.isNull() && PixelAt(i, top.x() - 2, top.y() + edit->ClientHeight() / 2) == ColorToRGB(clBtnShadow);
+  };
+  QImage img;
+  for (int tries = 0; tries < 60; ++tries) {
+    QTest::qWait(50);
+    Pump();
+    img = ScreenImage(form);
+    if (framed(img)) break;
+  }
   testsupport::SaveGrab(img, "native_frames_" + QGuiApplication::platformName().toStdString());
   ASSERT_FALSE(img.isNull());
   // The sunken client edge: its outer line is the button shadow on the left
