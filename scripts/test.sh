@@ -40,11 +40,13 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" || status=1
 
 # Native widgets once more on a real X server (a virtual one): offscreen
 # painting hides what only the window system shows, such as a frame the
-# widget paints over. The tests named OnScreen are the ones that look.
+# widget paints over. The tests named OnScreen are the ones that look. They
+# share one screen, so they run one at a time: a window of another test
+# lying over the one being read would give its pixels.
 if command -v xvfb-run >/dev/null; then
   QT_QPA_PLATFORM=xcb LSAN_OPTIONS="suppressions=$PWD/tests/lsan-x11.supp" \
     xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build/test --output-on-failure -j "$jobs" -R 'OnScreen' || status=1
+    ctest --test-dir build/test --output-on-failure -j 1 -R 'OnScreen' || status=1
 else
   echo "scripts/test.sh: xvfb-run missing, the OnScreen tests ran offscreen only" >&2
   status=1
