@@ -1783,22 +1783,25 @@ bool TEcBaseEntryField::FieldIsEmpty() {
   return efFieldIsEmpty();
 }
 
-bool TEcBaseEntryField::efCanClose(bool DoValidation) {
-  if (!Visible() || !Enabled()) return true;
-  lastError_ = 0;
+WORD TEcBaseEntryField::efCheckContents() {
   if (options_.Contains(efoInputRequired) && !efIsReadOnly() &&
       (efFieldIsEmpty() || (uninitialized_ && !GetModified())))
-    lastError_ = oeRequiredField;
-  if (lastError_ == 0) {
-    SetFlag(sfValidating, true);
-    try {
-      lastError_ = efValidateField();
-    } catch (...) {
-      SetFlag(sfValidating, false);
-      throw;
-    }
+    return oeRequiredField;
+  SetFlag(sfValidating, true);
+  WORD code = 0;
+  try {
+    code = efValidateField();
+  } catch (...) {
     SetFlag(sfValidating, false);
+    throw;
   }
+  SetFlag(sfValidating, false);
+  return code;
+}
+
+bool TEcBaseEntryField::efCanClose(bool DoValidation) {
+  if (!Visible() || !Enabled()) return true;
+  lastError_ = efCheckContents();
   if (caretPos_ > static_cast<int>(text_.size())) caretPos_ = static_cast<int>(text_.size());
   if (lastError_ != 0) {
     if (DoValidation && options_.Contains(efoSoftValidation)) {
@@ -1824,20 +1827,7 @@ bool TEcBaseEntryField::efCanClose(bool DoValidation) {
 WORD TEcBaseEntryField::ValidateContents(bool ReportError) {
   if (!Enabled() || !Visible() || !Parent() || !Parent()->Enabled() || !Parent()->Visible()) return 0;
   const bool wasValid = IsValid();
-  lastError_ = 0;
-  if (options_.Contains(efoInputRequired) && !efIsReadOnly() &&
-      (efFieldIsEmpty() || (uninitialized_ && !GetModified())))
-    lastError_ = oeRequiredField;
-  if (lastError_ == 0) {
-    SetFlag(sfValidating, true);
-    try {
-      lastError_ = efValidateField();
-    } catch (...) {
-      SetFlag(sfValidating, false);
-      throw;
-    }
-    SetFlag(sfValidating, false);
-  }
+  lastError_ = efCheckContents();
   if (ReportError && lastError_ != 0 && HandleAllocated()) PostMessage(Handle(), om_ReportError, lastError_, 0);
   if (lastError_ == 0) SetFlag(sfInvalid, false);
   else if (options_.Contains(efoSoftValidation)) SetFlag(sfInvalid, true);

@@ -369,6 +369,8 @@ private:
   void WriteRangeLo(TStream& S);
   void efBorderChanged();
   void ReportError(WORD Code);
+  // A required field's check, then the descendant's validation.
+  WORD efCheckContents();
   void ContextMenu(int X, int Y);
   bool RangesStreamed() const;
 
