@@ -1,4 +1,5 @@
 #include "platform/visual/controls.h"
+#include "platform/visual/actnlist.h"
 #include "platform/runtime/typinfo.h"
 
 #include <QApplication>
@@ -174,6 +175,7 @@ TControl::~TControl() {
   if (parent_) parent_->RemoveControl(this);
   if (g_mouseControl == this) g_mouseControl = nullptr;
   if (g_captureControl == this) g_captureControl = nullptr;
+  SetAction(nullptr);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -520,7 +522,10 @@ void TControl::DefaultHandler(TMessage& Message) {
 
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  if (OnClick)
+    OnClick(this);
+  else if (actionLink_)
+    actionLink_->Execute(this);
 }
 
 void TControl::DblClick() {
@@ -1340,6 +1345,7 @@ void RegisterComCtrlsClasses();
 void RegisterButtonsClasses();
 void RegisterDialogsClasses();
 void RegisterMenusClasses();
+void RegisterActionClasses();
 
 namespace {
 // Every program that places a control links this object, and with it the
@@ -1353,6 +1359,7 @@ const bool visualClasses = (AddStandardClasses([] {
                               RegisterButtonsClasses();
                               RegisterDialogsClasses();
                               RegisterMenusClasses();
+                              RegisterActionClasses();
                             }),
                             true);
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/visual/actnlist.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/menus.h"
 #include "platform/visual/typinfo_controls.h"
@@ -49,6 +50,7 @@ TPropInfo ParentColorOn() { return Bool("ParentColor", &TControl::ParentColor, &
 
 void RegisterControlsClasses() {
   static const TRegisterClass<TControl, TComponent> control("TControl", {
+      Ref("Action", &TControl::Action, &TControl::SetAction),
       Int("Left", &TControl::Left, &TControl::SetLeft, kAlways),
       Int("Top", &TControl::Top, &TControl::SetTop, kAlways),
       Int("Width", &TControl::Width, &TControl::SetWidth, kAlways),
