@@ -263,6 +263,8 @@ void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
   if (!CheckDefaults || Visible()) SetVisible(a->Visible());
   // The controls that show a checked state take the action's.
   if (auto* b = dynamic_cast<TSpeedButton*>(this)) {
+    // A speed button stays down only in a group: it takes the action's.
+    if (!CheckDefaults || b->GroupIndex() == 0) b->SetGroupIndex(a->GroupIndex());
     if (!CheckDefaults || !b->Down()) b->SetDown(a->Checked());
   } else if (auto* c = dynamic_cast<TCheckBox*>(this)) {
     if (!CheckDefaults || !c->Checked()) c->SetChecked(a->Checked());

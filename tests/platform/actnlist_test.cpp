@@ -2,6 +2,9 @@
 // a description, follow it and run it; OnUpdate runs when the program idles.
 #include "platform/visual/actnlist.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include "platform/runtime/formfile.h"
 #include "platform/visual/buttons.h"
 #include "platform/visual/menus.h"
@@ -155,7 +158,10 @@ TEST_F(ActionTest, ButtonAndMenuItemFollowOneActionAndRunIt) {
 TEST_F(ActionTest, IdleTimeRunsOnUpdateAndDisablesActionsNobodyHandles) {
   TActionForm& f = *form;
   EXPECT_TRUE(f.IdleAction->Enabled());
-  QTest::qWait(30);
+  // A loop that waits for its timer goes idle first.
+  QEventLoop loop;
+  QTimer::singleShot(30, &loop, &QEventLoop::quit);
+  loop.exec();
   EXPECT_GT(f.updates, 0);
   EXPECT_FALSE(f.IdleAction->Enabled());  // no OnExecute anywhere
   EXPECT_TRUE(f.MuteAction->Enabled());
