@@ -574,6 +574,7 @@ const TRegisterClass<TMainForm, TForm> regMainForm("TMainForm", {
     Field("ComeToViewPopupMenu", &TMainForm::ComeToViewPopupMenu),
     Field("MediaPlayer", &TMainForm::MediaPlayer),
     Field("PrintDialog", &TMainForm::PrintDialog),
+    Field("PrinterSetupDialog", &TMainForm::PrinterSetupDialog),
     Field("MainFormTimer", &TMainForm::MainFormTimer),
     Handler("SpeakerListTalkButtonClick", &TMainForm::SpeakerListTalkButtonClick),
     Handler("SpeakerListPlatformTalkButtonClick", &TMainForm::SpeakerListPlatformTalkButtonClick),

@@ -148,6 +148,7 @@ public:
   TPopupMenu* ShowWindowPopupMenu = nullptr;
   TMediaPlayer* MediaPlayer = nullptr;
   TPrintDialog* PrintDialog = nullptr;
+  TPrinterSetupDialog* PrinterSetupDialog = nullptr;
   TTimer* MainFormTimer = nullptr;
   std::unique_ptr<TUtFileOperation> UtFileOperation;
 

@@ -404,8 +404,8 @@ void TMainForm::EditSeatingListMenuClick(TObject*) {
 }
 
 void TMainForm::PrinterSettingsMenuClick(TObject*) {
-  if (OtherWindows().RunPrinterSetup) OtherWindows().RunPrinterSetup(*PrintDialog);
-  else PrintDialog->Execute();
+  if (OtherWindows().RunPrinterSetup) OtherWindows().RunPrinterSetup(*PrinterSetupDialog);
+  else PrinterSetupDialog->Execute();
 }
 
 void TMainForm::UserInformationMenuClick(TObject*) {

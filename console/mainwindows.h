@@ -43,6 +43,9 @@ struct OtherWindowLinks {
   std::function<int(TInputStringForm&)> RunPasswordPrompt;
   // Runs the printer setup; whether it was accepted.
   std::function<bool(TCommonDialog&)> RunPrinterSetup;
+  // The primary display's layout done again (its show and resize handlers)
+  // after the reply list was switched on or off.
+  std::function<void()> RelayoutPrimaryDisplay;
   // One step of the vote command's wait for the channels: sleeps 10 ms and
   // lets the main thread handle its messages.
   std::function<void()> VoteWaitStep;

@@ -6,11 +6,14 @@
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
+#include "console/config.h"
 #include "console/main.h"
+#include "console/mainmanage.h"
 #include "console/splash.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
 #include "database/EditAgenda.h"
+#include "database/ManageDatabase.h"
 #include "database/QRFrame.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
@@ -145,6 +148,10 @@ int RunProgram(int argc, char** argv) {
     ReportServices().RunPrintDialog = [] { return MainForm && MainForm->PrintDialog->Execute(); };
     ConferenceDashForm = new TConferenceDashForm(Application);
     PlugConferenceWindow(*DM1);
+    Configure = new TConfigure(Application);
+    PlugSettingsDialog();
+    PlugDatabaseManager(*MainForm);
+    ManageDatabaseForm = new TManageDatabaseForm(Application);
 
     // The end of the desktop session closes the program as the operator would,
     // without a question.
@@ -169,6 +176,10 @@ int RunProgram(int argc, char** argv) {
   // 10. The splash; the main window is freed by its closing, what remains goes now.
   delete SplashForm;
   SplashForm = nullptr;
+  delete ManageDatabaseForm;
+  ManageDatabaseForm = nullptr;
+  delete Configure;
+  Configure = nullptr;
   delete ConferenceDashForm;
   ConferenceDashForm = nullptr;
   delete MainForm;

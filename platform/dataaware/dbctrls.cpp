@@ -5,6 +5,7 @@
 
 #include "platform/runtime/system.h"
 #include "platform/runtime/typinfo.h"
+#include "platform/visual/forms.h"
 
 // ---------------------------------------------------------------- field link
 
@@ -253,8 +254,33 @@ void TDBNavigator::SetEnabled(bool v) {
 
 String TDBNavigator::ButtonHint(TNavigateBtn b) const {
   size_t i = static_cast<size_t>(b);
-  if (i < hints_.size() && !hints_[i].empty()) return hints_[i];
+  if (static_cast<int>(i) < hints_->Count() && !hints_->Get(static_cast<int>(i)).empty())
+    return hints_->Get(static_cast<int>(i));
   return DefaultHints[i];
+}
+
+std::vector<String> TDBNavigator::Hints() const {
+  std::vector<String> out;
+  for (int i = 0; i < hints_->Count(); ++i) out.push_back(hints_->Get(i));
+  return out;
+}
+
+void TDBNavigator::SetHints(const std::vector<String>& v) {
+  hints_->Clear();
+  for (const String& s : v) hints_->Add(s);
+}
+
+void TDBNavigator::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  for (TNavigateBtn b : Shown())
+    if (PtInRect(ButtonRect(b), Point(X, Y))) {
+      String h = ButtonHint(b);
+      if (h != Hint()) {
+        SetHint(h);
+        Application->SetHint(GetLongHint(h));
+      }
+      return;
+    }
 }
 
 std::vector<TNavigateBtn> TDBNavigator::Shown() const {
@@ -418,6 +444,7 @@ void RegisterDbCtrlsClasses() {
       Set("VisibleButtons", &TDBNavigator::VisibleButtons, &TDBNavigator::SetVisibleButtons, NavigateBtnNames,
           TNavButtonSet{nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh}),
       Bool("ConfirmDelete", &TDBNavigator::ConfirmDelete, true),
+      Object("Hints", &TDBNavigator::HintStrings),
   });
   RegisterDbGridsClasses();
 }

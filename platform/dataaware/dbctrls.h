@@ -2,6 +2,7 @@
 // Data-aware controls: a text, an edit and a navigator bar over a data
 // source's current row.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/data/db.h"
@@ -108,8 +109,10 @@ public:
   TNavButtonSet VisibleButtons() const { return visible_; }
   void SetVisibleButtons(TNavButtonSet v);
   // One hint per button, in button order; the empty ones keep their default.
-  std::vector<String> Hints() const { return hints_; }
-  void SetHints(const std::vector<String>& v) { hints_ = v; }
+  // The hint of the button under the mouse shows as the navigator's own.
+  std::vector<String> Hints() const;
+  void SetHints(const std::vector<String>& v);
+  TStrings* HintStrings() const { return hints_.get(); }
   String ButtonHint(TNavigateBtn b) const;
   bool ConfirmDelete = true;
   std::function<bool()> OnConfirmDelete;  // asked before a delete when ConfirmDelete; no handler: yes
@@ -126,6 +129,7 @@ protected:
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -142,6 +146,6 @@ private:
   void DrawGlyph(TCanvas* c, TNavigateBtn b, const TRect& r, bool enabled);
   Link link_;
   TNavButtonSet visible_{nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh};
-  std::vector<String> hints_;
+  std::unique_ptr<TStringList> hints_ = std::make_unique<TStringList>();
   int pressed_ = -1;
 };

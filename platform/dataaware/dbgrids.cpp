@@ -1,5 +1,6 @@
-// The data grid: lines painted from the data set's rows, an edit over the
-// current cell while it is edited.
+// The data grid: lines painted from the data set's rows (only the lines in
+// view are read), an edit or a drop-down over the current cell while it is
+// edited.
 #include "platform/dataaware/dbgrids.h"
 
 #include <algorithm>
@@ -7,6 +8,34 @@
 
 #include "platform/runtime/system.h"
 #include "platform/runtime/typinfo.h"
+#include "platform/visual/forms.h"
+#include "platform/visual/typinfo_controls.h"
+
+namespace {
+
+int CharCount(const String& s) {
+  int n = 0;
+  for (unsigned char ch : s)
+    if ((ch & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// Keys the grid takes from its cell editor: moving, posting, cancelling, and
+// Tab when the grid moves between columns with it.
+bool GridKey(WORD key, bool tabs) {
+  switch (key) {
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: return true;
+    case VK_TAB: return tabs;
+    default: return false;
+  }
+}
+
+}  // namespace
 
 class TDBGrid::Link : public TDataLink {
 public:
@@ -26,30 +55,144 @@ private:
   TDBGrid* grid_;
 };
 
-void TDBGridColumn::SetTitle(const String& v) {
-  title_ = v;
-  if (grid_) grid_->Invalidate();
-}
-
-void TDBGridColumn::SetWidth(int v) {
-  width_ = std::max(0, v);
-  if (grid_) {
-    grid_->PlaceEditor();
-    grid_->Invalidate();
+// The cell's edit: it asks for the keys the grid handles, so that a dialog
+// or the focus chain does not take them first.
+class TDBGrid::InplaceEdit : public TEdit {
+public:
+  InplaceEdit(TDBGrid* g) : TEdit(nullptr), grid_(g) {}
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == CM_WANTSPECIALKEY && GridKey(static_cast<WORD>(M.WParam), grid_->options_.Contains(dgTabs))) {
+      M.Result = 1;
+      return;
+    }
+    TEdit::Dispatch(M);
   }
+
+private:
+  TDBGrid* grid_;
+};
+
+// The cell's drop-down: a pick list to type into or choose from, or a lookup
+// table's values to choose from.
+class TDBGrid::InplaceList : public TComboBox {
+public:
+  InplaceList(TDBGrid* g) : TComboBox(nullptr), grid_(g) {}
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == CM_WANTSPECIALKEY) {
+      auto key = static_cast<WORD>(M.WParam);
+      // An open list takes Enter, Esc and the arrows itself.
+      bool listKey = DroppedDown() && key != VK_TAB;
+      if (!listKey && GridKey(key, grid_->options_.Contains(dgTabs))) {
+        M.Result = 1;
+        return;
+      }
+    }
+    TComboBox::Dispatch(M);
+  }
+
+private:
+  TDBGrid* grid_;
+};
+
+// ---------------------------------------------------------------- columns
+
+String TColumnTitle::Caption() const {
+  if (captionSet_) return caption_;
+  if (column_->Field()) return column_->Field()->DisplayLabel();
+  return column_->FieldName();
 }
 
-TDBGrid::TDBGrid(TComponent* AOwner) : TCustomControl(AOwner), link_(std::make_unique<Link>(this)) {
+void TColumnTitle::SetCaption(const String& v) {
+  caption_ = v;
+  captionSet_ = true;
+  column_->Changed();
+}
+
+void TColumnTitle::SetAlignment(TAlignment v) {
+  alignment_ = v;
+  column_->Changed();
+}
+
+TColumn::TColumn(TCollection* Collection)
+    : TCollectionItem(Collection), title_(std::make_unique<TColumnTitle>(this)),
+      pickList_(std::make_unique<TStringList>()) {
+  // A column added by the program or a description makes the columns its own.
+  if (TDBGrid* g = Grid(); g && !g->building_) g->defaultColumns_ = false;
+}
+
+TColumn::~TColumn() = default;
+
+TDBGrid* TColumn::Grid() const {
+  auto* c = dynamic_cast<TDBGridColumns*>(Collection());
+  return c ? c->Grid() : nullptr;
+}
+
+void TColumn::Changed() {
+  if (TDBGrid* g = Grid()) g->ColumnsChanged();
+}
+
+void TColumn::SetFieldName(const String& v) {
+  fieldName_ = v;
+  if (TDBGrid* g = Grid()) g->BindFields();
+  Changed();
+}
+
+void TColumn::SetWidth(int v) {
+  width_ = std::max(0, v);
+  widthSet_ = true;
+  Changed();
+}
+
+void TColumn::SetVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  Changed();
+}
+
+void TColumn::SetReadOnly(bool v) {
+  readOnly_ = v;
+  Changed();
+}
+
+TAlignment TColumn::Alignment() const {
+  if (alignmentSet_ || !field_) return alignment_;
+  return field_->Alignment;
+}
+
+void TColumn::SetAlignment(TAlignment v) {
+  alignment_ = v;
+  alignmentSet_ = true;
+  Changed();
+}
+
+void TColumn::SetButtonStyle(TColumnButtonStyle v) {
+  buttonStyle_ = v;
+  Changed();
+}
+
+bool TColumn::HasDropDown() const {
+  if (buttonStyle_ != cbsAuto) return false;
+  return pickList_->Count() > 0 || (field_ && field_->FieldKind() == fkLookup && field_->LookupDataSet);
+}
+
+// ---------------------------------------------------------------- the grid
+
+TDBGrid::TDBGrid(TComponent* AOwner)
+    : TCustomControl(AOwner), link_(std::make_unique<Link>(this)), columns_(std::make_unique<TDBGridColumns>(this)) {
   ControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
   SetTabStop(true);
   SetColor(clWindow);
   SetBounds(0, 0, 320, 120);
+  columns_->OnUpdate = [this](TCollectionItem*) { ColumnsChanged(); };
 }
 
 TDBGrid::~TDBGrid() {
   link_->SetDataSource(nullptr);
   delete editor_;
   editor_ = nullptr;
+  delete list_;
+  list_ = nullptr;
+  columns_->OnUpdate = nullptr;
 }
 
 TDataSource* TDBGrid::DataSource() const { return link_->DataSource(); }
@@ -60,43 +203,127 @@ void TDBGrid::SetDataSource(TDataSource* s) {
   if (s) FreeNotification(s);
 }
 
+void TDBGrid::SetReadOnly(bool v) {
+  readOnly_ = v;
+  if (v) HideEditor();
+  Invalidate();
+}
+
+void TDBGrid::SetOptions(TDBGridOptions v) {
+  options_ = v;
+  if (!CanEditCell()) HideEditor();
+  MakeCurrentVisible();
+  PlaceEditor();
+  Invalidate();
+}
+
 void TDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == link_->DataSource()) link_->SetDataSource(nullptr);
 }
 
+void TDBGrid::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  Params.Style |= WS_HSCROLL | WS_VSCROLL;
+}
+
 void TDBGrid::BuildColumns() {
   HideEditor();
-  // Titles and widths the program set stay with their fields when the data
-  // set opens again.
-  for (auto& c : columns_) kept_[c->fieldName_] = {c->title_, c->width_};
-  columns_.clear();
+  if (!defaultColumns_) {
+    BindFields();
+    return;
+  }
+  // Settings the program gave default columns stay with their fields when
+  // the data set opens again.
+  for (int i = 0; i < columns_->Count(); ++i) {
+    TColumn* c = columns_->Items(i);
+    Kept& k = kept_[c->fieldName_];
+    k.title = c->title_->caption_;
+    k.titleSet = c->title_->captionSet_;
+    k.width = c->width_;
+    k.visible = c->visible_;
+    k.readOnly = c->readOnly_;
+    k.pickList.clear();
+    for (int p = 0; p < c->pickList_->Count(); ++p) k.pickList.push_back(c->pickList_->Get(p));
+  }
+  building_ = true;
+  columns_->BeginUpdate();
+  columns_->Clear();
   if (link_->Active()) {
     TDataSet* ds = link_->DataSet();
-    int digit = std::max(1, const_cast<TDBGrid*>(this)->Canvas()->TextWidth("0"));
+    int digit = std::max(1, Canvas()->TextWidth("0"));
     for (int i = 0; i < ds->FieldCount(); ++i) {
       TField* f = ds->Fields(i);
       if (!f->Visible) continue;
-      auto c = std::make_unique<TDBGridColumn>();
-      c->grid_ = this;
+      TColumn* c = columns_->Add();
       c->field_ = f;
       c->fieldName_ = f->FieldName();
       auto k = kept_.find(c->fieldName_);
       if (k != kept_.end()) {
-        c->title_ = k->second.first;
-        c->width_ = k->second.second;
+        c->title_->caption_ = k->second.title;
+        c->title_->captionSet_ = k->second.titleSet;
+        c->width_ = k->second.width;
+        c->visible_ = k->second.visible;
+        c->readOnly_ = k->second.readOnly;
+        for (const String& p : k->second.pickList) c->pickList_->Add(p);
       } else {
-        c->title_ = f->DisplayLabel();
-        c->width_ = std::max(f->DisplayWidth() * digit, Canvas()->TextWidth(c->title_)) + 4;
+        c->width_ = std::max(f->DisplayWidth() * digit, Canvas()->TextWidth(c->Title())) + 4;
       }
-      columns_.push_back(std::move(c));
     }
   }
+  columns_->EndUpdate();
+  building_ = false;
   selected_ = std::clamp(selected_, 0, std::max(0, ColumnCount() - 1));
+  if (ColumnCount() > 0 && !Columns(selected_)->Visible()) selected_ = std::max(0, NextShown(selected_, 1));
   topRow_ = 0;
+  leftCol_ = std::max(0, NextShown(0, 1));
+}
+
+void TDBGrid::BindFields() {
+  TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+  int digit = std::max(1, Canvas()->TextWidth("0"));
+  for (int i = 0; i < columns_->Count(); ++i) {
+    TColumn* c = columns_->Items(i);
+    c->field_ = ds && !c->fieldName_.empty() ? ds->FindField(c->fieldName_) : nullptr;
+    if (c->field_ && !c->widthSet_)
+      c->width_ = std::max(c->field_->DisplayWidth() * digit, Canvas()->TextWidth(c->Title())) + 4;
+  }
+}
+
+void TDBGrid::ColumnsChanged() {
+  if (building_) return;
+  if (ColumnCount() == 0) {
+    selected_ = 0;
+    leftCol_ = 0;
+  } else {
+    selected_ = std::clamp(selected_, 0, ColumnCount() - 1);
+    if (!Columns(selected_)->Visible()) {
+      int n = NextShown(selected_, 1);
+      if (n < 0) n = NextShown(selected_, -1);
+      if (n >= 0) selected_ = n;
+    }
+    leftCol_ = std::clamp(leftCol_, 0, ColumnCount() - 1);
+    if (!Columns(leftCol_)->Visible()) leftCol_ = std::max(0, NextShown(leftCol_, 1));
+  }
+  if (EditorMode() && !CanEditCell()) HideEditor();
+  MakeSelectedVisible();
+  PlaceEditor();
+  UpdateScrollBars();
+  Invalidate();
+}
+
+// The next shown column from `from` (itself included) going by `step`, or -1.
+int TDBGrid::NextShown(int from, int step) const {
+  for (int i = from; i >= 0 && i < ColumnCount(); i += step)
+    if (Columns(i)->Visible()) return i;
+  return -1;
 }
 
 int TDBGrid::RowHeight() const { return const_cast<TDBGrid*>(this)->Canvas()->TextHeight("Wg") + 4; }
+
+int TDBGrid::TitleHeight() const { return options_.Contains(dgTitles) ? RowHeight() + 1 : 0; }
+
+int TDBGrid::DataLeft() const { return options_.Contains(dgIndicator) ? IndicatorWidth() + 1 : 0; }
 
 int TDBGrid::InsertLine() const {
   if (!link_->Active()) return -1;
@@ -117,7 +344,9 @@ int TDBGrid::CurrentLine() const {
   return link_->Active() ? std::max(0, link_->DataSet()->RecNo() - 1) : 0;
 }
 
-int TDBGrid::VisibleLines() const { return std::max(1, (Height() - 2) / RowHeight() - 1); }
+int TDBGrid::VisibleLines() const {
+  return std::max(1, (ClientHeight() - 1 - TitleHeight()) / (RowHeight() + 1));
+}
 
 void TDBGrid::MakeCurrentVisible() {
   int cur = CurrentLine();
@@ -126,27 +355,57 @@ void TDBGrid::MakeCurrentVisible() {
   topRow_ = std::clamp(topRow_, 0, std::max(0, Lines() - 1));
 }
 
+void TDBGrid::MakeSelectedVisible() {
+  if (ColumnCount() == 0 || selected_ >= ColumnCount() || !Columns(selected_)->Visible()) return;
+  if (selected_ < leftCol_) {
+    leftCol_ = selected_;
+    return;
+  }
+  // Scroll right until the selected column ends inside the window, or is the first shown.
+  while (leftCol_ < selected_) {
+    TRect r = CellRect(selected_, 1);
+    if (r.Right <= ClientWidth()) break;
+    int n = NextShown(leftCol_ + 1, 1);
+    if (n < 0) break;
+    leftCol_ = n;
+  }
+}
+
+void TDBGrid::SetLeftCol(int column) {
+  if (column < 0 || column >= ColumnCount() || !Columns(column)->Visible() || column == leftCol_) return;
+  leftCol_ = column;
+  PlaceEditor();
+  UpdateScrollBars();
+  Invalidate();
+}
+
 void TDBGrid::LinkChanged(bool scrolled) {
   if (!link_->Active()) {
     HideEditor();
+    UpdateScrollBars();
     Invalidate();
     return;
   }
   TDataSet* ds = link_->DataSet();
   bool editing = ds->State() == dsEdit || ds->State() == dsInsert;
   // A post, a cancel or another row closes the cell's editor.
-  if (editor_ && editor_->Visible() && !writing_ && (scrolled || !editing)) HideEditor();
+  if (EditorMode() && !writing_ && (scrolled || !editing)) HideEditor();
   MakeCurrentVisible();
   PlaceEditor();
+  UpdateScrollBars();
   Invalidate();
 }
 
 TRect TDBGrid::CellRect(int column, int row) const {
   int h = RowHeight();
-  int x = IndicatorWidth() + 1;
-  for (int i = 0; i < column && i < ColumnCount(); ++i) x += Columns(i)->Width() + 1;
-  int w = column < ColumnCount() ? Columns(column)->Width() : 0;
-  int y = 1 + row * (h + 1);
+  int x = DataLeft();
+  if (column < ColumnCount() && column >= 0 && !Columns(column)->Visible()) return TRect{0, 0, 0, 0};
+  // Columns scrolled away to the left lie before the data area.
+  for (int i = std::min(column, leftCol_); i < std::max(column, leftCol_) && i < ColumnCount(); ++i)
+    if (Columns(i)->Visible()) x += (column < leftCol_ ? -1 : 1) * (Columns(i)->Width() + 1);
+  int w = column >= 0 && column < ColumnCount() ? Columns(column)->Width() : 0;
+  int y = row == 0 ? 0 : TitleHeight() + (row - 1) * (h + 1);
+  if (row > 0 || TitleHeight() > 0) y += 1;
   return TRect{x, y, x + w, y + h};
 }
 
@@ -154,22 +413,42 @@ TField* TDBGrid::SelectedField() const {
   return selected_ < ColumnCount() ? Columns(selected_)->Field() : nullptr;
 }
 
+void TDBGrid::SetSelectedField(TField* f) {
+  for (int i = 0; i < ColumnCount(); ++i)
+    if (Columns(i)->Field() == f && Columns(i)->Visible()) {
+      SetSelectedIndex(i);
+      return;
+    }
+}
+
 void TDBGrid::SetSelectedIndex(int i) {
-  if (i < 0 || i >= ColumnCount() || i == selected_) return;
+  if (i < 0 || i >= ColumnCount() || i == selected_ || !Columns(i)->Visible()) return;
   HideEditor();
   if (OnColExit) OnColExit(this);
   selected_ = i;
+  MakeSelectedVisible();
+  UpdateScrollBars();
   Invalidate();
   if (OnColEnter) OnColEnter(this);
 }
 
 bool TDBGrid::CanEditCell() const {
-  TField* f = SelectedField();
-  return !ReadOnly && link_->Active() && f && !f->ReadOnly && f->FieldKind() == fkData &&
-         f->DataType() != ftAutoInc && DataSource()->Enabled;
+  if (readOnly_ || !options_.Contains(dgEditing) || options_.Contains(dgRowSelect) || !link_->Active()) return false;
+  if (selected_ >= ColumnCount()) return false;
+  TColumn* c = Columns(selected_);
+  TField* f = c->Field();
+  if (!f || c->ReadOnly() || f->ReadOnly || !c->Visible() || !DataSource()->Enabled) return false;
+  if (f->FieldKind() == fkLookup) {
+    // A lookup column edits the key fields behind it.
+    if (!f->LookupDataSet || !f->LookupDataSet->Active()) return false;
+    for (TField* k : link_->DataSet()->FieldList(f->KeyFields))
+      if (k->ReadOnly || k->FieldKind() != fkData || k->DataType() == ftAutoInc) return false;
+    return true;
+  }
+  return f->FieldKind() == fkData && f->DataType() != ftAutoInc;
 }
 
-bool TDBGrid::EditorMode() const { return editor_ && editor_->Visible(); }
+bool TDBGrid::EditorMode() const { return active_ && active_->Visible(); }
 
 void TDBGrid::SetEditorMode(bool on) {
   if (on)
@@ -178,13 +457,17 @@ void TDBGrid::SetEditorMode(bool on) {
     HideEditor();
 }
 
-String TDBGrid::EditorText() const { return EditorMode() ? editor_->Text() : String(); }
+String TDBGrid::EditorText() const { return EditorMode() ? active_->Text() : String(); }
+
+TWinControl* TDBGrid::InplaceEditor() const { return EditorMode() ? active_ : nullptr; }
 
 void TDBGrid::PlaceEditor() {
   if (!EditorMode()) return;
   int line = CurrentLine() - topRow_;
   TRect r = CellRect(selected_, line + 1);
-  editor_->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  int w = r.Right - r.Left;
+  if (active_ == list_) w = std::max(w, 40);
+  active_->SetBounds(r.Left, r.Top, w, r.Bottom - r.Top);
 }
 
 void TDBGrid::ShowEditor(const String* typed) {
@@ -198,56 +481,140 @@ void TDBGrid::ShowEditor(const String* typed) {
       ds->Edit();
   }
   if (ds->State() != dsEdit && ds->State() != dsInsert) return;
-  if (!editor_) {
-    editor_ = new TEdit(nullptr);
-    editor_->SetBorderStyle(bsNone);
-    editor_->SetParent(this);
-    editor_->OnChange = [this](TObject*) { EditorTyped(); };
-    editor_->OnKeyDown = [this](TObject*, WORD& Key, TShiftState Shift) {
-      switch (Key) {
-        case VK_RETURN:
-        case VK_ESCAPE:
-        case VK_UP:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT:
-        case VK_TAB:
-          KeyDown(Key, Shift);
-          Key = 0;
-          break;
-        default: break;
-      }
-    };
-  }
-  TField* f = SelectedField();
+  TColumn* col = Columns(selected_);
+  TField* f = col->Field();
+  auto forward = [this](TObject*, WORD& Key, TShiftState Shift) {
+    // An open drop-down keeps its own keys.
+    if (active_ == list_ && list_->DroppedDown()) return;
+    if (GridKey(Key, true)) {
+      KeyDown(Key, Shift);
+      Key = 0;
+    }
+  };
   loadingEditor_ = true;
-  editor_->SetMaxLength(f->DataType() == ftString ? f->Size() : 0);
-  editor_->SetText(typed ? *typed : f->AsString());
+  if (col->HasDropDown()) {
+    if (!list_) {
+      list_ = new InplaceList(this);
+      list_->SetParent(this);
+      list_->OnChange = [this](TObject*) {
+        if (loadingEditor_ || !EditorMode()) return;
+        if (list_->Style() == csDropDownList)
+          DropDownChosen(list_->ItemIndex());
+        else
+          EditorTyped();
+      };
+      list_->OnKeyDown = forward;
+    }
+    if (editor_) editor_->SetVisible(false);
+    active_ = list_;
+    lookupKeys_.clear();
+    std::vector<String> items;
+    if (f->FieldKind() == fkLookup) {
+      TDataSet* lds = f->LookupDataSet;
+      std::vector<TField*> fields{lds->FieldByName(f->LookupResultField)};
+      for (TField* k : lds->FieldList(f->LookupKeyFields)) fields.push_back(k);
+      for (int i = 0; i < lds->RecordCount(); ++i) {
+        std::vector<String> t = lds->RowTexts(i, fields);
+        if (t.empty()) break;
+        items.push_back(t[0]);
+        lookupKeys_.emplace_back(t.begin() + 1, t.end());
+      }
+      list_->SetStyle(csDropDownList);
+    } else {
+      for (int i = 0; i < col->PickList()->Count(); ++i) items.push_back(col->PickList()->Get(i));
+      list_->SetStyle(csDropDown);
+    }
+    list_->Items()->BeginUpdate();
+    list_->Items()->Clear();
+    for (const String& s : items) list_->Items()->Add(s);
+    list_->Items()->EndUpdate();
+    list_->DropDownCount = std::min<int>(8, std::max<int>(1, static_cast<int>(items.size())));
+    String text = f->DisplayText();
+    if (list_->Style() == csDropDownList) {
+      int at = -1;
+      String want = typed ? *typed : text;
+      for (size_t i = 0; i < items.size() && at < 0; ++i) {
+        bool match = typed ? UpperCase(items[i]).rfind(UpperCase(want), 0) == 0 : items[i] == want;
+        if (match) at = static_cast<int>(i);
+      }
+      list_->SetItemIndex(at);
+    } else {
+      list_->SetText(typed ? *typed : f->AsString());
+    }
+  } else {
+    if (!editor_) {
+      editor_ = new InplaceEdit(this);
+      editor_->SetBorderStyle(bsNone);
+      editor_->AutoSelect = false;
+      editor_->SetParent(this);
+      editor_->OnChange = [this](TObject*) { EditorTyped(); };
+      editor_->OnKeyDown = forward;
+    }
+    if (list_) list_->SetVisible(false);
+    active_ = editor_;
+    editor_->SetMaxLength(f->DataType() == ftString ? f->Size() : 0);
+    editor_->SetText(typed ? *typed : f->AsString());
+  }
   loadingEditor_ = false;
-  editor_->SetVisible(true);
+  active_->SetVisible(true);
   PlaceEditor();
-  editor_->SetFocus();
-  editor_->SetSelStart(static_cast<int>(editor_->Text().size()));
-  if (typed) EditorTyped();
+  active_->SetFocus();
+  if (active_ == editor_) {
+    // The caret goes after the text: a position in characters, not bytes.
+    int end = CharCount(editor_->Text());
+    if (typed) {
+      editor_->SetSelStart(end);
+      editor_->SetSelLength(0);
+    } else {
+      editor_->SelectAll();
+    }
+  } else if (list_->Style() == csDropDown && typed) {
+    list_->SetSelStart(CharCount(list_->Text()));
+    list_->SetSelLength(0);
+  }
+  if (typed) {
+    if (active_ == list_ && list_->Style() == csDropDownList)
+      DropDownChosen(list_->ItemIndex());
+    else
+      EditorTyped();
+  }
 }
 
 void TDBGrid::EditorTyped() {
   if (loadingEditor_ || !EditorMode()) return;
   TField* f = SelectedField();
-  if (!f) return;
+  if (!f || f->FieldKind() != fkData) return;
   writing_ = true;
   try {
-    f->SetAsString(editor_->Text());
+    f->SetAsString(active_->Text());
   } catch (const EConvertError&) {
     // a number half typed: the field takes it when it is whole
   }
   writing_ = false;
 }
 
+void TDBGrid::DropDownChosen(int index) {
+  TField* f = SelectedField();
+  if (!f || index < 0) return;
+  if (f->FieldKind() != fkLookup) {
+    EditorTyped();
+    return;
+  }
+  if (index >= static_cast<int>(lookupKeys_.size())) return;
+  // The choice sets the key fields; the lookup text follows from them.
+  std::vector<TField*> keys = link_->DataSet()->FieldList(f->KeyFields);
+  const std::vector<String>& values = lookupKeys_[static_cast<size_t>(index)];
+  writing_ = true;
+  for (size_t k = 0; k < keys.size() && k < values.size(); ++k) keys[k]->SetAsString(values[k]);
+  writing_ = false;
+  Invalidate();
+}
+
 void TDBGrid::HideEditor() {
   if (!EditorMode()) return;
-  bool hadFocus = editor_->Focused();
-  editor_->SetVisible(false);
+  bool hadFocus = active_->Focused();
+  if (active_ == list_ && list_->DroppedDown()) list_->SetDroppedDown(false);
+  active_->SetVisible(false);
   if (hadFocus && CanFocus()) SetFocus();
 }
 
@@ -276,6 +643,19 @@ void TDBGrid::MoveToLine(int line) {
 
 void TDBGrid::MoveBy(int delta) { MoveToLine(std::max(0, CurrentLine() + delta)); }
 
+void TDBGrid::DeleteCurrent() {
+  TDataSet* ds = link_->DataSet();
+  HideEditor();
+  if (ds->State() == dsInsert) {
+    ds->Cancel();
+    return;
+  }
+  if (options_.Contains(dgConfirmDelete) &&
+      MessageDlg("Radera posten?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) != mrYes)
+    return;
+  ds->Delete();
+}
+
 void TDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
   // The OnKeyDown handler sees the typed text in the field already.
   if (Key == VK_RETURN) EditorTyped();
@@ -283,43 +663,73 @@ void TDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
   if (Key == 0 || !link_->Active()) return;
   TDataSet* ds = link_->DataSet();
   bool ctrl = Shift.Contains(ssCtrl);
+  bool rowSelect = options_.Contains(dgRowSelect);
+  auto canAppend = [&] {
+    return ds->State() == dsBrowse && !readOnly_ && options_.Contains(dgEditing) && DataSource()->Enabled &&
+           !ds->IsEmpty();
+  };
+  auto down = [&] {
+    if (CurrentLine() >= Lines() - 1 && canAppend()) {
+      HideEditor();
+      ds->Append();
+    } else if (ds->State() == dsInsert && InsertLine() >= ds->RecordCount()) {
+      // nothing below a new last row
+    } else {
+      MoveBy(1);
+    }
+  };
   switch (Key) {
     case VK_UP: MoveBy(-1); break;
-    case VK_DOWN:
-      if (CurrentLine() >= Lines() - 1 && ds->State() == dsBrowse && !ReadOnly && DataSource()->Enabled &&
-          !ds->IsEmpty()) {
-        HideEditor();
-        ds->Append();
-      } else if (ds->State() == dsInsert && InsertLine() >= ds->RecordCount()) {
-        // nothing below a new last row
-      } else {
-        MoveBy(1);
-      }
-      break;
+    case VK_DOWN: down(); break;
     case VK_PRIOR: MoveBy(-VisibleLines()); break;
     case VK_NEXT: MoveBy(VisibleLines()); break;
     case VK_HOME:
       if (ctrl)
         MoveToLine(0);
       else if (!EditorMode())
-        SetSelectedIndex(0);
+        SetSelectedIndex(NextShown(0, 1));
       break;
     case VK_END:
       if (ctrl)
         MoveToLine(std::max(0, Lines() - 1));
       else if (!EditorMode())
-        SetSelectedIndex(ColumnCount() - 1);
+        SetSelectedIndex(NextShown(ColumnCount() - 1, -1));
       break;
     case VK_LEFT:
-      if (!EditorMode()) SetSelectedIndex(selected_ - 1);
+      if (rowSelect)
+        SetLeftCol(NextShown(leftCol_ - 1, -1));
+      else if (!EditorMode())
+        SetSelectedIndex(NextShown(selected_ - 1, -1));
       break;
     case VK_RIGHT:
-    case VK_TAB:
-      if (Key == VK_TAB && Shift.Contains(ssShift))
-        SetSelectedIndex(selected_ - 1);
-      else if (!EditorMode() || Key == VK_TAB)
-        SetSelectedIndex(selected_ + 1);
+      if (rowSelect)
+        SetLeftCol(NextShown(leftCol_ + 1, 1));
+      else if (!EditorMode())
+        SetSelectedIndex(NextShown(selected_ + 1, 1));
       break;
+    case VK_TAB: {
+      if (!options_.Contains(dgTabs)) return;
+      // Past the last column Tab goes on to the next row's first; Shift+Tab
+      // back from the first to the previous row's last.
+      if (Shift.Contains(ssShift)) {
+        int prev = NextShown(selected_ - 1, -1);
+        if (prev >= 0) {
+          SetSelectedIndex(prev);
+        } else if (CurrentLine() > 0) {
+          MoveBy(-1);
+          SetSelectedIndex(NextShown(ColumnCount() - 1, -1));
+        }
+      } else {
+        int next = NextShown(selected_ + 1, 1);
+        if (next >= 0) {
+          SetSelectedIndex(next);
+        } else {
+          down();
+          SetSelectedIndex(NextShown(0, 1));
+        }
+      }
+      break;
+    }
     case VK_F2: ShowEditor(nullptr); break;
     case VK_RETURN:
       HideEditor();
@@ -330,19 +740,13 @@ void TDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
       if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
       break;
     case VK_INSERT:
-      if (!ReadOnly && DataSource()->Enabled) {
+      if (!readOnly_ && options_.Contains(dgEditing) && DataSource()->Enabled) {
         HideEditor();
         ds->Insert();
       }
       break;
     case VK_DELETE:
-      if (ctrl && !ReadOnly && DataSource()->Enabled && !ds->IsEmpty()) {
-        HideEditor();
-        if (ds->State() == dsInsert)
-          ds->Cancel();
-        else
-          ds->Delete();
-      }
+      if (ctrl && !readOnly_ && DataSource()->Enabled && !ds->IsEmpty()) DeleteCurrent();
       break;
     default: return;
   }
@@ -358,19 +762,60 @@ void TDBGrid::KeyPress(char32_t& Key) {
   Key = 0;
 }
 
+int TDBGrid::ColumnAtX(int X) const {
+  for (int i = 0; i < ColumnCount(); ++i) {
+    if (!Columns(i)->Visible()) continue;
+    TRect r = CellRect(i, 1);
+    if (r.Left >= DataLeft() - 1 && X >= r.Left && X < r.Right + 1) return i;
+  }
+  return -1;
+}
+
+int TDBGrid::EdgeAtX(int X) const {
+  for (int i = 0; i < ColumnCount(); ++i) {
+    if (!Columns(i)->Visible()) continue;
+    TRect r = CellRect(i, 0);
+    if (r.Right < DataLeft()) continue;
+    if (std::abs(X - r.Right) <= 2) return i;
+  }
+  return -1;
+}
+
 void TDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (CanFocus() && !Focused() && !EditorMode()) SetFocus();
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft || !link_->Active()) return;
   int h = RowHeight() + 1;
-  int row = (Y - 1) / h;
-  if (row < 1) return;
-  int line = topRow_ + row - 1;
+  if (Y < TitleHeight()) {
+    // The title line: an edge sizes its column, elsewhere a column is dragged.
+    if (!options_.Contains(dgColumnResize)) {
+      int c = ColumnAtX(X);
+      if (c >= 0 && OnTitleClick) OnTitleClick(Columns(c));
+      return;
+    }
+    int edge = EdgeAtX(X);
+    if (edge >= 0) {
+      HideEditor();
+      sizing_ = edge;
+      sizeStartX_ = X;
+      sizeStartW_ = Columns(edge)->Width();
+      return;
+    }
+    moving_ = ColumnAtX(X);
+    moveStartX_ = X;
+    moved_ = false;
+    return;
+  }
+  int line = topRow_ + (Y - TitleHeight() - 1) / h;
   if (line >= Lines()) return;
-  int column = -1;
-  for (int i = 0; i < ColumnCount(); ++i) {
-    TRect r = CellRect(i, row);
-    if (X >= r.Left && X < r.Right + 1) column = i;
+  int column = ColumnAtX(X);
+  // The ellipsis button of the current cell.
+  if (column == selected_ && line == CurrentLine() && Columns(column)->ButtonStyle() == cbsEllipsis) {
+    TRect r = CellRect(column, line - topRow_ + 1);
+    if (X >= r.Right - r.Height() && OnEditButtonClick) {
+      OnEditButtonClick(this);
+      return;
+    }
   }
   bool sameCell = line == CurrentLine() && column == selected_;
   MoveToLine(line);
@@ -378,24 +823,152 @@ void TDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (sameCell && !Shift.Contains(ssDouble)) ShowEditor(nullptr);
 }
 
+void TDBGrid::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (sizing_ >= 0) {
+    Columns(sizing_)->SetWidth(std::max(2, sizeStartW_ + X - sizeStartX_));
+    return;
+  }
+  if (moving_ >= 0) {
+    if (std::abs(X - moveStartX_) > 4) moved_ = true;
+    return;
+  }
+  bool edge = Y < TitleHeight() && options_.Contains(dgColumnResize) && EdgeAtX(X) >= 0;
+  TCursor want = edge ? crHSplit : crDefault;
+  if (Cursor() != want) SetCursor(want);
+}
+
+void TDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (sizing_ >= 0) {
+    sizing_ = -1;
+    return;
+  }
+  if (moving_ < 0) return;
+  int from = moving_;
+  moving_ = -1;
+  if (!moved_) {
+    if (OnTitleClick) OnTitleClick(Columns(from));
+    return;
+  }
+  // Dropped over another column's title: the column takes its place.
+  int to = ColumnAtX(X);
+  if (to < 0) to = X < DataLeft() ? NextShown(leftCol_, 1) : NextShown(ColumnCount() - 1, -1);
+  if (to < 0 || to == from) return;
+  HideEditor();
+  TColumn* sel = selected_ < ColumnCount() ? Columns(selected_) : nullptr;
+  defaultColumns_ = false;  // the program's order now
+  Columns(from)->SetIndex(to);
+  if (sel) selected_ = sel->Index();
+  ColumnsChanged();
+  if (OnColumnMoved) OnColumnMoved(this, from, to);
+}
+
+void TDBGrid::DoExit() {
+  if (link_->Active() && options_.Contains(dgCancelOnExit)) {
+    TDataSet* ds = link_->DataSet();
+    // A new row left without anything typed into it is not kept.
+    if (ds->State() == dsInsert && !ds->Modified()) {
+      HideEditor();
+      ds->Cancel();
+    }
+  }
+  TCustomControl::DoExit();
+}
+
 void TDBGrid::BoundsChanged(bool sizeChanged) {
   TCustomControl::BoundsChanged(sizeChanged);
   if (sizeChanged && link_->Active()) {
     MakeCurrentVisible();
     PlaceEditor();
+    UpdateScrollBars();
+  }
+}
+
+void TDBGrid::UpdateScrollBars() {
+  if (!HandleAllocated()) return;
+  TScrollInfo v;
+  v.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+  int rows = link_->Active() ? Lines() : 0;
+  v.nMin = 0;
+  v.nMax = std::max(0, rows - 1);
+  v.nPage = static_cast<UINT>(rows > VisibleLines() ? VisibleLines() : rows + 1);
+  v.nPos = link_->Active() ? CurrentLine() : 0;
+  SetScrollInfo(SB_VERT, v, true);
+  // The horizontal bar steps through the shown columns while they do not fit.
+  int total = DataLeft(), shown = 0, pos = 0;
+  for (int i = 0; i < ColumnCount(); ++i)
+    if (Columns(i)->Visible()) {
+      total += Columns(i)->Width() + 1;
+      if (i < leftCol_) ++pos;
+      ++shown;
+    }
+  TScrollInfo h;
+  h.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+  h.nMin = 0;
+  bool need = total > ClientWidth() || pos > 0;
+  h.nMax = need ? std::max(0, shown - 1) : 0;
+  h.nPage = need ? 1 : 2;
+  h.nPos = need ? pos : 0;
+  SetScrollInfo(SB_HORZ, h, true);
+}
+
+void TDBGrid::ScrollMessage(TMessage& M, bool vertical) {
+  int code = LOWORD(M.WParam);
+  int pos = HIWORD(M.WParam);
+  if (!link_->Active()) return;
+  if (vertical) {
+    switch (code) {
+      case SB_LINEUP: MoveBy(-1); break;
+      case SB_LINEDOWN: MoveBy(1); break;
+      case SB_PAGEUP: MoveBy(-VisibleLines()); break;
+      case SB_PAGEDOWN: MoveBy(VisibleLines()); break;
+      case SB_THUMBPOSITION:
+      case SB_THUMBTRACK: MoveToLine(pos); break;
+      case SB_TOP: MoveToLine(0); break;
+      case SB_BOTTOM: MoveToLine(Lines() - 1); break;
+      default: break;
+    }
+    return;
+  }
+  switch (code) {
+    case SB_LINEUP:
+    case SB_PAGEUP: SetLeftCol(NextShown(leftCol_ - 1, -1)); break;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN: SetLeftCol(NextShown(leftCol_ + 1, 1)); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+      int k = 0;
+      for (int i = 0; i < ColumnCount(); ++i)
+        if (Columns(i)->Visible() && k++ == pos) {
+          SetLeftCol(i);
+          break;
+        }
+      break;
+    }
+    default: break;
   }
 }
 
 void TDBGrid::Dispatch(TMessage& Message) {
-  if (Message.Msg == WM_GETDLGCODE) {
-    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-    return;
-  }
-  if (Message.Msg == CM_WANTSPECIALKEY) {
-    // Enter always posts here, and Esc cancels an edit before it closes a dialog.
-    bool editing = link_->Active() && (link_->DataSet()->State() == dsEdit || link_->DataSet()->State() == dsInsert);
-    Message.Result = Message.WParam == VK_RETURN || (Message.WParam == VK_ESCAPE && editing) ? 1 : 0;
-    return;
+  switch (Message.Msg) {
+    case WM_GETDLGCODE:
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      if (options_.Contains(dgTabs)) Message.Result |= DLGC_WANTTAB;
+      return;
+    case CM_WANTSPECIALKEY: {
+      // Enter always posts here, Esc cancels an edit before it closes a
+      // dialog, and Tab moves between the columns when the grid says so.
+      bool editing =
+          link_->Active() && (link_->DataSet()->State() == dsEdit || link_->DataSet()->State() == dsInsert);
+      WPARAM k = Message.WParam;
+      Message.Result =
+          k == VK_RETURN || (k == VK_ESCAPE && editing) || (k == VK_TAB && options_.Contains(dgTabs)) ? 1 : 0;
+      return;
+    }
+    case WM_VSCROLL: ScrollMessage(Message, true); return;
+    case WM_HSCROLL: ScrollMessage(Message, false); return;
+    default: break;
   }
   TCustomControl::Dispatch(Message);
 }
@@ -407,47 +980,78 @@ void TDBGrid::Paint() {
   c->Brush()->SetColor(Color());
   c->FillRect(all);
   int h = RowHeight();
+  int th = TitleHeight();
+  int left = DataLeft();
   TColor line = clSilver;
-  // Title line and indicator column.
-  c->Brush()->SetColor(clBtnFace);
-  c->FillRect(TRect{0, 0, all.Right, h + 1});
-  c->FillRect(TRect{0, 0, IndicatorWidth() + 1, all.Bottom});
   c->Font()->Assign(*Font());
   c->Font()->SetColor(clWindowText);
-  std::vector<TField*> fields;
-  for (int i = 0; i < ColumnCount(); ++i) {
-    TRect r = CellRect(i, 0);
-    c->TextRect(r, r.Left + 2, r.Top + 2, Columns(i)->Title());
-    fields.push_back(Columns(i)->Field());
+  c->Brush()->SetColor(clBtnFace);
+  if (th > 0) c->FillRect(TRect{0, 0, all.Right, th});
+  if (left > 0) c->FillRect(TRect{0, 0, left, all.Bottom});
+  // The columns in view, left to right.
+  std::vector<int> view;
+  for (int i = leftCol_; i < ColumnCount(); ++i) {
+    if (!Columns(i)->Visible()) continue;
+    if (CellRect(i, 1).Left >= all.Right) break;
+    view.push_back(i);
   }
+  auto textAt = [&](const TRect& r, TAlignment a, const String& s) {
+    int x = r.Left + 2;
+    if (a == taRightJustify)
+      x = r.Right - 2 - c->TextWidth(s);
+    else if (a == taCenter)
+      x = r.Left + (r.Width() - c->TextWidth(s)) / 2;
+    c->TextRect(r, x, r.Top + 2, s);
+  };
+  if (th > 0) {
+    for (int i : view) {
+      TRect r = CellRect(i, 0);
+      textAt(r, Columns(i)->TitleProps()->Alignment(), Columns(i)->Title());
+    }
+  }
+  std::vector<TField*> fields;
+  for (int i : view) fields.push_back(Columns(i)->Field());
+  std::vector<TField*> present;
+  for (TField* f : fields)
+    if (f) present.push_back(f);
   int shown = std::min(Lines() - topRow_, VisibleLines() + 1);
   int ins = InsertLine(), cur = CurrentLine();
   TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+  bool showSelection = Focused() || options_.Contains(dgAlwaysShowSelection) || EditorMode();
+  bool rowSelect = options_.Contains(dgRowSelect);
   for (int k = 0; k < shown; ++k) {
     int lineNo = topRow_ + k;
-    std::vector<String> texts;
+    std::vector<String> got;
     if (lineNo == ins) {
-      for (TField* f : fields) texts.push_back(f->DisplayText());
+      for (TField* f : present) got.push_back(f->DisplayText());
     } else {
-      texts = ds->RowTexts(ins >= 0 && lineNo > ins ? lineNo - 1 : lineNo, fields);
+      got = ds->RowTexts(ins >= 0 && lineNo > ins ? lineNo - 1 : lineNo, present);
     }
-    for (int i = 0; i < ColumnCount() && i < static_cast<int>(texts.size()); ++i) {
+    size_t next = 0;
+    for (size_t v = 0; v < view.size(); ++v) {
+      int i = view[v];
+      String text = fields[v] && next < got.size() ? got[next++] : String();
       TRect r = CellRect(i, k + 1);
-      bool selectedCell = lineNo == cur && i == selected_ && Focused();
+      bool selectedCell = showSelection && lineNo == cur && (rowSelect || i == selected_);
       c->Brush()->SetColor(selectedCell ? clHighlight : Color());
       c->Font()->SetColor(selectedCell ? clHighlightText : clWindowText);
-      int x = r.Left + 2;
-      TAlignment a = Columns(i)->Field()->Alignment;
-      if (a == taRightJustify) x = r.Right - 2 - c->TextWidth(texts[static_cast<size_t>(i)]);
-      c->TextRect(r, x, r.Top + 2, texts[static_cast<size_t>(i)]);
+      textAt(r, Columns(i)->Alignment(), text);
+      if (lineNo == cur && i == selected_ && Columns(i)->ButtonStyle() == cbsEllipsis && Focused()) {
+        TRect b{r.Right - r.Height(), r.Top, r.Right, r.Bottom};
+        c->Brush()->SetColor(clBtnFace);
+        c->FillRect(b);
+        c->Font()->SetColor(clBtnText);
+        c->TextRect(b, b.Left + (b.Width() - c->TextWidth("...")) / 2, b.Top + 2, "...");
+      }
     }
-    if (lineNo == cur) {
+    if (lineNo == cur && left > 0) {
       // The indicator: a triangle on a row, a star on a new one, a bar on an edited one.
-      int cy = 1 + (k + 1) * (h + 1) + h / 2;
+      int cy = CellRect(0, k + 1).Top + h / 2;
       c->Brush()->SetColor(clBlack);
       c->Pen()->SetColor(clBlack);
       if (ds->State() == dsInsert) {
         c->Brush()->SetStyle(bsClear);
+        c->Font()->SetColor(clWindowText);
         c->TextOut(3, cy - h / 2 + 2, "*");
         c->Brush()->SetStyle(bsSolid);
       } else if (ds->State() == dsEdit)
@@ -458,29 +1062,69 @@ void TDBGrid::Paint() {
   }
   // Grid lines.
   c->Pen()->SetColor(line);
-  int right = CellRect(ColumnCount(), 0).Left - 1;
-  int bottom = 1 + (shown + 1) * (h + 1) - 1;
-  for (int i = 0; i <= ColumnCount(); ++i) {
-    int x = CellRect(i, 0).Left - 1;
-    c->MoveTo(x, 0);
-    c->LineTo(x, bottom);
+  int right = view.empty() ? left - 1 : CellRect(view.back(), 0).Right;
+  int bottom = th + shown * (h + 1);
+  if (options_.Contains(dgColLines)) {
+    if (left > 0) {
+      c->MoveTo(left - 1, 0);
+      c->LineTo(left - 1, bottom + 1);
+    }
+    for (int i : view) {
+      int x = CellRect(i, 0).Right;
+      c->MoveTo(x, 0);
+      c->LineTo(x, bottom + 1);
+    }
   }
-  for (int k = 0; k <= shown + 1; ++k) {
-    int y = k * (h + 1);
-    c->MoveTo(0, y);
-    c->LineTo(right + 1, y);
+  if (options_.Contains(dgRowLines)) {
+    c->MoveTo(0, 0);
+    c->LineTo(right + 1, 0);
+    for (int k = 0; k <= shown; ++k) {
+      int y = th + k * (h + 1);
+      c->MoveTo(0, y);
+      c->LineTo(right + 1, y);
+    }
   }
-  c->Pen()->SetColor(clBlack);
-  c->MoveTo(0, h + 1);
-  c->LineTo(all.Right, h + 1);
+  if (th > 0) {
+    c->Pen()->SetColor(clBlack);
+    c->MoveTo(0, th);
+    c->LineTo(all.Right, th);
+  }
 }
 
+namespace {
+const TNames DBGridOptionNames = {"dgEditing",   "dgAlwaysShowEditor", "dgTitles",      "dgIndicator",
+                                  "dgColumnResize", "dgColLines",     "dgRowLines",    "dgTabs",
+                                  "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete", "dgCancelOnExit",
+                                  "dgMultiSelect"};
+const TNames ButtonStyleNames = {"cbsAuto", "cbsEllipsis", "cbsNone"};
+}  // namespace
+
 void RegisterDbGridsClasses() {
+  static const TRegisterClass<TColumnTitle, void> title("TColumnTitle", {
+      Text("Caption", &TColumnTitle::Caption, &TColumnTitle::SetCaption),
+      Enum("Alignment", &TColumnTitle::Alignment, &TColumnTitle::SetAlignment, AlignmentNames()),
+  });
+  static const TRegisterClass<TColumn, void> column("TColumn", {
+      Text("FieldName", &TColumn::FieldName, &TColumn::SetFieldName),
+      Object("Title", &TColumn::TitleProps),
+      Int("Width", &TColumn::Width, &TColumn::SetWidth, 64),
+      Bool("Visible", &TColumn::Visible, &TColumn::SetVisible, true),
+      Bool("ReadOnly", &TColumn::ReadOnly, &TColumn::SetReadOnly),
+      Enum("Alignment", &TColumn::Alignment, &TColumn::SetAlignment, AlignmentNames()),
+      Object("PickList", &TColumn::PickList),
+      Enum("ButtonStyle", &TColumn::ButtonStyle, &TColumn::SetButtonStyle, ButtonStyleNames),
+  });
   static const TRegisterClass<TDBGrid, TWinControl> dbGrid("TDBGrid", {
       Ref("DataSource", &TDBGrid::DataSource, &TDBGrid::SetDataSource),
-      Bool("ReadOnly", &TDBGrid::ReadOnly),
+      Bool("ReadOnly", &TDBGrid::ReadOnly, &TDBGrid::SetReadOnly),
+      Set("Options", &TDBGrid::Options, &TDBGrid::SetOptions, DBGridOptionNames, DefaultDBGridOptions),
+      Collection("Columns", static_cast<TDBGridColumns* (TDBGrid::*)() const>(&TDBGrid::Columns))
+          .StoredWhen(&TDBGrid::ColumnsStored),
       Event("OnColEnter", &TDBGrid::OnColEnter),
       Event("OnColExit", &TDBGrid::OnColExit),
+      Event("OnColumnMoved", &TDBGrid::OnColumnMoved),
+      Event("OnTitleClick", &TDBGrid::OnTitleClick),
+      Event("OnEditButtonClick", &TDBGrid::OnEditButtonClick),
   });
 }
 

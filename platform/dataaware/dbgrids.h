@@ -1,31 +1,108 @@
 #pragma once
-// A grid over a data source's data set: one column per visible field, one
-// line per row, the current row marked, cells edited in place.
+// A grid over a data source's data set: one column per visible field (or the
+// columns its description gives), one line per row, the current row marked,
+// cells edited in place.
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/dataaware/dbctrls.h"
+#include "platform/runtime/collections.h"
+#include "platform/visual/menus.h"
 
 class TDBGrid;
+class TColumn;
 
-// A column of the grid: its field, title and width in pixels.
-class TDBGridColumn {
+enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+
+// A column's title: its caption and how the caption lines up.
+class TColumnTitle : public TPersistent {
 public:
+  explicit TColumnTitle(TColumn* column) : column_(column) {}
+  String Caption() const;
+  void SetCaption(const String& v);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment v);
+
+private:
+  friend class TColumn;
+  friend class TDBGrid;
+  TColumn* column_;
+  String caption_;
+  bool captionSet_ = false;  // else the field's label
+  TAlignment alignment_ = taLeftJustify;
+};
+
+// A column of the grid: its field, title, width in pixels and how it edits.
+// A hidden column keeps its width for when it is shown again.
+class TColumn : public TCollectionItem {
+public:
+  explicit TColumn(TCollection* Collection);
+  ~TColumn() override;
+  TDBGrid* Grid() const;
   TField* Field() const { return field_; }
   String FieldName() const { return fieldName_; }
-  String Title() const { return title_; }
-  void SetTitle(const String& v);
+  void SetFieldName(const String& v);
+  // The title's caption (the field's label until one is set).
+  String Title() const { return title_->Caption(); }
+  void SetTitle(const String& v) { title_->SetCaption(v); }
+  TColumnTitle* TitleProps() const { return title_.get(); }
   int Width() const { return width_; }
   void SetWidth(int v);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool v);
+  // The cell's alignment: the field's unless set.
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment v);
+  // Texts offered in a drop-down while the cell is edited.
+  TStrings* PickList() const { return pickList_.get(); }
+  void SetPickList(const TStrings* v) { pickList_->Assign(*v); }
+  TColumnButtonStyle ButtonStyle() const { return buttonStyle_; }
+  void SetButtonStyle(TColumnButtonStyle v);
+  // The cell offers a drop-down list: a pick list, or the lookup table's values.
+  bool HasDropDown() const;
 
 private:
   friend class TDBGrid;
-  TDBGrid* grid_ = nullptr;
+  friend class TColumnTitle;
+  void Changed();
   TField* field_ = nullptr;
-  String fieldName_, title_;
+  String fieldName_;
+  std::unique_ptr<TColumnTitle> title_;
   int width_ = 64;
+  bool widthSet_ = false;
+  bool visible_ = true;
+  bool readOnly_ = false;
+  bool alignmentSet_ = false;
+  TAlignment alignment_ = taLeftJustify;
+  std::unique_ptr<TStringList> pickList_;
+  TColumnButtonStyle buttonStyle_ = cbsAuto;
 };
+
+// The old name of a column, kept for the program's units.
+using TDBGridColumn = TColumn;
+
+class TDBGridColumns : public TOwnedCollection<TColumn> {
+public:
+  explicit TDBGridColumns(TDBGrid* grid) : grid_(grid) {}
+  TDBGrid* Grid() const { return grid_; }
+
+private:
+  TDBGrid* grid_;
+};
+
+enum TDBGridOption {
+  dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+  dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect
+};
+using TDBGridOptions = TSet<TDBGridOption>;
+constexpr TDBGridOptions DefaultDBGridOptions{dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+                                              dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
+
+using TMovedEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
+using TDBGridClickEvent = std::function<void(TColumn* Column)>;
 
 // The current row follows the data set and the data set follows the rows
 // chosen with the mouse or the keys. A typed character or F2 opens the cell's
@@ -33,7 +110,10 @@ private:
 // (a new row nothing was typed into is dropped), Enter posts after the
 // OnKeyDown handler had its turn, Esc gives back the row as it was; Insert
 // inserts a row before the current one, Down on the last row appends one,
-// Ctrl+Delete deletes the current row.
+// Ctrl+Delete deletes the current row (asking first with dgConfirmDelete).
+// A column with a pick list or over a lookup field edits in a drop-down; a
+// lookup choice sets the key fields. The title line sizes columns at their
+// edges and moves them by dragging (dgColumnResize).
 class TDBGrid : public TCustomControl {
 public:
   explicit TDBGrid(TComponent* AOwner);
@@ -41,48 +121,77 @@ public:
 
   TDataSource* DataSource() const;
   void SetDataSource(TDataSource* s);
-  bool ReadOnly = false;
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool v);
+  TDBGridOptions Options() const { return options_; }
+  void SetOptions(TDBGridOptions v);
 
-  int ColumnCount() const { return static_cast<int>(columns_.size()); }
-  TDBGridColumn* Columns(int i) const { return columns_.at(static_cast<size_t>(i)).get(); }
+  TDBGridColumns* Columns() const { return columns_.get(); }
+  int ColumnCount() const { return columns_->Count(); }
+  TColumn* Columns(int i) const { return columns_->Items(i); }
+  // Columns of the program's own are written with the grid; default ones not.
+  bool ColumnsStored() const { return !defaultColumns_; }
+  // The column index of the selected cell, among all columns.
   int SelectedIndex() const { return selected_; }
   void SetSelectedIndex(int i);
   TField* SelectedField() const;
+  void SetSelectedField(TField* f);
   bool EditorMode() const;
   void SetEditorMode(bool on);
   // The text in the open editor (empty when it is closed).
   String EditorText() const;
+  // The editor's own control while it shows (an edit or a drop-down), else null.
+  TWinControl* InplaceEditor() const;
 
   // Geometry, for the program and the tests: the rectangle of a cell (row 0
-  // is the title line, row 1 the first line shown) and the line height.
+  // is the title line, row 1 the first line shown; a hidden column's is
+  // empty) and the line height.
   TRect CellRect(int column, int row) const;
   int RowHeight() const;
   int TopRow() const { return topRow_; }
+  // The first column shown after the scrolled-away ones.
+  int LeftCol() const { return leftCol_; }
+  void SetLeftCol(int column);
 
   TNotifyEvent OnColEnter;
   TNotifyEvent OnColExit;
+  TMovedEvent OnColumnMoved;
+  TDBGridClickEvent OnTitleClick;
+  TNotifyEvent OnEditButtonClick;
 
   void Dispatch(TMessage& Message) override;
 
 protected:
+  void CreateParams(TCreateParams& Params) override;
   void Paint() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char32_t& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DoExit() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void BoundsChanged(bool sizeChanged) override;
 
 private:
   class Link;
+  class InplaceEdit;
+  class InplaceList;
   friend class Link;
-  friend class TDBGridColumn;
+  friend class TColumn;
+  friend class TColumnTitle;
   void BuildColumns();
+  void BindFields();
+  void ColumnsChanged();
   void LinkChanged(bool scrolled);
   int Lines() const;        // lines shown, with a row being inserted
   int CurrentLine() const;  // the current row's line
   int InsertLine() const;   // the new row's line, or -1
   int VisibleLines() const;
+  int TitleHeight() const;
+  int DataLeft() const;
   void MakeCurrentVisible();
+  void MakeSelectedVisible();
   void MoveToLine(int line);
   void MoveBy(int delta);
   void LeaveNewRow();
@@ -90,15 +199,45 @@ private:
   void ShowEditor(const String* typed);
   void HideEditor();
   void EditorTyped();
+  void DropDownChosen(int index);
   void PlaceEditor();
+  void UpdateScrollBars();
+  void ScrollMessage(TMessage& M, bool vertical);
+  int NextShown(int from, int step) const;
+  int ColumnAtX(int X) const;
+  int EdgeAtX(int X) const;  // the column whose right edge lies under X, or -1
+  void DeleteCurrent();
   int IndicatorWidth() const { return 12; }
 
   std::unique_ptr<Link> link_;
-  std::vector<std::unique_ptr<TDBGridColumn>> columns_;
-  std::map<String, std::pair<String, int>> kept_;  // title and width by field name
+  std::unique_ptr<TDBGridColumns> columns_;
+  // Default columns' settings by field name, for when the data set opens again.
+  struct Kept {
+    String title;
+    bool titleSet = false;
+    int width = 0;
+    bool visible = true, readOnly = false;
+    std::vector<String> pickList;
+  };
+  std::map<String, Kept> kept_;
+  bool defaultColumns_ = true;
+  bool building_ = false;
+  bool readOnly_ = false;
+  TDBGridOptions options_ = DefaultDBGridOptions;
   int selected_ = 0;
   int topRow_ = 0;
-  TEdit* editor_ = nullptr;
+  int leftCol_ = 0;
+  InplaceEdit* editor_ = nullptr;
+  InplaceList* list_ = nullptr;
+  TWinControl* active_ = nullptr;  // the editor showing: editor_ or list_
+  std::vector<std::vector<String>> lookupKeys_;  // key values behind the drop-down's items
   bool loadingEditor_ = false;
   bool writing_ = false;
+  // Mouse in the title line: sizing a column or dragging it elsewhere.
+  int sizing_ = -1, sizeStartX_ = 0, sizeStartW_ = 0;
+  int moving_ = -1, moveStartX_ = 0;
+  bool moved_ = false;
 };
+
+// Registers the classes of this unit for the descriptions.
+void RegisterDbGridsClasses();

@@ -1346,6 +1346,10 @@ void RegisterButtonsClasses();
 void RegisterDialogsClasses();
 void RegisterMenusClasses();
 void RegisterActionClasses();
+void RegisterGridsClasses();
+void RegisterNotebookClasses();
+void RegisterTreeViewClasses();
+void RegisterHeaderCtrlClasses();
 
 namespace {
 // Every program that places a control links this object, and with it the
@@ -1360,6 +1364,10 @@ const bool visualClasses = (AddStandardClasses([] {
                               RegisterDialogsClasses();
                               RegisterMenusClasses();
                               RegisterActionClasses();
+                              RegisterGridsClasses();
+                              RegisterNotebookClasses();
+                              RegisterTreeViewClasses();
+                              RegisterHeaderCtrlClasses();
                             }),
                             true);
 }  // namespace

@@ -408,6 +408,20 @@ bool TPrintDialog::Execute() {
   return ok;
 }
 
+TPrinterSetupDialog::TPrinterSetupDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+TPrinterSetupDialog::~TPrinterSetupDialog() = default;
+
+bool TPrinterSetupDialog::Execute() {
+  // The system's print dialog on the program's printer, without a page
+  // range: it applies the choices to the printer only when accepted.
+  QPrintDialog dlg(DialogPrinter(), ParentWidget());
+  dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+  if (OnShow) OnShow(this);
+  bool ok = dlg.exec() == QDialog::Accepted;
+  if (OnClose) OnClose(this);
+  return ok;
+}
+
 // ---- descriptions
 
 namespace {
@@ -467,6 +481,7 @@ void RegisterDialogsClasses() {
       Int("Top", &TFindDialog::Top, -1),
       Event("OnFind", &TFindDialog::OnFind),
   });
+  static const TRegisterClass<TPrinterSetupDialog, TCommonDialog> printerSetup("TPrinterSetupDialog", {});
   static const TRegisterClass<TPrintDialog, TCommonDialog> print("TPrintDialog", {
       Bool("Collate", &TPrintDialog::Collate),
       Int("Copies", &TPrintDialog::Copies, 1),

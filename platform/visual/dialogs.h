@@ -165,3 +165,13 @@ public:
   TPrintRange PrintRange = prAllPages;
   bool PrintToFile = false;
 };
+
+// The printer setup: the printer, its paper, the orientation and the number
+// of copies, which the program's printer (Printer()) keeps when the operator
+// accepts; cancelling changes nothing.
+class TPrinterSetupDialog : public TCommonDialog {
+public:
+  explicit TPrinterSetupDialog(TComponent* AOwner = nullptr);
+  ~TPrinterSetupDialog() override;
+  bool Execute() override;
+};

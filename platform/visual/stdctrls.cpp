@@ -1150,41 +1150,112 @@ int FindItem(const TStrings& items, WPARAM start, const char* text, bool exact) 
 }  // namespace
 
 namespace {
-// Hands each item of an owner-drawn list to the control.
+// Hands each item of an owner-drawn or tabbed list to the control: its
+// height asked with CN_MEASUREITEM, its picture drawn with CN_DRAWITEM.
 class OwnerDrawDelegate : public QStyledItemDelegate {
 public:
-  OwnerDrawDelegate(TListBox* box, QObject* parent) : QStyledItemDelegate(parent), box_(box) {}
+  OwnerDrawDelegate(TCustomListBox* box, QObject* parent) : QStyledItemDelegate(parent), box_(box) {}
   void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
-    TOwnerDrawState state;
-    if (opt.state & QStyle::State_Selected) state.Include(odSelected);
-    if (opt.state & QStyle::State_HasFocus) state.Include(odFocused);
-    if (!(opt.state & QStyle::State_Enabled)) state.Include(odDisabled);
+    TDrawItemStruct dis;
+    dis.itemID = static_cast<UINT>(index.row());
+    if (opt.state & QStyle::State_Selected) dis.itemState |= ODS_SELECTED;
+    if (opt.state & QStyle::State_HasFocus) dis.itemState |= ODS_FOCUS;
+    if (!(opt.state & QStyle::State_Enabled)) dis.itemState |= ODS_DISABLED;
     QRect r = opt.rect;
     QImage img(r.size(), QImage::Format_RGB32);
     img.fill(Qt::white);
     // The canvas draws on the item's picture only while the item paints.
     TCanvas* canvas = box_->Canvas();
     CanvasAccess::Attach(*canvas, &img);
-    Guarded(box_, [&] { box_->PaintItem(Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), index.row(), state); });
+    dis.Canvas = canvas;
+    dis.rcItem = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    if (index.row() < box_->Items()->Count()) dis.itemData = box_->Items()->GetObject(index.row());
+    Guarded(box_, [&] { box_->Perform(CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis)); });
     CanvasAccess::Attach(*canvas, nullptr);
     p->drawImage(r.topLeft(), img);
   }
-  QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex&) const override {
-    return QSize(opt.rect.width(), box_->ItemHeight());
+  QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+    TMeasureItemStruct mis;
+    mis.itemID = static_cast<UINT>(index.row());
+    mis.itemHeight = static_cast<UINT>(box_->ItemHeight());
+    mis.itemWidth = static_cast<UINT>(std::max(opt.rect.width(), 0));
+    if (box_->Style() == lbOwnerDrawVariable) {
+      if (index.row() < box_->Items()->Count()) mis.itemData = box_->Items()->GetObject(index.row());
+      Guarded(box_, [&] { box_->Perform(CN_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis)); });
+    }
+    // The horizontal extent is the width the list scrolls over.
+    return QSize(std::max(static_cast<int>(mis.itemWidth), box_->HorizontalExtent()),
+                 static_cast<int>(std::max<UINT>(1, mis.itemHeight)));
   }
 
 private:
-  TListBox* box_;
+  TCustomListBox* box_;
 };
+
+// One piece of a tabbed text and where it goes.
+struct TabPiece {
+  String text;
+  int x;
+};
+
+std::vector<TabPiece> TabPieces(TCanvas* c, int X, const String& Text, const std::vector<int>& Positions,
+                                int Origin, int* width) {
+  std::vector<TabPiece> out;
+  int avg = std::max(1, c->TextMetrics().tmAveCharWidth);
+  auto nextStop = [&](int x) {
+    // x is the pen relative to the origin; the first stop beyond it.
+    if (Positions.size() <= 1) {
+      int step = Positions.empty() ? 8 * avg : std::max(1, std::abs(Positions[0]));
+      return std::pair{(x / step + 1) * step, false};
+    }
+    for (int p : Positions)
+      if (std::abs(p) > x) return std::pair{std::abs(p), p < 0};
+    return std::pair{x + 1, false};
+  };
+  int pen = X - Origin;
+  size_t start = 0;
+  bool rightAligned = false;
+  int stop = 0;
+  for (;;) {
+    size_t tab = Text.find('\t', start);
+    String piece = Text.substr(start, tab == String::npos ? String::npos : tab - start);
+    int w = c->TextWidth(piece);
+    int x = rightAligned ? std::max(pen, stop - w) : pen;
+    out.push_back({piece, Origin + x});
+    pen = x + w;
+    if (tab == String::npos) break;
+    auto [s, right] = nextStop(pen);
+    stop = s;
+    rightAligned = right;
+    if (!right) pen = s;
+    start = tab + 1;
+  }
+  if (width) *width = pen - (X - Origin);
+  return out;
+}
 }  // namespace
 
-void TListBox::SetStyle(TListBoxStyle v) {
+TSize TabbedTextOut(TCanvas* Canvas, int X, int Y, const String& Text, const std::vector<int>& Positions,
+                    int Origin) {
+  int w = 0;
+  for (const TabPiece& p : TabPieces(Canvas, X, Text, Positions, Origin, &w))
+    if (!p.text.empty()) Canvas->TextOut(p.x, Y, p.text);
+  return TSize{w, Canvas->TextHeight("Wg")};
+}
+
+TSize GetTabbedTextExtent(TCanvas* Canvas, const String& Text, const std::vector<int>& Positions) {
+  int w = 0;
+  TabPieces(Canvas, 0, Text, Positions, 0, &w);
+  return TSize{w, Canvas->TextHeight("Wg")};
+}
+
+void TCustomListBox::SetStyle(TListBoxStyle v) {
   if (v == style_) return;
   style_ = v;
   if (HandleAllocated()) RecreateWnd();
 }
 
-void TListBox::PaintItem(const TRect& R, int Index, TOwnerDrawState State) {
+void TCustomListBox::PaintItem(const TRect& R, int Index, TOwnerDrawState State) {
   TCanvas* c = Canvas();
   c->SelectClipRegion(nullptr);
   c->SetViewportOrg(Point(-R.Left, -R.Top));
@@ -1196,16 +1267,62 @@ void TListBox::PaintItem(const TRect& R, int Index, TOwnerDrawState State) {
   if (State.Contains(odFocused)) c->DrawFocusRect(R);
 }
 
-void TListBox::DrawItem(int Index, TRect R, TOwnerDrawState State) {
+void TCustomListBox::DrawItem(int Index, TRect R, TOwnerDrawState State) {
   if (OnDrawItem) {
     OnDrawItem(this, Index, R, State);
     return;
   }
   Canvas()->FillRect(R);
-  if (Index >= 0 && Index < items_->Count()) Canvas()->TextOut(R.Left + 2, R.Top, items_->Get(Index));
+  if (Index >= 0 && Index < items_->Count()) {
+    // The text at its tab stops, counted from the item's left edge.
+    std::vector<int> stops = TabPositions();
+    int y = R.Top + std::max(0, (R.Height() - Canvas()->TextHeight("Wg")) / 2);
+    TabbedTextOut(Canvas(), R.Left + 2, y, items_->Get(Index), stops, R.Left + 2);
+  }
 }
 
-TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make_unique<TStringList>()) {
+void TCustomListBox::MeasureItem(int Index, int& Height) {
+  if (OnMeasureItem) OnMeasureItem(this, Index, Height);
+}
+
+std::vector<int> TCustomListBox::TabPositions() {
+  TCanvas* c = Canvas();
+  c->SetFont(*Font());
+  int avg = std::max(1, c->TextMetrics().tmAveCharWidth);
+  std::vector<int> out;
+  // Dialog units: four to an average character.
+  for (int s : tabStops_) out.push_back(s < 0 ? -((-s * avg + 2) / 4) : (s * avg + 2) / 4);
+  return out;
+}
+
+void TCustomListBox::SetTabWidth(int v) {
+  tabWidth_ = std::max(0, v);
+  tabStops_.clear();
+  if (tabWidth_ > 0) tabStops_.push_back(tabWidth_);
+  tabsSet_ = tabWidth_ > 0;
+  UpdateDelegate();
+}
+
+void TCustomListBox::SetExtendedSelect(bool v) {
+  extendedSelect_ = v;
+  FillWidget();
+}
+
+void TCustomListBox::UpdateDelegate() {
+  if (!HandleAllocated()) return;
+  auto* l = static_cast<QListWidget*>(WidgetOf(this));
+  DWORD style = static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE));
+  // Owner-drawn and tabbed lists draw through the control; plain ones natively.
+  bool own = style_ != lbStandard || tabsSet_ || (style & LBS_USETABSTOPS);
+  bool has = dynamic_cast<OwnerDrawDelegate*>(l->itemDelegate()) != nullptr;
+  if (own && !has) l->setItemDelegate(new OwnerDrawDelegate(this, l));
+  l->setHorizontalScrollBarPolicy(style & WS_HSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  l->setUniformItemSizes(style_ != lbOwnerDrawVariable);
+  l->doItemsLayout();
+  l->viewport()->update();
+}
+
+TCustomListBox::TCustomListBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make_unique<TStringList>()) {
   ControlStyle = TControlStyle{csSetCaption, csDoubleClicks, csFramed};
   SetBounds(0, 0, 121, 97);
   SetTabStop(true);
@@ -1216,9 +1333,9 @@ TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make_u
   };
 }
 
-TListBox::~TListBox() = default;
+TCustomListBox::~TCustomListBox() = default;
 
-TWidgetHostBase* TListBox::CreateWidget() {
+TWidgetHostBase* TCustomListBox::CreateWidget() {
   auto* w = MakeHost<QListWidget>(this);
   auto* l = static_cast<QListWidget*>(w);
   // The operator's choices reach the control as the list's notifications.
@@ -1237,31 +1354,32 @@ TWidgetHostBase* TListBox::CreateWidget() {
   return w;
 }
 
-void TListBox::CreateWindowHandle() {
+void TCustomListBox::CreateWindowHandle() {
   // Made once the window is ours, so that the widget's child events reach it.
-  auto* l = static_cast<QListWidget*>(WidgetOf(this));
-  if (style_ != lbStandard) l->setItemDelegate(new OwnerDrawDelegate(this, l));
+  UpdateDelegate();
   FillWidget();
 }
 
-void TListBox::FillWidget() {
+void TCustomListBox::FillWidget() {
   if (!HandleAllocated()) return;
   auto* l = static_cast<QListWidget*>(WidgetOf(this));
   filling_ = true;
-  l->setSelectionMode(multiSelect_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  l->setSelectionMode(!multiSelect_     ? QAbstractItemView::SingleSelection
+                      : extendedSelect_ ? QAbstractItemView::ExtendedSelection
+                                        : QAbstractItemView::MultiSelection);
   l->clear();
   for (int i = 0; i < items_->Count(); ++i) {
     auto* it = new QListWidgetItem(QStr(items_->Get(i)), l);
-    it->setSizeHint(QSize(0, itemHeight_));
+    it->setSizeHint(QSize(horzExtent_, itemHeight_));
     if (multiSelect_ && i < static_cast<int>(selected_.size()) && selected_[static_cast<size_t>(i)]) it->setSelected(true);
   }
   if (itemIndex_ >= 0) l->setCurrentRow(itemIndex_);
   filling_ = false;
 }
 
-int TListBox::ItemIndex() const { return itemIndex_; }
+int TCustomListBox::ItemIndex() const { return itemIndex_; }
 
-void TListBox::SetItemIndex(int v) {
+void TCustomListBox::SetItemIndex(int v) {
   if (v < -1 || v >= items_->Count()) v = -1;
   itemIndex_ = v;
   if (!multiSelect_) {
@@ -1280,17 +1398,17 @@ void TListBox::SetItemIndex(int v) {
   filling_ = false;
 }
 
-void TListBox::SetMultiSelect(bool v) {
+void TCustomListBox::SetMultiSelect(bool v) {
   multiSelect_ = v;
   FillWidget();
 }
 
-bool TListBox::Selected(int Index) const {
+bool TCustomListBox::Selected(int Index) const {
   if (Index < 0 || Index >= items_->Count()) throw Exception("List index out of bounds (" + IntToStr(Index) + ")");
   return selected_.at(static_cast<size_t>(Index));
 }
 
-void TListBox::SetSelected(int Index, bool v) {
+void TCustomListBox::SetSelected(int Index, bool v) {
   if (Index < 0 || Index >= items_->Count()) throw Exception("List index out of bounds (" + IntToStr(Index) + ")");
   if (!multiSelect_) {
     SetItemIndex(v ? Index : (itemIndex_ == Index ? -1 : itemIndex_));
@@ -1304,40 +1422,40 @@ void TListBox::SetSelected(int Index, bool v) {
   }
 }
 
-int TListBox::SelCount() const {
+int TCustomListBox::SelCount() const {
   if (!multiSelect_) return -1;
   return static_cast<int>(std::count(selected_.begin(), selected_.end(), true));
 }
 
-void TListBox::SetItemHeight(int v) {
+void TCustomListBox::SetItemHeight(int v) {
   itemHeight_ = std::max(1, v);
   FillWidget();
 }
 
-int TListBox::TopIndex() const {
+int TCustomListBox::TopIndex() const {
   if (!HandleAllocated()) return 0;
-  auto* l = static_cast<QListWidget*>(WidgetOf(const_cast<TListBox*>(this)));
+  auto* l = static_cast<QListWidget*>(WidgetOf(const_cast<TCustomListBox*>(this)));
   QListWidgetItem* it = l->itemAt(2, 2);
   return it ? l->row(it) : 0;
 }
 
-void TListBox::SetTopIndex(int v) {
+void TCustomListBox::SetTopIndex(int v) {
   HandleNeeded();
   auto* l = static_cast<QListWidget*>(WidgetOf(this));
   if (QListWidgetItem* it = l->item(v)) l->scrollToItem(it, QAbstractItemView::PositionAtTop);
 }
 
-int TListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
+int TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
   if (!HandleAllocated()) return Existing ? -1 : items_->Count();
-  auto* l = static_cast<QListWidget*>(WidgetOf(const_cast<TListBox*>(this)));
+  auto* l = static_cast<QListWidget*>(WidgetOf(const_cast<TCustomListBox*>(this)));
   QListWidgetItem* it = l->itemAt(l->viewport()->mapFrom(l, QPoint(Pos.X, Pos.Y)));
   if (it) return l->row(it);
   return Existing ? -1 : items_->Count();
 }
 
-TRect TListBox::ItemRect(int Index) const {
+TRect TCustomListBox::ItemRect(int Index) const {
   if (!HandleAllocated()) return Rect(0, 0, 0, 0);
-  auto* l = static_cast<QListWidget*>(WidgetOf(const_cast<TListBox*>(this)));
+  auto* l = static_cast<QListWidget*>(WidgetOf(const_cast<TCustomListBox*>(this)));
   QListWidgetItem* it = l->item(Index);
   if (!it) return Rect(0, 0, 0, 0);
   QRect r = l->visualItemRect(it);
@@ -1345,16 +1463,34 @@ TRect TListBox::ItemRect(int Index) const {
   return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
 }
 
-TCanvas* TListBox::Canvas() {
+TCanvas* TCustomListBox::Canvas() {
   if (!canvas_) canvas_ = std::make_unique<TCanvas>();
   return canvas_.get();
 }
 
-void TListBox::Dispatch(TMessage& M) {
+void TCustomListBox::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case WM_GETDLGCODE:
       M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
       return;
+    case CN_DRAWITEM: {
+      auto* dis = reinterpret_cast<TDrawItemStruct*>(M.LParam);
+      TOwnerDrawState state;
+      if (dis->itemState & ODS_SELECTED) state.Include(odSelected);
+      if (dis->itemState & ODS_FOCUS) state.Include(odFocused);
+      if (dis->itemState & ODS_DISABLED) state.Include(odDisabled);
+      PaintItem(dis->rcItem, static_cast<int>(dis->itemID), state);
+      M.Result = 1;
+      return;
+    }
+    case CN_MEASUREITEM: {
+      auto* mis = reinterpret_cast<TMeasureItemStruct*>(M.LParam);
+      int h = static_cast<int>(mis->itemHeight);
+      MeasureItem(static_cast<int>(mis->itemID), h);
+      mis->itemHeight = static_cast<UINT>(std::max(1, h));
+      M.Result = 1;
+      return;
+    }
     case CN_COMMAND:
       switch (HIWORD(M.WParam)) {
         case LBN_SELCHANGE:
@@ -1373,7 +1509,7 @@ void TListBox::Dispatch(TMessage& M) {
   TWinControl::Dispatch(M);
 }
 
-bool TListBox::ListMessage(TMessage& M) {
+bool TCustomListBox::ListMessage(TMessage& M) {
   auto* text = reinterpret_cast<const char*>(M.LParam);
   int index = static_cast<int>(M.WParam);
   auto valid = [&](int i) { return i >= 0 && i < items_->Count(); };
@@ -1479,6 +1615,26 @@ bool TListBox::ListMessage(TMessage& M) {
       if (!valid(index)) return answer(LB_ERR);
       items_->PutObject(index, reinterpret_cast<TObject*>(M.LParam));
       return answer(0);
+    case LB_SETTABSTOPS: {
+      // No stops: every 32 dialog units; else the stops given.
+      auto* stops = reinterpret_cast<const int*>(M.LParam);
+      tabStops_.clear();
+      if (index <= 0 || !stops)
+        tabStops_.push_back(32);
+      else
+        tabStops_.assign(stops, stops + index);
+      tabsSet_ = true;
+      UpdateDelegate();
+      Invalidate();
+      return answer(1);
+    }
+    case LB_SETHORIZONTALEXTENT:
+      horzExtent_ = std::max(0, index);
+      FillWidget();
+      UpdateDelegate();
+      return answer(0);
+    case LB_GETHORIZONTALEXTENT:
+      return answer(horzExtent_);
     case LB_GETITEMRECT:
       if (!valid(index) || !M.LParam) return answer(LB_ERR);
       *reinterpret_cast<TRect*>(M.LParam) = ItemRect(index);
@@ -2081,6 +2237,9 @@ void RegisterStdCtrlsClasses() {
       Int("ItemHeight", &TListBox::ItemHeight, &TListBox::SetItemHeight, 16),
       Object("Items", &TListBox::Items),
       Bool("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect),
+      Bool("ExtendedSelect", &TListBox::ExtendedSelect, &TListBox::SetExtendedSelect, true),
+      Int("TabWidth", &TListBox::TabWidth, &TListBox::SetTabWidth),
+      Event("OnMeasureItem", &TListBox::OnMeasureItem),
       Bool("Sorted", &TListBox::Sorted, &TListBox::SetSorted),
       Enum("Style", &TListBox::Style, &TListBox::SetStyle, ListStyleNames),
       Event("OnDrawItem", &TListBox::OnDrawItem),

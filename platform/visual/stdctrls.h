@@ -298,23 +298,67 @@ enum TOwnerDrawStateItem { odSelected, odGrayed, odDisabled, odChecked, odFocuse
 using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
 using TDrawItemEvent =
     std::function<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
+using TMeasureItemEvent = std::function<void(TWinControl* Control, int Index, int& Height)>;
 
-// A list of texts to choose from. OnClick follows the operator's choice;
-// ItemIndex set by the program does not click. An owner-drawn list paints
-// each item on Canvas in DrawItem (OnDrawItem when assigned, else the text),
-// with the item's rectangle in client coordinates. The LB_ messages act on
-// it; the operator's choices arrive as CN_COMMAND with LBN_SELCHANGE (then
-// OnClick) and LBN_DBLCLK (then OnDblClick).
-class TListBox : public TWinControl {
+// What an owner-drawn list hands its control to draw one item (CN_DRAWITEM,
+// LParam) and to measure one (CN_MEASUREITEM, LParam).
+constexpr UINT ODT_LISTBOX = 2;
+constexpr UINT ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4;
+constexpr UINT ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10;
+struct TDrawItemStruct {
+  UINT CtlType = ODT_LISTBOX;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemAction = ODA_DRAWENTIRE;
+  UINT itemState = 0;
+  HWND hwndItem = nullptr;
+  TCanvas* Canvas = nullptr;  // the item's picture, in the list's client coordinates
+  TRect rcItem;
+  TObject* itemData = nullptr;
+};
+struct TMeasureItemStruct {
+  UINT CtlType = ODT_LISTBOX;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemWidth = 0;
+  UINT itemHeight = 0;
+  TObject* itemData = nullptr;
+};
+
+// Text with tab characters drawn at tab positions in pixels from Origin: a
+// positive position starts a left-aligned column, a negative one ends a
+// right-aligned column at its absolute value. No positions: a stop every
+// eight average character widths; one: a stop every that many pixels.
+// Answers the width and height of the text drawn.
+TSize TabbedTextOut(TCanvas* Canvas, int X, int Y, const String& Text, const std::vector<int>& Positions,
+                    int Origin);
+TSize GetTabbedTextExtent(TCanvas* Canvas, const String& Text, const std::vector<int>& Positions);
+
+// A list of texts to choose from, answering the whole list-box protocol.
+// OnClick follows the operator's choice; ItemIndex set by the program does
+// not click. The LB_ messages act on it: items, selection (one, several,
+// extended), the top item, item heights and data, tab stops
+// (LB_SETTABSTOPS, in dialog units, four to an average character; drawn
+// when the window has LBS_USETABSTOPS or stops were set) and the horizontal
+// extent (LB_SETHORIZONTALEXTENT; a bar when the window has WS_HSCROLL). An
+// owner-drawn list asks each item's height with CN_MEASUREITEM (variable
+// heights: MeasureItem, OnMeasureItem) and has each item drawn with
+// CN_DRAWITEM, which paints on Canvas in DrawItem (OnDrawItem when
+// assigned, else the text at its tab stops). The operator's choices arrive as
+// CN_COMMAND with LBN_SELCHANGE (then OnClick) and LBN_DBLCLK (then OnDblClick).
+class TCustomListBox : public TWinControl {
 public:
-  explicit TListBox(TComponent* AOwner);
-  ~TListBox() override;
+  explicit TCustomListBox(TComponent* AOwner);
+  ~TCustomListBox() override;
   TStrings* Items() const { return items_.get(); }
   void SetItems(const TStrings* v) { items_->Assign(*v); }
   int ItemIndex() const;
   void SetItemIndex(int v);
   bool MultiSelect() const { return multiSelect_; }
   void SetMultiSelect(bool v);
+  // With MultiSelect: Shift and Ctrl extend the selection (else each click toggles).
+  bool ExtendedSelect() const { return extendedSelect_; }
+  void SetExtendedSelect(bool v);
   bool Selected(int Index) const;
   void SetSelected(int Index, bool v);
   int SelCount() const;
@@ -326,6 +370,9 @@ public:
   void SetTopIndex(int v);
   TListBoxStyle Style() const { return style_; }
   void SetStyle(TListBoxStyle v);
+  // Tab stops every TabWidth dialog units (0: the default every eight characters).
+  int TabWidth() const { return tabWidth_; }
+  void SetTabWidth(int v);
   int Columns = 0;
   bool IntegralHeight = false;
   int ItemAtPos(const TPoint& Pos, bool Existing) const;
@@ -333,20 +380,26 @@ public:
   void Clear() { items_->Clear(); }
   TCanvas* Canvas();
   TDrawItemEvent OnDrawItem;
+  TMeasureItemEvent OnMeasureItem;
 
   void Dispatch(TMessage& Message) override;
 
   // Paints one owner-drawn item on Canvas, which the list's widget has
   // pointed at the item's picture.
   void PaintItem(const TRect& R, int Index, TOwnerDrawState State);
+  // The tab positions in pixels, from the stops and the font.
+  std::vector<int> TabPositions();
+  int HorizontalExtent() const { return horzExtent_; }
 
 protected:
   TWidgetHostBase* CreateWidget() override;
   void CreateWindowHandle() override;
   virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+  virtual void MeasureItem(int Index, int& Height);
 
 private:
   void FillWidget();
+  void UpdateDelegate();
   // The LB_ messages; false for the others.
   bool ListMessage(TMessage& M);
   std::unique_ptr<TStringList> items_;
@@ -355,8 +408,19 @@ private:
   std::vector<bool> selected_;
   int itemIndex_ = -1;
   bool multiSelect_ = false;
+  bool extendedSelect_ = true;
   int itemHeight_ = 16;
+  int tabWidth_ = 0;
+  std::vector<int> tabStops_;  // dialog units; set by LB_SETTABSTOPS
+  bool tabsSet_ = false;
+  int horzExtent_ = 0;
   bool filling_ = false;
+};
+
+// The list box the descriptions place.
+class TListBox : public TCustomListBox {
+public:
+  using TCustomListBox::TCustomListBox;
 };
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };

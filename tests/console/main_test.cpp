@@ -251,26 +251,6 @@ TEST_F(MainWindow, GeometryAndToolWindowFlagsAreRestoredAndSaved) {
   EXPECT_FALSE(SettingsRegistry->ReadBool(DisplayFormShown));
 }
 
-void WriteWave(const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  const std::uint32_t samples = 800;
-  out.write("RIFF", 4);
-  u32(36 + samples * 2);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(16000);
-  u16(2);
-  u16(16);
-  out.write("data", 4);
-  u32(samples * 2);
-  for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>((i % 16) * 1000));
-}
-
 TEST_F(MainWindow, WarningSoundPlaysThroughThePlayerOrBeeps) {
   int beeps = 0;
   MessageBeepHook = [&](UINT) { ++beeps; };

@@ -83,8 +83,9 @@ struct Recorder {
     };
     l.ReloadEditorColumns = [this] { calls.push_back("editor columns"); };
     l.RebuildSeatInfo = [this] { calls.push_back("seat snapshot"); };
-    l.RunPrinterSetup = [this](TCommonDialog&) {
-      calls.push_back("printer setup");
+    l.RunPrinterSetup = [this](TCommonDialog& d) {
+      // The printer settings, not the print dialog.
+      calls.push_back(dynamic_cast<TPrinterSetupDialog*>(&d) ? "printer setup" : "other dialog");
       return true;
     };
     l.RunPasswordPrompt = [this](TInputStringForm& d) {

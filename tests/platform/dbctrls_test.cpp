@@ -161,4 +161,25 @@ TEST_F(DbCtrls, NavigatorButtonsFollowTheStateAndMoveTheRow) {
   EXPECT_EQ(PixelAt(img, (next.Left + next.Right) / 2, cy), clBlack);
 }
 
+// The hint follows the button under the mouse: the program's own where it
+// gave one, else the default; the application's hint takes its long part.
+TEST_F(DbCtrls, NavigatorHintsFollowTheButtonUnderTheMouse) {
+  auto* nav = Place<TDBNavigator>(form, form, 10, 10, 250, 25);
+  nav->SetDataSource(source);
+  nav->SetShowHint(true);
+  nav->SetHints({"", "", "Nästa post|Går till nästa post"});
+  ShowAndWait(form);
+  auto over = [&](TNavigateBtn b) {
+    TRect r = nav->ButtonRect(b);
+    MoveTo(nav, Point((r.Left + r.Right) / 2, r.Top + 8));
+    Pump();
+  };
+  over(nbNext);
+  EXPECT_EQ(nav->Hint(), "Nästa post|Går till nästa post");
+  EXPECT_EQ(Application->Hint(), "Går till nästa post");
+  over(nbLast);
+  EXPECT_EQ(nav->Hint(), "Last record");
+  EXPECT_EQ(nav->HintStrings()->Count(), 3);
+}
+
 }  // namespace

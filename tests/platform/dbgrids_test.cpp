@@ -170,7 +170,8 @@ TEST_F(DbGrid, InsertAppendAndDeleteRows) {
   EXPECT_EQ(table->RecordCount(), 6);
   EXPECT_EQ(Stored().back(), "Last");
 
-  // Ctrl+Delete deletes the current row.
+  // Ctrl+Delete deletes the current row (without asking when not told to).
+  grid->SetOptions(grid->Options() - TDBGridOptions{dgConfirmDelete});
   Press(Qt::Key_Home, Qt::ControlModifier);
   Press(Qt::Key_Delete, Qt::ControlModifier);
   EXPECT_EQ(table->RecordCount(), 5);

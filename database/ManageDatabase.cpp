@@ -1,0 +1,598 @@
+#include "database/ManageDatabase.h"
+
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "controls/sc/ScCommon.h"
+#include "controls/sc/ScToolbar.h"
+#include "database/dbfolders.h"
+#include "platform/desktop/shell.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/graphics.h"
+#include "utilities/UtFileOp.h"
+
+namespace fs = std::filesystem;
+
+TManageDatabaseForm* ManageDatabaseForm = nullptr;
+
+TManageDatabaseLinks& ManageDatabaseLinks() {
+  static TManageDatabaseLinks links;
+  return links;
+}
+
+namespace {
+
+enum : int {
+  StrCaption = 14000,
+  StrDatabases = 14010,
+  StrAdd = 14021,
+  StrDelete = 14022,
+  StrCopy = 14023,
+  StrBackup = 14024,
+  StrRename = 14025,
+  StrRestore = 14026,
+  StrClose = 14030,
+  StrNamePrompt = 14040,
+  StrNameInUse = 14041,
+  StrDeleteQuestion = 14042,
+  StrDeleting = 14043,
+  StrLastDatabase = 14044,
+  StrNoBackup = 14046,
+  StrBackupTime = 14047,
+  StrBackingUp = 14048,
+  StrRestoreQuestion = 14049,
+  StrRestoring = 14050,
+  StrCannotCreate = 14060,
+  StrCannotBackUp = 14061,
+  StrCannotRestore = 14062,
+  StrFilesLeft = 14063,
+  StrOK = 62,
+  StrCancel = 63,
+  StrCreating = 15001,
+  StrCannotSaveList = 15022,
+};
+
+// The message box's icons, button sets and answers.
+enum : int { IconWarning = 1, IconInformation = 2, IconStop = 5 };
+enum : int { ButtonsOK = 0, ButtonsYesNo = 2 };
+
+const char* const OpenMark = " (*)";
+const char* const BackupFolder = "/Backup";
+const char* const BackupMarker = "BT";
+
+void RegisterOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using F = TManageDatabaseForm;
+    static const TRegisterClass<F, TForm> reg("TManageDatabaseForm", {
+        Field("AvailableDatabasesCaption", &F::AvailableDatabasesCaption),
+        Field("AvailableDatabasesListBox", &F::AvailableDatabasesListBox),
+        Field("DatabaseDirectoryEdit", &F::DatabaseDirectoryEdit),
+        Field("ScToolbar1", &F::ScToolbar1),
+        Field("AddButton", &F::AddButton),
+        Field("CopyButton", &F::CopyButton),
+        Field("DeleteButton", &F::DeleteButton),
+        Field("BackupButton", &F::BackupButton),
+        Field("RestoreButton", &F::RestoreButton),
+        Field("RenameButton", &F::RenameButton),
+        Field("CloseButton", &F::CloseButton),
+        Handler("FormCreate", &F::FormCreate),
+        Handler("FormShow", &F::FormShow),
+        Handler("AvailableDatabasesListBoxClick", &F::AvailableDatabasesListBoxClick),
+        Handler("AvailableDatabasesListBoxDblClick", &F::AvailableDatabasesListBoxDblClick),
+        Handler("AddButtonClick", &F::AddButtonClick),
+        Handler("CopyButtonClick", &F::CopyButtonClick),
+        Handler("DeleteButtonClick", &F::DeleteButtonClick),
+        Handler("RenameButtonClick", &F::RenameButtonClick),
+        Handler("BackupButtonClick", &F::BackupButtonClick),
+        Handler("RestoreButtonClick", &F::RestoreButtonClick),
+        Handler("CloseButtonClick", &F::CloseButtonClick),
+    });
+  });
+}
+
+// ---- glyphs: 16 x 16, the bottom-left pixel's colour paints transparent
+
+constexpr TColor GlyphBackground = clOlive;
+
+// A database: a small cylinder.
+void Cylinder(TCanvas* c, int x, int y, TColor fill) {
+  c->Pen()->SetColor(clNavy);
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(fill);
+  c->Ellipse(x, y + 6, x + 10, y + 10);
+  c->FillRect(Rect(x, y + 2, x + 10, y + 8));
+  c->Polyline({Point(x, y + 2), Point(x, y + 8)});
+  c->Polyline({Point(x + 9, y + 2), Point(x + 9, y + 8)});
+  c->Brush()->SetColor(clWhite);
+  c->Ellipse(x, y, x + 10, y + 4);
+}
+
+void ThickLine(TCanvas* c, TColor colour, std::initializer_list<TPoint> points) {
+  c->Pen()->SetColor(colour);
+  c->Pen()->SetWidth(2);
+  c->Polyline(std::vector<TPoint>(points));
+  c->Pen()->SetWidth(1);
+}
+
+enum class Glyph { Add, Copy, Rename, Delete, Backup, Restore };
+
+void DrawGlyph(TCanvas* c, Glyph g) {
+  switch (g) {
+    case Glyph::Add:  // a database and a plus
+      Cylinder(c, 1, 4, clTeal);
+      ThickLine(c, clGreen, {Point(12, 1), Point(12, 8)});
+      ThickLine(c, clGreen, {Point(9, 4), Point(15, 4)});
+      break;
+    case Glyph::Copy:  // two databases
+      Cylinder(c, 1, 1, clSilver);
+      Cylinder(c, 5, 5, clTeal);
+      break;
+    case Glyph::Rename:  // a database and a pencil writing
+      Cylinder(c, 1, 1, clTeal);
+      ThickLine(c, clMaroon, {Point(6, 14), Point(14, 6)});
+      c->Pen()->SetColor(clBlack);
+      c->Polyline({Point(4, 15), Point(6, 13)});
+      break;
+    case Glyph::Delete:  // a database crossed out
+      Cylinder(c, 1, 2, clTeal);
+      ThickLine(c, clRed, {Point(7, 7), Point(14, 14)});
+      ThickLine(c, clRed, {Point(14, 7), Point(7, 14)});
+      break;
+    case Glyph::Backup:  // a database and an arrow down into a tray
+      Cylinder(c, 0, 0, clTeal);
+      ThickLine(c, clGreen, {Point(12, 1), Point(12, 9)});
+      ThickLine(c, clGreen, {Point(9, 6), Point(12, 9), Point(15, 6)});
+      c->Pen()->SetColor(clBlack);
+      c->Polyline({Point(8, 11), Point(8, 14), Point(15, 14), Point(15, 11)});
+      break;
+    case Glyph::Restore:  // an arrow up out of a tray into a database
+      Cylinder(c, 0, 0, clTeal);
+      ThickLine(c, clBlue, {Point(12, 11), Point(12, 3)});
+      ThickLine(c, clBlue, {Point(9, 6), Point(12, 3), Point(15, 6)});
+      c->Pen()->SetColor(clBlack);
+      c->Polyline({Point(8, 11), Point(8, 14), Point(15, 14), Point(15, 11)});
+      break;
+  }
+}
+
+void SetGlyph(TScToolbarButton* button, Glyph g) {
+  TBitmap* b = button->Glyph();
+  b->SetSize(16, 16);
+  TCanvas* c = b->Canvas();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(GlyphBackground);
+  c->FillRect(Rect(0, 0, 16, 16));
+  DrawGlyph(c, g);
+  c->SetPixels(0, 15, GlyphBackground);
+  b->SetTransparent(true);
+  button->Invalidate();
+}
+
+// The last-write time of a file as a local date-time; false when it has none.
+bool FileTime(const fs::path& file, TDateTime& time) {
+  std::error_code ec;
+  const auto written = fs::last_write_time(file, ec);
+  if (ec) return false;
+  const auto sys = std::chrono::file_clock::to_sys(written);
+  const std::time_t tt = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
+  std::tm local{};
+  if (!localtime_r(&tt, &local)) return false;
+  time = EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec, 0);
+  return true;
+}
+
+String ErrorText(const std::error_code& ec) { return ec.message(); }
+
+// A name goes into one line of the list file: a line break in it would
+// split the list's pairs.
+String OneLine(String name) {
+  for (char& ch : name)
+    if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
+  return name;
+}
+
+// A temporary folder's place, cleared of what an interrupted run left there.
+fs::path FreshTemporary(const fs::path& place) {
+  std::error_code ec;
+  fs::remove_all(place, ec);
+  return place;
+}
+
+// Puts `fresh` in the place of `folder`, keeping the folder's subfolders
+// (its backup and the upgrades' kept files); the old files go. On failure
+// every step taken is undone, `folder` is as it was and `fresh` is still
+// there for the caller to remove.
+bool SwapFolderIn(const fs::path& fresh, const fs::path& folder, String& error) {
+  std::error_code ec;
+  const fs::path old = FreshTemporary(fs::path(folder.string() + ".old"));
+  fs::rename(folder, old, ec);
+  if (ec) {
+    error = ErrorText(ec) + " [" + folder.string() + "]";
+    return false;
+  }
+  auto undo = [&](const std::vector<fs::path>& moved) {
+    std::error_code e;
+    for (const fs::path& name : moved) fs::rename(folder / name, old / name, e);
+    fs::rename(folder, fresh, e);
+    fs::rename(old, folder, e);
+  };
+  fs::rename(fresh, folder, ec);
+  if (ec) {
+    error = ErrorText(ec) + " [" + folder.string() + "]";
+    std::error_code e;
+    fs::rename(old, folder, e);
+    return false;
+  }
+  std::vector<fs::path> subfolders;
+  for (fs::directory_iterator it(old, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory()) subfolders.push_back(it->path().filename());
+  if (ec) {
+    error = ErrorText(ec) + " [" + old.string() + "]";
+    undo({});
+    return false;
+  }
+  std::vector<fs::path> moved;
+  for (const fs::path& name : subfolders) {
+    fs::rename(old / name, folder / name, ec);
+    if (ec) {
+      error = ErrorText(ec) + " [" + (old / name).string() + "]";
+      undo(moved);
+      return false;
+    }
+    moved.push_back(name);
+  }
+  // Only the replaced files are left in the old place.
+  fs::remove_all(old, ec);
+  return true;
+}
+
+}  // namespace
+
+TManageDatabaseForm::TManageDatabaseForm(TComponent* AOwner) : TForm(AOwner) {
+  RegisterScClasses();
+  RegisterOnce();
+  ReadComponentRes(this);
+  // A form made with new (not through the application) is created here.
+  AfterConstruction();
+}
+
+TManageDatabaseForm::~TManageDatabaseForm() {
+  if (ManageDatabaseForm == this) ManageDatabaseForm = nullptr;
+}
+
+TDatabaseFolders& TManageDatabaseForm::Folders() const { return *ManageDatabaseLinks().Folders; }
+
+int TManageDatabaseForm::Message(const String& text, int icon, int buttons, int defaultButton) {
+  if (ManageDatabaseLinks().MessageBox) return ManageDatabaseLinks().MessageBox(text, icon, buttons, defaultButton);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  if (buttons == ButtonsYesNo) return defaultButton == 0 ? mrYes : mrNo;
+  return mrOk;
+}
+
+// ---------------------------------------------------------------- creation
+
+void TManageDatabaseForm::FormCreate(TObject*) {
+  SetCaption(LoadStr(StrCaption));
+  AvailableDatabasesCaption->SetCaption(LoadStr(StrDatabases));
+  const struct {
+    TScToolbarButton* button;
+    int hint;
+    Glyph glyph;
+  } buttons[] = {
+      {AddButton, StrAdd, Glyph::Add},           {DeleteButton, StrDelete, Glyph::Delete},
+      {CopyButton, StrCopy, Glyph::Copy},        {BackupButton, StrBackup, Glyph::Backup},
+      {RenameButton, StrRename, Glyph::Rename},  {RestoreButton, StrRestore, Glyph::Restore},
+  };
+  for (const auto& b : buttons) {
+    b.button->SetHint(LoadStr(b.hint));
+    b.button->SetShowHint(true);
+    SetGlyph(b.button, b.glyph);
+  }
+  CloseButton->SetCaption(LoadStr(StrClose));
+  if (ManageDatabaseLinks().SplashStep) ManageDatabaseLinks().SplashStep();
+}
+
+void TManageDatabaseForm::FormShow(TObject*) {
+  OpenDatabaseIndex = Folders().SelectedDatabaseIndex;
+  RefillList();
+}
+
+// ---------------------------------------------------------------- the list
+
+void TManageDatabaseForm::RefillList() {
+  TStrings* items = AvailableDatabasesListBox->Items();
+  items->Clear();
+  const int count = Folders().Count();
+  for (int i = 0; i < count; ++i) {
+    String name = Folders().DisplayName(i);
+    if (i == OpenDatabaseIndex) name += OpenMark;
+    items->Add(name);
+  }
+  int selected = Folders().SelectedDatabaseIndex;
+  if (selected < 0 || selected >= count) selected = 0;
+  AvailableDatabasesListBox->SetItemIndex(count > 0 ? selected : -1);
+  AvailableDatabasesListBoxClick(AvailableDatabasesListBox);
+}
+
+void TManageDatabaseForm::AvailableDatabasesListBoxClick(TObject*) {
+  const int index = AvailableDatabasesListBox->ItemIndex();
+  if (index < 0 || index >= Folders().Count()) {
+    RestoreButton->SetEnabled(false);
+    DatabaseDirectoryEdit->SetText(LoadStr(StrNoBackup));
+    return;
+  }
+  Folders().SelectedDatabaseIndex = index;
+  if (ManageDatabaseLinks().SetSelectedDatabaseIndex) ManageDatabaseLinks().SetSelectedDatabaseIndex(index);
+  // Only a backup with its marker is whole: the marker is written last.
+  const fs::path backup = Folders().Folder(index) + BackupFolder;
+  TDateTime written = 0;
+  std::error_code ec;
+  if (fs::is_directory(backup, ec) && FileTime(backup / BackupMarker, written)) {
+    RestoreButton->SetEnabled(true);
+    DatabaseDirectoryEdit->SetText(LoadStr(StrBackupTime) + DateTimeToStr(written));
+  } else {
+    RestoreButton->SetEnabled(false);
+    DatabaseDirectoryEdit->SetText(LoadStr(StrNoBackup));
+  }
+}
+
+void TManageDatabaseForm::AvailableDatabasesListBoxDblClick(TObject* Sender) {
+  AvailableDatabasesListBoxClick(Sender);
+  CloseButtonClick(Sender);
+}
+
+void TManageDatabaseForm::CloseButtonClick(TObject*) {
+  const int selected = Folders().SelectedDatabaseIndex;
+  if (selected >= 0 && selected < Folders().Count()) {
+    Folders().DatabasePath = Folders().Folder(selected);
+    if (ManageDatabaseLinks().SetDatabasePath) ManageDatabaseLinks().SetDatabasePath(Folders().DatabasePath);
+  }
+  Close();
+}
+
+bool TManageDatabaseForm::IsNameFree(const String& name) const {
+  for (int i = 0; i < Folders().Count(); ++i)
+    if (Folders().DisplayName(i) == name) return false;
+  return true;
+}
+
+String TManageDatabaseForm::NextFreeFolderName() const {
+  for (int n = 1;; ++n) {
+    const String name = "DB_" + IntToStr(n);
+    std::error_code ec;
+    // A link left behind counts as taken: nothing may be made in its place.
+    if (fs::exists(fs::symlink_status(fs::path(Folders().DatabaseRoot) / name, ec))) continue;
+    // So does a listed database whose folder is missing: two entries on one
+    // folder would delete each other's tables.
+    bool listed = false;
+    for (int i = 0; i < Folders().Count() && !listed; ++i) listed = Folders().RelativeFolder(i) == "\\" + name;
+    if (!listed) return "\\" + name;
+  }
+}
+
+// ---------------------------------------------------------------- helpers
+
+bool TManageDatabaseForm::AskName(String& name) {
+  if (!ManageDatabaseLinks().NewNamePrompt) return false;
+  std::unique_ptr<TNamePrompt> prompt =
+      ManageDatabaseLinks().NewNamePrompt(LoadStr(StrNamePrompt), LoadStr(StrOK), LoadStr(StrCancel));
+  for (;;) {
+    prompt->SetText(String());
+    if (prompt->ShowModal() != mrOk) return false;
+    name = OneLine(prompt->GetText());
+    if (IsNameFree(name)) return true;
+    Message(LoadStr(StrNameInUse), IconStop, ButtonsOK, 0);
+  }
+}
+
+bool TManageDatabaseForm::RunFileOperation(int progressText, int operation, const String& sources,
+                                           const String& destination, String& error) {
+  TUtFileOperation* op = ManageDatabaseLinks().FileOperation;
+  if (!op) {
+    error = SysErrorMessage(SystemErrorCode(ENOSYS));
+    return false;
+  }
+  op->SimpleText = LoadStr(progressText);
+  op->SourceFiles().Clear();
+  op->SourceFiles().Add(sources);
+  op->Operation = static_cast<TUtFileOp>(operation);
+  op->SetDestination(destination);
+  try {
+    if (op->Execute()) return true;
+    error = op->ErrorText();
+  } catch (const Exception& e) {
+    error = e.Message();
+  }
+  if (error.empty()) error = SysErrorMessage(SystemErrorCode(EIO));
+  return false;
+}
+
+bool TManageDatabaseForm::SaveList(String& error) { return Folders().SaveList(&error); }
+
+// ---------------------------------------------------------------- commands
+
+void TManageDatabaseForm::MakeDatabase(const String& sources) {
+  String name;
+  if (!AskName(name)) return;
+  const String relative = NextFreeFolderName();
+  const fs::path folder = fs::path(Folders().DatabaseRoot) / relative.substr(1);
+  // The list names the database only once its folder holds every table.
+  std::error_code ec;
+  String error;
+  auto fail = [&](bool made) {
+    std::error_code e;
+    if (made) fs::remove_all(folder, e);
+    Message(Format(LoadStr(StrCannotCreate).c_str(), folder.string().c_str(), error.c_str()), IconStop,
+            ButtonsOK, 0);
+  };
+  if (!fs::create_directory(folder, ec)) {
+    error = ec ? ErrorText(ec) : SysErrorMessage(SystemErrorCode(EEXIST));
+    fail(false);
+    return;
+  }
+  if (!RunFileOperation(StrCreating, fopCopy, sources, folder.string(), error)) {
+    fail(true);
+    return;
+  }
+  TStringList& list = Folders().DatabaseList;
+  list.Add(name);
+  list.Add(relative);
+  if (!SaveList(error)) {
+    list.Delete(list.Count() - 1);
+    list.Delete(list.Count() - 1);
+    fail(true);
+    return;
+  }
+  RefillList();
+}
+
+void TManageDatabaseForm::AddButtonClick(TObject*) {
+  MakeDatabase(Folders().AppDir + "DBTemplates/*.*");
+}
+
+void TManageDatabaseForm::CopyButtonClick(TObject*) {
+  const int selected = Folders().SelectedDatabaseIndex;
+  if (selected < 0 || selected >= Folders().Count()) return;
+  MakeDatabase(Folders().Folder(selected) + "/*.*");
+}
+
+void TManageDatabaseForm::RenameButtonClick(TObject*) {
+  const int selected = Folders().SelectedDatabaseIndex;
+  if (selected < 0 || selected >= Folders().Count()) return;
+  String name;
+  if (!AskName(name)) return;
+  TStringList& list = Folders().DatabaseList;
+  const String old = list[2 * selected];
+  list.Put(2 * selected, name);
+  String error;
+  if (!SaveList(error)) {
+    list.Put(2 * selected, old);
+    Message(Format(LoadStr(StrCannotSaveList).c_str(), Folders().ListFileName().c_str(), error.c_str()),
+            IconStop, ButtonsOK, 0);
+  }
+  RefillList();
+}
+
+void TManageDatabaseForm::DeleteButtonClick(TObject*) {
+  if (Folders().Count() <= 1) {
+    Message(LoadStr(StrLastDatabase), IconInformation, ButtonsOK, 0);
+    return;
+  }
+  if (Message(LoadStr(StrDeleteQuestion), IconWarning, ButtonsYesNo, 0) != mrYes) return;
+  const int selected = Folders().SelectedDatabaseIndex;
+  if (selected < 0 || selected >= Folders().Count()) return;
+  const String folder = Folders().Folder(selected);
+  // The list first: a database that stays listed keeps all its tables.
+  TStringList& list = Folders().DatabaseList;
+  const String name = list[2 * selected];
+  const String relative = list[2 * selected + 1];
+  list.Delete(2 * selected);
+  list.Delete(2 * selected);
+  String error;
+  if (!SaveList(error)) {
+    list.Insert(2 * selected, relative);
+    list.Insert(2 * selected, name);
+    Message(Format(LoadStr(StrCannotSaveList).c_str(), Folders().ListFileName().c_str(), error.c_str()),
+            IconStop, ButtonsOK, 0);
+    RefillList();
+    return;
+  }
+  if (selected == OpenDatabaseIndex)
+    OpenDatabaseIndex = -1;
+  else if (selected < OpenDatabaseIndex)
+    --OpenDatabaseIndex;
+  std::error_code ec;
+  bool whole = true;
+  if (fs::is_directory(folder, ec)) {
+    whole = RunFileOperation(StrDeleting, fopDelete, folder + "/*.*", String(), error);
+    // Its subfolders (a backup, the upgrades' kept files) keep the folder.
+    if (fs::is_empty(folder, ec)) fs::remove(folder, ec);
+  }
+  if (!whole)
+    Message(Format(LoadStr(StrFilesLeft).c_str(), folder.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
+  RefillList();
+}
+
+void TManageDatabaseForm::BackupButtonClick(TObject*) {
+  const int selected = Folders().SelectedDatabaseIndex;
+  if (selected < 0 || selected >= Folders().Count()) return;
+  const fs::path folder = Folders().Folder(selected);
+  const fs::path backup = folder.string() + BackupFolder;
+  // Made beside the backup in force, which it replaces only when whole.
+  const fs::path fresh = FreshTemporary(backup.string() + ".new");
+  String error;
+  std::error_code ec;
+  auto fail = [&] {
+    std::error_code e;
+    fs::remove_all(fresh, e);
+    Message(Format(LoadStr(StrCannotBackUp).c_str(), backup.string().c_str(), error.c_str()), IconStop,
+            ButtonsOK, 0);
+    RefillList();
+  };
+  if (!fs::create_directory(fresh, ec)) {
+    error = ec ? ErrorText(ec) : SysErrorMessage(SystemErrorCode(EEXIST));
+    fail();
+    return;
+  }
+  if (!RunFileOperation(StrBackingUp, fopCopy, folder.string() + "/*.*", fresh.string(), error) ||
+      !WriteFileAtomically((fresh / BackupMarker).string(), String(), &error)) {
+    fail();
+    return;
+  }
+  const fs::path old = FreshTemporary(backup.string() + ".old");
+  const bool hadBackup = fs::exists(backup, ec);
+  if (hadBackup) {
+    fs::rename(backup, old, ec);
+    if (ec) {
+      error = ErrorText(ec);
+      fail();
+      return;
+    }
+  }
+  fs::rename(fresh, backup, ec);
+  if (ec) {
+    error = ErrorText(ec);
+    std::error_code e;
+    if (hadBackup) fs::rename(old, backup, e);
+    fail();
+    return;
+  }
+  fs::remove_all(old, ec);
+  RefillList();
+}
+
+void TManageDatabaseForm::RestoreButtonClick(TObject*) {
+  if (Message(LoadStr(StrRestoreQuestion), IconWarning, ButtonsYesNo, 0) != mrYes) return;
+  const int selected = Folders().SelectedDatabaseIndex;
+  if (selected < 0 || selected >= Folders().Count()) return;
+  const fs::path folder = Folders().Folder(selected);
+  const fs::path backup = folder.string() + BackupFolder;
+  // The backup's tables are gathered beside the database and swapped in
+  // whole: a failure on the way leaves the database's tables as they were.
+  const fs::path fresh = FreshTemporary(folder.string() + ".restore");
+  String error;
+  bool done = RunFileOperation(StrRestoring, fopCopy, backup.string() + "/*.*", fresh.string(), error);
+  if (done) {
+    std::error_code ec;
+    fs::remove(fresh / BackupMarker, ec);
+    done = !ec && SwapFolderIn(fresh, folder, error);
+    if (ec) error = ErrorText(ec);
+  }
+  if (!done) {
+    std::error_code e;
+    fs::remove_all(fresh, e);
+    Message(Format(LoadStr(StrCannotRestore).c_str(), backup.string().c_str(), error.c_str()), IconStop,
+            ButtonsOK, 0);
+  }
+  RefillList();
+}

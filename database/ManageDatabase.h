@@ -1,0 +1,107 @@
+#pragma once
+// The database manager: the operator chooses the current delegate database
+// and creates, copies, renames, deletes, backs up and restores databases.
+// The main window closes the tables before it shows this window modally and
+// opens the tables of the database chosen once it has closed, so the window
+// may copy and replace table files freely.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/visual/forms.h"
+#include "platform/visual/stdctrls.h"
+
+class TDatabaseFolders;
+class TScToolbar;
+class TScToolbarButton;
+class TUtFileOperation;
+
+// One question for a database name: the program's text-input dialog.
+class TNamePrompt {
+public:
+  virtual ~TNamePrompt() = default;
+  virtual void SetText(const String& text) = 0;
+  // mrOk or mrCancel.
+  virtual int ShowModal() = 0;
+  virtual String GetText() const = 0;
+};
+
+// What the window works on and with; the main window's unit fills it in.
+struct TManageDatabaseLinks {
+  // The list of databases, the root, the program's folder and the selection.
+  TDatabaseFolders* Folders = nullptr;
+  // The main window's file operation, which copies and deletes.
+  TUtFileOperation* FileOperation = nullptr;
+  // The main window's selected database and the folder its tables are
+  // opened from, kept in step with Folders.
+  std::function<void(int index)> SetSelectedDatabaseIndex;
+  std::function<void(const String& path)> SetDatabasePath;
+  // The program's message box (text, icon, button set, default button) ->
+  // modal result; without it the text goes to stderr and the default
+  // button answers.
+  std::function<int(const String& text, int icon, int buttons, int defaultButton)> MessageBox;
+  // A new name prompt with its prompt and button captions.
+  std::function<std::unique_ptr<TNamePrompt>(const String& prompt, const String& ok,
+                                             const String& cancel)>
+      NewNamePrompt;
+  // The start-up splash's progress step.
+  std::function<void()> SplashStep;
+};
+TManageDatabaseLinks& ManageDatabaseLinks();
+
+class TManageDatabaseForm : public TForm {
+public:
+  explicit TManageDatabaseForm(TComponent* AOwner);
+  ~TManageDatabaseForm() override;
+
+  // ---- Components of the description.
+  TLabel* AvailableDatabasesCaption = nullptr;
+  TListBox* AvailableDatabasesListBox = nullptr;
+  TEdit* DatabaseDirectoryEdit = nullptr;
+  TScToolbar* ScToolbar1 = nullptr;
+  TScToolbarButton* AddButton = nullptr;
+  TScToolbarButton* CopyButton = nullptr;
+  TScToolbarButton* DeleteButton = nullptr;
+  TScToolbarButton* BackupButton = nullptr;
+  TScToolbarButton* RestoreButton = nullptr;
+  TScToolbarButton* RenameButton = nullptr;
+  TButton* CloseButton = nullptr;
+
+  // The database whose tables were open when the window was shown (marked
+  // in the list); -1 once it has been deleted.
+  std::int32_t OpenDatabaseIndex = -1;
+
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void AvailableDatabasesListBoxClick(TObject* Sender);
+  void AvailableDatabasesListBoxDblClick(TObject* Sender);
+  void AddButtonClick(TObject* Sender);
+  void CopyButtonClick(TObject* Sender);
+  void DeleteButtonClick(TObject* Sender);
+  void RenameButtonClick(TObject* Sender);
+  void BackupButtonClick(TObject* Sender);
+  void RestoreButtonClick(TObject* Sender);
+  void CloseButtonClick(TObject* Sender);
+
+  void RefillList();
+  // True when no database of the list has exactly this name (letter case counts).
+  bool IsNameFree(const String& name) const;
+  // "\DB_" and the smallest number n >= 1 whose folder does not exist.
+  String NextFreeFolderName() const;
+
+private:
+  TDatabaseFolders& Folders() const;
+  int Message(const String& text, int icon, int buttons, int defaultButton);
+  // Asks for a name not in use; false when the operator cancelled.
+  bool AskName(String& name);
+  // A new database from the files matching `sources`; nothing remains of
+  // one that could not be made whole.
+  void MakeDatabase(const String& sources);
+  // Runs the file operation; false with the reason in `error`.
+  bool RunFileOperation(int progressText, int operation, const String& sources,
+                        const String& destination, String& error);
+  bool SaveList(String& error);
+};
+
+// Made at start; null before that and after the program's end.
+extern TManageDatabaseForm* ManageDatabaseForm;

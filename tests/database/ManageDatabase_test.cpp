@@ -1,0 +1,618 @@
+// The database manager over database folders on disk: the list with its
+// mark and backup line, creating, copying, renaming and deleting databases
+// with the folder numbers and the mark's bookkeeping, backing up and
+// restoring real tables, closing on another database, and every failure
+// leaving nothing half-done.
+#include "database/ManageDatabase.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+
+#include "controls/sc/ScToolbar.h"
+#include "console/InputString.h"
+#include "database/DataModule1.h"
+#include "database/DatabaseSchema.h"
+#include "database/dbfolders.h"
+#include "platform/desktop/shell.h"
+#include "platform/runtime/strings.h"
+#include "tests/console/console_harness.h"
+#include "tests/platform/winharness.h"
+#include "tests/support/grab.h"
+#include "tests/support/testsupport.h"
+#include "utilities/UtFileOp.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using namespace winharness;
+
+namespace {
+
+// Every file under a folder with its content, to compare two states.
+std::map<String, String> Tree(const fs::path& root) {
+  std::map<String, String> out;
+  if (!fs::exists(root)) return out;
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    String rel = fs::relative(e.path(), root).string();
+    out[rel] = e.is_directory() ? "<dir>" : ReadFile(e.path());
+  }
+  return out;
+}
+
+// The files directly in a folder.
+std::map<String, String> Files(const fs::path& folder) {
+  std::map<String, String> out;
+  for (auto& e : fs::directory_iterator(folder))
+    if (e.is_regular_file()) out[e.path().filename().string()] = ReadFile(e.path());
+  return out;
+}
+
+const String BackupLine = "Senast säkerhetskopierad ";
+
+// Types text key by key, letters outside ASCII included.
+void Type(QWidget* w, const String& text) {
+  for (QChar ch : QString::fromStdString(text)) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+// The program's text-input dialog, answered by typing as the operator would.
+class TypedPrompt : public TNamePrompt {
+public:
+  TypedPrompt(std::deque<String>& names, int& shown, const String& prompt, const String& ok,
+              const String& cancel)
+      : names_(names), shown_(shown), dialog_(std::make_unique<TInputStringForm>(nullptr)) {
+    dialog_->SetPrompt(prompt);
+    dialog_->SetOKCaption(ok);
+    dialog_->SetCancelCaption(cancel);
+  }
+  void SetText(const String& text) override { dialog_->SetText(text); }
+  int ShowModal() override {
+    ++shown_;
+    return consoletest::RunModal(dialog_.get(), [&] { return dialog_->ShowModal(); }, [&] {
+      EXPECT_EQ(dialog_->GetText(), "") << "the input starts empty";
+      if (names_.empty()) {
+        QTest::keyClick(WidgetOf(dialog_->TextInput), Qt::Key_Escape);
+        return;
+      }
+      Type(WidgetOf(dialog_->TextInput), names_.front());
+      names_.pop_front();
+      QTest::keyClick(WidgetOf(dialog_->TextInput), Qt::Key_Return);
+    });
+  }
+  String GetText() const override { return dialog_->GetText(); }
+
+private:
+  std::deque<String>& names_;
+  int& shown_;
+  std::unique_ptr<TInputStringForm> dialog_;
+};
+
+struct Shown {
+  String text;
+  int icon, buttons, defaultButton;
+};
+
+class ManageDatabase : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Application->SetTitle("Vorlan Control");
+    WriteTemplateFolder((app.path() / "DBTemplates").string(), DelegateDatabaseTables());
+    root = user.data() / "Vorlan/VNDB";
+    AddDatabaseOnDisk("DB_Standard");
+    AddDatabaseOnDisk("DB_1");
+    folders.AppDir = app.str() + "/";
+    folders.DatabaseRoot = root.string();
+    List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1"});
+    folders.SelectedDatabaseIndex = 0;
+    folders.DatabasePath = folders.Folder(0);
+    op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
+
+    TManageDatabaseLinks& l = ManageDatabaseLinks();
+    l = TManageDatabaseLinks{};
+    l.Folders = &folders;
+    l.FileOperation = &op;
+    l.SetSelectedDatabaseIndex = [this](int i) { mainIndex = i; };
+    l.SetDatabasePath = [this](const String& p) { mainPath = p; };
+    l.MessageBox = [this](const String& text, int icon, int buttons, int def) {
+      shown.push_back({text, icon, buttons, def});
+      if (answers.empty()) return buttons == 2 ? int(mrNo) : int(mrOk);
+      const int a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+    l.NewNamePrompt = [this](const String& prompt, const String& ok, const String& cancel) {
+      prompts.push_back(prompt + "|" + ok + "|" + cancel);
+      return std::unique_ptr<TNamePrompt>(new TypedPrompt(names, promptShown, prompt, ok, cancel));
+    };
+    l.SplashStep = [this] { ++splashSteps; };
+    form = std::make_unique<TManageDatabaseForm>(nullptr);
+    ManageDatabaseForm = form.get();
+  }
+  void TearDown() override {
+    shell::testing::SetWriteFault(nullptr);
+    form.reset();
+    ManageDatabaseLinks() = TManageDatabaseLinks{};
+    WindowTest::TearDown();
+    EXPECT_TRUE(exceptions.empty()) << exceptions[0];
+  }
+
+  void AddDatabaseOnDisk(const char* folder) {
+    fs::create_directories(root / folder);
+    WriteTemplateFolder((root / folder).string(), DelegateDatabaseTables());
+  }
+  void List(std::initializer_list<const char*> lines) {
+    folders.DatabaseList.Clear();
+    for (const char* l : lines) folders.DatabaseList.Add(l);
+    String error;
+    ASSERT_TRUE(folders.SaveList(&error)) << error;
+  }
+  void Show() {
+    form->Show();
+    Pump();
+  }
+  std::vector<String> Items() const {
+    std::vector<String> out;
+    TStrings* items = form->AvailableDatabasesListBox->Items();
+    for (int i = 0; i < items->Count(); ++i) out.push_back(items->Strings(i));
+    return out;
+  }
+  void Select(int index) {
+    form->AvailableDatabasesListBox->SetItemIndex(index);
+    form->AvailableDatabasesListBoxClick(form->AvailableDatabasesListBox);
+  }
+  String ListFile() const { return ReadFile(root / "vndbconf2"); }
+  bool SawText(int id) const {
+    for (const Shown& s : shown)
+      if (s.text == LoadStr(id)) return true;
+    return false;
+  }
+  // The one message shown, which must begin with the text before the first
+  // "%s" of string `id`.
+  void ExpectOneFailure(int id, const char* what) {
+    ASSERT_EQ(shown.size(), 1u) << what;
+    const String head = LoadStr(id).substr(0, LoadStr(id).find("%s"));
+    EXPECT_EQ(shown[0].text.substr(0, head.size()), head) << what << ": " << shown[0].text;
+    EXPECT_EQ(shown[0].icon, mbIconStop) << what;
+    EXPECT_EQ(shown[0].buttons, mbButtonsOK) << what;
+  }
+  // Makes a file's last-write time an hour old.
+  static void Age(const fs::path& file) {
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+  }
+  // The delegate database of a folder opened by a data module of its own.
+  std::unique_ptr<TDM1> OpenTables(int index) {
+    dataFolders.DatabaseRoot = folders.DatabaseRoot;
+    dataFolders.DatabasePath = folders.Folder(index);
+    auto dm = std::make_unique<TDM1>();
+    dm->Folders = &dataFolders;
+    dm->ShowError = [this](const String& t) { dataErrors.push_back(t); };
+    dm->DataModuleCreate();
+    return dm;
+  }
+
+  testsupport::ScopedUserFolders user;
+  testsupport::TempDir app;
+  fs::path root;
+  TDatabaseFolders folders, dataFolders;
+  TUtFileOperation op;
+  std::unique_ptr<TManageDatabaseForm> form;
+  std::vector<Shown> shown;
+  std::deque<int> answers;
+  std::deque<String> names;
+  std::vector<String> prompts, dataErrors;
+  int promptShown = 0;
+  int splashSteps = 0;
+  int mainIndex = -99;
+  String mainPath;
+};
+
+TEST_F(ManageDatabase, CreationSetsTheTextsAndAdvancesTheSplash) {
+  EXPECT_EQ(form->Caption(), "Hantera databaser");
+  EXPECT_EQ(form->AvailableDatabasesCaption->Caption(), "Databaser:");
+  EXPECT_EQ(form->CloseButton->Caption(), "&Stäng");
+  EXPECT_TRUE(form->CloseButton->Cancel()) << "Escape closes";
+  const std::pair<TScToolbarButton*, const char*> hints[] = {
+      {form->AddButton, "Skapa ny"},         {form->DeleteButton, "Radera"},   {form->CopyButton, "Kopiera"},
+      {form->BackupButton, "Säkerhetskopiera"}, {form->RenameButton, "Byt namn"}, {form->RestoreButton, "Återställ"},
+  };
+  for (auto [button, hint] : hints) {
+    EXPECT_EQ(button->Hint(), hint);
+    EXPECT_FALSE(button->Glyph()->Empty()) << hint;
+  }
+  EXPECT_EQ(splashSteps, 1);
+}
+
+TEST_F(ManageDatabase, ShowingMarksTheOpenDatabaseAndTellsOfItsBackup) {
+  folders.SelectedDatabaseIndex = 1;
+  Show();
+  EXPECT_EQ(form->OpenDatabaseIndex, 1);
+  EXPECT_EQ(Items(), (std::vector<String>{"Standard", "Årsmöte 2025 (*)"}));
+  EXPECT_EQ(form->AvailableDatabasesListBox->ItemIndex(), 1);
+  EXPECT_EQ(form->DatabaseDirectoryEdit->Text(), "Ingen säkerhetskopia tillgänglig");
+  EXPECT_FALSE(form->RestoreButton->Enabled());
+  // A backup folder without its marker is no whole backup.
+  fs::create_directories(root / "DB_Standard/Backup");
+  Select(0);
+  EXPECT_EQ(mainIndex, 0);
+  EXPECT_EQ(form->DatabaseDirectoryEdit->Text(), "Ingen säkerhetskopia tillgänglig");
+  EXPECT_FALSE(form->RestoreButton->Enabled());
+  WriteFile(root / "DB_Standard/Backup/BT", "");
+  Select(0);
+  EXPECT_EQ(form->DatabaseDirectoryEdit->Text().substr(0, BackupLine.size()), BackupLine);
+  EXPECT_TRUE(form->RestoreButton->Enabled());
+}
+
+TEST_F(ManageDatabase, CreatingMoteTakesTheNextFolderAndTheTemplates) {
+  Show();
+  names = {"Möte"};
+  form->AddButton->Click();
+  EXPECT_EQ(prompts, std::vector<String>{"Ange ett namn på den nya databasen:|OK|Avbryt"});
+  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  EXPECT_EQ(ListFile(), "Standard\r\n\\DB_Standard\r\nÅrsmöte 2025\r\n\\DB_1\r\nMöte\r\n\\DB_2\r\n");
+  EXPECT_EQ(Files(root / "DB_2"), Files(app.path() / "DBTemplates"));
+  EXPECT_FALSE(Files(root / "DB_2").empty());
+  EXPECT_EQ(Items(), (std::vector<String>{"Standard (*)", "Årsmöte 2025", "Möte"}));
+  EXPECT_EQ(form->AvailableDatabasesListBox->ItemIndex(), 0) << "the selection stays";
+
+  // A listed name is refused and asked again; another letter case is a new name.
+  names = {"Möte", "MÖTE"};
+  promptShown = 0;
+  form->AddButton->Click();
+  EXPECT_EQ(promptShown, 2);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Databasnamnet används redan!");
+  EXPECT_EQ(shown[0].icon, mbIconStop);
+  EXPECT_EQ(folders.DisplayName(3), "MÖTE");
+  EXPECT_EQ(folders.RelativeFolder(3), "\\DB_3");
+
+  // Cancel changes nothing.
+  const String before = ListFile();
+  names.clear();
+  form->AddButton->Click();
+  EXPECT_EQ(ListFile(), before);
+  EXPECT_FALSE(fs::exists(root / "DB_4"));
+}
+
+TEST_F(ManageDatabase, CopyTakesTheSelectedTablesAndNotItsSubfolders) {
+  WriteFile(root / "DB_1/Delegate.DB", "the meeting's delegates");
+  WriteFile(root / "DB_1/Backup/BT", "");
+  Show();
+  Select(1);
+  names = {"Kopia"};
+  form->CopyButton->Click();
+  EXPECT_EQ(folders.RelativeFolder(2), "\\DB_2");
+  EXPECT_EQ(Files(root / "DB_2"), Files(root / "DB_1"));
+  EXPECT_FALSE(fs::exists(root / "DB_2/Backup"));
+}
+
+TEST_F(ManageDatabase, FolderNumbersStayTakenWhileTheirFoldersExist) {
+  // DB_1 left the list, its folder stayed for the backup it holds.
+  WriteFile(root / "DB_1/Backup/BT", "");
+  List({"Standard", "\\DB_Standard"});
+  EXPECT_EQ(form->NextFreeFolderName(), "\\DB_2");
+  fs::create_directory(root / "DB_2");
+  fs::create_symlink(root / "nowhere", root / "DB_3");
+  EXPECT_EQ(form->NextFreeFolderName(), "\\DB_4") << "a link left behind is taken too";
+  fs::remove_all(root / "DB_1");
+  EXPECT_EQ(form->NextFreeFolderName(), "\\DB_1");
+  List({"Standard", "\\DB_Standard", "Saknas", "\\DB_1"});
+  EXPECT_EQ(form->NextFreeFolderName(), "\\DB_4") << "a listed folder that is missing is taken";
+}
+
+TEST_F(ManageDatabase, RenameAndDeleteKeepTheMarkOnTheOpenDatabase) {
+  AddDatabaseOnDisk("DB_2");
+  List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1", "Styrelse", "\\DB_2"});
+  folders.SelectedDatabaseIndex = 1;
+  Show();
+
+  names = {"Årsmöte 2026"};
+  form->RenameButton->Click();
+  EXPECT_EQ(Items(), (std::vector<String>{"Standard", "Årsmöte 2026 (*)", "Styrelse"}));
+  EXPECT_TRUE(fs::is_directory(root / "DB_1")) << "the folder keeps its name";
+  EXPECT_EQ(folders.RelativeFolder(1), "\\DB_1");
+
+  // A database listed before the open one: the mark stays where it was.
+  Select(0);
+  answers = {mrYes};
+  form->DeleteButton->Click();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Radera markerad databas?\r\nGår inte att ångra!");
+  EXPECT_EQ(shown[0].icon, mbIconWarning);
+  EXPECT_EQ(shown[0].buttons, mbButtonsYesNo);
+  EXPECT_EQ(shown[0].defaultButton, 0);
+  EXPECT_EQ(Items(), (std::vector<String>{"Årsmöte 2026 (*)", "Styrelse"}));
+  EXPECT_EQ(form->OpenDatabaseIndex, 0);
+  EXPECT_FALSE(fs::exists(root / "DB_Standard"));
+  EXPECT_EQ(ListFile(), "Årsmöte 2026\r\n\\DB_1\r\nStyrelse\r\n\\DB_2\r\n");
+
+  // Nej keeps it.
+  shown.clear();
+  form->DeleteButton->Click();
+  EXPECT_EQ(Items().size(), 2u);
+
+  // The open database itself: no entry is marked any more, and its folder
+  // stays for the backup in it.
+  WriteFile(root / "DB_1/Backup/BT", "");
+  Select(0);
+  answers = {mrYes};
+  form->DeleteButton->Click();
+  EXPECT_EQ(form->OpenDatabaseIndex, -1);
+  EXPECT_EQ(Items(), std::vector<String>{"Styrelse"});
+  EXPECT_TRUE(Files(root / "DB_1").empty());
+  EXPECT_TRUE(fs::exists(root / "DB_1/Backup/BT"));
+
+  // The last one stays.
+  shown.clear();
+  form->DeleteButton->Click();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Minst en databas måste existera!");
+  EXPECT_EQ(shown[0].icon, mbIconInformation);
+  EXPECT_EQ(Items(), std::vector<String>{"Styrelse"});
+}
+
+TEST_F(ManageDatabase, DeletingTheLastOfThreeSelectsTheFirst) {
+  AddDatabaseOnDisk("DB_2");
+  List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1", "Styrelse", "\\DB_2"});
+  Show();
+  Select(2);
+  answers = {mrYes};
+  form->DeleteButton->Click();
+  EXPECT_EQ(form->AvailableDatabasesListBox->ItemIndex(), 0);
+  EXPECT_EQ(folders.SelectedDatabaseIndex, 0);
+  EXPECT_EQ(mainIndex, 0);
+}
+
+TEST_F(ManageDatabase, BackupAndRestoreBringTheOldTableBack) {
+  auto setName = [this](const String& name) {
+    std::unique_ptr<TDM1> dm = OpenTables(1);
+    TTable* t = dm->DelegateTable;
+    ASSERT_TRUE(t->Active());
+    if (t->IsEmpty()) t->Append(); else t->Edit();
+    t->FieldByName("FirstName")->SetAsString(name);
+    t->FieldByName("LastName")->SetAsString("Ek");
+    t->Post();
+    dm->CloseTables();
+  };
+  auto name = [this] {
+    std::unique_ptr<TDM1> dm = OpenTables(1);
+    String n = dm->DelegateTable->Active() && !dm->DelegateTable->IsEmpty()
+                   ? dm->DelegateTable->FieldByName("FirstName")->AsString()
+                   : String("?");
+    dm->CloseTables();
+    return n;
+  };
+  setName("Anna");
+  WriteFile(root / "DB_1/DBUD1/kept.DB", "kept by an upgrade");
+  Show();
+  Select(1);
+  const TDateTime before = Now();
+  form->BackupButton->Click();
+  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  const String line = form->DatabaseDirectoryEdit->Text();
+  EXPECT_EQ(line.substr(0, BackupLine.size()), BackupLine);
+  const TDateTime after = Now();
+  EXPECT_TRUE(line.substr(BackupLine.size()) == DateTimeToStr(before) || line.substr(BackupLine.size()) == DateTimeToStr(after)) << line;
+  EXPECT_TRUE(form->RestoreButton->Enabled());
+  EXPECT_TRUE(fs::exists(root / "DB_1/Backup/BT"));
+  EXPECT_FALSE(fs::exists(root / "DB_1/BT"));
+  EXPECT_FALSE(fs::exists(root / "DB_1/Backup/DBUD1")) << "the backup holds the folder's own files";
+
+  setName("Bo");
+  ASSERT_EQ(name(), "Bo");
+  answers = {mrYes};
+  form->RestoreButton->Click();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Återställ databas från säkerhetskopia?");
+  EXPECT_EQ(shown[0].icon, mbIconWarning);
+  EXPECT_EQ(shown[0].buttons, mbButtonsYesNo);
+  EXPECT_EQ(name(), "Anna");
+  EXPECT_FALSE(fs::exists(root / "DB_1/BT"));
+  EXPECT_TRUE(fs::exists(root / "DB_1/Backup/BT")) << "the backup stays";
+  EXPECT_EQ(ReadFile(root / "DB_1/DBUD1/kept.DB"), "kept by an upgrade");
+  EXPECT_FALSE(fs::exists(root / "DB_1.restore"));
+  EXPECT_FALSE(fs::exists(root / "DB_1.old"));
+  EXPECT_TRUE(dataErrors.empty()) << dataErrors[0];
+
+  // Nej restores nothing.
+  setName("Cia");
+  shown.clear();
+  form->RestoreButton->Click();
+  EXPECT_EQ(name(), "Cia");
+}
+
+TEST_F(ManageDatabase, ClosingOnAnotherEntrySwitchesTheDatabase) {
+  Show();
+  Select(1);
+  form->CloseButtonClick(form->CloseButton);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(mainIndex, 1);
+  EXPECT_EQ(mainPath, (root / "DB_1").string());
+  EXPECT_EQ(folders.DatabasePath, (root / "DB_1").string());
+
+  // A double click chooses and closes at once.
+  Show();
+  form->AvailableDatabasesListBox->SetItemIndex(0);
+  form->AvailableDatabasesListBoxDblClick(form->AvailableDatabasesListBox);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(mainPath, (root / "DB_Standard").string());
+  EXPECT_EQ(mainIndex, 0);
+}
+
+// ---------------------------------------------------------------- failures
+
+TEST_F(ManageDatabase, FailedCreateLeavesTheListAndNoFolder) {
+  struct Case {
+    const char* what;
+    std::function<void()> breakIt;
+    std::function<void()> mend;
+    bool copy;
+  };
+  const Case cases[] = {
+      {"a root that cannot be written to",
+       [this] {
+         fs::permissions(root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+         // Permissions do not hold the superuser back; the disk refuses instead.
+         const String under = root.string() + "/";
+         shell::testing::SetWriteFault(
+             [under](const String& target, std::uint64_t) { return target.rfind(under, 0) == 0 ? EROFS : 0; });
+       },
+       [this] {
+         shell::testing::SetWriteFault(nullptr);
+         fs::permissions(root, fs::perms::owner_write, fs::perm_options::add);
+       },
+       false},
+      {"a template file that cannot be read",
+       [this] { fs::create_symlink(app.path() / "gone.db", app.path() / "DBTemplates/Region2.db"); },
+       [this] { fs::remove(app.path() / "DBTemplates/Region2.db"); }, false},
+      {"a copy that fails halfway",
+       [] {
+         shell::testing::SetWriteFault(
+             [](const String& target, std::uint64_t) { return target.find("Seating.DB") != String::npos ? ENOSPC : 0; });
+       },
+       [] { shell::testing::SetWriteFault(nullptr); }, true},
+      {"a list that cannot be saved",
+       [] {
+         shell::testing::SetWriteFault(
+             [](const String& target, std::uint64_t) { return target.find("vndbconf2") != String::npos ? ENOSPC : 0; });
+       },
+       [] { shell::testing::SetWriteFault(nullptr); }, false},
+  };
+  Show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = Tree(root);
+    const String list = ListFile();
+    shown.clear();
+    c.breakIt();
+    names = {"Möte"};
+    if (c.copy) {
+      Select(1);
+      form->CopyButton->Click();
+    } else {
+      form->AddButton->Click();
+    }
+    c.mend();
+    ExpectOneFailure(14060, c.what);
+    EXPECT_EQ(Tree(root), before);
+    EXPECT_EQ(ListFile(), list);
+    EXPECT_EQ(folders.Count(), 2);
+    EXPECT_EQ(Items(), (std::vector<String>{"Standard (*)", "Årsmöte 2025"}));
+  }
+  // Whole again, the same name makes the database.
+  names = {"Möte"};
+  form->AddButton->Click();
+  EXPECT_EQ(folders.RelativeFolder(2), "\\DB_2");
+}
+
+TEST_F(ManageDatabase, FailedBackupKeepsTheBackupInForce) {
+  Show();
+  Select(1);
+  auto failOn = [](const char* name) {
+    shell::testing::SetWriteFault(
+        [name](const String& target, std::uint64_t) { return target.find(name) != String::npos ? ENOSPC : 0; });
+  };
+  // No backup yet: none appears.
+  failOn("Seating.DB");
+  form->BackupButton->Click();
+  shell::testing::SetWriteFault(nullptr);
+  ExpectOneFailure(14061, "first backup");
+  EXPECT_FALSE(fs::exists(root / "DB_1/Backup"));
+  EXPECT_FALSE(fs::exists(root / "DB_1/Backup.new"));
+  EXPECT_FALSE(form->RestoreButton->Enabled());
+
+  // A backup in force stays whole and keeps its time, also when only the
+  // marker cannot be written.
+  form->BackupButton->Click();
+  Age(root / "DB_1/Backup/BT");
+  WriteFile(root / "DB_1/Delegate.DB", "changed since");
+  Select(1);
+  const auto backup = Tree(root / "DB_1/Backup");
+  const String line = form->DatabaseDirectoryEdit->Text();
+  ASSERT_EQ(line.substr(0, BackupLine.size()), BackupLine);
+  for (const char* name : {"Seating.DB", "/BT"}) {
+    SCOPED_TRACE(name);
+    shown.clear();
+    failOn(name);
+    form->BackupButton->Click();
+    shell::testing::SetWriteFault(nullptr);
+    ExpectOneFailure(14061, name);
+    EXPECT_EQ(Tree(root / "DB_1/Backup"), backup);
+    EXPECT_FALSE(fs::exists(root / "DB_1/Backup.new"));
+    EXPECT_EQ(form->DatabaseDirectoryEdit->Text(), line);
+    EXPECT_TRUE(form->RestoreButton->Enabled());
+  }
+}
+
+TEST_F(ManageDatabase, FailedRestoreLeavesTheOldTablesWhole) {
+  Show();
+  Select(1);
+  form->BackupButton->Click();
+  WriteFile(root / "DB_1/Delegate.DB", "changed since the backup");
+  WriteFile(root / "DB_1/Seating.DB", "changed too");
+  const auto tables = Tree(root / "DB_1");
+  // The second table of the copy fails, the first has arrived.
+  shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
+    return target.find(".restore/Seating.DB") != String::npos ? EIO : 0;
+  });
+  answers = {mrYes};
+  form->RestoreButton->Click();
+  shell::testing::SetWriteFault(nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  shown.erase(shown.begin());
+  ExpectOneFailure(14062, "restore");
+  EXPECT_EQ(Tree(root / "DB_1"), tables);
+  EXPECT_FALSE(fs::exists(root / "DB_1.restore"));
+  EXPECT_FALSE(fs::exists(root / "DB_1.old"));
+}
+
+TEST_F(ManageDatabase, FailedDeleteChangesNothing) {
+  Show();
+  Select(1);
+  const auto before = Tree(root);
+  shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
+    return target.find("vndbconf2") != String::npos ? ENOSPC : 0;
+  });
+  answers = {mrYes};
+  form->DeleteButton->Click();
+  shell::testing::SetWriteFault(nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  shown.erase(shown.begin());
+  ExpectOneFailure(15022, "delete");
+  EXPECT_EQ(Tree(root), before);
+  EXPECT_EQ(Items(), (std::vector<String>{"Standard (*)", "Årsmöte 2025"}));
+  EXPECT_EQ(form->OpenDatabaseIndex, 0);
+}
+
+TEST_F(ManageDatabase, WindowAsTheOperatorSeesIt) {
+  WriteFile(root / "DB_1/Backup/BT", "");
+  List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1", "Styrelsemöte med ett långt namn för året", "\\DB_2"});
+  Show();
+  Select(1);
+  ShowAndWait(form.get());
+  const QImage image = Grab(form.get());
+  testsupport::SaveGrab(image, "ManageDatabase");
+  // The toolbar's pictures are drawn: the add button shows its green plus.
+  bool green = false;
+  const TPoint at = form->AddButton->ClientToScreen(Point(0, 0));
+  const TPoint origin = form->ClientToScreen(Point(0, 0));
+  for (int y = 0; y < form->AddButton->Height(); ++y)
+    for (int x = 0; x < form->AddButton->Width(); ++x)
+      if (PixelAt(image, at.X - origin.X + x, at.Y - origin.Y + y) == clGreen) green = true;
+  EXPECT_TRUE(green);
+  // The backup line and the longest name fit their boxes.
+  EXPECT_LT(form->Canvas()->TextWidth(form->DatabaseDirectoryEdit->Text()), form->DatabaseDirectoryEdit->Width() - 8);
+  EXPECT_LT(form->Canvas()->TextWidth(Items()[2]), form->AvailableDatabasesListBox->Width() - 8);
+}
+
+}  // namespace
