@@ -242,17 +242,25 @@ void TMenuActionLink::Changed(bool CheckDefaults) { client_->ActionChange(Action
 
 // ---------------------------------------------------------------- clients
 
-TBasicAction* TControl::Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
+namespace {
 
-void TControl::SetAction(TBasicAction* v) {
+// A client's link is made when it first takes an action and freed with none.
+template <class Link, class Client>
+void BindAction(TActionLink*& link, Client* client, TBasicAction* v) {
   if (!v) {
-    delete actionLink_;
-    actionLink_ = nullptr;
+    delete link;
+    link = nullptr;
     return;
   }
-  if (!actionLink_) actionLink_ = new TControlActionLink(this);
-  actionLink_->SetAction(v);
+  if (!link) link = new Link(client);
+  link->SetAction(v);
 }
+
+}  // namespace
+
+TBasicAction* TControl::Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
+
+void TControl::SetAction(TBasicAction* v) { BindAction<TControlActionLink>(actionLink_, this, v); }
 
 void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
   auto* a = dynamic_cast<TAction*>(Sender);
@@ -275,15 +283,7 @@ void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
 
 TBasicAction* TMenuItem::Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
 
-void TMenuItem::SetAction(TBasicAction* v) {
-  if (!v) {
-    delete actionLink_;
-    actionLink_ = nullptr;
-    return;
-  }
-  if (!actionLink_) actionLink_ = new TMenuActionLink(this);
-  actionLink_->SetAction(v);
-}
+void TMenuItem::SetAction(TBasicAction* v) { BindAction<TMenuActionLink>(actionLink_, this, v); }
 
 void TMenuItem::ActionChange(TObject* Sender, bool CheckDefaults) {
   auto* a = dynamic_cast<TAction*>(Sender);
