@@ -1,4 +1,5 @@
 #include "platform/visual/controls.h"
+#include "platform/visual/actnlist.h"
 #include "platform/runtime/typinfo.h"
 
 #include <QApplication>
@@ -175,6 +176,7 @@ TControl::~TControl() {
   if (g_mouseControl == this) g_mouseControl = nullptr;
   if (g_captureControl == this) g_captureControl = nullptr;
   DragForget(this);
+  SetAction(nullptr);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -552,7 +554,10 @@ void TControl::DefaultHandler(TMessage& Message) {
 
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  if (OnClick)
+    OnClick(this);
+  else if (actionLink_)
+    actionLink_->Execute(this);
 }
 
 void TControl::DblClick() {
@@ -1372,6 +1377,7 @@ void RegisterComCtrlsClasses();
 void RegisterButtonsClasses();
 void RegisterDialogsClasses();
 void RegisterMenusClasses();
+void RegisterActionClasses();
 void RegisterGridsClasses();
 void RegisterNotebookClasses();
 void RegisterTreeViewClasses();
@@ -1389,6 +1395,7 @@ const bool visualClasses = (AddStandardClasses([] {
                               RegisterButtonsClasses();
                               RegisterDialogsClasses();
                               RegisterMenusClasses();
+                              RegisterActionClasses();
                               RegisterGridsClasses();
                               RegisterNotebookClasses();
                               RegisterTreeViewClasses();

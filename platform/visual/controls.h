@@ -26,6 +26,11 @@ class TWinControl;
 class TWidgetHostBase;
 struct TNativeEvent;
 class TPopupMenu;
+class TBasicAction;
+
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+using HPALETTE = void*;
+class TActionLink;
 
 using TWndMethod = std::function<void(TMessage&)>;
 
@@ -223,6 +228,23 @@ public:
   // Popup menu shown on a right click; held by reference and forgotten when it goes.
   TPopupMenu* PopupMenu() const;
   void SetPopupMenu(TPopupMenu* menu);
+  // The action whose caption, enabled and checked state, hint and
+  // visibility the control follows and that a click runs (visual/actnlist.h).
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* v);
+  // Position, size and (with its own font) the font's height scaled by M/D,
+  // a windowed control's children too.
+  virtual void ChangeScale(int M, int D);
+  // Kept and handed down like the font; every control draws left to right.
+  TBiDiMode BiDiMode() const { return biDiMode_; }
+  void SetBiDiMode(TBiDiMode v);
+  bool ParentBiDiMode() const { return parentBiDiMode_; }
+  void SetParentBiDiMode(bool v);
+  bool UseRightToLeftReading() const { return false; }
+  bool UseRightToLeftAlignment() const { return false; }
+  // The display is true colour: no control has a palette to realize.
+  virtual HPALETTE GetPalette() { return nullptr; }
+  virtual bool PaletteChanged(bool Foreground) { return false; }
 
   TControlStyle ControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   TControlState ControlState;
@@ -289,6 +311,10 @@ protected:
   virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
   virtual void DragDrop(TObject* Source, int X, int Y);
   virtual void DoEndDrag(TObject* Target, int X, int Y);
+  // The action changed; with CheckDefaults only what the control still has
+  // at its defaults follows it.
+  virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+  TActionLink* ActionLink() const { return actionLink_; }
   virtual void Changed() { Perform(CM_CHANGED, 0, reinterpret_cast<LPARAM>(this)); }
   virtual void VisibleChanging() {}
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -306,6 +332,10 @@ protected:
 private:
   friend class TWinControl;
   friend struct DragInternals;
+  friend class TControlActionLink;
+  TActionLink* actionLink_ = nullptr;
+  TBiDiMode biDiMode_ = bdLeftToRight;
+  bool parentBiDiMode_ = true;
   void FontChanged(TObject*);
   void UpdateAnchorRules();
 

@@ -18,6 +18,7 @@
 
 #include "platform/visual/qt_access.h"
 #include "platform/visual/menus.h"
+#include "platform/visual/syscommand.h"
 #include "platform/visual/graphics_qt.h"
 #include "platform/runtime/mainthread.h"
 
@@ -447,6 +448,9 @@ void TCustomForm::PlaceMenuBar() {
 
 void TCustomForm::Dispatch(TMessage& M) {
   switch (M.Msg) {
+    case WM_SYSCOMMAND:
+      if (StartSystemMoveSize(this, M.WParam)) return;
+      break;
     case WM_NCCALCSIZE:
       if (menu_) reinterpret_cast<TRect*>(M.LParam)->Top += MenuBarOf(menu_)->sizeHint().height();
       return;

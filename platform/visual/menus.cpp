@@ -1,4 +1,5 @@
 #include "platform/visual/menus.h"
+#include "platform/visual/actnlist.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -111,6 +112,7 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), d_(std::make_uniq
 
 TMenuItem::~TMenuItem() {
   SetComponentState(csDestroying, true);
+  SetAction(nullptr);
   if (parent_) parent_->Remove(this);
   while (!items_.empty()) delete items_.back();
 }
@@ -199,7 +201,10 @@ void TMenuItem::GetChildren(const TGetChildProc& Proc, TComponent*) {
 void TMenuItem::Click() {
   if (!enabled_) return;
   if (autoCheck_) SetChecked(!checked_);
-  if (OnClick) OnClick(this);
+  if (OnClick)
+    OnClick(this);
+  else if (actionLink_)
+    actionLink_->Execute(this);
 }
 
 struct MenusAccess {
@@ -388,6 +393,7 @@ void TPopupMenu::Popup(int X, int Y) {
 
 void RegisterMenusClasses() {
   static const TRegisterClass<TMenuItem, TComponent> item("TMenuItem", {
+      Ref("Action", &TMenuItem::Action, &TMenuItem::SetAction),
       Text("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption),
       Bool("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck),
       Bool("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked),

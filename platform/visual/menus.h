@@ -9,6 +9,8 @@
 #include "platform/runtime/classes.h"
 
 class TMenu;
+class TBasicAction;
+class TActionLink;
 
 // A key with its shift keys: the virtual-key code in the low byte.
 using TShortCut = WORD;
@@ -67,15 +69,24 @@ public:
   // item with a submenu gets OnClick each time its submenu drops down.
   virtual void Click();
   TNotifyEvent OnClick;
+  // The action the item follows (caption, enabled, checked, hint, image
+  // index, visible, shortcut) and that a click runs (visual/actnlist.h).
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* v);
 
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* Value) override;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
+protected:
+  virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+
 private:
   friend class TMenu;
+  friend class TMenuActionLink;
   friend struct MenusAccess;  // the layer's way to the shown menu (platform/qt_access.h)
+  TActionLink* actionLink_ = nullptr;
   void UpdateAction();
   void Rebuild();
   TMenuItem* parent_ = nullptr;
@@ -125,7 +136,7 @@ protected:
   void MenuChanged() override;
 
 private:
-  friend struct MenusAccess;
+  friend struct MenusAccess;  // the layer's way to the shown menu (platform/qt_access.h)
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

@@ -877,8 +877,6 @@ void TEdit::UpdateWidget() {
   e->setAlignment(h | Qt::AlignVCenter);
 }
 
-TCustomMaskEdit::TCustomMaskEdit(TComponent* AOwner) : TEdit(AOwner) {}
-
 void TEdit::SetPasswordChar(char32_t v) {
   if (v == passwordChar_) return;
   passwordChar_ = v;

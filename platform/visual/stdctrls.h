@@ -190,19 +190,30 @@ private:
   char32_t passwordChar_ = 0;
 };
 
-// The edit the styled edits build on. The mask itself is not interpreted:
-// with an empty EditMask (the only use) it is a single-line edit whose
-// EditText is its Text.
+// A one-line edit under an edit mask (see visual/mask.h). EditText is what
+// the window shows, literals and blanks included; Text is that text as the
+// mask saves it. Typing fills the places in order, skipping literals, and a
+// character a place refuses beeps. With an empty mask it is a plain edit.
 class TCustomMaskEdit : public TEdit {
 public:
   explicit TCustomMaskEdit(TComponent* AOwner);
   String EditMask() const { return editMask_; }
-  void SetEditMask(const String& v) { editMask_ = v; }
-  String EditText() const { return Text(); }
-  void SetEditText(const String& v) { SetText(v); }
+  void SetEditMask(const String& v);
+  String EditText() const { return TEdit::Text(); }
+  void SetEditText(const String& v);
+  String Text() const;
+  void SetText(const String& v);
   bool IsMasked() const { return !editMask_.empty(); }
+  // Throws EDBEditError, the cursor put on the place, when a required place
+  // is blank or a place holds a character it refuses.
+  virtual void ValidateEdit();
+
+protected:
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char32_t& Key) override;
 
 private:
+  void PutEditText(const String& v, int cursor);
   String editMask_;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/visual/actnlist.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/menus.h"
 #include "platform/visual/typinfo_controls.h"
@@ -52,6 +53,7 @@ const TNames DragModeNames = {"dmManual", "dmAutomatic"};
 void RegisterControlsClasses() {
   RegisterSizeConstraintsClass();
   static const TRegisterClass<TControl, TComponent> control("TControl", {
+      Ref("Action", &TControl::Action, &TControl::SetAction),
       Int("Left", &TControl::Left, &TControl::SetLeft, kAlways),
       Int("Top", &TControl::Top, &TControl::SetTop, kAlways),
       Int("Width", &TControl::Width, &TControl::SetWidth, kAlways),
