@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/runtime/classes.h"
+#include "platform/runtime/rtf.h"
 #include "platform/visual/graphics.h"
 #include "platform/visual/printers.h"
 
@@ -354,12 +355,8 @@ public:
   bool Finish(String& error) override;
 
 private:
-  String body_;
-  std::vector<String> fonts_;
-  double leftMargin_ = 10, rightMargin_ = 10, topMargin_ = 10, bottomMargin_ = 10;
-  double paperWidth_ = 210, paperLength_ = 297;
-  bool landscape_ = false;
-  int FontIndex(const String& name);
+  TRtfDocument doc_;
+  String defaultFont_;
 };
 
 // One record per band, its texts left to right, RFC 4180 quoting, UTF-8.

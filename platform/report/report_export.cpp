@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/report/report.h"
+#include "platform/runtime/rtf.h"
 #include "platform/desktop/shell.h"
 
 namespace {
@@ -24,32 +25,6 @@ std::vector<char32_t> CodePoints(const String& s) {
 }
 
 String Utf8(char32_t cp) { return QString::fromUcs4(&cp, 1).toStdString(); }
-
-String RtfText(const String& s) {
-  String out;
-  for (char32_t cp : CodePoints(s)) {
-    if (cp == '\\' || cp == '{' || cp == '}') {
-      out += '\\';
-      out += static_cast<char>(cp);
-    } else if (cp == '\t') {
-      out += "\\tab ";
-    } else if (cp < 0x20) {
-      continue;
-    } else if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else {
-      auto unit = [&out](unsigned u) { out += "\\u" + IntToStr(static_cast<int16_t>(u)) + "?"; };
-      if (cp > 0xFFFF) {
-        char32_t v = cp - 0x10000;
-        unit(0xD800 + (v >> 10));
-        unit(0xDC00 + (v & 0x3FF));
-      } else {
-        unit(cp);
-      }
-    }
-  }
-  return out;
-}
 
 // A text as a workbook holds it: well-formed UTF-8 (a byte that is no
 // character becomes U+FFFD) without the control characters XML refuses; a
@@ -125,84 +100,69 @@ String CsvField(const String& text, char separator) {
 
 TQRRTFExportFilter::TQRRTFExportFilter(const String& FileName) : TQRExportFilter(FileName) {}
 
-int TQRRTFExportFilter::FontIndex(const String& name) {
-  for (size_t i = 0; i < fonts_.size(); ++i)
-    if (SameText(fonts_[i], name)) return static_cast<int>(i);
-  fonts_.push_back(name);
-  return static_cast<int>(fonts_.size() - 1);
-}
-
 void TQRRTFExportFilter::Start(const TQuickRep& report) {
   const TQRPage& p = *report.Page();
-  leftMargin_ = p.LeftMargin;
-  rightMargin_ = p.RightMargin;
-  topMargin_ = p.TopMargin;
-  bottomMargin_ = p.BottomMargin;
-  paperWidth_ = p.PaperWidth();
-  paperLength_ = p.PaperLength();
-  landscape_ = p.Orientation == poLandscape;
-  FontIndex(report.Font()->Name());
+  doc_.HasPage = true;
+  doc_.Page.Width = TwipsOfMM(p.PaperWidth());
+  doc_.Page.Height = TwipsOfMM(p.PaperLength());
+  doc_.Page.MarginLeft = TwipsOfMM(p.LeftMargin);
+  doc_.Page.MarginRight = TwipsOfMM(p.RightMargin);
+  doc_.Page.MarginTop = TwipsOfMM(p.TopMargin);
+  doc_.Page.MarginBottom = TwipsOfMM(p.BottomMargin);
+  doc_.Page.Landscape = p.Orientation == poLandscape;
+  defaultFont_ = report.Font()->Name();
 }
 
 void TQRRTFExportFilter::Band(const TQRBandOutput& band) {
   for (const auto& texts : TextLines(band)) {
     // A tab stop for every text not at the left edge: left, centre or right
     // aligned as the text is.
-    struct Stop {
-      long at;
-      const char* kind;
-    };
-    std::vector<Stop> stops;
+    std::vector<TRtfTabStop> stops;
     std::vector<bool> tabbed;
     size_t lines = 0;
     for (const TQRTextItem* t : texts) {
       lines = std::max(lines, t->Lines.size());
       if (t->Alignment == taCenter)
-        stops.push_back({Twips(t->Left + t->Width / 2), "\\tqc"});
+        stops.push_back({Twips(t->Left + t->Width / 2), raCenter});
       else if (t->Alignment == taRightJustify)
-        stops.push_back({Twips(t->Left + t->Width), "\\tqr"});
+        stops.push_back({Twips(t->Left + t->Width), raRight});
       else if (t->Left > 0.5)
-        stops.push_back({Twips(t->Left), ""});
+        stops.push_back({Twips(t->Left), raLeft});
       else {
         tabbed.push_back(false);
         continue;
       }
       tabbed.push_back(true);
     }
-    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.at < b.at; });
-    String tabs;
-    for (const Stop& st : stops) tabs += String(st.kind) + "\\tx" + IntToStr(st.at);
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const TRtfTabStop& a, const TRtfTabStop& b) { return a.Twips < b.Twips; });
     for (size_t line = 0; line < std::max<size_t>(1, lines); ++line) {
-      body_ += "\\pard\\plain" + tabs + " ";
+      TRtfParagraph para;
+      para.Tabs = stops;
       for (size_t i = 0; i < texts.size(); ++i) {
         const TQRTextItem& t = *texts[i];
-        if (tabbed[i]) body_ += "\\tab ";
+        if (tabbed[i]) {
+          TRtfRun tab;
+          tab.Text = "\t";
+          para.Runs.push_back(tab);
+        }
         if (line >= t.Lines.size()) continue;
-        int points2 = static_cast<int>(std::lround(std::abs(t.FontHeight) * 72.0 / 96.0 * 2));
-        body_ += "{\\f" + IntToStr(FontIndex(t.FontName)) + "\\fs" + IntToStr(points2);
-        if (t.Style.Contains(fsBold)) body_ += "\\b";
-        if (t.Style.Contains(fsItalic)) body_ += "\\i";
-        if (t.Style.Contains(fsUnderline)) body_ += "\\ul";
-        body_ += ' ';
-        body_ += RtfText(t.Lines[line]);
-        body_ += '}';
+        TRtfRun run;
+        run.Text = t.Lines[line];
+        run.FontName = t.FontName;
+        run.HalfPoints = static_cast<int>(std::lround(std::abs(t.FontHeight) * 72.0 / 96.0 * 2));
+        run.Bold = t.Style.Contains(fsBold);
+        run.Italic = t.Style.Contains(fsItalic);
+        run.Underline = t.Style.Contains(fsUnderline);
+        para.Runs.push_back(run);
       }
-      body_ += "\\par\n";
+      doc_.Paragraphs.push_back(std::move(para));
     }
   }
 }
 
 bool TQRRTFExportFilter::Finish(String& error) {
-  String doc = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
-  for (size_t i = 0; i < fonts_.size(); ++i)
-    doc += "{\\f" + IntToStr(static_cast<long long>(i)) + "\\fswiss\\fcharset0 " + RtfText(fonts_[i]) + ";}";
-  doc += "}\n{\\colortbl;\\red0\\green0\\blue0;}\n";
-  doc += "\\paperw" + IntToStr(TwipsOfMM(paperWidth_)) + "\\paperh" + IntToStr(TwipsOfMM(paperLength_)) +
-         "\\margl" + IntToStr(TwipsOfMM(leftMargin_)) + "\\margr" + IntToStr(TwipsOfMM(rightMargin_)) +
-         "\\margt" + IntToStr(TwipsOfMM(topMargin_)) + "\\margb" + IntToStr(TwipsOfMM(bottomMargin_)) +
-         (landscape_ ? "\\landscape" : "") + "\n";
-  doc += body_ + "}\n";
-  return WriteFileAtomically(FileName(), doc, &error);
+  return WriteFileAtomically(FileName(), WriteRtf(doc_, defaultFont_), &error);
 }
 
 // ---------------------------------------------------------------- comma-separated

@@ -6,6 +6,7 @@
 
 #include "platform/runtime/typinfo.h"
 #include "platform/visual/buttons.h"
+#include "platform/visual/controls_internal.h"
 #include "platform/visual/stdctrls.h"
 
 namespace {
@@ -207,6 +208,20 @@ bool TActionList::IsShortCut(TShortCut ShortCut) {
       return act->Execute();
   return false;
 }
+
+namespace controls_detail {
+bool FormActionShortCut(TWinControl* top, WORD vk, bool shift, bool ctrl, bool alt) {
+  if (!top) return false;
+  std::vector<TActionList*> lists;
+  for (int i = 0; i < top->ComponentCount(); ++i)
+    if (auto* l = dynamic_cast<TActionList*>(top->Components(i))) lists.push_back(l);
+  if (lists.empty()) return false;
+  const TShortCut sc = static_cast<TShortCut>(vk | (shift ? scShift : 0) | (ctrl ? scCtrl : 0) | (alt ? scAlt : 0));
+  for (TActionList* l : lists)
+    if (l->IsShortCut(sc)) return true;
+  return false;
+}
+}  // namespace controls_detail
 
 void TActionList::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   for (TContainedAction* a : actions_)

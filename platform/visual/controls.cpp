@@ -651,6 +651,7 @@ TWinControl::~TWinControl() {
   // by Qt as the child of another.
   DestroyComponents();
   while (!controls_.empty()) delete controls_.back();
+  DockSiteGone(this);
   DestroyWnd();
   // Control canvases outlive their control unbound.
   for (TControlCanvas* c : d_->controlCanvases) c->control_ = nullptr;
@@ -973,6 +974,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
   controls_.erase(it);
   if (hovered && !AControl->IsWindowed() && !(ComponentState() & csDestroying)) UpdateWidgetCursor();
   AControl->parent_ = nullptr;
+  DockClientGone(this, AControl);
   if (AControl->IsWindowed()) {
     auto* w = static_cast<TWinControl*>(AControl);
     FocusControlGone(w);
@@ -1165,6 +1167,7 @@ void TWinControl::DoAlign(TControl* AControl) {
   try {
     AdjustClientRect(r);
     AlignControls(AControl, r);
+    DockSiteAligned(this);
   } catch (...) {
     --alignLevel_;
     throw;

@@ -146,6 +146,28 @@ using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int 
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
+// ---- docking: a control dragged onto a dock site or off it to float
+enum TDragKind { dkDrag, dkDock };
+class TDockManager;
+// What a dock drag carries: where the control would go now.
+class TDragDockObject : public TDragObject {
+public:
+  TRect DockRect;                    // on the screen, where the dock frame shows
+  TAlign DropAlign = alNone;         // before (alLeft, alTop) or after DropOnControl
+  TControl* DropOnControl = nullptr;  // the site's client under the mouse
+  bool Floating = true;              // no site takes it: it would float
+  // Where the mouse holds the control, as a share of its width and height.
+  double MouseDeltaX = 0, MouseDeltaY = 0;
+  // The dock frame's thickness: thin over a site, thick when floating.
+  int FrameWidth() const { return Floating ? 4 : 2; }
+  TCursor GetDragCursor(bool Accepted, int X, int Y) override;
+};
+using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject*& DragObject)>;
+using TDockOverEvent =
+    std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDockDropEvent = std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y)>;
+using TUnDockEvent = std::function<void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow)>;
+
 // Shift state of a key message's LParam (Alt) and the keyboard now.
 TShiftState KeyDataToShiftState(LPARAM KeyData);
 TShiftState KeysToShiftState(WORD Keys);  // MK_ flags
@@ -294,6 +316,29 @@ public:
   TDragDropEvent OnDragDrop;
   TEndDragEvent OnEndDrag;
 
+  // Docking. With dkDock a drag moves the control itself: onto a dock site
+  // (the site under the mouse that accepts it) or, where none does, into a
+  // small form of its own (TCustomDockForm, visual/docktree.h).
+  TDragKind DragKind() const { return dragKind_; }
+  void SetDragKind(TDragKind v) { dragKind_ = v; }
+  // The site the control is docked on (its floating form when floating), or none.
+  TWinControl* HostDockSite() const { return hostDockSite_; }
+  // Standing in a floating form of its own.
+  bool Floating() const;
+  // The size it floats with: its size before it was first docked.
+  int UndockWidth() const { return undockWidth_ > 0 ? undockWidth_ : width_; }
+  void SetUndockWidth(int v) { undockWidth_ = v; }
+  int UndockHeight() const { return undockHeight_ > 0 ? undockHeight_ : height_; }
+  void SetUndockHeight(int v) { undockHeight_ = v; }
+  // Docks the control on NewDockSite beside DropControl (none: floats it, at
+  // its place on the screen); false when the old site refused to let it go.
+  bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+  // Floats the control with its client area at ScreenPos.
+  bool ManualFloat(const TRect& ScreenPos);
+  TStartDockEvent OnStartDock;
+  // Target: the site (or floating form) the control went to; none when cancelled.
+  TEndDragEvent OnEndDock;
+
   // The form (or top-level window) the control stands on, or none.
   TWinControl* TopLevel() const;
 
@@ -311,6 +356,8 @@ protected:
   virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
   virtual void DragDrop(TObject* Source, int X, int Y);
   virtual void DoEndDrag(TObject* Target, int X, int Y);
+  virtual void DoStartDock(TDragDockObject*& DragObject);
+  virtual void DoEndDock(TObject* Target, int X, int Y);
   // The action changed; with CheckDefaults only what the control still has
   // at its defaults follows it.
   virtual void ActionChange(TObject* Sender, bool CheckDefaults);
@@ -332,6 +379,7 @@ protected:
 private:
   friend class TWinControl;
   friend struct DragInternals;
+  friend struct DockInternals;
   friend class TControlActionLink;
   TActionLink* actionLink_ = nullptr;
   TBiDiMode biDiMode_ = bdLeftToRight;
@@ -341,6 +389,9 @@ private:
 
   mutable std::unique_ptr<TSizeConstraints> constraints_;
   TDragMode dragMode_ = dmManual;
+  TDragKind dragKind_ = dkDrag;
+  TWinControl* hostDockSite_ = nullptr;
+  int undockWidth_ = 0, undockHeight_ = 0;
 
   TAlign align_ = alNone;
   TAnchors anchors_{akLeft, akTop};
@@ -449,6 +500,22 @@ public:
   void DefaultHandler(TMessage& Message) override;
   void WndProc(TMessage& Message) override;
 
+  // A dock site takes dockable controls dropped on it; with UseDockManager
+  // its dock manager (CreateDockManager) lays them out and draws their
+  // grabbers.
+  bool DockSite() const { return dockSite_; }
+  void SetDockSite(bool v);
+  bool UseDockManager() const { return useDockManager_; }
+  void SetUseDockManager(bool v);
+  TDockManager* DockManager() const { return dockManager_; }
+  int DockClientCount() const { return static_cast<int>(dockClients_.size()); }
+  TControl* DockClients(int i) const { return dockClients_.at(static_cast<size_t>(i)); }
+  TDockOverEvent OnDockOver;
+  TDockDropEvent OnDockDrop;
+  TUnDockEvent OnUnDock;
+  // A dock site's dockable children (DragKind dkDock) become its clients.
+  void Loaded() override;
+
   // Called by the window for each of its events; true when handled.
   bool HostEvent(TNativeEvent& e);
   void HostPaint();
@@ -492,6 +559,16 @@ protected:
 
   bool IsControlMouseMsg(TMessage& Message);
   virtual LRESULT GetDlgCode() { return Perform(WM_GETDLGCODE); }
+  // The dock manager to use: the existing one, else a new standard one
+  // (TDockTree) when the control is a dock site using a dock manager.
+  virtual TDockManager* CreateDockManager();
+  // Places Source's dock frame (PositionDockRect), then asks OnDockOver;
+  // a dock site accepts unless the handler refuses.
+  virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
+  // The client is on the site now: the manager places it, then OnDockDrop.
+  virtual void DockDrop(TDragDockObject* Source, int X, int Y);
+  // A client leaves for NewTarget (none: to float); OnUnDock may refuse.
+  virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
 
   TWidgetHostBase* host_ = nullptr;
 
@@ -500,6 +577,8 @@ private:
   friend class TGraphicControl;
   friend class TWidgetHostBase;
   friend struct ControlsInternals;
+  friend struct DockInternals;
+  friend class TDockTree;
   TCanvas* BoundCanvas(std::unique_ptr<TCanvas>& canvas, int ox, int oy, const TRect& clip);
   // The window was made with WS_POPUP: a drop-down on the screen.
   bool IsPopup() const;
@@ -526,6 +605,10 @@ private:
   void SendSetCursor(TPoint widgetPos, UINT mouseMsg);
 
   std::vector<TControl*> controls_;  // z-order, bottom first
+  bool dockSite_ = false;
+  bool useDockManager_ = false;
+  TDockManager* dockManager_ = nullptr;  // owned
+  std::vector<TControl*> dockClients_;
   int alignLevel_ = 0;
   bool alignPending_ = false;
   bool tabStop_ = false;

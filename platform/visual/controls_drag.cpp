@@ -1,7 +1,9 @@
 // Dragging from control to control. The source holds the mouse capture;
 // while it does, its mouse messages move the drag instead of reaching it.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 
 #include "platform/visual/controls.h"
@@ -24,13 +26,38 @@ struct DragState {
   TPoint start;
   int threshold = kDragThreshold;
   TCursor savedCursor = crDefault;
+  bool dock = false;               // a dock drag (DragKind dkDock)
+  TControl* receiver = nullptr;    // whose mouse messages move the drag
 };
 DragState g_drag;
 
+// The topmost window at a point of the screen other than the dock frame's.
+QWidget* WidgetBelowFrame(const TPoint& p) {
+  const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
+  for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+    QWindow* win = *it;
+    if (!win->isVisible() || !win->geometry().contains(QPoint(p.X, p.Y))) continue;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->windowHandle() != win || IsDockFrameWindow(top)) continue;
+      QWidget* child = top->childAt(top->mapFromGlobal(QPoint(p.X, p.Y)));
+      return child ? child : top;
+    }
+  }
+  return nullptr;
+}
+
+TObject* SourceOf() {
+  return g_drag.ownObject && !g_drag.dock ? static_cast<TObject*>(g_drag.source)
+                                          : static_cast<TObject*>(g_drag.object);
+}
+}  // namespace
+
+namespace controls_detail {
 // The control under a point of the screen: a windowed control's graphic
 // child when one is there.
 TControl* ControlAtScreen(const TPoint& p) {
   QWidget* w = QApplication::widgetAt(p.X, p.Y);
+  if (IsDockFrameWindow(w)) w = WidgetBelowFrame(p);
   TWidgetHostBase* h = nullptr;
   for (; w && !(h = HostOf(w)); w = w->parentWidget()) {
   }
@@ -39,11 +66,7 @@ TControl* ControlAtScreen(const TPoint& p) {
   TControl* g = wc->ControlAtPos(wc->ScreenToClient(p), false);
   return g ? g : wc;
 }
-
-TObject* SourceOf() {
-  return g_drag.ownObject ? static_cast<TObject*>(g_drag.source) : static_cast<TObject*>(g_drag.object);
-}
-}  // namespace
+}  // namespace controls_detail
 
 TCursor TDragObject::GetDragCursor(bool Accepted, int, int) {
   if (Accepted && Control) return Control->DragCursor;
@@ -53,6 +76,21 @@ TCursor TDragObject::GetDragCursor(bool Accepted, int, int) {
 struct DragInternals {
   static void Start() {
     TControl* src = g_drag.source;
+    if (src->DragKind() == dkDock) {
+      TDragDockObject* obj = nullptr;
+      src->DoStartDock(obj);
+      if (g_drag.source != src) return;
+      g_drag.ownObject = obj == nullptr;
+      if (!obj) obj = new TDragDockObject;
+      g_drag.object = obj;
+      obj->Control = src;
+      g_drag.dock = true;
+      g_drag.started = true;
+      g_drag.savedCursor = Screen->Cursor();
+      Screen->SetCursor(obj->GetDragCursor(false, 0, 0));
+      DockDragStart(obj, g_drag.start);
+      return;
+    }
     TDragObject* obj = nullptr;
     src->DoStartDrag(obj);
     if (g_drag.source != src) return;  // cancelled from the handler
@@ -71,6 +109,13 @@ struct DragInternals {
         return;
       Start();
       if (!g_drag.started) return;
+    }
+    if (g_drag.dock) {
+      auto* obj = static_cast<TDragDockObject*>(g_drag.object);
+      TWinControl* site = DockDragMove(obj, static_cast<TWinControl*>(g_drag.target), screen, g_drag.accepted);
+      if (!g_drag.source) return;
+      g_drag.target = site;
+      return;
     }
     g_drag.object->DragPos = screen;
     TControl* now = ControlAtScreen(screen);
@@ -97,6 +142,11 @@ struct DragInternals {
     if (g_captureControl == d.source) SetCaptureControl(nullptr);
     if (!d.started) return;
     Screen->SetCursor(d.savedCursor);
+    if (d.dock) {
+      DockDragFinish(static_cast<TDragDockObject*>(d.object), static_cast<TWinControl*>(d.target), d.accepted, drop);
+      if (d.ownObject) delete d.object;
+      return;
+    }
     TPoint screen = d.object->DragPos;
     TObject* source = d.ownObject ? static_cast<TObject*>(d.source) : static_cast<TObject*>(d.object);
     TControl* target = drop && d.accepted ? d.target : nullptr;
@@ -121,7 +171,7 @@ struct DragInternals {
       Finish(false);
       return true;
     }
-    if (c != g_drag.source) return false;
+    if (c != g_drag.receiver) return false;
     switch (M.Msg) {
       case WM_MOUSEMOVE:
         MoveTo(c->ClientToScreen(Point(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam))));
@@ -146,7 +196,14 @@ struct DragInternals {
 
   static void Forget(TControl* c) {
     if (g_drag.target == c) g_drag.target = nullptr;
+    if (g_drag.receiver == c && g_drag.source != c) {
+      // The window moving the drag goes: the drag ends where it is.
+      g_drag.receiver = g_drag.source;
+      Finish(false);
+      return;
+    }
     if (g_drag.source == c) {
+      if (g_drag.dock) DockDragCancelled();
       if (g_drag.started) Screen->SetCursor(g_drag.savedCursor);
       if (g_drag.ownObject) delete g_drag.object;
       g_drag = DragState{};
@@ -157,6 +214,7 @@ struct DragInternals {
 void TControl::BeginDrag(bool Immediate, int Threshold) {
   if (g_drag.source) return;
   g_drag.source = this;
+  g_drag.receiver = this;
   g_drag.threshold = Threshold < 0 ? kDragThreshold : Threshold;
   TPoint p;
   g_drag.start = GetCursorPos(p) ? p : Point(0, 0);
@@ -188,6 +246,11 @@ void TControl::DoEndDrag(TObject* Target, int X, int Y) {
 }
 
 namespace controls_detail {
+void BeginDragFrom(TControl* c, TControl* receiver) {
+  if (g_drag.source) return;
+  c->BeginDrag(false);
+  if (g_drag.source == c) g_drag.receiver = receiver;
+}
 bool DragIntercept(TControl* c, TMessage& M) { return DragInternals::Intercept(c, M); }
 void DragForget(TControl* c) { DragInternals::Forget(c); }
 }  // namespace controls_detail

@@ -116,6 +116,8 @@ void NoteMousePos(QPoint global, QWidget* over) {
 // ---- messages
 
 void TWinControl::WndProc(TMessage& M) {
+  // A dock site's manager takes the presses on its grabbers.
+  if (IsMouseMsg(M.Msg) && !GetCaptureControl() && DockSiteMouse(this, M)) return;
   if (IsMouseMsg(M.Msg) && IsControlMouseMsg(M)) return;
   TControl::WndProc(M);
 }
@@ -725,6 +727,12 @@ bool TWinControl::TranslateKeyPress(TNativeEvent& native, bool) {
         if (!*alive) return true;
       }
     }
+    // An action's shortcut runs the action before the control sees the key.
+    if (vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU &&
+        FormActionShortCut(TopLevel(), vk, ke->modifiers() & Qt::ShiftModifier,
+                           ke->modifiers() & Qt::ControlModifier, alt))
+      return true;
+    if (!*alive) return true;
     TMessage m;
     m.Msg = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
     m.WParam = vk;

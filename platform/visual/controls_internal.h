@@ -120,6 +120,24 @@ void CancelCaptureModeFor(TWinControl* gaining, TWinControl* deactivated = nullp
 // control going away leaves it.
 bool DragIntercept(TControl* c, TMessage& M);
 void DragForget(TControl* c);
+// The control under a point of the screen (the dock frame not counted).
+TControl* ControlAtScreen(const TPoint& p);
+// Starts dragging c with the mouse messages of receiver moving it (a dock
+// site's grabber drags its client).
+void BeginDragFrom(TControl* c, TControl* receiver);
+// A key the form's action lists take as an action's shortcut (and run it).
+bool FormActionShortCut(TWinControl* top, WORD vk, bool shift, bool ctrl, bool alt);
+// Docking (controls_dock.cpp).
+bool IsDockFrameWindow(QWidget* w);
+void DockDragStart(TDragDockObject* obj, const TPoint& start);
+TWinControl* DockDragMove(TDragDockObject* obj, TWinControl* previous, const TPoint& screen, bool& accepted);
+void DockDragFinish(TDragDockObject* obj, TWinControl* site, bool accepted, bool drop);
+void DockDragCancelled();
+void DockClientGone(TWinControl* site, TControl* c);
+void DockSiteGone(TWinControl* site);
+bool DockSiteMouse(TWinControl* site, TMessage& M);
+void DockSitePaint(TWinControl* site, TCanvas* canvas);
+void DockSiteAligned(TWinControl* site);
 
 // The modifiers and mouse buttons that came with the window system's event
 // being turned into messages, for GetKeyState while they are handled.

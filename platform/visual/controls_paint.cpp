@@ -114,6 +114,7 @@ void TWinControl::PaintHandler(TMessage& Message) {
   TCanvas* c = Message.WParam ? reinterpret_cast<TCanvas*>(Message.WParam) : ClientCanvas();
   PaintWindow(c);
   PaintControls(c, nullptr);
+  DockSitePaint(this, c);
 }
 
 void TWinControl::PaintControls(TCanvas* Canvas, TControl* First) {

@@ -131,6 +131,7 @@ TPanel::TPanel(TComponent* AOwner) : TCustomControl(AOwner) {
                                csDoubleClicks, csReplicatable};
   SetBounds(0, 0, 185, 41);
   SetColor(clBtnFace);
+  SetUseDockManager(true);
 }
 
 void TPanel::Changed3D() {
@@ -663,6 +664,7 @@ void RegisterExtCtrlsClasses() {
       Int("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth, 1),
       Int("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth),
       Enum("BorderStyle", &TPanel::BorderStyle, &TPanel::SetBorderStyle, BorderNames),
+      Bool("UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager, true),
   });
   static const TRegisterClass<TImage, TGraphicControl> image("TImage", {
       Bool("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize),

@@ -1,6 +1,7 @@
 #include "platform/visual/mask.h"
 
 #include "platform/visual/stdctrls.h"
+#include "platform/visual/stdctrls_native.h"
 
 #include <QList>
 #include <QString>
@@ -245,7 +246,10 @@ void TCustomMaskEdit::KeyDown(WORD& Key, TShiftState Shift) {
   TEditMaskFormat f(editMask_);
   int pos = SelStart(), len = SelLength();
   bool plain = !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
-  if (Key == VK_DELETE && plain && !ReadOnly()) {
+  if (Key == VK_ESCAPE && plain && EditText() != enteredText_) {
+    Reset();
+    Key = 0;
+  } else if (Key == VK_DELETE && plain && !ReadOnly()) {
     std::u32string e = U32(EditText());
     int end = std::max(pos + len, pos + 1);
     for (int i = pos; i < end && i < f.Length(); ++i)
@@ -299,4 +303,67 @@ void TCustomMaskEdit::KeyPress(char32_t& Key) {
   }
   e[static_cast<std::size_t>(at)] = c;
   PutEditText(Utf8(e), f.NextEditable(at + 1));
+}
+
+void TCustomMaskEdit::DoEnter() {
+  enteredText_ = EditText();
+  TEdit::DoEnter();
+}
+
+void TCustomMaskEdit::Reset() {
+  if (!IsMasked() || EditText() == enteredText_) return;
+  TEdit::SetText(enteredText_);
+  modified_ = false;
+  SetSelStart(TEditMaskFormat(editMask_).NextEditable(0));
+}
+
+void TCustomMaskEdit::PasteThroughMask(const String& Text) {
+  TEditMaskFormat f(editMask_);
+  std::u32string e = U32(EditText());
+  int pos = SelStart(), len = SelLength();
+  for (int i = pos; i < pos + len && i < f.Length(); ++i)
+    if (!f.IsLiteral(i)) e[static_cast<std::size_t>(i)] = f.Blank();
+  // Each character fills the next place; a literal of the mask typed along
+  // with the text is stepped over. A character a place refuses ends the paste.
+  for (char32_t c : U32(Text)) {
+    if (c == '\r' || c == '\n') break;
+    if (pos < f.Length() && f.IsLiteral(pos) && e[static_cast<std::size_t>(pos)] == c) {
+      ++pos;
+      continue;
+    }
+    int at = f.NextEditable(pos);
+    if (at >= f.Length()) break;
+    if (!f.Accepts(at, c)) {
+      MessageBeep(0);
+      break;
+    }
+    e[static_cast<std::size_t>(at)] = c;
+    pos = at + 1;
+  }
+  PutEditText(Utf8(e), std::min(f.NextEditable(pos), f.Length()));
+}
+
+void TCustomMaskEdit::Dispatch(TMessage& M) {
+  if (IsMasked()) {
+    switch (M.Msg) {
+      case WM_PASTE: {
+        if (ReadOnly()) return;
+        QString pending;
+        String text = native_roads::PendingPaste(pending) ? pending.toStdString() : Clipboard()->AsText();
+        PasteThroughMask(text);
+        M.Result = 1;
+        return;
+      }
+      case CM_WANTSPECIALKEY:
+        // Esc abandons a changed entry instead of closing the dialog.
+        if (M.WParam == VK_ESCAPE && EditText() != enteredText_) {
+          M.Result = 1;
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  TEdit::Dispatch(M);
 }

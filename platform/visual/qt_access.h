@@ -27,6 +27,9 @@ QWidget* WidgetOf(TWinControl* c);
 QImage* BackingImage(const TWinControl* c);
 // Paints the window now and returns a copy of what it shows, children included.
 QImage PaintToImage(TWinControl* c);
+// The dock frame shown on the screen while a control is dragged to dock;
+// empty when none shows.
+QRect DockFrameGeometry();
 
 // ---- menus
 

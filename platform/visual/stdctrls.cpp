@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QPainter>
@@ -24,6 +25,7 @@
 #include "platform/visual/qt_access.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/graphics_qt.h"
+#include "platform/visual/richedit.h"
 #include "platform/visual/stdctrls_native.h"
 
 namespace {
@@ -109,27 +111,29 @@ protected:
   }
 };
 
-class MessagePlainTextEdit : public QPlainTextEdit {
+// A memo's window: the plain-text edit, or the rich edit's formatted one.
+template <class W>
+class MessageTextEdit : public W {
 protected:
   void contextMenuEvent(QContextMenuEvent* e) override {
-    QMenu* menu = createStandardContextMenu(e->pos());
+    QMenu* menu = this->createStandardContextMenu(e->pos());
     RouteEditMenu(menu, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
   }
-  static void Place(QPlainTextEdit* w, QPoint p) { w->setTextCursor(w->cursorForPosition(p)); }
-  using Roads = native_roads::Roads<QPlainTextEdit, decltype(&Place)>;
+  static void Place(W* w, QPoint p) { w->setTextCursor(w->cursorForPosition(p)); }
+  using Roads = native_roads::Roads<W, decltype(&Place)>;
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::MiddleButton) QPlainTextEdit::mousePressEvent(e);
+    if (e->button() != Qt::MiddleButton) W::mousePressEvent(e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    if (!Roads::MiddleRelease(this, e, &Place)) QPlainTextEdit::mouseReleaseEvent(e);
+    if (!Roads::MiddleRelease(this, e, &Place)) W::mouseReleaseEvent(e);
   }
   void dropEvent(QDropEvent* e) override {
-    if (!Roads::Drop(this, e, &Place)) QPlainTextEdit::dropEvent(e);
+    if (!Roads::Drop(this, e, &Place)) W::dropEvent(e);
   }
   void inputMethodEvent(QInputMethodEvent* e) override {
-    Roads::InputMethod(this, e, [this](QInputMethodEvent* r) { QPlainTextEdit::inputMethodEvent(r); });
+    Roads::InputMethod(this, e, [this](QInputMethodEvent* r) { W::inputMethodEvent(r); });
   }
 };
 
@@ -479,7 +483,7 @@ int TCustomEdit::SelStart() const {
   if (!HandleAllocated()) return 0;
   if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(self)))
     return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
-  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(self))) return m->textCursor().selectionStart();
+  if (MemoWidget m(WidgetOf(self)); m) return m.textCursor().selectionStart();
   return 0;
 }
 
@@ -487,8 +491,8 @@ int TCustomEdit::SelLength() const {
   auto* self = const_cast<TCustomEdit*>(this);
   if (!HandleAllocated()) return 0;
   if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(self))) return static_cast<int>(e->selectedText().size());
-  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(self))) {
-    QTextCursor c = m->textCursor();
+  if (MemoWidget m(WidgetOf(self)); m) {
+    QTextCursor c = m.textCursor();
     return c.selectionEnd() - c.selectionStart();
   }
   return 0;
@@ -497,10 +501,10 @@ int TCustomEdit::SelLength() const {
 void TCustomEdit::SetSelStart(int v) {
   HandleNeeded();
   if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(this))) e->setCursorPosition(v);
-  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(this))) {
-    QTextCursor c = m->textCursor();
+  if (MemoWidget m(WidgetOf(this)); m) {
+    QTextCursor c = m.textCursor();
     c.setPosition(v);
-    m->setTextCursor(c);
+    m.setTextCursor(c);
   }
 }
 
@@ -508,11 +512,11 @@ void TCustomEdit::SetSelLength(int v) {
   HandleNeeded();
   int start = SelStart();
   if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(this))) e->setSelection(start, v);
-  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(this))) {
-    QTextCursor c = m->textCursor();
+  if (MemoWidget m(WidgetOf(this)); m) {
+    QTextCursor c = m.textCursor();
     c.setPosition(start);
     c.setPosition(start + v, QTextCursor::KeepAnchor);
-    m->setTextCursor(c);
+    m.setTextCursor(c);
   }
 }
 
@@ -520,15 +524,15 @@ String TCustomEdit::SelText() const {
   auto* self = const_cast<TCustomEdit*>(this);
   if (!HandleAllocated()) return String();
   if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(self))) return Str(e->selectedText());
-  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(self)))
-    return Str(m->textCursor().selectedText().replace(QChar(0x2029), QChar('\n')));
+  if (MemoWidget m(WidgetOf(self)); m)
+    return Str(m.textCursor().selectedText().replace(QChar(0x2029), QChar('\n')));
   return String();
 }
 
 void TCustomEdit::SelectAll() {
   HandleNeeded();
   if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(this))) e->selectAll();
-  if (auto* m = qobject_cast<QPlainTextEdit*>(WidgetOf(this))) m->selectAll();
+  if (MemoWidget m(WidgetOf(this)); m) m.selectAll();
 }
 
 void TCustomEdit::Dispatch(TMessage& M) {
@@ -621,8 +625,8 @@ EditSel GetEditSel(QWidget* w) {
     int a = e->selectionStart();
     return {a, a + static_cast<int>(e->selectedText().size())};
   }
-  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
-    QTextCursor c = m->textCursor();
+  if (MemoWidget m(w); m) {
+    QTextCursor c = m.textCursor();
     return {c.selectionStart(), c.selectionEnd()};
   }
   return {};
@@ -642,9 +646,9 @@ void SetEditSel(QWidget* w, int start, int end) {
     e->setSelection(start, end - start);
     return;
   }
-  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
-    QTextCursor c = m->textCursor();
-    int len = m->document()->characterCount() - 1;
+  if (MemoWidget m(w); m) {
+    QTextCursor c = m.textCursor();
+    int len = m.document()->characterCount() - 1;
     if (start < 0) {
       c.clearSelection();
     } else {
@@ -652,7 +656,7 @@ void SetEditSel(QWidget* w, int start, int end) {
       c.setPosition(std::min(start, len));
       c.setPosition(end, QTextCursor::KeepAnchor);
     }
-    m->setTextCursor(c);
+    m.setTextCursor(c);
   }
 }
 
@@ -672,11 +676,11 @@ LRESULT CopyOut(const String& text, char* buffer, size_t size) {
 bool TCustomEdit::EditMessage(TMessage& M) {
   QWidget* w = WidgetOf(this);
   auto* line = qobject_cast<QLineEdit*>(w);
-  auto* memo = qobject_cast<QPlainTextEdit*>(w);
+  MemoWidget memo(w);
   auto lineOf = [&](WPARAM index) -> QTextBlock {
     if (!memo) return QTextBlock();
-    int pos = static_cast<int>(index) < 0 ? memo->textCursor().position() : static_cast<int>(index);
-    return memo->document()->findBlock(pos);
+    int pos = static_cast<int>(index) < 0 ? memo.textCursor().position() : static_cast<int>(index);
+    return memo.document()->findBlock(pos);
   };
   switch (M.Msg) {
     case EM_GETSEL: {
@@ -706,17 +710,17 @@ bool TCustomEdit::EditMessage(TMessage& M) {
     case EM_REPLACESEL: {
       QString t = M.LParam ? QString::fromUtf8(reinterpret_cast<const char*>(M.LParam)) : QString();
       if (line) line->insert(t);
-      if (memo) memo->insertPlainText(t);
+      if (memo) memo.insertPlainText(t);
       return true;
     }
     case EM_CANUNDO:
-      M.Result = line ? line->isUndoAvailable() : memo && memo->document()->isUndoAvailable();
+      M.Result = line ? line->isUndoAvailable() : memo && memo.document()->isUndoAvailable();
       return true;
     case EM_UNDO:
       M.Result = ClipboardMessage(WM_UNDO) ? 1 : 0;
       return true;
     case EM_EMPTYUNDOBUFFER:
-      if (memo) memo->document()->clearUndoRedoStacks();
+      if (memo) memo.document()->clearUndoRedoStacks();
       if (line) {
         // Setting the text anew forgets what could be undone.
         EditSel sel = GetEditSel(w);
@@ -727,7 +731,7 @@ bool TCustomEdit::EditMessage(TMessage& M) {
       }
       return true;
     case EM_GETLINECOUNT:
-      M.Result = memo ? memo->document()->blockCount() : 1;
+      M.Result = memo ? memo.document()->blockCount() : 1;
       return true;
     case EM_LINEINDEX: {
       if (!memo) {
@@ -735,7 +739,7 @@ bool TCustomEdit::EditMessage(TMessage& M) {
         return true;
       }
       QTextBlock b = static_cast<int>(M.WParam) < 0 ? lineOf(M.WParam)
-                                                    : memo->document()->findBlockByNumber(static_cast<int>(M.WParam));
+                                                    : memo.document()->findBlockByNumber(static_cast<int>(M.WParam));
       M.Result = b.isValid() ? b.position() : -1;
       return true;
     }
@@ -754,19 +758,19 @@ bool TCustomEdit::EditMessage(TMessage& M) {
       return true;
     }
     case EM_GETFIRSTVISIBLELINE:
-      M.Result = memo ? memo->cursorForPosition(QPoint(0, 0)).blockNumber() : 0;
+      M.Result = memo ? memo.cursorForPosition(QPoint(0, 0)).blockNumber() : 0;
       return true;
     case EM_LINESCROLL:
       if (memo) {
-        QScrollBar* v = memo->verticalScrollBar();
+        QScrollBar* v = memo.verticalScrollBar();
         v->setValue(v->value() + static_cast<int>(M.LParam));
-        QScrollBar* h = memo->horizontalScrollBar();
-        h->setValue(h->value() + static_cast<int>(M.WParam) * memo->fontMetrics().averageCharWidth());
+        QScrollBar* h = memo.horizontalScrollBar();
+        h->setValue(h->value() + static_cast<int>(M.WParam) * memo.fontMetrics().averageCharWidth());
       }
-      M.Result = memo != nullptr;
+      M.Result = static_cast<bool>(memo);
       return true;
     case EM_SCROLLCARET:
-      if (memo) memo->ensureCursorVisible();
+      if (memo) memo.ensureCursorVisible();
       M.Result = 1;
       return true;
     case EM_SETPASSWORDCHAR:
@@ -781,7 +785,7 @@ bool TCustomEdit::EditMessage(TMessage& M) {
       String text;
       if (line) text = Str(line->text());
       if (memo) {
-        QTextBlock b = memo->document()->findBlockByNumber(static_cast<int>(M.WParam));
+        QTextBlock b = memo.document()->findBlockByNumber(static_cast<int>(M.WParam));
         if (b.isValid()) text = Str(b.text());
       }
       if (size > 0) {
@@ -811,36 +815,36 @@ bool TCustomEdit::EditMessage(TMessage& M) {
 bool TCustomEdit::ClipboardMessage(UINT Msg) {
   QWidget* w = WidgetOf(this);
   auto* line = qobject_cast<QLineEdit*>(w);
-  auto* memo = qobject_cast<QPlainTextEdit*>(w);
+  MemoWidget memo(w);
   switch (Msg) {
     case WM_CUT:
       if (line) line->cut();
-      if (memo) memo->cut();
+      if (memo) memo.cut();
       return true;
     case WM_COPY:
       if (line) line->copy();
-      if (memo) memo->copy();
+      if (memo) memo.copy();
       return true;
     case WM_PASTE: {
       // Text arriving by another road (middle click, drop) stands in for the clipboard's.
       QString pending;
       bool other = native_roads::PendingPaste(pending);
       if (line) other ? line->insert(pending) : line->paste();
-      if (memo) other ? memo->insertPlainText(pending) : memo->paste();
+      if (memo) other ? memo.insertPlainText(pending) : memo.paste();
       return true;
     }
     case WM_CLEAR:
       if (readOnly_) return false;
       if (line && line->hasSelectedText()) line->del();
-      if (memo) memo->textCursor().removeSelectedText();
+      if (memo) memo.textCursor().removeSelectedText();
       return true;
     case WM_UNDO:
       if (line && line->isUndoAvailable()) {
         line->undo();
         return true;
       }
-      if (memo && memo->document()->isUndoAvailable()) {
-        memo->undo();
+      if (memo && memo.document()->isUndoAvailable()) {
+        memo.undo();
         return true;
       }
       return false;
@@ -954,15 +958,24 @@ TMemo::~TMemo() = default;
 
 TStrings* TMemo::Lines() const { return lines_.get(); }
 
-TWidgetHostBase* TMemo::CreateWidget() {
-  auto* w = MakeHost<MessagePlainTextEdit>(this);
-  auto* m = static_cast<QPlainTextEdit*>(w);
-  QObject::connect(m, &QPlainTextEdit::textChanged, m, [this] { Guarded(this, [this] { NotifyChange(this); }); });
+namespace native_roads {
+TWidgetHostBase* MakeTextEditHost(TMemo* memo, bool rich) {
+  auto changed = [memo] { Guarded(memo, [memo] { NotifyChange(memo); }); };
+  if (rich) {
+    auto* w = MakeHost<MessageTextEdit<QTextEdit>>(memo);
+    QObject::connect(w, &QTextEdit::textChanged, w, changed);
+    return w;
+  }
+  auto* w = MakeHost<MessageTextEdit<QPlainTextEdit>>(memo);
+  QObject::connect(w, &QPlainTextEdit::textChanged, w, changed);
   return w;
 }
+}  // namespace native_roads
+
+TWidgetHostBase* TMemo::CreateWidget() { return native_roads::MakeTextEditHost(this, false); }
 
 String TMemo::WidgetText() const {
-  String t = Str(static_cast<QPlainTextEdit*>(WidgetOf(const_cast<TMemo*>(this)))->toPlainText());
+  String t = Str(MemoWidget(WidgetOf(const_cast<TMemo*>(this))).toPlainText());
   String out;
   for (char ch : t) {
     if (ch == '\n') out += '\r';
@@ -981,23 +994,21 @@ void TMemo::SetWidgetText(const String& v) {
       plain += v[i];
     }
   }
-  static_cast<QPlainTextEdit*>(WidgetOf(this))->setPlainText(QStr(plain));
+  MemoWidget(WidgetOf(this)).setPlainText(QStr(plain));
 }
 
 void TMemo::UpdateWidget() {
   if (!HandleAllocated()) return;
-  auto* m = static_cast<QPlainTextEdit*>(WidgetOf(this));
-  m->setReadOnly(readOnly_);
-  m->setLineWrapMode(wordWrap_ && scrollBars_ != ssHorizontal && scrollBars_ != ssBoth
-                         ? QPlainTextEdit::WidgetWidth
-                         : QPlainTextEdit::NoWrap);
+  MemoWidget m(WidgetOf(this));
+  m.setReadOnly(readOnly_);
+  m.setWrap(wordWrap_ && scrollBars_ != ssHorizontal && scrollBars_ != ssBoth);
   DWORD style = static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE));
-  m->setHorizontalScrollBarPolicy(style & WS_HSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  m->setVerticalScrollBarPolicy(style & WS_VSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  m->setTabChangesFocus(!WantTabs);
-  QTextOption opt = m->document()->defaultTextOption();
+  m.Area()->setHorizontalScrollBarPolicy(style & WS_HSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  m.Area()->setVerticalScrollBarPolicy(style & WS_VSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  m.setTabChangesFocus(!WantTabs);
+  QTextOption opt = m.document()->defaultTextOption();
   opt.setAlignment(style & ES_RIGHT ? Qt::AlignRight : style & ES_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
-  m->document()->setDefaultTextOption(opt);
+  m.document()->setDefaultTextOption(opt);
 }
 
 void TMemo::CreateParams(TCreateParams& Params) {
@@ -2278,6 +2289,10 @@ void RegisterStdCtrlsClasses() {
       Bool("WantReturns", &TMemo::WantReturns, true),
       Bool("WantTabs", &TMemo::WantTabs),
       Bool("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap, true),
+  });
+  static const TRegisterClass<TRichEdit, TMemo> richEdit("TRichEdit", {
+      Bool("PlainText", &TRichEdit::PlainText, &TRichEdit::SetPlainText),
+      Event("OnSelectionChange", &TRichEdit::OnSelectionChange),
   });
   static const TRegisterClass<TCheckBox, TWinControl> checkBox("TCheckBox", {
       ParentColorOn(),

@@ -207,14 +207,22 @@ public:
   // Throws EDBEditError, the cursor put on the place, when a required place
   // is blank or a place holds a character it refuses.
   virtual void ValidateEdit();
+  // Puts back the text the edit had when it took the focus (Esc does it).
+  void Reset();
+  // A paste goes through the mask as if typed from the cursor on; Esc
+  // restores a changed entry.
+  void Dispatch(TMessage& Message) override;
 
 protected:
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char32_t& Key) override;
+  void DoEnter() override;
 
 private:
   void PutEditText(const String& v, int cursor);
+  void PasteThroughMask(const String& Text);
   String editMask_;
+  String enteredText_;  // the edit text when the focus came
 };
 
 // Several lines of text; Lines is the text line by line.

@@ -49,6 +49,7 @@ TPropInfo CaptionProp() { return Text("Caption", &TControl::Caption, &TControl::
 TPropInfo ParentColorOn() { return Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true); }
 
 const TNames DragModeNames = {"dmManual", "dmAutomatic"};
+const TNames DragKindNames = {"dkDrag", "dkDock"};
 
 void RegisterControlsClasses() {
   RegisterSizeConstraintsClass();
@@ -85,6 +86,9 @@ void RegisterControlsClasses() {
       Event("OnDragOver", &TControl::OnDragOver),
       Event("OnDragDrop", &TControl::OnDragDrop),
       Event("OnEndDrag", &TControl::OnEndDrag),
+      Enum("DragKind", &TControl::DragKind, &TControl::SetDragKind, DragKindNames),
+      Event("OnStartDock", &TControl::OnStartDock),
+      Event("OnEndDock", &TControl::OnEndDock),
   });
   static const TRegisterClass<TWinControl, TControl> winControl("TWinControl", {
       Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop),
@@ -106,6 +110,11 @@ void RegisterControlsClasses() {
       Event("OnKeyPress", &TWinControl::OnKeyPress),
       Event("OnKeyUp", &TWinControl::OnKeyUp),
       Event("OnMouseWheel", &TWinControl::OnMouseWheel),
+      Bool("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite),
+      Bool("UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager),
+      Event("OnDockOver", &TWinControl::OnDockOver),
+      Event("OnDockDrop", &TWinControl::OnDockDrop),
+      Event("OnUnDock", &TWinControl::OnUnDock),
   });
   static const TRegisterClass<TCustomControl, TWinControl> customControl("TCustomControl", {});
   static const TRegisterClass<TGraphicControl, TControl> graphicControl("TGraphicControl", {});

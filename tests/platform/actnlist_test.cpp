@@ -4,10 +4,12 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/runtime/formfile.h"
 #include "platform/visual/buttons.h"
 #include "platform/visual/menus.h"
+#include "platform/visual/stdctrls.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;
@@ -183,4 +185,29 @@ TEST_F(ActionTest, IdleTimeRunsOnUpdateAndDisablesActionsNobodyHandles) {
   f.IdleAction->SetChecked(true);
   f.MuteAction->SetChecked(true);
   EXPECT_FALSE(f.IdleAction->Checked());
+}
+
+TEST_F(FormTest, AFormRunsTheActionWhoseShortCutIsTyped) {
+  auto* list = new TActionList(form);
+  auto* action = new TAction(form);
+  action->SetActionList(list);
+  action->SetShortCut(TShortCut(scCtrl | 'K'));
+  int runs = 0;
+  action->OnExecute = [&](TObject*) { ++runs; };
+  auto* edit = Place<TEdit>(form, form, 8, 8, 120, 23);
+  ShowAndWait(form);
+  edit->SetFocus();
+  Pump();
+  std::vector<WORD> keysSeen;
+  edit->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) { keysSeen.push_back(Key); };
+  QTest::keyClick(WidgetOf(edit), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(std::find(keysSeen.begin(), keysSeen.end(), WORD('K')) == keysSeen.end());
+  // A disabled action leaves the key to the control.
+  action->SetEnabled(false);
+  QTest::keyClick(WidgetOf(edit), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(std::find(keysSeen.begin(), keysSeen.end(), WORD('K')) != keysSeen.end());
+  QTest::keyClicks(WidgetOf(edit), "k");
+  EXPECT_EQ(edit->Text(), "k");
 }

@@ -117,3 +117,52 @@ TEST_F(MaskEditTest, ADateTypedDigitByDigitSkipsTheLiterals) {
   e->SetEditMask("");
   EXPECT_EQ(e->Text(), "1999-05-01");
 }
+
+TEST_F(MaskEditTest, PasteGoesThroughTheMaskAndEscRestoresTheEntry) {
+  FormatSettings.DateSeparator = U'-';
+  auto* e = Place<TCustomMaskEdit>(form, form, 8, 8, 160, 23);
+  auto* other = Place<TEdit>(form, form, 8, 40, 160, 23);
+  e->SetEditMask("0000/00/00;0;_");
+  e->SetText("20260101");
+  ShowAndWait(form);
+  e->SetFocus();
+  Pump();
+  int beeps = 0;
+  MessageBeepHook = [&](UINT) { ++beeps; };
+  struct Case {
+    const char* clip;
+    int selStart, selLength;
+    const char* editText;
+    int beeps;
+  } cases[] = {
+      {"19990512", 0, 10, "1999-05-12", 0},  // digits fill the places over the literals
+      {"2000-06-30", 0, 10, "2000-06-30", 0},  // the literals pasted along are stepped over
+      {"77", 5, 2, "2000-77-30", 0},           // a selection is replaced
+      {"12ab", 0, 10, "12__-__-__", 1},        // a refused character ends the paste
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    Clipboard()->SetAsText(c.clip);
+    e->SetSelStart(c.selStart);
+    e->SetSelLength(c.selLength);
+    QTest::keyClick(WidgetOf(e), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e->EditText(), c.editText);
+    EXPECT_EQ(beeps, c.beeps);
+    beeps = 0;
+  }
+  MessageBeepHook = nullptr;
+
+  // Esc puts back what the edit held when it took the focus; the form does
+  // not see that Esc.
+  QTest::keyClick(WidgetOf(e), Qt::Key_Escape);
+  EXPECT_EQ(e->EditText(), "2026-01-01");
+  EXPECT_FALSE(e->Modified());
+  other->SetFocus();
+  Pump();
+  e->SetFocus();
+  Pump();
+  QTest::keyClicks(WidgetOf(e), "1");
+  EXPECT_NE(e->EditText(), "2026-01-01");
+  QTest::keyClick(WidgetOf(e), Qt::Key_Escape);
+  EXPECT_EQ(e->EditText(), "2026-01-01");
+}
