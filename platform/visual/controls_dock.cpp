@@ -87,7 +87,9 @@ struct DockInternals {
   // dragged control nor inside it. A floating form is no site.
   static TWinControl* SiteAt(TControl* source, const TPoint& screen) {
     auto* sourceWin = source->IsWindowed() ? static_cast<TWinControl*>(source) : nullptr;
-    for (TControl* c = ControlAtScreen(screen); c; c = c->Parent()) {
+    // A floating control's own form moves with it: what lies below counts.
+    TWinControl* own = source->Floating() ? source->hostDockSite_ : nullptr;
+    for (TControl* c = ControlAtScreen(screen, own); c; c = c->Parent()) {
       if (!c->IsWindowed() || c == source || (sourceWin && sourceWin->ContainsControl(c))) continue;
       auto* w = static_cast<TWinControl*>(c);
       if (w->dockSite_ && w->Enabled()) return w;

@@ -26,19 +26,19 @@ struct DragState {
   TPoint start;
   int threshold = kDragThreshold;
   TCursor savedCursor = crDefault;
-  bool dock = false;               // a dock drag (DragKind dkDock)
-  TControl* receiver = nullptr;    // whose mouse messages move the drag
+  bool dock = false;  // a dock drag (DragKind dkDock)
 };
 DragState g_drag;
 
-// The topmost window at a point of the screen other than the dock frame's.
-QWidget* WidgetBelowFrame(const TPoint& p) {
+// The topmost window at a point of the screen other than the dock frame's
+// and Skip.
+QWidget* WidgetBelow(const TPoint& p, QWidget* Skip) {
   const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
   for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
     QWindow* win = *it;
     if (!win->isVisible() || !win->geometry().contains(QPoint(p.X, p.Y))) continue;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (top->windowHandle() != win || IsDockFrameWindow(top)) continue;
+      if (top->windowHandle() != win || IsDockFrameWindow(top) || top == Skip) continue;
       QWidget* child = top->childAt(top->mapFromGlobal(QPoint(p.X, p.Y)));
       return child ? child : top;
     }
@@ -55,9 +55,10 @@ TObject* SourceOf() {
 namespace controls_detail {
 // The control under a point of the screen: a windowed control's graphic
 // child when one is there.
-TControl* ControlAtScreen(const TPoint& p) {
+TControl* ControlAtScreen(const TPoint& p, TWinControl* Skip) {
   QWidget* w = QApplication::widgetAt(p.X, p.Y);
-  if (IsDockFrameWindow(w)) w = WidgetBelowFrame(p);
+  QWidget* skip = Skip && Skip->HandleAllocated() ? WidgetOf(Skip) : nullptr;
+  if (IsDockFrameWindow(w) || (w && skip && w->window() == skip)) w = WidgetBelow(p, skip);
   TWidgetHostBase* h = nullptr;
   for (; w && !(h = HostOf(w)); w = w->parentWidget()) {
   }
@@ -171,7 +172,7 @@ struct DragInternals {
       Finish(false);
       return true;
     }
-    if (c != g_drag.receiver) return false;
+    if (c != g_drag.source) return false;
     switch (M.Msg) {
       case WM_MOUSEMOVE:
         MoveTo(c->ClientToScreen(Point(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam))));
@@ -196,12 +197,6 @@ struct DragInternals {
 
   static void Forget(TControl* c) {
     if (g_drag.target == c) g_drag.target = nullptr;
-    if (g_drag.receiver == c && g_drag.source != c) {
-      // The window moving the drag goes: the drag ends where it is.
-      g_drag.receiver = g_drag.source;
-      Finish(false);
-      return;
-    }
     if (g_drag.source == c) {
       if (g_drag.dock) DockDragCancelled();
       if (g_drag.started) Screen->SetCursor(g_drag.savedCursor);
@@ -214,7 +209,6 @@ struct DragInternals {
 void TControl::BeginDrag(bool Immediate, int Threshold) {
   if (g_drag.source) return;
   g_drag.source = this;
-  g_drag.receiver = this;
   g_drag.threshold = Threshold < 0 ? kDragThreshold : Threshold;
   TPoint p;
   g_drag.start = GetCursorPos(p) ? p : Point(0, 0);
@@ -246,11 +240,6 @@ void TControl::DoEndDrag(TObject* Target, int X, int Y) {
 }
 
 namespace controls_detail {
-void BeginDragFrom(TControl* c, TControl* receiver) {
-  if (g_drag.source) return;
-  c->BeginDrag(false);
-  if (g_drag.source == c) g_drag.receiver = receiver;
-}
 bool DragIntercept(TControl* c, TMessage& M) { return DragInternals::Intercept(c, M); }
 void DragForget(TControl* c) { DragInternals::Forget(c); }
 }  // namespace controls_detail

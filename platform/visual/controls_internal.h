@@ -120,11 +120,9 @@ void CancelCaptureModeFor(TWinControl* gaining, TWinControl* deactivated = nullp
 // control going away leaves it.
 bool DragIntercept(TControl* c, TMessage& M);
 void DragForget(TControl* c);
-// The control under a point of the screen (the dock frame not counted).
-TControl* ControlAtScreen(const TPoint& p);
-// Starts dragging c with the mouse messages of receiver moving it (a dock
-// site's grabber drags its client).
-void BeginDragFrom(TControl* c, TControl* receiver);
+// The control under a point of the screen; the dock frame and the window
+// Skip (a floating control's own form) do not count.
+TControl* ControlAtScreen(const TPoint& p, TWinControl* Skip = nullptr);
 // A key the form's action lists take as an action's shortcut (and run it).
 bool FormActionShortCut(TWinControl* top, WORD vk, bool shift, bool ctrl, bool alt);
 // Docking (controls_dock.cpp).

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/visual/controls_internal.h"
 #include "platform/visual/frame3d.h"
 
 TDockTree::TDockTree(TWinControl* DockSite) : site_(DockSite) {}
@@ -162,8 +161,8 @@ bool TDockTree::SiteMouseMessage(TMessage& M) {
       closePressed_ = c;
       return true;
     }
-    // The band drags its client away.
-    if (c->DragKind() == dkDock) controls_detail::BeginDragFrom(c, site_);
+    // The band drags its client away; the client holds the mouse meanwhile.
+    if (c->DragKind() == dkDock) c->BeginDrag(false);
     return true;
   }
   if (M.Msg == WM_LBUTTONUP) closePressed_ = nullptr;

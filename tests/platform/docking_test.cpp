@@ -131,10 +131,10 @@ TEST_F(DockTest, DraggedOntoTheSiteAndOffToFloatAndBack) {
   // The manager's title band with the caption and the close button.
   QImage img = Grab(site);
   testsupport::SaveGrab(img, "docking_docked");
-  EXPECT_EQ(PixelAt(img, area.Right - 30, area.Top + 1), clActiveCaption);
+  EXPECT_EQ(PixelAt(img, area.Right - 30, area.Top + 1), ColorToRGB(clActiveCaption));
   int captionPixels = 0;
   for (int x = area.Left + 2; x < area.Left + 70; ++x)
-    for (int y = area.Top; y < area.Top + 16; ++y) captionPixels += PixelAt(img, x, y) == clCaptionText;
+    for (int y = area.Top; y < area.Top + 16; ++y) captionPixels += PixelAt(img, x, y) == ColorToRGB(clCaptionText);
   EXPECT_GT(captionPixels, 20);
 
   // Off again by its title band: it floats at its own size where it is dropped.
@@ -173,6 +173,7 @@ TEST_F(DockTest, RefusedDocksAndUndocksAndCancelledDrags) {
   refuseDock = true;
   DragTo(tool, tool, Point(20, 20), site->ClientToScreen(Point(50, 50)));
   EXPECT_TRUE(tool->Floating());
+  ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "end floating");
 
   // Esc in the middle of a drag: nothing moves, the frame goes.
@@ -196,6 +197,7 @@ TEST_F(DockTest, RefusedDocksAndUndocksAndCancelledDrags) {
   TRect area = SiteArea();
   DragTo(site, site, Point(area.Left + 40, area.Top + 6), form->ClientToScreen(Point(-80, 40)));
   EXPECT_EQ(tool->Parent(), site);
+  ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "end");
 }
 

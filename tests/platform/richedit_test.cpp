@@ -3,6 +3,7 @@
 #include "platform/visual/richedit.h"
 
 #include "platform/runtime/inouterror.h"
+#include "platform/runtime/rtf.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"

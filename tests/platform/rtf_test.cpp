@@ -6,7 +6,7 @@
 
 namespace {
 
-TRtfRun Run(const String& text, const String& font, int halfPoints, int color = -1, bool b = false, bool i = false,
+TRtfRun MakeRun(const String& text, const String& font, int halfPoints, int color = -1, bool b = false, bool i = false,
             bool u = false, bool s = false) {
   TRtfRun r;
   r.Text = text;
@@ -26,17 +26,17 @@ TEST(Rtf, WrittenDocumentsReadBackWhole) {
   TRtfDocument doc;
   TRtfParagraph title;
   title.Alignment = raCenter;
-  title.Runs = {Run("Dagordning för mötet", "Arial", 28, 0x0000FF, true)};
+  title.Runs = {MakeRun("Dagordning för mötet", "Arial", 28, 0x0000FF, true)};
   TRtfParagraph body;
   body.Alignment = raJustify;
   body.Tabs = {{1440, raLeft}, {4320, raRight}};
-  body.Runs = {Run("Punkt\t1:", "Times New Roman", 24), Run(" {viktig} \\ ", "Times New Roman", 24, -1, false, true),
-               Run("Åsa Öhrn 😀", "Arial", 20, 0x00FF00, false, false, true, true),
-               Run("rad ett\nrad två", "Arial", 20)};
+  body.Runs = {MakeRun("Punkt\t1:", "Times New Roman", 24), MakeRun(" {viktig} \\ ", "Times New Roman", 24, -1, false, true),
+               MakeRun("Åsa Öhrn 😀", "Arial", 20, 0x00FF00, false, false, true, true),
+               MakeRun("rad ett\nrad två", "Arial", 20)};
   TRtfParagraph empty;
   TRtfParagraph right;
   right.Alignment = raRight;
-  right.Runs = {Run("slut", "Arial", 20)};
+  right.Runs = {MakeRun("slut", "Arial", 20)};
   doc.Paragraphs = {title, body, empty, right};
   doc.HasPage = true;
   doc.Page = {11906, 16838, 1134, 1134, 567, 567, false};
@@ -67,15 +67,15 @@ TEST(Rtf, ReadsTheCommonSubsetOfOtherWriters) {
   const TRtfParagraph& p = doc.Paragraphs[0];
   EXPECT_EQ(p.Alignment, raCenter);
   ASSERT_EQ(p.Runs.size(), 4u);
-  EXPECT_EQ(p.Runs[0], Run("Räksmörgås ", "Calibri", 22));
-  EXPECT_EQ(p.Runs[1], Run("röd", "Calibri", 22, 0x0000FF, true));
-  EXPECT_EQ(p.Runs[2], Run(" och ", "Calibri", 22));
-  EXPECT_EQ(p.Runs[3], Run("kursiv", "Calibri", 22, -1, false, true));
+  EXPECT_EQ(p.Runs[0], MakeRun("Räksmörgås ", "Calibri", 22));
+  EXPECT_EQ(p.Runs[1], MakeRun("röd", "Calibri", 22, 0x0000FF, true));
+  EXPECT_EQ(p.Runs[2], MakeRun(" och ", "Calibri", 22));
+  EXPECT_EQ(p.Runs[3], MakeRun("kursiv", "Calibri", 22, -1, false, true));
   const TRtfParagraph& q = doc.Paragraphs[1];
   EXPECT_EQ(q.Alignment, raLeft);
   ASSERT_EQ(q.Runs.size(), 2u);
-  EXPECT_EQ(q.Runs[0], Run("understruken", "Times", 22, -1, false, false, true));
-  EXPECT_EQ(q.Runs[1], Run(" “citat”", "Times", 22));
+  EXPECT_EQ(q.Runs[0], MakeRun("understruken", "Times", 22, -1, false, false, true));
+  EXPECT_EQ(q.Runs[1], MakeRun(" “citat”", "Times", 22));
 }
 
 TEST(Rtf, RefusesWhatIsNoRichText) {
