@@ -260,3 +260,16 @@ TEST_F(DockTest, DockedClientsComeFromTheDescription) {
   EXPECT_EQ(first->UndockWidth(), 50);
   delete f;
 }
+
+TEST_F(DockTest, TheStandardManagerDrawsGrabberBarsAndACloseButton) {
+  auto* plain = Place<TPanel>(form, form, 10, 90, 150, 100);
+  plain->SetDockSite(true);
+  ASSERT_TRUE(tool->ManualDock(plain));
+  Pump();
+  EXPECT_EQ(tool->BoundsRect(), Rect(1, 13, 149, 99));
+  QImage img = Grab(plain);
+  testsupport::SaveGrab(img, "docking_standard_grabber");
+  EXPECT_EQ(PixelAt(img, 50, 4), ColorToRGB(clBtnHighlight));  // a bar's light edge
+  EXPECT_EQ(PixelAt(img, 50, 6), ColorToRGB(clBtnShadow));     // and its dark one
+  EXPECT_EQ(PixelAt(img, 142, 6), ColorToRGB(clBtnText));      // the close button's cross
+}
