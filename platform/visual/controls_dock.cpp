@@ -232,11 +232,19 @@ struct DockInternals {
     return true;
   }
 
+  // The floating form's client area goes where R is; its frame and title
+  // lie around it.
+  static void PlaceFloatForm(TCustomDockForm* f, const TRect& r) {
+    f->SetClientWidth(std::max(1, r.Right - r.Left));
+    f->SetClientHeight(std::max(1, r.Bottom - r.Top));
+    TPoint o = f->ClientOrigin();
+    f->SetBounds(f->Left() + r.Left - o.X, f->Top() + r.Top - o.Y, f->Width(), f->Height());
+  }
+
   static bool Float(TControl* c, const TRect& r) {
-    int w = std::max(1, r.Right - r.Left), h = std::max(1, r.Bottom - r.Top);
     if (TCustomDockForm* f = FloatForm(c); f && c->parent_ == f) {
       // Floating already: the form moves.
-      f->SetBounds(r.Left, r.Top, f->Width() - f->ClientWidth() + w, f->Height() - f->ClientHeight() + h);
+      PlaceFloatForm(f, r);
       return true;
     }
     TWinControl* old = c->hostDockSite_;
@@ -244,7 +252,7 @@ struct DockInternals {
     KeepUndockSize(c);
     auto* f = new TCustomDockForm(nullptr);
     f->SetCaption(c->Caption());
-    f->SetBounds(r.Left, r.Top, w, h);
+    PlaceFloatForm(f, r);
     f->clientAlign_ = c->Align();
     c->hostDockSite_ = f;
     c->SetParent(f);
