@@ -260,6 +260,7 @@ struct DockInternals {
     c->hostDockSite_ = f;
     f->dockClients_.push_back(c);
     f->Show();
+    PlaceFloatForm(f, r);  // the frame around the client is known once shown
     return true;
   }
 
