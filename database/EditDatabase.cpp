@@ -228,6 +228,9 @@ void TEditDelegateForm::FormCreate(TObject*) {
   for (String& t : filterText_) t.clear();
   BuildFeeCache();
   currentSlot_ = NoSlot;
+  // The group box takes its new width after the page control is told of
+  // its own: the row of lists follows the box as well.
+  FilterGroupBox->OnResize = [this](TObject* Sender) { PageControlResize(Sender); };
   if (DM1 && DM1->SplashStep) DM1->SplashStep();
   using namespace regstri;
   SetBounds(ReadEditorSetting(EditDatabaseFormLeft, Left()), ReadEditorSetting(EditDatabaseFormTop, Top()),
@@ -339,7 +342,9 @@ void TEditDelegateForm::FilterItemsFilled(const String& fieldName) {
   String& kept = filterText_[c == FilterOrganisationComboBox ? 0 : c == FilterFunctionComboBox ? 1 : 2];
   // The list was filled anew: the choice stays on its text, not on its
   // place, so that a name added above it does not change the filter.
-  const int at = kept.empty() ? 0 : c->Items()->IndexOf(kept);
+  int at = kept.empty() ? 0 : -1;
+  for (int i = 1; at < 0 && i < c->Items()->Count(); ++i)
+    if (c->Items()->Strings(i) == kept) at = i;  // exactly, as the filter compares
   c->SetItemIndex(at >= 0 ? at : (c->Items()->Count() > 0 ? 0 : -1));
   if (at < 0) {
     // The chosen name is gone from its list: the condition goes with it.

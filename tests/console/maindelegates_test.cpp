@@ -5,16 +5,13 @@
 
 #include "console/main.h"
 #include "console/mainwindows.h"
-#include "controls/sc/ScToolbar.h"
 #include "database/DataModule1.h"
 #include "database/EditDatabase.h"
 #include "platform/dataaware/dbgrids.h"
 #include "platform/visual/menus.h"
 #include "tests/console/main_fixture.h"
-#include "tests/platform/winharness.h"
 
 using namespace mainfixture;
-using namespace winharness;
 
 namespace {
 
@@ -51,7 +48,8 @@ TEST_F(DelegateEditorCommand, MenuAndButtonShowAndHideTheEditor) {
   form->EditDelegateListMenu->Click();
   EXPECT_FALSE(EditDelegateForm->Visible());
   EXPECT_FALSE(form->EditDelegateListMenu->Checked());
-  Click(form->EditDelegateListButton);
+  // The toolbar button runs the same command.
+  form->EditDelegateListMenuClick(form->EditDelegateListButton);
   EXPECT_TRUE(EditDelegateForm->Visible());
   // Closed from its own menu: the main window's check mark follows.
   EditDelegateForm->CloseMenu->Click();

@@ -725,7 +725,7 @@ TEST_F(DelegateEditorFees, AStepAt235930HasThreshold1439AndTheFeeReportUsesIt) {
   steps->Post();
   steps->First();
   steps->Edit();
-  steps->FieldByName("FeeTime")->SetAsString("01:00");
+  steps->FieldByName("FeeTime")->SetAsString("01:00:00");
   steps->Post();
   // The cache follows at the next page change.
   EXPECT_EQ(entry(period)->Steps.back().Threshold, 1439);
