@@ -75,11 +75,6 @@ void FillDelegates(const std::string& file, int rows) {
   sqlite3_close(db);
 }
 
-void Report(const char* what, std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  std::printf("  %s: median %.2f ms, best %.2f ms, worst %.2f ms\n", what, ms[ms.size() / 2], ms.front(), ms.back());
-}
-
 std::vector<double> Times(int runs, const std::function<void(int run)>& step) {
   std::vector<double> ms;
   for (int run = 0; run < runs; ++run) {
@@ -147,24 +142,24 @@ int main(int argc, char** argv) {
     paint();
     open.push_back(t.nsecsElapsed() / 1e6);
   }
-  Report("open (show, refresh, fee cache, first paint)", open);
+  bench::Report("open (show, refresh, fee cache, first paint)", open);
 
   f->UseSortingMenu->Click();
   TMenuItem* sorts[] = {f->Sorting1, f->Sorting2, f->Sorting3, f->Sorting4, f->Sorting5, f->Sorting6, f->Sorting7};
-  Report("switch the sort order and repaint", Times(21, [&](int run) {
+  bench::Report("switch the sort order and repaint", Times(21, [&](int run) {
            sorts[run % 7]->Click();
            paint();
          }));
 
   f->UseFilterCheckBox->SetChecked(true);
   paint();
-  Report("set an organisation filter and repaint", Times(20, [&](int run) {
+  bench::Report("set an organisation filter and repaint", Times(20, [&](int run) {
            f->FilterOrganisationComboBox->SetItemIndex(1 + run % Organisations);
            f->FilterOrganisationComboBoxChange(f->FilterOrganisationComboBox);
            paint();
          }));
   std::printf("  rows under the filter: %d\n", DM1->DelegateTable->RecordCount());
-  Report("switch the filter on (all three lists chosen) and repaint", Times(10, [&](int run) {
+  bench::Report("switch the filter on (all three lists chosen) and repaint", Times(10, [&](int run) {
            f->UseFilterCheckBox->SetChecked(false);
            f->FilterFunctionComboBox->SetItemIndex(1 + run % Functions);
            f->FilterRegionComboBox->SetItemIndex(1 + run % Regions);
@@ -175,11 +170,11 @@ int main(int argc, char** argv) {
   paint();
 
   DM1->DelegateTable->First();
-  Report("page down and repaint", Times(30, [&](int) {
+  bench::Report("page down and repaint", Times(30, [&](int) {
            grid->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
            paint();
          }));
-  Report("full repaint of the delegate grid", Times(30, [&](int) { paint(); }));
+  bench::Report("full repaint of the delegate grid", Times(30, [&](int) { paint(); }));
   std::printf("  grid %d x %d, lines shown: %d\n", grid->Width(), grid->Height(),
               (grid->ClientHeight() - grid->RowHeight()) / (grid->RowHeight() + 1));
 

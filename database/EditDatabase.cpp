@@ -572,26 +572,21 @@ void TEditDelegateForm::PrintDelegatesMenuClick(TObject*) {
   PrintReportJob(job);
 }
 
-void TEditDelegateForm::ExportDelegatesToRTFMenuClick(TObject*) {
-  if (!FilterQuestionAnswered(10316)) return;
-  TReportJob job;
-  job.Window = this;
-  job.Owner = Owner();
-  job.Create = [](TComponent* owner) -> TQuickRep* { return new TDelegateQuickReport(owner); };
-  ExportReportJob(job, *SaveDialog, LoadStr(10308), rfRTF, [](TQuickRep* report, const String& file) {
-    return static_cast<TDelegateQuickReport*>(report)->ExportToRTF(file);
-  });
-}
+void TEditDelegateForm::ExportDelegatesToRTFMenuClick(TObject*) { ExportDelegates(false); }
+void TEditDelegateForm::ExportDelegatesToExcelMenuClick(TObject*) { ExportDelegates(true); }
 
-void TEditDelegateForm::ExportDelegatesToExcelMenuClick(TObject*) {
+void TEditDelegateForm::ExportDelegates(bool excel) {
   if (!FilterQuestionAnswered(10316)) return;
   TReportJob job;
   job.Window = this;
   job.Owner = Owner();
   job.Create = [](TComponent* owner) -> TQuickRep* { return new TDelegateQuickReport(owner); };
-  ExportReportJob(job, *SaveDialog, LoadStr(10312), rfXLS, [](TQuickRep* report, const String& file) {
-    return static_cast<TDelegateQuickReport*>(report)->ExportToXLS(file);
-  });
+  // The report keeps the delegate table's controls off and its row meanwhile.
+  ExportReportJob(job, *SaveDialog, LoadStr(excel ? 10312 : 10308), excel ? rfXLS : rfRTF,
+                  [excel](TQuickRep* report, const String& file) {
+                    auto* delegates = static_cast<TDelegateQuickReport*>(report);
+                    return excel ? delegates->ExportToXLS(file) : delegates->ExportToRTF(file);
+                  });
 }
 
 // ---------------------------------------------------------------- fee cache

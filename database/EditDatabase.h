@@ -198,6 +198,7 @@ private:
   void ValidationKeyDown(TTable* table, WORD Key);
   void ApplySort();
   bool FilterQuestionAnswered(int question);
+  void ExportDelegates(bool excel);
   // Ends a row being edited: stored when changed, dropped otherwise. False
   // when it could not be stored (the row stays as typed).
   bool EndPendingEdit(TTable* table);
