@@ -26,7 +26,7 @@
 
 namespace {
 
-const int Organisations = 40, Functions = 8, Regions = 12;
+const int Organisations = 40, Functions = 8, Regions = 12, FeeTypes = 3;
 
 void Exec(sqlite3* db, const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
 
@@ -51,7 +51,8 @@ void FillDelegates(const std::string& file, int rows) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db,
                      "INSERT INTO \"Delegate\" (\"LastName\", \"FirstName\", \"Organisation\", \"Function\", "
-                     "\"OrderNumber\", \"Region\", \"SocSecNumber\", \"VoteWeight\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                     "\"OrderNumber\", \"Region\", \"SocSecNumber\", \"VoteWeight\", \"FeeID\") "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                      -1, &st, nullptr);
   for (int i = 0; i < rows; ++i) {
     const int k = (i * 7919) % rows;  // last names in scrambled order
@@ -67,6 +68,7 @@ void FillDelegates(const std::string& file, int rows) {
     sqlite3_bind_text(st, 6, region.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 7, soc.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_double(st, 8, 1.0 + i % 3);
+    sqlite3_bind_int(st, 9, 1 + i % FeeTypes);  // every delegate has a fee type to look up
     sqlite3_step(st);
     sqlite3_reset(st);
   }
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
   FillList(folder + "/Organisation.db", "Organisation", "OrganisationName", "Organisation", Organisations);
   FillList(folder + "/Function.db", "Function", "FunctionName", "Funktion", Functions);
   FillList(folder + "/Region.db", "Region", "RegionName", "Valkrets", Regions);
+  FillList(folder + "/FeeType.db", "FeeType", "FeeName", "Arvode", FeeTypes);
   OpenSettingsRegistry();
 
   TDatabaseFolders folders;

@@ -414,8 +414,9 @@ void TEditDelegateForm::FormDeactivate(TObject*) {
     EndPendingEdit(t);
     t->FlushBuffers();
   }
-  // Steps typed since the last page change reach the fee report too.
-  BuildFeeCache();
+  // Steps typed since the last page change reach the fee report too; a fee
+  // row refused above stays as typed and the cache as it was.
+  if (DM1->FeeTable->State() == dsBrowse && DM1->FeeTypeTable->State() == dsBrowse) BuildFeeCache();
 }
 
 bool TEditDelegateForm::EndPendingEdit(TTable* t) {

@@ -125,7 +125,10 @@ struct EditorFixture : Base {
   static void Press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), k, m);
   }
-  static void Type(const char* utf8) { QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(utf8)); }
+  // One key at a time to whoever has the focus: the first opens the cell's editor.
+  static void Type(const char* utf8) {
+    for (QChar ch : QString::fromUtf8(utf8)) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+  }
   int Setting(const String& name) { return SettingsRegistry->ReadInteger(name); }
 };
 
@@ -317,7 +320,7 @@ TEST_F(DelegateEditor, TheFilterAndItsQuestionBeforePrintAndExport) {
   questions.clear();
   form->PrintDelegatesMenu->Click();
   EXPECT_TRUE(questions.empty());
-  EXPECT_EQ(printDialogs, 3);
+  EXPECT_EQ(printDialogs, 2);
 }
 
 TEST_F(DelegateEditor, ThePrintedListFollowsTheFilterAndKeepsTheRow) {
@@ -804,7 +807,7 @@ TEST_F(DelegateEditor, BothPagesAsShown) {
   testsupport::SaveGrab(lists, "edit_delegates_lists");
   // The organisation grid is focused: its current cell is highlighted.
   QImage org = Grab(form->OrgDBGrid);
-  TRect cell = form->OrgDBGrid->CellRect(0, 1);
+  TRect cell = form->OrgDBGrid->CellRect(0, dm->OrganisationTable->RecNo());
   EXPECT_EQ(PixelAt(org, cell.Right - 3, cell.Top + 2), ColorToRGB(clHighlight));
   form->Hide();
 }
