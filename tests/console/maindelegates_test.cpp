@@ -5,6 +5,7 @@
 
 #include "console/main.h"
 #include "console/mainwindows.h"
+#include "controls/sc/ScToolbar.h"
 #include "database/DataModule1.h"
 #include "database/EditDatabase.h"
 #include "platform/dataaware/dbgrids.h"
@@ -26,7 +27,9 @@ protected:
     DM1->DataModuleCreate();
     ASSERT_TRUE(DM1->DelegateTable->Active());
     PlugDelegateEditor();
-    CreateDelegateEditor();
+    // Made as the start makes it, but not through the application, which
+    // would take the first form it makes for its main window.
+    EditDelegateForm = new TEditDelegateForm(nullptr);
     ASSERT_NE(EditDelegateForm, nullptr);
   }
   void TearDown() override {
