@@ -20,6 +20,7 @@
 #include "database/EditDatabase.h"
 #include "database/dbfolders.h"
 #include "engine/regstri.h"
+#include "platform/runtime/classes.h"
 #include "platform/dataaware/dbgrids.h"
 #include "platform/visual/menus.h"
 #include "platform/visual/stdctrls.h"
@@ -28,12 +29,29 @@ namespace {
 
 const int Organisations = 40, Functions = 8, Regions = 12, FeeTypes = 3;
 
-void Exec(sqlite3* db, const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+void Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql.c_str(), error ? error : "?");
+    sqlite3_free(error);
+  }
+}
+
+// The text indexes sort by the layer's Swedish collation.
+sqlite3* OpenFile(const std::string& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_create_collation(db, "SWEDISH", SQLITE_UTF8, nullptr,
+                           [](void*, int na, const void* a, int nb, const void* b) {
+                             return AnsiCompareText(String(static_cast<const char*>(a), static_cast<size_t>(na)),
+                                                    String(static_cast<const char*>(b), static_cast<size_t>(nb)));
+                           });
+  return db;
+}
 
 // A list table's rows, straight into its file.
 void FillList(const std::string& file, const char* table, const char* field, const char* prefix, int n) {
-  sqlite3* db = nullptr;
-  sqlite3_open(file.c_str(), &db);
+  sqlite3* db = OpenFile(file);
   Exec(db, "BEGIN");
   for (int i = 0; i < n; ++i)
     Exec(db, std::string("INSERT INTO \"") + table + "\" (\"" + field + "\") VALUES ('" + prefix + " " +
@@ -45,8 +63,7 @@ void FillList(const std::string& file, const char* table, const char* field, con
 // The delegates go in through SQLite in one transaction: the data set's own
 // posts would time the disk, not the editor.
 void FillDelegates(const std::string& file, int rows) {
-  sqlite3* db = nullptr;
-  sqlite3_open(file.c_str(), &db);
+  sqlite3* db = OpenFile(file);
   Exec(db, "BEGIN");
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db,
@@ -69,7 +86,7 @@ void FillDelegates(const std::string& file, int rows) {
     sqlite3_bind_text(st, 7, soc.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_double(st, 8, 1.0 + i % 3);
     sqlite3_bind_int(st, 9, 1 + i % FeeTypes);  // every delegate has a fee type to look up
-    sqlite3_step(st);
+    if (sqlite3_step(st) != SQLITE_DONE) std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(db));
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
