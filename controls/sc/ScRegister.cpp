@@ -18,6 +18,9 @@
 #include "controls/sc/ScRadGrp.h"
 // Spin controls and track bar.
 #include "controls/sc/ScTrkBar.h"
+// Border, LED display, meter; lists and trees; the last combo boxes.
+#include "controls/sc/ScBorder.h"
+#include "controls/sc/ScIntLst.h"
 #include "platform/runtime/formfile_text.h"
 #include "platform/visual/typinfo_controls.h"
 #include "platform/visual/typinfo_graphics.h"
@@ -538,6 +541,63 @@ void RegisterScTrkBar() {
   });
 }
 
+// ---- border, LED display and meter
+void RegisterScBorder() {
+  using B = TScBorder;
+  static const TRegisterClass<B, TGraphicControl> border("TScBorder", {
+      Enum("BorderOuter", &B::BorderOuter, &B::SetBorderOuter, FrameStyleNames(), fsGroove),
+      Enum("BorderInner", &B::BorderInner, &B::SetBorderInner, FrameStyleNames(), fsNone),
+      Set("BorderSides", &B::BorderSides, &B::SetBorderSides, SideNames(), AllSides),
+      Int("BorderWidth", &B::BorderWidth, &B::SetBorderWidth),
+      Colour("BorderColor", &B::BorderColor, &B::SetBorderColor, clBtnFace),
+      Int("BevelWidth", &B::BevelWidth, &B::SetBevelWidth, 1),
+      Colour("FlatColor", &B::FlatColor, &B::SetFlatColor, clBlack),
+      Event("OnMouseEnter", &B::OnMouseEnter),
+      Event("OnMouseLeave", &B::OnMouseLeave),
+  });
+  using L = TScLEDDisplay;
+  static const TRegisterClass<L, B> led("TScLEDDisplay", {
+      Enum("BorderOuter", &B::BorderOuter, &B::SetBorderOuter, FrameStyleNames(), fsLowered),
+      Text("Caption", &L::Caption, &L::SetCaption),
+      Colour("BackColor", &L::BackColor, &L::SetBackColor, clBlack),
+      Colour("SegOnColor", &L::SegOnColor, &L::SetSegOnColor, clRed),
+      Colour("SegOffColor", &L::SegOffColor, &L::SetSegOffColor, clBlack),
+      Int("SegSpacing", &L::SegSpacing, &L::SetSegSpacing, BYTE{2}),
+      Int("DisplayCells", &L::DisplayCells, &L::SetDisplayCells, TPositiveByte{10}),
+  });
+  using M = TScMeter;
+  static const TNames DirectionNames = {"dirUp", "dirDown", "dirLeft", "dirRight"};
+  static const TNames BrushStyleNames = {"bsSolid", "bsClear", "bsHorizontal", "bsVertical",
+                                         "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"};
+  static const TRegisterClass<M, B> meter("TScMeter", {
+      Enum("BorderOuter", &B::BorderOuter, &B::SetBorderOuter, FrameStyleNames(), fsLowered),
+      ParentColorOn(),
+      Int("Min", &M::Min, &M::SetMin),
+      Int("Max", &M::Max, &M::SetMax, 100),
+      Int("Value", &M::Value, &M::SetValue),
+      Colour("BarColor", &M::BarColor, &M::SetBarColor, clRed),
+      Colour("BackColor", &M::BackColor, &M::SetBackColor, clBlack),
+      Enum("Direction", &M::Direction, &M::SetDirection, DirectionNames, Scgrafx::dirRight),
+      Bool("ShowPercent", &M::ShowPercent, &M::SetShowPercent, true),
+      Enum("MeterType", &M::MeterType, &M::SetMeterType, TNames{"mtNormal", "mtBar3D", "mtLED"}, mtLED),
+      Enum("MeterShape", &M::MeterShape, &M::SetMeterShape, TNames{"msRectangular", "msTrapezoidal"}),
+      Enum("TrapezoidDir", &M::TrapezoidDir, &M::SetTrapDirect, TNames{"tdLargeToSmall", "tdSmallToLarge"}),
+      Enum("TrapezoidShape", &M::TrapezoidShape, &M::SetTrapShape, TNames{"tsLeft", "tsCenter", "tsRight"},
+           Scgrafx::tsCenter),
+      Int("TrapezoidMin", &M::TrapezoidMin, &M::SetTrapMin, 6),
+      Int("SegSpacing", &M::SegSpacing, &M::SetSegSpacing, 2),
+      Colour("SegOffColor", &M::SegOffColor, &M::SetSegOffColor, clBlack),
+      Int("Seg1Count", &M::Seg1Count, &M::SetSeg1Count, 5),
+      Colour("Seg1Color", &M::Seg1Color, &M::SetSeg1Color, clGreen),
+      Int("Seg2Count", &M::Seg2Count, &M::SetSeg2Count, 3),
+      Colour("Seg2Color", &M::Seg2Color, &M::SetSeg2Color, clYellow),
+      Int("Seg3Count", &M::Seg3Count, &M::SetSeg3Count, 2),
+      Colour("Seg3Color", &M::Seg3Color, &M::SetSeg3Color, clRed),
+      Object("Bitmap", &M::Bitmap),
+      Enum("BrushStyle", &M::BrushStyle, &M::SetBrush, BrushStyleNames, bsSolid),
+  });
+}
+
 }  // namespace
 
 // Each unit's classes register from here, once, through the layer's hook, so
@@ -560,5 +620,7 @@ void RegisterScClasses() {
     // Spin controls and track bar.
     RegisterScSpnEdt();
     RegisterScTrkBar();
+    // Border, LED display, meter; lists and trees; the last combo boxes.
+    RegisterScBorder();
   });
 }
