@@ -21,6 +21,9 @@
 // Border, LED display, meter; lists and trees; the last combo boxes.
 #include "controls/sc/ScBorder.h"
 #include "controls/sc/ScIntLst.h"
+#include "controls/sc/ScChkLst.h"
+#include "controls/sc/ScLstBox.h"
+#include "controls/sc/ScTreeVw.h"
 #include "platform/runtime/formfile_text.h"
 #include "platform/visual/typinfo_controls.h"
 #include "platform/visual/typinfo_graphics.h"
@@ -598,6 +601,67 @@ void RegisterScBorder() {
   });
 }
 
+// ---- list boxes, check list, tree views
+void RegisterScLstBox() {
+  RegisterFramed<TCustomListBox>("TScFramedListBox");
+  using C = TScCustomListBox;
+  static const TRegisterClass<C, TScFramed<TCustomListBox>> custom("TScCustomListBox", {
+      Bool("BeepOnInvalidKey", &C::BeepOnInvalidKey, &C::SetBeepOnInvalidKey, true),
+      Int("HorzExtent", &C::HorzExtent, &C::SetHorzExtent),
+      Bool("HorzScrollBar", &C::HorzScrollBar, &C::SetHorzScrollBar),
+      Bool("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter),
+      Event("OnMatch", &C::OnMatch),
+      Event("OnDeleteItems", &C::OnDeleteItems),
+      Event("OnMouseWheelUp", &C::OnMouseWheelUp),
+      Event("OnMouseWheelDown", &C::OnMouseWheelDown),
+  });
+  static const TRegisterClass<TScListBox, C> list("TScListBox", {});
+  using T = TScTabbedListBox;
+  static const TRegisterClass<T, C> tabbed("TScTabbedListBox", {
+      Object("TabStops", &T::TabStops).StoredWhen(&T::StoreTabStops),
+  });
+  using E = TScEditListBox;
+  static const TRegisterClass<E, TScListBox> edit("TScEditListBox", {
+      Bool("AllowEdit", &E::AllowEdit, &E::SetAllowEdit, true),
+      Bool("AllowDeleteByKbd", &E::AllowDeleteByKbd, &E::SetAllowDeleteByKbd),
+      Event("OnSizeEditRect", &E::OnSizeEditRect),
+      Event("OnShowingEditor", &E::OnShowingEditor),
+      Event("OnHidingEditor", &E::OnHidingEditor),
+  });
+  static const TRegisterClass<TCheckListStrings, TStrings> strings("TCheckListStrings", {});
+  using K = TScCheckList;
+  static const TRegisterClass<K, T> check("TScCheckList", {
+      Object("Items", &K::Items),
+      Bool("Sorted", &K::Sorted, &K::SetSorted),
+      Bool("AllowGrayed", &K::AllowGrayed, &K::SetAllowGrayed),
+      Object("CustomGlyphs", &K::CustomGlyphs),
+      Bool("UseCustomGlyphs", &K::UseCustomGlyphs, &K::SetUseCustomGlyphs),
+      Colour("TransparentColor", &K::TransparentColor, &K::SetTransparentColor, clOlive),
+      Bool("ToggleOnItemClick", &K::ToggleOnItemClick, &K::SetToggleOnItemClick),
+      Event("OnChange", &K::OnChange),
+      Event("OnChanging", &K::OnChanging),
+  });
+}
+
+void RegisterScTreeVw() {
+  RegisterFramed<TTreeView>("TScFramedTreeView");
+  using F = TScFramed<TTreeView>;
+  using C = TScCustomTreeView;
+  static const TRegisterClass<C, F> custom("TScCustomTreeView", {
+      Bool("AutoSelect", &C::AutoSelect, &C::SetAutoSelect),
+      Bool("AutoExpand", &C::GetAutoExpand, &C::SetAutoExpand),
+      Object("SelectionPen", &C::SelectionPen),
+  });
+  static const TRegisterClass<TScTreeView, C> tree("TScTreeView", {});
+  using K = TScCheckTree;
+  static const TRegisterClass<K, C> check("TScCheckTree", {
+      Bool("CascadeChecks", &K::CascadeChecks, &K::SetCascadeChecks, true),
+      Event("OnStateChanging", &K::OnStateChanging),
+      Event("OnStateChange", &K::OnStateChange),
+      Event("OnUpdateChildren", &K::OnUpdateChildren),
+  });
+}
+
 }  // namespace
 
 // Each unit's classes register from here, once, through the layer's hook, so
@@ -622,5 +686,7 @@ void RegisterScClasses() {
     RegisterScTrkBar();
     // Border, LED display, meter; lists and trees; the last combo boxes.
     RegisterScBorder();
+    RegisterScLstBox();
+    RegisterScTreeVw();
   });
 }
