@@ -21,6 +21,7 @@
 // Border, LED display, meter; lists and trees; the last combo boxes.
 #include "controls/sc/ScBorder.h"
 #include "controls/sc/ScIntLst.h"
+#include "controls/sc/ScBmpBtn.h"
 #include "controls/sc/ScChkLst.h"
 #include "controls/sc/ScLstBox.h"
 #include "controls/sc/ScTreeVw.h"
@@ -601,6 +602,38 @@ void RegisterScBorder() {
   });
 }
 
+// ---- bitmap button
+void RegisterScBmpBtn() {
+  using M = TScButtonBitmaps;
+  static const TRegisterClass<M, void> maps("TScButtonBitmaps", {
+      Object("Up", &M::Up),
+      Object("UpAndFocused", &M::UpAndFocused),
+      Object("Down", &M::Down),
+      Object("StayDown", &M::StayDown),
+      Object("Disabled", &M::Disabled),
+      Colour("TransparentColor", &M::TransparentColor, &M::SetTransparentColor, clOlive),
+  });
+  using B = TScBmpButton;
+  static const TRegisterClass<B, TCustomControl> button("TScBmpButton", {
+      CaptionProp(),
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true),
+      Object("Bitmaps", &B::Bitmaps),
+      Enum("ButtonSize", &B::ButtonSize, &B::SetButtonSize,
+           TNames{"bszNeither", "bszButtonToBitmap", "bszStretchToButton", "bszTileToButton"}, bszButtonToBitmap),
+      Enum("ButtonBorder", &B::ButtonBorder, &B::SetButtonBorder, TNames{"bbNone", "bbSingle", "bbButton"}),
+      Enum("ButtonStyle", &B::ButtonStyle, &B::SetButtonStyle, TNames{"bsAutoDetect", "bsWin31", "bsNew"}),
+      Enum("Layout", &B::Layout, &B::SetLayout, ButtonLayoutNames, blGlyphLeft),
+      Int("Margin", &B::Margin, &B::SetMargin, -1),
+      Int("Spacing", &B::Spacing, &B::SetSpacing, 4),
+      Int("GroupIndex", &B::GroupIndex, &B::SetGroupIndex),
+      Bool("Down", &B::Down, &B::SetDown),
+      Bool("AllowAllUp", &B::AllowAllUp, &B::SetAllowAllUp),
+      Bool("ShowDownPattern", &B::ShowDownPattern, &B::SetShowDownPattern, true),
+      Bool("ShowFocus", &B::ShowFocus, &B::SetShowFocus, true),
+      Int("ModalResult", &B::ModalResult, &B::SetModalResult),
+  });
+}
+
 // ---- list boxes, check list, tree views
 void RegisterScLstBox() {
   RegisterFramed<TCustomListBox>("TScFramedListBox");
@@ -686,6 +719,7 @@ void RegisterScClasses() {
     RegisterScTrkBar();
     // Border, LED display, meter; lists and trees; the last combo boxes.
     RegisterScBorder();
+    RegisterScBmpBtn();
     RegisterScLstBox();
     RegisterScTreeVw();
   });
