@@ -347,6 +347,42 @@ void RegisterScCmboBx() {
   });
 }
 
+void RegisterScColorCombos() {
+  using C = TScColorComboBox;
+  static const TRegisterClass<C, TScCustomComboBox> colour("TScColorComboBox", {
+      Enum("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle,
+           TNames{"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
+           csOwnerDrawVariable),
+      Colour("DefaultColor", &C::DefaultColor, &C::SetDefaultColor, 0),
+      Colour("CustomColor", &C::CustomColor, &C::SetCustomColor, 0),
+      Object("CustomColors", &C::CustomColors),
+      Set("ColorDlgOptions", &C::ColorDlgOptions, &C::SetColorDlgOptions,
+          TNames{"cdFullOpen", "cdPreventFullOpen", "cdShowHelp", "cdSolidColor", "cdAnyColor"}, 1u),
+      Bool("ShowColorNames", &C::ShowColorNames, &C::SetShowColorNames, true),
+      Bool("ShowDefaultColor", &C::ShowDefaultColor, &C::SetShowDefaultColor, true),
+      Bool("ShowCustomColor", &C::ShowCustomColor, &C::SetShowCustomColor, true),
+      Bool("ShowSysColors", &C::ShowSysColors, &C::SetShowSysColors, true),
+      Colour("SelectedColor", &C::GetSelectedColor, &C::SetSelectedColor, 0),
+  });
+  using L = TScLineComboBox;
+  static const TRegisterClass<L, TScCustomComboBox> line("TScLineComboBox", {
+      ParentColorOn(),
+      Colour("LineColor", &L::LineColor, &L::SetLineColor, clBlack),
+      Enum("LineStyle", &L::LineStyle, &L::SetLineStyle, TNames{"lsNone", "lsFlat", "lsGroove", "lsBump"}, lsFlat),
+  });
+  using M = TScMRUComboBox;
+  static const TRegisterClass<M, TScCustomComboBox> mru("TScMRUComboBox", {
+      Int("MaxHistory", &M::MaxHistory, &M::SetMaxHistory, 25),
+      Text("MruPath", &M::MruPath, &M::SetMruPath),
+      Text("MruSection", &M::MruSection, &M::SetMruSection),
+      Text("MruID", &M::MruID, &M::SetMruID),
+      Text("RemoveItemCaption", &M::RemoveItemCaption, &M::SetRemoveItemCaption, "&Remove item from history list"),
+      Bool("SelectFirstItemOnLoad", &M::SelectFirstItemOnLoad, &M::SetSelectFirstItemOnLoad),
+      Event("OnEnterKeyPressed", &M::OnEnterKeyPressed),
+      Event("OnEscapeKeyPressed", &M::OnEscapeKeyPressed),
+  });
+}
+
 // ---- Bit, menu and glyph buttons, radio group.
 
 const TNames BitBtnKindNames = {"bkCustom", "bkOK",    "bkCancel", "bkHelp",   "bkYes", "bkNo",
@@ -719,6 +755,7 @@ void RegisterScClasses() {
     RegisterScTrkBar();
     // Border, LED display, meter; lists and trees; the last combo boxes.
     RegisterScBorder();
+    RegisterScColorCombos();
     RegisterScBmpBtn();
     RegisterScLstBox();
     RegisterScTreeVw();
