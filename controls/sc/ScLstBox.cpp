@@ -384,7 +384,9 @@ void TScTabbedListBox::DrawTextItem(int Index, TRect R, TOwnerDrawState) {
   TCanvas* c = Canvas();
   c->FillRect(R);
   if (Index < 0 || Index >= GetItems()->Count()) return;
-  HRGN clip = CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
+  // The clip is in the picture's pixels, the item in the list's coordinates.
+  const TPoint org = c->ViewportOrg();
+  HRGN clip = CreateRectRgn(R.Left + org.X, R.Top + org.Y, R.Right + org.X, R.Bottom + org.Y);
   SelectClipRgn(c, clip);
   try {
     const int offset = (ItemHeight() - c->TextHeight("Pp")) / 2;

@@ -701,6 +701,8 @@ void RegisterScLstBox() {
   using K = TScCheckList;
   static const TRegisterClass<K, T> check("TScCheckList", {
       Object("Items", &K::Items),
+      Enum("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle,
+           TNames{"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"}, lbOwnerDrawFixed),
       Bool("Sorted", &K::Sorted, &K::SetSorted),
       Bool("AllowGrayed", &K::AllowGrayed, &K::SetAllowGrayed),
       Object("CustomGlyphs", &K::CustomGlyphs),

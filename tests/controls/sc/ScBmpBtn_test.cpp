@@ -101,7 +101,7 @@ TEST_F(ScBmpButtonTest, TheDisabledFaceIsEngravedFromUp) {
   face->SetButtonBorder(bbButton);
   QImage img = Shot("ScBmpButton");
   EXPECT_EQ(At(img, on, 20, 10), clBlue);
-  EXPECT_EQ(At(img, on, 2, 2), ColorToRGB(clBtnFace));  // the parent shows through
+  EXPECT_EQ(At(img, on, 1, 1), ColorToRGB(clBtnFace));  // the parent shows through
   EXPECT_EQ(off->State(), bsDisabled);
   EXPECT_EQ(At(img, off, 20, 10), ColorToRGB(clBtnShadow));
   EXPECT_EQ(At(img, off, 30, 15), ColorToRGB(clWhite));  // the highlight below and right

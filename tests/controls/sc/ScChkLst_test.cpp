@@ -155,8 +155,14 @@ end
   EXPECT_EQ(glyph(1, 5, 6), ColorToRGB(clWindow));
   EXPECT_EQ(glyph(2, 5, 6), clGray);
   const String back = WriteComponentText(form);
-  EXPECT_NE(back.find("Items.ItemState = (1 0 2)"), String::npos) << back;
-  EXPECT_NE(back.find("Items.ItemEnabled = (True True False)"), String::npos) << back;
+  EXPECT_NE(back.find("Items.ItemState"), String::npos) << back;
+  EXPECT_EQ(back.find("Style ="), String::npos) << back;
+  TForm again(nullptr);
+  ReadComponentText(back, "again.form", &again);
+  auto* copy = dynamic_cast<TScCheckList*>(again.FindComponent("Checks"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(States(copy), States(l));
+  EXPECT_FALSE(copy->GetItemEnabled(2));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(ScColorComboTest, CustomColoursAreSixHexDigitsInTheSettings) {
   lines.Add("Color1=1FF00FF00");
   c.SetCustomColors(&lines);
   EXPECT_EQ(c.CustomColors()->Get(0), "Color0=001234");
-  EXPECT_EQ(c.CustomColors()->Get(1), "Color1=f00ff00");
+  EXPECT_EQ(c.CustomColors()->Get(1), "Color1=00ff00");  // 24 bits kept
   EXPECT_EQ(c.GetCustomColorName(1), "Color1");
   c.SaveCustomColors("Software\\Vorlan\\Test", "Colors");
   TScColorComboBox d(nullptr);

@@ -104,12 +104,12 @@ TEST_F(ScListTest, AStopOfTenIsEightyPixelsAtEightPixelCharacters) {
   ASSERT_EQ(l->AvgCharWidth(), 8);
   EXPECT_EQ(l->GetTabArray(), std::vector<int>{40});
   EXPECT_EQ(l->TabPixels(), std::vector<int>{80});
-  // The first ink of the item's row lies at the stop.
+  // The first ink of the item's row (inside its focus frame) lies at the stop.
   const TRect r = l->ItemRect(0);
   int first = -1;
-  for (int x = r.Left; x < r.Right && first < 0; ++x)
-    for (int y = r.Top; y < r.Bottom; ++y)
-      if (At(img, l, x, y) != At(img, l, r.Left + 1, r.Top + 1)) {
+  for (int x = r.Left + 2; x < r.Right - 2 && first < 0; ++x)
+    for (int y = r.Top + 2; y < r.Bottom - 2; ++y)
+      if (At(img, l, x, y) != ColorToRGB(clWindow)) {
         first = x - r.Left;
         break;
       }
