@@ -416,18 +416,9 @@ void TScBmpButton::Dispatch(TMessage& M) {
         return;
       }
       break;
-    case CM_SCBMPBUTTONPRESSED: {
-      auto* sender = reinterpret_cast<TScBmpButton*>(M.LParam);
-      if (static_cast<int>(M.WParam) == groupIndex_ && sender && sender != this) {
-        if (sender->Down() && down_) {
-          down_ = false;
-          state_ = bsUp;
-          Invalidate();
-        }
-        allowAllUp_ = sender->AllowAllUp();
-      }
+    case CM_SCBMPBUTTONPRESSED:
+      HearGroupButton(this, M, groupIndex_, down_, state_, allowAllUp_);
       return;
-    }
     default:
       break;
   }

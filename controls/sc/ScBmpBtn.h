@@ -4,6 +4,7 @@
 // a caption beside it, stay down in a group, and close a modal form.
 #include <memory>
 
+#include "controls/sc/ScButton.h"
 #include "controls/sc/ScCommon.h"
 #include "platform/visual/buttons.h"
 
