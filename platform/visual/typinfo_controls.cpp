@@ -49,6 +49,7 @@ TPropInfo CaptionProp() { return Text("Caption", &TControl::Caption, &TControl::
 TPropInfo ParentColorOn() { return Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true); }
 
 const TNames DragModeNames = {"dmManual", "dmAutomatic"};
+const TNames BiDiModeNames = {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"};
 
 void RegisterControlsClasses() {
   RegisterSizeConstraintsClass();
@@ -85,6 +86,10 @@ void RegisterControlsClasses() {
       Event("OnDragOver", &TControl::OnDragOver),
       Event("OnDragDrop", &TControl::OnDragDrop),
       Event("OnEndDrag", &TControl::OnEndDrag),
+      // Stored only while the control has a mode of its own.
+      When(Enum("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode, BiDiModeNames),
+           [](TPersistent* o) { return !dynamic_cast<TControl&>(*o).ParentBiDiMode(); }),
+      Bool("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true),
   });
   static const TRegisterClass<TWinControl, TControl> winControl("TWinControl", {
       Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop),
