@@ -4,6 +4,7 @@
 
 #include "controls/ec/ecdata.h"
 #include "controls/ec/ecexcpt.h"
+#include "platform/runtime/profile.h"
 
 TEcIntlSup& TEcIntlSupRef::Get() {
   static TEcIntlSup global;
@@ -188,32 +189,43 @@ String ProfileDate(const String& fmt) {
 TEcIntlSup::TEcIntlSup() { ResetInternationalInfo(); }
 
 void TEcIntlSup::ResetInternationalInfo() {
+  // The system profile's "intl" section (the layer answers it from the
+  // user's locale); the pictures below come in the class library's form.
   const TFormatSettings& fs = FormatSettings;
-  auto character = [](char32_t c, char32_t deflt) { return c ? c : deflt; };
-  auto text = [](const String& s, const String& deflt) { return s.empty() ? deflt : Narrow(Wide(s).substr(0, 5)); };
-  DecimalChar = character(fs.DecimalSeparator, U'.');
-  CommaChar = character(fs.ThousandSeparator, U',');
-  CurrencyDigits = fs.CurrencyDecimals;
+  auto text = [](const char* key, const String& deflt, std::size_t max) {
+    const String v = GetProfileString("intl", key, String());
+    return v.empty() ? deflt : Narrow(Wide(v).substr(0, max));
+  };
+  auto character = [](const char* key, char32_t deflt) {
+    const U32 v = Wide(GetProfileString("intl", key, String()));
+    return v.empty() ? deflt : v[0];
+  };
+  DecimalChar = character("sDecimal", U'.');
+  CommaChar = character("sThousand", U',');
+  CurrencyDigits = GetProfileInt("intl", "iCurrDigits", 2);
   if (CommaChar == DecimalChar) {
     DecimalChar = U'.';
     CommaChar = U',';
   }
-  NegCurrencyForm = fs.NegCurrFormat;
-  ListChar = U',';
-  Country.clear();
-  CurrencyLtStr = text(fs.CurrencyString, "$");
+  NegCurrencyForm = GetProfileInt("intl", "iNegCurr", 0);
+  ListChar = character("sList", U',');
+  Country = GetProfileString("intl", "sCountry", String());
+  CurrencyLtStr = text("sCurrency", "$", 5);
   CurrencyRtStr = CurrencyLtStr;
-  CurrencyForm = fs.CurrencyFormat;
+  CurrencyForm = GetProfileInt("intl", "iCurrency", 0);
   if (CurrencyForm == 2) CurrencyLtStr += ' ';
   if (CurrencyForm == 3) CurrencyRtStr = ' ' + CurrencyRtStr;
-  LeadingZeroHour = fs.LongTimeFormat.rfind("hh", 0) == 0;
+  LeadingZeroHour = GetProfileInt("intl", "iTLZero", 0) != 0;
   TwelveHour = !fs.LongTimeFormat.empty() && (fs.LongTimeFormat.back() == 'M' || fs.LongTimeFormat.back() == 'm');
-  TimeSepChar = character(fs.TimeSeparator, U':');
-  SlashChar = character(fs.DateSeparator, U'/');
-  AmString = text(fs.TimeAMString, "AM");
-  PmString = text(fs.TimePMString, "PM");
-  U32 shortDate = Wide(fs.ShortDateFormat.empty() ? String("MM/dd/yy") : ProfileDate(fs.ShortDateFormat));
-  U32 longDate = Wide(fs.LongDateFormat.empty() ? String("dddd, MMMM dd, yyyy") : ProfileDate(fs.LongDateFormat));
+  // The time separator's own key: the locale's separator, not always ':'.
+  TimeSepChar = character("sTime", U':');
+  SlashChar = character("sDate", U'/');
+  AmString = text("s1159", "AM", 5);
+  PmString = text("s2359", "PM", 5);
+  const String profileShort = GetProfileString("intl", "sShortDate", String());
+  const String profileLong = GetProfileString("intl", "sLongDate", String());
+  U32 shortDate = Wide(profileShort.empty() ? String("MM/dd/yy") : ProfileDate(profileShort));
+  U32 longDate = Wide(profileLong.empty() ? String("dddd, MMMM dd, yyyy") : ProfileDate(profileLong));
   shortDate.resize(std::min<std::size_t>(shortDate.size(), 29));
   longDate.resize(std::min<std::size_t>(longDate.size(), 39));
 

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "controls/ec/ecexcpt.h"
+#include "controls/ec/ecmisc.h"
 #include "controls/ec/ecstr.h"
 #include "platform/visual/forms.h"
 #include "platform/runtime/typinfo.h"
@@ -47,7 +49,38 @@ bool ToInteger(double v, int& Value) {
 }
 }  // namespace
 
-TEcCustomNumberEdit::TEcCustomNumberEdit(TComponent* AOwner) : TEcEdPopup(AOwner) {}
+namespace {
+// The calculator glyph: keys under a display.
+void RegisterCalculatorGlyph() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterResource("ECBTNCLC", rtBitmap, [](TBitmap& b) {
+      b.SetSize(11, 13);
+      TCanvas* c = b.Canvas();
+      c->Brush()->SetColor(clOlive);
+      c->FillRect(Rect(0, 0, 11, 13));
+      c->Pen()->SetColor(clBlack);
+      c->Brush()->SetColor(clSilver);
+      c->Rectangle(0, 0, 11, 13);
+      c->Brush()->SetColor(clAqua);
+      c->FillRect(Rect(2, 2, 9, 5));
+      c->Brush()->SetColor(clBlack);
+      for (int y = 6; y < 12; y += 2)
+        for (int x = 2; x < 9; x += 3) c->FillRect(Rect(x, y, x + 2, y + 1));
+    });
+  });
+}
+}  // namespace
+
+TEcCustomNumberEdit::TEcCustomNumberEdit(TComponent* AOwner) : TEcEdPopup(AOwner) {
+  RegisterCalculatorGlyph();
+  GlyphChanged();
+}
+
+void TEcCustomNumberEdit::GlyphChanged() {
+  TBitmap* g = ButtonGlyph();
+  if (g->Width() == 0 || g->Height() == 0) SetButtonGlyph(LoadBaseBitmap("ECBTNCLC").get());
+}
 
 TEcCustomNumberEdit::~TEcCustomNumberEdit() {
   if (calc_) calc_->OnExit = nullptr;
@@ -78,6 +111,8 @@ void TEcCustomNumberEdit::PopupOpen() {
       if (Key == VK_TAB && (Shift == TShiftState{} || Shift == TShiftState{ssShift})) {
         Key = 0;
         PopupClose(calc_);
+        // The Tab goes on from the edit, as if typed there.
+        if (HandleAllocated()) PostMessage(Handle(), WM_KEYDOWN, VK_TAB, 0);
       } else if (Key == VK_UP && Shift == TShiftState{ssAlt}) {
         Key = 0;
         PopupClose(calc_);
@@ -91,9 +126,10 @@ void TEcCustomNumberEdit::PopupOpen() {
   }
   calc_->SetParent(form);
   calc_->SetDecimals(PopupDecimals);
-  // Left-anchored under the edit, in screen coordinates, then kept inside
+  // Under the edit by its anchor, in screen coordinates, then kept inside
   // the work area.
-  TPoint p = ClientToScreen(Point(-3, Height() - 4));
+  TPoint p = ClientToScreen(PopupAnchor == paRight ? Point(Width() - PopupWidth - 1, Height() - 2)
+                                                   : Point(-3, Height() - 4));
   if (!Ctl3D()) p = Point(p.X + 3, p.Y + 3);
   const TRect work = Screen->WorkAreaRect();
   if (p.Y + PopupHeight >= work.Bottom) p.Y = p.Y - PopupHeight - Height();
@@ -101,6 +137,8 @@ void TEcCustomNumberEdit::PopupOpen() {
   if (p.X <= work.Left) p.X = work.Left + 1;
   PlacePopup(calc_, p, PopupWidth, PopupHeight);
   calc_->PressButton(cbClear);
+  savedCursor_ = Cursor();
+  TEcEdPopup::SetCursor(crArrow);
   calc_->SetVisible(true);
   double v = 0;
   calc_->PushOperand(TryGetAsFloat(v) ? v : 0);  // unreadable text starts from 0
@@ -127,6 +165,7 @@ void TEcCustomNumberEdit::PopupClose(TObject* Sender) {
   const int start = SelStart();
   SetFocus();
   calc_->SetVisible(false);
+  TEcEdPopup::SetCursor(savedCursor_);
   SetSelStart(start);
   SetSelLength(0);
   closing_ = false;
