@@ -737,7 +737,7 @@ void RegisterEcCal() {
       CalColour("Weekend", TEcCalColors::Weekend),
       Enum("ColorScheme", &TEcCalColors::ColorScheme, &TEcCalColors::SetColorScheme,
            TNames{"cscalCustom", "cscalClassic", "cscalWindows", "cscalGold", "cscalOcean", "cscalRose"},
-           static_cast<TEcCalColorScheme>(-1)),
+           cscalCustom),
   });
   const TRegisterClass<TEcCustomCalendar, TCustomControl> regCustom("TEcCustomCalendar", {});
   const TRegisterClass<TEcCalendar, TEcCustomCalendar> regCalendar("TEcCalendar", {

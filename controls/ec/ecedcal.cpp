@@ -99,6 +99,7 @@ TEcCustomDateEdit::TEcCustomDateEdit(TComponent* AOwner) : TEcEdPopup(AOwner) {
   calendar_->SetVisible(false);
   calendar_->SetBorderStyle(bsSingle);
   calendar_->SetParentFont(false);
+  calendar_->SetTabStop(false);  // a window of its own, outside the form's Tab order
 }
 
 TEcCustomDateEdit::~TEcCustomDateEdit() {
@@ -448,26 +449,26 @@ void RegisterEcEdCal() {
   const TRegisterClass<TEcCustomDateEdit, TEcEdPopup> regCustom("TEcCustomDateEdit", {});
   const TRegisterClass<TEcDateEdit, TEcCustomDateEdit> regEdit("TEcDateEdit", {
       Bool("AllowIncDec", &TEcDateEdit::AllowIncDec, true),
-      Int("Epoch", &TEcDateEdit::Epoch, &TEcDateEdit::SetEpoch, -1),
+      Int("Epoch", &TEcDateEdit::Epoch, &TEcDateEdit::SetEpoch, 0),
       Bool("ForceCentury", &TEcDateEdit::ForceCentury, &TEcDateEdit::SetForceCentury, false),
       Object("PopupColors", &TEcDateEdit::PopupColors),
       Enum("PopupDateFormat", &TEcDateEdit::PopupDateFormat, &TEcDateEdit::SetPopupDateFormat,
-           TNames{"dfShort", "dfLong"}, static_cast<TEcDateFormat>(-1)),
-      Int("PopupDayNameWidth", &TEcDateEdit::PopupDayNameWidth, &TEcDateEdit::SetPopupDayNameWidth, -1),
+           TNames{"dfShort", "dfLong"}, dfLong),
+      Int("PopupDayNameWidth", &TEcDateEdit::PopupDayNameWidth, &TEcDateEdit::SetPopupDayNameWidth, 3),
       Object("PopupFont", &TEcDateEdit::PopupFont),
-      Int("PopupHeight", &TEcDateEdit::PopupHeight, &TEcDateEdit::SetPopupHeight, -1),
+      Int("PopupHeight", &TEcDateEdit::PopupHeight, &TEcDateEdit::SetPopupHeight, 140),
       Set("PopupOptions", &TEcDateEdit::PopupOptions, &TEcDateEdit::SetPopupOptions,
           TNames{"cdoShortNames", "cdoShowYear", "cdoShowInactive", "cdoShowRevert", "cdoShowToday",
                  "cdoShowNavBtns", "cdoHideActive"},
-          TEcCalDisplayOptions{cdoHideActive, cdoShortNames, cdoShowYear, cdoShowInactive, cdoShowRevert,
-                               cdoShowToday, cdoShowNavBtns}),
+          TEcCalDisplayOptions{cdoShortNames, cdoShowYear, cdoShowInactive, cdoShowRevert, cdoShowToday,
+                               cdoShowNavBtns}),
       Enum("PopupWeekStarts", &TEcDateEdit::PopupWeekStarts, &TEcDateEdit::SetPopupWeekStarts,
            TNames{"dtSunday", "dtMonday", "dtTuesday", "dtWednesday", "dtThursday", "dtFriday", "dtSaturday"},
-           static_cast<TEcDayType>(-1)),
-      Int("PopupWidth", &TEcDateEdit::PopupWidth, &TEcDateEdit::SetPopupWidth, -1),
+           dtSunday),
+      Int("PopupWidth", &TEcDateEdit::PopupWidth, &TEcDateEdit::SetPopupWidth, 200),
       Set("RequiredFields", &TEcDateEdit::RequiredFields, TNames{"rfYear", "rfMonth", "rfDay"},
-          TEcRequiredDateFields{rfYear, rfMonth, rfDay}),
-      Text("TodayString", &TEcDateEdit::TodayString, String("\x01")),
+          TEcRequiredDateFields{rfMonth, rfDay}),
+      Text("TodayString", &TEcDateEdit::TodayString, String("/")),
       Event("OnGetDate", &TEcDateEdit::OnGetDate),
       Event("OnGetDateMask", &TEcDateEdit::OnGetDateMask),
       Event("OnPreParseDate", &TEcDateEdit::OnPreParseDate),

@@ -59,14 +59,15 @@ void RegisterCalculatorGlyph() {
       TCanvas* c = b.Canvas();
       c->Brush()->SetColor(clOlive);
       c->FillRect(Rect(0, 0, 11, 13));
+      // The lower-left pixel stays the ground: it is the transparent colour.
       c->Pen()->SetColor(clBlack);
       c->Brush()->SetColor(clSilver);
-      c->Rectangle(0, 0, 11, 13);
+      c->Rectangle(1, 0, 11, 12);
       c->Brush()->SetColor(clAqua);
-      c->FillRect(Rect(2, 2, 9, 5));
+      c->FillRect(Rect(3, 2, 9, 5));
       c->Brush()->SetColor(clBlack);
-      for (int y = 6; y < 12; y += 2)
-        for (int x = 2; x < 9; x += 3) c->FillRect(Rect(x, y, x + 2, y + 1));
+      for (int y = 6; y < 11; y += 2)
+        for (int x = 3; x < 10; x += 3) c->FillRect(Rect(x, y, x + 2, y + 1));
     });
   });
 }
@@ -96,6 +97,7 @@ void TEcCustomNumberEdit::PopupOpen() {
     calc_->SetParent(form);
     calc_->SetOptions({coShowItemCount});
     calc_->SetParentFont(false);
+    calc_->SetTabStop(false);  // a window of its own, outside the form's Tab order
     calc_->SetFont(&popupFont_);
     const TNotifyEvent keep = calc_->Colors.OnChange;
     calc_->Colors.Assign(popupColors_);

@@ -15,6 +15,7 @@ class EcBorderedNumberEdit : public FormTest {
 protected:
   void SetUp() override {
     FormTest::SetUp();
+    form->SetBounds(300, 100, 400, 300);  // room on the left for a right-anchored calculator
     form->SetColor(clBtnFace);
     edit = Place<TEcBorderedNumberEdit>(form, form, 20, 20, 120, 21);
   }

@@ -110,13 +110,14 @@ TEST_F(EcCalendar, RefusedSaturdaysAreSteppedOverAndTheMoveIsReportedAsBrowsing)
   ASSERT_EQ(changes.size(), 2u);
   EXPECT_TRUE(changes[0].second);
   EXPECT_FALSE(cal->Browsing());
-  // Setting a Saturday directly lands on the Sunday after it.
+  // A refused Saturday set directly: the search around the day before tries
+  // the Saturday itself, then the Thursday, and takes that.
   cal->SetAsDateTime(D(2026, 2, 7));
-  EXPECT_EQ(cal->Date(), D(2026, 2, 8));
+  EXPECT_EQ(cal->Date(), D(2026, 2, 5));
   // Nothing at all enabled: the search gives up with the library's message.
   cal->OnGetDateEnabled = [](TObject*, TDateTime, bool& enabled) { enabled = false; };
   EXPECT_THROW(cal->IncDay(1), Exception);
-  EXPECT_EQ(cal->Date(), D(2026, 2, 8));
+  EXPECT_EQ(cal->Date(), D(2026, 2, 5));
 }
 
 TEST_F(EcCalendar, ColumnsShareTheWidthAndTheHeaderCanBeLeftOut) {

@@ -48,8 +48,8 @@ TEST_F(EcFileComboBox, ListsTheFolderByMaskWithoutSubFolders) {
   combo->SetFileMask("*.txt");
   combo->SetDirectory(dir.string());
   EXPECT_EQ(ItemsOf(combo), (std::vector<String>{".dold.txt", "Dagordning.txt", "protokoll.txt", "röstlängd.txt"}));
-  combo->SetAttributes({cbxReadOnly});  // only read-only files: none here
-  EXPECT_TRUE(ItemsOf(combo).empty());
+  combo->SetAttributes({cbxReadOnly});  // plain files always; hidden ones only when asked for
+  EXPECT_EQ(ItemsOf(combo), (std::vector<String>{"Dagordning.txt", "protokoll.txt", "röstlängd.txt"}));
   combo->SetAttributes({cbxAnyFile});
   combo->SetFileMask("*.doc");
   EXPECT_TRUE(ItemsOf(combo).empty());
