@@ -698,7 +698,10 @@ void TEcCustomCalendar::DoExit() {
 void TEcCustomCalendar::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_ERASEBKGND: Message.Result = 1; return;
-    case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS; return;
+    case WM_GETDLGCODE:
+      // As a drop-down also Tab, which its owner closes it on.
+      Message.Result = asPopup_ ? DLGC_WANTARROWS | DLGC_WANTTAB : DLGC_WANTARROWS;
+      return;
     case WM_KILLFOCUS:
       TEcCustomControl::Dispatch(Message);
       Invalidate();

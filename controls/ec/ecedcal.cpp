@@ -418,7 +418,8 @@ void TEcCustomDateEdit::PopupDateChange(TObject*, TDateTime Date) {
 void TEcCustomDateEdit::PopupKeyDown(WORD& Key, TShiftState Shift) {
   if (Key == VK_TAB && (Shift == TShiftState{} || Shift == TShiftState{ssShift})) {
     PopupClose(calendar_);
-    if (HandleAllocated()) PostMessage(Handle(), WM_KEYDOWN, VK_TAB, 0);
+    PostTabOn(Shift.Contains(ssShift));
+    Key = 0;
   } else if (Key == VK_UP && Shift == TShiftState{ssAlt}) {
     const int start = SelStart();
     PopupClose(calendar_);

@@ -113,8 +113,7 @@ void TEcCustomNumberEdit::PopupOpen() {
       if (Key == VK_TAB && (Shift == TShiftState{} || Shift == TShiftState{ssShift})) {
         Key = 0;
         PopupClose(calc_);
-        // The Tab goes on from the edit, as if typed there.
-        if (HandleAllocated()) PostMessage(Handle(), WM_KEYDOWN, VK_TAB, 0);
+        PostTabOn(Shift.Contains(ssShift));
       } else if (Key == VK_UP && Shift == TShiftState{ssAlt}) {
         Key = 0;
         PopupClose(calc_);
