@@ -7,6 +7,7 @@
 #include "controls/ec/ecdata.h"
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecmisc.h"
+#include "controls/ec/ecutf.h"
 #include "platform/runtime/profile.h"
 #include "platform/runtime/typinfo.h"
 #include "platform/visual/forms.h"
@@ -16,24 +17,8 @@ namespace {
 
 using U32 = std::u32string;
 
-U32 Wide(const String& s) {
-  U32 out;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += cp;
-    i += n;
-  }
-  return out;
-}
-
-String Narrow(const U32& s) {
-  String out;
-  for (char32_t c : s) AppendUtf8(out, c);
-  return out;
-}
+U32 Wide(const String& s) { return EcWide(s); }
+String Narrow(const U32& s) { return EcNarrow(s); }
 
 // Upper case of the western letters (ASCII and Latin-1), so Swedish day
 // and month names compare as typed.

@@ -4,19 +4,11 @@
 
 #include "controls/ec/ecdata.h"
 #include "controls/ec/ecexcpt.h"
+#include "controls/ec/ecutf.h"
 #include "platform/runtime/profile.h"
 
-TEcIntlSup& TEcIntlSupRef::Get() {
-  static TEcIntlSup global;
-  return global;
-}
-
-namespace {
-
-using U32 = std::u32string;
-
-U32 Wide(const String& s) {
-  U32 out;
+std::u32string EcWide(const String& s) {
+  std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -28,11 +20,23 @@ U32 Wide(const String& s) {
   return out;
 }
 
-String Narrow(const U32& s) {
+String EcNarrow(const std::u32string& s) {
   String out;
   for (char32_t c : s) AppendUtf8(out, c);
   return out;
 }
+
+TEcIntlSup& TEcIntlSupRef::Get() {
+  static TEcIntlSup global;
+  return global;
+}
+
+namespace {
+
+using U32 = std::u32string;
+
+U32 Wide(const String& s) { return EcWide(s); }
+String Narrow(const U32& s) { return EcNarrow(s); }
 
 // Upper case of the letters of the western alphabets (ASCII and Latin-1).
 char32_t Upper(char32_t c) {
