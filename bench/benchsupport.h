@@ -1,10 +1,12 @@
 #pragma once
 // What the database benchmarks share: the clock, milliseconds, a note on
-// sanitizer builds and a fresh folder for their tables.
+// sanitizer builds, a fresh folder for their tables and a line of figures.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -24,6 +26,12 @@ inline void NoteSanitizerBuild() {
 inline std::filesystem::path TempFolder(const std::string& name) {
   return std::filesystem::temp_directory_path() /
          (name + "_" + std::to_string(Clock::now().time_since_epoch().count()));
+}
+
+// One line of figures: the median, best and worst of the runs.
+inline void Report(const char* what, std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  std::printf("  %s: median %.2f ms, best %.2f ms, worst %.2f ms\n", what, ms[ms.size() / 2], ms.front(), ms.back());
 }
 
 }  // namespace bench

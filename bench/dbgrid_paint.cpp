@@ -43,11 +43,6 @@ void FillTable(const std::string& path, int rows) {
   sqlite3_close(db);
 }
 
-void Report(const char* what, std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  std::printf("  %s: median %.2f ms, best %.2f ms, worst %.2f ms\n", what, ms[ms.size() / 2], ms.front(), ms.back());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +87,7 @@ int main(int argc, char** argv) {
     grid->Update();
     open.push_back(t.nsecsElapsed() / 1e6);
   }
-  Report("open the table under the grid and paint it", open);
+  bench::Report("open the table under the grid and paint it", open);
   for (int run = 0; run < 30; ++run) {
     QElapsedTimer t;
     t.start();
@@ -100,7 +95,7 @@ int main(int argc, char** argv) {
     grid->Update();
     paint.push_back(t.nsecsElapsed() / 1e6);
   }
-  Report("full repaint", paint);
+  bench::Report("full repaint", paint);
   for (int run = 0; run < 30; ++run) {
     QElapsedTimer t;
     t.start();
@@ -108,7 +103,7 @@ int main(int argc, char** argv) {
     grid->Update();
     scroll.push_back(t.nsecsElapsed() / 1e6);
   }
-  Report("page down and repaint", scroll);
+  bench::Report("page down and repaint", scroll);
   std::printf("  lines shown: %d of %d rows\n", (grid->ClientHeight() - grid->RowHeight()) / (grid->RowHeight() + 1),
               table->RecordCount());
   delete form;

@@ -9,6 +9,7 @@
 #include "console/DelegateUnitTest.h"
 #include "console/config.h"
 #include "console/main.h"
+#include "console/maindelegates.h"
 #include "console/mainmanage.h"
 #include "console/maintoolwindows.h"
 #include "console/splash.h"
@@ -178,6 +179,8 @@ int RunProgram(int argc, char** argv) {
     CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
     if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
 
+    PlugDelegateEditor();
+    CreateDelegateEditor();
     Application->CreateForm(EditAgendaForm);
     PlugToolWindows();
     CreateBatteryWindow();
@@ -228,6 +231,7 @@ int RunProgram(int argc, char** argv) {
   delete MainForm;
   FreeToolWindows();
   delete CameraSettingForm;
+  FreeDelegateEditor();
   delete EditAgendaForm;
   delete DM3;
   delete DM2;

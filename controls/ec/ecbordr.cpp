@@ -62,6 +62,10 @@ void TEcBorders::SetOnChange(const TNotifyEvent& Handler) {
   left_.OnChange = right_.OnChange = top_.OnChange = bottom_.OnChange = Handler;
 }
 
+void TEcBorderEdButton::Click() {
+  if (auto* parent = dynamic_cast<TEcBorderParent*>(Parent())) parent->PopupOpen();
+}
+
 // ---- TEcBorderParent
 
 TEcBorderParent::TEcBorderParent(TComponent* AOwner) : TEcCustomControl(AOwner) {

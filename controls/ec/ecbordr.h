@@ -2,6 +2,7 @@
 // Line borders on chosen sides of a control.
 #include "controls/ec/ecbase.h"
 #include "controls/ec/ecedit.h"
+#include "platform/visual/buttons.h"
 #include "platform/visual/graphics.h"
 
 enum TEcBorderStyle { bpsSolid };
@@ -52,6 +53,14 @@ private:
   TEcBorder bottom_, left_, right_, top_;
 };
 
+// The popup button of the bordered edits: a click opens its container's
+// popup and raises nothing of its own.
+class TEcBorderEdButton : public TBitBtn {
+public:
+  using TBitBtn::TBitBtn;
+  void Click() override;
+};
+
 // A container that draws border lines round the edit it holds and lays the
 // edit out between them; always 21 pixels high.
 class TEcBorderParent : public TEcCustomControl {
@@ -66,6 +75,9 @@ public:
   void Dispatch(TMessage& Message) override;
 
 protected:
+  friend class TEcBorderEdButton;
+  // What a popup button in the container opens (the bordered popup edit's).
+  virtual void PopupOpen() {}
   virtual void PaintBorders();
   void Paint() override { PaintBorders(); }
   void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -451,6 +451,11 @@ void TEcCustomCalculator::TypeText(const String& Text, bool Filtered) {
 
 void TEcCustomCalculator::Dispatch(TMessage& M) {
   switch (M.Msg) {
+    case WM_GETDLGCODE:
+      TCustomControl::Dispatch(M);
+      // A drop-down is a window of its own: its owner closes it on Tab.
+      if (popup_) M.Result |= DLGC_WANTTAB;
+      return;
     case WM_SETTEXT:
       TypeText(M.LParam ? String(reinterpret_cast<const char*>(M.LParam)) : String(), false);
       M.Result = 1;

@@ -4,18 +4,11 @@
 
 #include "controls/ec/ecdata.h"
 #include "controls/ec/ecexcpt.h"
+#include "controls/ec/ecutf.h"
+#include "platform/runtime/profile.h"
 
-TEcIntlSup& TEcIntlSupRef::Get() {
-  static TEcIntlSup global;
-  return global;
-}
-
-namespace {
-
-using U32 = std::u32string;
-
-U32 Wide(const String& s) {
-  U32 out;
+std::u32string EcWide(const String& s) {
+  std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -27,11 +20,23 @@ U32 Wide(const String& s) {
   return out;
 }
 
-String Narrow(const U32& s) {
+String EcNarrow(const std::u32string& s) {
   String out;
   for (char32_t c : s) AppendUtf8(out, c);
   return out;
 }
+
+TEcIntlSup& TEcIntlSupRef::Get() {
+  static TEcIntlSup global;
+  return global;
+}
+
+namespace {
+
+using U32 = std::u32string;
+
+U32 Wide(const String& s) { return EcWide(s); }
+String Narrow(const U32& s) { return EcNarrow(s); }
 
 // Upper case of the letters of the western alphabets (ASCII and Latin-1).
 char32_t Upper(char32_t c) {
@@ -188,32 +193,43 @@ String ProfileDate(const String& fmt) {
 TEcIntlSup::TEcIntlSup() { ResetInternationalInfo(); }
 
 void TEcIntlSup::ResetInternationalInfo() {
+  // The system profile's "intl" section (the layer answers it from the
+  // user's locale); the pictures below come in the class library's form.
   const TFormatSettings& fs = FormatSettings;
-  auto character = [](char32_t c, char32_t deflt) { return c ? c : deflt; };
-  auto text = [](const String& s, const String& deflt) { return s.empty() ? deflt : Narrow(Wide(s).substr(0, 5)); };
-  DecimalChar = character(fs.DecimalSeparator, U'.');
-  CommaChar = character(fs.ThousandSeparator, U',');
-  CurrencyDigits = fs.CurrencyDecimals;
+  auto text = [](const char* key, const String& deflt, std::size_t max) {
+    const String v = GetProfileString("intl", key, String());
+    return v.empty() ? deflt : Narrow(Wide(v).substr(0, max));
+  };
+  auto character = [](const char* key, char32_t deflt) {
+    const U32 v = Wide(GetProfileString("intl", key, String()));
+    return v.empty() ? deflt : v[0];
+  };
+  DecimalChar = character("sDecimal", U'.');
+  CommaChar = character("sThousand", U',');
+  CurrencyDigits = GetProfileInt("intl", "iCurrDigits", 2);
   if (CommaChar == DecimalChar) {
     DecimalChar = U'.';
     CommaChar = U',';
   }
-  NegCurrencyForm = fs.NegCurrFormat;
-  ListChar = U',';
-  Country.clear();
-  CurrencyLtStr = text(fs.CurrencyString, "$");
+  NegCurrencyForm = GetProfileInt("intl", "iNegCurr", 0);
+  ListChar = character("sList", U',');
+  Country = GetProfileString("intl", "sCountry", String());
+  CurrencyLtStr = text("sCurrency", "$", 5);
   CurrencyRtStr = CurrencyLtStr;
-  CurrencyForm = fs.CurrencyFormat;
+  CurrencyForm = GetProfileInt("intl", "iCurrency", 0);
   if (CurrencyForm == 2) CurrencyLtStr += ' ';
   if (CurrencyForm == 3) CurrencyRtStr = ' ' + CurrencyRtStr;
-  LeadingZeroHour = fs.LongTimeFormat.rfind("hh", 0) == 0;
+  LeadingZeroHour = GetProfileInt("intl", "iTLZero", 0) != 0;
   TwelveHour = !fs.LongTimeFormat.empty() && (fs.LongTimeFormat.back() == 'M' || fs.LongTimeFormat.back() == 'm');
-  TimeSepChar = character(fs.TimeSeparator, U':');
-  SlashChar = character(fs.DateSeparator, U'/');
-  AmString = text(fs.TimeAMString, "AM");
-  PmString = text(fs.TimePMString, "PM");
-  U32 shortDate = Wide(fs.ShortDateFormat.empty() ? String("MM/dd/yy") : ProfileDate(fs.ShortDateFormat));
-  U32 longDate = Wide(fs.LongDateFormat.empty() ? String("dddd, MMMM dd, yyyy") : ProfileDate(fs.LongDateFormat));
+  // The time separator's own key: the locale's separator, not always ':'.
+  TimeSepChar = character("sTime", U':');
+  SlashChar = character("sDate", U'/');
+  AmString = text("s1159", "AM", 5);
+  PmString = text("s2359", "PM", 5);
+  const String profileShort = GetProfileString("intl", "sShortDate", String());
+  const String profileLong = GetProfileString("intl", "sLongDate", String());
+  U32 shortDate = Wide(profileShort.empty() ? String("MM/dd/yy") : ProfileDate(profileShort));
+  U32 longDate = Wide(profileLong.empty() ? String("dddd, MMMM dd, yyyy") : ProfileDate(profileLong));
   shortDate.resize(std::min<std::size_t>(shortDate.size(), 29));
   longDate.resize(std::min<std::size_t>(longDate.size(), 39));
 

@@ -6,6 +6,7 @@
 
 #include "platform/runtime/classes.h"
 #include "platform/visual/controls.h"
+#include "platform/visual/forms.h"
 #include "platform/visual/frame3d.h"
 #include "platform/runtime/identifiers.h"
 
@@ -248,4 +249,79 @@ String PathEllipsis(const String& Path, int MaxWidth) {
   TBitmap scratch(1, 1);
   scratch.Canvas()->SetFont(TFont());  // the system's caption font
   return PathEllipsis(scratch.Canvas(), Path, MaxWidth);
+}
+
+// ---------------------------------------------------------------- resources and windows
+
+std::unique_ptr<TBitmap> LoadBaseBitmap(const String& Name) {
+  auto b = std::make_unique<TBitmap>();
+  b->LoadFromResourceName(HInstance, Name);
+  return b;
+}
+
+HCURSOR LoadBaseCursor(const String& Name) { return LoadCursor(HInstance, Name); }
+
+int GetLeftButton() { return VK_LBUTTON; }
+
+HWND GetNextDlgItem(HWND Wnd) {
+  TWinControl* self = FindControl(Wnd);
+  TWinControl* parent = self ? self->Parent() : nullptr;
+  if (!parent) return Wnd;
+  TWinControl* before = nullptr;
+  TWinControl* last = nullptr;
+  bool seen = false;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    auto* w = dynamic_cast<TWinControl*>(parent->Controls(i));
+    if (!w || !w->HandleAllocated()) continue;
+    if (w == self) seen = true;
+    else if (!seen) before = w;
+    last = w;
+  }
+  if (before) return before->Handle();
+  if (last && last != self) return last->Handle();
+  return Wnd;
+}
+
+bool IsForegroundTask() { return Screen->ActiveForm() != nullptr; }
+
+std::unique_ptr<TFont> CreateRotatedFont(const TFont* Font, int Angle) {
+  auto f = std::make_unique<TFont>();
+  f->Assign(*Font);
+  f->SetOrientation(Angle * 10);
+  return f;
+}
+
+void TransStretchBlt(TCanvas* Dst, int X, int Y, int W, int H, TBitmap* Src, int SX, int SY, int SW, int SH,
+                     TBitmap* Mask, int MX, int MY) {
+  if (W <= 0 || H <= 0 || SW <= 0 || SH <= 0) return;
+  TCanvas* s = Src->Canvas();
+  TCanvas* m = Mask->Canvas();
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const int sx = x * SW / W, sy = y * SH / H;
+      if (ColorToRGB(m->Pixels(MX + sx, MY + sy)) == 0) Dst->SetPixels(X + x, Y + y, s->Pixels(SX + sx, SY + sy));
+    }
+}
+
+std::int16_t PtrDiff(const void* P1, const void* P2) {
+  return static_cast<std::int16_t>(static_cast<const char*>(P1) - static_cast<const char*>(P2));
+}
+void PtrInc(const char*& P, std::uint16_t Delta) { P += Delta; }
+void PtrDec(const char*& P, std::uint16_t Delta) { P -= Delta; }
+
+TRect EcDrawButtonFace(TCanvas* Canvas, const TRect& R, bool Rounded, bool Pressed, TButtonStyle Style) {
+  const TColor under = Canvas->Pixels(R.Left, R.Top);
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Brush()->SetColor(clBtnFace);
+  Canvas->FillRect(R);
+  TRect inner = DrawButtonFrame(Canvas, R, Pressed, false, Style);
+  if (Rounded && under != -1 && R.Right - R.Left > 2 && R.Bottom - R.Top > 2) {
+    // The four corner pixels take what lay under the face.
+    Canvas->SetPixels(R.Left, R.Top, under);
+    Canvas->SetPixels(R.Right - 1, R.Top, under);
+    Canvas->SetPixels(R.Left, R.Bottom - 1, under);
+    Canvas->SetPixels(R.Right - 1, R.Bottom - 1, under);
+  }
+  if (Pressed) OffsetRect(inner, 1, 1);
+  return inner;
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/visual/graphics.h"
+#include "platform/runtime/messages.h"
 #include "platform/runtime/system.h"
 
 class TComponent;
@@ -72,3 +73,33 @@ int GetTopTextMargin(const TFont* Font, bool HasBorder, int Height, bool Ctl3D);
 // The same from the font's character height F and the smaller of F and the
 // system font's height I.
 int TopTextMarginFor(int F, int I, bool HasBorder, int Height, bool Ctl3D);
+
+// The library's own pictures and cursors by resource name (each prefixed
+// "EC"); EResNotFound for a name nobody registered. A cursor lives as long
+// as the program; null when there is none.
+std::unique_ptr<TBitmap> LoadBaseBitmap(const String& Name);
+struct HCURSOR__;
+HCURSOR__* LoadBaseCursor(const String& Name);
+// The virtual key of the primary mouse button. The window system hands the
+// buttons on already swapped, so the primary one is always VK_LBUTTON here.
+int GetLeftButton();
+// The window before Wnd among its parent's windows, else the last of them,
+// else Wnd itself.
+HWND GetNextDlgItem(HWND Wnd);
+// Whether the active window is one of this program's.
+bool IsForegroundTask();
+// A font like Font turned Angle degrees counter-clockwise.
+std::unique_ptr<TFont> CreateRotatedFont(const TFont* Font, int Angle);
+// Stretches the part (SX, SY, SW, SH) of Src onto (X, Y, W, H) of Dst,
+// leaving out the pixels the mask marks white (the mask read from MX, MY).
+void TransStretchBlt(TCanvas* Dst, int X, int Y, int W, int H, TBitmap* Src, int SX, int SY, int SW, int SH,
+                     TBitmap* Mask, int MX, int MY);
+// Pointer arithmetic of the old string routines: a difference cut to 16
+// bits, and a pointer moved by an unsigned 16-bit step.
+std::int16_t PtrDiff(const void* P1, const void* P2);
+void PtrInc(const char*& P, std::uint16_t Delta);
+void PtrDec(const char*& P, std::uint16_t Delta);
+
+// A button face of bevel 1 with its corners rounded off: pressed or raised,
+// in the new or the old look. Answers the rectangle inside it.
+TRect EcDrawButtonFace(TCanvas* Canvas, const TRect& R, bool Rounded, bool Pressed, TButtonStyle Style);

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "controls/ec/ecexcpt.h"
+#include "controls/ec/ecmisc.h"
 #include "controls/ec/ecstr.h"
 #include "platform/visual/forms.h"
 #include "platform/runtime/typinfo.h"
@@ -47,7 +49,39 @@ bool ToInteger(double v, int& Value) {
 }
 }  // namespace
 
-TEcCustomNumberEdit::TEcCustomNumberEdit(TComponent* AOwner) : TEcEdPopup(AOwner) {}
+namespace {
+// The calculator glyph: keys under a display.
+void RegisterCalculatorGlyph() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterResource("ECBTNCLC", rtBitmap, [](TBitmap& b) {
+      b.SetSize(11, 13);
+      TCanvas* c = b.Canvas();
+      c->Brush()->SetColor(clOlive);
+      c->FillRect(Rect(0, 0, 11, 13));
+      // The lower-left pixel stays the ground: it is the transparent colour.
+      c->Pen()->SetColor(clBlack);
+      c->Brush()->SetColor(clSilver);
+      c->Rectangle(1, 0, 11, 12);
+      c->Brush()->SetColor(clAqua);
+      c->FillRect(Rect(3, 2, 9, 5));
+      c->Brush()->SetColor(clBlack);
+      for (int y = 6; y < 11; y += 2)
+        for (int x = 3; x < 10; x += 3) c->FillRect(Rect(x, y, x + 2, y + 1));
+    });
+  });
+}
+}  // namespace
+
+TEcCustomNumberEdit::TEcCustomNumberEdit(TComponent* AOwner) : TEcEdPopup(AOwner) {
+  RegisterCalculatorGlyph();
+  GlyphChanged();
+}
+
+void TEcCustomNumberEdit::GlyphChanged() {
+  TBitmap* g = ButtonGlyph();
+  if (g->Width() == 0 || g->Height() == 0) SetButtonGlyph(LoadBaseBitmap("ECBTNCLC").get());
+}
 
 TEcCustomNumberEdit::~TEcCustomNumberEdit() {
   if (calc_) calc_->OnExit = nullptr;
@@ -63,6 +97,7 @@ void TEcCustomNumberEdit::PopupOpen() {
     calc_->SetParent(form);
     calc_->SetOptions({coShowItemCount});
     calc_->SetParentFont(false);
+    calc_->SetTabStop(false);  // a window of its own, outside the form's Tab order
     calc_->SetFont(&popupFont_);
     const TNotifyEvent keep = calc_->Colors.OnChange;
     calc_->Colors.Assign(popupColors_);
@@ -78,6 +113,7 @@ void TEcCustomNumberEdit::PopupOpen() {
       if (Key == VK_TAB && (Shift == TShiftState{} || Shift == TShiftState{ssShift})) {
         Key = 0;
         PopupClose(calc_);
+        PostTabOn(Shift.Contains(ssShift));
       } else if (Key == VK_UP && Shift == TShiftState{ssAlt}) {
         Key = 0;
         PopupClose(calc_);
@@ -91,9 +127,10 @@ void TEcCustomNumberEdit::PopupOpen() {
   }
   calc_->SetParent(form);
   calc_->SetDecimals(PopupDecimals);
-  // Left-anchored under the edit, in screen coordinates, then kept inside
+  // Under the edit by its anchor, in screen coordinates, then kept inside
   // the work area.
-  TPoint p = ClientToScreen(Point(-3, Height() - 4));
+  TPoint p = ClientToScreen(PopupAnchor == paRight ? Point(Width() - PopupWidth - 1, Height() - 2)
+                                                   : Point(-3, Height() - 4));
   if (!Ctl3D()) p = Point(p.X + 3, p.Y + 3);
   const TRect work = Screen->WorkAreaRect();
   if (p.Y + PopupHeight >= work.Bottom) p.Y = p.Y - PopupHeight - Height();
@@ -101,6 +138,8 @@ void TEcCustomNumberEdit::PopupOpen() {
   if (p.X <= work.Left) p.X = work.Left + 1;
   PlacePopup(calc_, p, PopupWidth, PopupHeight);
   calc_->PressButton(cbClear);
+  savedCursor_ = Cursor();
+  TEcEdPopup::SetCursor(crArrow);
   calc_->SetVisible(true);
   double v = 0;
   calc_->PushOperand(TryGetAsFloat(v) ? v : 0);  // unreadable text starts from 0
@@ -127,6 +166,7 @@ void TEcCustomNumberEdit::PopupClose(TObject* Sender) {
   const int start = SelStart();
   SetFocus();
   calc_->SetVisible(false);
+  TEcEdPopup::SetCursor(savedCursor_);
   SetSelStart(start);
   SetSelLength(0);
   closing_ = false;

@@ -27,6 +27,7 @@ public:
   void SetAsString(const String& Value) { SetText(Value); }
 
 protected:
+  friend class TEcBorderedNumberEdit;
   void KeyPress(char32_t& Key) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   // Drops the calculator below the edit (above it near the bottom of the
@@ -35,6 +36,8 @@ protected:
   void PopupOpen() override;
   void PopupClose(TObject* Sender) override;
   void DoExit() override;
+  // An empty glyph gets the calculator picture back.
+  void GlyphChanged() override;
 
 public:
   int PopupDecimals = 2;
@@ -53,6 +56,7 @@ private:
   TFont popupFont_;
   TEcCalcColors popupColors_;
   bool closing_ = false;
+  TCursor savedCursor_ = crDefault;
 };
 
 class TEcNumberEdit : public TEcCustomNumberEdit {

@@ -64,6 +64,10 @@ void TEcEdPopup::LayoutButton() {
   }
 }
 
+void TEcEdPopup::PostTabOn(bool Backwards) {
+  if (HandleAllocated()) PostMessage(Handle(), om_EdPopupTab, Backwards ? 1 : 0, 0);
+}
+
 void TEcEdPopup::PopupOpen() {
   popupActive_ = true;
   if (HandleAllocated()) PostMessage(Handle(), om_EdPopupOpen, 0, 0);
@@ -102,6 +106,15 @@ void TEcEdPopup::Dispatch(TMessage& M) {
       return;
     case om_EdPopupOpen:
       if (OnPopupOpen) OnPopupOpen(this);
+      return;
+    case om_EdPopupTab:
+      // One more round through the queue: the form's activation, which
+      // gives the focus back to the edit, comes in between.
+      if (M.LParam == 0) {
+        PostMessage(Handle(), om_EdPopupTab, M.WParam, 1);
+      } else if (TWinControl* form = GetImmediateParentForm(this); form && form->HandleAllocated() && Focused()) {
+        PostMessage(form->Handle(), WM_NEXTDLGCTL, M.WParam, 0);
+      }
       return;
     case CM_DIALOGKEY:
       if (!popupActive_) break;

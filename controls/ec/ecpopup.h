@@ -14,6 +14,9 @@ using TEcPopupEvent = TNotifyEvent;
 
 // The posted messages that raise the events once opening or closing is over.
 enum : UINT { om_EdPopupClose = 0x464, om_EdPopupOpen = 0x465 };
+// Posted by a closing drop-down on a Tab: once the closing has settled (the
+// form active again, its focus back in the edit) the focus moves on.
+enum : UINT { om_EdPopupTab = 0x7F0E };
 
 // The button inside the edit: a click opens the edit's popup and raises
 // nothing of its own.
@@ -41,6 +44,10 @@ public:
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void Dispatch(TMessage& Message) override;
+
+  // After the drop-down closed on a Tab: the focus goes on from the edit
+  // (backwards with Shift), as a Tab typed there would take it.
+  void PostTabOn(bool Backwards);
 
   // Places a drop-down window (made with WS_POPUP) at a point of the screen.
   static void PlacePopup(TWinControl* Popup, TPoint ScreenPos, int Width, int Height);

@@ -6,15 +6,21 @@
 #include "platform/runtime/typinfo.h"
 
 void RegisterEcBase();
+void RegisterEcBCalc();
 void RegisterEcBordr();
+void RegisterEcCal();
 void RegisterEcCalc();
 void RegisterEcCombo();
+void RegisterEcEdCal();
 void RegisterEcEdit();
 void RegisterEcEntryFields();
+void RegisterEcFlCbx();
 void RegisterEcEntryFieldCells();
 void RegisterEcMeter();
 void RegisterEcNEdit();
 void RegisterEcPopup();
+void RegisterEcSc();
+void RegisterEcSlide();
 void RegisterEcTmEdit();
 void RegisterEcTable();
 void RegisterEcTableCells();
@@ -22,15 +28,21 @@ void RegisterEcTableCells();
 void RegisterEcLibrary() {
   RegisterClassLibrary("Ec", [] {
     RegisterEcBase();
+    RegisterEcBCalc();
     RegisterEcBordr();
+    RegisterEcCal();
     RegisterEcCalc();
     RegisterEcCombo();
+    RegisterEcEdCal();
     RegisterEcEdit();
     RegisterEcEntryFields();
     RegisterEcEntryFieldCells();
+    RegisterEcFlCbx();
     RegisterEcMeter();
     RegisterEcNEdit();
     RegisterEcPopup();
+    RegisterEcSc();
+    RegisterEcSlide();
     RegisterEcTmEdit();
     RegisterEcTable();
     RegisterEcTableCells();

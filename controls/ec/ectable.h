@@ -158,7 +158,8 @@ public:
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void Dispatch(TMessage& Message) override;
   void DefineProperties(TFiler* Filer) override;
-  void ChangeScale(int M, int D);
+  // Its own bounds and font as any control's, then its cells, rows and columns.
+  void ChangeScale(int M, int D) override;
 
 protected:
   void CreateParams(TCreateParams& Params) override;
@@ -245,6 +246,10 @@ private:
   void InvalidateRange(int R1, int C1, int R2, int C2, TEcCellArray& Into) const;
   TEcTblRegion HitLine(int X, int Y, int& Inx, bool& OnRow, bool& OnMove) const;
   bool SetCursorFor(int X, int Y);
+  static HCURSOR MoveCursor(bool Row);
+  // The cursors over a heading that can be moved, loaded at creation.
+  HCURSOR colMoveCursor_ = MoveCursor(false);
+  HCURSOR rowMoveCursor_ = MoveCursor(true);
   void DrawSizeLine();
   void DrawMoveLine();
   TRect HeadingCellRect(int Inx, bool Row) const;

@@ -253,7 +253,8 @@ void TEcCustomTable::SetBlockFont(const TFont* Value) {
 // ---------------------------------------------------------------- scale
 
 void TEcCustomTable::ChangeScale(int M, int D) {
-  if (M == D) return;
+  if (M == D || D == 0) return;
+  TEcTableAncestor::ChangeScale(M, D);
   for (auto* c : CellList()) c->tcChangeScale(M, D);
   SetAllowRedraw(false);
   rows_->rwScaleHeights(M, D);

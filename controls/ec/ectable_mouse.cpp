@@ -4,6 +4,11 @@
 
 #include "controls/ec/ectable.h"
 
+#include <mutex>
+
+#include "controls/ec/ecmisc.h"
+#include "platform/visual/cursorshapes.h"
+
 namespace {
 constexpr WORD kMouseMoveCommand = 250;
 constexpr int kMinSize = 6;
@@ -104,6 +109,16 @@ TEcTblRegion TEcCustomTable::HitLine(int X, int Y, int& Inx, bool& OnRow, bool& 
   return OnMove ? otrInLocked : otrInMain;
 }
 
+// The library's move cursors, drawn by the layer under the library's names.
+HCURSOR TEcCustomTable::MoveCursor(bool Row) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterCursorShape("ECCOLMOVE", csMoveColumn);
+    RegisterCursorShape("ECROWMOVE", csMoveRow);
+  });
+  return LoadBaseCursor(Row ? "ECROWMOVE" : "ECCOLMOVE");
+}
+
 bool TEcCustomTable::SetCursorFor(int X, int Y) {
   states_.Exclude(otsNormal).Exclude(otsShowSize).Exclude(otsShowMove).Exclude(otsDoingRow).Exclude(otsDoingCol);
   int inx;
@@ -117,8 +132,10 @@ bool TEcCustomTable::SetCursorFor(int X, int Y) {
     cursor = crVSplit;
     states_.Include(otsShowSize).Include(otsDoingRow);
   } else if (hit && onMove) {
-    cursor = crDrag;
     states_.Include(otsShowMove).Include(onRow ? otsDoingRow : otsDoingCol);
+    lineInx_ = inx;
+    ::SetCursor(onRow ? rowMoveCursor_ : colMoveCursor_);
+    return true;
   } else {
     states_.Include(otsNormal);
   }

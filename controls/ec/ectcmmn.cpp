@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "controls/ec/ecdata.h"
+#include "platform/runtime/formfile.h"
+#include "platform/visual/forms.h"
 
 TRowStyle MakeRowStyle(int Height, bool Hidden) {
   TRowStyle s;
@@ -81,5 +83,79 @@ void TEcTableAncestor::Notification(TComponent* AComponent, TOperation Operation
     std::erase_if(cells_, [AComponent](TEcTableCellAncestor* c) { return static_cast<TComponent*>(c) == AComponent; });
   } else if (Operation == opInsert && TakesInsertedController(controller_)) {
     if (auto* c = dynamic_cast<TEcController*>(AComponent)) SetController(c);
+  }
+}
+
+// ---------------------------------------------------------------- "CellData"
+
+void TEcTableAncestor::DefineProperties(TFiler* Filer) {
+  TEcxCustomControl::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "CellData",
+      [this](TReader* Reader) {
+        if (pendingCells_)
+          pendingCells_->clear();
+        else
+          pendingCells_ = std::make_unique<std::vector<String>>();
+        Reader->ReadListBegin();
+        while (!Reader->EndOfList()) pendingCells_->push_back(Reader->ReadString());
+        Reader->ReadListEnd();
+      },
+      [this](TWriter* Writer) {
+        Writer->WriteListBegin();
+        for (TEcTableCellAncestor* cell : cells_) {
+          TComponent* owner = cell->Owner();
+          Writer->WriteString(owner && !owner->Name().empty() ? owner->Name() + "." + cell->Name() : cell->Name());
+        }
+        Writer->WriteListEnd();
+      },
+      !cells_.empty());
+}
+
+void TEcTableAncestor::Loaded() {
+  TEcxCustomControl::Loaded();
+  tbFinishLoadingCellList();
+}
+
+void TEcTableAncestor::tbFinishLoadingCellList() {
+  if (!pendingCells_) return;
+  std::unique_ptr<std::vector<String>> names = std::move(pendingCells_);
+  TWinControl* home = GetImmediateParentForm(this);
+  auto split = [](const String& Name, String& OwnerPart, String& Part) {
+    const std::size_t dot = Name.find('.');
+    if (dot == String::npos) {
+      OwnerPart.clear();
+      Part = Name;
+    } else {
+      OwnerPart = Name.substr(0, dot);
+      Part = Name.substr(dot + 1);
+    }
+  };
+  auto attach = [this](TComponent* In, const String& Part) {
+    if (!In) return false;
+    auto* cell = dynamic_cast<TEcTableCellAncestor*>(In->FindComponent(Part));
+    if (!cell) return false;
+    tbIncludeCell(cell);
+    return true;
+  };
+  if (home) {
+    const String homeName = home->Name();
+    const std::size_t us = homeName.rfind('_');
+    const String homeBase = us == String::npos ? homeName : homeName.substr(0, us);
+    // In the written order, so a grid written again lists its cells alike.
+    std::vector<String> rest;
+    for (const String& name : *names) {
+      String ownerPart, part;
+      split(name, ownerPart, part);
+      if ((ownerPart.empty() || ownerPart == homeName || ownerPart == homeBase) && attach(home, part)) continue;
+      rest.push_back(name);
+    }
+    *names = std::move(rest);
+  }
+  // The rest may live on modules of their own, which the application owns.
+  for (const String& name : *names) {
+    String ownerPart, part;
+    split(name, ownerPart, part);
+    if (!ownerPart.empty()) attach(Application->FindComponent(ownerPart), part);
   }
 }

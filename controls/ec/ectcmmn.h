@@ -181,12 +181,18 @@ public:
   void tbExcludeCell(TEcTableCellAncestor* Cell);
   void tbNotifyCellsOfTableChange();
   const std::vector<TEcTableCellAncestor*>& CellList() const { return cells_; }
+  // "CellData": the attached cells by name ("Owner.Cell"), attached again
+  // when the description is loaded.
+  void DefineProperties(TFiler* Filer) override;
 
 protected:
   void CreateWnd() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+  void tbFinishLoadingCellList();
 
 private:
+  std::unique_ptr<std::vector<String>> pendingCells_;
   TEcController* controller_ = nullptr;
   std::vector<TEcTableCellAncestor*> cells_;  // attached, not owned; attachment order
 };

@@ -274,3 +274,11 @@ void TScBitBtn::DrawButtonFace() {
   const TRect r = GetGlyphRect();
   Canvas()->Draw(r.Left, r.Top, &image);
 }
+
+void TScBitBtn::ChangeScale(int M, int D) {
+  TScButton::ChangeScale(M, D);
+  if (M == D || D == 0) return;
+  if (margin_ > 0) margin_ = MulDiv(margin_, M, D);
+  if (spacing_ > 0) spacing_ = MulDiv(spacing_, M, D);
+  Invalidate();
+}

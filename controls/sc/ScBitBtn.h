@@ -35,6 +35,9 @@ public:
   // A stock kind's caption.
   static String KindCaption(TBitBtnKind Kind);
 
+  // Margin and Spacing scale with the control.
+  void ChangeScale(int M, int D) override;
+
 protected:
   // One image's width (the strip's width over NumGlyphs) and height.
   virtual TPoint GetGlyphSize();

@@ -295,18 +295,9 @@ void TScButton::Paint() {
 void TScButton::Dispatch(TMessage& M) {
   if (PushButtonDialogMessage(this, M, default_, cancel_, active_, [this] { Click(); }, [this] { Repaint(); })) return;
   switch (M.Msg) {
-    case CM_SCBUTTONPRESSED: {
-      auto* sender = reinterpret_cast<TScButton*>(M.LParam);
-      if (static_cast<int>(M.WParam) == groupIndex_ && sender != this) {
-        if (sender->Down() && down_) {
-          down_ = false;
-          state_ = bsUp;
-          Invalidate();
-        }
-        allowAllUp_ = sender->AllowAllUp();
-      }
+    case CM_SCBUTTONPRESSED:
+      HearGroupButton(this, M, groupIndex_, down_, state_, allowAllUp_);
       return;
-    }
     default:
       break;
   }

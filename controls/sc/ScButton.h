@@ -63,6 +63,20 @@ private:
 // goes down: WParam the group index, LParam the button.
 constexpr UINT CM_SCBUTTONPRESSED = 0x2421;
 
+// A grouped button hears that another went down: a sender of its group that
+// is down puts it up, and the group shares the sender's AllowAllUp.
+template <class B>
+void HearGroupButton(B* Self, const TMessage& M, int GroupIndex, bool& Down, TButtonState& State, bool& AllowAllUp) {
+  auto* sender = reinterpret_cast<B*>(M.LParam);
+  if (static_cast<int>(M.WParam) != GroupIndex || !sender || sender == Self) return;
+  if (sender->Down() && Down) {
+    Down = false;
+    State = bsUp;
+    Self->Invalidate();
+  }
+  AllowAllUp = sender->AllowAllUp();
+}
+
 class TScButton : public TScCustomButton {
 public:
   explicit TScButton(TComponent* AOwner);

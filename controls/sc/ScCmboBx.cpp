@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/os/reginifile.h"
+#include "platform/visual/combodraw.h"
+#include "platform/visual/dialogs.h"
 #include "platform/visual/fontfamilies.h"
+#include "platform/visual/menus.h"
 
 namespace {
 
@@ -601,5 +605,508 @@ void TScFontComboBox::Dispatch(TMessage& M) {
     RecreateWnd();
     return;
   }
+  TScCustomComboBox::Dispatch(M);
+}
+
+// ---------------------------------------------------------------- colour combo box
+
+namespace {
+
+const char* const kStandardNames[16] = {"Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray",
+                                        "Silver", "Red", "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
+const TColor kStandardColors[16] = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
+                                    clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite};
+const char* const kSystemNames[25] = {
+    "ScrollBar",     "Background",  "ActiveCaption", "InactiveCaption", "Menu",           "Window",
+    "WindowFrame",   "MenuText",    "WindowText",    "CaptionText",     "ActiveBorder",   "InactiveBorder",
+    "AppWorkSpace",  "Highlight",   "HighlightText", "BtnFace",         "BtnShadow",      "GrayText",
+    "BtnText",       "InactiveCaptionText", "BtnHighlight", "3DDkShadow", "3DLight",      "InfoText",
+    "InfoBk"};
+
+TObject* ColorObject(TColor c) { return reinterpret_cast<TObject*>(static_cast<uintptr_t>(static_cast<uint32_t>(c))); }
+TColor ObjectColor(TObject* o) { return static_cast<TColor>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o))); }
+
+}  // namespace
+
+std::function<bool(TColorDialog&)> TScColorComboBox::ExecuteHook;
+
+TScColorNames::TScColorNames(TScColorComboBox* Combo)
+    : combo_(Combo), default_("Default"), standard_(std::begin(kStandardNames), std::end(kStandardNames)),
+      system_(std::begin(kSystemNames), std::end(kSystemNames)), custom_("Custom") {}
+
+void TScColorNames::Rename(int Index, const String& v) {
+  if (!combo_ || Index < 0 || Index >= combo_->Items()->Count()) return;
+  const int selected = combo_->ItemIndex();
+  combo_->Items()->Put(Index, v);
+  combo_->SetItemIndex(selected);
+  combo_->namesChanged_ = true;
+}
+
+void TScColorNames::SetDefault(const String& v) {
+  default_ = v;
+  if (combo_ && combo_->ShowDefaultColor()) Rename(0, v);
+}
+
+void TScColorNames::SetStandard(int Index, const String& v) {
+  standard_.at(static_cast<size_t>(Index)) = v;
+  if (combo_) Rename((combo_->ShowDefaultColor() ? 1 : 0) + Index, v);
+}
+
+void TScColorNames::SetSystem(int Index, const String& v) {
+  system_.at(static_cast<size_t>(Index)) = v;
+  if (combo_ && combo_->ShowSysColors()) Rename((combo_->ShowDefaultColor() ? 17 : 16) + Index, v);
+}
+
+void TScColorNames::SetCustom(const String& v) {
+  custom_ = v;
+  if (combo_ && combo_->ShowCustomColor()) Rename(combo_->Items()->Count() - 1, v);
+}
+
+void TScColorNames::Assign(const TScColorNames& Source) {
+  if (&Source == this) return;
+  if (ShowDefaultColor) SetDefault(Source.default_);
+  for (int i = 0; i < 16; ++i) SetStandard(i, Source.standard_[static_cast<size_t>(i)]);
+  if (ShowSysColors)
+    for (int i = 0; i < 25; ++i) SetSystem(i, Source.system_[static_cast<size_t>(i)]);
+  if (ShowCustomColor) SetCustom(Source.custom_);
+}
+
+TScColorComboBox::TScColorComboBox(TComponent* AOwner)
+    : TScCustomComboBox(AOwner),
+      colorNames_(std::make_unique<TScColorNames>(this)),
+      customColors_(std::make_unique<TStringList>()) {
+  SetStyle(csOwnerDrawVariable);
+  FillItems();
+}
+
+TScColorComboBox::~TScColorComboBox() = default;
+
+void TScColorComboBox::InitColorNames() { colorNames_->Assign(TScColorNames()); }
+
+void TScColorComboBox::FillItems() {
+  TStrings* items = Items();
+  items->BeginUpdate();
+  items->Clear();
+  if (showDefaultColor_) items->AddObject(colorNames_->Default(), ColorObject(defaultColor_));
+  for (int i = 0; i < 16; ++i) items->AddObject(colorNames_->Standard(i), ColorObject(kStandardColors[i]));
+  if (showSysColors_)
+    for (int i = 0; i < 25; ++i) items->AddObject(colorNames_->System(i), ColorObject(SysColor(i)));
+  if (showCustomColor_) items->AddObject(colorNames_->Custom(), ColorObject(customColor_));
+  items->EndUpdate();
+}
+
+void TScColorComboBox::CreateWnd() {
+  TScCustomComboBox::CreateWnd();
+  // The names kept over the new window are in ColorNames already.
+  FillItems();
+  savedNames_.reset();
+  SetItemIndex(savedIndex_ < Items()->Count() ? savedIndex_ : -1);
+  SetComboItemDrawing(
+      this, [this](TCanvas* C, int Index, const TRect& R, TOwnerDrawState S) { DrawItem(C, Index, R, S); },
+      [this](int Index) { return MeasureItem(Index); });
+}
+
+void TScColorComboBox::DestroyWnd() {
+  savedIndex_ = ItemIndex();
+  if (Items()->Count() > 0 && namesChanged_) {
+    savedNames_ = std::make_unique<TScColorNames>();
+    savedNames_->Assign(*colorNames_);
+  }
+  TScCustomComboBox::DestroyWnd();
+}
+
+void TScColorComboBox::Loaded() {
+  TScCustomComboBox::Loaded();
+  if (ItemIndex() < 0 && Items()->Count() > 0) SetItemIndex(0);
+}
+
+void TScColorComboBox::ShowGroupsChanged() {
+  colorNames_->ShowDefaultColor = showDefaultColor_;
+  colorNames_->ShowCustomColor = showCustomColor_;
+  colorNames_->ShowSysColors = showSysColors_;
+  const TColor selected = GetSelectedColor();
+  if (HandleAllocated()) {
+    RecreateWnd();
+  } else {
+    FillItems();
+  }
+  // The colour chosen stays chosen where it is still listed.
+  for (int i = 0; i < Items()->Count(); ++i)
+    if (GetColorFromItem(i) == selected) {
+      SetItemIndex(i);
+      return;
+    }
+}
+
+void TScColorComboBox::SetShowDefaultColor(bool v) {
+  if (v == showDefaultColor_) return;
+  showDefaultColor_ = v;
+  ShowGroupsChanged();
+}
+
+void TScColorComboBox::SetShowCustomColor(bool v) {
+  if (v == showCustomColor_) return;
+  showCustomColor_ = v;
+  ShowGroupsChanged();
+}
+
+void TScColorComboBox::SetShowSysColors(bool v) {
+  if (v == showSysColors_) return;
+  showSysColors_ = v;
+  ShowGroupsChanged();
+}
+
+void TScColorComboBox::SetShowColorNames(bool v) { StoreAndRepaint(*this, showColorNames_, v); }
+
+void TScColorComboBox::SetColorNames(const TScColorNames* v) {
+  if (v) colorNames_->Assign(*v);
+}
+
+void TScColorComboBox::SetDefaultColor(TColor v) {
+  if (v == defaultColor_) return;
+  defaultColor_ = v;
+  if (showDefaultColor_ && Items()->Count() > 0) {
+    Items()->PutObject(0, ColorObject(v));
+    Invalidate();
+  }
+}
+
+void TScColorComboBox::SetCustomColor(TColor v) {
+  if (v == customColor_) return;
+  customColor_ = v;
+  if (showCustomColor_ && Items()->Count() > 0) {
+    Items()->PutObject(Items()->Count() - 1, ColorObject(v));
+    Invalidate();
+  }
+}
+
+void TScColorComboBox::SetCustomColors(const TStrings* v) {
+  if (v) customColors_->Assign(*v);
+  FixupCustomColors();
+}
+
+TColor TScColorComboBox::GetColorFromItem(int Index) const { return ObjectColor(Items()->GetObject(Index)); }
+
+TColor TScColorComboBox::GetSelectedColor() const {
+  const int i = ItemIndex();
+  return i < 0 ? defaultColor_ : GetColorFromItem(i);
+}
+
+void TScColorComboBox::SetSelectedColor(TColor c) {
+  for (int i = 0; i < Items()->Count(); ++i)
+    if (GetColorFromItem(i) == c) {
+      SetItemIndex(i);
+      Change();
+      return;
+    }
+  SetCustomColor(c);
+  SetItemIndex(Items()->Count() - 1);
+  Change();
+}
+
+void TScColorComboBox::FixupCustomColors() {
+  for (int i = 0; i < customColors_->Count(); ++i) {
+    const String name = customColors_->Names(i);
+    const String value = customColors_->Get(i).substr(name.size() + 1);
+    unsigned long v = 0;
+    try {
+      v = std::stoul(value, nullptr, 16);
+    } catch (...) {
+      v = 0;
+    }
+    customColors_->Put(i, name + "=" + Format("%.6lx", v & 0xFFFFFFul));
+  }
+}
+
+void TScColorComboBox::LoadCustomColors(const String& Path, const String& Section) {
+  TRegIniFile ini(Path);
+  ini.ReadSectionValues(Section, customColors_.get());
+  FixupCustomColors();
+}
+
+void TScColorComboBox::SaveCustomColors(const String& Path, const String& Section) {
+  TRegIniFile ini(Path);
+  for (int i = 0; i < customColors_->Count(); ++i) {
+    const String name = customColors_->Names(i);
+    ini.WriteString(Section, name, customColors_->Get(i).substr(name.size() + 1));
+  }
+}
+
+int TScColorComboBox::MeasureItem(int Index) {
+  const int h = GetMinFontHeight(Font());
+  return Index < 0 ? h : h + 4;
+}
+
+void TScColorComboBox::DrawItem(TCanvas* C, int Index, TRect R, TOwnerDrawState State) {
+  if (Index < 0 || Index >= Items()->Count()) return;
+  // The list's items: the swatch in a margin of 24 pixels before the name.
+  if (showColorNames_) R.Left += 24;
+  const bool edit = R.Left + (showColorNames_ ? 0 : 24) == 27;
+  C->FillRect(R);
+  TRect s = R;
+  InflateRect(s, edit ? -2 : -4, edit ? -2 : -4);
+  const bool custom = showCustomColor_ && Index == Items()->Count() - 1;
+  if (showColorNames_) {
+    s.Right = s.Left - 10;
+    s.Left -= 24;
+  } else if (custom) {
+    s.Right -= 20;
+  }
+  const TColor colour = GetColorFromItem(Index);
+  const TColor brush = C->Brush()->Color(), text = C->Font()->Color();
+  C->Brush()->SetColor(colour);
+  C->Pen()->SetColor(clBtnShadow);
+  C->Rectangle(s);
+  const TColor rgb = ColorToRGB(colour);
+  const bool light = GetRValue(rgb) > 128 || GetGValue(rgb) > 128 || GetBValue(rgb) > 128;
+  DrawSides(C, s, light ? clGray : clBlack, light ? clGray : clBlack, AllSides);
+  C->Brush()->SetColor(brush);
+  C->Pen()->SetColor(State.Contains(odSelected) ? clHighlightText : clBlack);
+  if (custom) {
+    C->Brush()->SetColor(State.Contains(odSelected) ? clHighlightText : clBlack);
+    for (int x : {16, 12, 8}) C->FillRect(Rect(R.Right - x, R.Bottom - 7, R.Right - x + 2, R.Bottom - 4));
+    C->Brush()->SetColor(brush);
+  }
+  if (showColorNames_) {
+    if (!Enabled()) C->Font()->SetColor(clGrayText);
+    C->Brush()->SetStyle(bsClear);
+    C->TextOut(R.Left + 2, R.Top + (R.Height() - C->TextHeight("Yy")) / 2, Items()->Get(Index));
+    C->Brush()->SetStyle(bsSolid);
+    C->Font()->SetColor(text);
+  }
+}
+
+void TScColorComboBox::CloseUp() {
+  TScCustomComboBox::CloseUp();
+  const bool cancelled = cancelled_;
+  cancelled_ = false;
+  if (cancelled || !showCustomColor_ || ItemIndex() != Items()->Count() - 1 || ItemIndex() < 0) return;
+  TColorDialog dialog(this);
+  dialog.Color = GetSelectedColor();
+  dialog.CustomColors()->Assign(*customColors_);
+  dialog.Options = colorDlgOptions_;
+  const bool ok = ExecuteHook ? ExecuteHook(dialog) : dialog.Execute();
+  if (!ok) return;
+  customColors_->Assign(*dialog.CustomColors());
+  FixupCustomColors();
+  SetCustomColor(dialog.Color);
+}
+
+void TScColorComboBox::Dispatch(TMessage& M) {
+  switch (M.Msg) {
+    case CN_COMMAND:
+      if (HIWORD(M.WParam) == CBN_SELENDCANCEL) cancelled_ = true;
+      if (HIWORD(M.WParam) == CBN_SELENDOK) cancelled_ = false;
+      break;
+    case CM_FONTCHANGED:
+      TScCustomComboBox::Dispatch(M);
+      if (HandleAllocated()) RecreateWnd();
+      return;
+    default:
+      break;
+  }
+  TScCustomComboBox::Dispatch(M);
+}
+
+// ---------------------------------------------------------------- line combo box
+
+TScLineComboBox::TScLineComboBox(TComponent* AOwner) : TScCustomComboBox(AOwner) { SetParentColor(true); }
+
+TScLineComboBox::~TScLineComboBox() = default;
+
+void TScLineComboBox::Dispatch(TMessage& M) {
+  TScCustomComboBox::Dispatch(M);
+  if (M.Msg != WM_PAINT) return;
+  if (!lineCanvas_) {
+    lineCanvas_ = std::make_unique<TControlCanvas>();
+    lineCanvas_->SetControl(this);
+  }
+  TCanvas* c = lineCanvas_.get();
+  const int w = Width(), h = Height();
+  const int sb = GetSystemMetrics(SM_CXVSCROLL);
+  c->Brush()->SetStyle(bsClear);
+  c->Pen()->SetColor(Color());
+  c->Pen()->SetStyle(psSolid);
+  c->Pen()->SetWidth(1);
+  for (const TRect& r : {Rect(0, 0, w, h), Rect(1, 1, w - 1, h), Rect(1, 1, w - 2, h), Rect(w - sb - 2, 2, w - 2, h - 2)})
+    c->Rectangle(r);
+  TColor bottom = Color(), above = Color();
+  switch (lineStyle_) {
+    case lsNone: break;
+    case lsFlat: bottom = lineColor_; break;
+    case lsGroove: bottom = clBtnHighlight; above = clBtnShadow; break;
+    case lsBump: bottom = clBtnShadow; above = clBtnHighlight; break;
+  }
+  c->Pen()->SetColor(bottom);
+  c->MoveTo(0, h - 1);
+  c->LineTo(w - 2, h - 1);
+  c->Pen()->SetColor(above);
+  c->MoveTo(0, h - 2);
+  c->LineTo(w - 2, h - 2);
+  c->Brush()->SetStyle(bsSolid);
+}
+
+// ---------------------------------------------------------------- history combo box
+
+TScMRUComboBox::TScMRUComboBox(TComponent* AOwner) : TScCustomComboBox(AOwner) {
+  SetSorted(false);
+  menu_ = new TPopupMenu(this);
+  menu_->OnPopup = [this](TObject* s) { MenuPopup(s); };
+  SetPopupMenu(menu_);
+  CreatePopupMenuItems();
+  InitializePopupMenuItems();
+  AddMenuItemsToPopupMenu();
+}
+
+TScMRUComboBox::~TScMRUComboBox() = default;
+
+void TScMRUComboBox::CreatePopupMenuItems() {
+  for (int i = 0; i < 10; ++i) menuItems_.push_back(new TMenuItem(menu_));
+}
+
+void TScMRUComboBox::SetupMenuItem(TMenuItem* Item, const String& Caption, TNotifyEvent OnClick) {
+  Item->SetCaption(Caption);
+  Item->SetChecked(false);
+  Item->SetRadioItem(false);
+  Item->SetGroupIndex(0);
+  Item->SetShortCut(0);
+  Item->OnClick = std::move(OnClick);
+  for (size_t i = 0; i < menuItems_.size(); ++i)
+    if (menuItems_[i] == Item) Item->Tag = static_cast<long long>(i);
+}
+
+void TScMRUComboBox::InitializePopupMenuItems() {
+  auto send = [this](UINT msg) {
+    return [this, msg](TObject*) {
+      if (HWND h = EditHandle()) SendMessage(h, msg, 0, 0);
+    };
+  };
+  // The edit commands in the system's words.
+  SetupMenuItem(menuItems_[0], "&Ångra", send(WM_UNDO));
+  SetupMenuItem(menuItems_[1], "-", nullptr);
+  SetupMenuItem(menuItems_[2], "Klipp &ut", send(WM_CUT));
+  SetupMenuItem(menuItems_[3], "&Kopiera", send(WM_COPY));
+  SetupMenuItem(menuItems_[4], "Klistra &in", send(WM_PASTE));
+  SetupMenuItem(menuItems_[5], "&Ta bort", send(WM_CLEAR));
+  SetupMenuItem(menuItems_[6], "-", nullptr);
+  SetupMenuItem(menuItems_[7], "&Markera allt", [this](TObject*) { Perform(CB_SETEDITSEL, 0, MAKELONG(0, 0xFFFF)); });
+  SetupMenuItem(menuItems_[8], "-", nullptr);
+  SetupMenuItem(menuItems_[9], removeItemCaption_, [this](TObject*) { RemoveItem(); });
+}
+
+void TScMRUComboBox::AddMenuItemsToPopupMenu() {
+  for (TMenuItem* item : menuItems_) menu_->Items()->Add(item);
+}
+
+void TScMRUComboBox::SetRemoveItemCaption(const String& v) {
+  if (v == removeItemCaption_) return;
+  removeItemCaption_ = v;
+  menuItems_[9]->SetCaption(v);
+}
+
+void TScMRUComboBox::MenuPopup(TObject*) {
+  if (CanFocus()) SetFocus();
+  const bool selection = GetSelLength() > 0;
+  const bool text = !Text().empty();
+  HWND edit = EditHandle();
+  menuItems_[0]->SetEnabled(edit && SendMessage(edit, EM_CANUNDO, 0, 0) != 0);
+  menuItems_[2]->SetEnabled(selection);
+  menuItems_[3]->SetEnabled(selection);
+  menuItems_[4]->SetEnabled(!Clipboard()->AsText().empty());
+  menuItems_[5]->SetEnabled(selection);
+  menuItems_[7]->SetEnabled(text);
+  menuItems_[9]->SetEnabled(text);
+}
+
+void TScMRUComboBox::LoadMRUData(bool Placing) {
+  if ((ComponentState() & csDesigning) || !NamesSet()) return;
+  TRegIniFile ini(mruPath_);
+  const int count = ini.ReadInteger(mruSection_, mruID_ + "_Count", 0);
+  for (int i = 0; i < count; ++i) {
+    const String entry = ini.ReadString(mruSection_, mruID_ + "_Item" + IntToStr(i), "");
+    if (entry.empty()) continue;
+    int at = Items()->IndexOf(entry);
+    if (at < 0) at = Items()->Add(entry);
+    if (Placing && at != i && i < Items()->Count()) {
+      const String text = Items()->Get(at);
+      Items()->Delete(at);
+      Items()->Insert(std::min(i, Items()->Count()), text);
+    }
+  }
+  if (selectFirstItemOnLoad_ && Items()->Count() > 0) SetItemIndex(0);
+  loaded_ = true;
+}
+
+void TScMRUComboBox::SaveMRUData() {
+  if (!NamesSet()) return;
+  TRegIniFile ini(mruPath_);
+  const int n = std::max(0, std::min(Items()->Count(), maxHistory_));
+  ini.WriteInteger(mruSection_, mruID_ + "_Count", n);
+  for (int i = 0; i < n; ++i) ini.WriteString(mruSection_, mruID_ + "_Item" + IntToStr(i), Items()->Get(i));
+  for (int i = n; i < maxHistory_; ++i) {
+    const String name = mruID_ + "_Item" + IntToStr(i);
+    if (ini.ValueExists(mruSection_, name)) ini.DeleteKey(mruSection_, name);
+  }
+}
+
+void TScMRUComboBox::UpdateMRUList() {
+  const String text = Text();
+  if (text.empty()) return;
+  const int at = Items()->IndexOf(text);
+  if (at != 0) {
+    if (at > 0) Items()->Delete(at);
+    Items()->Insert(0, text);
+    SetItemIndex(0);
+    SetText(text);
+  }
+  SaveMRUData();
+}
+
+void TScMRUComboBox::RemoveItem() {
+  const int at = Items()->IndexOf(Text());
+  if (at >= 0) {
+    Items()->Delete(at);
+    SaveMRUData();
+  }
+  SetItemIndex(-1);
+  SetText("");
+  Change();
+}
+
+void TScMRUComboBox::Loaded() {
+  TScCustomComboBox::Loaded();
+  LoadMRUData(true);
+}
+
+void TScMRUComboBox::CreateWnd() {
+  TScCustomComboBox::CreateWnd();
+  if (!(ComponentState() & csLoading) && !loaded_ && NamesSet()) LoadMRUData(false);
+}
+
+void TScMRUComboBox::EnterKeyPressed() {
+  if (OnEnterKeyPressed) OnEnterKeyPressed(this);
+}
+
+void TScMRUComboBox::EscapeKeyPressed() {
+  if (OnEscapeKeyPressed) OnEscapeKeyPressed(this);
+}
+
+void TScMRUComboBox::KeyPress(char32_t& Key) {
+  if (Key == 13) {
+    Key = 0;
+    EnterKeyPressed();
+    if (TabOnEnter()) PostMessage(Handle(), WM_KEYDOWN, VK_TAB, 0);
+    return;
+  }
+  if (Key == 27) {
+    Key = 0;
+    EscapeKeyPressed();
+    return;
+  }
+  TScCustomComboBox::KeyPress(Key);
+}
+
+void TScMRUComboBox::Dispatch(TMessage& M) {
+  if (M.Msg == WM_KILLFOCUS) UpdateMRUList();
   TScCustomComboBox::Dispatch(M);
 }

@@ -153,3 +153,182 @@ private:
   std::unique_ptr<TFont> selectedFont_;
   String savedFontName_;
 };
+
+// ---------------------------------------------------------------- colour combo box
+
+class TScColorComboBox;
+class TColorDialog;
+class TPopupMenu;
+class TMenuItem;
+using TColorDialogOptions = unsigned;
+
+// The names the colour combo box shows; changing one renames its item.
+class TScColorNames : public TPersistent {
+public:
+  explicit TScColorNames(TScColorComboBox* Combo = nullptr);
+  String Default() const { return default_; }
+  void SetDefault(const String& v);
+  String Standard(int Index) const { return standard_.at(static_cast<size_t>(Index)); }
+  void SetStandard(int Index, const String& v);
+  String System(int Index) const { return system_.at(static_cast<size_t>(Index)); }
+  void SetSystem(int Index, const String& v);
+  String Custom() const { return custom_; }
+  void SetCustom(const String& v);
+  // Every name, each group only while the combo shows it.
+  void Assign(const TScColorNames& Source);
+
+  bool ShowDefaultColor = true;
+  bool ShowCustomColor = true;
+  bool ShowSysColors = true;
+
+private:
+  void Rename(int Index, const String& v);
+  TScColorComboBox* combo_;
+  String default_;
+  std::vector<String> standard_, system_;
+  String custom_;
+};
+
+class TScColorComboBox : public TScCustomComboBox {
+public:
+  explicit TScColorComboBox(TComponent* AOwner);
+  ~TScColorComboBox() override;
+
+  TScColorNames* ColorNames() const { return colorNames_.get(); }
+  virtual void SetColorNames(const TScColorNames* v);
+  TColor DefaultColor() const { return defaultColor_; }
+  virtual void SetDefaultColor(TColor v);
+  TColor CustomColor() const { return customColor_; }
+  virtual void SetCustomColor(TColor v);
+  TStrings* CustomColors() const { return customColors_.get(); }
+  virtual void SetCustomColors(const TStrings* v);
+  TColorDialogOptions ColorDlgOptions() const { return colorDlgOptions_; }
+  void SetColorDlgOptions(TColorDialogOptions v) { colorDlgOptions_ = v; }
+  bool ShowColorNames() const { return showColorNames_; }
+  virtual void SetShowColorNames(bool v);
+  bool ShowDefaultColor() const { return showDefaultColor_; }
+  virtual void SetShowDefaultColor(bool v);
+  bool ShowCustomColor() const { return showCustomColor_; }
+  virtual void SetShowCustomColor(bool v);
+  bool ShowSysColors() const { return showSysColors_; }
+  virtual void SetShowSysColors(bool v);
+  bool NamesChanged() const { return namesChanged_; }
+
+  virtual TColor GetColorFromItem(int Index) const;
+  virtual TColor GetSelectedColor() const;
+  virtual void SetSelectedColor(TColor c);
+  String GetCustomColorName(int Index) const { return customColors_->Names(Index); }
+  void LoadCustomColors(const String& Path, const String& Section);
+  void SaveCustomColors(const String& Path, const String& Section);
+  // Every value as exactly six hexadecimal digits.
+  virtual void FixupCustomColors();
+
+  // Stands in for the colour dialog's showing in tests: answers whether it
+  // was confirmed.
+  static std::function<bool(TColorDialog& Dialog)> ExecuteHook;
+
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  friend class TScColorNames;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void Loaded() override;
+  void CloseUp() override;
+  virtual void InitColorNames();
+  virtual void DrawItem(TCanvas* Canvas, int Index, TRect Rect, TOwnerDrawState State);
+  virtual int MeasureItem(int Index);
+
+private:
+  void FillItems();
+  void ShowGroupsChanged();
+  std::unique_ptr<TScColorNames> colorNames_;
+  TColor defaultColor_ = 0;
+  TColor customColor_ = 0;
+  std::unique_ptr<TStringList> customColors_;
+  TColorDialogOptions colorDlgOptions_ = 1;  // cdFullOpen
+  bool showColorNames_ = true;
+  bool showDefaultColor_ = true, showCustomColor_ = true, showSysColors_ = true;
+  bool namesChanged_ = false;
+  std::unique_ptr<TScColorNames> savedNames_;
+  int savedIndex_ = 0;
+  bool cancelled_ = false;
+};
+
+// ---------------------------------------------------------------- line combo box
+
+// A field with no border, only a line under it, as on a printed form.
+class TScLineComboBox : public TScCustomComboBox {
+public:
+  explicit TScLineComboBox(TComponent* AOwner);
+  ~TScLineComboBox() override;
+  TColor LineColor() const { return lineColor_; }
+  virtual void SetLineColor(TColor v) { StoreAndRepaint(*this, lineColor_, v); }
+  TLineStyle LineStyle() const { return lineStyle_; }
+  virtual void SetLineStyle(TLineStyle v) { StoreAndRepaint(*this, lineStyle_, v); }
+
+  void Dispatch(TMessage& Message) override;
+
+private:
+  TColor lineColor_ = clBlack;
+  TLineStyle lineStyle_ = lsFlat;
+  std::unique_ptr<TControlCanvas> lineCanvas_;
+};
+
+// ---------------------------------------------------------------- history combo box
+
+// An editable combo box whose list is the history of what was entered, kept
+// in the settings under a key, section and name the owner gives.
+class TScMRUComboBox : public TScCustomComboBox {
+public:
+  explicit TScMRUComboBox(TComponent* AOwner);
+  ~TScMRUComboBox() override;
+
+  String MruPath() const { return mruPath_; }
+  void SetMruPath(const String& v) { mruPath_ = v; }
+  String MruSection() const { return mruSection_; }
+  void SetMruSection(const String& v) { mruSection_ = v; }
+  String MruID() const { return mruID_; }
+  void SetMruID(const String& v) { mruID_ = v; }
+  int MaxHistory() const { return maxHistory_; }
+  void SetMaxHistory(int v) { maxHistory_ = v; }
+  bool SelectFirstItemOnLoad() const { return selectFirstItemOnLoad_; }
+  void SetSelectFirstItemOnLoad(bool v) { selectFirstItemOnLoad_ = v; }
+  String RemoveItemCaption() const { return removeItemCaption_; }
+  void SetRemoveItemCaption(const String& v);
+  TPopupMenu* Menu() const { return menu_; }
+  TMenuItem* MenuItem(int Index) const { return menuItems_.at(static_cast<size_t>(Index)); }
+
+  virtual void LoadMRUData(bool Placing);
+  virtual void SaveMRUData();
+  virtual void UpdateMRUList();
+  // Takes the text out of the history.
+  void RemoveItem();
+
+  TNotifyEvent OnEnterKeyPressed;
+  TNotifyEvent OnEscapeKeyPressed;
+
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  virtual void CreatePopupMenuItems();
+  virtual void InitializePopupMenuItems();
+  virtual void AddMenuItemsToPopupMenu();
+  virtual void SetupMenuItem(TMenuItem* Item, const String& Caption, TNotifyEvent OnClick);
+  virtual void EnterKeyPressed();
+  virtual void EscapeKeyPressed();
+  void Loaded() override;
+  void CreateWnd() override;
+  void KeyPress(char32_t& Key) override;
+
+private:
+  bool NamesSet() const { return !mruPath_.empty() && !mruSection_.empty() && !mruID_.empty(); }
+  void MenuPopup(TObject* Sender);
+  String mruPath_, mruSection_, mruID_;
+  int maxHistory_ = 25;
+  bool selectFirstItemOnLoad_ = false;
+  String removeItemCaption_ = "&Remove item from history list";
+  bool loaded_ = false;
+  TPopupMenu* menu_ = nullptr;
+  std::vector<TMenuItem*> menuItems_;
+};

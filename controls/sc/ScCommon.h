@@ -120,6 +120,13 @@ String CopyEx(const String& S, int Start, char32_t C, int Count);
 std::u32string DecodeUtf8(const String& S);
 String EncodeUtf8(const std::u32string& S);
 inline int Min(int A, int B) { return A < B ? A : B; }
+// Number x Numerator / Denominator rounded to the nearest; 0 denominator: -1.
+inline int MulDiv(int Number, int Numerator, int Denominator) {
+  if (Denominator == 0) return -1;
+  const long long p = static_cast<long long>(Number) * Numerator;
+  return static_cast<int>((p >= 0) == (Denominator > 0) ? (p + Denominator / 2) / Denominator
+                                                         : (p - Denominator / 2) / Denominator);
+}
 inline int Max(int A, int B) { return A > B ? A : B; }
 // Half to even after bringing the value into int's range: a huge or
 // infinite value gives the nearest end instead of an undefined cast, NaN 0.

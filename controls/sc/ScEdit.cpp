@@ -1,5 +1,7 @@
 #include "controls/sc/ScEdit.h"
 
+#include "platform/visual/treeview.h"
+
 #include <climits>
 #include <cmath>
 #include <type_traits>
@@ -162,6 +164,8 @@ bool TScFramed<Base>::FrameMessage(TMessage& M) {
 template class TScFramed<TCustomMaskEdit>;
 template class TScFramed<TMemo>;
 template class TScFramed<TCustomComboBox>;
+template class TScFramed<TCustomListBox>;
+template class TScFramed<TTreeView>;
 
 // ---------------------------------------------------------------- framed edit
 

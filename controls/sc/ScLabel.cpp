@@ -1,10 +1,12 @@
 #include "controls/sc/ScLabel.h"
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
 #include "platform/desktop/shellexec.h"
+#include "platform/visual/cursorshapes.h"
 
 namespace {
 
@@ -401,9 +403,13 @@ void TScLabel::AdjustBounds() {
 // ---------------------------------------------------------------- URL label
 
 TScURLLabel::TScURLLabel(TComponent* AOwner) : TScLabel(AOwner) {
-  // The screen has no registered hand cursor of the library's own yet: the
-  // system's pointing hand shows instead.
-  SetCursor(crHandPoint);
+  // The library's hand, under the screen's cursor index of its own.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterCursorShape("SCLABEL_HANDCURSOR", csPointingHand);
+    Screen->SetCursors(crScHand, LoadCursor(HInstance, "SCLABEL_HANDCURSOR"));
+  });
+  SetCursor(crScHand);
   SetTextStyle(tsNormal);
   TFontStyles st = Font()->Style();
   st.Include(fsUnderline);

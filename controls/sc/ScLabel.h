@@ -135,6 +135,9 @@ private:
   bool flyByActive_ = false;
 };
 
+// The screen cursor index of the URL label's hand.
+constexpr TCursor crScHand = 26000;
+
 class TScURLLabel : public TScLabel {
 public:
   explicit TScURLLabel(TComponent* AOwner);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "controls/sc/Scgrafx.h"
+#include "platform/visual/actnlist.h"
 
 namespace {
 
@@ -322,4 +323,10 @@ void TScCustomCheckBox::Dispatch(TMessage& M) {
     return;
   }
   TScCustomGlyphButton::Dispatch(M);
+}
+
+void TScCustomGlyphButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+  TScCustomButton::ActionChange(Sender, CheckDefaults);
+  if (auto* a = dynamic_cast<TAction*>(Sender))
+    if (!CheckDefaults || !GetChecked()) SetChecked(a->Checked());
 }

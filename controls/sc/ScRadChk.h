@@ -47,6 +47,8 @@ public:
   virtual int GlyphIndex() const = 0;
 
 protected:
+  // After the standard handling the action's checked state is taken.
+  void ActionChange(TObject* Sender, bool CheckDefaults) override;
   // A setting read from a window description clicks nothing: the handler
   // could reach components not read yet.
   bool Loading() const { return (ComponentState() & csLoading) != 0; }

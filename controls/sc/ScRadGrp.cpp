@@ -255,3 +255,13 @@ void TScCustomRadioGroup::Dispatch(TMessage& M) {
   }
   TScCustomGroupBox::Dispatch(M);
 }
+
+void TScCustomRadioGroup::ChangeScale(int M, int D) {
+  TScCustomGroupBox::ChangeScale(M, D);
+  if (M == D || D == 0) return;
+  itemFont_->SetSize(MulDiv(itemFont_->Size(), M, D));
+  verticalSpacing_ = MulDiv(verticalSpacing_, M, D);
+  itemHeight_ = MulDiv(itemHeight_, M, D);
+  startYPos_ = MulDiv(startYPos_, M, D);
+  ArrangeButtons();
+}

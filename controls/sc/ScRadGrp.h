@@ -81,6 +81,9 @@ public:
   void Loaded() override;
   void Dispatch(TMessage& Message) override;
 
+  // The item font, spacing, item height and first row scale too (not StartXPos).
+  void ChangeScale(int M, int D) override;
+
 protected:
   friend class TScGroupButton;
   virtual void SetButtonCount(int Count);

@@ -18,6 +18,13 @@
 #include "controls/sc/ScRadGrp.h"
 // Spin controls and track bar.
 #include "controls/sc/ScTrkBar.h"
+// Border, LED display, meter; lists and trees; the last combo boxes.
+#include "controls/sc/ScBorder.h"
+#include "controls/sc/ScIntLst.h"
+#include "controls/sc/ScBmpBtn.h"
+#include "controls/sc/ScChkLst.h"
+#include "controls/sc/ScLstBox.h"
+#include "controls/sc/ScTreeVw.h"
 #include "platform/runtime/formfile_text.h"
 #include "platform/visual/typinfo_controls.h"
 #include "platform/visual/typinfo_graphics.h"
@@ -340,6 +347,42 @@ void RegisterScCmboBx() {
   });
 }
 
+void RegisterScColorCombos() {
+  using C = TScColorComboBox;
+  static const TRegisterClass<C, TScCustomComboBox> colour("TScColorComboBox", {
+      Enum("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle,
+           TNames{"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
+           csOwnerDrawVariable),
+      Colour("DefaultColor", &C::DefaultColor, &C::SetDefaultColor, 0),
+      Colour("CustomColor", &C::CustomColor, &C::SetCustomColor, 0),
+      Object("CustomColors", &C::CustomColors),
+      Set("ColorDlgOptions", &C::ColorDlgOptions, &C::SetColorDlgOptions,
+          TNames{"cdFullOpen", "cdPreventFullOpen", "cdShowHelp", "cdSolidColor", "cdAnyColor"}, 1u),
+      Bool("ShowColorNames", &C::ShowColorNames, &C::SetShowColorNames, true),
+      Bool("ShowDefaultColor", &C::ShowDefaultColor, &C::SetShowDefaultColor, true),
+      Bool("ShowCustomColor", &C::ShowCustomColor, &C::SetShowCustomColor, true),
+      Bool("ShowSysColors", &C::ShowSysColors, &C::SetShowSysColors, true),
+      Colour("SelectedColor", &C::GetSelectedColor, &C::SetSelectedColor, 0),
+  });
+  using L = TScLineComboBox;
+  static const TRegisterClass<L, TScCustomComboBox> line("TScLineComboBox", {
+      ParentColorOn(),
+      Colour("LineColor", &L::LineColor, &L::SetLineColor, clBlack),
+      Enum("LineStyle", &L::LineStyle, &L::SetLineStyle, TNames{"lsNone", "lsFlat", "lsGroove", "lsBump"}, lsFlat),
+  });
+  using M = TScMRUComboBox;
+  static const TRegisterClass<M, TScCustomComboBox> mru("TScMRUComboBox", {
+      Int("MaxHistory", &M::MaxHistory, &M::SetMaxHistory, 25),
+      Text("MruPath", &M::MruPath, &M::SetMruPath),
+      Text("MruSection", &M::MruSection, &M::SetMruSection),
+      Text("MruID", &M::MruID, &M::SetMruID),
+      Text("RemoveItemCaption", &M::RemoveItemCaption, &M::SetRemoveItemCaption, "&Remove item from history list"),
+      Bool("SelectFirstItemOnLoad", &M::SelectFirstItemOnLoad, &M::SetSelectFirstItemOnLoad),
+      Event("OnEnterKeyPressed", &M::OnEnterKeyPressed),
+      Event("OnEscapeKeyPressed", &M::OnEscapeKeyPressed),
+  });
+}
+
 // ---- Bit, menu and glyph buttons, radio group.
 
 const TNames BitBtnKindNames = {"bkCustom", "bkOK",    "bkCancel", "bkHelp",   "bkYes", "bkNo",
@@ -538,6 +581,158 @@ void RegisterScTrkBar() {
   });
 }
 
+// ---- border, LED display and meter
+void RegisterScBorder() {
+  using B = TScBorder;
+  static const TRegisterClass<B, TGraphicControl> border("TScBorder", {
+      Enum("BorderOuter", &B::BorderOuter, &B::SetBorderOuter, FrameStyleNames(), fsGroove),
+      Enum("BorderInner", &B::BorderInner, &B::SetBorderInner, FrameStyleNames(), fsNone),
+      Set("BorderSides", &B::BorderSides, &B::SetBorderSides, SideNames(), AllSides),
+      Int("BorderWidth", &B::BorderWidth, &B::SetBorderWidth),
+      Colour("BorderColor", &B::BorderColor, &B::SetBorderColor, clBtnFace),
+      Int("BevelWidth", &B::BevelWidth, &B::SetBevelWidth, 1),
+      Colour("FlatColor", &B::FlatColor, &B::SetFlatColor, clBlack),
+      Event("OnMouseEnter", &B::OnMouseEnter),
+      Event("OnMouseLeave", &B::OnMouseLeave),
+  });
+  using L = TScLEDDisplay;
+  static const TRegisterClass<L, B> led("TScLEDDisplay", {
+      Enum("BorderOuter", &B::BorderOuter, &B::SetBorderOuter, FrameStyleNames(), fsLowered),
+      Text("Caption", &L::Caption, &L::SetCaption),
+      Colour("BackColor", &L::BackColor, &L::SetBackColor, clBlack),
+      Colour("SegOnColor", &L::SegOnColor, &L::SetSegOnColor, clRed),
+      Colour("SegOffColor", &L::SegOffColor, &L::SetSegOffColor, clBlack),
+      Int("SegSpacing", &L::SegSpacing, &L::SetSegSpacing, BYTE{2}),
+      Int("DisplayCells", &L::DisplayCells, &L::SetDisplayCells, TPositiveByte{10}),
+  });
+  using M = TScMeter;
+  static const TNames DirectionNames = {"dirUp", "dirDown", "dirLeft", "dirRight"};
+  static const TNames BrushStyleNames = {"bsSolid", "bsClear", "bsHorizontal", "bsVertical",
+                                         "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"};
+  static const TRegisterClass<M, B> meter("TScMeter", {
+      Enum("BorderOuter", &B::BorderOuter, &B::SetBorderOuter, FrameStyleNames(), fsLowered),
+      ParentColorOn(),
+      Int("Min", &M::Min, &M::SetMin),
+      Int("Max", &M::Max, &M::SetMax, 100),
+      Int("Value", &M::Value, &M::SetValue),
+      Colour("BarColor", &M::BarColor, &M::SetBarColor, clRed),
+      Colour("BackColor", &M::BackColor, &M::SetBackColor, clBlack),
+      Enum("Direction", &M::Direction, &M::SetDirection, DirectionNames, Scgrafx::dirRight),
+      Bool("ShowPercent", &M::ShowPercent, &M::SetShowPercent, true),
+      Enum("MeterType", &M::MeterType, &M::SetMeterType, TNames{"mtNormal", "mtBar3D", "mtLED"}, mtLED),
+      Enum("MeterShape", &M::MeterShape, &M::SetMeterShape, TNames{"msRectangular", "msTrapezoidal"}),
+      Enum("TrapezoidDir", &M::TrapezoidDir, &M::SetTrapDirect, TNames{"tdLargeToSmall", "tdSmallToLarge"}),
+      Enum("TrapezoidShape", &M::TrapezoidShape, &M::SetTrapShape, TNames{"tsLeft", "tsCenter", "tsRight"},
+           Scgrafx::tsCenter),
+      Int("TrapezoidMin", &M::TrapezoidMin, &M::SetTrapMin, 6),
+      Int("SegSpacing", &M::SegSpacing, &M::SetSegSpacing, 2),
+      Colour("SegOffColor", &M::SegOffColor, &M::SetSegOffColor, clBlack),
+      Int("Seg1Count", &M::Seg1Count, &M::SetSeg1Count, 5),
+      Colour("Seg1Color", &M::Seg1Color, &M::SetSeg1Color, clGreen),
+      Int("Seg2Count", &M::Seg2Count, &M::SetSeg2Count, 3),
+      Colour("Seg2Color", &M::Seg2Color, &M::SetSeg2Color, clYellow),
+      Int("Seg3Count", &M::Seg3Count, &M::SetSeg3Count, 2),
+      Colour("Seg3Color", &M::Seg3Color, &M::SetSeg3Color, clRed),
+      Object("Bitmap", &M::Bitmap),
+      Enum("BrushStyle", &M::BrushStyle, &M::SetBrush, BrushStyleNames, bsSolid),
+  });
+}
+
+// ---- bitmap button
+void RegisterScBmpBtn() {
+  using M = TScButtonBitmaps;
+  static const TRegisterClass<M, void> maps("TScButtonBitmaps", {
+      Object("Up", &M::Up),
+      Object("UpAndFocused", &M::UpAndFocused),
+      Object("Down", &M::Down),
+      Object("StayDown", &M::StayDown),
+      Object("Disabled", &M::Disabled),
+      Colour("TransparentColor", &M::TransparentColor, &M::SetTransparentColor, clOlive),
+  });
+  using B = TScBmpButton;
+  static const TRegisterClass<B, TCustomControl> button("TScBmpButton", {
+      CaptionProp(),
+      Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true),
+      Object("Bitmaps", &B::Bitmaps),
+      Enum("ButtonSize", &B::ButtonSize, &B::SetButtonSize,
+           TNames{"bszNeither", "bszButtonToBitmap", "bszStretchToButton", "bszTileToButton"}, bszButtonToBitmap),
+      Enum("ButtonBorder", &B::ButtonBorder, &B::SetButtonBorder, TNames{"bbNone", "bbSingle", "bbButton"}),
+      Enum("ButtonStyle", &B::ButtonStyle, &B::SetButtonStyle, TNames{"bsAutoDetect", "bsWin31", "bsNew"}),
+      Enum("Layout", &B::Layout, &B::SetLayout, ButtonLayoutNames, blGlyphLeft),
+      Int("Margin", &B::Margin, &B::SetMargin, -1),
+      Int("Spacing", &B::Spacing, &B::SetSpacing, 4),
+      Int("GroupIndex", &B::GroupIndex, &B::SetGroupIndex),
+      Bool("Down", &B::Down, &B::SetDown),
+      Bool("AllowAllUp", &B::AllowAllUp, &B::SetAllowAllUp),
+      Bool("ShowDownPattern", &B::ShowDownPattern, &B::SetShowDownPattern, true),
+      Bool("ShowFocus", &B::ShowFocus, &B::SetShowFocus, true),
+      Int("ModalResult", &B::ModalResult, &B::SetModalResult),
+  });
+}
+
+// ---- list boxes, check list, tree views
+void RegisterScLstBox() {
+  RegisterFramed<TCustomListBox>("TScFramedListBox");
+  using C = TScCustomListBox;
+  static const TRegisterClass<C, TScFramed<TCustomListBox>> custom("TScCustomListBox", {
+      Bool("BeepOnInvalidKey", &C::BeepOnInvalidKey, &C::SetBeepOnInvalidKey, true),
+      Int("HorzExtent", &C::HorzExtent, &C::SetHorzExtent),
+      Bool("HorzScrollBar", &C::HorzScrollBar, &C::SetHorzScrollBar),
+      Bool("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter),
+      Event("OnMatch", &C::OnMatch),
+      Event("OnDeleteItems", &C::OnDeleteItems),
+      Event("OnMouseWheelUp", &C::OnMouseWheelUp),
+      Event("OnMouseWheelDown", &C::OnMouseWheelDown),
+  });
+  static const TRegisterClass<TScListBox, C> list("TScListBox", {});
+  using T = TScTabbedListBox;
+  static const TRegisterClass<T, C> tabbed("TScTabbedListBox", {
+      Object("TabStops", &T::TabStops).StoredWhen(&T::StoreTabStops),
+  });
+  using E = TScEditListBox;
+  static const TRegisterClass<E, TScListBox> edit("TScEditListBox", {
+      Bool("AllowEdit", &E::AllowEdit, &E::SetAllowEdit, true),
+      Bool("AllowDeleteByKbd", &E::AllowDeleteByKbd, &E::SetAllowDeleteByKbd),
+      Event("OnSizeEditRect", &E::OnSizeEditRect),
+      Event("OnShowingEditor", &E::OnShowingEditor),
+      Event("OnHidingEditor", &E::OnHidingEditor),
+  });
+  static const TRegisterClass<TCheckListStrings, TStrings> strings("TCheckListStrings", {});
+  using K = TScCheckList;
+  static const TRegisterClass<K, T> check("TScCheckList", {
+      Object("Items", &K::Items),
+      Enum("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle,
+           TNames{"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"}, lbOwnerDrawFixed),
+      Bool("Sorted", &K::Sorted, &K::SetSorted),
+      Bool("AllowGrayed", &K::AllowGrayed, &K::SetAllowGrayed),
+      Object("CustomGlyphs", &K::CustomGlyphs),
+      Bool("UseCustomGlyphs", &K::UseCustomGlyphs, &K::SetUseCustomGlyphs),
+      Colour("TransparentColor", &K::TransparentColor, &K::SetTransparentColor, clOlive),
+      Bool("ToggleOnItemClick", &K::ToggleOnItemClick, &K::SetToggleOnItemClick),
+      Event("OnChange", &K::OnChange),
+      Event("OnChanging", &K::OnChanging),
+  });
+}
+
+void RegisterScTreeVw() {
+  RegisterFramed<TTreeView>("TScFramedTreeView");
+  using F = TScFramed<TTreeView>;
+  using C = TScCustomTreeView;
+  static const TRegisterClass<C, F> custom("TScCustomTreeView", {
+      Bool("AutoSelect", &C::AutoSelect, &C::SetAutoSelect),
+      Bool("AutoExpand", &C::GetAutoExpand, &C::SetAutoExpand),
+      Object("SelectionPen", &C::SelectionPen),
+  });
+  static const TRegisterClass<TScTreeView, C> tree("TScTreeView", {});
+  using K = TScCheckTree;
+  static const TRegisterClass<K, C> check("TScCheckTree", {
+      Bool("CascadeChecks", &K::CascadeChecks, &K::SetCascadeChecks, true),
+      Event("OnStateChanging", &K::OnStateChanging),
+      Event("OnStateChange", &K::OnStateChange),
+      Event("OnUpdateChildren", &K::OnUpdateChildren),
+  });
+}
+
 }  // namespace
 
 // Each unit's classes register from here, once, through the layer's hook, so
@@ -560,5 +755,11 @@ void RegisterScClasses() {
     // Spin controls and track bar.
     RegisterScSpnEdt();
     RegisterScTrkBar();
+    // Border, LED display, meter; lists and trees; the last combo boxes.
+    RegisterScBorder();
+    RegisterScColorCombos();
+    RegisterScBmpBtn();
+    RegisterScLstBox();
+    RegisterScTreeVw();
   });
 }

@@ -421,3 +421,15 @@ void TScToolbar::Dispatch(TMessage& M) {
       TScCustomPanel::Dispatch(M);
   }
 }
+
+void TScToolbarButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+  const String noted = TControl::Caption();
+  TSpeedButton::ActionChange(Sender, CheckDefaults);
+  if (ignoreActionCaption_) {
+    TControl::SetCaption(noted);
+  } else if (!showCaption_) {
+    // A hidden caption stays hidden: the action's text is kept aside.
+    hiddenCaption_ = TControl::Caption();
+    TControl::SetCaption(String());
+  }
+}

@@ -57,6 +57,8 @@ protected:
   virtual void MouseEnter();
   virtual void MouseLeave();
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // The action's settings, the caption only without IgnoreActionCaption.
+  void ActionChange(TObject* Sender, bool CheckDefaults) override;
 
 private:
   std::unique_ptr<TBitmap> hotGlyph_;

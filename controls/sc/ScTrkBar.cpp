@@ -4,6 +4,8 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/visual/cursorshapes.h"
+
 // ------------------------------------------------------------ thumb pictures
 
 namespace {
@@ -138,6 +140,18 @@ const TNames& TickStyleNames() {
 }
 
 // ------------------------------------------------------------ track bar
+
+namespace {
+// The library's own cursors over the thumb, loaded once for the program.
+HCURSOR ThumbCursor(bool Vertical) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterCursorShape("SCTRKBAR_H_CURSOR", csHorzThumb);
+    RegisterCursorShape("SCTRKBAR_V_CURSOR", csVertThumb);
+  });
+  return LoadCursor(HInstance, Vertical ? "SCTRKBAR_V_CURSOR" : "SCTRKBAR_H_CURSOR");
+}
+}  // namespace
 
 TScTrackBar::TScTrackBar(TComponent* AOwner)
     : TCustomControl(AOwner),
@@ -595,7 +609,7 @@ void TScTrackBar::Dispatch(TMessage& M) {
     case WM_SETCURSOR: {
       TPoint p;
       if (GetCursorPos(p) && PtInRect(thumbRect_, ScreenToClient(p))) {
-        ::SetCursor(CursorHandle(orientation_ == orVertical ? crSizeNS : crSizeWE));
+        ::SetCursor(ThumbCursor(orientation_ == orVertical));
         M.Result = 1;
         return;
       }

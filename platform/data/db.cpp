@@ -744,6 +744,12 @@ void TDataSet::EnableControls() {
   }
 }
 
+namespace {
+// The record a filter is looking at whose calculated and lookup fields are
+// not worked out yet: a filter that reads data fields alone does no lookups.
+thread_local const Record* uncalculatedFilterRecord = nullptr;
+}  // namespace
+
 const Variant& TDataSet::GetField(const TField* f) const {
   static const Variant null;
   if (state_ == dsInactive || f->slot_ < 0 || static_cast<size_t>(f->slot_) >= active_->size()) return null;
@@ -751,6 +757,10 @@ const Variant& TDataSet::GetField(const TField* f) const {
     calcPending_ = false;
     auto* self = const_cast<TDataSet*>(this);
     self->CalculateFields(self->buf_);
+  }
+  if (f->kind_ != fkData && active_ == uncalculatedFilterRecord) {
+    uncalculatedFilterRecord = nullptr;
+    const_cast<TDataSet*>(this)->CalculateFields(*active_);
   }
   return (*active_)[static_cast<size_t>(f->slot_)];
 }
@@ -876,21 +886,24 @@ bool TDataSet::PassesFilter(long long rowId) {
   Record r;
   if (!FetchRow(rowId, r)) return false;
   r.resize(buf_.size());
-  CalculateFields(r);
   TDataSetState saved = state_;
   Record* savedActive = active_;
+  const Record* savedUncalculated = uncalculatedFilterRecord;
   state_ = dsFilter;
   active_ = &r;
+  uncalculatedFilterRecord = &r;
   bool accept = true;
   try {
     OnFilterRecord(this, accept);
   } catch (...) {
     state_ = saved;
     active_ = savedActive;
+    uncalculatedFilterRecord = savedUncalculated;
     throw;
   }
   state_ = saved;
   active_ = savedActive;
+  uncalculatedFilterRecord = savedUncalculated;
   return accept;
 }
 

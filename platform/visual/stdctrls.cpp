@@ -2310,20 +2310,23 @@ void RegisterStdCtrlsClasses() {
       Enum("Alignment", &TRadioButton::Alignment, AlignmentNames(), taRightJustify),
       Bool("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked),
   });
-  static const TRegisterClass<TListBox, TWinControl> listBox("TListBox", {
+  // The list box's properties, for every list box class to inherit.
+  using LB = TCustomListBox;
+  static const TRegisterClass<LB, TWinControl> customListBox("TCustomListBox", {
       TabStopOn(),
-      Int("Columns", &TListBox::Columns),
-      Bool("IntegralHeight", &TListBox::IntegralHeight),
-      Int("ItemHeight", &TListBox::ItemHeight, &TListBox::SetItemHeight, 16),
-      Object("Items", &TListBox::Items),
-      Bool("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect),
-      Bool("ExtendedSelect", &TListBox::ExtendedSelect, &TListBox::SetExtendedSelect, true),
-      Int("TabWidth", &TListBox::TabWidth, &TListBox::SetTabWidth),
-      Event("OnMeasureItem", &TListBox::OnMeasureItem),
-      Bool("Sorted", &TListBox::Sorted, &TListBox::SetSorted),
-      Enum("Style", &TListBox::Style, &TListBox::SetStyle, ListStyleNames),
-      Event("OnDrawItem", &TListBox::OnDrawItem),
+      Int("Columns", &LB::Columns),
+      Bool("IntegralHeight", &LB::IntegralHeight),
+      Int("ItemHeight", &LB::ItemHeight, &LB::SetItemHeight, 16),
+      Object("Items", &LB::Items),
+      Bool("MultiSelect", &LB::MultiSelect, &LB::SetMultiSelect),
+      Bool("ExtendedSelect", &LB::ExtendedSelect, &LB::SetExtendedSelect, true),
+      Int("TabWidth", &LB::TabWidth, &LB::SetTabWidth),
+      Event("OnMeasureItem", &LB::OnMeasureItem),
+      Bool("Sorted", &LB::Sorted, &LB::SetSorted),
+      Enum("Style", &LB::Style, &LB::SetStyle, ListStyleNames),
+      Event("OnDrawItem", &LB::OnDrawItem),
   });
+  static const TRegisterClass<TListBox, LB> listBox("TListBox", {});
   static const TRegisterClass<TCustomComboBox, TWinControl> customComboBox("TCustomComboBox", {
       TabStopOn(),
       Enum("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle, ComboStyleNames),

@@ -105,7 +105,7 @@ void TTreeNode::Expand(bool Recurse) {
   if (!expanded_ && !children_.empty() && (!t || t->CanExpand(this))) {
     expanded_ = true;
     if (t) {
-      if (t->OnExpanded) t->OnExpanded(t, this);
+      t->Expand(this);
       t->Changed();
     }
   }
@@ -120,7 +120,7 @@ void TTreeNode::Collapse(bool Recurse) {
     if (t) {
       // A selection inside the closed branch moves up to this node.
       if (t->selected_ && t->selected_->HasAsParent(this)) t->SetSelected(this);
-      if (t->OnCollapsed) t->OnCollapsed(t, this);
+      t->Collapse(this);
       t->Changed();
     }
   }
@@ -489,6 +489,14 @@ bool TTreeView::CanExpand(TTreeNode* Node) {
   bool allow = true;
   if (OnExpanding) OnExpanding(this, Node, allow);
   return allow;
+}
+
+void TTreeView::Expand(TTreeNode* Node) {
+  if (OnExpanded) OnExpanded(this, Node);
+}
+
+void TTreeView::Collapse(TTreeNode* Node) {
+  if (OnCollapsed) OnCollapsed(this, Node);
 }
 
 bool TTreeView::CanCollapse(TTreeNode* Node) {

@@ -180,6 +180,9 @@ protected:
   virtual void Change(TTreeNode* Node);
   virtual bool CanExpand(TTreeNode* Node);
   virtual bool CanCollapse(TTreeNode* Node);
+  // After a node opened or closed: fire OnExpanded and OnCollapsed.
+  virtual void Expand(TTreeNode* Node);
+  virtual void Collapse(TTreeNode* Node);
 
 private:
   friend class TTreeNode;

@@ -50,6 +50,7 @@ TPropInfo ParentColorOn() { return Bool("ParentColor", &TControl::ParentColor, &
 
 const TNames DragModeNames = {"dmManual", "dmAutomatic"};
 const TNames DragKindNames = {"dkDrag", "dkDock"};
+const TNames BiDiModeNames = {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"};
 
 void RegisterControlsClasses() {
   RegisterSizeConstraintsClass();
@@ -89,6 +90,10 @@ void RegisterControlsClasses() {
       Enum("DragKind", &TControl::DragKind, &TControl::SetDragKind, DragKindNames),
       Event("OnStartDock", &TControl::OnStartDock),
       Event("OnEndDock", &TControl::OnEndDock),
+      // Stored only while the control has a mode of its own.
+      When(Enum("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode, BiDiModeNames),
+           [](TPersistent* o) { return !dynamic_cast<TControl&>(*o).ParentBiDiMode(); }),
+      Bool("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true),
   });
   static const TRegisterClass<TWinControl, TControl> winControl("TWinControl", {
       Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop),

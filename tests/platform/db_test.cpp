@@ -224,6 +224,32 @@ TEST_F(Db, DetailFollowsItsMasterAndAnInsertFillsTheMasterKey) {
   EXPECT_EQ(Walk(detail, "Name"), std::vector<String>{"b"});
 }
 
+TEST_F(Db, AFilterReadingDataFieldsAloneWorksOutNoCalculatedFields) {
+  TTable* people = Table("People.DB");
+  new TField(people, "ID", ftAutoInc);
+  new TField(people, "LastName", ftString, 32);
+  new TField(people, "Org", ftString, 16);
+  auto* loud = new TField(people, "Loud", ftString, 40, fkCalculated);
+  int calculations = 0;
+  people->OnCalcFields = [loud, &calculations](TDataSet* ds) {
+    ++calculations;
+    loud->SetAsString(UpperCase(ds->FieldByName("LastName")->AsString()) + "!");
+  };
+  people->Open();
+  for (const char* n : {"berg", "holm", "lind"}) Add(people, n);
+  people->OnFilterRecord = [](TDataSet* ds, bool& accept) { accept = ds->FieldByName("LastName")->AsString() != "holm"; };
+  calculations = 0;
+  people->SetFiltered(true);
+  ASSERT_EQ(people->RecordCount(), 2);
+  EXPECT_LE(calculations, 1);  // the current row's, not one per row tested
+  // A filter that reads a calculated field sees it worked out for its row.
+  people->OnFilterRecord = [loud](TDataSet*, bool& accept) { accept = loud->AsString() == "LIND!"; };
+  people->Refresh();
+  ASSERT_EQ(people->RecordCount(), 1);
+  EXPECT_EQ(people->FieldByName("LastName")->AsString(), "lind");
+  EXPECT_EQ(loud->AsString(), "LIND!");
+}
+
 TEST_F(Db, LookupAndCalculatedFieldsIgnoreTheLookupCursorsFilter) {
   TTable* people = Table("People.DB");
   new TField(people, "ID", ftAutoInc);

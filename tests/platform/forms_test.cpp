@@ -12,6 +12,7 @@
 #include "platform/visual/qt_access.h"
 #include "platform/runtime/formfile.h"
 #include "platform/visual/extctrls.h"
+#include "platform/visual/modalstate.h"
 #include "platform/visual/stdctrls.h"
 #include "tests/platform/winharness.h"
 
@@ -166,6 +167,25 @@ TEST_F(FormsTest, CloseQueryCanKeepAModalFormOpen) {
   // A modal form cannot be shown modally again while visible.
   dlg.Show();
   EXPECT_THROW(dlg.ShowModal(), EInvalidOperation);
+}
+
+TEST_F(FormsTest, ModalLoopsRunningCountsNestedModalForms) {
+  EXPECT_EQ(ModalLoopsRunning(), 0);
+  TForm outer(nullptr), inner(nullptr);
+  std::vector<int> seen;
+  QTimer::singleShot(0, [&] {
+    seen.push_back(ModalLoopsRunning());
+    QTimer::singleShot(0, [&] {
+      seen.push_back(ModalLoopsRunning());
+      inner.SetModalResult(mrOk);
+    });
+    inner.ShowModal();
+    seen.push_back(ModalLoopsRunning());
+    outer.SetModalResult(mrCancel);
+  });
+  outer.ShowModal();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(ModalLoopsRunning(), 0);
 }
 
 TEST_F(FormsTest, AnExceptionInAClickHandlerIsReportedAndTheApplicationGoesOn) {

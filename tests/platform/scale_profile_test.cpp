@@ -1,5 +1,6 @@
 // Scaling by M/D, the reading order handed down, the palette answered for
 // a true-colour display, and the "intl" profile section.
+#include "platform/runtime/formfile.h"
 #include "platform/runtime/profile.h"
 #include "platform/visual/stdctrls.h"
 #include "tests/platform/winharness.h"
@@ -63,4 +64,27 @@ TEST(Profile, IntlSectionAnswersFromTheFormatSettings) {
   EXPECT_EQ(GetProfileInt("intl", "iDate", -1), 0);
   EXPECT_EQ(GetProfileInt("intl", "iTime", -1), 0);
   FormatSettings = saved;
+}
+
+// The reading order is read from and written to descriptions; a control that
+// follows its parent writes none.
+TEST_F(ScaleTest, BiDiModeStreamsOnlyWhenTheControlHasItsOwn) {
+  const char* text = R"(object Dlg: TForm
+  object Name: TEdit
+    BiDiMode = bdRightToLeft
+    ParentBiDiMode = False
+  end
+  object Other: TEdit
+  end
+end
+)";
+  TForm root(nullptr);
+  ReadComponentText(text, "dlg.form", &root);
+  auto* name = dynamic_cast<TEdit*>(root.FindComponent("Name"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->BiDiMode(), bdRightToLeft);
+  EXPECT_FALSE(name->ParentBiDiMode());
+  const String back = WriteComponentText(&root);
+  EXPECT_NE(back.find("BiDiMode = bdRightToLeft"), String::npos) << back;
+  EXPECT_EQ(back.find("BiDiMode", back.find("Other")), String::npos) << back;
 }

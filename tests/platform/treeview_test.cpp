@@ -213,3 +213,39 @@ TEST_F(Tree, ItemsStreamAsTheClassLibraryWritesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A subclass hears of every opening and closing after it happened, whatever
+// opened it, and the events still fire.
+class HearingTree : public TTreeView {
+public:
+  using TTreeView::TTreeView;
+  std::vector<String> heard;
+
+protected:
+  void Expand(TTreeNode* Node) override {
+    heard.push_back("+" + Node->Text() + (Node->Expanded() ? "" : "?"));
+    TTreeView::Expand(Node);
+  }
+  void Collapse(TTreeNode* Node) override {
+    heard.push_back("-" + Node->Text() + (Node->Expanded() ? "?" : ""));
+    TTreeView::Collapse(Node);
+  }
+};
+
+TEST(TreeViewHooks, ExpandAndCollapseAreVirtualNotifications) {
+  HearingTree t(nullptr);
+  TTreeNode* a = t.Items()->Add(nullptr, "A");
+  t.Items()->AddChild(a, "B");
+  int events = 0;
+  t.OnExpanded = [&](TObject*, TTreeNode*) { ++events; };
+  t.OnCollapsed = [&](TObject*, TTreeNode*) { ++events; };
+  a->Expand(false);
+  a->Collapse(false);
+  a->SetExpanded(true);
+  EXPECT_EQ(t.heard, (std::vector<String>{"+A", "-A", "+A"}));
+  EXPECT_EQ(events, 3);
+}
+
+}  // namespace

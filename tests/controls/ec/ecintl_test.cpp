@@ -22,6 +22,7 @@ protected:
     fs.ShortDateFormat = "M/d/yy";
     fs.LongDateFormat = "dddd, mmmm dd, yyyy";
     fs.LongTimeFormat = "h:nn:ss AM/PM";
+    fs.ShortTimeFormat = "h:nn AM/PM";  // the profile's leading-zero hour follows it
     fs.TimeAMString = "AM";
     fs.TimePMString = "PM";
     const char* months[12] = {"January", "February", "March",     "April",   "May",      "June",

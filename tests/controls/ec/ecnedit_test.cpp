@@ -291,13 +291,13 @@ TEST_F(EcNumberEdit, AClickOutsideOrTabClosesTheCalculator) {
   EXPECT_FALSE(edit->PopupActive());
   EXPECT_TRUE(edit->Focused());
 
-  // Tab closes it, the focus back in the edit.
+  // Tab closes it and the focus goes on from the edit.
   edit->Press(U'+');
   ASSERT_TRUE(edit->PopupActive());
   Key(edit->Calculator(), Qt::Key_Tab);
-  Pump();
+  Pump(6);
   EXPECT_FALSE(edit->PopupActive());
-  EXPECT_TRUE(edit->Focused());
+  EXPECT_FALSE(edit->Focused());
   EXPECT_EQ(edit->Text(), "5");
 }
 

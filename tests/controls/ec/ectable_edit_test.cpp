@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "controls/ec/ecregister.h"
 #include "platform/runtime/formfile.h"
 #include "tests/controls/ec/ectable_fixture.h"
@@ -265,6 +267,18 @@ TEST(GridOptions, ForcedCombinations) {
   }
 }
 
+// Scaled through its form, the grid moves and grows with the form's other
+// controls and its rows and columns follow.
+TEST_F(GridEdit, ScaledThroughItsFormTheGridScalesItsBoundsAndItsLines) {
+  const TRect before = grid->BoundsRect();
+  form->ChangeScale(3, 2);
+  EXPECT_EQ(grid->Left(), before.Left * 3 / 2);
+  EXPECT_EQ(grid->Width(), (before.Right - before.Left) * 3 / 2);
+  EXPECT_EQ(grid->Height(), (before.Bottom - before.Top) * 3 / 2);
+  EXPECT_EQ(grid->Columns()->GetWidth(1), kColW * 3 / 2);
+  EXPECT_EQ(grid->Rows()->GetRowHeight(1), kRowH * 3 / 2);
+}
+
 class GridStream : public GridTest {
 protected:
   void SetUp() override {
@@ -327,6 +341,31 @@ TEST_F(GridStream, WrittenToItsDescriptionAndReadBackIsTheSameGrid) {
   EXPECT_TRUE(t2->UseASCIIZStrings());
   // And it writes the same description again.
   EXPECT_EQ(WriteComponentText(&back), once);
+}
+
+// A cell the grid serves without a column or heading naming it comes back
+// by its name; a name that finds nothing is dropped.
+TEST_F(GridStream, CellsNamedInCellDataAreAttachedAgain) {
+  Make(4, 3);
+  form->SetName("ListForm");
+  grid->SetName("Grid");
+  auto* extra = new TEcTCString(form);
+  extra->SetName("Extra");
+  grid->tbIncludeCell(extra);
+  grid->OnGetCellData = nullptr;
+  grid->OnActiveCellChanged = nullptr;
+  String text = WriteComponentText(form);
+  ASSERT_NE(text.find("ListForm.Extra"), String::npos) << text;
+  const std::size_t at = text.find("'ListForm.Extra'");
+  ASSERT_NE(at, String::npos) << text;
+  text.insert(at, "'Nowhere.Cell' ");
+  TForm back(nullptr);
+  ReadComponentText(text, "grid.form", &back);
+  auto* g = dynamic_cast<TEcTable*>(back.FindComponent("Grid"));
+  ASSERT_NE(g, nullptr);
+  const auto& cells = g->CellList();
+  EXPECT_NE(std::find(cells.begin(), cells.end(), back.FindComponent("Extra")), cells.end());
+  EXPECT_EQ(cells.size(), grid->CellList().size());
 }
 
 TEST_F(GridStream, AColumnCellThatCannotBeFoundLeavesTheColumnWithout) {

@@ -1,3 +1,4 @@
+#include "controls/ec/ecmisc.h"
 #include <gtest/gtest.h>
 
 #include "tests/controls/ec/ectable_fixture.h"
@@ -138,6 +139,11 @@ TEST_F(GridMouse, ColumnDraggedPastTwoOthersMovesAndTheActiveColumnFollows) {
   const TPoint to = Point(grid->GetColOffset(3) + 30, 10);
   Mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   ASSERT_TRUE(grid->TableState().Contains(otsShowMove));
+  // Over a heading that can move, the library's own column-move cursor.
+  HCURSOR shown = ::SetCursor(LoadBaseCursor("ECCOLMOVE"));
+  ASSERT_NE(LoadBaseCursor("ECCOLMOVE"), nullptr);
+  EXPECT_EQ(shown, LoadBaseCursor("ECCOLMOVE"));
+  EXPECT_NE(LoadBaseCursor("ECROWMOVE"), nullptr);
   Down(from);
   ASSERT_TRUE(grid->TableState().Contains(otsMoving));
   Drag(to);

@@ -241,4 +241,12 @@ TEST_F(ScBitBtnTest, DescriptionKeepsAStockKindWithoutItsRolesAndACustomOneWithT
   EXPECT_EQ(named2->Caption(), "Avbryt");  // the loaded caption outlives the kind's
 }
 
+TEST_F(ScBitBtnTest, MarginAndSpacingScaleWithTheButton) {
+  auto* b = Place<TScBitBtn>(form, form, 10, 10, 75, 25);
+  b->ChangeScale(3, 2);
+  EXPECT_EQ(b->Margin(), 3);
+  EXPECT_EQ(b->Spacing(), 6);
+  EXPECT_EQ(b->Width(), 113);  // 112.5 rounds up
+}
+
 }  // namespace

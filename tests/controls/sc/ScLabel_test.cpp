@@ -224,6 +224,14 @@ protected:
   bool answer = true;
 };
 
+TEST_F(ScURLLabelTest, TheHandIsTheLibrarysOwnCursor) {
+  auto* url = winharness::Place<TScURLLabel>(form, form, 10, 10, 200, 20);
+  EXPECT_EQ(url->Cursor(), crScHand);
+  HCURSOR hand = LoadCursor(HInstance, "SCLABEL_HANDCURSOR");
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(Screen->Cursors(crScHand), hand);
+}
+
 TEST_F(ScURLLabelTest, ClickOpensTheTargetAndMarksItVisited) {
   auto* url = winharness::Place<TScURLLabel>(form, form, 10, 10, 200, 20);
   url->SetCaption("www.vorlan.se");

@@ -1,4 +1,6 @@
 // The custom panel's frame and children, the group box and the status bar.
+#include <QTest>
+
 #include "controls/sc/ScPanel.h"
 #include "tests/controls/sc/schost.h"
 
@@ -230,4 +232,22 @@ TEST_F(ScPanelRepaintTest, WideningWithoutFullRepaintLeavesNoOldBorder) {
   EXPECT_EQ(At(img, p, 148, 20), ColorToRGB(clBtnShadow));
 }
 
+// A press on the size grip starts sizing the form from its bottom-right
+// corner; the form follows the mouse until the button is released.
+TEST_F(ScStatusBarTest, ThePressOnTheGripSizesTheForm) {
+  auto* bar = new TScStatusBar(form);
+  bar->SetParent(form);
+  winharness::ShowAndWait(form);
+  const int width = form->Width(), height = form->Height();
+  const TRect grip = bar->SizeGripRect();
+  auto [w, p] = winharness::Target(bar, Point(grip.Right - 3, grip.Bottom - 3));
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
+  QTest::mouseMove(w, p + QPoint(30, 20));
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p + QPoint(30, 20));
+  winharness::Pump();
+  EXPECT_EQ(form->Width(), width + 30);
+  EXPECT_EQ(form->Height(), height + 20);
+}
+
 }  // namespace
+

@@ -5,6 +5,7 @@
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScRadChk.h"
 #include "platform/runtime/formfile.h"
+#include "platform/visual/actnlist.h"
 #include "tests/controls/sc/schost.h"
 
 namespace {
@@ -282,6 +283,20 @@ end
   const String back = WriteComponentText(&root);
   EXPECT_NE(back.find("State = cbChecked"), String::npos) << back;
   EXPECT_NE(back.find("Checked = True"), String::npos);
+}
+
+// A check box bound to an action shows the action's checked state.
+TEST_F(ScRadChkTest, ACheckBoxTakesItsActionsCheckedState) {
+  auto* box = winharness::Place<TScCheckBox>(form, form, 10, 10, 120, 20);
+  auto* action = new TAction(form);
+  action->SetCaption("Tyst");
+  box->SetAction(action);
+  EXPECT_EQ(box->Caption(), "Tyst");
+  EXPECT_FALSE(box->GetChecked());
+  action->SetChecked(true);
+  EXPECT_TRUE(box->GetChecked());
+  action->SetChecked(false);
+  EXPECT_FALSE(box->GetChecked());
 }
 
 }  // namespace

@@ -203,4 +203,18 @@ TEST_F(ScRadGrpTest, AcceleratorFocusesTheFirstButtonAndEnterCanTab) {
   EXPECT_TRUE(after->Focused());
 }
 
+// Scaling takes the item font, the spacing, the item height and the first
+// row along, but not the left start.
+TEST_F(ScRadGrpTest, ScalingScalesTheItemsButNotTheirLeftStart) {
+  auto* g = Group(3);
+  g->ItemFont()->SetSize(8);
+  g->ChangeScale(3, 2);
+  EXPECT_EQ(g->ItemHeight(), 26);  // 25.5 rounds up
+  EXPECT_EQ(g->VerticalSpacing(), 5);
+  EXPECT_EQ(g->StartYPos(), 3);
+  EXPECT_EQ(g->StartXPos(), 8);
+  EXPECT_EQ(g->ItemFont()->Size(), 12);
+  EXPECT_EQ(g->Width(), 570);
+}
+
 }  // namespace

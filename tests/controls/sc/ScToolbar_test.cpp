@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "controls/sc/ScToolbar.h"
+#include "platform/visual/actnlist.h"
 #include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
 
@@ -278,4 +279,49 @@ TEST_F(ScToolbarTest, LayoutOrderAndHiddenCaptionsComeFromADescriptionAndGoBack)
   EXPECT_EQ(WriteComponentText(&root).find("SaveCaption"), String::npos);
 }
 
+// A toolbar button bound to an action: the action's state shows on it, a
+// click runs it, and with IgnoreActionCaption its own caption stays.
+TEST_F(ScToolbarTest, AButtonBoundToAnActionFollowsItAndRunsIt) {
+  auto* bar = Place<TScToolbar>(form, form, 0, 0, 300, 31);
+  auto* mute = Put<TScToolbarButton>(bar, 60, 25);
+  auto* own = Put<TScToolbarButton>(bar, 60, 25);
+  own->SetCaption("Egen");
+  own->SetIgnoreActionCaption(true);
+  auto* list = new TActionList(form);
+  auto* action = new TAction(form);
+  action->SetActionList(list);
+  action->SetCaption("Tyst");
+  action->SetHint("Stäng av ljudet");
+  action->SetGroupIndex(1);
+  int runs = 0;
+  action->OnExecute = [&](TObject*) { ++runs; };
+  mute->SetAction(action);
+  own->SetAction(action);
+  EXPECT_EQ(mute->GetCaption(), "Tyst");
+  EXPECT_EQ(mute->Hint(), "Stäng av ljudet");
+  EXPECT_EQ(own->GetCaption(), "Egen");
+  action->SetChecked(true);
+  // Both take the action's group; in it one button is down at a time.
+  EXPECT_EQ(mute->GroupIndex(), 1);
+  EXPECT_TRUE(own->Down());
+  action->SetEnabled(false);
+  EXPECT_FALSE(mute->Enabled());
+  action->SetEnabled(true);
+  action->SetCaption("Ljud av");
+  EXPECT_EQ(mute->GetCaption(), "Ljud av");
+  EXPECT_EQ(own->GetCaption(), "Egen");
+  // A hidden caption stays hidden when the action renames the button.
+  mute->SetShowCaption(false);
+  action->SetCaption("Ljud");
+  EXPECT_EQ(mute->GetCaption(), "");
+  mute->SetShowCaption(true);
+  EXPECT_EQ(mute->GetCaption(), "Ljud");
+  QImage img = Shot("ScToolbarButton_action");
+  (void)img;
+  winharness::Click(own);
+  winharness::Pump();
+  EXPECT_EQ(runs, 1);
+}
+
 }  // namespace
+

@@ -300,4 +300,23 @@ end
   EXPECT_NE(back.find("TrackFrame = fsFlat"), String::npos);
 }
 
+// Over the thumb the bar shows its own cursor for its direction.
+TEST_F(ScTrkBarTest, TheThumbShowsTheLibrarysCursors) {
+  auto* across = Place<TScTrackBar>(form, form, 10, 10, 150, 30);
+  auto* upright = Mixer(200);
+  winharness::ShowAndWait(form);
+  for (TScTrackBar* b : {across, static_cast<TScTrackBar*>(upright)}) {
+    const TRect t = b->ThumbRect();
+    auto [w, p] = winharness::Target(b, Point((t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2));
+    QTest::mouseMove(w, p);
+    winharness::Pump();
+    b->Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(b->Handle()), HTCLIENT);
+    const HCURSOR shown = SetCursor(CursorHandle(crDefault));
+    const char* name = b == across ? "SCTRKBAR_H_CURSOR" : "SCTRKBAR_V_CURSOR";
+    EXPECT_EQ(shown, LoadCursor(HInstance, name)) << name;
+    EXPECT_NE(shown, nullptr);
+  }
+}
+
 }  // namespace
+
