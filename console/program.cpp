@@ -170,7 +170,7 @@ int RunProgram(int argc, char** argv) {
     DM3->SplashStep = [] { AdvanceStartupProgress(); };
     DM3->DataModuleCreate();
 
-    CameraSettingForm = new TCameraSettingForm();
+    CreateCameraSettingsWindow();
     SeatInfo().Cameras = CameraSettingForm;
     SeatInfo().AfterRebuild = [] {
       if (MainForm) MainForm->UpdateTestDelegateUnitsMenu();
@@ -227,7 +227,7 @@ int RunProgram(int argc, char** argv) {
   ConferenceDashForm = nullptr;
   delete MainForm;
   FreeToolWindows();
-  delete CameraSettingForm;
+  FreeCameraSettingsWindow();
   delete EditAgendaForm;
   delete DM3;
   delete DM2;
