@@ -55,6 +55,7 @@ constexpr int ZoomStep = 25;  // zoom units per click
 constexpr int ZoomTop = 1022, ZoomFloor = 24;
 constexpr int FirstPosition = 1, LastPosition = 1000;
 constexpr int VotePosition = -1, NeutralPosition = 0;
+constexpr int PresetColumnWidth = 62;  // three columns side by side in the page
 
 using F = TCameraSettingForm;
 
@@ -275,6 +276,7 @@ void TCameraSettingForm::BindPresetGrid() {
   for (int i = 0; i < SystemBBVTX1500DBGrid->Columns()->Count(); ++i) {
     TColumn* c = SystemBBVTX1500DBGrid->Columns(i);
     const String name = c->FieldName();
+    c->SetWidth(PresetColumnWidth);
     c->SetTitle(LoadStr(name == "CameraPosition" ? StrPositionColumn
                         : name == "CameraNumber" ? StrCameraColumn
                         : name == "CameraPreset" ? StrPresetColumn

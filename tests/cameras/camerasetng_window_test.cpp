@@ -347,8 +347,12 @@ TEST_F(SettingsWindow, JogAndZoomSendWhatTheButtonsSay) {
     chain.ClearLog();
     win->CameraPositions[0].zoom = static_cast<std::int16_t>(c.zoom);
     TButton* b = c.in ? win->VISCACamMoveInButton : win->VISCACamMoveOutButton;
-    if (c.shift) win->VISCACamMoveButtonMouseDown(b, mbLeft, {ssShift}, 0, 0);
-    winharness::Click(b);
+    if (c.shift) {
+      win->VISCACamMoveButtonMouseDown(b, mbLeft, {ssShift}, 0, 0);
+      b->OnClick(b);
+    } else {
+      winharness::Click(b);
+    }
     if (c.sent < 0) {
       EXPECT_FALSE(chain.WaitForReceived(1, 300ms));
       EXPECT_TRUE(win->VISCACamMoveInButton->Enabled());
@@ -428,6 +432,7 @@ TEST_F(SettingsWindow, NewAndDeletedPositions) {
 
 TEST_F(SettingsWindow, PStoresTheAnswerAndGDrivesTheCameraThere) {
   Show();
+  chain.SetPosition(2, {-5, 6, 700});
   Update(3);
   AddPosition(NewPosition::Numbered, 6);
   AddPosition(NewPosition::Numbered, 7);
@@ -435,7 +440,6 @@ TEST_F(SettingsWindow, PStoresTheAnswerAndGDrivesTheCameraThere) {
   win->ShowCurrentPosition();
   for (TButton* g : win->VISCACamGoButtons) EXPECT_FALSE(g->Enabled());
 
-  chain.SetPosition(2, {-5, 6, 700});
   winharness::Click(win->VISCACamProgButtons[1]);
   EXPECT_EQ(win->ProgrammingCamera, 2);
   // The operator steps on while the answer is under way: it still goes into 6.
@@ -619,6 +623,7 @@ TEST(CameraSettingsRestart, ASystemChosenInTheWindowFollowsTheSpeakerAfterAResta
   win.StopCameraSystem();
   EXPECT_FALSE(engine->CameraFollowing);
   host.Form = nullptr;
+  win.Engine = nullptr;
   engine.reset();
 }
 
