@@ -12,6 +12,7 @@
 // The engine's reports and the main thread's calls meet here: one lock
 // covers the follow states, the preset maps and the driver pointers, and a
 // driver is detached under it before it is taken down.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -301,6 +302,7 @@ private:
   void UpdateSystemButton(bool asPlainNode);
   void ShowActiveSystem();
   void ProbePort();
+  std::array<TButton*, 6> JogButtons() const;  // up, down, left, right, in, out
   int CameraCount() const;
   void SetCameraCount(int count);
   int CurrentCamera() const;

@@ -2,6 +2,7 @@
 // port and its probe, the BBV position table, and the VISCA page with the
 // window's own bus on which a camera is moved by hand and its position stored.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <mutex>
 
@@ -228,9 +229,8 @@ void TCameraSettingForm::FormCreate(TObject*) {
   VISCANewPositionButton->SetCaption(LoadStr(StrNew));
   VISCADeletePositionButton->SetCaption(LoadStr(StrDelete));
   VISCACurrentCamLabel->SetCaption(LoadStr(StrCamera));
-  TButton* const jog[] = {VISCACamMoveUpButton,    VISCACamMoveDownButton, VISCACamMoveLeftButton,
-                          VISCACamMoveRightButton, VISCACamMoveInButton,   VISCACamMoveOutButton};
-  for (int i = 0; i < 6; ++i) jog[i]->SetCaption(LoadStr(StrJogFirst + i));
+  const auto jog = JogButtons();
+  for (std::size_t i = 0; i < jog.size(); ++i) jog[i]->SetCaption(LoadStr(StrJogFirst + int(i)));
   VISCAPanSpeedLabel->SetCaption(LoadStr(StrPanSpeed));
   VISCATiltSpeedLabel->SetCaption(LoadStr(StrTiltSpeed));
   VISCATimersGroupBox->SetCaption(LoadStr(StrTimers));
@@ -469,6 +469,11 @@ void TCameraSettingForm::SystemControlButtonClick(TObject*) {
 
 // ---------------------------------------------------------------- VISCA page
 
+std::array<TButton*, 6> TCameraSettingForm::JogButtons() const {
+  return {VISCACamMoveUpButton,    VISCACamMoveDownButton, VISCACamMoveLeftButton,
+          VISCACamMoveRightButton, VISCACamMoveInButton,   VISCACamMoveOutButton};
+}
+
 int TCameraSettingForm::CameraCount() const { return VISCANumberOfCamerasLabelScNumericEdit->GetIntValue(); }
 
 void TCameraSettingForm::SetCameraCount(int count) {
@@ -515,8 +520,6 @@ void TCameraSettingForm::VISCANumberOfCamerasLabelScNumericEditChange(TObject*) 
     VISCACamLabels[k]->Font()->SetStyle({});
     VISCACamProgButtons[k]->SetEnabled(k < count);
   }
-  TButton* const jog[] = {VISCACamMoveUpButton,    VISCACamMoveDownButton, VISCACamMoveLeftButton,
-                          VISCACamMoveRightButton, VISCACamMoveInButton,   VISCACamMoveOutButton};
   if (count > 0) {
     VISCACurrentCamScSpinEdit->SetMax(count);
     VISCACurrentCamScSpinEdit->SetIntValue(1);
@@ -526,7 +529,7 @@ void TCameraSettingForm::VISCANumberOfCamerasLabelScNumericEditChange(TObject*) 
     VISCACurrentCamScSpinEdit->SetIntValue(0);
     VISCACurrentCamScSpinEdit->SetMax(0);
   }
-  for (TButton* b : jog) b->SetEnabled(count > 0);
+  for (TButton* b : JogButtons()) b->SetEnabled(count > 0);
   VISCACurrentCamScSpinEditChange(VISCACurrentCamScSpinEdit);
   ShowCurrentPosition();
 }

@@ -430,6 +430,31 @@ TEST_F(SettingsWindow, NewAndDeletedPositions) {
   EXPECT_FALSE(tables.dm.LocateVISCAPosition(12, true));
 }
 
+TEST_F(SettingsWindow, TheNewPositionDialogTakesANumberOnlyForANumberedPosition) {
+  Make();
+  TNewPositionForm dialog(nullptr);
+  EXPECT_EQ(dialog.Caption(), "Ny position");
+  EXPECT_EQ(dialog.NewVotePositionRadioButton->Caption(), "Röstningsposition");
+  EXPECT_EQ(dialog.NewNeutralPositionRadioButton->Caption(), "Neutralposition");
+  EXPECT_EQ(dialog.CancelButton->Caption(), "Avbryt");
+  EXPECT_TRUE(dialog.NewVotePositionRadioButton->Checked());
+  winharness::ShowAndWait(&dialog);
+  EXPECT_FALSE(dialog.ScNumericEdit->Enabled());
+  EXPECT_EQ(dialog.ActiveControl(), dialog.CancelButton);
+  winharness::Click(dialog.NewPositionRadioButton);
+  EXPECT_TRUE(dialog.ScNumericEdit->Enabled());
+  winharness::TypeInto(dialog.ScNumericEdit, "17");
+  testsupport::SaveGrab(winharness::Grab(&dialog), "camera-new-position");
+  EXPECT_EQ(dialog.ScNumericEdit->GetIntValue(), 17);
+  winharness::Click(dialog.NewNeutralPositionRadioButton);
+  EXPECT_FALSE(dialog.ScNumericEdit->Enabled());
+  dialog.Hide();
+  // The choice stays for the next showing.
+  winharness::ShowAndWait(&dialog);
+  EXPECT_TRUE(dialog.NewNeutralPositionRadioButton->Checked());
+  dialog.Hide();
+}
+
 TEST_F(SettingsWindow, PStoresTheAnswerAndGDrivesTheCameraThere) {
   Show();
   chain.SetPosition(2, {-5, 6, 700});

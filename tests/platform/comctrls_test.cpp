@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/visual/graphics.h"
 #include "tests/platform/winharness.h"
 
 namespace {
@@ -51,14 +52,15 @@ TEST_F(HiddenTabs, TheTabsStyleFramesThePagesButtonsDoNot) {
   pages->SetActivePage(nullptr);  // nothing over the control's own face
   form->Show();
   winharness::Pump();
+  const TColor face = ColorToRGB(clBtnFace);
   QImage framed = winharness::Grab(pages);
   // The raised edge: a light line at the top, a dark one at the bottom.
-  EXPECT_NE(winharness::PixelAt(framed, 100, 149), clBtnFace);
+  EXPECT_NE(winharness::PixelAt(framed, 100, 149), face);
   pages->SetStyle(tsButtons);
   winharness::Pump();
   QImage plain = winharness::Grab(pages);
-  EXPECT_EQ(winharness::PixelAt(plain, 100, 149), clBtnFace);
-  EXPECT_EQ(winharness::PixelAt(plain, 0, 0), clBtnFace);
+  EXPECT_EQ(winharness::PixelAt(plain, 100, 149), face);
+  EXPECT_EQ(winharness::PixelAt(plain, 0, 0), face);
 }
 
 }  // namespace
