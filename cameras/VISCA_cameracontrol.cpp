@@ -75,6 +75,9 @@ bool viscacamcont::OpenPort(bool open, bool pumpMessages) {
     port_.Purge(true, true);
     hold.lock();
     startStop_ = 1;
+    // No pause after the handshake, here or at the stop and the purges: the
+    // thread answers only once it has served the request on a port already
+    // set up, so a pause would only hold the caller.
     const bool served = WaitUntil(hold, [this] { return startStop_ == 3; }, HandshakeBoundMs, pumpMessages);
     startStop_ = 0;
     if (!served) {
@@ -144,6 +147,9 @@ bool viscacamcont::InitializeBus() {
   const DWORD bound = BusTimeoutMs + HandshakeBoundMs;
   ifClearDone_ = false;
   ifClearRequest_ = true;
+  // The main thread's queued calls run during this wait too: on a silent
+  // chain it lasts the whole bus time-out, and the engine's posts must not
+  // wait that long for the queue.
   if (!WaitUntil(hold, [this] { return ifClearDone_ || !started_; }, bound, true) || !started_) return false;
   if (busTimedOut_) return false;
   hold.unlock();
@@ -287,6 +293,9 @@ void viscacamcont::ServePass(std::vector<camera_notification>& out) {
     Camera& c = cameras_[i];
     if (!present_[i] || c.retrying || c.queue.empty() || c.queue.front().sent) continue;
     transmit_package& front = c.queue.front();
+    // Sent once it joins the transmit list, which writes whole messages in
+    // order: the acknowledgement deadline also covers its time on the line,
+    // and a line that takes nothing that long drops the camera as silence would.
     transmit_.emplace_back(front.data, front.data + front.length);
     front.sent = true;
     c.acknowledging = true;
@@ -371,6 +380,9 @@ void viscacamcont::Handle(const visca::Reply& r, std::vector<camera_notification
   };
   switch (r.type) {
     case visca::Reply::Acknowledge:
+      // With no command of ours on the wire (one given up on after a reset
+      // or a retry) it answers nothing we wait for: it takes no unsent
+      // command off the queue and marks no socket that no completion may free.
       if (!front) return;
       c.acknowledging = false;
       c.queue.pop_front();

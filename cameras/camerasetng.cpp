@@ -6,7 +6,6 @@
 #include "database/DataModule2.h"
 #include "engine/confcont.h"
 #include "engine/regstri.h"
-#include "platform/visual/forms.h"
 #include "platform/runtime/mainthread.h"
 #include "platform/runtime/strings.h"
 
@@ -15,7 +14,6 @@ TCameraSettingForm* CameraSettingForm = nullptr;
 
 namespace {
 constexpr int kStartFailed = 2750;
-constexpr int kGenericType = 2657;
 const char* const BBVBrand = "BBV";
 const char* const BBVType = "Tx1500";
 const char* const VISCABrand = "VISCA";
@@ -23,22 +21,6 @@ constexpr unsigned NeutralPosition = 0;
 constexpr unsigned VotePosition = static_cast<unsigned>(-1);  // sorts last
 using Hold = std::lock_guard<TCriticalSection>;
 }  // namespace
-
-TCameraSettingForm::TCameraSettingForm() {
-  CopyFixedText(GenericVISCATypeName, sizeof GenericVISCATypeName, LoadStr(kGenericType));
-  Pause = [](DWORD ms) { SleepRunningQueuedCalls(ms); };
-  ShowFailure = [](const String& text) {
-    if (Application)
-      Application->MessageBox(text, Application->Title(), int(MB_OK) | int(MB_ICONINFORMATION));
-    else
-      std::fprintf(stderr, "%s\n", text.c_str());
-  };
-}
-
-TCameraSettingForm::~TCameraSettingForm() {
-  StopCameraSystem();
-  if (CameraSettingForm == this) CameraSettingForm = nullptr;
-}
 
 ConferenceController* TCameraSettingForm::EngineNow() const { return Engine ? Engine : ConfController; }
 TDM2* TCameraSettingForm::DataNow() const { return DataModule ? DataModule : DM2; }
@@ -60,14 +42,21 @@ void TCameraSettingForm::LoadSettings() {
   s.ComPort = ReadRegistryInteger(CameraCommunicationRS232Port, 2);
   s.SpeedIndex = ReadRegistryInteger(CameraCommunicationRS232Speed, 4);
   s.WordLengthIndex = ReadRegistryInteger(CameraCommunicationRS232Wordlength, 1);
-  s.StopBitsIndex = ReadRegistryInteger(CameraCommunicationRS232Stopbits, 0);
+  s.StopBitsIndex = ReadRegistryInteger(CameraCommunicationRS232Stopbits, 1);
   s.ParityIndex = ReadRegistryInteger(CameraCommunicationRS232Parity, 0);
   SetSettings(s);
 }
 
 void TCameraSettingForm::SetSettings(const Settings& s) {
+  {
+    Hold hold(lock_);
+    settings_ = s;
+  }
+  // The controls hold each value within their range; that is the value in force.
+  ShowSettings(s);
+  const Settings shown = ControlSettings(s);
   Hold hold(lock_);
-  settings_ = s;
+  settings_ = shown;
 }
 
 TCameraSettingForm::Settings TCameraSettingForm::GetSettings() const {
@@ -98,6 +87,11 @@ void TCameraSettingForm::StartCameraSystem() {
     startStopBusy_ = true;
     stopPending_ = false;
   }
+  // The window's own bus would hold the port the conference needs.
+  if (VISCASelected()) {
+    CloseSetupBus();
+    SetCameraCount(0);
+  }
   const Settings s = GetSettings();
   try {
     if (BBVSelected())
@@ -118,6 +112,7 @@ void TCameraSettingForm::StartCameraSystem() {
     stopPending_ = false;
   }
   if (stop) StopCameraSystem();
+  UpdateSystemButton(false);
 }
 
 void TCameraSettingForm::StartBBV(const Settings& s) {
@@ -460,56 +455,5 @@ bool TCameraSettingForm::RunEngineCall(const EngineCall& call) {
       return true;
     default:
       return false;
-  }
-}
-
-// ---- Notifications of the window's bus.
-
-namespace {
-// Four answer bytes, each a nibble, high first.
-std::int16_t Nibbles(const std::vector<BYTE>& data, std::size_t at) {
-  unsigned v = 0;
-  for (std::size_t i = at; i < at + 4 && i < data.size(); ++i) v = (v << 4) | (data[i] & 0x0F);
-  return static_cast<std::int16_t>(v);
-}
-}  // namespace
-
-void TCameraSettingForm::CameraNotifyCall(std::int32_t, std::int32_t, const SynchData& notification) {
-  if (notification) CameraNotify(*static_cast<const camera_notification*>(notification.get()));
-}
-
-void TCameraSettingForm::CameraNotify(const camera_notification& n) {
-  viscacamcont* bus = SetupVISCABus;
-  if (!bus) return;
-  switch (n.Kind) {
-    case 0:
-      for (CameraPosition& p : CameraPositions) p = CameraPosition{};
-      for (int camera = 1; camera <= bus->CameraCount(); ++camera) {
-        bus->InquireZoom(camera);
-        bus->InquirePanTilt(camera);
-      }
-      return;
-    case 4:
-      bus->InquireZoom(n.Data / 256);
-      return;
-    case visca::kZoomInquiry:
-      if (n.Data != 0 || n.Camera < 1 || n.Camera > visca::MaxCameras || n.Reply.size() < 4) return;
-      CameraPositions[n.Camera - 1].zoom = Nibbles(n.Reply, 0);
-      return;
-    case visca::kPanTiltInquiry: {
-      if (n.Data != 0 || n.Camera < 1 || n.Camera > visca::MaxCameras || n.Reply.size() < 8) return;
-      CameraPosition& p = CameraPositions[n.Camera - 1];
-      p.pan = Nibbles(n.Reply, 0);
-      p.tilt = Nibbles(n.Reply, 4);
-      // Only the camera being programmed stores: another camera's answer is
-      // its own position, not the one the operator asked for.
-      if (ProgrammingCamera != n.Camera) return;
-      if (TDM2* dm = DataNow()) dm->StoreVISCAPreset(n.Camera, static_cast<WORD>(p.zoom), p.pan, p.tilt);
-      ProgrammingCamera = 0;
-      ShowCurrentPosition();
-      return;
-    }
-    default:
-      return;
   }
 }

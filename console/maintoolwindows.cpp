@@ -1,5 +1,6 @@
 #include "console/maintoolwindows.h"
 
+#include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
 #include "console/main.h"
 #include "console/mainwindows.h"
@@ -129,4 +130,38 @@ void FreeToolWindows() {
   SoundControlForm = nullptr;
   delete BattStatForm;
   BattStatForm = nullptr;
+}
+
+void CreateCameraSettingsWindow() {
+  auto* w = new TCameraSettingForm(Application);
+  w->ShowMessage = [](const String& text, int icon, int buttons, int def) {
+    return ShowMainMessage(text, icon, buttons, def);
+  };
+  w->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
+  w->UncheckMenu = [] {
+    if (MainForm) MainForm->CameraSettingsMenu->SetChecked(false);
+  };
+  w->SplashStep = [] { AdvanceStartupProgress(); };
+  CameraSettingForm = w;
+  w->AfterConstruction();
+  if (MainForm) MainForm->CameraSettingsMenu->SetEnabled(true);
+
+  OtherWindowLinks& o = OtherWindows();
+  o.SetShown = [previous = o.SetShown](OtherWindow which, bool show) {
+    if (which != OtherWindow::CameraSettings) {
+      if (previous) previous(which, show);
+      return;
+    }
+    // Hidden, not closed: the window keeps its bus.
+    if (CameraSettingForm) show ? CameraSettingForm->Show() : CameraSettingForm->Hide();
+  };
+  o.Form = [previous = o.Form](OtherWindow which) -> TCustomForm* {
+    if (which == OtherWindow::CameraSettings) return CameraSettingForm;
+    return previous ? previous(which) : nullptr;
+  };
+}
+
+void FreeCameraSettingsWindow() {
+  delete CameraSettingForm;
+  CameraSettingForm = nullptr;
 }

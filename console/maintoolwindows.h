@@ -1,7 +1,7 @@
 #pragma once
 // The engine's tool windows (central-unit audio, delegate-unit settings,
-// status, battery) and the main window: their links to it, its commands'
-// and the conference window's links to them.
+// status, battery) and the camera settings window, and the main window:
+// their links to it, its commands' and the conference window's links to them.
 void PlugToolWindows();
 // The four windows made, in their places in the start order: the battery
 // window after the agenda editor, the other three after the conference
@@ -9,3 +9,7 @@ void PlugToolWindows();
 void CreateBatteryWindow();
 void CreateSettingsToolWindows();
 void FreeToolWindows();
+// The camera settings window, made at its place after the data modules: its
+// message box, menu item and the main window's command reach it.
+void CreateCameraSettingsWindow();
+void FreeCameraSettingsWindow();

@@ -171,7 +171,7 @@ int RunProgram(int argc, char** argv) {
     DM3->SplashStep = [] { AdvanceStartupProgress(); };
     DM3->DataModuleCreate();
 
-    CameraSettingForm = new TCameraSettingForm();
+    CreateCameraSettingsWindow();
     SeatInfo().Cameras = CameraSettingForm;
     SeatInfo().AfterRebuild = [] {
       if (MainForm) MainForm->UpdateTestDelegateUnitsMenu();
@@ -230,7 +230,7 @@ int RunProgram(int argc, char** argv) {
   ConferenceDashForm = nullptr;
   delete MainForm;
   FreeToolWindows();
-  delete CameraSettingForm;
+  FreeCameraSettingsWindow();
   FreeDelegateEditor();
   delete EditAgendaForm;
   delete DM3;

@@ -69,6 +69,24 @@ bool TSerialPort::Open(int portNumber, const TRegistry* settings, const TLineSet
   return OpenDevice(DeviceOfPort(portNumber, settings), line);
 }
 
+bool TSerialPort::Probe(int portNumber, const TRegistry* settings) {
+  if (portNumber < 1) return false;
+  const String device = DeviceOfPort(portNumber, settings);
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  termios tio{};
+  bool usable = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && isatty(fd);
+  // The same lock an open port holds: a port in use answers no.
+  if (usable && flock(fd, LOCK_EX | LOCK_NB) != 0) usable = false;
+  else if (usable) {
+    usable = tcgetattr(fd, &tio) == 0;
+    flock(fd, LOCK_UN);
+  }
+  ::close(fd);
+  return usable;
+}
+
 bool TSerialPort::OpenDevice(const String& device, const TLineSettings& line) {
   Close();
   device_ = device;

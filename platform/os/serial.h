@@ -36,6 +36,10 @@ public:
   // False on failure, with LastError telling why; an open port is closed first.
   bool Open(int portNumber, const TRegistry* settings, const TLineSettings& line = {});
   bool OpenDevice(const String& device, const TLineSettings& line = {});
+  // Whether port n could be opened now: an existing serial device nobody
+  // holds, whose line settings can be read. The port is held only for the
+  // question, and nothing about its line is changed.
+  static bool Probe(int portNumber, const TRegistry* settings);
   void Close();
   bool IsOpen() const { return fd_.load(std::memory_order_acquire) >= 0; }
   const String& DeviceName() const { return device_; }

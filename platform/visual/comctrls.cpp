@@ -58,6 +58,8 @@ void TTabSheet::SetTabVisible(bool v) {
   if (!pageControl_) return;
   if (!v && pageControl_->activePage_ == this)
     pageControl_->ChangeActivePage(pageControl_->FindNextPage(this, true, true));
+  // The tab row comes or goes with the first or last visible tab.
+  pageControl_->Realign();
   pageControl_->Invalidate();
 }
 
@@ -198,8 +200,19 @@ int TPageControl::IndexOfTabAt(int X, int Y) const {
   return -1;
 }
 
+void TPageControl::SetStyle(TTabStyle v) {
+  if (v == style_) return;
+  style_ = v;
+  Realign();
+  Invalidate();
+}
+
 TRect TPageControl::DisplayRect() const {
-  return Rect(4, TabHeight() + 2, std::max(4, Width() - 4), std::max(TabHeight() + 2, Height() - 4));
+  const bool tabs = !VisibleTabs().empty();
+  // Tabs frame the pages; buttons leave them the whole width.
+  const int inset = style_ == tsTabs ? 4 : 0;
+  const int top = tabs ? TabHeight() + 2 : inset;
+  return Rect(inset, top, std::max(inset, Width() - inset), std::max(top, Height() - inset));
 }
 
 void TPageControl::AdjustClientRect(TRect& R) { R = DisplayRect(); }
@@ -254,11 +267,12 @@ void TPageControl::Paint() {
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(Color());
   c->FillRect(ClientRect());
-  int h = TabHeight();
-  TRect body = Rect(0, h, Width(), Height());
-  c->DrawEdge(body, EDGE_RAISED, BF_RECT);
-  c->SetFont(*Font());
   auto tabs = VisibleTabs();
+  if (style_ == tsTabs) {
+    TRect body = Rect(0, tabs.empty() ? 0 : TabHeight(), Width(), Height());
+    c->DrawEdge(body, EDGE_RAISED, BF_RECT);
+  }
+  c->SetFont(*Font());
   for (size_t i = 0; i < tabs.size(); ++i) {
     TRect r = TabRect(static_cast<int>(i));
     bool active = tabs[i] == activePage_;
@@ -629,6 +643,7 @@ void TStatusBar::Dispatch(TMessage& M) {
 namespace {
 const TNames OrientationNames = {"udHorizontal", "udVertical"};
 const TNames AlignButtonNames = {"udLeft", "udRight"};
+const TNames TabStyleNames = {"tsTabs", "tsButtons", "tsFlatButtons"};
 const TNames PanelBevelNames = {"pbNone", "pbLowered", "pbRaised"};
 const TNames PanelStyleNames = {"psText", "psOwnerDraw"};
 
@@ -651,6 +666,7 @@ void RegisterComCtrlsClasses() {
       BtnFace(),
       Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true),
       Ref("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage),
+      Enum("Style", &TPageControl::Style, &TPageControl::SetStyle, TabStyleNames, tsTabs),
       Event("OnChange", &TPageControl::OnChange),
       Event("OnChanging", &TPageControl::OnChanging),
   });

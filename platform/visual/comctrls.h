@@ -36,10 +36,13 @@ private:
 };
 
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+// Tabs with a frame round the pages, or buttons (flat or raised) with none.
+enum TTabStyle { tsTabs, tsButtons, tsFlatButtons };
 
 // Tabs across the top, the active page below them. Choosing a tab asks
 // OnChanging, then shows the page and raises OnChange; setting ActivePage
-// from the program raises neither.
+// from the program raises neither. With no tab visible there is no tab row:
+// the program chooses the pages.
 class TPageControl : public TCustomControl {
 public:
   explicit TPageControl(TComponent* AOwner);
@@ -48,6 +51,8 @@ public:
   TTabSheet* Pages(int Index) const { return pages_.at(static_cast<size_t>(Index)); }
   TTabSheet* ActivePage() const { return activePage_; }
   void SetActivePage(TTabSheet* v);
+  TTabStyle Style() const { return style_; }
+  void SetStyle(TTabStyle v);
   int ActivePageIndex() const { return activePage_ ? activePage_->PageIndex() : -1; }
   void SetActivePageIndex(int v);
   // The active page's index among the visible tabs.
@@ -83,6 +88,7 @@ private:
   std::vector<TTabSheet*> VisibleTabs() const;
   std::vector<TTabSheet*> pages_;
   TTabSheet* activePage_ = nullptr;
+  TTabStyle style_ = tsTabs;
 };
 
 enum TUDAlignButton { udLeft, udRight };

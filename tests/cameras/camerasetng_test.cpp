@@ -289,20 +289,23 @@ TEST_F(Following, OnlyTheCameraBeingProgrammedStoresItsAnswer) {
   EXPECT_EQ(form.CameraPositions[1].zoom, 23);
 
   ASSERT_TRUE(tables.dm.LocateVISCAPosition(6, false));
-  form.ProgrammingCamera = 3;
+  chain.SetPosition(3, {31, 32, 33});
+  ASSERT_TRUE(bus.InquireZoom(3));
+  ASSERT_TRUE(runUntil([&] { return form.CameraPositions[2].zoom == 33; }));
   chain.SetPosition(2, {-5, 6, 700});
+  // The chain reads both questions at once: camera 2 answers while the P
+  // of camera 3 waits for its own answer.
+  chain.HoldInput(true);
   ASSERT_TRUE(bus.InquirePanTilt(2));
-  ASSERT_TRUE(runUntil([&] { return form.CameraPositions[1].pan == -5; }));
-  EXPECT_EQ(form.ProgrammingCamera, 3) << "another camera's answer stores nothing";
+  form.VISCACamProg1ButtonClick(form.VISCACamProgButtons[2]);
+  EXPECT_EQ(form.ProgrammingCamera, 3);
+  chain.HoldInput(false);
+  ASSERT_TRUE(runUntil([&] { return form.ProgrammingCamera == 0; }));
+  EXPECT_EQ(form.CameraPositions[1].pan, -5);
   WORD zoom = 0;
   std::int16_t pan = 0, tilt = 0;
   tables.dm.ReadVISCAPreset(2, zoom, pan, tilt);
-  EXPECT_EQ(pan, 602);
-
-  chain.SetPosition(3, {31, 32, 33});
-  ASSERT_TRUE(bus.InquireZoom(3));
-  ASSERT_TRUE(bus.InquirePanTilt(3));
-  ASSERT_TRUE(runUntil([&] { return form.ProgrammingCamera == 0; }));
+  EXPECT_EQ(pan, 602) << "another camera's answer stores nothing";
   tables.dm.ReadVISCAPreset(3, zoom, pan, tilt);
   EXPECT_EQ(std::vector<int>({pan, tilt, zoom}), std::vector<int>({31, 32, 33}));
   EXPECT_EQ(tables.dm.VISCAPresetTable->FieldByName("VISCACamThreeProgrammed")->AsInteger(), 1);

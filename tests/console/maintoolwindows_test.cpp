@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
 #include "console/mainwindows.h"
 #include "controls/ec/ectable.h"
@@ -93,6 +94,40 @@ protected:
   OtherWindowLinks savedOther;
   TConferencePeers savedPeers;
 };
+
+TEST_F(ToolWindows, TheCameraCommandShowsTheCameraWindowAndItsFailureReachesTheMessageBox) {
+  Start();
+  EXPECT_FALSE(form->CameraSettingsMenu->Enabled()) << "no window yet";
+  CreateCameraSettingsWindow();
+  ASSERT_NE(CameraSettingForm, nullptr);
+  EXPECT_TRUE(form->CameraSettingsMenu->Enabled());
+  EXPECT_EQ(CameraSettingForm->Caption(), "Kamerainställningar");
+  EXPECT_EQ(CameraSettingForm->FormStyle(), fsStayOnTop);
+  form->CameraSettingsMenu->Click();
+  EXPECT_TRUE(CameraSettingForm->Visible());
+  EXPECT_TRUE(form->CameraSettingsMenu->Checked());
+  form->CameraSettingsMenu->Click();
+  EXPECT_FALSE(CameraSettingForm->Visible());
+  EXPECT_FALSE(form->CameraSettingsMenu->Checked());
+  form->CameraSettingsMenu->Click();
+  // The window's own close button takes the check mark off.
+  CameraSettingForm->Close();
+  Pump();
+  EXPECT_FALSE(CameraSettingForm->Visible());
+  EXPECT_FALSE(form->CameraSettingsMenu->Checked());
+
+  // A conference start whose camera port cannot be opened says so in the
+  // program's message box.
+  TCameraSettingForm::Settings s = CameraSettingForm->GetSettings();
+  s.Brand = "VISCA";
+  s.Type = GenericVISCATypeName;
+  s.ComPort = 31;
+  CameraSettingForm->SetSettings(s);
+  CameraSettingForm->StartCameraSystem();
+  EXPECT_TRUE(messages.Saw(2750));
+  EXPECT_FALSE(CameraSettingForm->SystemRunning());
+  FreeCameraSettingsWindow();
+}
 
 TEST_F(ToolWindows, MenusToolbarAndComeToViewReachTheWindows) {
   Start();

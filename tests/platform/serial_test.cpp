@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include "platform/os/registry.h"
 #include "sim/centralunit.h"
 #include "tests/support/testsupport.h"
@@ -36,6 +40,41 @@ TEST(SerialPort, OnlyAnExistingDeviceNobodyHoldsOpens) {
   EXPECT_FALSE(second.OpenDevice(unit.SlavePath())) << "opened twice";
   port.Close();
   EXPECT_TRUE(second.OpenDevice(unit.SlavePath())) << second.LastError();
+}
+
+// The speed the device's line is set to now.
+speed_t LineSpeed(const std::string& device) {
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  termios tio{};
+  const bool read = fd >= 0 && tcgetattr(fd, &tio) == 0;
+  if (fd >= 0) ::close(fd);
+  return read ? cfgetospeed(&tio) : B0;
+}
+
+TEST(SerialPort, AProbeAsksWithoutHoldingOrChangingThePort) {
+  testsupport::ScopedUserFolders folders;
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.path() / "plain", "not a port");
+  sim::SimulatedCentralUnit unit;
+  ASSERT_TRUE(unit.Start()) << unit.Error();
+  TRegistry settings;
+  ASSERT_TRUE(settings.OpenKey("\\Software\\Vorlan\\VERuriviz", true));
+  settings.WriteString("ComPort3Device", unit.SlavePath());
+  settings.WriteString("ComPort4Device", (dir.path() / "missing").string());
+  settings.WriteString("ComPort5Device", (dir.path() / "plain").string());
+  EXPECT_TRUE(TSerialPort::Probe(3, &settings));
+  EXPECT_FALSE(TSerialPort::Probe(4, &settings));
+  EXPECT_FALSE(TSerialPort::Probe(5, &settings));
+  EXPECT_FALSE(TSerialPort::Probe(0, &settings));
+
+  TSerialPort port;
+  ASSERT_TRUE(port.Open(3, &settings, {2400, 8, 1, TParity::None})) << port.LastError();
+  EXPECT_FALSE(TSerialPort::Probe(3, &settings)) << "a port in use";
+  port.Close();
+  ASSERT_EQ(LineSpeed(unit.SlavePath()), speed_t(B2400));
+  EXPECT_TRUE(TSerialPort::Probe(3, &settings));
+  EXPECT_EQ(LineSpeed(unit.SlavePath()), speed_t(B2400)) << "the line as it was";
+  EXPECT_TRUE(port.Open(3, &settings)) << "nothing held after the probe";
 }
 
 TEST(SerialPort, LineSettingsTheCamerasUseAreAccepted) {
