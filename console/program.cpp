@@ -162,6 +162,10 @@ int RunProgram(int argc, char** argv) {
     DM2 = new TDM2(Application);
     DM2->DatabaseRoot = MainForm->DatabaseRoot;
     DM2->AppDir = MainForm->AppDir;
+    DM2->ViewList = &MainForm->ViewList;
+    DM2->SelectedViewID = &MainForm->SelectedViewID;
+    DM2->DefaultViewName = MainForm->DefaultViewName;
+    DM2->SplashStep = [] { AdvanceStartupProgress(); };
     DM2->DataModuleCreate();
 
     DM3 = new TDM3(Application);
