@@ -9,6 +9,7 @@
 #include "console/DelegateUnitTest.h"
 #include "console/config.h"
 #include "console/main.h"
+#include "console/maindisplay.h"
 #include "console/mainmanage.h"
 #include "console/maintoolwindows.h"
 #include "console/splash.h"
@@ -183,6 +184,8 @@ int RunProgram(int argc, char** argv) {
     if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
 
     Application->CreateForm(EditAgendaForm);
+    PlugPrimaryDisplay();
+    CreatePrimaryDisplay();
     PlugToolWindows();
     CreateBatteryWindow();
 
@@ -229,6 +232,7 @@ int RunProgram(int argc, char** argv) {
   Configure = nullptr;
   delete ConferenceDashForm;
   ConferenceDashForm = nullptr;
+  FreePrimaryDisplay();
   delete MainForm;
   FreeToolWindows();
   delete CameraSettingForm;
