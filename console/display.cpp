@@ -209,6 +209,9 @@ void TDisplayForm::MakeTableCells() {
   for (Table& t : tables) {
     TEcTable* grid = t.table;
     grid->Rows()->SetDefHeight(RowHeight);
+    // The hall sees no cursor: no frame marks the active cell.
+    grid->GridPenSet()->CellWhenFocused()->SetEffect(geNone);
+    grid->GridPenSet()->CellWhenUnfocused()->SetEffect(geNone);
     grid->SetColCount(t.columns);
     for (int c = 0; c < t.columns; ++c) grid->Columns()->SetWidth(c, t.widths[c]);
     t.head = new TEcTCColHead(this);
