@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -251,6 +252,10 @@ TEST_F(Display, ColumnsAreAutomaticOrAsTheOperatorDraggedThem) {
 TEST_F(Display, TheRectangleComesBackAfterARestartAndAlwaysOnAScreen) {
   d->Show();
   winharness::Pump();
+  // On the last screen: the second of a two-screen display.
+  if (const char* screens = std::getenv("VR_EXPECT_SCREENS")) {
+    ASSERT_EQ(Screen->MonitorCount(), std::atoi(screens));
+  }
   const TRect area = Screen->Monitors(Screen->MonitorCount() - 1).WorkareaRect;
   const TRect wanted{area.Left + 40, area.Top + 30, area.Left + 40 + 620, area.Top + 30 + 410};
   d->SetBounds(wanted.Left, wanted.Top, wanted.Width(), wanted.Height());
