@@ -431,30 +431,30 @@ void TDisplayForm::FormDestroy(TObject*) {
 
 // ---------------------------------------------------------------- tables
 
-void TDisplayForm::SpeakerListTableGetCellData(TObject*, int RowNum, int ColNum, void*& Data) {
+namespace {
+// A list table's cell: name, organisation, function of the row's record.
+void ListCell(const std::vector<showdelegateintable>* rows, int RowNum, int ColNum, void*& Data) {
   Data = nullptr;
-  if (RowNum < 1) return;
-  const std::vector<showdelegateintable>* rows = nullptr;
-  if (Preview) rows = SampleRows;
-  else if (MainForm) rows = MainForm->SpeakerRows[MainForm->SpeakerRowsShown != 0 ? 1 : 0].get();
   const showdelegateintable* row = RowOf(rows, RowNum);
   if (!row) return;
   if (ColNum == 1) Data = const_cast<char*>(row->Name);
   else if (ColNum == 2) Data = const_cast<char*>(row->Organisation);
   else if (ColNum == 3) Data = const_cast<char*>(row->Function);
 }
+}  // namespace
+
+void TDisplayForm::SpeakerListTableGetCellData(TObject*, int RowNum, int ColNum, void*& Data) {
+  const std::vector<showdelegateintable>* rows = nullptr;
+  if (Preview) rows = SampleRows;
+  else if (MainForm) rows = MainForm->SpeakerRows[MainForm->SpeakerRowsShown != 0 ? 1 : 0].get();
+  ListCell(rows, RowNum, ColNum, Data);
+}
 
 void TDisplayForm::ReplyListTableGetCellData(TObject*, int RowNum, int ColNum, void*& Data) {
-  Data = nullptr;
-  if (RowNum < 1) return;
   const std::vector<showdelegateintable>* rows = nullptr;
   if (Preview) rows = SampleRows;
   else if (MainForm) rows = MainForm->ReplyRows[MainForm->ReplyRowsShown != 0 ? 1 : 0].get();
-  const showdelegateintable* row = RowOf(rows, RowNum);
-  if (!row) return;
-  if (ColNum == 1) Data = const_cast<char*>(row->Name);
-  else if (ColNum == 2) Data = const_cast<char*>(row->Organisation);
-  else if (ColNum == 3) Data = const_cast<char*>(row->Function);
+  ListCell(rows, RowNum, ColNum, Data);
 }
 
 void TDisplayForm::VoteListTableGetCellData(TObject*, int RowNum, int ColNum, void*& Data) {
