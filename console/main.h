@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/DataModule2.h"
 #include "database/SeatSnapshot.h"
 #include "database/dbfolders.h"
 #include "engine/engineseats.h"
@@ -38,12 +39,6 @@ struct TListSelection {
   std::int16_t Count = 0;
   BYTE WalkStarting = 0;
   std::int16_t Rows[1024] = {};
-};
-
-// A seat view of the vote-result seat plan.
-struct vrsviews {
-  std::int32_t ViewID = 0;
-  String Name;
 };
 
 // The engine's view of the main window, kept apart so the window keeps its

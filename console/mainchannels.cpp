@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/display.h"
 #include "console/main.h"
 #include "engine/confcont.h"
 #include "platform/runtime/strings.h"
@@ -78,8 +79,9 @@ String TMainForm::CurrentSpeakersText() const {
 }
 
 namespace {
-// The primary display's current speakers come with that window.
-void PrimaryDisplayCurrentSpeakers(const String& /*names*/) {}
+void PrimaryDisplayCurrentSpeakers(const String& names) {
+  if (DisplayForm) DisplayForm->CurrentSpeakersLabel->SetCaption(names);
+}
 }  // namespace
 
 void TMainForm::ShowChannelSpeaker(int index, DWORD unit) {

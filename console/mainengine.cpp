@@ -6,6 +6,7 @@
 #include "console/DelegateUnitTest.h"
 #include "console/PrintProgress.h"
 #include "console/main.h"
+#include "console/maindisplay.h"
 #include "engine/battstat.h"
 #include "engine/confcont.h"
 #include "platform/runtime/strings.h"
@@ -65,8 +66,12 @@ void TMainForm::EnableReplyTalkButtons() {
 // ---------------------------------------------------------------- votes
 
 void TMainForm::ShowVoteTally() {
-  // The vote window's and the primary display's fields come with those
-  // windows; the seat plan is served here while one is loaded.
+  // The vote window's fields come with that window.
+  if (ConfController) {
+    vote_tally tally{};
+    ConfController->GetVoteTally(tally);
+    ShowTallyOnDisplay(tally);
+  }
   VoteSeatPlan* plan = LoadedVoteSeatPlan;
   if (SelectedViewID == 0 || !plan || !ConfController) return;
   SeatSnapshotPtr snapshot = SeatInfo().SeatInfo();
@@ -95,7 +100,13 @@ void TMainForm::ShowVoteTally() {
   }
 }
 
-void TMainForm::ShowVoteTimeLeft() {}      // the vote window and the primary display
+void TMainForm::ShowVoteTimeLeft() {
+  // The vote window's field comes with that window.
+  if (!ConfController) return;
+  vote_tally tally{};
+  ConfController->GetVoteTally(tally);
+  ShowVoteTimeOnDisplay(tally.SecondsLeft);
+}
 void TMainForm::VoteRoundEnded() {}        // the vote window
 void TMainForm::RefreshBadReadings() {}    // the bad-readings dialog
 void TMainForm::ShowBadReadingCount(int) {}  // the vote window

@@ -5,6 +5,7 @@
 // names clash.)
 #include <algorithm>
 
+#include "console/display.h"
 #include "console/main.h"
 #include "controls/ec/ectable.h"
 #include "controls/ec/ectcell.h"
@@ -72,8 +73,11 @@ bool Collect(TListSelection& s, int first, int last) {
   return s.Count < MaxSelectedRows;
 }
 
-// The primary display's list tables and counters come with that window.
-void PrimaryDisplayListRefresh(bool /*replyList*/, int /*count*/, bool /*empty*/) {}
+// The primary display's table of the same list, when the display exists.
+TEcTable* DisplayTable(bool replyList) {
+  if (!DisplayForm) return nullptr;
+  return replyList ? DisplayForm->ReplyListTable : DisplayForm->SpeakerListTable;
+}
 }  // namespace
 
 void SetListTableVisible(TEcTable* table, bool visible) { table->SetVisible(visible); }
@@ -212,25 +216,34 @@ void TMainForm::RefreshList(bool replyList, int count, const DisplayRows& rows, 
   std::int16_t& shown = replyList ? ReplyRowsShown : SpeakerRowsShown;
   DisplayRows* buffers = replyList ? ReplyRows : SpeakerRows;
   const bool empty = reduced && count == 0;
+  TEcTable* display = DisplayTable(replyList);
   // 1.
+  if (display) display->SetAllowRedraw(false);
   table->SetAllowRedraw(false);
   // 2.
   if (!replyList)
     SetStatusPanel(2, (empty ? LoadStr(StrNone) : IntToStr(count)) + LoadStr(StrSpeakersSuffix));
+  if (DisplayForm)
+    (replyList ? DisplayForm->NumberOfReplicatesLabel : DisplayForm->NumberOfSpeakersInQueueLabel)
+        ->SetCaption(IntToStr(count));
   // 3.
-  if (empty) {
-    table->SetRowLimit(2);
-    table->Rows()->SetRowHidden(1, true);
-  } else {
-    table->SetRowLimit(count + 1);
-    table->Rows()->SetRowHidden(1, false);
+  for (TEcTable* t : {table, display}) {
+    if (!t) continue;
+    if (empty) {
+      t->SetRowLimit(2);
+      t->Rows()->SetRowHidden(1, true);
+    } else {
+      t->SetRowLimit(count + 1);
+      t->Rows()->SetRowHidden(1, false);
+    }
   }
   // 4. The post's rows go into the buffer not shown, which then is.
   buffers[1 - shown] = rows;
   table->InvalidateTable();
+  if (display) display->InvalidateTable();
   shown = static_cast<std::int16_t>(1 - shown);
-  PrimaryDisplayListRefresh(replyList, count, empty);
   table->SetAllowRedraw(true);
+  if (display) display->SetAllowRedraw(true);
   UpdateListButtons(replyList);
 }
 

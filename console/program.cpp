@@ -10,6 +10,7 @@
 #include "console/config.h"
 #include "console/main.h"
 #include "console/maindelegates.h"
+#include "console/maindisplay.h"
 #include "console/mainmanage.h"
 #include "console/maintoolwindows.h"
 #include "console/splash.h"
@@ -163,6 +164,10 @@ int RunProgram(int argc, char** argv) {
     DM2 = new TDM2(Application);
     DM2->DatabaseRoot = MainForm->DatabaseRoot;
     DM2->AppDir = MainForm->AppDir;
+    DM2->ViewList = &MainForm->ViewList;
+    DM2->SelectedViewID = &MainForm->SelectedViewID;
+    DM2->DefaultViewName = MainForm->DefaultViewName;
+    DM2->SplashStep = [] { AdvanceStartupProgress(); };
     DM2->DataModuleCreate();
 
     DM3 = new TDM3(Application);
@@ -182,6 +187,8 @@ int RunProgram(int argc, char** argv) {
     PlugDelegateEditor();
     CreateDelegateEditor();
     Application->CreateForm(EditAgendaForm);
+    PlugPrimaryDisplay();
+    CreatePrimaryDisplay();
     PlugToolWindows();
     CreateBatteryWindow();
 
@@ -228,6 +235,7 @@ int RunProgram(int argc, char** argv) {
   Configure = nullptr;
   delete ConferenceDashForm;
   ConferenceDashForm = nullptr;
+  FreePrimaryDisplay();
   delete MainForm;
   FreeToolWindows();
   FreeCameraSettingsWindow();

@@ -4,11 +4,15 @@
 #include <fstream>
 
 #include "database/DatabaseSchema.h"
+#include "platform/runtime/strings.h"
+#include "platform/visual/extctrls.h"
+#include "platform/visual/forms.h"
 
 TDM2* DM2 = nullptr;
 
 namespace {
 const char* const CameraWords[] = {"One", "Two", "Three", "Four", "Five", "Six", "Seven"};
+constexpr int StrDefaultView = 6220;  // "Standard"
 bool CameraInRange(int camera) { return camera >= 1 && camera <= 7; }
 // The data-aware controls stay off for a scope, also when a Post throws.
 struct ControlsOff {
@@ -16,9 +20,33 @@ struct ControlsOff {
   ~ControlsOff() { ds.EnableControls(); }
   TDataSet& ds;
 };
+// The hourglass for a scope.
+struct BusyCursor {
+  BusyCursor() : saved(Screen ? Screen->Cursor() : TCursor(crDefault)) {
+    if (Screen) Screen->SetCursor(crHourGlass);
+  }
+  ~BusyCursor() {
+    if (Screen) Screen->SetCursor(saved);
+  }
+  TCursor saved;
+};
+
+// The fields of an object row after ViewID, Seat and Object, in file order.
+const char* const ObjectValueFields[] = {"XSize", "YSize", "XPos", "YPos", "Angle", "Shape",
+                                         "ONColor", "OFFColor", "ONOutlineThickness",
+                                         "OFFOutlineThickness", "ONOutlineColor", "OFFOutlineColor"};
+int IntegerOf(TDataSet& t, const char* field) { return static_cast<int>(t.FieldByName(field)->AsInteger()); }
 }  // namespace
 
 TDM2::TDM2(TComponent* owner) : TComponent(owner) {
+  VRSViewTable = new TTable(this);
+  VRSViewTable->SetName("VRSViewTable");
+  VRSViewTable->TableName = "VRSViews.DB";
+  VRSViewTable->AfterScroll = [this](TDataSet* d) { VRSViewTableAfterScroll(d); };
+  VRSObjectTable = new TTable(this);
+  VRSObjectTable->SetName("VRSObjectTable");
+  VRSObjectTable->TableName = "VRSObjects.DB";
+  VRSObjectTable->OnFilterRecord = [this](TDataSet* d, bool& accept) { VRSObjectTableFilterRecord(d, accept); };
   VISCAPresetTable = new TTable(this);
   VISCAPresetTable->SetName("VISCAPresetTable");
   VISCAPresetTable->TableName = "VISCAPresets.DB";
@@ -43,6 +71,12 @@ String TDM2::VISCAField(int camera, const char* name) {
 void TDM2::DataModuleCreate() {
   EnsurePresetTables();
   OpenTables();
+  if (VRSViewTable->Active()) {
+    if (VRSViewTable->IsEmpty()) NewView(DefaultViewName.empty() ? LoadStr(StrDefaultView) : DefaultViewName, false);
+    std::vector<vrsviews> scratch;
+    LoadViewList(ViewList ? *ViewList : scratch, SelectedViewID ? *SelectedViewID : 0);
+  }
+  if (SplashStep) SplashStep();
 }
 
 void TDM2::EnsurePresetTables() {
@@ -57,16 +91,25 @@ void TDM2::EnsurePresetTables() {
   }
 }
 
+void TDM2::SetDatabaseFolder(const String& folder) {
+  for (TTable* t : {VRSViewTable, VRSObjectTable, VISCAPresetTable, CameraPresetTable}) {
+    t->DatabaseName = folder;
+    t->TableType = ttParadox;
+  }
+}
+
 bool TDM2::OpenTables() {
   try {
-    for (TTable* t : {VISCAPresetTable, CameraPresetTable}) {
-      t->Close();
-      t->DatabaseName = DatabaseRoot;
-      t->TableType = ttParadox;
+    SetDatabaseFolder(DatabaseRoot);
+    VRSViewTable->SetIndexName("byViewName");
+    VISCAPresetTable->SetIndexName("byPosition");
+    CameraPresetTable->SetIndexName("byPosition");
+    for (TTable* t : {VRSViewTable, VRSObjectTable, VISCAPresetTable, CameraPresetTable}) {
+      if (t->Active()) continue;
       t->Exclusive = true;
-      t->SetIndexName("byPosition");
       t->Open();
     }
+    VRSObjectTable->SetFiltered(true);
     CameraPresetTable->FieldByName("CameraPositionID")->Visible = false;
     for (const char* f : {"CameraPosition", "CameraNumber", "CameraPreset"})
       CameraPresetTable->FieldByName(f)->SetDisplayWidth(6);
@@ -78,6 +121,8 @@ bool TDM2::OpenTables() {
 }
 
 void TDM2::CloseTables() {
+  VRSObjectTable->Close();
+  VRSViewTable->Close();
   VISCAPresetTable->Close();
   CameraPresetTable->Close();
 }
@@ -133,4 +178,208 @@ void TDM2::ClearVISCAPreset(int camera) {
   t.Edit();
   t.FieldByName(VISCAField(camera, "Programmed"))->SetAsInteger(0);
   t.Post();
+}
+
+// ---------------------------------------------------------------- seat views
+
+void TDM2::VRSViewTableAfterScroll(TDataSet*) {
+  TTable& v = *VRSViewTable;
+  CurrentViewID = v.IsEmpty() ? 0 : IntegerOf(v, "ViewID");
+  if (VRSObjectTable->Active()) VRSObjectTable->Refresh();
+}
+
+void TDM2::VRSObjectTableFilterRecord(TDataSet* DataSet, bool& Accept) {
+  Accept = IntegerOf(*DataSet, "ViewID") == CurrentViewID;
+}
+
+bool TDM2::LoadViewList(std::vector<vrsviews>& list, std::int32_t viewId) {
+  list.clear();
+  TTable& v = *VRSViewTable;
+  if (!v.Active()) {
+    CurrentViewID = 0;
+    return false;
+  }
+  bool found = false;
+  TBookmark mark;
+  {
+    ControlsOff off(v);
+    for (v.First(); !v.Eof(); v.Next()) {
+      const std::int32_t id = IntegerOf(v, "ViewID");
+      list.push_back({id, v.FieldByName("ViewName")->AsString()});
+      if (id == viewId && !found) {
+        found = true;
+        mark = v.GetBookmark();
+      }
+    }
+    if (found) v.GotoBookmark(mark);
+    else v.First();
+  }
+  CurrentViewID = v.IsEmpty() ? 0 : IntegerOf(v, "ViewID");
+  VRSObjectTable->Refresh();
+  return found || viewId < 0;
+}
+
+int TDM2::SelectView(std::int32_t viewId) {
+  TTable& v = *VRSViewTable;
+  if (!v.Active()) return 0;
+  bool found = false;
+  {
+    ControlsOff off(v);
+    for (v.First(); !v.Eof(); v.Next())
+      if (IntegerOf(v, "ViewID") == viewId) {
+        found = true;
+        break;
+      }
+    if (!found) v.First();
+  }
+  CurrentViewID = found ? viewId : v.IsEmpty() ? 0 : IntegerOf(v, "ViewID");
+  if (VRSObjectTable->Active()) VRSObjectTable->Refresh();
+  return found ? viewId : 0;
+}
+
+std::int32_t TDM2::NewView(const String& name, bool copyCurrent) {
+  BusyCursor busy;
+  TTable& v = *VRSViewTable;
+  TTable& o = *VRSObjectTable;
+  std::int32_t newId = 0;
+  {
+    ControlsOff viewsOff(v);
+    ControlsOff objectsOff(o);
+    // The view and its copied seats come together or not at all.
+    TDbTransaction transaction(&v);
+    const std::int32_t sourceId = copyCurrent ? CurrentViewID : 0;
+    Variant width, height, image, colour;
+    if (copyCurrent && !v.IsEmpty()) {
+      width = v.FieldByName("Width")->Value();
+      height = v.FieldByName("Height")->Value();
+      image = v.FieldByName("BackgroundImage")->Value();
+      colour = v.FieldByName("BackgroundColor")->Value();
+    }
+    v.Append();
+    v.FieldByName("ViewName")->SetAsString(name);
+    if (copyCurrent) {
+      v.FieldByName("Width")->SetValue(width);
+      v.FieldByName("Height")->SetValue(height);
+      v.FieldByName("BackgroundImage")->SetValue(image);
+      v.FieldByName("BackgroundColor")->SetValue(colour);
+    }
+    v.Post();
+    newId = IntegerOf(v, "ViewID");
+    if (copyCurrent) {
+      // The source's rows are read first, then written under the new view in
+      // the order read.
+      CurrentViewID = sourceId;
+      o.Refresh();
+      std::vector<std::vector<int>> rows;
+      for (o.First(); !o.Eof(); o.Next()) {
+        std::vector<int> row{IntegerOf(o, "Seat"), IntegerOf(o, "Object")};
+        for (const char* f : ObjectValueFields) row.push_back(IntegerOf(o, f));
+        rows.push_back(std::move(row));
+      }
+      for (const std::vector<int>& row : rows) {
+        o.Append();
+        o.FieldByName("ViewID")->SetAsInteger(newId);
+        o.FieldByName("Seat")->SetAsInteger(row[0]);
+        o.FieldByName("Object")->SetAsInteger(row[1]);
+        for (std::size_t f = 0; f < std::size(ObjectValueFields); ++f)
+          o.FieldByName(ObjectValueFields[f])->SetAsInteger(row[f + 2]);
+        o.Post();
+      }
+    }
+    transaction.Commit();
+  }
+  CurrentViewID = newId;
+  o.Refresh();
+  return newId;
+}
+
+void TDM2::DeleteView() {
+  TTable& v = *VRSViewTable;
+  TTable& o = *VRSObjectTable;
+  if (v.IsEmpty()) return;
+  {
+    ControlsOff off(o);
+    TDbTransaction transaction(&v);
+    o.First();
+    while (!o.IsEmpty()) o.Delete();
+    v.Delete();
+    transaction.Commit();
+  }
+}
+
+void TDM2::LoadSeatView(TSeatMap& seats, TPaintBox* paintBox, bool independent) {
+  seats.clear();
+  TTable& o = *VRSObjectTable;
+  if (!o.Active()) return;
+  TCanvas* canvas = paintBox ? paintBox->Canvas() : nullptr;
+  ControlsOff off(o);
+  o.First();
+  while (!o.Eof()) {
+    auto* seat = new GEVrsSeat(canvas, independent);
+    const auto number = static_cast<std::uint32_t>(IntegerOf(o, "Seat"));
+    for (int i = 0; i < 4; ++i) {
+      // A view cut short repeats its last row for the missing objects.
+      seat->SetShape(i, static_cast<std::int8_t>(IntegerOf(o, "Shape") & 0xFF));
+      seat->SetXSize(i, static_cast<std::uint32_t>(IntegerOf(o, "XSize")));
+      seat->SetYSize(i, static_cast<std::uint32_t>(IntegerOf(o, "YSize")));
+      seat->SetXPos(i, IntegerOf(o, "XPos"));
+      seat->SetYPos(i, IntegerOf(o, "YPos"));
+      seat->SetAngle(i, static_cast<std::uint32_t>(IntegerOf(o, "Angle")));
+      seat->Objects[i].OnColor = IntegerOf(o, "ONColor");
+      seat->Objects[i].OffColor = IntegerOf(o, "OFFColor");
+      seat->Objects[i].OnOutlineColor = IntegerOf(o, "ONOutlineColor");
+      seat->SetOnOutlineWidth(i, static_cast<std::uint32_t>(IntegerOf(o, "ONOutlineThickness")));
+      seat->Objects[i].OffOutlineColor = IntegerOf(o, "OFFOutlineColor");
+      seat->SetOffOutlineWidth(i, static_cast<std::uint32_t>(IntegerOf(o, "OFFOutlineThickness")));
+      o.Next();
+    }
+    seat->Drawable = 1;
+    // A seat number met again keeps its first group.
+    if (!seats.emplace(number, seat).second) delete seat;
+  }
+}
+
+void TDM2::SaveSeatView(const TSeatMap& seats) {
+  BusyCursor busy;
+  TTable& o = *VRSObjectTable;
+  ControlsOff off(o);
+  struct ProgressShown {
+    explicit ProgressShown(TDM2& d, int n) : dm(d) {
+      if (dm.SaveProgressBegin) dm.SaveProgressBegin(n);
+    }
+    ~ProgressShown() {
+      if (dm.SaveProgressEnd) dm.SaveProgressEnd();
+    }
+    TDM2& dm;
+  };
+  // The old seats go only when the new ones are all written: a failure
+  // halfway leaves the view as it was.
+  TDbTransaction transaction(&o);
+  o.First();
+  while (!o.IsEmpty()) o.Delete();
+  ProgressShown progress(*this, static_cast<int>(seats.size()));
+  for (const auto& [number, seat] : seats) {
+    for (int i = 0; i < 4; ++i) {
+      const vrsobject& v = seat->Objects[i];
+      o.Append();
+      o.FieldByName("ViewID")->SetAsInteger(CurrentViewID);
+      o.FieldByName("Seat")->SetAsInteger(static_cast<long long>(number));
+      o.FieldByName("Object")->SetAsInteger(i);
+      o.FieldByName("XSize")->SetAsInteger(v.XSize);
+      o.FieldByName("YSize")->SetAsInteger(v.YSize);
+      o.FieldByName("XPos")->SetAsInteger(v.XPos);
+      o.FieldByName("YPos")->SetAsInteger(v.YPos);
+      o.FieldByName("Angle")->SetAsInteger(v.Angle);
+      o.FieldByName("Shape")->SetAsInteger(v.Shape);
+      o.FieldByName("ONColor")->SetAsInteger(v.OnColor);
+      o.FieldByName("OFFColor")->SetAsInteger(v.OffColor);
+      o.FieldByName("ONOutlineThickness")->SetAsInteger(v.OnOutlineWidth);
+      o.FieldByName("OFFOutlineThickness")->SetAsInteger(v.OffOutlineWidth);
+      o.FieldByName("ONOutlineColor")->SetAsInteger(v.OnOutlineColor);
+      o.FieldByName("OFFOutlineColor")->SetAsInteger(v.OffOutlineColor);
+      o.Post();
+    }
+    if (SaveProgressStep) SaveProgressStep();
+  }
+  transaction.Commit();
 }

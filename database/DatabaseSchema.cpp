@@ -85,7 +85,22 @@ const std::vector<TemplateTable>& SharedTables() {
     for (const char* n : {"One", "Two", "Three", "Four", "Five", "Six", "Seven"})
       for (const char* f : {"PanPosition", "TiltPosition", "ZoomPosition", "Programmed"})
         visca.Fields.push_back({String("VISCACam") + n + f, ftInteger});
+    // Seat-plan objects: four rows per seat, read back in the order written.
+    TTableSchema objects{"VRSObjects", {}, {}};
+    for (const char* f : {"ViewID", "Seat", "Object", "XSize", "YSize", "XPos", "YPos", "Angle", "Shape", "ONColor",
+                          "OFFColor", "ONOutlineThickness", "OFFOutlineThickness", "ONOutlineColor", "OFFOutlineColor"})
+      objects.Fields.push_back({f, ftInteger});
     return std::vector<TemplateTable>{
+        {"VRSViews.DB",
+         {"VRSViews",
+          {{"ViewID", ftAutoInc},
+           {"ViewName", ftString, 32, true},
+           {"Width", ftInteger},
+           {"Height", ftInteger},
+           {"BackgroundImage", ftString, 255},
+           {"BackgroundColor", ftInteger}},
+          {{"byViewName", "ViewName"}}}},
+        {"VRSObjects.DB", objects},
         {"VISCAPresets.DB", visca},
         {"CameraNumberPreset.DB",
          {"CameraNumberPreset",

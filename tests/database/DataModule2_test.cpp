@@ -154,3 +154,225 @@ TEST_F(PresetTables, LocateMatchesTheWholeNumber) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- seat views
+
+class SeatViews : public ::testing::Test {
+protected:
+  void SetUp() override {
+    WriteTemplateFolder(app.str() + "/DBTemplates2", SharedTables());
+    Create();
+  }
+  void TearDown() override { Free(loaded); }
+  void Create() {
+    dm = std::make_unique<TDM2>();
+    dm->AppDir = app.str();
+    dm->DatabaseRoot = root.str();
+    dm->ViewList = &views;
+    dm->SelectedViewID = &selected;
+    dm->DefaultViewName = "Standard";
+    dm->DataModuleCreate();
+    ASSERT_TRUE(dm->VRSViewTable->Active());
+    ASSERT_TRUE(dm->VRSObjectTable->Active());
+  }
+  static void Free(TSeatMap& seats) {
+    for (auto& [n, s] : seats) delete s;
+    seats.clear();
+  }
+  std::vector<String> Names() const {
+    std::vector<String> out;
+    for (const vrsviews& v : views) out.push_back(v.ViewName);
+    return out;
+  }
+  // Three seats, the second left of the origin, the third with No as Yes.
+  TSeatMap ThreeSeats() {
+    TSeatMap seats;
+    for (std::uint32_t n : {7u, 3u, 12u}) {
+      auto* s = new GEVrsSeat(nullptr, true);
+      for (int i = 0; i < 4; ++i) {
+        s->SetShape(i, static_cast<std::int8_t>(i == 0 ? 3 : 2));
+        s->SetXSize(i, 10 + n + static_cast<std::uint32_t>(i));
+        s->SetYSize(i, 20 + static_cast<std::uint32_t>(i));
+        s->SetXPos(i, static_cast<std::int32_t>(n) * 30 - (n == 3 ? 200 : 0) + i * 12);
+        s->SetYPos(i, 40 + i);
+        s->SetAngle(i, n * 10 + static_cast<std::uint32_t>(i));
+        s->Objects[i].OnColor = static_cast<TColor>(0x010203 * (i + 1));
+        s->Objects[i].OffColor = static_cast<TColor>(0x102030 + i);
+        s->Objects[i].OnOutlineColor = static_cast<TColor>(0x0000FF);
+        s->SetOnOutlineWidth(i, 2 + static_cast<std::uint32_t>(i));
+        s->Objects[i].OffOutlineColor = static_cast<TColor>(0x00FF00);
+        s->SetOffOutlineWidth(i, static_cast<std::uint32_t>(i));
+      }
+      if (n == 12) s->SetShape(2, -3);
+      s->Drawable = 1;
+      seats[n] = s;
+    }
+    return seats;
+  }
+  static void ExpectSame(const TSeatMap& a, const TSeatMap& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
+      EXPECT_EQ(ia->first, ib->first);
+      for (int i = 0; i < 4; ++i) {
+        const vrsobject &x = ia->second->Objects[i], &y = ib->second->Objects[i];
+        EXPECT_EQ(x.Shape, y.Shape) << "seat " << ia->first << " object " << i;
+        EXPECT_EQ(x.XSize, y.XSize);
+        EXPECT_EQ(x.YSize, y.YSize);
+        EXPECT_EQ(x.XPos, y.XPos);
+        EXPECT_EQ(x.YPos, y.YPos);
+        EXPECT_EQ(x.Angle, y.Angle);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(x.Corners[k], y.Corners[k]);
+        EXPECT_EQ(x.OnColor, y.OnColor);
+        EXPECT_EQ(x.OffColor, y.OffColor);
+        EXPECT_EQ(x.OnOutlineColor, y.OnOutlineColor);
+        EXPECT_EQ(x.OnOutlineWidth, y.OnOutlineWidth);
+        EXPECT_EQ(x.OffOutlineColor, y.OffOutlineColor);
+        EXPECT_EQ(x.OffOutlineWidth, y.OffOutlineWidth);
+      }
+    }
+  }
+  // Every object row of the file, whatever view.
+  int AllObjectRows() {
+    TTable& o = *dm->VRSObjectTable;
+    o.SetFiltered(false);
+    const int n = o.RecordCount();
+    o.SetFiltered(true);
+    return n;
+  }
+  void AddRow(int view, int seat, int xsize, int xpos) {
+    TTable& o = *dm->VRSObjectTable;
+    o.Append();
+    o.FieldByName("ViewID")->SetAsInteger(view);
+    o.FieldByName("Seat")->SetAsInteger(seat);
+    o.FieldByName("Object")->SetAsInteger(0);
+    for (const char* f : {"YSize", "YPos", "Angle", "ONColor", "OFFColor", "ONOutlineThickness",
+                          "OFFOutlineThickness", "ONOutlineColor", "OFFOutlineColor"})
+      o.FieldByName(f)->SetAsInteger(0);
+    o.FieldByName("XSize")->SetAsInteger(xsize);
+    o.FieldByName("XPos")->SetAsInteger(xpos);
+    o.FieldByName("Shape")->SetAsInteger(2);
+    o.Post();
+  }
+
+  testsupport::TempDir app, root;
+  std::vector<vrsviews> views;
+  std::int32_t selected = 0;
+  std::unique_ptr<TDM2> dm;
+  TSeatMap loaded;
+};
+
+TEST_F(SeatViews, TheFirstStartMakesTheStandardViewAndTheListIsInNameOrder) {
+  ASSERT_EQ(Names(), std::vector<String>{"Standard"});
+  EXPECT_TRUE(dm->VRSViewTable->FieldByName("Width")->IsNull());
+  EXPECT_TRUE(dm->VRSViewTable->FieldByName("BackgroundImage")->AsString().empty());
+  const std::int32_t standard = views[0].ViewID;
+  EXPECT_EQ(dm->CurrentViewID, standard);
+  const std::int32_t zeta = dm->NewView("Zeta", false);
+  const std::int32_t alfa = dm->NewView("Alfa", false);
+  EXPECT_EQ(dm->CurrentViewID, alfa);
+  EXPECT_TRUE(dm->LoadViewList(views, zeta));
+  EXPECT_EQ(Names(), (std::vector<String>{"Alfa", "Standard", "Zeta"}));
+  EXPECT_EQ(dm->CurrentViewID, zeta);
+
+  // A view that is gone: the first one stands in.
+  EXPECT_FALSE(dm->LoadViewList(views, 999));
+  EXPECT_EQ(dm->CurrentViewID, alfa);
+  EXPECT_TRUE(dm->LoadViewList(views, -1));
+  EXPECT_EQ(dm->SelectView(standard), standard);
+  EXPECT_EQ(dm->SelectView(999), 0);
+  EXPECT_EQ(dm->CurrentViewID, alfa);
+
+  // The next start finds its views and makes no second Standard.
+  dm.reset();
+  selected = zeta;
+  Create();
+  EXPECT_EQ(Names(), (std::vector<String>{"Alfa", "Standard", "Zeta"}));
+  EXPECT_EQ(dm->CurrentViewID, zeta);
+}
+
+TEST_F(SeatViews, SavedSeatsLoadUnchangedAlsoAfterARestart) {
+  TSeatMap seats = ThreeSeats();
+  dm->SaveSeatView(seats);
+  EXPECT_EQ(AllObjectRows(), 12);
+  dm->LoadSeatView(loaded, nullptr, false);
+  ExpectSame(seats, loaded);
+  EXPECT_EQ(loaded[12]->Objects[2].Shape, -3);
+  EXPECT_FALSE(loaded[12]->Independent);
+  EXPECT_TRUE(loaded[12]->Drawable);
+  Free(loaded);
+
+  dm.reset();
+  Create();
+  dm->LoadSeatView(loaded, nullptr, true);
+  ExpectSame(seats, loaded);
+  Free(seats);
+}
+
+TEST_F(SeatViews, ACopyAddsItsOwnRowsAndLeavesTheSource) {
+  TSeatMap seats = ThreeSeats();
+  const std::int32_t source = dm->CurrentViewID;
+  dm->VRSViewTable->Edit();
+  dm->VRSViewTable->FieldByName("Width")->SetAsInteger(640);
+  dm->VRSViewTable->FieldByName("BackgroundImage")->SetAsString("/bilder/sal.emf");
+  dm->VRSViewTable->Post();
+  dm->SaveSeatView(seats);
+  const std::int32_t copy = dm->NewView("Kopia", true);
+  EXPECT_NE(copy, source);
+  EXPECT_EQ(dm->CurrentViewID, copy);
+  EXPECT_EQ(dm->VRSViewTable->FieldByName("Width")->AsInteger(), 640);
+  EXPECT_EQ(dm->VRSViewTable->FieldByName("BackgroundImage")->AsString(), "/bilder/sal.emf");
+  EXPECT_EQ(AllObjectRows(), 24);
+  dm->LoadSeatView(loaded, nullptr, false);
+  ExpectSame(seats, loaded);
+  Free(loaded);
+  ASSERT_EQ(dm->SelectView(source), source);
+  dm->LoadSeatView(loaded, nullptr, false);
+  ExpectSame(seats, loaded);
+  Free(loaded);
+
+  // Deleting the copy takes its rows and leaves the source's.
+  ASSERT_EQ(dm->SelectView(copy), copy);
+  dm->DeleteView();
+  EXPECT_EQ(AllObjectRows(), 12);
+  EXPECT_TRUE(dm->LoadViewList(views, source));
+  EXPECT_EQ(Names(), std::vector<String>{"Standard"});
+  dm->LoadSeatView(loaded, nullptr, false);
+  ExpectSame(seats, loaded);
+  Free(seats);
+}
+
+TEST_F(SeatViews, RowsAreReadFourByFourWhateverTheyHold) {
+  const std::int32_t view = dm->CurrentViewID;
+  // Seat 5 twice, then seat 9 with a width no seat takes and only two rows.
+  for (int i = 0; i < 4; ++i) AddRow(view, 5, 20, i);
+  for (int i = 0; i < 4; ++i) AddRow(view, 5, 30, 100 + i);
+  AddRow(view, 9, 300, -7);
+  AddRow(view, 9, 40, -8);
+  AddRow(view + 1, 11, 20, 0);  // another view's
+  dm->VRSObjectTable->Refresh();
+  dm->LoadSeatView(loaded, nullptr, false);
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[5]->Objects[3].XSize, 20u) << "the first group of a seat number";
+  EXPECT_EQ(loaded[5]->Objects[3].XPos, 3);
+  EXPECT_EQ(loaded[9]->Objects[0].XSize, 10u) << "300 refused: the new seat's width";
+  EXPECT_EQ(loaded[9]->Objects[0].XPos, -7);
+  EXPECT_EQ(loaded[9]->Objects[3].XPos, -8) << "missing objects repeat the last row";
+}
+
+TEST_F(SeatViews, ASaveThatFailsHalfwayKeepsTheViewsSeats) {
+  TSeatMap seats = ThreeSeats();
+  dm->SaveSeatView(seats);
+  TSeatMap other = ThreeSeats();
+  for (auto& [n, s] : other) s->SetXPos(0, 999);
+  int posts = 0;
+  dm->VRSObjectTable->BeforePost = [&](TDataSet*) {
+    if (++posts == 6) throw EDatabaseError("Disken är full");
+  };
+  EXPECT_THROW(dm->SaveSeatView(other), EDatabaseError);
+  dm->VRSObjectTable->BeforePost = nullptr;
+  EXPECT_EQ(AllObjectRows(), 12);
+  dm->LoadSeatView(loaded, nullptr, false);
+  ExpectSame(seats, loaded);
+  Free(seats);
+  Free(other);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The primary display's place in the program: made at its place in the start
+// order, reached by the main window's commands and the conference window,
+// freed at the end.
+struct vote_tally;
+
+void CreatePrimaryDisplay();
+void PlugPrimaryDisplay();
+void FreePrimaryDisplay();
+
+// The display's half of the main window's tally call: the weights, the
+// meters, the summary and the absent count (the vote table's redrawing is
+// switched off first and on again last).
+void ShowTallyOnDisplay(const vote_tally& tally);
+// The display's half of the vote time call: the time left as text.
+void ShowVoteTimeOnDisplay(int secondsLeft);
