@@ -6,6 +6,7 @@
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
+#include "console/VoteDash.h"
 #include "console/DelegateUnitTest.h"
 #include "console/config.h"
 #include "console/main.h"
@@ -194,6 +195,7 @@ int RunProgram(int argc, char** argv) {
     PlugDelegateUnitTest();
     ManageDatabaseForm = new TManageDatabaseForm(Application);
     CreateSettingsToolWindows();
+    CreateVoteWindow();
 
     // The end of the desktop session closes the program as the operator would,
     // without a question.
@@ -223,6 +225,8 @@ int RunProgram(int argc, char** argv) {
   ManageDatabaseForm = nullptr;
   delete Configure;
   Configure = nullptr;
+  delete VoteDashForm;
+  VoteDashForm = nullptr;
   delete ConferenceDashForm;
   ConferenceDashForm = nullptr;
   delete MainForm;
