@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "cameras/camerasetng.h"
 #include "console/BadReadings.h"
@@ -692,8 +693,12 @@ void TVoteDashForm::CancelVoteButtonClick(TObject*) {
     kept[i]->SetEnabled(false);
   }
   const bool started = VoteStarted;
-  // 3.
+  // 3. The end the engine posts meanwhile waits until the abort is over: its
+  // clearing restarts the enabling, which the abort's wait must not see.
+  aborting_ = true;
+  pendingEnd_ = 0;
   if (ConfController) ConfController->AbortVote();
+  aborting_ = false;
   // 4.
   for (int i = 0; i < 4; ++i) kept[i]->SetEnabled(was[i]);
   // 5.
@@ -703,6 +708,7 @@ void TVoteDashForm::CancelVoteButtonClick(TObject*) {
   if (started) ShowWaitingForStart();
   // 6.
   EnableSettings(true);
+  if (const BYTE end = std::exchange(pendingEnd_, 0)) VoteFinished(end);
 }
 
 void TVoteDashForm::ClearVoteSystemButtonClick(TObject* Sender) {
@@ -761,6 +767,12 @@ void TVoteDashForm::HandleBadReadingsButtonClick(TObject*) {
 // ---------------------------------------------------------------- the end of a vote
 
 void TVoteDashForm::VoteFinished(BYTE result) {
+  // While closing no vote is left to end; while aborting the end follows it.
+  if (closing_) return;
+  if (aborting_) {
+    pendingEnd_ = result;
+    return;
+  }
   if (result == ResultFailed || result == ResultAborted) {
     VoteInfoEdit->SetText(LoadStr(result == ResultFailed ? StrFailed : StrAborted));
     ResultPrinted = ResultExported = true;
@@ -769,6 +781,8 @@ void TVoteDashForm::VoteFinished(BYTE result) {
     return;
   }
   if (result != ResultFinished) return;
+  // The counts on view are the final ones, not the last paced refresh.
+  if (MainForm) MainForm->ShowVoteTally();
   // 1. The display keeps the during-vote view meanwhile.
   const int delay = MainForm ? std::clamp(MainForm->VoteResultDisplayDelayTime, 0, 10) : 0;
   if (delay > 0) {
@@ -972,6 +986,7 @@ bool TVoteDashForm::ExportAutomatically(bool full) {
 void TVoteDashForm::FormHide(TObject*) {
   TMainForm* m = MainForm;
   // 1.
+  closing_ = true;
   if (ConfController && ConfController->EndVoteMode()) ConfController->WaitVoteIdle();
   // 2.
   if (ConfController) {
@@ -1023,6 +1038,7 @@ void TVoteDashForm::FormHide(TObject*) {
     CameraSettingForm->ResumeSpeakerFollowing();
   }
   if (ConfController) ConfController->CameraFollowing = true;
+  closing_ = false;
 }
 
 // ---------------------------------------------------------------- at start

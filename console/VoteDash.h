@@ -201,6 +201,8 @@ private:
   bool PrintResult(bool full);
   bool ExportAutomatically(bool full);
   String lastStoreError_;
+  bool aborting_ = false, closing_ = false;
+  BYTE pendingEnd_ = 0;  // an end posted during the abort's wait
 };
 
 // Made at start; null before that and after the program's end.

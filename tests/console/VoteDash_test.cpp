@@ -224,6 +224,10 @@ protected:
     d.YesButtonClick(d.YesButton);
     ASSERT_TRUE(Wait([&] { return d.YesButton->Enabled(); })) << "the engine's refresh";
     EXPECT_EQ(d.RowTexts(1)[2], "JA");
+    d.Show();
+    EXPECT_TRUE(d.FinishVoteButton->Enabled()) << "the final reading runs";
+    testsupport::SaveGrab(winharness::Grab(&d), "bad_readings_dialog");
+    d.Hide();
     messages.answers.push_back(6);  // "Avsluta slutavläsningen?" Ja
     d.FinishVoteButtonClick(d.FinishVoteButton);
     ASSERT_TRUE(Wait([this] { return Finished(); }));

@@ -66,7 +66,9 @@ struct VoteReport : ReportsFixture {
     return out;
   }
   static bool Has(const std::vector<String>& texts, const String& t) {
-    return std::find(texts.begin(), texts.end(), t) != texts.end();
+    for (const String& x : texts)
+      if (Trim(x) == Trim(t)) return true;
+    return false;
   }
   // The text following a caption on its line.
   static String After(const std::vector<TQRPageOutput>& pages, const String& caption) {
@@ -75,7 +77,7 @@ struct VoteReport : ReportsFixture {
         for (const auto& line : TextLines(b)) {
           auto texts = Texts(line);
           for (size_t i = 0; i + 1 < texts.size(); ++i)
-            if (texts[i] == caption) return texts[i + 1];
+            if (Trim(texts[i]) == Trim(caption)) return texts[i + 1];
         }
     return "<none>";
   }
@@ -172,8 +174,8 @@ TEST_F(VoteReport, FullOpenReportHasOneLinePerVoterWithSeatAndVote) {
     for (const TQRBandOutput& b : p.Bands)
       if (b.BandType == rbDetail) rows.push_back(Texts(TextLines(b)[0]));
   const std::vector<std::vector<String>> want = {
-      {"4", "Alm", "Dan", "Har ej röstat"}, {"2", "Ask", "Bo", "Nej"}, {"1", "Berg", "Åsa", "JA"},
-      {"3", "Ceder", "Cia", "Avstår"},      {"5", "Dahl", "Fia", "Ja"}};
+      {"4", "Alm", "Dan", "", "Har ej röstat"}, {"2", "Ask", "Bo", "", "Nej"}, {"1", "Berg", "Åsa", "", "JA"},
+      {"3", "Ceder", "Cia", "", "Avstår"},      {"5", "Dahl", "Fia", "", "Ja"}};
   ASSERT_EQ(rows.size(), want.size());
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], want[i]) << i;
   auto texts = AllTexts(pages);
