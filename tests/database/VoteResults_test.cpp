@@ -49,9 +49,9 @@ struct VoteResults : ReportsFixture {
   }
   std::unique_ptr<TDM1> Reopen() {
     auto d = std::make_unique<TDM1>();
-    d->Folders = &folders;
     d->ShowError = [this](const String& t) { errors.push_back(t); };
-    d->DataModuleCreate();
+    // Opened as the child did (a program start would also clear the marks).
+    EXPECT_TRUE(d->OpenTablesIn(folders.DatabasePath));
     DM1 = d.get();
     return d;
   }
