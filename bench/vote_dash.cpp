@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
   QApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bench::NoteSanitizerBuild();
   int status = 0;
 
@@ -55,6 +56,13 @@ int main(int argc, char** argv) {
   {
     sim::SimulatedCentralUnit unit;
     if (!unit.Start() || !OpenSettingsRegistry()) return 1;
+    unit.SetFirmware(210, 130);
+    unit.SetBufferState(20, 20);
+    // No one answers the program's questions here.
+    MainMessageBox = [](const String& text, int, int, int) {
+      std::fprintf(stderr, "%s\n", text.c_str());
+      return 1;
+    };
     SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
     Application->SetTitle("Vorlan Control");
     auto* form = new TMainForm(nullptr);
@@ -85,6 +93,7 @@ int main(int argc, char** argv) {
       best = std::min(best, Ms(Clock::now() - t0));
     }
     Report("tally update, 500 voters, window and display", best, 16, status);
+    std::printf("  (seat symbols set per update: %d)\n", plan.calls / 50);
     form->VoteWindowOpen = false;
     LoadedVoteSeatPlan = nullptr;
     delete VoteDashForm;
