@@ -170,6 +170,7 @@ void TMainForm::FormCreate(TObject*) {
   // 8. The serial link and the engine, both suspended.
   SerialLinkThread = new sercomm();
   ConfController = new ConferenceController(engineHost_, EngineSeatsView(), *SerialLinkThread);
+  ConfController->SetVoteWindow(&voteSide_);
 
   // 9.-18. Every setting, each with its default.
   const StartupSettings s = ReadStartupSettings(Left(), Top(), Width(), Height());

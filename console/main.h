@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "database/DataModule2.h"
 #include "database/SeatSnapshot.h"
 #include "database/dbfolders.h"
+#include "engine/confvote.h"
 #include "engine/engineseats.h"
 #include "engine/enginehost.h"
 #include "engine/vclsynch.h"
@@ -55,6 +58,27 @@ public:
 
 private:
   TMainForm& form_;
+};
+
+// The main window as the engine's vote sees it. The engine writes each
+// voter's vote text from its own thread; the texts wait here under a lock
+// until the main thread puts them into both vote-row buffers, which only the
+// main thread touches (the display's table reads them).
+class MainWindowVoteSide : public VoteWindow {
+public:
+  explicit MainWindowVoteSide(TMainForm& form) : form_(form) {}
+  bool EmphasizeManualVoteResult() const override;
+  bool TakeTallyRefreshDue() override;
+  void SetVoteRowText(int row, const String& text) override;
+  VoterRollPtr PinVoters() override;
+  void SetWholeVoteWeights(bool whole) override;
+  // Main thread: the texts written since the last call, oldest first.
+  std::vector<std::pair<int, String>> TakeRowTexts();
+
+private:
+  TMainForm& form_;
+  std::mutex lock_;
+  std::vector<std::pair<int, String>> texts_;
 };
 
 class TMainForm : public TForm {
@@ -173,7 +197,7 @@ public:
   bool RestoreCentralUnitAtQuit = true;
   bool DelegateUnitPowerOffEnabled = true;
   bool NonVotingVotersAreAbsent = false;
-  bool EmphasizeManualVoteResult = true;
+  std::atomic<bool> EmphasizeManualVoteResult{true};  // read by the engine
   std::int32_t VoteResultDisplayDelayTime = 2;
   std::atomic<bool> TallyRefreshDue{false};  // cleared by the engine
   TListSelection SpeakerListSelection;
@@ -347,6 +371,9 @@ public:
   void SoundSpeakingTimeWarning();
   void CameraNotify(int kind, int data, const SynchData& notification);
   void SynchTimerTick();
+  // The engine's vote texts into both vote-row buffers; and those waiting dropped.
+  void ApplyVoteRowTexts();
+  void ClearVoteRowTexts();
   // Runs one engine post by its code.
   void RunEngineCall(const EngineCall& call);
 
@@ -367,6 +394,7 @@ private:
   void RefreshList(bool replyList, int count, const DisplayRows& rows, bool reduced);
 
   MainWindowEngineHost engineHost_{*this};
+  MainWindowVoteSide voteSide_{*this};
   std::unique_ptr<CentralUnitSession> session_;
   TDatabaseFolders folders_;
   int portFailureShownFor_ = 0;

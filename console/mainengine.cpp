@@ -3,7 +3,11 @@
 // end here without effect.
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
+#include "console/BadReadings.h"
 #include "console/DelegateUnitTest.h"
+#include "console/ProgressBar.h"
+#include "console/VoteDash.h"
+#include "database/QRVote.h"
 #include "console/PrintProgress.h"
 #include "console/main.h"
 #include "console/maindisplay.h"
@@ -12,6 +16,10 @@
 #include "platform/runtime/strings.h"
 
 VoteSeatPlan* LoadedVoteSeatPlan = nullptr;
+
+namespace {
+constexpr int StrWaitingForStart = 1851;
+}
 
 void TMainForm::RunEngineCall(const EngineCall& call) {
   // The camera control takes the engine's camera calls.
@@ -65,16 +73,81 @@ void TMainForm::EnableReplyTalkButtons() {
 
 // ---------------------------------------------------------------- votes
 
+bool MainWindowVoteSide::EmphasizeManualVoteResult() const { return form_.EmphasizeManualVoteResult.load(); }
+bool MainWindowVoteSide::TakeTallyRefreshDue() { return form_.TallyRefreshDue.exchange(false); }
+void MainWindowVoteSide::SetVoteRowText(int row, const String& text) {
+  std::lock_guard<std::mutex> hold(lock_);
+  texts_.emplace_back(row, text);
+}
+VoterRollPtr MainWindowVoteSide::PinVoters() { return PinPresentVoters(SeatInfo()); }
+void MainWindowVoteSide::SetWholeVoteWeights(bool whole) { SeatInfo().WholeVoteWeights = whole; }
+std::vector<std::pair<int, String>> MainWindowVoteSide::TakeRowTexts() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return std::exchange(texts_, {});
+}
+
+void TMainForm::ApplyVoteRowTexts() {
+  const auto texts = voteSide_.TakeRowTexts();
+  if (texts.empty()) return;
+  for (const auto& [row, text] : texts)
+    for (auto& rows : VoteRows)
+      if (row >= 0 && static_cast<std::size_t>(row) < rows.size())
+        CopyFixedText(rows[static_cast<std::size_t>(row)].VoteText, sizeof rows[0].VoteText,
+                      showdelegateintable::TextChars, text);
+  VoteRowsShown = static_cast<std::int16_t>(1 - VoteRowsShown);
+}
+
+void TMainForm::ClearVoteRowTexts() { voteSide_.TakeRowTexts(); }
+
+namespace {
+// The vote window's part of the posts: only while it is open.
+TVoteDashForm* OpenVoteWindow() {
+  return VoteDashForm && MainForm && MainForm->VoteWindowOpen ? VoteDashForm : nullptr;
+}
+}  // namespace
+
 void TMainForm::ShowVoteTally() {
-  // The vote window's fields come with that window.
-  if (ConfController) {
-    vote_tally tally{};
-    ConfController->GetVoteTally(tally);
-    ShowTallyOnDisplay(tally);
+  ApplyVoteRowTexts();
+  if (!ConfController) return;
+  // 1.
+  TVoteDisplay& display = VoteDisplay();
+  display.SetVoteListRedraw(false);
+  vote_tally t;
+  ConfController->GetVoteTally(t);
+  const SeatSnapshotPtr snapshot = SeatInfo().SeatInfo();
+  // 2.
+  TVoteDashForm* w = OpenVoteWindow();
+  if (w) {
+    w->NumberOfVotesMadeShow->SetText(IntToStr(t.Voted));
+    w->YesVotesShow->SetText(IntToStr(t.Yes));
+    w->NoVotesShow->SetText(IntToStr(t.No));
+    w->AbstainVotesShow->SetText(IntToStr(t.Abstain));
+    if (t.FinalReading) {
+      w->BadVoteReadingsShow->Font()->SetColor(static_cast<TColor>(0x0000FF));
+      w->NumberOfFinalVoteReadingsLeftShow->SetText(IntToStr(static_cast<long long>(snapshot->PresentVoterCount) -
+                                                         static_cast<long long>(t.VoterCursor)));
+    }
   }
+  // 3.-5.
+  const bool whole = SeatInfo().WholeVoteWeights.load();
+  const int absent = snapshot->AbsentVoterCount + (NonVotingVotersAreAbsent ? t.NotVoted : 0);
+  TVoteDisplayTally shown;
+  shown.Yes = VoteWeightText(t.YesWeight, whole);
+  shown.No = VoteWeightText(t.NoWeight, whole);
+  shown.Abstain = VoteWeightText(t.AbstainWeight, whole);
+  shown.Total = VoteWeightText(t.TotalWeight, whole);
+  shown.Absent = IntToStr(absent);
+  shown.YesPercent = VotePercent(t.YesWeight, t.TotalWeight);
+  shown.NoPercent = VotePercent(t.NoWeight, t.TotalWeight);
+  shown.AbstainPercent = VotePercent(t.AbstainWeight, t.TotalWeight);
+  display.ShowTally(shown);
+  if (w) w->AbsentVotesShow->SetText(IntToStr(absent));
+  // 6.
+  display.RepaintVoteList();
+  display.SetVoteListRedraw(true);
+  // 7.
   VoteSeatPlan* plan = LoadedVoteSeatPlan;
-  if (SelectedViewID == 0 || !plan || !ConfController) return;
-  SeatSnapshotPtr snapshot = SeatInfo().SeatInfo();
+  if (SelectedViewID == 0 || !plan) return;
   const bool closedVote = ConfController->GetVoteType() == 1;
   const std::size_t voters = std::min(snapshot->PresentVoters.size(), plan->SeatCount());
   for (std::size_t i = 0; i < voters; ++i) {
@@ -101,27 +174,66 @@ void TMainForm::ShowVoteTally() {
 }
 
 void TMainForm::ShowVoteTimeLeft() {
-  // The vote window's field comes with that window.
   if (!ConfController) return;
-  vote_tally tally{};
-  ConfController->GetVoteTally(tally);
-  ShowVoteTimeOnDisplay(tally.SecondsLeft);
+  vote_tally t;
+  ConfController->GetVoteTally(t);
+  const String text = FormatMinutesSeconds(std::max(t.SecondsLeft, 0));
+  if (TVoteDashForm* w = OpenVoteWindow()) w->VoteTimeLeftShow->SetText(text);
+  VoteDisplay().SetTimeLeft(text);
 }
-void TMainForm::VoteRoundEnded() {}        // the vote window
-void TMainForm::RefreshBadReadings() {}    // the bad-readings dialog
-void TMainForm::ShowBadReadingCount(int) {}  // the vote window
-void TMainForm::FinalRoundStarted() {}     // the vote window
-void TMainForm::VoteEnableProgress(int) {}  // the progress window
+
+void TMainForm::VoteRoundEnded() {
+  ApplyVoteRowTexts();
+  TVoteDashForm* w = OpenVoteWindow();
+  if (!w || !ConfController) return;
+  vote_tally t;
+  ConfController->GetVoteTally(t);
+  w->VoteFinished(t.Result);
+}
+
+void TMainForm::RefreshBadReadings() {
+  ApplyVoteRowTexts();
+  if (HandleBadReadingsForm && HandleBadReadingsForm->BadReadingShowStringGrid->Tag != 0)
+    HandleBadReadingsForm->EnableResolutionButtons(true);
+}
+
+void TMainForm::ShowBadReadingCount(int count) {
+  TVoteDashForm* w = OpenVoteWindow();
+  if (!w) return;
+  w->BadVoteReadingsShow->SetText(IntToStr(count));
+  w->HandleBadReadingsButton->SetEnabled(count != 0);
+}
+
+void TMainForm::FinalRoundStarted() {
+  if (TVoteDashForm* w = OpenVoteWindow()) w->VoteDoneButton->SetEnabled(false);
+}
+
+void TMainForm::VoteEnableProgress(int enabled) {
+  if (!ProgressBarForm) return;
+  ProgressBarForm->ProgressBar->IncPartsByOne();
+  if (enabled < static_cast<int>(SeatInfo().SeatInfo()->PresentVoterCount)) return;
+  if (ProgressBarForm->Owner() == this && VoteDashForm) VoteDashForm->VoteInfoEdit->SetText(LoadStr(StrWaitingForStart));
+  ProgressBarForm->Hide();
+  delete ProgressBarForm;
+  ProgressBarForm = nullptr;
+}
+
+void TMainForm::BadVoteReadingAdded(int voter, int count) {
+  ApplyVoteRowTexts();
+  // A reading posted before the vote mode ended finds the dialog gone.
+  TVoteDashForm* w = OpenVoteWindow();
+  if (!w || !HandleBadReadingsForm) return;
+  BadReadingVoters.push_back(static_cast<DWORD>(voter));
+  w->BadVoteReadingsShow->SetText(IntToStr(count));
+  if (HandleBadReadingsForm->AddBadReadingRow()) w->HandleBadReadingsButton->SetEnabled(true);
+}
+
 void TMainForm::UnitReportReceived(int unit, int level) {
   if (DelegateUnitTestForm) DelegateUnitTestForm->UnitReport(static_cast<std::uint32_t>(unit), level);
 }
 
 void TMainForm::BatteryRowChanged(int row, int rowCount) {
   if (BattStatForm) BattStatForm->BatteryRowChanged(row, rowCount);
-}
-
-void TMainForm::BadVoteReadingAdded(int voter, int) {
-  BadReadingVoters.push_back(static_cast<DWORD>(voter));
 }
 
 // ---------------------------------------------------------------- sound, cameras
@@ -151,8 +263,10 @@ void TMainForm::CameraNotify(int kind, int data, const SynchData& notification) 
 // ---------------------------------------------------------------- the tick
 
 void TMainForm::SynchTimerTick() {
-  // 1.-4. The roll call, the seat-plan editor's and the vote window's
-  // blinking and the unit test's time-outs belong to those windows.
+  // 1., 2. The roll call and the seat-plan editor's blinking belong to those windows.
+  // 3.
+  if (VoteDashForm && VoteDashForm->Visible()) VoteDashForm->BlinkSeatSymbols();
+  // 4.
   testTickToggle_ = !testTickToggle_;
   if (testTickToggle_ && DelegateUnitTestForm) DelegateUnitTestForm->TickStep();
   // 5.

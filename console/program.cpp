@@ -6,6 +6,7 @@
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
+#include "console/VoteDash.h"
 #include "console/DelegateUnitTest.h"
 #include "console/config.h"
 #include "console/main.h"
@@ -204,6 +205,7 @@ int RunProgram(int argc, char** argv) {
     PlugDelegateUnitTest();
     ManageDatabaseForm = new TManageDatabaseForm(Application);
     CreateSettingsToolWindows();
+    CreateVoteWindow();
 
     // The end of the desktop session closes the program as the operator would,
     // without a question.
@@ -233,6 +235,8 @@ int RunProgram(int argc, char** argv) {
   ManageDatabaseForm = nullptr;
   delete Configure;
   Configure = nullptr;
+  delete VoteDashForm;
+  VoteDashForm = nullptr;
   delete ConferenceDashForm;
   ConferenceDashForm = nullptr;
   FreePrimaryDisplay();

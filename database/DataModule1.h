@@ -212,6 +212,17 @@ public:
   void CollectLoggedDelegates(std::vector<std::int32_t>& ids);
   void MarkAttendingDelegates(const std::vector<std::int32_t>& ids);
   void ClearAttendanceMarks();
+  // The vote window's scratch columns, each walk one transaction (all rows
+  // written or none); false with the reason in `error`. The seat numbers of
+  // the voters' delegates (VoteResult emptied there), the vote texts of the
+  // marked delegates, and both columns emptied everywhere. `step` follows
+  // each delegate visited.
+  bool WriteVoteSeatNumbers(const std::map<std::int32_t, std::int32_t>& seats, const std::function<void()>& step,
+                            String* error = nullptr);
+  bool WriteVoteResults(const std::map<std::int32_t, String>& texts, String* error = nullptr);
+  bool ClearVoteScratch(const std::function<void()>& step, String* error = nullptr);
+  // After each vote text written (a test stops the walk there).
+  std::function<void()> VoteResultWritten;
   // Empties VoteResultSeatNumber of every delegate, without a progress
   // window: at start and before every walk that marks delegates.
   void ClearScratchMarks();

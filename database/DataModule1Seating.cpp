@@ -486,6 +486,85 @@ void TDM1::ClearAttendanceMarks() {
 
 void TDM1::ClearScratchMarks() { MarkWalk(nullptr, nullptr); }
 
+// ---------------------------------------------------------------- the vote's scratch columns
+
+namespace {
+// The delegate table's seating refreshes and its place are left alone while
+// a walk writes many delegates; every write of the walk is one transaction.
+template <class Row>
+bool VoteWalk(TDM1& dm, TTable* t, int& bulk, String* error, const std::vector<TField*>& fields, Row row) {
+  t->CheckBrowseMode();
+  TCursorGuard keep(*t);
+  FilterOff off(t);
+  ++bulk;
+  try {
+    TDbTransaction transaction(t);
+    const auto stored = t->StoredValues(fields);
+    for (size_t i = 0; i < stored.size(); ++i) row(i, stored[i]);
+    transaction.Commit();
+  } catch (const std::exception& e) {
+    --bulk;
+    if (error) *error = e.what();
+    return false;
+  }
+  --bulk;
+  (void)dm;
+  return true;
+}
+}  // namespace
+
+bool TDM1::WriteVoteSeatNumbers(const std::map<std::int32_t, std::int32_t>& seats,
+                                const std::function<void()>& step, String* error) {
+  TTable* t = DelegateTable;
+  TField* id = t->FieldByName("DelegateID");
+  TField* vote = t->FieldByName("VoteResult");
+  TField* seat = t->FieldByName("VoteResultSeatNumber");
+  return VoteWalk(*this, t, bulkDelegateWrites_, error, {id}, [&](size_t i, const std::vector<Variant>& d) {
+    auto it = seats.find(static_cast<std::int32_t>(d[0].AsInteger()));
+    if (it != seats.end()) {
+      t->SetRecNo(static_cast<int>(i) + 1);
+      t->Edit();
+      vote->SetValue(Variant());
+      seat->SetValue(Variant(it->second));
+      t->Post();
+    }
+    if (step) step();
+  });
+}
+
+bool TDM1::WriteVoteResults(const std::map<std::int32_t, String>& texts, String* error) {
+  TTable* t = DelegateTable;
+  TField* id = t->FieldByName("DelegateID");
+  TField* seat = t->FieldByName("VoteResultSeatNumber");
+  TField* vote = t->FieldByName("VoteResult");
+  return VoteWalk(*this, t, bulkDelegateWrites_, error, {id, seat}, [&](size_t i, const std::vector<Variant>& d) {
+    if (d[1].IsNull()) return;  // only the voters' rows
+    auto it = texts.find(static_cast<std::int32_t>(d[0].AsInteger()));
+    if (it == texts.end()) return;
+    t->SetRecNo(static_cast<int>(i) + 1);
+    t->Edit();
+    vote->SetAsString(it->second);
+    t->Post();
+    if (VoteResultWritten) VoteResultWritten();
+  });
+}
+
+bool TDM1::ClearVoteScratch(const std::function<void()>& step, String* error) {
+  TTable* t = DelegateTable;
+  TField* vote = t->FieldByName("VoteResult");
+  TField* seat = t->FieldByName("VoteResultSeatNumber");
+  return VoteWalk(*this, t, bulkDelegateWrites_, error, {vote, seat}, [&](size_t i, const std::vector<Variant>& d) {
+    if (!d[0].IsNull() || !d[1].IsNull()) {
+      t->SetRecNo(static_cast<int>(i) + 1);
+      t->Edit();
+      vote->SetValue(Variant());
+      seat->SetValue(Variant());
+      t->Post();
+    }
+    if (step) step();
+  });
+}
+
 // ---------------------------------------------------------------- a log left behind
 
 namespace {

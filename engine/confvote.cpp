@@ -6,11 +6,9 @@
 #include "platform/runtime/mainthread.h"
 
 namespace {
-
 constexpr BYTE FailedRead = 4;
+}  // namespace
 
-// Upper case for ASCII and the Latin letters of the Swedish texts (å ä ö é),
-// so a manual "Avstår" shows as "AVSTÅR".
 String VoteUpperCase(const String& text) {
   String out = text;
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -25,8 +23,6 @@ String VoteUpperCase(const String& text) {
   }
   return out;
 }
-
-}  // namespace
 
 int VotePercent(float weight, float totalWeight) {
   if (!(totalWeight > 0)) return 0;

@@ -42,6 +42,9 @@ struct vote_tally {
 enum VoteState : BYTE { vsIdle = 0, vsStart = 1, vsEnabling = 2, vsCollecting = 3, vsEnding = 4 };
 enum VoteResult : BYTE { vrRunning = 0, vrComplete = 1, vrIncomplete = 2, vrAborted = 3 };
 
+// Upper case for ASCII and the Latin letters of the Swedish texts (å ä ö é),
+// so a manual "Avstår" shows as "AVSTÅR".
+String VoteUpperCase(const String& text);
 // A weight's share of the total in whole percent, 0 when nobody's weight counts.
 int VotePercent(float weight, float totalWeight);
 

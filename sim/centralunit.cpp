@@ -355,6 +355,10 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
       return;
     case 0x11:
       if (!answers) return;
+      if (unit->failedReads > 0) {
+        --unit->failedReads;
+        return;
+      }
       if (unit->replyDelayMs > 0) {
         const BYTE vote = unit->vote;
         Schedule(Clock::now() + std::chrono::milliseconds(unit->replyDelayMs),
@@ -484,6 +488,9 @@ void SimulatedCentralUnit::Answer(BYTE command, DWORD address, std::vector<BYTE>
     case Fault::LateReply:
       Schedule(Clock::now() + LateReplyDelay, [this, address, payload] { Reply(address, payload); });
       return;
+    case Fault::WrongUnit:
+      Reply(address + 1, payload);
+      return;
     case Fault::WrongType:
       payload[0] = payload[0] == Ack ? command : Ack;
       Reply(address, payload);
@@ -569,8 +576,12 @@ void SimulatedCentralUnit::DemoStep() {
         requests_.push_back({u->id, BYTE(percent(random_) < 15 ? 1 : 0), u->battery});
     }
     for (DelegateUnit* u : present) {
-      if (u->voteMode != 0 && u->vote == 0 && percent(random_) < 20)
+      if (u->voteMode != 0 && u->vote == 0 && percent(random_) < 20) {
         u->vote = BYTE(1 + percent(random_) % 3);
+        // Now and then a unit's reading fails once, so the operator has a
+        // bad reading to resolve.
+        if (percent(random_) < 10) u->failedReads = 1;
+      }
       if (percent(random_) == 0 && u->battery > 100) --u->battery;
     }
   }

@@ -37,6 +37,7 @@ enum class Fault {
   Flood,        // FloodCount copies of the reply
   ShortReply,   // the reply with one data byte less than its type needs
   LineDrop,     // the unit closes its side of the line instead of replying
+  WrongUnit,    // the reply comes from the next unit's address
 };
 
 struct LoggedFrame {
@@ -58,6 +59,7 @@ struct DelegateUnit {
   BYTE voteMode = 0;    // as enabled: 0 off, 1 simple, 2 acknowledged
   BYTE vote = 0;        // 0 none, 1 No, 2 Abstain, 3 Yes
   int replyDelayMs = 0;  // a slow unit: its vote reply comes this much later
+  int failedReads = 0;   // this many vote reads go unanswered (the demo's bad readings)
 };
 
 // How busy the demo hall is.
