@@ -5,6 +5,7 @@
 #include "cameras/camerasetng.h"
 #include "console/DelegateUnitTest.h"
 #include "console/PrintProgress.h"
+#include "console/RollCallDash.h"
 #include "console/main.h"
 #include "engine/battstat.h"
 #include "engine/confcont.h"
@@ -102,6 +103,7 @@ void TMainForm::ShowBadReadingCount(int) {}  // the vote window
 void TMainForm::FinalRoundStarted() {}     // the vote window
 void TMainForm::VoteEnableProgress(int) {}  // the progress window
 void TMainForm::UnitReportReceived(int unit, int level) {
+  if (RollCallDashForm && RollCallDashForm->Mode != 0) RollCallDashForm->UnitReported(static_cast<std::uint32_t>(unit));
   if (DelegateUnitTestForm) DelegateUnitTestForm->UnitReport(static_cast<std::uint32_t>(unit), level);
 }
 
@@ -140,8 +142,10 @@ void TMainForm::CameraNotify(int kind, int data, const SynchData& notification) 
 // ---------------------------------------------------------------- the tick
 
 void TMainForm::SynchTimerTick() {
-  // 1.-4. The roll call, the seat-plan editor's and the vote window's
-  // blinking and the unit test's time-outs belong to those windows.
+  // 1.
+  if (RollCallDashForm) RollCallDashForm->TickStep();
+  // 2.-4. The seat-plan editor's and the vote window's blinking and the unit
+  // test's time-outs belong to those windows.
   testTickToggle_ = !testTickToggle_;
   if (testTickToggle_ && DelegateUnitTestForm) DelegateUnitTestForm->TickStep();
   // 5.

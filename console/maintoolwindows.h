@@ -9,3 +9,10 @@ void PlugToolWindows();
 void CreateBatteryWindow();
 void CreateSettingsToolWindows();
 void FreeToolWindows();
+
+// The seating editor: the main window's menu, toolbar and snapshot links and
+// the conference window's switch of its items point at it; made after the
+// delegate editor.
+void PlugSeatingEditor();
+void CreateSeatingEditor();
+void FreeSeatingEditor();

@@ -7,6 +7,7 @@
 #include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
 #include "console/DelegateUnitTest.h"
+#include "console/RollCallDash.h"
 #include "console/config.h"
 #include "console/main.h"
 #include "console/mainmanage.h"
@@ -176,7 +177,9 @@ int RunProgram(int argc, char** argv) {
       if (MainForm) MainForm->UpdateTestDelegateUnitsMenu();
     };
     CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
-    if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
+    // Its creation builds the first seat snapshot.
+    PlugSeatingEditor();
+    CreateSeatingEditor();
 
     Application->CreateForm(EditAgendaForm);
     PlugToolWindows();
@@ -193,6 +196,9 @@ int RunProgram(int argc, char** argv) {
     PlugDatabaseManager(*MainForm);
     PlugDelegateUnitTest();
     ManageDatabaseForm = new TManageDatabaseForm(Application);
+    // Its creation switches the call queue's 500 ms tick on.
+    PlugRollCall();
+    RollCallDashForm = new TRollCallDashForm(Application);
     CreateSettingsToolWindows();
 
     // The end of the desktop session closes the program as the operator would,
@@ -219,6 +225,8 @@ int RunProgram(int argc, char** argv) {
   // 10. The splash; the main window is freed by its closing, what remains goes now.
   delete SplashForm;
   SplashForm = nullptr;
+  delete RollCallDashForm;
+  RollCallDashForm = nullptr;
   delete ManageDatabaseForm;
   ManageDatabaseForm = nullptr;
   delete Configure;
@@ -229,6 +237,7 @@ int RunProgram(int argc, char** argv) {
   FreeToolWindows();
   delete CameraSettingForm;
   delete EditAgendaForm;
+  FreeSeatingEditor();
   delete DM3;
   delete DM2;
   delete DM1;
