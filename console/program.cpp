@@ -10,6 +10,7 @@
 #include "console/RollCallDash.h"
 #include "console/config.h"
 #include "console/main.h"
+#include "console/maindelegates.h"
 #include "console/mainmanage.h"
 #include "console/maintoolwindows.h"
 #include "console/splash.h"
@@ -181,6 +182,8 @@ int RunProgram(int argc, char** argv) {
     PlugSeatingEditor();
     CreateSeatingEditor();
 
+    PlugDelegateEditor();
+    CreateDelegateEditor();
     Application->CreateForm(EditAgendaForm);
     PlugToolWindows();
     CreateBatteryWindow();
@@ -236,6 +239,7 @@ int RunProgram(int argc, char** argv) {
   delete MainForm;
   FreeToolWindows();
   delete CameraSettingForm;
+  FreeDelegateEditor();
   delete EditAgendaForm;
   FreeSeatingEditor();
   delete DM3;

@@ -326,7 +326,10 @@ void TDM1::RefillPickList(TTable* table, const String& column, const String& lis
   if (!pick) return;
   FillListFromTable(table, pick, false, listField);
   if (!withFilter) return;
-  if (TStrings* filter = DelegateEditor->FilterItems(column)) FillListFromTable(table, filter, true, listField);
+  if (TStrings* filter = DelegateEditor->FilterItems(column)) {
+    FillListFromTable(table, filter, true, listField);
+    DelegateEditor->FilterItemsFilled(column);
+  }
 }
 
 void TDM1::OrganisationTableAfterPost(TDataSet*) {

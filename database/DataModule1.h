@@ -23,6 +23,8 @@ public:
   virtual TStrings* FilterItems(const String& fieldName) = 0;
   // The text of that filter list's selected item; "" for none or the empty item.
   virtual String SelectedFilter(const String& fieldName) = 0;
+  // That filter list was filled anew (its selection may need to follow).
+  virtual void FilterItemsFilled(const String& fieldName) {}
 };
 
 // Icon kinds and button sets of the program's message box; its answers are

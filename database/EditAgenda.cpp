@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "database/DataModule1.h"
+#include "database/EditorSettings.h"
 #include "database/QRAgenda.h"
 #include "database/QRFrame.h"
 #include "engine/regstri.h"
@@ -13,7 +14,6 @@
 #include "platform/runtime/formfile.h"
 #include "platform/visual/menus.h"
 #include "platform/visual/printers.h"
-#include "platform/os/registry.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/typinfo.h"
 
@@ -54,33 +54,6 @@ void RegisterOnce() {
   });
 }
 
-// The settings key, opened for each read or write: the store behind it is
-// the process's one, shared with the program's settings registry. A missing
-// value is written with its default; one of another kind is left alone.
-int ReadSetting(const String& name, int def) {
-  TRegistry reg;
-  if (!reg.OpenKey(regstri::SettingsKey, true)) return def;
-  const TRegDataType kind = reg.GetDataType(name);
-  if (kind == rdInteger) return reg.ReadInteger(name);
-  if (kind == rdUnknown) {
-    try {
-      reg.WriteInteger(name, def);
-    } catch (const ERegistryException&) {
-    }
-  }
-  return def;
-}
-
-void WriteSetting(const String& name, int value) {
-  TRegistry reg;
-  if (!reg.OpenKey(regstri::SettingsKey, true)) return;
-  try {
-    reg.WriteInteger(name, value);
-  } catch (const ERegistryException&) {
-    // a settings file that cannot be written just now keeps the old value
-  }
-}
-
 TTable* Agenda() { return DM1 ? DM1->AgendaTable : nullptr; }
 
 int AgendaMatterID() {
@@ -108,8 +81,8 @@ TEditAgendaForm::~TEditAgendaForm() {
 
 void TEditAgendaForm::FormCreate(TObject*) {
   using namespace regstri;
-  SetBounds(ReadSetting(EditAgendaFormLeft, Left()), ReadSetting(EditAgendaFormTop, Top()),
-            ReadSetting(EditAgendaFormWidth, Width()), ReadSetting(EditAgendaFormHeight, Height()));
+  SetBounds(ReadEditorSetting(EditAgendaFormLeft, Left()), ReadEditorSetting(EditAgendaFormTop, Top()),
+            ReadEditorSetting(EditAgendaFormWidth, Width()), ReadEditorSetting(EditAgendaFormHeight, Height()));
   SetCaption(LoadStr(13000));
   LoadColumnWidths();
   for (int i = 0; i < AgendaDBGrid->ColumnCount(); ++i) {
@@ -143,14 +116,14 @@ void TEditAgendaForm::FormCreate(TObject*) {
 void TEditAgendaForm::LoadColumnWidths() {
   for (int i = 0; i < AgendaDBGrid->ColumnCount(); ++i) {
     TDBGridColumn* c = AgendaDBGrid->Columns(i);
-    c->SetWidth(ReadSetting(regstri::EditAgendaFieldWidth + c->FieldName(), c->Width()));
+    c->SetWidth(ReadEditorSetting(regstri::EditAgendaFieldWidth + c->FieldName(), c->Width()));
   }
 }
 
 void TEditAgendaForm::SaveColumnWidths() {
   for (int i = 0; i < AgendaDBGrid->ColumnCount(); ++i) {
     TDBGridColumn* c = AgendaDBGrid->Columns(i);
-    WriteSetting(regstri::EditAgendaFieldWidth + c->FieldName(), c->Width());
+    WriteEditorSetting(regstri::EditAgendaFieldWidth + c->FieldName(), c->Width());
   }
 }
 
@@ -188,10 +161,10 @@ void TEditAgendaForm::FormHide(TObject*) {
 
 void TEditAgendaForm::FormDestroy(TObject*) {
   using namespace regstri;
-  WriteSetting(EditAgendaFormLeft, Left());
-  WriteSetting(EditAgendaFormTop, Top());
-  WriteSetting(EditAgendaFormWidth, Width());
-  WriteSetting(EditAgendaFormHeight, Height());
+  WriteEditorSetting(EditAgendaFormLeft, Left());
+  WriteEditorSetting(EditAgendaFormTop, Top());
+  WriteEditorSetting(EditAgendaFormWidth, Width());
+  WriteEditorSetting(EditAgendaFormHeight, Height());
 }
 
 void TEditAgendaForm::AgendaDBGridColEnter(TObject*) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "database/DataModule1.h"
+#include "database/EditDatabase.h"
 #include "database/QRFrame.h"
 #include "engine/regstri.h"
 #include "platform/runtime/formfile.h"
@@ -28,7 +29,9 @@ TAttendanceReportSource MakeDefaults() {
   s.StopTime = [] { return TDateTime(0); };
   s.ConferenceMinutes = [] { return std::uint32_t(0); };
   s.FeeMethod = SettingsFeeMethod;
-  s.FeeCache = BuildFeeCache;
+  // The delegate editor keeps the cache; without the editor (tools, tests)
+  // it is read from the fee tables.
+  s.FeeCache = [] { return EditDelegateForm ? EditDelegateForm->FeeCache : BuildFeeCache(); };
   return s;
 }
 

@@ -29,7 +29,8 @@ std::vector<feecache> BuildFeeCache();
 // conference window's start and stop time and length in minutes, the main
 // window's fee method setting and the delegate editor's fee cache. The
 // windows plug in here; the defaults give no conference, the settings
-// value FeeMethod and a fee cache built from the fee tables.
+// value FeeMethod and the delegate editor's fee cache (built from the fee
+// tables while there is no editor).
 struct TAttendanceReportSource {
   std::function<TDateTime()> StartTime;
   std::function<TDateTime()> StopTime;

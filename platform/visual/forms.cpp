@@ -1,4 +1,5 @@
 #include "platform/visual/forms.h"
+#include "platform/visual/modalstate.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -652,10 +653,20 @@ void TApplication::Terminate() {
   if (runLoop_) static_cast<QEventLoop*>(runLoop_)->exit();
 }
 
-void TApplication::ModalStarted(void* loop) { modalLoops_.push_back(loop); }
+namespace {
+int modalLoopsRunning = 0;  // Application's count, for ModalLoopsRunning
+}  // namespace
+
+int ModalLoopsRunning() { return modalLoopsRunning; }
+
+void TApplication::ModalStarted(void* loop) {
+  modalLoops_.push_back(loop);
+  modalLoopsRunning = static_cast<int>(modalLoops_.size());
+}
 
 void TApplication::ModalEnded(void* loop) {
   modalLoops_.erase(std::remove(modalLoops_.begin(), modalLoops_.end(), loop), modalLoops_.end());
+  modalLoopsRunning = static_cast<int>(modalLoops_.size());
 }
 
 void TApplication::HandleException(TObject* Sender) {
