@@ -178,12 +178,11 @@ int RunProgram(int argc, char** argv) {
       if (MainForm) MainForm->UpdateTestDelegateUnitsMenu();
     };
     CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
+    PlugDelegateEditor();
+    CreateDelegateEditor();
     // Its creation builds the first seat snapshot.
     PlugSeatingEditor();
     CreateSeatingEditor();
-
-    PlugDelegateEditor();
-    CreateDelegateEditor();
     Application->CreateForm(EditAgendaForm);
     PlugToolWindows();
     CreateBatteryWindow();

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "database/EditDatabase.h"
+#include "database/EditorSettings.h"
 #include "database/QRFrame.h"
 #include "database/QRSeating.h"
 #include "database/QRSeatingByName.h"
@@ -12,7 +14,6 @@
 #include "engine/regstri.h"
 #include "platform/data/db.h"
 #include "platform/dataaware/dbgrids.h"
-#include "platform/os/registry.h"
 #include "platform/runtime/classes.h"
 #include "platform/runtime/textcase.h"
 #include "platform/runtime/formfile.h"
@@ -131,31 +132,6 @@ void RegisterOnce() {
   });
 }
 
-// The settings key, opened for each read or write (the store behind it is
-// the process's one). A missing value is written with its default.
-int ReadSetting(const String& name, int def) {
-  TRegistry reg;
-  if (!reg.OpenKey(regstri::SettingsKey, true)) return def;
-  const TRegDataType kind = reg.GetDataType(name);
-  if (kind == rdInteger) return reg.ReadInteger(name);
-  if (kind == rdUnknown) {
-    try {
-      reg.WriteInteger(name, def);
-    } catch (const ERegistryException&) {
-    }
-  }
-  return def;
-}
-
-void WriteSetting(const String& name, int value) {
-  TRegistry reg;
-  if (!reg.OpenKey(regstri::SettingsKey, true)) return;
-  try {
-    reg.WriteInteger(name, value);
-  } catch (const ERegistryException&) {
-    // a settings file that cannot be written just now keeps the old value
-  }
-}
 
 TTable* Seats() { return DM1 && DM1->SeatingTable->Active() ? DM1->SeatingTable : nullptr; }
 TTable* Delegates() { return DM1 && DM1->DelegateTable->Active() ? DM1->DelegateTable : nullptr; }
@@ -248,8 +224,8 @@ TEditSeatingForm::~TEditSeatingForm() {
 
 void TEditSeatingForm::FormCreate(TObject*) {
   using namespace regstri;
-  SetBounds(ReadSetting(EditSeatingFormLeft, Left()), ReadSetting(EditSeatingFormTop, Top()),
-            ReadSetting(EditSeatingFormWidth, Width()), ReadSetting(EditSeatingFormHeight, Height()));
+  SetBounds(ReadEditorSetting(EditSeatingFormLeft, Left()), ReadEditorSetting(EditSeatingFormTop, Top()),
+            ReadEditorSetting(EditSeatingFormWidth, Width()), ReadEditorSetting(EditSeatingFormHeight, Height()));
   SetCaption(LoadStr(StrCaption));
   LoadColumnWidths();
   SetupColumns();
@@ -312,10 +288,10 @@ void TEditSeatingForm::FormCreate(TObject*) {
 
 void TEditSeatingForm::FormDestroy(TObject*) {
   using namespace regstri;
-  WriteSetting(EditSeatingFormLeft, Left());
-  WriteSetting(EditSeatingFormTop, Top());
-  WriteSetting(EditSeatingFormWidth, Width());
-  WriteSetting(EditSeatingFormHeight, Height());
+  WriteEditorSetting(EditSeatingFormLeft, Left());
+  WriteEditorSetting(EditSeatingFormTop, Top());
+  WriteEditorSetting(EditSeatingFormWidth, Width());
+  WriteEditorSetting(EditSeatingFormHeight, Height());
 }
 
 void TEditSeatingForm::SetupColumns() {
@@ -331,6 +307,9 @@ void TEditSeatingForm::SetupColumns() {
       }
     c->SetTitle(LoadStr(title));
     c->SetReadOnly(readOnly);
+    // A title longer than the field's own label is shown whole.
+    const int titleWidth = SeatingDBGrid->Canvas()->TextWidth(c->Title()) + 8;
+    if (c->Width() < titleWidth) c->SetWidth(titleWidth);
     if (field == "Present") {
       AbsentText = LoadStr(StrNo);
       PresentText = LoadStr(StrYes);
@@ -353,7 +332,7 @@ void TEditSeatingForm::SetupColumns() {
 void TEditSeatingForm::LoadColumnWidths() {
   for (int i = 0; i < SeatingDBGrid->ColumnCount(); ++i) {
     TColumn* c = SeatingDBGrid->Columns(i);
-    const int width = ReadSetting(regstri::EditSeatingFieldWidth + c->FieldName(), c->Width());
+    const int width = ReadEditorSetting(regstri::EditSeatingFieldWidth + c->FieldName(), c->Width());
     c->SetWidth(width);
     // A hidden column shows with this width when it comes back.
     if (c->FieldName() == OrdinaryName) OrdinaryNameColumnWidth = static_cast<std::uint32_t>(width);
@@ -370,7 +349,7 @@ void TEditSeatingForm::SaveColumnWidths() {
     int width = c->Width();
     // The unit-id column stores the width it shows with, also while hidden.
     if (c->FieldName() == UnitID && !c->Visible()) width = static_cast<int>(UnitIDColumnWidth);
-    WriteSetting(regstri::EditSeatingFieldWidth + c->FieldName(), width);
+    WriteEditorSetting(regstri::EditSeatingFieldWidth + c->FieldName(), width);
   }
 }
 
@@ -498,7 +477,7 @@ void TEditSeatingForm::UpdateMenus() {
   const bool hasOrdinary = seats && !t->FieldByName("OrdinaryDelegateID")->IsNull();
   const bool hasDelegate = seats && !t->FieldByName("DelegateID")->IsNull();
   // 1.
-  bool select = d && !d->IsEmpty();
+  bool select = EditDelegateForm ? EditDelegateForm->HasDelegates() : d && !d->IsEmpty();
   // 2.
   const bool newSeat = !running;
   const bool erase = !running && seats;
@@ -546,6 +525,7 @@ void TEditSeatingForm::UpdateMenus() {
 
 Variant TEditSeatingForm::ChosenDelegate() const {
   if (EditSeatingLinks().ChosenDelegate) return EditSeatingLinks().ChosenDelegate();
+  if (EditDelegateForm) return EditDelegateForm->CurrentDelegateID();
   TTable* d = Delegates();
   if (!d || d->IsEmpty()) return Variant();
   return d->FieldByName("DelegateID")->Value();

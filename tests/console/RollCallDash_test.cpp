@@ -12,6 +12,7 @@
 
 #include "console/ConferenceDash.h"
 #include "console/InputString.h"
+#include "console/ProgressBar.h"
 #include "console/maintoolwindows.h"
 #include "console/mainwindows.h"
 #include "database/DataModule1.h"
@@ -123,8 +124,15 @@ protected:
         if (f.direction == sim::LoggedFrame::ToUnit && f.valid && f.type == 0x09 && f.address == u) ++n;
       if (n <= before) return false;
       cancels[u] = n;
-      return win->IncomingUnits.empty();
-    });
+      return true;
+    }) && Consumed();
+  }
+  // The report posted with the cancel has reached the queue (the call queue
+  // runs every 10 ms) and a tick has taken it.
+  bool Consumed() {
+    const DWORD start = GetTickCount();
+    (void)testsupport::PumpUntil([start] { return GetTickCount() - start > 100; });
+    return testsupport::PumpUntil([this] { return win->IncomingUnits.empty(); });
   }
 
   TRollCallDashForm* win = nullptr;
@@ -266,7 +274,7 @@ TEST_F(RollCall, FreeArrivalWithNamesHoldsEachNameOnTheDisplay) {
   form->ShowNamesAtFreeArrival = false;
   welcome.clear();
   Press(2);
-  Press(2);
+  Press(4);  // already marked: not counted again
   ASSERT_TRUE(testsupport::PumpUntil([&] { return win->IncomingUnits.size() == 2; }));
   win->TickStep();
   EXPECT_TRUE(win->IncomingUnits.empty());
@@ -314,7 +322,9 @@ TEST_F(RollCall, ClosingAndKeysDuringThePreparationCorruptNothing) {
   // a key pressed meanwhile waits and is handled at the first seat.
   rounds = 0;
   messages.answers.push_back(7);  // "Avbryt upprop?" Nej
-  QObject::connect(&meanwhile, &QTimer::timeout, [&] {
+  QTimer titleBar;
+  titleBar.setInterval(0);
+  QObject::connect(&titleBar, &QTimer::timeout, [&] {
     if (!win->Busy() || rounds > 0) return;
     ++rounds;
     Press(9);
@@ -323,9 +333,9 @@ TEST_F(RollCall, ClosingAndKeysDuringThePreparationCorruptNothing) {
     win->FormCloseQuery(win, can);
     EXPECT_FALSE(can);
   });
-  meanwhile.start();
+  titleBar.start();
   Start(1);
-  meanwhile.stop();
+  titleBar.stop();
   EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(12635)});
   EXPECT_EQ(win->Mode, 1);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return win->IncomingUnits.empty(); }));

@@ -16,6 +16,7 @@
 #include "platform/dataaware/dbgrids.h"
 #include "platform/visual/dialogs.h"
 #include "platform/visual/menus.h"
+#include "platform/runtime/strings.h"
 #include "tests/database/reports_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
@@ -103,7 +104,10 @@ struct SeatingEditor : ReportsFixture {
   }
   bool GotoSeat(int number) { return dm->SeatingTable->Locate("SeatNumber", {Variant(number)}); }
   bool GotoDelegate(std::int32_t id) { return dm->DelegateTable->Locate("DelegateID", {Variant(id)}); }
+  // The ordinary columns are chosen as the operator would: shown first.
   void SelectColumn(const String& field) {
+    if (field.rfind("Ordinary", 0) == 0 && !form->ShowOrdinaryMenu->Checked())
+      form->ShowOrdinaryMenuClick(form->ShowOrdinaryMenu);
     for (int i = 0; i < form->SeatingDBGrid->ColumnCount(); ++i)
       if (form->SeatingDBGrid->Columns(i)->FieldName() == field) form->SeatingDBGrid->SetSelectedIndex(i);
     ASSERT_EQ(form->SeatingDBGrid->SelectedField()->FieldName(), field);
@@ -234,7 +238,9 @@ TEST_F(SeatingEditor, DoubleClickOnPresenceAndVoting) {
     EXPECT_EQ(SeatText(c.seat, "Present"), c.present);
     EXPECT_EQ(SeatText(c.seat, "Voting"), c.voting);
     EXPECT_EQ(messages.size(), c.message ? 1u : 0u);
-    if (c.message) EXPECT_TRUE(Said(c.message));
+    if (c.message) {
+      EXPECT_TRUE(Said(c.message));
+    }
     EXPECT_EQ(Log().size(), c.logRows);
   }
   EXPECT_EQ(Log(), (std::vector<LogRow>{{bo, 2, "Arrived"}, {cia, 3, "Departed"}}));
