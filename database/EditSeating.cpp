@@ -36,23 +36,26 @@ constexpr int StrOrdinaryDuringConference = 11211;
 constexpr int StrPresentWithoutUnit = 11212;
 constexpr int StrSearchDone = 11222;
 
-// The grid's columns by field name: title, read-only.
+// The grid's columns by field name: title, read-only, and the width a
+// column has until the operator sizes it (the lookups' field sizes would
+// make the names and organisations a screen wide).
 struct ColumnText {
   const char* field;
   int title;
   bool readOnly;
+  int width;
 };
 constexpr ColumnText Columns[] = {
-    {"SeatNumber", 11100, false},
-    {"OrdinaryDelegateNameLookup", 11110, false},
-    {"OrdinaryDelegateOrganisationLookup", 11112, true},
-    {"DelegateNameLookup", 11102, false},
-    {"DelegateOrganisationLookup", 11112, true},
-    {"DelegateFunctionLookup", 11114, true},
-    {"Present", 11104, false},
-    {"Voting", 11116, false},
-    {"DelegateUnitID", 11108, false},
-    {"CameraPreset", 11118, false},
+    {"SeatNumber", 11100, false, 50},
+    {"OrdinaryDelegateNameLookup", 11110, false, 160},
+    {"OrdinaryDelegateOrganisationLookup", 11112, true, 130},
+    {"DelegateNameLookup", 11102, false, 160},
+    {"DelegateOrganisationLookup", 11112, true, 130},
+    {"DelegateFunctionLookup", 11114, true, 110},
+    {"Present", 11104, false, 80},
+    {"Voting", 11116, false, 60},
+    {"DelegateUnitID", 11108, false, 80},
+    {"CameraPreset", 11118, false, 64},
 };
 
 const char OrdinaryName[] = "OrdinaryDelegateNameLookup";
@@ -332,7 +335,10 @@ void TEditSeatingForm::SetupColumns() {
 void TEditSeatingForm::LoadColumnWidths() {
   for (int i = 0; i < SeatingDBGrid->ColumnCount(); ++i) {
     TColumn* c = SeatingDBGrid->Columns(i);
-    const int width = ReadEditorSetting(regstri::EditSeatingFieldWidth + c->FieldName(), c->Width());
+    int designed = c->Width();
+    for (const ColumnText& t : Columns)
+      if (c->FieldName() == t.field) designed = t.width;
+    const int width = ReadEditorSetting(regstri::EditSeatingFieldWidth + c->FieldName(), designed);
     c->SetWidth(width);
     // A hidden column shows with this width when it comes back.
     if (c->FieldName() == OrdinaryName) OrdinaryNameColumnWidth = static_cast<std::uint32_t>(width);

@@ -17,6 +17,7 @@
 #include "console/mainwindows.h"
 #include "database/DataModule1.h"
 #include "database/EditSeating.h"
+#include "engine/regstri.h"
 #include "engine/vclsynch.h"
 #include "tests/console/console_harness.h"
 #include "tests/console/main_fixture.h"
@@ -36,6 +37,8 @@ protected:
   void SetUp() override {
     MainWindow::SetUp();
     unit.AddUnits(12, 1);
+    // A manual speaker list: requests stay in the list for the grab.
+    SettingsRegistry->WriteInteger(regstri::SpeakerListControl, 1);
     Create();
     ASSERT_EQ(form->CentralUnitStatus, 0);
 
@@ -401,9 +404,10 @@ TEST_F(RollCall, TheCloseButtonRestoresWithoutAskingTheTitleBarAsks) {
 TEST_F(RollCall, TheWindowAsAPersonSeesIt) {
   AddSeats(3);
   Make();
-  Start(2);
   win->Show();
   winharness::ShowAndWait(win);
+  Start(2);
+  winharness::Pump();
   QImage img = winharness::Grab(win);
   testsupport::SaveGrab(img, "roll_call");
   // The running roll call's buttons read in full and the seat's data shows.
@@ -413,6 +417,31 @@ TEST_F(RollCall, TheWindowAsAPersonSeesIt) {
     EXPECT_LE(win->Canvas()->TextWidth(b->Caption()), b->Width() - 8) << b->Caption();
   win->CancelButtonClick(win->CancelButton);
   win->Hide();
+}
+
+TEST_F(RollCall, TheSpeakerListShowsTheNamesOfTheSeatingList) {
+  // From the seating table through the editor's snapshot to the engine's rows.
+  AddSeats(4);
+  PlugSeatingEditor();
+  CreateSeatingEditor();
+  form->ConferenceState = 1;
+  winharness::ShowAndWait(form);
+  for (DWORD u : {3u, 1u, 4u}) Press(u);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    const DisplayRows& rows = form->SpeakerRows[form->SpeakerRowsShown];
+    return rows && rows->size() == 3;
+  }));
+  const DisplayRows rows = form->SpeakerRows[form->SpeakerRowsShown];
+  EXPECT_STREQ((*rows)[0].Name, "Delegat3 Efternamn03");
+  EXPECT_STREQ((*rows)[0].Organisation, "Östra");
+  EXPECT_STREQ((*rows)[1].Name, "Delegat1 Efternamn01");
+  winharness::Pump();
+  testsupport::SaveGrab(winharness::Grab(form), "main_window_seated_names");
+  form->ConferenceState = 0;
+  FreeSeatingEditor();
+  OtherWindows() = OtherWindowLinks{};
+  ConferencePeers().EnableSeatingMenus = nullptr;
+  EditSeatingLinks() = TEditSeatingLinks{};
 }
 
 // ---------------------------------------------------------------- the main window's links
