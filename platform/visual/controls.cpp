@@ -835,8 +835,18 @@ void TWinControl::RecreateWnd() {
   HandleNeeded();
 }
 
+int TWinControl::WidgetWidth() const {
+  TRect d = WindowDecoration();
+  return std::max(0, Width() - d.Left - d.Right);
+}
+
+int TWinControl::WidgetHeight() const {
+  TRect d = WindowDecoration();
+  return std::max(0, Height() - d.Top - d.Bottom);
+}
+
 void TWinControl::UpdateClientInset() {
-  TRect r = Rect(0, 0, Width(), Height());
+  TRect r = Rect(0, 0, WidgetWidth(), WidgetHeight());
   TRect before = r;
   Perform(WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&r));
   insetLeft_ = r.Left - before.Left;
@@ -858,15 +868,15 @@ void TWinControl::LayoutScrollBars() {
   if (vs) insetRight_ += thick;
   if (hs) insetBottom_ += thick;
   if (vs) {
-    v.widget->setGeometry(Width() - frameR - thick, insetTop_, thick,
-                          std::max(0, Height() - insetTop_ - frameB - (hs ? thick : 0)));
+    v.widget->setGeometry(WidgetWidth() - frameR - thick, insetTop_, thick,
+                          std::max(0, WidgetHeight() - insetTop_ - frameB - (hs ? thick : 0)));
     v.widget->show();
   } else if (v.widget) {
     v.widget->hide();
   }
   if (hs) {
-    h.widget->setGeometry(insetLeft_, Height() - frameB - thick,
-                          std::max(0, Width() - insetLeft_ - frameR - (vs ? thick : 0)), thick);
+    h.widget->setGeometry(insetLeft_, WidgetHeight() - frameB - thick,
+                          std::max(0, WidgetWidth() - insetLeft_ - frameR - (vs ? thick : 0)), thick);
     h.widget->show();
   } else if (h.widget) {
     h.widget->hide();
@@ -882,8 +892,9 @@ void TWinControl::UpdateWidgetGeometry() {
     w->setGeometry(parent_->insetLeft_ + Left(), parent_->insetTop_ + Top(), Width(), Height());
   else {
     // A window the user may not resize still takes the size the program gives.
-    if (w->minimumSize() == w->maximumSize()) w->setFixedSize(Width(), Height());
-    w->setGeometry(Left(), Top(), Width(), Height());
+    TRect d = WindowDecoration();
+    if (w->minimumSize() == w->maximumSize()) w->setFixedSize(WidgetWidth(), WidgetHeight());
+    w->setGeometry(Left() + d.Left, Top() + d.Top, WidgetWidth(), WidgetHeight());
   }
 }
 
@@ -1025,8 +1036,8 @@ TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool 
 }
 
 TRect TWinControl::ClientRect() const {
-  return Rect(0, 0, std::max(0, Width() - insetLeft_ - insetRight_),
-              std::max(0, Height() - insetTop_ - insetBottom_));
+  return Rect(0, 0, std::max(0, WidgetWidth() - insetLeft_ - insetRight_),
+              std::max(0, WidgetHeight() - insetTop_ - insetBottom_));
 }
 
 TPoint TWinControl::ClientOrigin() const {

@@ -467,6 +467,12 @@ protected:
   virtual void AlignControls(TControl* AControl, TRect& Rect);
   // The part of the client area the children are aligned in.
   virtual void AdjustClientRect(TRect& Rect) {}
+  // The window system's frame and title around a top-level window, as edge
+  // widths: Width and Height include them, the window the layer makes does not.
+  virtual TRect WindowDecoration() const { return Rect(0, 0, 0, 0); }
+  // The size of the window the layer makes: Width and Height less the decoration.
+  int WidgetWidth() const;
+  int WidgetHeight() const;
   virtual void KeyDown(WORD& Key, TShiftState Shift);
   virtual void KeyUp(WORD& Key, TShiftState Shift);
   virtual void KeyPress(char32_t& Key);
@@ -621,10 +627,16 @@ enum : int {
   SM_CYHSCROLL = 3,
   SM_CXBORDER = 5,
   SM_CYBORDER = 6,
+  SM_CXDLGFRAME = 7,
+  SM_CYDLGFRAME = 8,
+  SM_CYCAPTION = 4,
   SM_CYVSCROLL = 20,
   SM_CXHSCROLL = 21,
+  SM_CXFRAME = 32,
+  SM_CYFRAME = 33,
   SM_CXEDGE = 45,
   SM_CYEDGE = 46,
+  SM_CYSMCAPTION = 51,
 };
 // Sizes of the look the layer draws (scroll bars, borders, edges) and of the screen.
 int GetSystemMetrics(int Index);

@@ -316,7 +316,7 @@ void TWinControl::DefaultHandler(TMessage& M) {
     case WM_NCPAINT: {
       auto* c = reinterpret_cast<TCanvas*>(M.WParam);
       if (!c && host_) c = WindowCanvas();
-      if (c) DrawFrame(*c, d.params, Width(), Height());
+      if (c) DrawFrame(*c, d.params, WidgetWidth(), WidgetHeight());
       break;
     }
     default:
@@ -602,7 +602,8 @@ bool TWinControl::HostEvent(TNativeEvent& native) {
       bool r = host_->BaseEvent(e);
       if (!parent_) {
         // A top-level window moved or resized by the window system.
-        QRect g = w->geometry();
+        TRect dec = WindowDecoration();
+        QRect g = w->geometry().adjusted(-dec.Left, -dec.Top, dec.Right, dec.Bottom);
         if (g.width() != Width() || g.height() != Height() || g.x() != Left() || g.y() != Top()) {
           bool sized = g.width() != Width() || g.height() != Height();
           left_ = g.x();

@@ -13,7 +13,7 @@ using namespace controls_detail;
 
 void TWinControl::EnsureBackingImage() {
   QSize sz = host_->AsWidget()->size();
-  if (sz.isEmpty()) sz = QSize(std::max(1, Width()), std::max(1, Height()));
+  if (sz.isEmpty()) sz = QSize(std::max(1, WidgetWidth()), std::max(1, WidgetHeight()));
   // A native widget paints itself; what the control draws lies on a
   // transparent layer over it, so every colour shows as drawn.
   const bool layer = !host_->CustomPainted;
@@ -66,7 +66,9 @@ void TWinControl::CanvasDamaged(const TRect& r) {
 
 TCanvas* TWinControl::ClientCanvas() { return BoundCanvas(d_->clientCanvas, insetLeft_, insetTop_, ClientRect()); }
 
-TCanvas* TWinControl::WindowCanvas() { return BoundCanvas(d_->windowCanvas, 0, 0, Rect(0, 0, Width(), Height())); }
+TCanvas* TWinControl::WindowCanvas() {
+  return BoundCanvas(d_->windowCanvas, 0, 0, Rect(0, 0, WidgetWidth(), WidgetHeight()));
+}
 
 TCanvas* TWinControl::PaintCanvas() const { return d_->clientCanvas.get(); }
 

@@ -261,6 +261,13 @@ int GetSystemMetrics(int Index) {
     case SM_CYBORDER: return 1;
     case SM_CXEDGE:
     case SM_CYEDGE: return 2;
+    // The frames and titles a form's outer size counts (see WindowDecoration).
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CYCAPTION: return 19;
+    case SM_CYSMCAPTION: return 15;
     default: return 0;
   }
 }

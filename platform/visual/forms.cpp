@@ -73,8 +73,54 @@ void TCustomForm::BeforeDestruction() {
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
   if (v == borderStyle_) return;
+  // The outer size stays; the client area follows the new frame. The window
+  // made again may report its old client size as new bounds meanwhile.
+  TRect outer = BoundsRect();
   borderStyle_ = v;
   ApplyWindowFlags();
+  if (!HandleAllocated()) return;
+  SetBounds(outer.Left, outer.Top, outer.Width(), outer.Height());
+  BoundsChanged(true);
+}
+
+TRect TCustomForm::WindowDecoration() const {
+  if (Parent()) return Rect(0, 0, 0, 0);
+  int frame = 0, caption = 0;
+  switch (borderStyle_) {
+    case bsNone: break;
+    case bsSizeable: frame = GetSystemMetrics(SM_CXFRAME); caption = GetSystemMetrics(SM_CYCAPTION); break;
+    case bsSingle:
+    case bsDialog: frame = GetSystemMetrics(SM_CXDLGFRAME); caption = GetSystemMetrics(SM_CYCAPTION); break;
+    case bsToolWindow: frame = GetSystemMetrics(SM_CXDLGFRAME); caption = GetSystemMetrics(SM_CYSMCAPTION); break;
+    case bsSizeToolWin: frame = GetSystemMetrics(SM_CXFRAME); caption = GetSystemMetrics(SM_CYSMCAPTION); break;
+  }
+  return Rect(frame, frame + caption, frame, frame);
+}
+
+void TCustomForm::SetClientWidth(int v) {
+  if (ComponentState() & csLoading)
+    loadedClientW_ = v;
+  else
+    TControl::SetClientWidth(v);
+}
+
+void TCustomForm::SetClientHeight(int v) {
+  if (ComponentState() & csLoading)
+    loadedClientH_ = v;
+  else
+    TControl::SetClientHeight(v);
+}
+
+void TCustomForm::Loaded() {
+  TWinControl::Loaded();
+  if (loadedClientW_ >= 0) TControl::SetClientWidth(loadedClientW_);
+  if (loadedClientH_ >= 0) TControl::SetClientHeight(loadedClientH_);
+  loadedClientW_ = loadedClientH_ = -1;
+}
+
+void TCustomForm::PlaceTopLevelWidget() {
+  TRect d = WindowDecoration();
+  WidgetOf(this)->setGeometry(Left() + d.Left, Top() + d.Top, WidgetWidth(), WidgetHeight());
 }
 
 void TCustomForm::SetBorderIcons(TBorderIcons v) {
@@ -134,7 +180,7 @@ void TCustomForm::ApplyWindowFlags() {
   w->setWindowFlags(f);
   bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow;
   if (fixed)
-    w->setFixedSize(Width(), Height());
+    w->setFixedSize(WidgetWidth(), WidgetHeight());
   else {
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -201,7 +247,7 @@ void TCustomForm::ShowingChanged() {
       Application->HandleException(this);
     }
     if (!Visible()) return;
-    w->setGeometry(Left(), Top(), Width(), Height());
+    PlaceTopLevelWidget();
     w->show();
     if (activeControl_ && activeControl_->CanFocus()) {
       activeControl_->SetFocus();
@@ -427,7 +473,7 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
   Realign();
   if (!showing) return;
   QWidget* w = WidgetOf(this);
-  w->setGeometry(Left(), Top(), Width(), Height());
+  PlaceTopLevelWidget();
   w->show();
   if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
 }
@@ -441,7 +487,7 @@ void TCustomForm::PlaceMenuBar() {
   if (!menu_ || !HandleAllocated()) return;
   QWidget* bar = MenuBarOf(menu_);
   if (bar->parentWidget() != WidgetOf(this)) bar->setParent(WidgetOf(this));
-  bar->setGeometry(0, 0, Width(), bar->sizeHint().height());
+  bar->setGeometry(0, 0, WidgetWidth(), bar->sizeHint().height());
   bar->show();
   // The bar made the client area smaller: the aligned controls follow.
   Realign();

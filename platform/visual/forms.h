@@ -51,6 +51,11 @@ public:
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool v) { keyPreview_ = v; }
   bool KeyPreviewEnabled() const override { return keyPreview_; }
+  // Width and Height are the outer size, frame and title included; a
+  // description's ClientWidth/ClientHeight set the client size once the
+  // border style is known.
+  void SetClientWidth(int v);
+  void SetClientHeight(int v);
 
   void Show();
   void Hide();
@@ -103,9 +108,14 @@ protected:
   virtual void Deactivate();
   void VisibleChanging() override {}
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+  TRect WindowDecoration() const override;
 
 private:
   void ApplyWindowFlags();
+  void PlaceTopLevelWidget();
+  int loadedClientW_ = -1;
+  int loadedClientH_ = -1;
   void ApplyPosition();
   void ShowingChanged();
   bool CloseModal();

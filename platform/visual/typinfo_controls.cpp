@@ -116,6 +116,8 @@ void RegisterControlsClasses() {
       Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont),
       Bool("Visible", &TControl::Visible, &TControl::SetVisible),
       Enum("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, BorderStyleNames, bsSizeable),
+      Int("ClientWidth", &TControl::ClientWidth, &TCustomForm::SetClientWidth),
+      Int("ClientHeight", &TControl::ClientHeight, &TCustomForm::SetClientHeight),
       Set("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons, BorderIconNames,
           TBorderIcons{biSystemMenu, biMinimize, biMaximize}),
       Enum("Position", &TCustomForm::Position, &TCustomForm::SetPosition, PositionNames),

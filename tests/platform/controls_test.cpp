@@ -479,6 +479,8 @@ namespace {
 
 TEST_F(ControlsTest, TwoThousandShapesPaintAndHitTest) {
   form->SetBounds(0, 0, 1000, 820);
+  form->SetClientWidth(1000);
+  form->SetClientHeight(820);
   const int cols = 50, rows = 40;
   std::vector<TShape*> shapes;
   std::vector<int> downs(cols * rows, 0);

@@ -111,7 +111,7 @@ TEST_F(DemoTest, TheDemonstrationWindowPaintsWhatItsPartsSay) {
   Pump();
 
   QImage img = Grab(&form);
-  ASSERT_EQ(img.width(), 300);
+  ASSERT_EQ(img.width(), form.ClientWidth());
   // The meter: black above the level, green below, the form white around it.
   EXPECT_EQ(PixelAt(img, 25, 30), clBlack);
   EXPECT_EQ(PixelAt(img, 25, 59), clBlack);

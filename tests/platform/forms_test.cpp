@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/visual/qt_access.h"
+#include "platform/runtime/formfile.h"
 #include "platform/visual/extctrls.h"
 #include "platform/visual/stdctrls.h"
 #include "tests/platform/winharness.h"
@@ -330,9 +331,13 @@ TEST_F(FormsTest, BorderStylesStayOnTopAndPositionShapeTheWindow) {
   // The program can: a fixed window takes its new size.
   dlg.SetBounds(dlg.Left(), dlg.Top(), 260, 140);
   Pump();
-  EXPECT_EQ(w->size(), QSize(260, 140));
+  // The window the layer makes is the client area: the outer size less a
+  // dialog frame (3) on each side and the title (19).
+  EXPECT_EQ(w->size(), QSize(254, 115));
   EXPECT_EQ(dlg.Width(), 260);
   EXPECT_EQ(dlg.Height(), 140);
+  EXPECT_EQ(dlg.ClientWidth(), 254);
+  EXPECT_EQ(dlg.ClientHeight(), 115);
   dlg.SetFormStyle(fsNormal);
   EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
 
@@ -345,6 +350,43 @@ TEST_F(FormsTest, BorderStylesStayOnTopAndPositionShapeTheWindow) {
   TRect wa = Screen->WorkAreaRect();
   EXPECT_EQ(bare.Left(), wa.Left + (wa.Width() - 120) / 2);
   EXPECT_EQ(bare.Top(), wa.Top + (wa.Height() - 60) / 2);
+}
+
+// A description's Width and Height are the outer size, ClientWidth and
+// ClientHeight the client size, whatever order they come in.
+TEST_F(FormsTest, DesignedSizesAreOuterAndClientSizesByBorderStyle) {
+  struct Case {
+    const char* props;
+    int width, height, clientWidth, clientHeight;
+  } cases[] = {
+      {"Width = 300\n  Height = 200", 300, 200, 292, 173},
+      {"BorderStyle = bsDialog\n  Width = 300\n  Height = 200", 300, 200, 294, 175},
+      {"Width = 300\n  Height = 200\n  BorderStyle = bsToolWindow", 300, 200, 294, 179},
+      {"BorderStyle = bsSizeToolWin\n  Width = 300\n  Height = 200", 300, 200, 292, 177},
+      {"BorderStyle = bsNone\n  Width = 300\n  Height = 200", 300, 200, 300, 200},
+      {"ClientWidth = 249\n  ClientHeight = 93\n  BorderStyle = bsDialog", 255, 118, 249, 93},
+      {"Width = 500\n  ClientWidth = 249\n  ClientHeight = 93", 257, 120, 249, 93},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.props);
+    TForm f(nullptr);
+    ReadComponentText(String("object F: TForm\n  ") + c.props + "\nend\n", "sizes.form", &f);
+    EXPECT_EQ(f.Width(), c.width);
+    EXPECT_EQ(f.Height(), c.height);
+    EXPECT_EQ(f.ClientWidth(), c.clientWidth);
+    EXPECT_EQ(f.ClientHeight(), c.clientHeight);
+    ShowAndWait(&f);
+    EXPECT_EQ(WidgetOf(&f)->size(), QSize(c.clientWidth, c.clientHeight));
+    EXPECT_EQ(f.Width(), c.width);  // showing keeps the outer size
+  }
+  // A new border style keeps the outer size; the client area follows.
+  TForm f(nullptr);
+  f.SetBounds(10, 10, 300, 200);
+  ShowAndWait(&f);
+  f.SetBorderStyle(bsNone);
+  Pump();
+  EXPECT_EQ(f.ClientWidth(), 300);
+  EXPECT_EQ(WidgetOf(&f)->size(), QSize(300, 200));
 }
 
 }  // namespace

@@ -594,7 +594,7 @@ TEST_F(StdCtrlsTest, MenuTakenAwayGivesTheClientAreaBackToTheControls) {
   f.SetMenu(nullptr);
   Pump();
   EXPECT_TRUE(WidgetOf(&f)->isVisible());
-  EXPECT_EQ(f.ClientHeight(), f.Height());
+  EXPECT_EQ(f.ClientHeight(), WidgetOf(&f)->height());
   EXPECT_GT(f.ClientHeight(), withMenu);
   EXPECT_EQ(f.StatusBar->Top() + f.StatusBar->Height(), f.ClientHeight());
   EXPECT_FALSE(MenuBarOf(f.MainMenu)->isVisible());

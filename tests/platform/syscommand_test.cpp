@@ -12,6 +12,7 @@ TEST_F(SysCommandTest, SizeGripCommandResizesTheFormWithTheMouse) {
   ShowAndWait(form);
   QWidget* w = WidgetOf(form);
   QRect before = w->geometry();
+  const int outerW = form->Width(), outerH = form->Height();
   QPoint grip(w->width() - 3, w->height() - 3);
   QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, grip);
   form->Perform(WM_SYSCOMMAND, SC_SIZE | WMSZ_BOTTOMRIGHT, 0);
@@ -19,12 +20,12 @@ TEST_F(SysCommandTest, SizeGripCommandResizesTheFormWithTheMouse) {
   QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, grip + QPoint(40, 25));
   Pump();
   EXPECT_EQ(w->geometry().topLeft(), before.topLeft());
-  EXPECT_EQ(form->Width(), before.width() + 40);
-  EXPECT_EQ(form->Height(), before.height() + 25);
+  EXPECT_EQ(form->Width(), outerW + 40);
+  EXPECT_EQ(form->Height(), outerH + 25);
   // The mouse after the release no longer sizes it.
   QTest::mouseMove(w, QPoint(5, 5));
   Pump();
-  EXPECT_EQ(form->Width(), before.width() + 40);
+  EXPECT_EQ(form->Width(), outerW + 40);
 
   QRect sized = w->geometry();
   QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
