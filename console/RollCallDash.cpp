@@ -76,34 +76,6 @@ TTable* Seats() { return DM1 && DM1->SeatingTable->Active() ? DM1->SeatingTable 
 String PresentWord() { return EditSeatingForm ? EditSeatingForm->PresentText : LoadStr(PresentText); }
 String AbsentWord() { return EditSeatingForm ? EditSeatingForm->AbsentText : LoadStr(AbsentText); }
 
-// The seating checks off while the roll call writes seats, as before after.
-class ChecksOff {
-public:
-  ChecksOff() : saved_(DM1 ? DM1->SeatingChecksEnabled : true) {
-    if (DM1) DM1->SeatingChecksEnabled = false;
-  }
-  ~ChecksOff() {
-    if (DM1) DM1->SeatingChecksEnabled = saved_;
-  }
-  ChecksOff(const ChecksOff&) = delete;
-  ChecksOff& operator=(const ChecksOff&) = delete;
-
-private:
-  bool saved_;
-};
-
-// The hourglass while a walk runs, whatever way it ends.
-class Hourglass {
-public:
-  Hourglass() : saved_(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-  ~Hourglass() { Screen->SetCursor(saved_); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-  TCursor saved_;
-};
-
 // The roll call's progress window, freed however the walk ends.
 class Progress {
 public:
@@ -246,7 +218,7 @@ void TRollCallDashForm::StartButtonClick(TObject*) {
   StartButton->SetEnabled(false);
   CancelButton->SetEnabled(false);
   {
-    Hourglass wait;
+    HourglassCursor wait;
     StartRollCall();
   }
   StartButton->SetEnabled(true);
@@ -272,7 +244,7 @@ void TRollCallDashForm::StartRollCall() {
   bool failed = false;
   {
     // 2., 3.
-    ChecksOff checks;
+    SeatingChecksOff checks;
     Progress progress(this, StrPreparing, t->RecordCount());
     // 4.
     t->CheckBrowseMode();
@@ -324,7 +296,7 @@ void TRollCallDashForm::CancelButtonClick(TObject*) {
   StartButton->SetEnabled(false);
   CancelButton->SetEnabled(false);
   {
-    Hourglass wait;
+    HourglassCursor wait;
     CancelRollCall();
   }
   StartButton->SetEnabled(true);
@@ -346,7 +318,7 @@ void TRollCallDashForm::CancelRollCall() {
     // 1., 2.
     t->CheckBrowseMode();
     t->DisableControls();
-    ChecksOff checks;
+    SeatingChecksOff checks;
     Progress progress(this, StrRestoring, t->RecordCount());
     // 3. The window is modal: no seat came or went, the rows and the backup
     // match one to one; a shorter backup (a preparation that failed) restores
@@ -379,7 +351,7 @@ void TRollCallDashForm::CancelRollCall() {
 void TRollCallDashForm::SetCurrentPresent(const String& text) {
   TTable* t = Seats();
   if (!t || t->IsEmpty()) return;
-  ChecksOff checks;
+  SeatingChecksOff checks;
   t->Edit();
   t->FieldByName("Present")->SetAsString(text);
   t->Post();
@@ -483,7 +455,7 @@ void TRollCallDashForm::TickStep() {
         if (registered && U != u) {
           Message(StrAlreadyRegistered);
         } else if (U == 0 || U == u) {
-          ChecksOff checks;
+          SeatingChecksOff checks;
           t->Edit();
           if (U == 0) {
             RegisteredUnits.push_back(u);

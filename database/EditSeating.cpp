@@ -145,18 +145,6 @@ int Ask(const String& text, int icon, int buttons, int defaultButton = 0) {
   return DM1 ? DM1->Ask(text, icon, buttons, defaultButton) : mrOk;
 }
 
-// The hourglass while a bulk command runs, however it ends.
-class Hourglass {
-public:
-  Hourglass() : saved_(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-  ~Hourglass() { Screen->SetCursor(saved_); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-  TCursor saved_;
-};
-
 // The seating table's data-aware controls off while a command works.
 class ControlsOff {
 public:
@@ -167,18 +155,6 @@ public:
 
 private:
   TDataSet* t_;
-};
-
-// The seating checks off while the double click writes, as before after.
-class ChecksOff {
-public:
-  ChecksOff() : saved_(DM1->SeatingChecksEnabled) { DM1->SeatingChecksEnabled = false; }
-  ~ChecksOff() { DM1->SeatingChecksEnabled = saved_; }
-  ChecksOff(const ChecksOff&) = delete;
-  ChecksOff& operator=(const ChecksOff&) = delete;
-
-private:
-  bool saved_;
 };
 
 // Runs a seat command's post. A seat the posting checks refused stays in
@@ -202,6 +178,18 @@ bool NameHolds(const String& name, const String& text, bool matchCase) {
 }
 
 }  // namespace
+
+SeatingChecksOff::SeatingChecksOff() : saved_(DM1 ? DM1->SeatingChecksEnabled : true) {
+  if (DM1) DM1->SeatingChecksEnabled = false;
+}
+
+SeatingChecksOff::~SeatingChecksOff() {
+  if (DM1) DM1->SeatingChecksEnabled = saved_;
+}
+
+HourglassCursor::HourglassCursor() : saved_(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
+
+HourglassCursor::~HourglassCursor() { Screen->SetCursor(saved_); }
 
 TEditSeatingLinks& EditSeatingLinks() {
   static TEditSeatingLinks links;
@@ -617,13 +605,13 @@ void TEditSeatingForm::NoDelegateMenuClick(TObject*) {
 void TEditSeatingForm::AllDelegatesOrdinaryMenuClick(TObject*) {
   if (!Seats()) return;
   if (Ask(LoadStr(StrAllOrdinaryQuestion), mbIconWarning, mbButtonsYesNo) != mrYes) return;
-  Hourglass wait;
+  HourglassCursor wait;
   DM1->SeatOrdinaryDelegates();
 }
 
 void TEditSeatingForm::AllDelegatesVoteMenuClick(TObject*) {
   if (!Seats()) return;
-  Hourglass wait;
+  HourglassCursor wait;
   DM1->SetVotingOnAllSeats(VotingText);
 }
 
@@ -651,7 +639,7 @@ void TEditSeatingForm::SeatingDBGridDblClick(TObject*) {
   if (column != "Present" && column != "Voting") return;
   if (!PostPendingSeat()) return;
   {
-    ChecksOff checks;
+    SeatingChecksOff checks;
     ControlsOff off(t);
     if (column == "Present") {
       const Variant delegate = t->FieldByName("DelegateID")->Value();
@@ -789,7 +777,7 @@ void TEditSeatingForm::PrepareParticipantsByName(TSeatingByNameQuickReport& repo
   TTable* seats = Seats();
   TTable* delegates = Delegates();
   if (!seats || !delegates) return;
-  Hourglass wait;
+  HourglassCursor wait;
   byNamePrepared_ = true;
   delegates->DisableControls();
   SavedDelegateFiltered = delegates->Filtered();

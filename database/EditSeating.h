@@ -151,3 +151,28 @@ private:
 
 // Made at start; null before that and after the program's end.
 extern TEditSeatingForm* EditSeatingForm;
+
+// The seating rules off while a writer of many seats works (the double
+// click, the roll call), as they were afterwards.
+class SeatingChecksOff {
+public:
+  SeatingChecksOff();
+  ~SeatingChecksOff();
+  SeatingChecksOff(const SeatingChecksOff&) = delete;
+  SeatingChecksOff& operator=(const SeatingChecksOff&) = delete;
+
+private:
+  bool saved_;
+};
+
+// The hourglass while a long command runs, however it ends.
+class HourglassCursor {
+public:
+  HourglassCursor();
+  ~HourglassCursor();
+  HourglassCursor(const HourglassCursor&) = delete;
+  HourglassCursor& operator=(const HourglassCursor&) = delete;
+
+private:
+  short saved_;
+};
