@@ -297,9 +297,6 @@ void TMainForm::FormCreate(TObject*) {
   // 24.
   SetStatusPanel(3, folders_.SelectedName());
 
-  // The 500 ms tick serves the tally's pacing, the roll call and the blinking.
-  CallQueueThread->TickTimer()->SetEnabled(true);
-
   // 25.
   AdvanceStartupProgress();
   PopupWindow = nullptr;

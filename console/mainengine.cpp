@@ -9,6 +9,7 @@
 #include "console/VoteDash.h"
 #include "database/QRVote.h"
 #include "console/PrintProgress.h"
+#include "console/RollCallDash.h"
 #include "console/main.h"
 #include "console/maindisplay.h"
 #include "engine/battstat.h"
@@ -229,6 +230,7 @@ void TMainForm::BadVoteReadingAdded(int voter, int count) {
 }
 
 void TMainForm::UnitReportReceived(int unit, int level) {
+  if (RollCallDashForm && RollCallDashForm->Mode != 0) RollCallDashForm->UnitReported(static_cast<std::uint32_t>(unit));
   if (DelegateUnitTestForm) DelegateUnitTestForm->UnitReport(static_cast<std::uint32_t>(unit), level);
 }
 
@@ -263,8 +265,9 @@ void TMainForm::CameraNotify(int kind, int data, const SynchData& notification) 
 // ---------------------------------------------------------------- the tick
 
 void TMainForm::SynchTimerTick() {
-  // 1., 2. The roll call and the seat-plan editor's blinking belong to those windows.
-  // 3.
+  // 1.
+  if (RollCallDashForm) RollCallDashForm->TickStep();
+  // 2. The seat-plan editor's blinking belongs to that window. 3.
   if (VoteDashForm && VoteDashForm->Visible()) VoteDashForm->BlinkSeatSymbols();
   // 4.
   testTickToggle_ = !testTickToggle_;

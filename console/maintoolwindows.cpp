@@ -5,6 +5,7 @@
 #include "console/main.h"
 #include "console/mainwindows.h"
 #include "console/splash.h"
+#include "database/EditSeating.h"
 #include "engine/battstat.h"
 #include "engine/delsetng.h"
 #include "engine/soundcnt.h"
@@ -119,6 +120,44 @@ void CreateSettingsToolWindows() {
   Application->CreateForm(SoundControlForm);
   Application->CreateForm(DelegateSettingForm);
   Application->CreateForm(StatusBox);
+}
+
+void PlugSeatingEditor() {
+  TEditSeatingLinks& s = EditSeatingLinks();
+  s.Snapshot = &SeatInfo();
+  s.CheckMenu = [](bool checked) {
+    if (MainForm) MainForm->EditSeatingListMenu->SetChecked(checked);
+  };
+  OtherWindowLinks& o = OtherWindows();
+  o.SetShown = [previous = o.SetShown](OtherWindow w, bool show) {
+    if (w != OtherWindow::SeatingEditor) {
+      if (previous) previous(w, show);
+      return;
+    }
+    if (EditSeatingForm) show ? EditSeatingForm->Show() : EditSeatingForm->Hide();
+  };
+  o.Form = [previous = o.Form](OtherWindow w) -> TCustomForm* {
+    if (w == OtherWindow::SeatingEditor) return EditSeatingForm;
+    return previous ? previous(w) : nullptr;
+  };
+  o.RebuildSeatInfo = [previous = o.RebuildSeatInfo] {
+    if (EditSeatingForm) EditSeatingForm->RebuildSeatInfo();
+    else if (previous) previous();
+  };
+  o.ReloadEditorColumns = [previous = o.ReloadEditorColumns] {
+    if (previous) previous();
+    if (EditSeatingForm) EditSeatingForm->LoadColumnWidths();
+  };
+  ConferencePeers().EnableSeatingMenus = [](bool enabled) {
+    if (EditSeatingForm) EditSeatingForm->EnableSeatingMenus(enabled);
+  };
+}
+
+void CreateSeatingEditor() { Application->CreateForm(EditSeatingForm); }
+
+void FreeSeatingEditor() {
+  delete EditSeatingForm;
+  EditSeatingForm = nullptr;
 }
 
 void FreeToolWindows() {

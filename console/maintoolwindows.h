@@ -13,3 +13,10 @@ void FreeToolWindows();
 // message box, menu item and the main window's command reach it.
 void CreateCameraSettingsWindow();
 void FreeCameraSettingsWindow();
+
+// The seating editor: the main window's menu, toolbar and snapshot links and
+// the conference window's switch of its items point at it; made after the
+// delegate editor.
+void PlugSeatingEditor();
+void CreateSeatingEditor();
+void FreeSeatingEditor();

@@ -8,6 +8,7 @@
 #include "console/ConferenceDash.h"
 #include "console/VoteDash.h"
 #include "console/DelegateUnitTest.h"
+#include "console/RollCallDash.h"
 #include "console/config.h"
 #include "console/main.h"
 #include "console/maindelegates.h"
@@ -183,10 +184,11 @@ int RunProgram(int argc, char** argv) {
       if (MainForm) MainForm->UpdateTestDelegateUnitsMenu();
     };
     CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
-    if (DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
-
     PlugDelegateEditor();
     CreateDelegateEditor();
+    // Its creation builds the first seat snapshot.
+    PlugSeatingEditor();
+    CreateSeatingEditor();
     Application->CreateForm(EditAgendaForm);
     PlugPrimaryDisplay();
     CreatePrimaryDisplay();
@@ -204,6 +206,9 @@ int RunProgram(int argc, char** argv) {
     PlugDatabaseManager(*MainForm);
     PlugDelegateUnitTest();
     ManageDatabaseForm = new TManageDatabaseForm(Application);
+    // Its creation switches the call queue's 500 ms tick on.
+    PlugRollCall();
+    RollCallDashForm = new TRollCallDashForm(Application);
     CreateSettingsToolWindows();
     CreateVoteWindow();
 
@@ -231,6 +236,8 @@ int RunProgram(int argc, char** argv) {
   // 10. The splash; the main window is freed by its closing, what remains goes now.
   delete SplashForm;
   SplashForm = nullptr;
+  delete RollCallDashForm;
+  RollCallDashForm = nullptr;
   delete ManageDatabaseForm;
   ManageDatabaseForm = nullptr;
   delete Configure;
@@ -245,6 +252,7 @@ int RunProgram(int argc, char** argv) {
   FreeCameraSettingsWindow();
   FreeDelegateEditor();
   delete EditAgendaForm;
+  FreeSeatingEditor();
   delete DM3;
   delete DM2;
   delete DM1;

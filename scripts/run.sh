@@ -2,7 +2,8 @@
 # Builds the release configuration, starts the simulated central unit in demo
 # mode on a pseudo-terminal, names that line as the device of the program's
 # port in its settings, and starts the program. The simulated unit stops when
-# the program ends.
+# the program ends. On the first run it writes a demo database (delegates
+# seated at the simulated units, an agenda).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -30,6 +31,9 @@ for _ in $(seq 200); do
 done
 [ -s "$line" ] || { echo "cu-sim did not start" >&2; exit 1; }
 echo "simulated central unit on $(head -n 1 "$line")"
+
+# A demo database on the first run only; an existing database stays as it is.
+build/release/database/demodb build/release/engine
 
 status=0
 build/release/engine/veruriviz "$@" || status=$?

@@ -1,4 +1,5 @@
 #include "platform/runtime/classes.h"
+#include "platform/runtime/textcase.h"
 
 #include <gtest/gtest.h>
 
@@ -49,4 +50,10 @@ TEST(StringList, TextRoundTripAndValues) {
   EXPECT_EQ(l.Names(0), "a");
   EXPECT_EQ(l.Text(), "a=1\nb=2\nc\n");
   EXPECT_THROW(l.Get(3), Exception);
+}
+
+TEST(Strings, UpperCaseOfEveryLetterOrOfAsciiOnly) {
+  EXPECT_EQ(AnsiUpperCase("Åsa Ärlig-Öhrn, é? 12"), "ÅSA ÄRLIG-ÖHRN, É? 12");
+  EXPECT_EQ(UpperCase("Åsa öhrn"), "ÅSA öHRN");
+  EXPECT_EQ(AnsiUpperCase(""), "");
 }

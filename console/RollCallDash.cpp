@@ -1,0 +1,542 @@
+#include "console/RollCallDash.h"
+
+#include <algorithm>
+
+#include "console/ProgressBar.h"
+#include "console/main.h"
+#include "console/mainwindows.h"
+#include "console/splash.h"
+#include "database/DataModule1.h"
+#include "database/EditSeating.h"
+#include "database/QRFrame.h"
+#include "engine/regstri.h"
+#include "engine/vclsynch.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/typinfo.h"
+
+TRollCallDashForm* RollCallDashForm = nullptr;
+
+namespace {
+
+constexpr int StrCaption = 12600, StrStart = 12601, StrStartHint = 12602, StrAbsent = 12603,
+              StrAbsentHint = 12604, StrPresent = 12605, StrPresentHint = 12606, StrCancel = 12607,
+              StrCancelHint = 12608, StrDone = 12609, StrDoneHint = 12610, StrClose = 12611;
+constexpr int StrMethodCaption = 12620, StrMethodConnect = 12622, StrMethodTraditional = 12623,
+              StrMethodFree = 12624, StrNumberPresent = 12630, StrCancelQuestion = 12635;
+constexpr int StrAlreadyRegistered = 12636, StrSeatTaken = 12637, StrRollCallPrefix = 12638,
+              StrWrongDelegate = 12639, StrSeatPrefix = 12640, StrArrivedSuffix = 12641,
+              StrUnknownUnit = 12642, StrPreparing = 12643, StrRestoring = 12644;
+constexpr int StrSeat = 11100, StrDelegate = 11102, StrOrganisation = 11112, StrFunction = 11114,
+              StrPresentCaption = 11104, StrUnitID = 11108;
+constexpr int StrFirstNavigatorHint = 11;
+constexpr int PresentText = 11200, AbsentText = 11201;
+
+// 500 ms ticks a free-arrival name stays on the display.
+constexpr std::uint16_t NameHoldTicks = 3;
+
+using namespace mainmessage;
+
+const TRegisterClass<TRollCallDashForm, TForm> reg("TRollCallDashForm", {
+    Field("StartButton", &TRollCallDashForm::StartButton),
+    Field("CancelButton", &TRollCallDashForm::CancelButton),
+    Field("PresentButton", &TRollCallDashForm::PresentButton),
+    Field("AbsentButton", &TRollCallDashForm::AbsentButton),
+    Field("CloseButton", &TRollCallDashForm::CloseButton),
+    Field("RollCallTypeRadioGroup", &TRollCallDashForm::RollCallTypeRadioGroup),
+    Field("SeatNumberDBEdit", &TRollCallDashForm::SeatNumberDBEdit),
+    Field("NameDBEdit", &TRollCallDashForm::NameDBEdit),
+    Field("OrganisationDBEdit", &TRollCallDashForm::OrganisationDBEdit),
+    Field("FunctionDBEdit", &TRollCallDashForm::FunctionDBEdit),
+    Field("DelegateUnitIDDBEdit", &TRollCallDashForm::DelegateUnitIDDBEdit),
+    Field("PresentDBEdit", &TRollCallDashForm::PresentDBEdit),
+    Field("DBNavigator", &TRollCallDashForm::DBNavigator),
+    Field("NumberOfPresentEdit", &TRollCallDashForm::NumberOfPresentEdit),
+    Field("NumberOfPresentCaption", &TRollCallDashForm::NumberOfPresentCaption),
+    Field("SeatCaption", &TRollCallDashForm::SeatCaption),
+    Field("NameCaption", &TRollCallDashForm::NameCaption),
+    Field("OrganisationCaption", &TRollCallDashForm::OrganisationCaption),
+    Field("FunctionCaption", &TRollCallDashForm::FunctionCaption),
+    Field("PresentCaption", &TRollCallDashForm::PresentCaption),
+    Field("DelegateUnitIDCaption", &TRollCallDashForm::DelegateUnitIDCaption),
+    Handler("FormCreate", &TRollCallDashForm::FormCreate),
+    Handler("FormShow", &TRollCallDashForm::FormShow),
+    Handler("FormHide", &TRollCallDashForm::FormHide),
+    Handler("FormDestroy", &TRollCallDashForm::FormDestroy),
+    Handler("FormCloseQuery", &TRollCallDashForm::FormCloseQuery),
+    Handler("StartButtonClick", &TRollCallDashForm::StartButtonClick),
+    Handler("CancelButtonClick", &TRollCallDashForm::CancelButtonClick),
+    Handler("PresentButtonClick", &TRollCallDashForm::PresentButtonClick),
+    Handler("AbsentButtonClick", &TRollCallDashForm::AbsentButtonClick),
+    Handler("CloseButtonClick", &TRollCallDashForm::CloseButtonClick),
+});
+
+TTable* Seats() { return DM1 && DM1->SeatingTable->Active() ? DM1->SeatingTable : nullptr; }
+
+String PresentWord() { return EditSeatingForm ? EditSeatingForm->PresentText : LoadStr(PresentText); }
+String AbsentWord() { return EditSeatingForm ? EditSeatingForm->AbsentText : LoadStr(AbsentText); }
+
+// The roll call's progress window, freed however the walk ends.
+class Progress {
+public:
+  Progress(TComponent* owner, int caption, int max) {
+    ProgressBarForm = new TProgressBarForm(owner);
+    form_ = ProgressBarForm;
+    form_->SetCaption(LoadStr(caption));
+    form_->ProgressBar->SetTotalParts(max);
+    form_->Show();
+  }
+  ~Progress() {
+    if (ProgressBarForm == form_) {
+      delete form_;
+      ProgressBarForm = nullptr;
+    }
+  }
+  void Step() {
+    if (ProgressBarForm == form_) form_->ProgressBar->IncPartsByOne();
+  }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+private:
+  TProgressBarForm* form_ = nullptr;
+};
+
+void RebuildSeatSnapshot() {
+  if (OtherWindows().RebuildSeatInfo) OtherWindows().RebuildSeatInfo();
+  else if (TTable* t = Seats()) SeatInfo().RebuildSeatInfo(*t);
+}
+
+}  // namespace
+
+TRollCallPeers& RollCallPeers() {
+  static TRollCallPeers peers;
+  return peers;
+}
+
+TRollCallDashForm::TRollCallDashForm(TComponent* AOwner) : TForm(AOwner) {
+  // The description names the data module's seating source as "DM1.SeatingDS".
+  ReportServices();
+  ReadComponentRes(this);
+  AfterConstruction();
+}
+
+TRollCallDashForm::~TRollCallDashForm() {
+  BeforeDestruction();
+  if (RollCallDashForm == this) RollCallDashForm = nullptr;
+}
+
+// ---------------------------------------------------------------- creation
+
+void TRollCallDashForm::FormCreate(TObject*) {
+  SetCaption(LoadStr(StrCaption));
+  AbsentButton->SetCaption(LoadStr(StrAbsent));
+  AbsentButton->SetHint(LoadStr(StrAbsentHint));
+  PresentButton->SetCaption(LoadStr(StrPresent));
+  PresentButton->SetHint(LoadStr(StrPresentHint));
+  CancelButton->SetCaption(LoadStr(StrCancel));
+  CancelButton->SetHint(LoadStr(StrCancelHint));
+  CloseButton->SetCaption(LoadStr(StrClose));
+  NumberOfPresentCaption->SetCaption(LoadStr(StrNumberPresent));
+  RollCallTypeRadioGroup->SetCaption(LoadStr(StrMethodCaption));
+  RollCallTypeRadioGroup->Items()->Clear();
+  for (int id : {StrMethodConnect, StrMethodTraditional, StrMethodFree})
+    RollCallTypeRadioGroup->Items()->Add(LoadStr(id));
+  RollCallTypeRadioGroup->SetItemIndex(0);
+  SeatCaption->SetCaption(LoadStr(StrSeat));
+  NameCaption->SetCaption(LoadStr(StrDelegate));
+  OrganisationCaption->SetCaption(LoadStr(StrOrganisation));
+  FunctionCaption->SetCaption(LoadStr(StrFunction));
+  PresentCaption->SetCaption(LoadStr(StrPresentCaption));
+  DelegateUnitIDCaption->SetCaption(LoadStr(StrUnitID));
+  std::vector<String> hints;
+  for (int i = 0; i < 10; ++i) hints.push_back(LoadStr(StrFirstNavigatorHint + i));
+  DBNavigator->SetHints(hints);
+  DBNavigator->OnNavClick = [this](TObject* sender, TNavigateBtn button) { DBNavigatorClick(sender, button); };
+  SetLeft(ReadRegistryInteger(regstri::RollCallDashFormLeft, Left()));
+  SetTop(ReadRegistryInteger(regstri::RollCallDashFormTop, Top()));
+  RollCallPrefix = LoadStr(StrRollCallPrefix);
+  SeatPrefix = LoadStr(StrSeatPrefix);
+  ArrivedSuffix = LoadStr(StrArrivedSuffix);
+  ResetRollCall();
+  // The 500 ms tick serves the roll call, the blinking, the unit test and
+  // the tally's pacing from now on, for the rest of the run.
+  if (CallQueueThread) {
+    CallQueueThread->TickTimer()->SetInterval(500);
+    CallQueueThread->TickTimer()->SetEnabled(true);
+  }
+  AdvanceStartupProgress();
+}
+
+void TRollCallDashForm::FormDestroy(TObject*) {
+  if (!SettingsRegistry) return;
+  try {
+    SettingsRegistry->WriteInteger(regstri::RollCallDashFormLeft, Left());
+    SettingsRegistry->WriteInteger(regstri::RollCallDashFormTop, Top());
+  } catch (const ERegistryException&) {
+    // a settings file that cannot be written keeps the old place
+  }
+}
+
+void TRollCallDashForm::FormShow(TObject*) { ResetRollCall(); }
+
+void TRollCallDashForm::FormHide(TObject*) {
+  RebuildSeatSnapshot();
+  if (TTable* t = Seats()) t->FlushBuffers();
+}
+
+// ---------------------------------------------------------------- states
+
+void TRollCallDashForm::ResetRollCall() {
+  for (TControl* c : std::initializer_list<TControl*>{AbsentButton, PresentButton, DBNavigator, CancelButton,
+                                                      SeatNumberDBEdit, NameDBEdit, OrganisationDBEdit,
+                                                      FunctionDBEdit, DelegateUnitIDDBEdit, PresentDBEdit})
+    c->SetEnabled(false);
+  StartButton->SetCaption(LoadStr(StrStart));
+  StartButton->SetHint(LoadStr(StrStartHint));
+  PresentCount = 0;
+  ShowPresentCount();
+  SetWelcome(String());
+  RollCallTypeRadioGroup->SetEnabled(true);
+  Mode = 0;
+  // Reports of a roll call that is over are nobody's.
+  IncomingUnits.clear();
+}
+
+void TRollCallDashForm::StartButtonClick(TObject*) {
+  if (busy_) return;
+  // 1. "Klar": the marks stay.
+  if (Mode != 0) {
+    ResetRollCall();
+    return;
+  }
+  // 2.
+  if (MainForm && MainForm->ProtectConnectIDRollCall && RollCallTypeRadioGroup->ItemIndex() == 0 &&
+      !MainForm->CheckPassword())
+    return;
+  // 3.
+  StartButton->SetEnabled(false);
+  CancelButton->SetEnabled(false);
+  {
+    HourglassCursor wait;
+    StartRollCall();
+  }
+  StartButton->SetEnabled(true);
+  CancelButton->SetEnabled(Mode != 0);
+  RunHeldClose();
+}
+
+void TRollCallDashForm::StartRollCall() {
+  TTable* t = Seats();
+  // 1. Reports from now on belong to this roll call; they wait until the
+  // seats are ready.
+  DisplayHoldTicks = 0;
+  Mode = static_cast<std::uint8_t>(RollCallTypeRadioGroup->ItemIndex() + 1);
+  SeatBackup.clear();
+  RegisteredUnits.clear();
+  IncomingUnits.clear();
+  RollCallTypeRadioGroup->SetEnabled(false);
+  if (!t) {
+    ResetRollCall();
+    return;
+  }
+  busy_ = true;
+  bool failed = false;
+  {
+    // 2., 3.
+    SeatingChecksOff checks;
+    Progress progress(this, StrPreparing, t->RecordCount());
+    // 4.
+    t->CheckBrowseMode();
+    t->DisableControls();
+    try {
+      const String absent = AbsentWord();
+      for (t->First(); !t->Eof(); t->Next()) {
+        SeatBackup.push_back({static_cast<std::int32_t>(t->FieldByName("DelegateUnitID")->AsInteger()),
+                              t->FieldByName("Present")->AsString()});
+        t->Edit();
+        if (Mode == 1) t->FieldByName("DelegateUnitID")->SetAsInteger(0);
+        t->FieldByName("Present")->SetAsString(absent);
+        t->Post();
+        progress.Step();
+        Application->ProcessMessages();
+      }
+    } catch (const Exception& e) {
+      if (t->State() == dsEdit) t->Cancel();
+      failed = true;
+      ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
+    }
+    // 5. (the checks and the progress window go with their scopes)
+  }
+  // 6.
+  t->First();
+  t->EnableControls();
+  if (failed) {
+    // The seats walked so far go back as they were; nothing is left half done.
+    CancelRollCall();
+    busy_ = false;
+    return;
+  }
+  busy_ = false;
+  DBNavigatorClick(DBNavigator, nbFirst);
+  t->Refresh();
+  // 7.
+  PresentButton->SetEnabled(Mode != 1);
+  for (TControl* c : std::initializer_list<TControl*>{AbsentButton, DBNavigator, CancelButton, SeatNumberDBEdit,
+                                                      NameDBEdit, OrganisationDBEdit, FunctionDBEdit,
+                                                      DelegateUnitIDDBEdit, PresentDBEdit})
+    c->SetEnabled(true);
+  StartButton->SetCaption(LoadStr(StrDone));
+  StartButton->SetHint(LoadStr(StrDoneHint));
+  // 8. (emptied before the walk, so that what came meanwhile is handled)
+}
+
+void TRollCallDashForm::CancelButtonClick(TObject*) {
+  if (busy_ || Mode == 0) return;
+  StartButton->SetEnabled(false);
+  CancelButton->SetEnabled(false);
+  {
+    HourglassCursor wait;
+    CancelRollCall();
+  }
+  StartButton->SetEnabled(true);
+  RunHeldClose();
+}
+
+void TRollCallDashForm::CancelRollCall() {
+  TTable* t = Seats();
+  if (!t) {
+    ResetRollCall();
+    return;
+  }
+  const bool wasBusy = busy_;
+  busy_ = true;
+  // Nothing but the restore may touch a seat meanwhile.
+  for (TControl* c : std::initializer_list<TControl*>{AbsentButton, PresentButton, DBNavigator})
+    c->SetEnabled(false);
+  {
+    // 1., 2.
+    t->CheckBrowseMode();
+    t->DisableControls();
+    SeatingChecksOff checks;
+    Progress progress(this, StrRestoring, t->RecordCount());
+    // 3. The window is modal: no seat came or went, the rows and the backup
+    // match one to one; a shorter backup (a preparation that failed) restores
+    // the rows it holds.
+    try {
+      auto kept = SeatBackup.cbegin();
+      for (t->First(); !t->Eof() && kept != SeatBackup.cend(); t->Next(), ++kept) {
+        t->Edit();
+        if (Mode == 1) t->FieldByName("DelegateUnitID")->SetAsInteger(kept->DelegateUnitID);
+        t->FieldByName("Present")->SetAsString(kept->Present);
+        t->Post();
+        progress.Step();
+        Application->ProcessMessages();
+      }
+    } catch (const Exception& e) {
+      if (t->State() == dsEdit) t->Cancel();
+      ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
+    }
+  }
+  // 4.
+  t->First();
+  t->EnableControls();
+  t->Refresh();
+  busy_ = wasBusy;
+  ResetRollCall();
+}
+
+// ---------------------------------------------------------------- the operator's marks
+
+void TRollCallDashForm::SetCurrentPresent(const String& text) {
+  TTable* t = Seats();
+  if (!t || t->IsEmpty()) return;
+  SeatingChecksOff checks;
+  t->Edit();
+  t->FieldByName("Present")->SetAsString(text);
+  t->Post();
+}
+
+void TRollCallDashForm::PresentButtonClick(TObject*) {
+  TTable* t = Seats();
+  if (busy_ || Mode == 0 || !t || t->IsEmpty()) return;
+  if (t->FieldByName("Present")->AsString() == PresentWord()) return;
+  SetCurrentPresent(PresentWord());
+  ++PresentCount;
+  ShowPresentCount();
+}
+
+void TRollCallDashForm::AbsentButtonClick(TObject*) {
+  TTable* t = Seats();
+  if (busy_ || Mode == 0 || !t || t->IsEmpty()) return;
+  if (t->FieldByName("Present")->AsString() == AbsentWord()) return;
+  SetCurrentPresent(AbsentWord());
+  --PresentCount;
+  ShowPresentCount();
+}
+
+void TRollCallDashForm::DBNavigatorClick(TObject*, TNavigateBtn) {
+  if (Mode == 1 || Mode == 2) SetWelcome(SeatText(RollCallPrefix));
+}
+
+String TRollCallDashForm::SeatText(const String& prefix) {
+  TTable* t = Seats();
+  if (!t || t->IsEmpty()) return String();
+  String text = prefix + t->FieldByName("SeatNumber")->AsString() + ", " +
+                t->FieldByName("DelegateNameLookup")->AsString();
+  const String organisation = t->FieldByName("DelegateOrganisationLookup")->AsString();
+  if (!organisation.empty()) text += ", " + organisation;
+  return text;
+}
+
+// ---------------------------------------------------------------- closing
+
+void TRollCallDashForm::FormCloseQuery(TObject*, bool& CanClose) {
+  CanClose = true;
+  if (busy_) {
+    // Done once the seats are ready, with its question.
+    heldClose_ = std::max(heldClose_, 1);
+    CanClose = false;
+    return;
+  }
+  if (Mode == 0) return;
+  if (ShowMainMessage(LoadStr(StrCancelQuestion), IconQuestion, ButtonsYesNo, 0) != AnswerYes) {
+    CanClose = false;
+    return;
+  }
+  CancelButtonClick(CancelButton);
+}
+
+void TRollCallDashForm::CloseButtonClick(TObject*) {
+  if (busy_) {
+    heldClose_ = 2;
+    return;
+  }
+  if (CancelButton->Enabled()) CancelButtonClick(CancelButton);
+  Close();
+}
+
+void TRollCallDashForm::RunHeldClose() {
+  const int held = heldClose_;
+  heldClose_ = 0;
+  if (held == 2) CloseButtonClick(CloseButton);
+  else if (held == 1) Close();
+}
+
+// ---------------------------------------------------------------- the hall's answers
+
+void TRollCallDashForm::UnitReported(std::uint32_t unit) {
+  if (Mode != 0) IncomingUnits.push_back(unit);
+}
+
+void TRollCallDashForm::Message(int stringId) { ShowMainMessage(LoadStr(stringId), IconStop, ButtonsOK, 0); }
+
+void TRollCallDashForm::TickStep() {
+  // Reports wait while the seats are prepared or restored, and while a
+  // message of an earlier report is still open.
+  if (Mode == 0 || busy_ || inTick_) return;
+  TTable* t = Seats();
+  if (!t) return;
+  inTick_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inTick_};
+  const String present = PresentWord();
+
+  if (Mode == 1 || Mode == 2) {
+    while (!IncomingUnits.empty() && Mode != 0) {
+      const std::uint32_t u = IncomingUnits.front();
+      IncomingUnits.pop_front();
+      if (t->IsEmpty()) continue;
+      const auto U = static_cast<std::uint32_t>(t->FieldByName("DelegateUnitID")->AsInteger());
+      if (Mode == 1) {
+        const bool registered = std::find(RegisteredUnits.begin(), RegisteredUnits.end(), u) != RegisteredUnits.end();
+        if (registered && U != u) {
+          Message(StrAlreadyRegistered);
+        } else if (U == 0 || U == u) {
+          SeatingChecksOff checks;
+          t->Edit();
+          if (U == 0) {
+            RegisteredUnits.push_back(u);
+            ++PresentCount;
+            ShowPresentCount();
+            t->FieldByName("DelegateUnitID")->SetAsInteger(u);
+          }
+          t->FieldByName("Present")->SetAsString(present);
+          t->Post();
+        } else {
+          Message(StrSeatTaken);
+        }
+      } else if (U != u) {
+        Message(StrWrongDelegate);
+      } else if (t->FieldByName("Present")->AsString() != present) {
+        SetCurrentPresent(present);
+        ++PresentCount;
+        ShowPresentCount();
+      }
+    }
+    return;
+  }
+
+  // Free arrival.
+  const bool showNames = MainForm && MainForm->ShowNamesAtFreeArrival;
+  // 1.
+  if (DisplayHoldTicks > 0) {
+    --DisplayHoldTicks;
+    if (DisplayHoldTicks > 0) return;
+  }
+  // 2.
+  bool handled = false;
+  while (!IncomingUnits.empty() && Mode == 3 && !(showNames && handled)) {
+    handled = true;
+    const std::uint32_t u = IncomingUnits.front();
+    IncomingUnits.pop_front();
+    bool found = false;
+    t->DisableControls();
+    {
+      TCursorGuard keep(*t);
+      for (t->First(); !t->Eof(); t->Next()) {
+        if (static_cast<std::uint32_t>(t->FieldByName("DelegateUnitID")->AsInteger()) != u) continue;
+        found = true;
+        if (t->FieldByName("Present")->AsString() != present) {
+          SetCurrentPresent(present);
+          ++PresentCount;
+          ShowPresentCount();
+        }
+        if (showNames) {
+          SetWelcome(SeatText(SeatPrefix) + ", " + ArrivedSuffix);
+          DisplayHoldTicks = NameHoldTicks;
+        }
+        break;
+      }
+    }
+    t->EnableControls();
+    if (!found) Message(StrUnknownUnit);
+  }
+  // 3.
+  if (showNames && !handled) SetWelcome(String());
+}
+
+void TRollCallDashForm::ShowPresentCount() { NumberOfPresentEdit->SetText(IntToStr(PresentCount)); }
+
+void TRollCallDashForm::SetWelcome(const String& text) {
+  if (RollCallPeers().SetWelcomeText) RollCallPeers().SetWelcomeText(text);
+}
+
+// ---------------------------------------------------------------- the main window's link
+
+void PlugRollCall() {
+  OtherWindowLinks& links = OtherWindows();
+  links.ShowModal = [previous = links.ShowModal](OtherWindow w) {
+    if (w == OtherWindow::RollCall) {
+      if (RollCallDashForm) RollCallDashForm->ShowModal();
+      return;
+    }
+    if (previous) previous(w);
+  };
+  links.Form = [previous = links.Form](OtherWindow w) -> TCustomForm* {
+    if (w == OtherWindow::RollCall) return RollCallDashForm;
+    return previous ? previous(w) : nullptr;
+  };
+}

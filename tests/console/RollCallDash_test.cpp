@@ -1,0 +1,480 @@
+// The roll call on the main window against the simulated central unit: the
+// three methods with the delegates' own keys, the restore on cancel and on
+// closing, the closing and the keys during the preparation, the password,
+// the snapshot the vote command reads afterwards; and the main window's
+// links to the roll call and the seating editor.
+#include "console/RollCallDash.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <tuple>
+
+#include "console/ConferenceDash.h"
+#include "console/InputString.h"
+#include "console/ProgressBar.h"
+#include "console/maintoolwindows.h"
+#include "console/mainwindows.h"
+#include "database/DataModule1.h"
+#include "database/EditSeating.h"
+#include "engine/regstri.h"
+#include "engine/vclsynch.h"
+#include "tests/console/console_harness.h"
+#include "tests/console/main_fixture.h"
+#include "tests/platform/winharness.h"
+#include "tests/support/grab.h"
+#include "tests/support/testsupport.h"
+
+using namespace mainfixture;
+
+namespace {
+
+// A seat as the test reads it back: unit id and Present.
+using SeatState = std::tuple<int, std::string>;
+
+class RollCall : public MainWindow {
+protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    unit.AddUnits(12, 1);
+    // A manual speaker list: requests stay in the list for the grab.
+    SettingsRegistry->WriteInteger(regstri::SpeakerListControl, 1);
+    Create();
+    ASSERT_EQ(form->CentralUnitStatus, 0);
+
+    DM1 = new TDM1(nullptr);
+    DM1->Folders = &form->Folders();
+    DM1->ShowError = [this](const String& t) { messages.texts.push_back(t); };
+    DM1->ShowMessageBox = [this](const String& t, int i, int b, int d) { return messages.Show(t, i, b, d); };
+    DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
+    DM1->DataModuleCreate();
+    ASSERT_TRUE(DM1->DelegateTable->Active());
+    savedPeers = RollCallPeers();
+    RollCallPeers().SetWelcomeText = [this](const String& t) { welcome.push_back(t); };
+  }
+  void TearDown() override {
+    delete RollCallDashForm;
+    RollCallDashForm = nullptr;
+    RollCallPeers() = savedPeers;
+    OtherWindows() = OtherWindowLinks{};
+    if (form) Destroy();
+    delete DM1;
+    DM1 = nullptr;
+    MainWindow::TearDown();
+  }
+
+  std::int32_t AddDelegate(const String& first, const String& last, const String& organisation) {
+    TTable* t = DM1->DelegateTable;
+    t->Append();
+    t->FieldByName("FirstName")->SetAsString(first);
+    t->FieldByName("LastName")->SetAsString(last);
+    t->FieldByName("Organisation")->SetAsString(organisation);
+    t->FieldByName("VoteWeight")->SetAsFloat(1);
+    t->Post();
+    return static_cast<std::int32_t>(t->FieldByName("DelegateID")->AsInteger());
+  }
+  // Seats 1..n, seat i with unit i and the given presence.
+  void AddSeats(int n, const std::vector<bool>& present = {}) {
+    TTable* t = DM1->SeatingTable;
+    DM1->SeatingChecksEnabled = false;
+    for (int i = 1; i <= n; ++i) {
+      const std::int32_t d = AddDelegate(Format("Delegat%d", i), Format("Efternamn%02d", i), i % 2 ? "Östra" : "");
+      t->Append();
+      t->FieldByName("SeatNumber")->SetAsInteger(i);
+      t->FieldByName("OrdinaryDelegateID")->SetAsInteger(d);
+      t->FieldByName("DelegateID")->SetAsInteger(d);
+      t->FieldByName("Present")->SetAsString(i - 1 < static_cast<int>(present.size()) && present[i - 1] ? "Ja" : "Nej");
+      t->FieldByName("Voting")->SetAsString("Ja");
+      t->FieldByName("DelegateUnitID")->SetAsInteger(i);
+      t->FieldByName("CameraPreset")->SetAsInteger(1);
+      t->Post();
+    }
+    DM1->SeatingChecksEnabled = true;
+    t->First();
+  }
+  void Make() {
+    RollCallDashForm = new TRollCallDashForm(nullptr);
+    win = RollCallDashForm;
+    win->FormShow(win);
+  }
+  std::vector<SeatState> Seats() const {
+    std::vector<SeatState> out;
+    TTable* t = DM1->SeatingTable;
+    TCursorGuard keep(*t);
+    for (t->First(); !t->Eof(); t->Next())
+      out.emplace_back(static_cast<int>(t->FieldByName("DelegateUnitID")->AsInteger()),
+                       t->FieldByName("Present")->AsString());
+    return out;
+  }
+  SeatState SeatAt(int number) const {
+    const auto all = Seats();
+    return all.at(static_cast<size_t>(number - 1));
+  }
+  int CurrentSeat() const { return static_cast<int>(DM1->SeatingTable->FieldByName("SeatNumber")->AsInteger()); }
+  void Start(int method) {
+    win->RollCallTypeRadioGroup->SetItemIndex(method - 1);
+    win->StartButtonClick(win->StartButton);
+  }
+  // A delegate presses the request key of unit u.
+  void Press(DWORD u) { unit.PushRequest(u, 0, 200); }
+  // Waits for the engine to have passed the unit's report on (the unit got
+  // its cancel) and for the roll call to have taken it from the queue.
+  bool Answered(DWORD u) {
+    const size_t before = cancels[u];
+    return testsupport::PumpUntil([&] {
+      size_t n = 0;
+      for (const sim::LoggedFrame& f : unit.Log())
+        if (f.direction == sim::LoggedFrame::ToUnit && f.valid && f.type == 0x09 && f.address == u) ++n;
+      if (n <= before) return false;
+      cancels[u] = n;
+      return true;
+    }) && Consumed();
+  }
+  // The report posted with the cancel has reached the queue (the call queue
+  // runs every 10 ms) and a tick has taken it.
+  bool Consumed() {
+    const DWORD start = GetTickCount();
+    (void)testsupport::PumpUntil([start] { return GetTickCount() - start > 100; });
+    return testsupport::PumpUntil([this] { return win->IncomingUnits.empty(); });
+  }
+
+  TRollCallDashForm* win = nullptr;
+  TRollCallPeers savedPeers;
+  std::vector<String> welcome;
+  std::map<DWORD, size_t> cancels;
+};
+
+TEST_F(RollCall, ConnectUnitIdsWithTheDelegatesKeysAndCancel) {
+  AddSeats(3, {true, false, true});
+  const auto before = Seats();
+  Make();
+  EXPECT_EQ(win->StartButton->Caption(), "&Starta");
+  EXPECT_FALSE(win->CancelButton->Enabled());
+  Start(1);
+  EXPECT_EQ(win->Mode, 1);
+  EXPECT_EQ(win->StartButton->Caption(), "&Klar");
+  EXPECT_FALSE(win->PresentButton->Enabled()) << "method 1 marks by the keys only";
+  EXPECT_TRUE(win->CancelButton->Enabled());
+  EXPECT_FALSE(win->RollCallTypeRadioGroup->Enabled());
+  EXPECT_EQ(Seats(), (std::vector<SeatState>{{0, "Nej"}, {0, "Nej"}, {0, "Nej"}}));
+  ASSERT_FALSE(welcome.empty());
+  EXPECT_EQ(welcome.back(), "Upprop\r\nPlats 1, Delegat1 Efternamn01, Östra");
+
+  // Seat 1 is current: unit 7 becomes its unit, the seat present.
+  ASSERT_EQ(CurrentSeat(), 1);
+  Press(7);
+  ASSERT_TRUE(Answered(7));
+  EXPECT_EQ(SeatAt(1), SeatState(7, "Ja"));
+  EXPECT_EQ(win->NumberOfPresentEdit->Text(), "1");
+  // Again at the same seat: nothing changes.
+  Press(7);
+  ASSERT_TRUE(Answered(7));
+  EXPECT_EQ(win->PresentCount, 1);
+  EXPECT_TRUE(messages.texts.empty());
+
+  // Seat 2: unit 7 again is refused; unit 8 takes it; unit 9 finds it taken.
+  win->DBNavigator->BtnClick(nbNext);
+  ASSERT_EQ(CurrentSeat(), 2);
+  EXPECT_EQ(welcome.back(), "Upprop\r\nPlats 2, Delegat2 Efternamn02");
+  Press(7);
+  ASSERT_TRUE(Answered(7));
+  EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(12636)});
+  EXPECT_EQ(SeatAt(2), SeatState(0, "Nej"));
+  Press(8);
+  ASSERT_TRUE(Answered(8));
+  EXPECT_EQ(SeatAt(2), SeatState(8, "Ja"));
+  Press(9);
+  ASSERT_TRUE(Answered(9));
+  EXPECT_EQ(messages.texts.back(), LoadStr(12637));
+  EXPECT_EQ(win->RegisteredUnits, (std::vector<std::uint32_t>{7, 8}));
+  EXPECT_EQ(win->PresentCount, 2);
+
+  // Avbryt: every unit id and presence as they were.
+  win->CancelButtonClick(win->CancelButton);
+  EXPECT_EQ(Seats(), before);
+  EXPECT_EQ(win->Mode, 0);
+  EXPECT_EQ(win->StartButton->Caption(), "&Starta");
+  EXPECT_TRUE(win->RollCallTypeRadioGroup->Enabled());
+  EXPECT_EQ(welcome.back(), "");
+  EXPECT_TRUE(DM1->SeatingChecksEnabled);
+}
+
+TEST_F(RollCall, TraditionalAcceptsOnlyTheSeatsOwnUnitOnce) {
+  AddSeats(3);
+  Make();
+  Start(2);
+  EXPECT_TRUE(win->PresentButton->Enabled());
+  Press(2);  // seat 1's unit is 1
+  ASSERT_TRUE(Answered(2));
+  EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(12639)});
+  Press(1);
+  ASSERT_TRUE(Answered(1));
+  Press(1);
+  ASSERT_TRUE(Answered(1));
+  EXPECT_EQ(SeatAt(1), SeatState(1, "Ja"));
+  EXPECT_EQ(win->PresentCount, 1) << "a second answer does not count twice";
+  // The operator's buttons: present and absent, each once per seat.
+  win->DBNavigator->BtnClick(nbLast);
+  win->PresentButtonClick(win->PresentButton);
+  win->PresentButtonClick(win->PresentButton);
+  EXPECT_EQ(win->PresentCount, 2);
+  win->AbsentButtonClick(win->AbsentButton);
+  win->AbsentButtonClick(win->AbsentButton);
+  EXPECT_EQ(win->PresentCount, 1);
+  EXPECT_EQ(Seats(), (std::vector<SeatState>{{1, "Ja"}, {2, "Nej"}, {3, "Nej"}}));
+
+  // Klar keeps the marks; closing rebuilds the snapshot, and the vote
+  // command finds its voters.
+  win->StartButtonClick(win->StartButton);
+  EXPECT_EQ(win->Mode, 0);
+  EXPECT_EQ(SeatAt(1), SeatState(1, "Ja"));
+  win->FormHide(win);
+  SeatSnapshotPtr s = SeatInfo().SeatInfo();
+  ASSERT_EQ(s->PresentVoters.size(), 1u);
+  EXPECT_EQ(s->Seats[static_cast<size_t>(s->PresentVoters[0].SeatIndex)].SeatNumber, 1);
+  EXPECT_EQ(s->VoterCount, 3u);
+  bool voteShown = false;
+  OtherWindows().ShowModal = [&voteShown](OtherWindow w) { voteShown = voteShown || w == OtherWindow::VoteWindow; };
+  form->ConferenceState = 1;
+  messages.texts.clear();
+  form->ControlVoteMenuClick(form->ControlVoteMenu);
+  form->ConferenceState = 0;
+  EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
+  EXPECT_TRUE(voteShown);
+}
+
+TEST_F(RollCall, FreeArrivalWithNamesHoldsEachNameOnTheDisplay) {
+  AddSeats(4);
+  Make();
+  // The ticks are given by hand here, so that the hold can be counted.
+  CallQueueThread->TickTimer()->SetEnabled(false);
+  form->ShowNamesAtFreeArrival = true;
+  Start(3);
+  EXPECT_EQ(Seats(), (std::vector<SeatState>{{1, "Nej"}, {2, "Nej"}, {3, "Nej"}, {4, "Nej"}}));
+  welcome.clear();
+  for (DWORD u : {3u, 1u, 4u}) Press(u);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return win->IncomingUnits.size() == 3; }));
+  // One name per tick, each held three ticks (1.5 seconds).
+  std::vector<String> shown;
+  for (int tick = 0; tick < 10; ++tick) {
+    welcome.clear();
+    win->TickStep();
+    shown.push_back(welcome.empty() ? "-" : welcome.back());
+  }
+  EXPECT_EQ(shown, (std::vector<String>{"Plats 3, Delegat3 Efternamn03, Östra,  närvarande", "-", "-",
+                                        "Plats 1, Delegat1 Efternamn01, Östra,  närvarande", "-", "-",
+                                        "Plats 4, Delegat4 Efternamn04,  närvarande", "-", "-", ""}));
+  EXPECT_EQ(Seats(), (std::vector<SeatState>{{1, "Ja"}, {2, "Nej"}, {3, "Ja"}, {4, "Ja"}}));
+  EXPECT_EQ(win->PresentCount, 3);
+  // A unit that no seat has.
+  Press(11);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return win->IncomingUnits.size() == 1; }));
+  win->TickStep();
+  EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(12642)});
+
+  // Without the names every waiting unit is marked in one tick, the display
+  // stays empty.
+  form->ShowNamesAtFreeArrival = false;
+  welcome.clear();
+  Press(2);
+  Press(4);  // already marked: not counted again
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return win->IncomingUnits.size() == 2; }));
+  win->TickStep();
+  EXPECT_TRUE(win->IncomingUnits.empty());
+  EXPECT_EQ(SeatAt(2), SeatState(2, "Ja"));
+  EXPECT_EQ(win->PresentCount, 4);
+  EXPECT_TRUE(welcome.empty());
+}
+
+TEST_F(RollCall, ClosingAndKeysDuringThePreparationCorruptNothing) {
+  AddSeats(40, std::vector<bool>(40, true));
+  const auto before = Seats();
+  Make();
+  // Meanwhile the operator presses Klar, Avbryt, Närvarande and the close
+  // button, and delegates press their keys.
+  int rounds = 0;
+  bool sawBusy = false;
+  QTimer meanwhile;
+  meanwhile.setInterval(0);
+  QObject::connect(&meanwhile, &QTimer::timeout, [&] {
+    if (!win->Busy()) return;
+    sawBusy = true;
+    switch (rounds++) {
+      case 0: Press(5); break;
+      case 1: win->StartButtonClick(win->StartButton); break;
+      case 2: win->CancelButtonClick(win->CancelButton); break;
+      case 3: win->PresentButtonClick(win->PresentButton); break;
+      case 4: win->TickStep(); break;
+      case 5: win->CloseButtonClick(win->CloseButton); break;
+      default: break;
+    }
+  });
+  meanwhile.start();
+  Start(1);
+  meanwhile.stop();
+  ASSERT_TRUE(sawBusy);
+  ASSERT_GE(rounds, 6);
+  // The held close button cancelled the roll call once it was ready: every
+  // seat as before, nothing half done.
+  EXPECT_EQ(win->Mode, 0);
+  EXPECT_EQ(Seats(), before);
+  EXPECT_TRUE(DM1->SeatingChecksEnabled);
+  EXPECT_EQ(ProgressBarForm, nullptr);
+
+  // Closing by the title bar during the preparation asks once it is ready;
+  // a key pressed meanwhile waits and is handled at the first seat.
+  rounds = 0;
+  messages.answers.push_back(7);  // "Avbryt upprop?" Nej
+  QTimer titleBar;
+  titleBar.setInterval(0);
+  QObject::connect(&titleBar, &QTimer::timeout, [&] {
+    if (!win->Busy() || rounds > 0) return;
+    ++rounds;
+    Press(9);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !win->IncomingUnits.empty(); }));
+    bool can = true;
+    win->FormCloseQuery(win, can);
+    EXPECT_FALSE(can);
+  });
+  titleBar.start();
+  Start(1);
+  titleBar.stop();
+  EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(12635)});
+  EXPECT_EQ(win->Mode, 1);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return win->IncomingUnits.empty(); }));
+  EXPECT_EQ(SeatAt(1), SeatState(9, "Ja"));
+  win->CancelButtonClick(win->CancelButton);
+  EXPECT_EQ(Seats(), before);
+}
+
+TEST_F(RollCall, ThePasswordGuardsOnlyConnectingUnitIds) {
+  AddSeats(2);
+  Make();
+  form->OperatorPassword = "hemlig";
+  form->PasswordSet = true;
+  form->OnePasswordIsEnough = false;
+  form->ProtectConnectIDRollCall = true;
+  int prompts = 0;
+  OtherWindows().RunPasswordPrompt = [&prompts](TInputStringForm&) {
+    ++prompts;
+    return static_cast<int>(mrCancel);
+  };
+  Start(1);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(win->Mode, 0) << "refused: the window stays idle";
+  EXPECT_EQ(Seats(), (std::vector<SeatState>{{1, "Nej"}, {2, "Nej"}}));
+  for (int method : {2, 3}) {
+    Start(method);
+    EXPECT_EQ(win->Mode, method);
+    win->CancelButtonClick(win->CancelButton);
+  }
+  EXPECT_EQ(prompts, 1);
+}
+
+TEST_F(RollCall, TheCloseButtonRestoresWithoutAskingTheTitleBarAsks) {
+  AddSeats(2, {true, false});
+  const auto before = Seats();
+  Make();
+  PlugRollCall();
+  // The window as the main window's command shows it.
+  int shown = consoletest::RunModal(win, [this] { return win->ShowModal(); }, [this] {
+    Start(1);
+    win->CloseButtonClick(win->CloseButton);
+  });
+  EXPECT_NE(shown, 99);
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(Seats(), before);
+
+  messages.answers = {7, 6};  // Nej, then Ja
+  consoletest::RunModal(win, [this] {
+    form->ControlRollCallMenuClick(form->ControlRollCallMenu);
+    return 0;
+  }, [this] {
+    Start(3);
+    win->Close();
+    EXPECT_TRUE(win->Visible()) << "Nej keeps the roll call";
+    EXPECT_EQ(win->Mode, 3);
+    win->Close();
+  });
+  EXPECT_EQ(messages.texts, (std::vector<String>{LoadStr(12635), LoadStr(12635)}));
+  EXPECT_FALSE(win->Visible());
+  EXPECT_EQ(Seats(), before);
+}
+
+TEST_F(RollCall, TheWindowAsAPersonSeesIt) {
+  AddSeats(3);
+  Make();
+  win->Show();
+  winharness::ShowAndWait(win);
+  Start(2);
+  winharness::Pump();
+  QImage img = winharness::Grab(win);
+  testsupport::SaveGrab(img, "roll_call");
+  // The running roll call's buttons read in full and the seat's data shows.
+  EXPECT_EQ(win->NameDBEdit->Text(), "Delegat1 Efternamn01");
+  EXPECT_EQ(win->OrganisationDBEdit->Text(), "Östra");
+  for (TButton* b : {win->StartButton, win->PresentButton, win->AbsentButton, win->CancelButton, win->CloseButton})
+    EXPECT_LE(win->Canvas()->TextWidth(b->Caption()), b->Width() - 8) << b->Caption();
+  win->CancelButtonClick(win->CancelButton);
+  win->Hide();
+}
+
+TEST_F(RollCall, TheSpeakerListShowsTheNamesOfTheSeatingList) {
+  // From the seating table through the editor's snapshot to the engine's rows.
+  AddSeats(4);
+  PlugSeatingEditor();
+  CreateSeatingEditor();
+  form->ConferenceState = 1;
+  winharness::ShowAndWait(form);
+  for (DWORD u : {3u, 1u, 4u}) Press(u);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    const DisplayRows& rows = form->SpeakerRows[form->SpeakerRowsShown];
+    return rows && rows->size() == 3;
+  }));
+  const DisplayRows rows = form->SpeakerRows[form->SpeakerRowsShown];
+  EXPECT_STREQ((*rows)[0].Name, "Delegat3 Efternamn03");
+  EXPECT_STREQ((*rows)[0].Organisation, "Östra");
+  EXPECT_STREQ((*rows)[1].Name, "Delegat1 Efternamn01");
+  winharness::Pump();
+  testsupport::SaveGrab(winharness::Grab(form), "main_window_seated_names");
+  form->ConferenceState = 0;
+  FreeSeatingEditor();
+  OtherWindows() = OtherWindowLinks{};
+  ConferencePeers().EnableSeatingMenus = nullptr;
+  EditSeatingLinks() = TEditSeatingLinks{};
+}
+
+// ---------------------------------------------------------------- the main window's links
+
+TEST_F(RollCall, TheMainWindowOpensTheSeatingEditor) {
+  AddSeats(2);
+  EditSeatingLinks().Snapshot = &SeatInfo();
+  PlugSeatingEditor();
+  CreateSeatingEditor();
+  ASSERT_NE(EditSeatingForm, nullptr);
+  EXPECT_EQ(DM1->SeatingEditor, EditSeatingForm);
+  form->ProtectSeatingTable = true;  // no password set: no prompt
+  form->EditSeatingListMenuClick(form->EditSeatingListMenu);
+  EXPECT_TRUE(EditSeatingForm->Visible());
+  EXPECT_TRUE(form->EditSeatingListMenu->Checked());
+  form->EditSeatingListMenuClick(form->EditSeatingListMenu);
+  EXPECT_FALSE(EditSeatingForm->Visible());
+  EXPECT_FALSE(form->EditSeatingListMenu->Checked());
+  // The conference window switches the items that seat nobody or everyone.
+  ConferencePeers().EnableSeatingMenus(false);
+  EXPECT_FALSE(EditSeatingForm->AllDelegatesOrdinaryMenu->Enabled());
+  ConferencePeers().EnableSeatingMenus(true);
+  EXPECT_TRUE(EditSeatingForm->AllDelegatesOrdinaryMenu->Enabled());
+  // A guarded command with a password asks first; refused, nothing shows.
+  form->OperatorPassword = "x";
+  form->PasswordSet = true;
+  OtherWindows().RunPasswordPrompt = [](TInputStringForm&) { return static_cast<int>(mrCancel); };
+  form->EditSeatingListMenuClick(form->EditSeatingListMenu);
+  EXPECT_FALSE(EditSeatingForm->Visible());
+  delete EditSeatingForm;
+  EXPECT_EQ(DM1->SeatingEditor, nullptr);
+  ConferencePeers().EnableSeatingMenus = nullptr;
+  EditSeatingLinks() = TEditSeatingLinks{};
+}
+
+}  // namespace

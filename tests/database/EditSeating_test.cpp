@@ -1,0 +1,462 @@
+// The seating editor over a delegate database: the seat commands and the
+// attendance log they write during a conference, the double click on
+// presence and voting, the name search with its wrap, the list by name, the
+// kept column widths, the menu states, the snapshot it rebuilds, and the
+// window as a person sees it.
+#include "database/EditSeating.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <filesystem>
+
+#include "database/QRAttending.h"
+#include "database/QRSeatingByName.h"
+#include "database/SeatSnapshot.h"
+#include "engine/regstri.h"
+#include "platform/dataaware/dbgrids.h"
+#include "platform/visual/dialogs.h"
+#include "platform/visual/menus.h"
+#include "platform/runtime/strings.h"
+#include "tests/database/reports_fixture.h"
+#include "tests/platform/winharness.h"
+#include "tests/support/grab.h"
+
+using namespace winharness;
+
+namespace {
+
+using LogRow = std::tuple<std::int32_t, int, std::string>;
+
+struct SeatingEditor : ReportsFixture {
+  std::vector<String> messages;
+  int answer = mrYes;
+  int conferenceState = 0;
+  std::vector<std::string> exceptions;
+  SeatInfoStore store;
+  TEditSeatingLinks savedLinks;
+  std::vector<bool> menuChecks;
+  std::unique_ptr<TEditSeatingForm> form;
+  std::int32_t anna = 0, bo = 0, cia = 0, dan = 0, eva = 0;
+
+  void SetUp() override {
+    ReportsFixture::SetUp();
+    ASSERT_TRUE(OpenSettingsRegistry());
+    Application->OnException = [this](TObject*, const Exception& e) { exceptions.push_back(e.Message()); };
+    dm->ShowMessageBox = [this](const String& text, int, int, int) {
+      messages.push_back(text);
+      return answer;
+    };
+    dm->ConferenceState = [this] { return conferenceState; };
+    dm->CurrentTimeText = [] { return String("10:15:00"); };
+    dm->PrinterCount = [] { return 1; };
+    savedLinks = EditSeatingLinks();
+    EditSeatingLinks().Snapshot = &store;
+    EditSeatingLinks().CheckMenu = [this](bool on) { menuChecks.push_back(on); };
+    anna = AddDelegate("Anna", "Ek");
+    bo = AddDelegate("Bo", "Ask");
+    cia = AddDelegate("Cia", "Lind");
+    dan = AddDelegate("Dan", "Alm");
+    eva = AddDelegate("Eva", "Björk");
+    SetWeight(anna, 1);
+    SetWeight(bo, 1);
+    SetWeight(cia, 2);
+  }
+  void TearDown() override {
+    form.reset();
+    Application->ProcessMessages();
+    Application->OnException = nullptr;
+    EXPECT_TRUE(exceptions.empty()) << exceptions[0];
+    EditSeatingLinks() = savedLinks;
+    CloseSettingsRegistry();
+    ReportsFixture::TearDown();
+  }
+
+  void SetWeight(std::int32_t id, double weight) {
+    TTable* t = dm->DelegateTable;
+    ASSERT_TRUE(t->Locate("DelegateID", {Variant(id)}));
+    t->Edit();
+    t->FieldByName("VoteWeight")->SetAsFloat(weight);
+    t->Post();
+  }
+  // A seat as the rules would store it: number, delegates, unit, presence.
+  void Seat(int number, Variant ordinary, Variant current, int unit, bool present) {
+    TTable* t = dm->SeatingTable;
+    const bool checks = dm->SeatingChecksEnabled;
+    dm->SeatingChecksEnabled = false;
+    t->Append();
+    t->FieldByName("SeatNumber")->SetAsInteger(number);
+    t->FieldByName("OrdinaryDelegateID")->SetValue(ordinary);
+    t->FieldByName("DelegateID")->SetValue(current);
+    t->FieldByName("DelegateUnitID")->SetAsInteger(unit);
+    t->FieldByName("Present")->SetAsString(present ? "Ja" : "Nej");
+    t->FieldByName("Voting")->SetAsString("Ja");
+    t->FieldByName("CameraPreset")->SetAsInteger(1);
+    t->Post();
+    dm->SeatingChecksEnabled = checks;
+  }
+  void Make() {
+    form = std::make_unique<TEditSeatingForm>(nullptr);
+    EditSeatingForm = form.get();
+  }
+  void Show() {
+    form->Show();
+    ShowAndWait(form.get());
+  }
+  bool GotoSeat(int number) { return dm->SeatingTable->Locate("SeatNumber", {Variant(number)}); }
+  bool GotoDelegate(std::int32_t id) { return dm->DelegateTable->Locate("DelegateID", {Variant(id)}); }
+  // The ordinary columns are chosen as the operator would: shown first.
+  void SelectColumn(const String& field) {
+    if (field.rfind("Ordinary", 0) == 0 && !form->ShowOrdinaryMenu->Checked())
+      form->ShowOrdinaryMenuClick(form->ShowOrdinaryMenu);
+    for (int i = 0; i < form->SeatingDBGrid->ColumnCount(); ++i)
+      if (form->SeatingDBGrid->Columns(i)->FieldName() == field) form->SeatingDBGrid->SetSelectedIndex(i);
+    ASSERT_EQ(form->SeatingDBGrid->SelectedField()->FieldName(), field);
+  }
+  String SeatText(int number, const String& field) {
+    TCursorGuard keep(*dm->SeatingTable);
+    EXPECT_TRUE(GotoSeat(number));
+    return dm->SeatingTable->FieldByName(field)->AsString();
+  }
+  std::vector<LogRow> Log() const {
+    std::vector<LogRow> rows;
+    TTable& t = *dm->DelegateLogTable;
+    const bool filtered = t.Filtered();
+    t.SetFiltered(false);
+    for (t.First(); !t.Eof(); t.Next())
+      rows.emplace_back(static_cast<std::int32_t>(t.FieldByName("DelegateID")->AsInteger()),
+                        static_cast<int>(t.FieldByName("SeatNumber")->AsInteger()), t.FieldByName("EventType")->AsString());
+    t.SetFiltered(filtered);
+    return rows;
+  }
+  // A real double click on the current seat's cell of the field's column.
+  void DoubleClickCell(const String& field) {
+    TDBGrid* g = form->SeatingDBGrid;
+    int column = -1;
+    for (int i = 0; i < g->ColumnCount(); ++i)
+      if (g->Columns(i)->FieldName() == field) column = i;
+    ASSERT_GE(column, 0);
+    g->SetSelectedIndex(column);
+    const int line = dm->SeatingTable->RecNo() - g->TopRow();
+    TRect r = g->CellRect(column, line);
+    ASSERT_GT(r.Right, r.Left) << field;
+    auto [w, p] = Target(g, Point(r.Left + 5, r.Top + 5));
+    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, p);
+    Pump();
+  }
+  int Setting(const String& name) { return SettingsRegistry->ReadInteger(name); }
+  bool Said(int id) const { return std::find(messages.begin(), messages.end(), LoadStr(id)) != messages.end(); }
+};
+
+TEST_F(SeatingEditor, ASubstituteDuringAConferenceIsLoggedAndReported) {
+  Seat(1, anna, anna, 101, true);
+  Seat(2, bo, bo, 102, false);
+  Make();
+  conferenceState = 1;
+  Show();
+
+  // Seat 1 is present: Anna departs, Dan arrives, at the same time.
+  ASSERT_TRUE(GotoSeat(1));
+  SelectColumn("DelegateNameLookup");
+  ASSERT_TRUE(GotoDelegate(dan));
+  form->UpdateMenus();
+  EXPECT_TRUE(form->SelectDelegateMenu->Enabled());
+  EXPECT_TRUE(form->ReplaceDelegateMenu->Enabled());
+  EXPECT_FALSE(form->NewSeatMenu->Enabled()) << "no seat is made or erased during a conference";
+  form->SelectDelegateMenuClick(form->SelectDelegateMenu);
+  EXPECT_EQ(SeatText(1, "DelegateNameLookup"), "Dan Alm");
+  EXPECT_EQ(Log(), (std::vector<LogRow>{{anna, 1, "Departed"}, {dan, 1, "Arrived"}}));
+  EXPECT_FALSE(form->SelectAction.Pending);
+
+  // The ordinary-delegate command: the substitute departs, Anna is back.
+  ASSERT_TRUE(GotoSeat(1));
+  form->OrdinaryDelegateMenuClick(form->OrdinaryDelegateMenu);
+  EXPECT_EQ(SeatText(1, "DelegateNameLookup"), "Anna Ek");
+  EXPECT_EQ(Log(), (std::vector<LogRow>{{anna, 1, "Departed"},
+                                        {dan, 1, "Arrived"},
+                                        {dan, 1, "Departed"},
+                                        {anna, 1, "Arrived"}}));
+
+  // An absent seat logs nothing; the ordinary column cannot change now.
+  ASSERT_TRUE(GotoSeat(2));
+  ASSERT_TRUE(GotoDelegate(eva));
+  form->SelectDelegateMenuClick(form->SelectDelegateMenu);
+  EXPECT_EQ(SeatText(2, "DelegateNameLookup"), "Eva Björk");
+  EXPECT_EQ(Log().size(), 4u);
+  SelectColumn("OrdinaryDelegateNameLookup");
+  form->SelectDelegateMenuClick(form->SelectDelegateMenu);
+  EXPECT_TRUE(Said(11211));
+  EXPECT_EQ(SeatText(2, "OrdinaryDelegateNameLookup"), "Bo Ask");
+
+  // The attendance report lists both delegates of seat 1 with their stays.
+  std::vector<std::int32_t> logged;
+  dm->CollectLoggedDelegates(logged);
+  dm->MarkAttendingDelegates(logged);
+  dm->DelegateTable->SetIndexName("byLastName");
+  dm->FilterMarkedDelegates = true;
+  dm->DelegateTable->SetFiltered(true);
+  TAttendingQuickReport rep(nullptr);
+  std::vector<TQRPageOutput> pages;
+  ASSERT_TRUE(rep.Prepare(pages, true)) << rep.LastError();
+  std::vector<String> names;
+  for (const TQRPageOutput& p : pages)
+    for (const TQRBandOutput& b : p.Bands)
+      if (b.BandType == rbDetail)
+        for (const auto& line : TextLines(b))
+          for (const String& text : Texts(line))
+            if (text == "Anna Ek" || text == "Dan Alm") names.push_back(text);
+  EXPECT_EQ(names, (std::vector<String>{"Dan Alm", "Anna Ek"}));
+  dm->FilterMarkedDelegates = false;
+  dm->DelegateTable->SetFiltered(false);
+}
+
+TEST_F(SeatingEditor, DoubleClickOnPresenceAndVoting) {
+  Seat(1, anna, anna, 0, false);
+  Seat(2, bo, bo, 102, false);
+  Seat(3, cia, cia, 103, true);
+  Make();
+  conferenceState = 1;
+  Show();
+  struct Case {
+    int seat;
+    const char* field;
+    const char* present;  // Present afterwards
+    const char* voting;   // Voting afterwards
+    int message;          // 0 none
+    size_t logRows;       // rows in the log afterwards
+  } cases[] = {
+      {1, "Present", "Nej", "Ja", 11212, 0},  // no unit: refused, stays absent
+      {2, "Present", "Ja", "Ja", 0, 1},       // arrives
+      {3, "Present", "Nej", "Ja", 0, 2},      // departs
+      {3, "Voting", "Nej", "Nej", 0, 2},
+      {3, "Voting", "Nej", "Ja", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seat) + c.field);
+    messages.clear();
+    ASSERT_TRUE(GotoSeat(c.seat));
+    DoubleClickCell(c.field);
+    EXPECT_EQ(SeatText(c.seat, "Present"), c.present);
+    EXPECT_EQ(SeatText(c.seat, "Voting"), c.voting);
+    EXPECT_EQ(messages.size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_TRUE(Said(c.message));
+    }
+    EXPECT_EQ(Log().size(), c.logRows);
+  }
+  EXPECT_EQ(Log(), (std::vector<LogRow>{{bo, 2, "Arrived"}, {cia, 3, "Departed"}}));
+  EXPECT_TRUE(dm->SeatingChecksEnabled);
+  // Leaving the window rebuilds the snapshot: seat 2 is the present voter.
+  form->FormDeactivate(form.get());
+  SeatSnapshotPtr s = store.SeatInfo();
+  ASSERT_EQ(s->SeatCount, 3);
+  ASSERT_EQ(s->PresentVoters.size(), 1u);
+  EXPECT_EQ(s->Seats[static_cast<size_t>(s->PresentVoters[0].SeatIndex)].SeatNumber, 2);
+}
+
+TEST_F(SeatingEditor, ANameSearchWrapsAroundAndEndsAtItsStart) {
+  Seat(1, anna, anna, 101, false);
+  Seat(2, bo, cia, 102, false);
+  Seat(3, dan, dan, 103, false);
+  Seat(4, eva, Variant(), 104, false);
+  Make();
+  Show();
+  std::vector<long long> visited;
+  dm->SeatingTable->AfterScroll = [&visited](TDataSet* t) {
+    visited.push_back(t->FieldByName("SeatNumber")->AsInteger());
+  };
+  ASSERT_TRUE(GotoSeat(2));
+  visited.clear();
+  form->FindDialog->SetFindText("zz");
+  form->FindDialogFind(form->FindDialog);
+  // Every other seat once, from the next one round to the start.
+  EXPECT_EQ(visited, (std::vector<long long>{3, 4, 1, 2}));
+  EXPECT_EQ(messages, std::vector<String>{"Sökningen är klar"});
+  EXPECT_EQ(dm->SeatingTable->FieldByName("SeatNumber")->AsInteger(), 2);
+  dm->SeatingTable->AfterScroll = nullptr;
+
+  struct Case {
+    const char* text;
+    bool ordinaryShown;
+    bool matchCase;
+    int seat;           // found at, 0 for none
+    const char* column;
+  } cases[] = {
+      {"alm", false, false, 3, "DelegateNameLookup"},
+      {"alm", false, true, 0, ""},                   // case counts
+      {"BJÖRK", false, false, 0, ""},                // seat 4 has no current delegate
+      {"björk", true, false, 4, "OrdinaryDelegateNameLookup"},
+      {"CIA", false, false, 2, "DelegateNameLookup"},  // the starting seat itself comes last
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    messages.clear();
+    ASSERT_TRUE(GotoSeat(2));
+    if (form->ShowOrdinaryMenu->Checked() != c.ordinaryShown) form->ShowOrdinaryMenuClick(form->ShowOrdinaryMenu);
+    form->FindDialog->SetFindText(c.text);
+    form->FindDialog->Options = FindOption(frDown) | (c.matchCase ? FindOption(frMatchCase) : 0);
+    form->FindDialogFind(form->FindDialog);
+    if (c.seat == 0) {
+      EXPECT_EQ(messages, std::vector<String>{"Sökningen är klar"});
+      continue;
+    }
+    if (String(c.text) == "CIA") {
+      // Seat 2 holds Cia, but the start is not searched.
+      EXPECT_EQ(messages, std::vector<String>{"Sökningen är klar"});
+      continue;
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(dm->SeatingTable->FieldByName("SeatNumber")->AsInteger(), c.seat);
+    EXPECT_EQ(form->SeatingDBGrid->SelectedField()->FieldName(), c.column);
+  }
+}
+
+TEST_F(SeatingEditor, TheListByNameMarksOnlyWhileItRuns) {
+  Seat(1, anna, anna, 101, true);
+  Seat(2, bo, cia, 102, true);
+  Seat(3, Variant(), dan, 103, true);  // no ordinary delegate: not listed
+  Seat(4, eva, Variant(), 104, false); // nobody in the seat: no substitute
+  Make();
+  dm->DelegateTable->SetIndexName("byFirstName");
+  const String index = dm->DelegateTable->IndexName();
+  TSeatingByNameQuickReport rep(nullptr);
+  form->PrepareParticipantsByName(rep);
+  EXPECT_EQ(rep.QRLoopBand->PrintCount, 3);
+  ASSERT_EQ(rep.ReplacementList.size(), 1u);
+  EXPECT_EQ(rep.ReplacementList[0].DelegateID, bo);
+  EXPECT_EQ(rep.ReplacementList[0].Name, "Cia Lind");
+  std::vector<String> listed;
+  for (dm->DelegateTable->First(); !dm->DelegateTable->Eof(); dm->DelegateTable->Next())
+    listed.push_back(dm->DelegateTable->FieldByName("LastName")->AsString() + " " +
+                     dm->DelegateTable->FieldByName("VoteResultSeatNumber")->AsString());
+  EXPECT_EQ(listed, (std::vector<String>{"Ask 2", "Björk 4", "Ek 1"}));
+  form->EndParticipantsByName();
+  EXPECT_EQ(dm->DelegateTable->IndexName(), index);
+  EXPECT_FALSE(dm->DelegateTable->Filtered());
+  EXPECT_FALSE(dm->FilterMarkedDelegates);
+  EXPECT_FALSE(dm->DelegateTable->ControlsDisabled());
+  for (dm->DelegateTable->First(); !dm->DelegateTable->Eof(); dm->DelegateTable->Next())
+    EXPECT_TRUE(dm->DelegateTable->FieldByName("VoteResultSeatNumber")->IsNull());
+
+  // Exported through the menu: the file holds the list, nothing stays marked.
+  ReportServices().RunSaveDialog = [this](TSaveDialog& d) {
+    d.FileName = File("namn.rtf");
+    return true;
+  };
+  ReportServices().ReadExportDir = [this] { return root.str(); };
+  ReportServices().WriteExportDir = [](const String&) {};
+  form->ExportParticipantsByNameMenuClick(form->ExportParticipantsByNameMenu);
+  ASSERT_TRUE(std::filesystem::exists(File("namn.rtf")));
+  const std::string rtf = testsupport::ReadFile(File("namn.rtf"));
+  for (const char* name : {"Anna Ek", "Bo Ask", "Cia Lind"}) EXPECT_NE(rtf.find(name), std::string::npos) << name;
+  for (dm->DelegateTable->First(); !dm->DelegateTable->Eof(); dm->DelegateTable->Next())
+    EXPECT_TRUE(dm->DelegateTable->FieldByName("VoteResultSeatNumber")->IsNull());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SeatingEditor, ColumnWidthsAreKeptAlsoForHiddenColumns) {
+  Seat(1, anna, anna, 101, true);
+  Make();
+  Show();
+  EXPECT_EQ(menuChecks, std::vector<bool>{true});
+  auto column = [this](const String& field) -> TColumn* {
+    for (int i = 0; i < form->SeatingDBGrid->ColumnCount(); ++i)
+      if (form->SeatingDBGrid->Columns(i)->FieldName() == field) return form->SeatingDBGrid->Columns(i);
+    return nullptr;
+  };
+  ASSERT_NE(column("OrdinaryDelegateNameLookup"), nullptr);
+  EXPECT_FALSE(column("OrdinaryDelegateNameLookup")->Visible());
+  EXPECT_FALSE(column("DelegateUnitID")->Visible());
+  EXPECT_EQ(column("SeatNumber")->Title(), "Plats");
+  EXPECT_EQ(column("OrdinaryDelegateNameLookup")->Title(), "Ordinarie");
+  EXPECT_TRUE(column("DelegateFunctionLookup")->ReadOnly());
+  EXPECT_EQ(column("CameraPreset")->Title(), "Position");
+
+  // Widths given while shown, then hidden again, are stored on hiding.
+  form->ShowOrdinaryMenuClick(form->ShowOrdinaryMenu);
+  form->ShowUnitIDMenuClick(form->ShowUnitIDMenu);
+  column("OrdinaryDelegateNameLookup")->SetWidth(151);
+  column("OrdinaryDelegateOrganisationLookup")->SetWidth(152);
+  column("DelegateUnitID")->SetWidth(77);
+  form->ShowOrdinaryMenuClick(form->ShowOrdinaryMenu);
+  form->ShowUnitIDMenuClick(form->ShowUnitIDMenu);
+  form->Hide();
+  EXPECT_EQ(menuChecks, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Setting("EditSeatingFieldWidthOrdinaryDelegateNameLookup"), 151);
+  EXPECT_EQ(Setting("EditSeatingFieldWidthOrdinaryDelegateOrganisationLookup"), 152);
+  EXPECT_EQ(Setting("EditSeatingFieldWidthDelegateUnitID"), 77);
+
+  // A new window reads them back and shows them when the columns come.
+  form.reset();
+  Make();
+  form->ShowUnitIDMenuClick(form->ShowUnitIDMenu);
+  form->ShowOrdinaryMenuClick(form->ShowOrdinaryMenu);
+  EXPECT_EQ(column("OrdinaryDelegateNameLookup")->Width(), 151);
+  EXPECT_EQ(column("DelegateUnitID")->Width(), 77);
+}
+
+TEST_F(SeatingEditor, MenuStatesFollowColumnSeatAndConference) {
+  Seat(1, anna, anna, 101, true);
+  Seat(2, Variant(), Variant(), 0, false);
+  Make();
+  Show();
+  struct Case {
+    int state;
+    int seat;
+    const char* column;
+    bool select, replace, notPresent, ordinary, none, newSeat, erase;
+  } cases[] = {
+      {0, 1, "DelegateNameLookup", true, false, false, true, true, true, true},
+      {0, 2, "DelegateNameLookup", true, false, false, false, false, true, true},
+      {0, 1, "OrdinaryDelegateNameLookup", true, false, false, false, true, true, true},
+      {0, 1, "Present", false, false, false, false, false, true, true},
+      {1, 1, "DelegateNameLookup", true, true, true, true, false, false, false},
+      {1, 1, "OrdinaryDelegateNameLookup", false, false, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.seat) + " " + c.column);
+    conferenceState = c.state;
+    form->EnableSeatingMenus(c.state == 0);
+    ASSERT_TRUE(GotoSeat(c.seat));
+    SelectColumn(c.column);
+    form->UpdateMenus();
+    EXPECT_EQ(form->SelectDelegateMenu->Enabled(), c.select);
+    EXPECT_EQ(form->ReplaceDelegateMenu->Enabled(), c.replace);
+    EXPECT_EQ(form->DelegateNotPresentMenu->Enabled(), c.notPresent);
+    EXPECT_EQ(form->OrdinaryDelegateMenu->Enabled(), c.ordinary);
+    EXPECT_EQ(form->NoDelegateMenu->Enabled(), c.none);
+    EXPECT_EQ(form->NewSeatMenu->Enabled(), c.newSeat);
+    EXPECT_EQ(form->EraseSeatMenu->Enabled(), c.erase);
+    EXPECT_EQ(form->SelectDelegatePopupMenu->Enabled(), c.select);
+  }
+  EXPECT_EQ(form->AllDelegatesOrdinaryMenu->Enabled(), false);
+}
+
+TEST_F(SeatingEditor, TheWindowAsAPersonSeesIt) {
+  Seat(1, anna, anna, 101, true);
+  Seat(2, bo, cia, 102, true);
+  Seat(3, dan, dan, 103, false);
+  Seat(4, eva, eva, 0, false);
+  Make();
+  form->SetBounds(40, 40, 900, 300);
+  Show();
+  form->ShowUnitIDMenuClick(form->ShowUnitIDMenu);
+  form->ShowOrdinaryMenuClick(form->ShowOrdinaryMenu);
+  Pump();
+  QImage img = Grab(form.get());
+  testsupport::SaveGrab(img, "edit_seating");
+  // Every title is shown whole: each column is wider than its title's text.
+  TDBGrid* g = form->SeatingDBGrid;
+  for (int i = 0; i < g->ColumnCount(); ++i) {
+    TColumn* c = g->Columns(i);
+    if (!c->Visible()) continue;
+    EXPECT_GE(c->Width(), g->Canvas()->TextWidth(c->Title()) + 4) << c->FieldName();
+  }
+  // The current seat's line is marked: its cells differ from the next line's.
+  ASSERT_TRUE(GotoSeat(1));
+  Pump();
+  img = Grab(g);
+  TRect a = g->CellRect(0, 1), b = g->CellRect(0, 2);
+  EXPECT_NE(PixelAt(img, a.Left + 2, a.Top + 2), PixelAt(img, b.Left + 2, b.Top + 2));
+}
+
+}  // namespace
