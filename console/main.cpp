@@ -297,6 +297,10 @@ void TMainForm::FormCreate(TObject*) {
   // 24.
   SetStatusPanel(3, folders_.SelectedName());
 
+  // The 500 ms tick serves the tally's pacing, the unit test's time-outs and
+  // the blinking from the start; the roll call's creation switches it on too.
+  CallQueueThread->TickTimer()->SetEnabled(true);
+
   // 25.
   AdvanceStartupProgress();
   PopupWindow = nullptr;

@@ -6,7 +6,15 @@
 #include "console/mainwindows.h"
 #include "controls/ec/ecmeter.h"
 #include "controls/ec/ectable.h"
+#include "console/VoteDash.h"
+#include "database/DataModule2.h"
+#include "database/GEVrsSeat.h"
+#include "database/SeatSnapshot.h"
 #include "engine/confvote.h"
+#include "platform/runtime/classes.h"
+#include "platform/visual/metafile.h"
+
+#include <memory>
 
 void CreatePrimaryDisplay() {
   if (MainForm) DisplayPictureFolder = MainForm->AppDir;
@@ -101,3 +109,121 @@ void ShowVoteTimeOnDisplay(int secondsLeft) {
   // The time page's label sizes itself to its text and stays centred.
   DisplayForm->ShowVoteTimePanelResize(nullptr);
 }
+
+// ---------------------------------------------------------------- the vote on the display
+
+namespace {
+class PrimaryVoteDisplay : public TVoteDisplay {
+public:
+  void SetVoteDisplay(int mode) override {
+    if (DisplayForm && mode >= 0 && mode <= 4) DisplayForm->SetVoteDisplay(static_cast<BYTE>(mode));
+  }
+  bool Visible() override { return DisplayForm && DisplayForm->Visible(); }
+  void SetShown(bool show) override {
+    if (OtherWindows().SetShown) OtherWindows().SetShown(OtherWindow::PrimaryDisplay, show);
+  }
+  void ShowSpeakerQueue() override {
+    if (!DisplayForm) return;
+    DisplayForm->DisplayNotebook->SetPageIndex(TDisplayForm::SpeakerQueuePage);
+    DisplayForm->SpeakerListTable->Invalidate();
+    DisplayForm->ReplyListTable->Invalidate();
+    if (MainForm) MainForm->Invalidate();
+  }
+  void SetMatter(const String& matter) override {
+    if (DisplayForm) DisplayForm->VoteHeaderVoteMatterLabel->SetCaption(matter);
+  }
+  void SetYesDescription(const String& text) override {
+    if (DisplayForm) DisplayForm->VoteHeaderYesVoteDescription->SetCaption(text);
+  }
+  void SetNoDescription(const String& text) override {
+    if (DisplayForm) DisplayForm->VoteHeaderNoVoteDescription->SetCaption(text);
+  }
+  void SetTimeLeft(const String& text) override {
+    if (!DisplayForm) return;
+    DisplayForm->VoteTimeLeftLabel->SetCaption(text);
+    DisplayForm->VoteShowTimeTimeLabel->SetCaption(text);
+    DisplayForm->ShowVoteTimePanelResize(nullptr);
+  }
+  void ShowTally(const TVoteDisplayTally& t) override {
+    TDisplayForm* d = DisplayForm;
+    if (!d) return;
+    d->VoteHeaderYesVoteWeightLabel->SetCaption(t.Yes);
+    d->SummaryYesVoteResult->SetCaption(t.Yes);
+    d->VoteHeaderNoVoteWeightLabel->SetCaption(t.No);
+    d->SummaryNoVoteResult->SetCaption(t.No);
+    d->VoteHeaderAbstainVoteWeightLabel->SetCaption(t.Abstain);
+    d->SummaryAbstainVoteResult->SetCaption(t.Abstain);
+    d->TotalVoteWeightLabel->SetCaption(t.Total);
+    d->SummaryAbsentVoteResult->SetCaption(t.Absent);
+    d->YesVoteEcMeter->SetPercent(t.YesPercent);
+    d->NoVoteEcMeter->SetPercent(t.NoPercent);
+    d->AbstainVoteEcMeter->SetPercent(t.AbstainPercent);
+  }
+  void SetVoteListRows(int rows) override {
+    if (DisplayForm) DisplayForm->VoteListTable->SetRowLimit(rows);
+  }
+  void RepaintVoteList() override {
+    if (DisplayForm) DisplayForm->VoteListTable->InvalidateColumn(1);
+  }
+  void SetVoteListRedraw(bool on) override {
+    if (DisplayForm) DisplayForm->VoteListTable->SetAllowRedraw(on);
+  }
+  bool LoadSeatView(int viewId) override {
+    TDisplayForm* d = DisplayForm;
+    if (!d || !DM2 || DM2->SelectView(viewId) != viewId) return false;
+    d->ClearSeatPlan();
+    DM2->LoadSeatView(d->SeatMap, d->VoteResultSeatingPaintBox, false);
+    TTable& view = *DM2->VRSViewTable;
+    d->BackgroundColor = static_cast<TColor>(view.FieldByName("BackgroundColor")->AsInteger());
+    const String image = view.FieldByName("BackgroundImage")->AsString();
+    // A background that cannot be read leaves the plan on its colour.
+    try {
+      if (!image.empty()) {
+        const String lower = LowerCase(image);
+        const auto endsWith = [&lower](const char* e) {
+          const String x(e);
+          return lower.size() >= x.size() && lower.compare(lower.size() - x.size(), x.size(), x) == 0;
+        };
+        if (endsWith(".wmf") || endsWith(".emf")) {
+          auto m = std::make_unique<TMetafile>();
+          m->LoadFromFile(image);
+          d->BackgroundMetafile = std::move(m);
+        } else {
+          auto b = std::make_unique<TBitmap>();
+          b->LoadFromFile(image);
+          d->BackgroundBitmap = std::move(b);
+        }
+      }
+    } catch (const Exception&) {
+    }
+    // Each present voter's seat, in the present voters' order.
+    const SeatSnapshotPtr snapshot = SeatInfo().SeatInfo();
+    for (const presentvoters& p : snapshot->PresentVoters) {
+      GEVrsSeat* seat = nullptr;
+      if (p.SeatIndex >= 0 && static_cast<std::size_t>(p.SeatIndex) < snapshot->Seats.size()) {
+        auto it = d->SeatMap.find(static_cast<std::uint32_t>(snapshot->Seats[static_cast<std::size_t>(p.SeatIndex)].SeatNumber));
+        if (it != d->SeatMap.end()) seat = it->second;
+      }
+      d->VoterSeats.push_back(seat);
+    }
+    d->CenterSeatingPlan();
+    return true;
+  }
+  void FreeSeatView() override {
+    if (!DisplayForm) return;
+    DisplayForm->ClearSeatPlan();
+    DisplayForm->VoteResultSeatingPaintBox->Invalidate();
+  }
+  void BlinkSeats(bool phase) override {
+    if (!DisplayForm) return;
+    for (GEVrsSeat* seat : DisplayForm->VoterSeats)
+      if (seat)
+        for (int i = 0; i < 4; ++i)
+          if (seat->Objects[i].Blink) seat->DrawObject(i, phase);
+  }
+};
+
+PrimaryVoteDisplay primaryVoteDisplay;
+}  // namespace
+
+void PlugPrimaryVoteDisplay() { SetVoteDisplay(&primaryVoteDisplay); }

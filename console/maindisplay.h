@@ -6,6 +6,8 @@ struct vote_tally;
 
 void CreatePrimaryDisplay();
 void PlugPrimaryDisplay();
+// The vote window's display calls reach the primary display and its seat plan.
+void PlugPrimaryVoteDisplay();
 void FreePrimaryDisplay();
 
 // The display's half of the main window's tally call: the weights, the

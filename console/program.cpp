@@ -192,6 +192,7 @@ int RunProgram(int argc, char** argv) {
     Application->CreateForm(EditAgendaForm);
     PlugPrimaryDisplay();
     CreatePrimaryDisplay();
+    PlugPrimaryVoteDisplay();
     PlugToolWindows();
     CreateBatteryWindow();
 

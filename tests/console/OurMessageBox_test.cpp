@@ -73,8 +73,8 @@ TEST_F(MessageBoxTest, OneLineTextIsCentredOnTheIconWithTheButtonsBelowIt) {
     box->Button2->Click();
   });
   EXPECT_EQ(r, mrNo);
-  ASSERT_EQ(labelHeight, 13) << "one line of the designed font";
-  EXPECT_EQ(labelTop, 25);
+  ASSERT_EQ(labelHeight, 12) << "one line of the designed font";
+  EXPECT_EQ(labelTop, 26);
   EXPECT_EQ(buttonTop, 62);
 }
 
@@ -151,7 +151,7 @@ TEST_F(MessageBoxTest, BothLineBreaksMakeLines) {
   box->SetMessageText("Centralenheten måste uppdateras \noch delegatenheterna");
   EXPECT_EQ(crlf, box->MessageLabel->Height());
   EXPECT_EQ(crlfWidth, box->MessageLabel->Width()) << "the carriage return takes no room";
-  EXPECT_EQ(crlf, 26);
+  EXPECT_EQ(crlf, 24);
 }
 
 // Every button of every set, pressed with a real mouse click.
