@@ -320,6 +320,9 @@ TEST_F(RollCall, ClosingAndKeysDuringThePreparationCorruptNothing) {
   EXPECT_EQ(Seats(), before);
   EXPECT_TRUE(DM1->SeatingChecksEnabled);
   EXPECT_EQ(ProgressBarForm, nullptr);
+  // Unit 5's key has gone through the engine (late on a busy machine) and
+  // was dropped with that roll call, not left for the next one.
+  ASSERT_TRUE(Answered(5));
 
   // Closing by the title bar during the preparation asks once it is ready;
   // a key pressed meanwhile waits and is handled at the first seat.
