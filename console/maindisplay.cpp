@@ -8,6 +8,7 @@
 #include "controls/ec/ectable.h"
 #include "console/VoteDash.h"
 #include "database/DataModule2.h"
+#include "database/QRVote.h"
 #include "database/GEVrsSeat.h"
 #include "database/SeatSnapshot.h"
 #include "engine/confvote.h"
@@ -75,39 +76,6 @@ void PlugPrimaryDisplay() {
 void FreePrimaryDisplay() {
   delete DisplayForm;
   DisplayForm = nullptr;
-}
-
-void ShowTallyOnDisplay(const vote_tally& tally) {
-  TDisplayForm* d = DisplayForm;
-  if (!d || !MainForm) return;
-  d->VoteListTable->SetAllowRedraw(false);
-  // Weights: whole when every weight is whole, else three decimals.
-  const int decimals = SeatInfo().WholeVoteWeights ? 0 : 3;
-  auto weight = [decimals](float w) { return FloatToStrF(w, ffFixed, 7, decimals); };
-  d->VoteHeaderNoVoteWeightLabel->SetCaption(weight(tally.NoWeight));
-  d->SummaryNoVoteResult->SetCaption(weight(tally.NoWeight));
-  d->VoteHeaderYesVoteWeightLabel->SetCaption(weight(tally.YesWeight));
-  d->SummaryYesVoteResult->SetCaption(weight(tally.YesWeight));
-  d->VoteHeaderAbstainVoteWeightLabel->SetCaption(weight(tally.AbstainWeight));
-  d->SummaryAbstainVoteResult->SetCaption(weight(tally.AbstainWeight));
-  d->TotalVoteWeightLabel->SetCaption(weight(tally.TotalWeight));
-  const SeatSnapshotPtr seats = SeatInfo().SeatInfo();
-  const int absent = seats->AbsentVoterCount + (MainForm->NonVotingVotersAreAbsent ? tally.NotVoted : 0);
-  d->SummaryAbsentVoteResult->SetCaption(IntToStr(absent));
-  d->NoVoteEcMeter->SetPercent(VotePercent(tally.NoWeight, tally.TotalWeight));
-  d->AbstainVoteEcMeter->SetPercent(VotePercent(tally.AbstainWeight, tally.TotalWeight));
-  d->YesVoteEcMeter->SetPercent(VotePercent(tally.YesWeight, tally.TotalWeight));
-  d->VoteListTable->InvalidateColumn(1);
-  d->VoteListTable->SetAllowRedraw(true);
-}
-
-void ShowVoteTimeOnDisplay(int secondsLeft) {
-  if (!DisplayForm) return;
-  const String text = TMainForm::FormatMinutesSeconds(secondsLeft);
-  DisplayForm->VoteTimeLeftLabel->SetCaption(text);
-  DisplayForm->VoteShowTimeTimeLabel->SetCaption(text);
-  // The time page's label sizes itself to its text and stays centred.
-  DisplayForm->ShowVoteTimePanelResize(nullptr);
 }
 
 // ---------------------------------------------------------------- the vote on the display
@@ -227,3 +195,30 @@ PrimaryVoteDisplay primaryVoteDisplay;
 }  // namespace
 
 void PlugPrimaryVoteDisplay() { SetVoteDisplay(&primaryVoteDisplay); }
+
+TVoteDisplayTally DisplayTallyOf(const vote_tally& t, bool wholeWeights, int absent) {
+  TVoteDisplayTally shown;
+  shown.Yes = VoteWeightText(t.YesWeight, wholeWeights);
+  shown.No = VoteWeightText(t.NoWeight, wholeWeights);
+  shown.Abstain = VoteWeightText(t.AbstainWeight, wholeWeights);
+  shown.Total = VoteWeightText(t.TotalWeight, wholeWeights);
+  shown.Absent = IntToStr(absent);
+  shown.YesPercent = VotePercent(t.YesWeight, t.TotalWeight);
+  shown.NoPercent = VotePercent(t.NoWeight, t.TotalWeight);
+  shown.AbstainPercent = VotePercent(t.AbstainWeight, t.TotalWeight);
+  return shown;
+}
+
+void ShowTallyOnDisplay(const vote_tally& tally) {
+  if (!DisplayForm || !MainForm) return;
+  const SeatSnapshotPtr seats = SeatInfo().SeatInfo();
+  const int absent = seats->AbsentVoterCount + (MainForm->NonVotingVotersAreAbsent ? tally.NotVoted : 0);
+  primaryVoteDisplay.SetVoteListRedraw(false);
+  primaryVoteDisplay.ShowTally(DisplayTallyOf(tally, SeatInfo().WholeVoteWeights, absent));
+  primaryVoteDisplay.RepaintVoteList();
+  primaryVoteDisplay.SetVoteListRedraw(true);
+}
+
+void ShowVoteTimeOnDisplay(int secondsLeft) {
+  primaryVoteDisplay.SetTimeLeft(TMainForm::FormatMinutesSeconds(secondsLeft));
+}

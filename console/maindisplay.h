@@ -3,6 +3,7 @@
 // order, reached by the main window's commands and the conference window,
 // freed at the end.
 struct vote_tally;
+struct TVoteDisplayTally;
 
 void CreatePrimaryDisplay();
 void PlugPrimaryDisplay();
@@ -16,3 +17,6 @@ void FreePrimaryDisplay();
 void ShowTallyOnDisplay(const vote_tally& tally);
 // The display's half of the vote time call: the time left as text.
 void ShowVoteTimeOnDisplay(int secondsLeft);
+// The tally as the display shows it: weights as text (whole or three
+// decimals), the absent count, the percentages of the total weight.
+TVoteDisplayTally DisplayTallyOf(const vote_tally& tally, bool wholeWeights, int absent);

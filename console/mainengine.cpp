@@ -132,16 +132,7 @@ void TMainForm::ShowVoteTally() {
   // 3.-5.
   const bool whole = SeatInfo().WholeVoteWeights.load();
   const int absent = snapshot->AbsentVoterCount + (NonVotingVotersAreAbsent ? t.NotVoted : 0);
-  TVoteDisplayTally shown;
-  shown.Yes = VoteWeightText(t.YesWeight, whole);
-  shown.No = VoteWeightText(t.NoWeight, whole);
-  shown.Abstain = VoteWeightText(t.AbstainWeight, whole);
-  shown.Total = VoteWeightText(t.TotalWeight, whole);
-  shown.Absent = IntToStr(absent);
-  shown.YesPercent = VotePercent(t.YesWeight, t.TotalWeight);
-  shown.NoPercent = VotePercent(t.NoWeight, t.TotalWeight);
-  shown.AbstainPercent = VotePercent(t.AbstainWeight, t.TotalWeight);
-  display.ShowTally(shown);
+  display.ShowTally(DisplayTallyOf(t, whole, absent));
   if (w) w->AbsentVotesShow->SetText(IntToStr(absent));
   // 6.
   display.RepaintVoteList();
