@@ -276,9 +276,7 @@ bool GlyphFromActionImage(TObject* Action, TBitmap* Glyph) {
   if (!action || !action->ActionList() || !Glyph) return false;
   TImageList* images = action->ActionList()->Images();
   if (!images || action->ImageIndex() < 0 || action->ImageIndex() >= images->Count()) return false;
-  TBitmap picture;
-  picture.SetWidth(images->Width());
-  picture.SetHeight(images->Height());
+  TBitmap picture(images->Width(), images->Height());
   picture.Canvas()->Brush()->SetStyle(bsSolid);
   picture.Canvas()->Brush()->SetColor(clFuchsia);
   picture.Canvas()->FillRect(Rect(0, 0, images->Width(), images->Height()));

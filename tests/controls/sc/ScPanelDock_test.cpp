@@ -11,7 +11,6 @@ namespace {
 
 using winharness::Place;
 using winharness::Pump;
-using winharness::WidgetOf;
 
 class ScPanelDockTest : public schost::HostTest {
 protected:
@@ -67,8 +66,9 @@ TEST_F(ScPanelDockTest, APanelDraggedOnDocksUnderItsTitleBandAndLeavesByIt) {
   EXPECT_GT(Count(img, site, Rect(area.Left + 2, area.Top, area.Left + 70, area.Top + 13), clCaptionText), 20);
   // The close button at the band's right end, its cross in the middle.
   const TRect close = Rect(area.Right - 14, area.Top + 1, area.Right - 1, area.Top + 12);
-  EXPECT_EQ(At(img, site, close.Left + 1, close.Top + 1), ColorToRGB(clBtnFace));
+  EXPECT_EQ(At(img, site, close.Left - 1, close.Top + 5), ColorToRGB(clActiveCaption));
   EXPECT_GT(Count(img, site, close, clBlack), 10);
+  EXPECT_GT(Count(img, site, close, clBtnFace), 20);
 
   // Off again by the band: it floats at its own size.
   TPoint away = form->ClientToScreen(Point(form->ClientWidth() + 60, 40));
@@ -110,7 +110,8 @@ TEST_F(ScPanelDockTest, OnAPanelAlongTheTopTheBandRunsDownTheLeftAndCaptionsCanB
   site->SetShowDockClientCaptions(false);
   img = Shot("ScPanel_dock_grabber");
   EXPECT_EQ(Count(img, site, band, clActiveCaption), 0);
-  EXPECT_EQ(At(img, site, 6, 60), ColorToRGB(clBtnFace));
+  EXPECT_EQ(At(img, site, 11, 60), ColorToRGB(clBtnFace));
+  EXPECT_GT(Count(img, site, Rect(3, 14, 9, 70), clBtnHighlight), 20) << "the grabber's bars";
 }
 
 TEST_F(ScPanelDockTest, ADockSiteLaysItsClientsInsideItsFrame) {

@@ -94,7 +94,7 @@ TEST_F(ScRichEditTest, CaretAndSelectionAreReportedAsTheMemoReportsThem) {
   Pump();
   edit->JumpTo(1, 1);
   selections.clear();
-  QTest::keyClick(winharness::WidgetOf(edit), Qt::Key_End, Qt::ShiftModifier);
+  QTest::keyClick(WidgetOf(edit), Qt::Key_End, Qt::ShiftModifier);
   Pump();
   ASSERT_FALSE(selections.empty());
   EXPECT_TRUE(selections.back());

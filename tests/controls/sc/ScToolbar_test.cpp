@@ -405,8 +405,8 @@ TEST_F(ScToolbarTest, RightToLeftTheRowRunsFromTheRightEdge) {
   EXPECT_EQ(first->Left(), 4);
   EXPECT_EQ(second->Left(), 29);
   bar->SetBiDiMode(bdRightToLeft);
-  EXPECT_EQ(first->Left(), 300 - 25 - 4);
-  EXPECT_EQ(second->Left(), 300 - 30 - 29);
+  EXPECT_EQ(first->Left(), bar->Width() - 25 - 4);
+  EXPECT_EQ(second->Left(), bar->Width() - 30 - 29);
 }
 
 }  // namespace
