@@ -332,7 +332,11 @@ void channels_reset(microphone_channels& mc, int channel) {
   // place; losing them to a failed command would drop his request silently.
   const std::uint32_t saved = c.SavedUnit;
   const std::uint16_t savedLeft = c.SavedTimeLeft, savedWarning = c.SavedForewarning;
+  // The previous speaker's end may not be reported yet: the window would keep
+  // him on this channel while he speaks on another.
+  const bool changePending = c.SpeakerChanged;
   clear_channel(c);
+  c.SpeakerChanged = changePending;
   c.SavedUnit = saved;
   c.SavedTimeLeft = savedLeft;
   c.SavedForewarning = savedWarning;
