@@ -399,7 +399,11 @@ bool channels_take_speaker_change(microphone_channels& mc, int channel, std::uin
   microphone_channel& c = at(mc, channel);
   const bool changed = c.SpeakerChanged;
   c.SpeakerChanged = false;
-  unit = c.Unit;
+  // A channel only promised to the next requester (granted between the
+  // previous speaker's end and this report) has nobody speaking on it yet;
+  // naming him here would show him on two channels while his old one is
+  // still reported his.
+  unit = c.State >= 2 ? c.Unit : 0;
   return changed;
 }
 

@@ -627,6 +627,25 @@ TEST(Channels, AFailedOpenKeepsTheLastSpeakersEndReported) {
   EXPECT_EQ(h.take(), (Log{"open 1 101", "change 1 101"}));
 }
 
+// Two speakers end at once and each asks again at once: the engine grants
+// both before it reports the ends, with each one's new channel the other's
+// old one. Nobody is reported on a channel before his microphone is on.
+TEST(Channels, AGrantIsNotReportedBeforeTheMicrophoneOpens) {
+  Hall h(2, 0);
+  h.request(101);
+  h.request(102);
+  h.steps(3);
+  ASSERT_EQ(h.take(), (Log{"open 1 101", "open 2 102", "change 1 101", "change 2 102"}));
+  h.switchOff(1);
+  h.switchOff(2);
+  channels_tick(h.mc);
+  h.request(102);  // now on channel 1, while 1 was 101's and 2 still shows 102
+  h.request(101);
+  h.steps(3);
+  EXPECT_EQ(h.take(), (Log{"open 1 102", "change 1 0", "open 2 101", "change 2 0", "change 1 102",
+                           "change 2 101"}));
+}
+
 TEST(Channels, ChairmanIsNeverTakenOffNorStealsInOwnChannelMode) {
   const Scenario rows[] = {
       {"borrowed channel held by the chairman is not stolen by priority", 1, 1,
