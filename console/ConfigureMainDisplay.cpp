@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "console/EditVRSeating.h"
 #include "console/main.h"
 #include "console/mainwindows.h"
 #include "controls/ec/eccombo.h"
@@ -15,7 +16,6 @@
 #include "platform/runtime/typinfo.h"
 
 TConfigureMainDisplayForm* ConfigureMainDisplayForm = nullptr;
-void (*RunSeatPlanEditor)(TComponent* owner) = nullptr;
 
 namespace {
 
@@ -720,11 +720,26 @@ void TConfigureMainDisplayForm::SelectVoteResultSeatingEcComboBoxChange(TObject*
 }
 
 void TConfigureMainDisplayForm::NudgeDisplay() {
-  if (DisplayForm) DisplayForm->SetWidth(DisplayForm->Width() - 1);
+  TDisplayForm* d = DisplayForm;
+  if (!d) return;
+  const int width = d->Width();
+  d->SetWidth(width - 1);
+  // A display at its smallest width does not narrow: it is laid out directly.
+  if (d->Width() == width) d->FormResize(d);
 }
 
 void TConfigureMainDisplayForm::EditVoteResultSeatingButtonClick(TObject*) {
-  if (RunSeatPlanEditor) RunSeatPlanEditor(this);
+  {
+    auto* editor = new TEditVRSeatingForm(this);
+    struct Free {
+      TEditVRSeatingForm* f;
+      ~Free() {
+        delete f;
+        EditVRSeatingForm = nullptr;
+      }
+    } free{editor};
+    editor->ShowModal();
+  }
   if (!MainForm) return;
   // The choice not yet saved stays chosen when its view is still there.
   const int pending = SelectVoteResultSeatingEcComboBox->ItemIndex();

@@ -274,7 +274,3 @@ extern TConfigureMainDisplayForm* ConfigureMainDisplayForm;
 
 // The main window's display-configuration command opens the dialog.
 void PlugDisplayConfiguration();
-
-// The seat-plan editor run modally over the dialog; set by the editor's unit.
-// Empty: "Redigera" only reloads the views.
-extern void (*RunSeatPlanEditor)(TComponent* owner);

@@ -22,6 +22,7 @@
 #include "console/maindisplay.h"
 #include "console/mainwindows.h"
 #include "controls/ec/eccombo.h"
+#include "controls/ec/ecmeter.h"
 #include "controls/ec/ectable.h"
 #include "controls/sc/ScCmboBx.h"
 #include "database/DataModule2.h"
@@ -526,6 +527,7 @@ TEST_F(ConfigureDisplay, ChoosingAViewAndSavingWritesSelectedViewID) {
   const std::int32_t salA = DM2->NewView("Sal A", false);
   ASSERT_GT(salA, 0);
   DM2->LoadViewList(form->ViewList, form->SelectedViewID);
+  d->SetBounds(d->Left(), d->Top(), 640, 420);
   int width = 0;
   Run([&](Dialog& c) {
     TEcComboBox* box = c.SelectVoteResultSeatingEcComboBox;
