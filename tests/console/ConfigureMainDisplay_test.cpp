@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "console/EditVRSeating.h"
 #include "console/display.h"
 #include "console/maindisplay.h"
 #include "console/mainwindows.h"
@@ -568,6 +569,55 @@ TEST_F(ConfigureDisplay, ChoosingAViewAndSavingWritesSelectedViewID) {
   });
   EXPECT_EQ(form->SelectedViewID, 0);
   EXPECT_EQ(Stored(regstri::SelectedViewID), 0);
+}
+
+TEST_F(ConfigureDisplay, RedigeraOpensTheEditorAndTheViewsComeBackFromIt) {
+  const std::int32_t salA = DM2->NewView("Sal A", false);
+  form->SelectedViewID = salA;
+  DM2->LoadViewList(form->ViewList, salA);
+  std::int32_t salB = 0, standard = 0;
+  for (const vrsviews& v : form->ViewList)
+    if (v.ViewName == "Standard") standard = v.ViewID;
+  Run([&](Dialog& c) {
+    TEcComboBox* box = c.SelectVoteResultSeatingEcComboBox;
+    ASSERT_EQ(box->ItemIndex(), 1);
+    // The operator picks "Standard" without saving; meanwhile "Sal A" goes.
+    ShowPageOf(c, box);
+    box->SetFocus();
+    winharness::Pump();
+    winharness::Key(box, Qt::Key_Down);
+    winharness::Pump();
+    ASSERT_EQ(box->Items()->Strings(box->ItemIndex()), "Standard");
+    DM2->SelectView(salA);
+    DM2->DeleteView();
+    // In the editor the operator makes "Sal B" and closes it.
+    bool editorSeen = false;
+    QTimer t;
+    t.setInterval(10);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+      if (editorSeen || !EditVRSeatingForm || !EditVRSeatingForm->Modal()) return;
+      editorSeen = true;
+      t.stop();
+      salB = DM2->NewView("Sal B", false);
+      EditVRSeatingForm->Close();
+    });
+    t.start();
+    Press(c, c.EditVoteResultSeatingButton);
+    t.stop();
+    EXPECT_TRUE(editorSeen);
+    EXPECT_EQ(EditVRSeatingForm, nullptr) << "freed after its showing";
+    ASSERT_EQ(box->Items()->Count(), 3);
+    EXPECT_EQ(box->Items()->Strings(1), "Sal B");
+    EXPECT_EQ(form->SelectedViewID, 0) << "the stored view went";
+    EXPECT_EQ(Stored(regstri::SelectedViewID), 0);
+    EXPECT_EQ(box->Items()->Strings(box->ItemIndex()), "Standard") << "the choice not yet saved stays";
+    EXPECT_TRUE(c.SaveButton->Enabled());
+    Press(c, c.SaveButton);
+    Press(c, c.CloseButton);
+  });
+  EXPECT_GT(salB, 0);
+  EXPECT_EQ(form->SelectedViewID, standard);
+  EXPECT_EQ(Stored(regstri::SelectedViewID), standard);
 }
 
 // ---------------------------------------------------------------- images
