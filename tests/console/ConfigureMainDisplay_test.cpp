@@ -346,6 +346,8 @@ TEST_F(ConfigureDisplay, SaveStoresEveryLookEditedSinceTheLastSave) {
     EXPECT_FALSE(c.SaveButton->Enabled());
     EXPECT_EQ(Stored(regstri::DisplayVTPBackgroundColor), teal);
     EXPECT_EQ(Stored(regstri::DisplaySLPHeaderBackgroundColor), lilac) << "the other tab's edit too";
+    // A face the box does not list stays the look's face.
+    EXPECT_EQ(SettingsRegistry->ReadString(regstri::DisplaySLPHeaderFontName), "Arial");
     Press(c, c.CloseButton);
   });
   EXPECT_TRUE(messages.texts.empty()) << "all saved: no question";
