@@ -34,6 +34,7 @@ TEditVRSeatingForm::TEditVRSeatingForm(TComponent* AOwner) : TForm(AOwner) {
   CurrentSeat = SeatMap.end();
   EditVRSeatingForm = this;
   ReadComponentRes(this);
+  AfterConstruction();
 }
 
 TEditVRSeatingForm::~TEditVRSeatingForm() {

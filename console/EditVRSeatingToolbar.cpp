@@ -290,8 +290,10 @@ private:
 
 TEditVRSeatingToolbarForm::TEditVRSeatingToolbarForm(TComponent* AOwner)
     : TForm(AOwner), verifyLink_(std::make_unique<VerifyLink>(*this)) {
+  RegisterScClasses();
   EditVRSeatingToolbarForm = this;
   ReadComponentRes(this);
+  AfterConstruction();
 }
 
 TEditVRSeatingToolbarForm::~TEditVRSeatingToolbarForm() {
@@ -557,10 +559,9 @@ void TEditVRSeatingToolbarForm::LoadSelectedView() {
   TTable* t = DM2->VRSViewTable;
   const int width = t->FieldByName("Width")->AsInteger();
   const int height = t->FieldByName("Height")->AsInteger();
-  if (width != 0)
-    editor->SetPaintBoxSize(width, height);
-  else
-    editor->SetWidth(editor->Constraints()->MinWidth());
+  // A view never saved keeps the window as it is: its least width would
+  // leave the operator no room to draw in.
+  if (width != 0) editor->SetPaintBoxSize(width, height);
   BackgroundColor = static_cast<TColor>(t->FieldByName("BackgroundColor")->AsInteger());
   SelectBackgroundColorButton->SetColor(BackgroundColor);
   const String image = t->FieldByName("BackgroundImage")->AsString();
