@@ -160,8 +160,7 @@ String SizeText(int width, int height) { return "X=" + IntToStr(width) + ", Y=" 
 using Painter = void (*)(TCanvas* c, int size);
 
 void MakeImage(TBitmap& b, int size, Painter paint) {
-  b.SetWidth(size);
-  b.SetHeight(size);
+  b.SetSize(size, size);
   TCanvas* c = b.Canvas();
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(clFuchsia);
@@ -380,8 +379,7 @@ void TEditVRSeatingToolbarForm::FormCreate(TObject*) {
   for (int fast = 0; fast < 2; ++fast)
     for (int d = 0; d < 4; ++d) {
       TBitmap b;
-      b.SetWidth(16);
-      b.SetHeight(16);
+      b.SetSize(16, 16);
       TCanvas* c = b.Canvas();
       c->Brush()->SetColor(clFuchsia);
       c->FillRect(TRect{0, 0, 16, 16});
@@ -393,8 +391,7 @@ void TEditVRSeatingToolbarForm::FormCreate(TObject*) {
   SpeedEditImageList->SetHeight(16);
   for (int image = 0; image < 2; ++image) {
     TBitmap b;
-    b.SetWidth(16);
-    b.SetHeight(16);
+    b.SetSize(16, 16);
     TCanvas* c = b.Canvas();
     c->Brush()->SetColor(clWhite);
     c->FillRect(TRect{0, 0, 16, 16});
