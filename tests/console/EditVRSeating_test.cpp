@@ -459,6 +459,41 @@ TEST_F(EditVRSeating, ObjectEditsFollowTheirBounds) {
   EXPECT_FALSE(tools->ShapeComboBox->Enabled());
   tools->AsYesCheckBox->SetChecked(false);
   EXPECT_EQ(seat(1).Objects[2].Shape, 2);
+
+  // Colours from the dialog; Cancel changes nothing.
+  TColor offered = 0x00AA00;
+  bool accept = true;
+  tools->PickColour = [&](TColor& c) {
+    c = offered;
+    return accept;
+  };
+  tools->SelectOnColorButtonClick(tools->SelectOnColorButton);
+  tools->OffOutlineColorButtonClick(tools->OffOutlineColorButton);
+  EXPECT_EQ(seat(1).Objects[2].OnColor, 0x00AA00);
+  EXPECT_EQ(seat(1).Objects[2].OffOutlineColor, 0x00AA00);
+  EXPECT_EQ(tools->SelectOnColorButton->Color(), 0x00AA00);
+  accept = false;
+  offered = 0x0000AA;
+  tools->SelectOffColorButtonClick(tools->SelectOffColorButton);
+  EXPECT_NE(seat(1).Objects[2].OffColor, 0x0000AA);
+}
+
+TEST_F(EditVRSeating, ASaveThatFailsSaysSoAndKeepsTheEdits) {
+  AddSeat(1);
+  DM2->VRSViewTable->Close();
+  messages.answers = {mrYes};
+  EXPECT_EQ(tools->SaveViewIfChanged(true), mrCancel);
+  ASSERT_EQ(messages.texts.size(), 2u);
+  EXPECT_EQ(messages.texts[0], "Spara vy?");
+  EXPECT_TRUE(tools->SaveButton->Enabled()) << "still unsaved";
+  EXPECT_EQ(seats().size(), 1u);
+  // The window stays open on the failure.
+  messages.answers = {mrYes};
+  editor->Close();
+  winharness::Pump();
+  EXPECT_TRUE(editor->Visible());
+  DM2->VRSViewTable->Open();
+  messages.answers = {mrNo};
 }
 
 TEST_F(EditVRSeating, TheKeyboardBoxMovesSizesTurnsAndSteps) {
