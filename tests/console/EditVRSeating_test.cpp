@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
+#include <QWindow>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "database/DatabaseSchema.h"
 #include "engine/regstri.h"
 #include "platform/runtime/strings.h"
+#include "tests/console/console_harness.h"
 #include "tests/console/main_fixture.h"
 #include "tests/console/sample_wmf.h"
 #include "tests/platform/winharness.h"
@@ -667,6 +670,20 @@ TEST_F(EditVRSeating, TheWindowKeepsThePaintBoxAroundTheSeatsAndCancelKeepsItOpe
   editor->Close();
   winharness::Pump();
   EXPECT_FALSE(editor->Visible());
+}
+
+TEST_F(EditVRSeating, ShownModallyItsToolWindowStillTakesClicks) {
+  Close();
+  editor = new TEditVRSeatingForm(nullptr);
+  const int result = consoletest::RunModal(editor, [&] { return editor->ShowModal(); }, [&] {
+    tools = EditVRSeatingToolbarForm;
+    ASSERT_NE(tools, nullptr);
+    (void)QTest::qWaitForWindowExposed(WidgetOf(tools), 2000);
+    QWidget* close = WidgetOf(tools->CloseButton);
+    QTest::mouseClick(WidgetOf(tools)->windowHandle(), Qt::LeftButton, {},
+                      close->mapTo(WidgetOf(tools), QPoint(10, 10)));
+  });
+  EXPECT_EQ(result, mrCancel) << "closed from its tool window (a click shut out leaves 99)";
 }
 
 }  // namespace
