@@ -51,6 +51,9 @@ void TGraphic::Changed() {
 struct TBitmap::Impl {
   QImage image;
   bool mono = false;
+  // The size asked for while one side is still 0: there are no pixels yet, but
+  // setting the width and then the height must give both.
+  int emptyWidth = 0, emptyHeight = 0;
 };
 
 TBitmap::TBitmap() : d_(std::make_unique<Impl>()), canvas_(std::make_unique<TCanvas>()) {
@@ -67,6 +70,8 @@ void TBitmap::Assign(const TBitmap& o) {
   if (&o == this) return;
   d_->image = o.d_->image.copy();
   d_->mono = o.d_->mono;
+  d_->emptyWidth = o.d_->emptyWidth;
+  d_->emptyHeight = o.d_->emptyHeight;
   pixelFormat_ = o.pixelFormat_;
   transparent_ = o.transparent_;
   transparentColor_ = o.transparentColor_;
@@ -74,8 +79,8 @@ void TBitmap::Assign(const TBitmap& o) {
   Changed();
 }
 
-int TBitmap::Width() const { return d_->image.width(); }
-int TBitmap::Height() const { return d_->image.height(); }
+int TBitmap::Width() const { return d_->image.isNull() ? d_->emptyWidth : d_->image.width(); }
+int TBitmap::Height() const { return d_->image.isNull() ? d_->emptyHeight : d_->image.height(); }
 void TBitmap::SetWidth(int w) { SetSize(w, Height()); }
 void TBitmap::SetHeight(int h) { SetSize(Width(), h); }
 
@@ -95,6 +100,8 @@ void TBitmap::SetSize(int w, int h) {
     }
   }
   d_->image = grown;
+  d_->emptyWidth = grown.isNull() ? w : 0;
+  d_->emptyHeight = grown.isNull() ? h : 0;
   Changed();
 }
 
@@ -181,6 +188,7 @@ const QImage& BitmapAccess::Image(const TBitmap& b) { return b.d_->image; }
 
 void BitmapAccess::SetImage(TBitmap& b, const QImage& img) {
   b.d_->image = img.isNull() ? QImage() : Flatten(img);
+  b.d_->emptyWidth = b.d_->emptyHeight = 0;
   b.d_->mono = false;
   b.pixelFormat_ = pfDevice;
   b.Changed();

@@ -649,6 +649,14 @@ TEST(Bitmap, NewAndGrownAreasAreWhiteAndOldPixelsStay) {
   EXPECT_EQ(b.Canvas()->Pixels(9, 5), clWhite);
   b.SetWidth(0);
   EXPECT_TRUE(b.Empty());
+  // Sides set one at a time on an empty bitmap both hold.
+  TBitmap c;
+  c.SetWidth(7);
+  EXPECT_TRUE(c.Empty());
+  c.SetHeight(5);
+  ASSERT_EQ(c.Width(), 7);
+  ASSERT_EQ(c.Height(), 5);
+  EXPECT_EQ(c.Canvas()->Pixels(6, 4), clWhite);
 }
 
 TEST(Bitmap, TransparentDrawLeavesTheKeyColourOut) {
