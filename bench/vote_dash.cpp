@@ -11,12 +11,12 @@
 #include <map>
 #include <vector>
 
+#include "bench/benchseats.h"
 #include "bench/benchsupport.h"
 #include "console/VoteDash.h"
 #include "console/display.h"
 #include "console/maindisplay.h"
 #include "controls/ec/ectable.h"
-#include "database/GEVrsSeat.h"
 #include "console/main.h"
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
@@ -88,17 +88,7 @@ int main(int argc, char** argv) {
     d->SetBounds(0, 0, 1280, 800);
     TCanvas* canvas = d->VoteResultSeatingPaintBox->Canvas();
     for (std::uint32_t n = 0; n < Voters; ++n) {
-      auto* s = new GEVrsSeat(canvas, false);
-      const int x = static_cast<int>(n % 25) * 44, y = static_cast<int>(n / 25) * 30;
-      for (int i = 0; i < 4; ++i) {
-        s->SetShape(i, static_cast<std::int8_t>(i == 0 ? 3 : 2));
-        s->SetXSize(i, 10);
-        s->SetYSize(i, 8);
-        s->SetXPos(i, x + i * 10);
-        s->SetYPos(i, y);
-        s->SetOnOutlineWidth(i, 1);
-      }
-      s->Drawable = 1;
+      GEVrsSeat* s = bench::GridSeat(canvas, n);
       d->SeatMap[n + 1] = s;
       d->VoterSeats.push_back(s);
     }

@@ -216,6 +216,23 @@ protected:
     return out;
   }
   bool Finished() const { return win->VoteInfoEdit->Text() == "Omröstningen är färdig"; }
+  // The final reading runs; what it cannot read stays listed as a bad
+  // reading until accepted in the dialog.
+  void EndAfterTheFinalReading() {
+    ASSERT_TRUE(Wait([this] {
+      vote_tally t;
+      ConfController->GetVoteTally(t);
+      return Finished() || t.FinalReading;
+    }, 30000)) << "vote state " << int(ConfController->GetVoteState()) << ", " << win->VoteInfoEdit->Text();
+    Wait([this] { return Finished(); }, 8000);
+    if (!Finished()) {
+      ASSERT_FALSE(form->BadReadingVoters.empty());
+      ASSERT_NE(HandleBadReadingsForm, nullptr);
+      messages.answers.push_back(6);
+      HandleBadReadingsForm->FinishVoteButtonClick(nullptr);
+      ASSERT_TRUE(Wait([this] { return Finished(); }));
+    }
+  }
   // A whole vote: four voters press their keys, the fifth is silent; ended
   // early, and the silent one set by hand to Yes.
   void VoteWithSilentFifth() {
@@ -417,19 +434,7 @@ TEST_F(VoteDash, FaultsOfTheLineLoseNoVoteAndCountNoneTwice) {
     if (f.fault == sim::Fault::None) unit.SetUnitSilent(Unit(3), true);
     else unit.InjectFault(0x11, f.fault, 2);
     win->VoteDoneButtonClick(win->VoteDoneButton);
-    // The final reading runs; what it cannot read stays listed until accepted.
-    ASSERT_TRUE(Wait([this] {
-      vote_tally t;
-      ConfController->GetVoteTally(t);
-      return Finished() || t.FinalReading;
-    }, 30000));
-    Wait([this] { return Finished(); }, 8000);
-    if (!Finished()) {
-      ASSERT_FALSE(form->BadReadingVoters.empty());
-      messages.answers.push_back(6);
-      HandleBadReadingsForm->FinishVoteButtonClick(nullptr);
-      ASSERT_TRUE(Wait([this] { return Finished(); }));
-    }
+    ASSERT_NO_FATAL_FAILURE(EndAfterTheFinalReading());
     const std::vector<DWORD> bad = form->BadReadingVoters;
     EXPECT_EQ(std::set<DWORD>(bad.begin(), bad.end()).size(), bad.size()) << "listed once";
     auto stored = Stored();
@@ -756,6 +761,37 @@ TEST_F(VoteWithCameras, TheCamerasTakeTheVotePositionAndGoToNeutralAndFollowAgai
   for (int k = 1; k <= Cameras; ++k) EXPECT_TRUE(Reaches(k, CameraAt(1000, k))) << "neutral, camera " << k;
   EXPECT_FALSE(cameras.FollowSuspended());
   EXPECT_TRUE(ConfController->CameraFollowing);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo hall votes by itself: its units press their keys once enabled and
+// now and then a reading fails once; the vote ends with every voter's vote
+// read and stored, or listed as a bad reading and accepted.
+TEST_F(VoteDash, TheDemoHallVotesByItself) {
+  using namespace std::chrono_literals;
+  unit.SetDemoPace({20ms, 0, 5000ms, 5000ms});
+  unit.SetDemo(true, 3);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  StartVote();
+  ASSERT_NO_FATAL_FAILURE(EndAfterTheFinalReading());
+  unit.SetDemo(false);
+  const std::vector<DWORD> bad = form->BadReadingVoters;
+  auto stored = Stored();
+  int votes = 0;
+  for (int s = 0; s < Voters; ++s) {
+    const String& text = stored[ids[static_cast<std::size_t>(s)]];
+    const bool listed = std::find(bad.begin(), bad.end(), static_cast<DWORD>(s)) != bad.end();
+    const bool voted = text == "Ja" || text == "Nej" || text == "Avstår";
+    EXPECT_TRUE(voted || (listed && text == "Har ej röstat")) << s << ": " << text;
+    votes += voted;
+  }
+  // A unit the machine's load kept from its key, or whose reads failed to
+  // the end, is a bad reading accepted as not voted.
+  EXPECT_GE(votes, 1) << "the hall pressed its keys";
+  EXPECT_EQ(Count(win->YesVotesShow) + Count(win->NoVotesShow) + Count(win->AbstainVotesShow), votes);
 }
 
 }  // namespace
