@@ -35,6 +35,7 @@ const TRegisterClass<TEditVRSAllForm, TForm> reg("TEditVRSAllForm", {
 TEditVRSAllForm::TEditVRSAllForm(TComponent* AOwner) : TForm(AOwner) {
   EditVRSAllForm = this;
   ReadComponentRes(this);
+  AfterConstruction();
 }
 
 TEditVRSAllForm::~TEditVRSAllForm() {

@@ -7,6 +7,7 @@
 #include "platform/runtime/formfile.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/typinfo.h"
+#include "platform/visual/popupparent.h"
 
 TEditVRSeatingForm* EditVRSeatingForm = nullptr;
 
@@ -34,6 +35,7 @@ TEditVRSeatingForm::TEditVRSeatingForm(TComponent* AOwner) : TForm(AOwner) {
   CurrentSeat = SeatMap.end();
   EditVRSeatingForm = this;
   ReadComponentRes(this);
+  AfterConstruction();
 }
 
 TEditVRSeatingForm::~TEditVRSeatingForm() {
@@ -63,6 +65,8 @@ void TEditVRSeatingForm::FormShow(TObject*) {
   if (!EditVRSeatingToolbarForm) {
     TComponent* owner = MainForm ? static_cast<TComponent*>(MainForm) : static_cast<TComponent*>(this);
     EditVRSeatingToolbarForm = new TEditVRSeatingToolbarForm(owner);
+    // The editor runs modally: its tool window must stay usable beside it.
+    SetPopupParent(EditVRSeatingToolbarForm, this);
   }
   EditVRSeatingToolbarForm->Show();
 }

@@ -160,8 +160,7 @@ String SizeText(int width, int height) { return "X=" + IntToStr(width) + ", Y=" 
 using Painter = void (*)(TCanvas* c, int size);
 
 void MakeImage(TBitmap& b, int size, Painter paint) {
-  b.SetWidth(size);
-  b.SetHeight(size);
+  b.SetSize(size, size);
   TCanvas* c = b.Canvas();
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(clFuchsia);
@@ -290,8 +289,10 @@ private:
 
 TEditVRSeatingToolbarForm::TEditVRSeatingToolbarForm(TComponent* AOwner)
     : TForm(AOwner), verifyLink_(std::make_unique<VerifyLink>(*this)) {
+  RegisterScClasses();
   EditVRSeatingToolbarForm = this;
   ReadComponentRes(this);
+  AfterConstruction();
 }
 
 TEditVRSeatingToolbarForm::~TEditVRSeatingToolbarForm() {
@@ -378,8 +379,7 @@ void TEditVRSeatingToolbarForm::FormCreate(TObject*) {
   for (int fast = 0; fast < 2; ++fast)
     for (int d = 0; d < 4; ++d) {
       TBitmap b;
-      b.SetWidth(16);
-      b.SetHeight(16);
+      b.SetSize(16, 16);
       TCanvas* c = b.Canvas();
       c->Brush()->SetColor(clFuchsia);
       c->FillRect(TRect{0, 0, 16, 16});
@@ -391,8 +391,7 @@ void TEditVRSeatingToolbarForm::FormCreate(TObject*) {
   SpeedEditImageList->SetHeight(16);
   for (int image = 0; image < 2; ++image) {
     TBitmap b;
-    b.SetWidth(16);
-    b.SetHeight(16);
+    b.SetSize(16, 16);
     TCanvas* c = b.Canvas();
     c->Brush()->SetColor(clWhite);
     c->FillRect(TRect{0, 0, 16, 16});
@@ -532,7 +531,7 @@ int TEditVRSeatingToolbarForm::SaveViewIfChanged(bool ask) {
     DM2->SaveSeatView(editor->SeatMap);
   } catch (const Exception& e) {
     // Nothing is lost: the edits stay on screen and the window stays open.
-    if (t->State() != dsBrowse) t->Cancel();
+    if (t->Active() && t->State() != dsBrowse) t->Cancel();
     ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
     return mrCancel;
   }
@@ -557,10 +556,9 @@ void TEditVRSeatingToolbarForm::LoadSelectedView() {
   TTable* t = DM2->VRSViewTable;
   const int width = t->FieldByName("Width")->AsInteger();
   const int height = t->FieldByName("Height")->AsInteger();
-  if (width != 0)
-    editor->SetPaintBoxSize(width, height);
-  else
-    editor->SetWidth(editor->Constraints()->MinWidth());
+  // A view never saved keeps the window as it is: its least width would
+  // leave the operator no room to draw in.
+  if (width != 0) editor->SetPaintBoxSize(width, height);
   BackgroundColor = static_cast<TColor>(t->FieldByName("BackgroundColor")->AsInteger());
   SelectBackgroundColorButton->SetColor(BackgroundColor);
   const String image = t->FieldByName("BackgroundImage")->AsString();
@@ -924,76 +922,60 @@ void TEditVRSeatingToolbarForm::ShowObjectSize(int width, int height) {
   ShowObjectSizeLabel->SetCaption(SizeText(width, height));
 }
 
-void TEditVRSeatingToolbarForm::SelectOnColorButtonClick(TObject*) {
+// A fill colour (outline false) or outline colour of the selected object,
+// chosen from the colour of the button (or the preview's pen).
+void TEditVRSeatingToolbarForm::PickObjectColour(TPanel* button, bool outline, bool on) {
   GEVrsSeat* seat = CurrentSeat();
-  TColor c = SelectOnColorButton->Color();
-  if (!seat || !SelectOnColorButton->Enabled() || !AskColour(c)) return;
-  SelectOnColorButton->SetColor(c);
-  seat->Objects[EditVRSeatingForm->SelectedObject].OnColor = c;
+  TColor c = outline ? (on ? onPen_ : offPen_) : button->Color();
+  if (!seat || !button->Enabled() || !AskColour(c)) return;
+  button->SetColor(c);
+  vrsobject& o = seat->Objects[EditVRSeatingForm->SelectedObject];
+  if (outline) {
+    (on ? onPen_ : offPen_) = c;
+    (on ? ShowOnOutlineListBox : ShowOffOutlineListBox)->Invalidate();
+    (on ? o.OnOutlineColor : o.OffOutlineColor) = c;
+  } else {
+    (on ? o.OnColor : o.OffColor) = c;
+  }
   ViewChanged();
 }
 
+void TEditVRSeatingToolbarForm::SelectOnColorButtonClick(TObject*) { PickObjectColour(SelectOnColorButton, false, true); }
 void TEditVRSeatingToolbarForm::SelectOffColorButtonClick(TObject*) {
-  GEVrsSeat* seat = CurrentSeat();
-  TColor c = SelectOffColorButton->Color();
-  if (!seat || !SelectOffColorButton->Enabled() || !AskColour(c)) return;
-  SelectOffColorButton->SetColor(c);
-  seat->Objects[EditVRSeatingForm->SelectedObject].OffColor = c;
-  ViewChanged();
+  PickObjectColour(SelectOffColorButton, false, false);
 }
-
-void TEditVRSeatingToolbarForm::OnOutlineColorButtonClick(TObject*) {
-  GEVrsSeat* seat = CurrentSeat();
-  TColor c = onPen_;
-  if (!seat || !OnOutlineColorButton->Enabled() || !AskColour(c)) return;
-  onPen_ = c;
-  OnOutlineColorButton->SetColor(c);
-  ShowOnOutlineListBox->Invalidate();
-  seat->Objects[EditVRSeatingForm->SelectedObject].OnOutlineColor = c;
-  ViewChanged();
-}
-
+void TEditVRSeatingToolbarForm::OnOutlineColorButtonClick(TObject*) { PickObjectColour(OnOutlineColorButton, true, true); }
 void TEditVRSeatingToolbarForm::OffOutlineColorButtonClick(TObject*) {
+  PickObjectColour(OffOutlineColorButton, true, false);
+}
+
+// One step of an outline width; the up/down control's own position stays.
+void TEditVRSeatingToolbarForm::StepOutlineWidth(bool on, TUpDownDirection direction) {
   GEVrsSeat* seat = CurrentSeat();
-  TColor c = offPen_;
-  if (!seat || !OffOutlineColorButton->Enabled() || !AskColour(c)) return;
-  offPen_ = c;
-  OffOutlineColorButton->SetColor(c);
-  ShowOffOutlineListBox->Invalidate();
-  seat->Objects[EditVRSeatingForm->SelectedObject].OffOutlineColor = c;
+  if (!seat) return;
+  const int obj = EditVRSeatingForm->SelectedObject;
+  const std::int32_t width = on ? seat->Objects[obj].OnOutlineWidth : seat->Objects[obj].OffOutlineWidth;
+  std::int32_t next = width;
+  if (direction == updUp) next = width + 1;
+  else if (direction == updDown && width > 0) next = width - 1;
+  if (next == width) return;
+  const auto v = static_cast<std::uint32_t>(next);
+  if (!(on ? seat->SetOnOutlineWidth(obj, v) : seat->SetOffOutlineWidth(obj, v))) return;
+  (on ? OnOutlineWidthShown : OffOutlineWidthShown) = next;
+  (on ? ShowOnOutlineListBox : ShowOffOutlineListBox)->Invalidate();
   ViewChanged();
 }
 
 void TEditVRSeatingToolbarForm::OnOutlineSizeUpDownChangingEx(TObject*, bool& AllowChange, short,
                                                               TUpDownDirection Direction) {
   AllowChange = false;
-  GEVrsSeat* seat = CurrentSeat();
-  if (!seat) return;
-  const int obj = EditVRSeatingForm->SelectedObject;
-  const std::int32_t width = seat->Objects[obj].OnOutlineWidth;
-  std::int32_t next = width;
-  if (Direction == updUp) next = width + 1;
-  else if (Direction == updDown && width > 0) next = width - 1;
-  if (next == width || !seat->SetOnOutlineWidth(obj, static_cast<std::uint32_t>(next))) return;
-  OnOutlineWidthShown = next;
-  ShowOnOutlineListBox->Invalidate();
-  ViewChanged();
+  StepOutlineWidth(true, Direction);
 }
 
 void TEditVRSeatingToolbarForm::OffOutlineSizeUpDownChangingEx(TObject*, bool& AllowChange, short,
                                                                TUpDownDirection Direction) {
   AllowChange = false;
-  GEVrsSeat* seat = CurrentSeat();
-  if (!seat) return;
-  const int obj = EditVRSeatingForm->SelectedObject;
-  const std::int32_t width = seat->Objects[obj].OffOutlineWidth;
-  std::int32_t next = width;
-  if (Direction == updUp) next = width + 1;
-  else if (Direction == updDown && width > 0) next = width - 1;
-  if (next == width || !seat->SetOffOutlineWidth(obj, static_cast<std::uint32_t>(next))) return;
-  OffOutlineWidthShown = next;
-  ShowOffOutlineListBox->Invalidate();
-  ViewChanged();
+  StepOutlineWidth(false, Direction);
 }
 
 void TEditVRSeatingToolbarForm::ShowOnOutlineListBoxDrawItem(TWinControl* Control, int, TRect Rect,

@@ -213,6 +213,8 @@ private:
   void DropPicture();
   TScRapidFireButton* DirectionButton(bool size, int direction) const;
   void SetSeatSpin(int value);
+  void PickObjectColour(TPanel* button, bool outline, bool on);
+  void StepOutlineWidth(bool on, TUpDownDirection direction);
   void ObjectFromSelection();
   TColor onPen_ = clBlack, offPen_ = clBlack;
   class VerifyLink;
