@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/benchseats.h"
 #include "bench/benchsupport.h"
 #include "console/display.h"
 #include "console/main.h"
@@ -64,18 +65,7 @@ int main(int argc, char** argv) {
   // rotated vote squares.
   TCanvas* canvas = d->VoteResultSeatingPaintBox->Canvas();
   for (std::uint32_t n = 0; n < 500; ++n) {
-    auto* s = new GEVrsSeat(canvas, false);
-    const int x = static_cast<int>(n % 25) * 44, y = static_cast<int>(n / 25) * 30;
-    for (int i = 0; i < 4; ++i) {
-      s->SetShape(i, static_cast<std::int8_t>(i == 0 ? 3 : 2));
-      s->SetXSize(i, 10);
-      s->SetYSize(i, 8);
-      s->SetXPos(i, x + i * 10);
-      s->SetYPos(i, y);
-      s->SetAngle(i, i == 0 ? 0 : 15);
-      s->SetOnOutlineWidth(i, 1);
-    }
-    s->Drawable = 1;
+    GEVrsSeat* s = bench::GridSeat(canvas, n);
     s->SetOn(static_cast<int>(n % 3) + 1, true);
     d->SeatMap[n + 1] = s;
   }

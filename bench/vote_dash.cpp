@@ -1,5 +1,6 @@
 // The vote window with 500 voters: a tally update from the engine's post to
-// the vote window's counts and the primary display (goal under 16 ms); the
+// the vote window's counts and the primary display on its table page and on
+// its seat plan of 500 seats (goal under 16 ms, the median); the
 // 500 voters' vote texts stored in the delegate table (under 200 ms); the
 // full result report of 500 voters written as PDF (under 500 ms).
 #include <QApplication>
@@ -8,9 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <vector>
 
+#include "bench/benchseats.h"
 #include "bench/benchsupport.h"
 #include "console/VoteDash.h"
+#include "console/display.h"
+#include "console/maindisplay.h"
+#include "controls/ec/ectable.h"
 #include "console/main.h"
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
@@ -31,14 +37,6 @@ void Report(const char* what, double ms, double goal, int& status) {
   if (!(ms < goal)) status = 2;
 }
 
-// Every symbol of every voter's seat, as a seat plan takes them.
-struct Plan : VoteSeatPlan {
-  int calls = 0;
-  std::size_t SeatCount() const override { return Voters; }
-  bool HasSeat(std::size_t) const override { return true; }
-  void SetOn(std::size_t, int, bool) override { ++calls; }
-  void SetBlink(std::size_t, int, bool) override { ++calls; }
-};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,22 +78,50 @@ int main(int argc, char** argv) {
     const SeatSnapshotPtr snap = SeatInfo().SeatInfo();
     for (int i = 0; i < Voters; ++i) snap->Vote(i).VoteCode = static_cast<std::uint8_t>(i % 4);
     VoteDashForm = new TVoteDashForm(nullptr);
-    Plan plan;
-    LoadedVoteSeatPlan = &plan;
+    // The primary display as the program has it: shown, its seat plan of
+    // 500 seats (one per voter) lit by the tallies.
+    PlugPrimaryDisplay();
+    CreatePrimaryDisplay();
+    PlugPrimaryVoteDisplay();
+    TDisplayForm* d = DisplayForm;
+    d->Show();
+    d->SetBounds(0, 0, 1280, 800);
+    TCanvas* canvas = d->VoteResultSeatingPaintBox->Canvas();
+    for (std::uint32_t n = 0; n < Voters; ++n) {
+      GEVrsSeat* s = bench::GridSeat(canvas, n);
+      d->SeatMap[n + 1] = s;
+      d->VoterSeats.push_back(s);
+    }
+    d->CenterSeatingPlan();
     form->SelectedViewID = 1;
     form->VoteWindowOpen = true;
     VoteDashForm->RebuildVoteList();
-    double best = 1e9;
-    for (int i = 0; i < 50; ++i) {
-      const auto t0 = Clock::now();
-      form->ShowVoteTally();
-      Application->ProcessMessages();  // the repaints it asked for
-      best = std::min(best, Ms(Clock::now() - t0));
+    d->VoteListTable->SetRowLimit(Voters + 1);
+    d->VoteListTable->Rows()->SetRowHidden(1, false);
+    const struct {
+      const char* what;
+      BYTE mode;
+    } pages[] = {{"tally update, 500 voters, window and display (table)", TDisplayForm::ShowTable},
+                 {"tally update, 500 voters, window and display (seat plan)", TDisplayForm::ShowSeats}};
+    for (const auto& page : pages) {
+      d->SetVoteDisplay(page.mode);
+      Application->ProcessMessages();
+      std::vector<double> ms;
+      for (int i = 0; i < 50; ++i) {
+        // Every voter's vote changes between two updates.
+        for (int v = 0; v < Voters; ++v) snap->Vote(v).VoteCode = static_cast<std::uint8_t>((v + i) % 4);
+        const auto t0 = Clock::now();
+        form->ShowVoteTally();
+        Application->ProcessMessages();  // the repaints it asked for
+        ms.push_back(Ms(Clock::now() - t0));
+      }
+      std::sort(ms.begin(), ms.end());
+      std::printf("  (best %.2f ms, worst %.2f ms)\n", ms.front(), ms.back());
+      Report(page.what, ms[ms.size() / 2], 16, status);
     }
-    Report("tally update, 500 voters, window and display", best, 16, status);
-    std::printf("  (seat symbols set per update: %d)\n", plan.calls / 50);
     form->VoteWindowOpen = false;
-    LoadedVoteSeatPlan = nullptr;
+    d->ClearSeatPlan();
+    FreePrimaryDisplay();
     delete VoteDashForm;
     VoteDashForm = nullptr;
     delete form;

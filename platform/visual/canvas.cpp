@@ -104,7 +104,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
   if (p.Cosmetic()) {
     QRect bounds = poly.boundingRect().adjusted(-1, -1, 1, 1) & d_->Effective().boundingRect();
     if (!bounds.isEmpty() && BrushPaints(*brush_)) {
-      QImage cover = p.Layer(bounds, [&](QPainter& qp) {
+      const QImage& cover = p.Layer(bounds, [&](QPainter& qp) {
         qp.setPen(Qt::NoPen);
         qp.setBrush(Qt::black);
         qp.drawPath(fill);

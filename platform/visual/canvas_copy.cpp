@@ -39,6 +39,38 @@ void Blt(TCanvas& dst, TCanvas::Impl& dd, const TRect& Dest, const TCanvas* src,
   int aw = std::abs(sw), ah = std::abs(sh);
   bool srcMono = false, dstMono = dd.Mono();
   std::uint32_t srcBk = 0;
+  // A plain copy one to one (pictures, double buffers): whole rows, with the
+  // same pixels the general loop below gives for it.
+  if (needsSource && how.rop == 0xCC && !how.mask && !how.keyed && !how.replace && sd->Mono() == dstMono &&
+      aw == dr.width() && ah == dr.height() && !mirrorX && !mirrorY) {
+    QRect sr(std::min(Source.Left, Source.Right) + src->ViewportOrg().X,
+             std::min(Source.Top, Source.Bottom) + src->ViewportOrg().Y, aw, ah);
+    // The source may be this very image, overlapping: then a copy first.
+    QImage own;
+    const QImage* from = sd->image;
+    QPoint at(0, 0);  // the image pixel of `from`'s corner
+    if (sd->image == dd.image) {
+      own = sd->image->copy(sr.intersected(sd->image->rect()));
+      from = &own;
+      at = sr.intersected(sd->image->rect()).topLeft();
+    }
+    // The destination pixels whose source pixel exists.
+    const QRect valid = sr.intersected(sd->image->rect()).translated(dr.topLeft() - sr.topLeft());
+    QRegion clip = p.Clip();
+    for (const QRect& cr : clip) {
+      const QRect r = cr.intersected(dr).intersected(valid);
+      if (r.isEmpty()) continue;
+      const int sx = r.left() - dr.left() + sr.left() - at.x();
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        const int sy = y - dr.top() + sr.top() - at.y();
+        const auto* in = reinterpret_cast<const std::uint32_t*>(from->constScanLine(sy)) + sx;
+        auto* out = reinterpret_cast<std::uint32_t*>(dd.image->scanLine(y)) + r.left();
+        for (int i = 0; i < r.width(); ++i) out[i] = kOpaque | (in[i] & kRgbMask);
+      }
+    }
+    p.touched |= dr & clip.boundingRect();
+    return;
+  }
   if (needsSource) {
     QRect sr(std::min(Source.Left, Source.Right) + src->ViewportOrg().X,
              std::min(Source.Top, Source.Bottom) + src->ViewportOrg().Y, aw, ah);

@@ -232,13 +232,22 @@ struct Painter {
   void FillCoverage(const QImage* cover, const QRect& area, int rop2) {
     if (!BrushPaints(*c.Brush())) return;
     BrushSource brush(c, d);
-    if (!cover && brush.PlainSolid() && rop2 == kCopy2) {
+    if (brush.PlainSolid() && rop2 == kCopy2) {
+      // A plain copy of one colour: whole runs, no per-pixel brush lookup.
       std::uint32_t color = kOpaque | brush.color;
       QRegion clip = Clip();
       for (const QRect& cr : clip) {
         QRect r = cr.intersected(area);
-        for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y)
-          std::fill_n(reinterpret_cast<std::uint32_t*>(d.image->scanLine(y)) + r.left(), r.width(), color);
+        for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y) {
+          auto* line = reinterpret_cast<std::uint32_t*>(d.image->scanLine(y));
+          if (!cover) {
+            std::fill_n(line + r.left(), r.width(), color);
+            continue;
+          }
+          const auto* cv = reinterpret_cast<const QRgb*>(cover->constScanLine(y - area.top()));
+          for (int x = r.left(); x <= r.right(); ++x)
+            if (qAlpha(cv[x - area.left()]) >= 128) line[x] = color;
+        }
       }
       Touch(area, clip);
       return;
@@ -270,10 +279,11 @@ struct Painter {
     if (style == psClear) return;
     QRect span = QRect(a, b).normalized();
     if (!clip.intersects(span)) return;
-    std::vector<QRect> rects(clip.begin(), clip.end());
+    const QRect* const rectsBegin = clip.begin();
+    const QRect* const rectsEnd = clip.end();
     auto plot = [&](int x, int y, std::uint32_t color, int rop2) {
-      for (const QRect& r : rects)
-        if (r.contains(x, y)) {
+      for (const QRect* r = rectsBegin; r != rectsEnd; ++r)
+        if (x >= r->left() && x <= r->right() && y >= r->top() && y <= r->bottom()) {
           auto* line = reinterpret_cast<std::uint32_t*>(d.image->scanLine(y));
           line[x] = kOpaque | Rop2(rop2, color, line[x] & kRgbMask);
           return;
@@ -334,16 +344,26 @@ struct Painter {
   }
 
   // Renders `draw` (painting in device coordinates) into a coverage layer
-  // over `bounds` and returns it.
+  // over `bounds`: the layer's pixel (x, y) is the device's (bounds.left() +
+  // x, bounds.top() + y). The layer is one scratch image per thread, kept
+  // between calls, so its paint engine is made once and not for every
+  // shape; it holds until the next Layer call on the thread. Painting is
+  // clipped to bounds' size, so the pixels are those of a layer of exactly
+  // that size.
   template <typename Fn>
-  QImage Layer(const QRect& bounds, Fn&& draw) {
-    QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    QPainter p(&layer);
+  const QImage& Layer(const QRect& bounds, Fn&& draw) {
+    thread_local QImage scratch;
+    const int w = bounds.width(), h = bounds.height();
+    if (scratch.width() < w || scratch.height() < h)
+      scratch = QImage(std::max({w, scratch.width(), 64}), std::max({h, scratch.height(), 64}),
+                       QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) std::fill_n(reinterpret_cast<std::uint32_t*>(scratch.scanLine(y)), w, 0u);
+    QPainter p(&scratch);
     p.setRenderHint(QPainter::Antialiasing, false);
+    p.setClipRect(QRect(0, 0, w, h));
     p.translate(-bounds.left(), -bounds.top());
     draw(p);
-    return layer;
+    return scratch;
   }
 
   // Fills and outlines a shape given as a path in device coordinates.
@@ -373,7 +393,7 @@ struct Painter {
       return;
     }
     if (filled && BrushPaints(*c.Brush())) {
-      QImage cover = Layer(bounds, [&](QPainter& p) {
+      const QImage& cover = Layer(bounds, [&](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
         p.drawPath(fillPath);
@@ -382,7 +402,7 @@ struct Painter {
     }
     if (c.Pen()->Style() != psClear) {
       QPen pen = QtPen();
-      QImage cover = Layer(bounds, [&](QPainter& p) {
+      const QImage& cover = Layer(bounds, [&](QPainter& p) {
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         p.drawPath(outline);

@@ -187,13 +187,13 @@ struct TextPainter {
       return;
     }
     if (opaqueCell) {
-      QImage cover = p.Layer(bounds, [&](QPainter& qp) {
+      const QImage& cover = p.Layer(bounds, [&](QPainter& qp) {
         qp.setTransform(t, true);
         qp.fillRect(cell, Qt::black);
       });
       p.PaintCoverage(cover, bounds, d.Rgb(c.BkColor()), kCopy2);
     }
-    QImage cover = p.Layer(bounds, [&](QPainter& qp) { draw(qp, Qt::black); });
+    const QImage& cover = p.Layer(bounds, [&](QPainter& qp) { draw(qp, Qt::black); });
     p.PaintCoverage(cover, bounds, d.Rgb(c.TextColor()), kCopy2);
   }
 };

@@ -6,20 +6,31 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTimer>
 #include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <set>
 
+#include "cameras/camerasetng.h"
 #include "console/BadReadings.h"
 #include "console/ConferenceDash.h"
 #include "console/ProgressBar.h"
+#include "console/display.h"
+#include "console/maindisplay.h"
 #include "console/mainwindows.h"
+#include "controls/ec/ecmeter.h"
+#include "controls/ec/ectable.h"
 #include "database/DataModule1.h"
+#include "database/DataModule2.h"
+#include "database/DatabaseSchema.h"
+#include "database/GEVrsSeat.h"
 #include "database/QRFrame.h"
 #include "database/QRVote.h"
 #include "engine/confcont.h"
+#include "sim/viscachain.h"
+#include "tests/cameras/camera_fixture.h"
 #include "tests/console/main_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
@@ -205,6 +216,23 @@ protected:
     return out;
   }
   bool Finished() const { return win->VoteInfoEdit->Text() == "Omröstningen är färdig"; }
+  // The final reading runs; what it cannot read stays listed as a bad
+  // reading until accepted in the dialog.
+  void EndAfterTheFinalReading() {
+    ASSERT_TRUE(Wait([this] {
+      vote_tally t;
+      ConfController->GetVoteTally(t);
+      return Finished() || t.FinalReading;
+    }, 30000)) << "vote state " << int(ConfController->GetVoteState()) << ", " << win->VoteInfoEdit->Text();
+    Wait([this] { return Finished(); }, 8000);
+    if (!Finished()) {
+      ASSERT_FALSE(form->BadReadingVoters.empty());
+      ASSERT_NE(HandleBadReadingsForm, nullptr);
+      messages.answers.push_back(6);
+      HandleBadReadingsForm->FinishVoteButtonClick(nullptr);
+      ASSERT_TRUE(Wait([this] { return Finished(); }));
+    }
+  }
   // A whole vote: four voters press their keys, the fifth is silent; ended
   // early, and the silent one set by hand to Yes.
   void VoteWithSilentFifth() {
@@ -406,19 +434,7 @@ TEST_F(VoteDash, FaultsOfTheLineLoseNoVoteAndCountNoneTwice) {
     if (f.fault == sim::Fault::None) unit.SetUnitSilent(Unit(3), true);
     else unit.InjectFault(0x11, f.fault, 2);
     win->VoteDoneButtonClick(win->VoteDoneButton);
-    // The final reading runs; what it cannot read stays listed until accepted.
-    ASSERT_TRUE(Wait([this] {
-      vote_tally t;
-      ConfController->GetVoteTally(t);
-      return Finished() || t.FinalReading;
-    }, 30000));
-    Wait([this] { return Finished(); }, 8000);
-    if (!Finished()) {
-      ASSERT_FALSE(form->BadReadingVoters.empty());
-      messages.answers.push_back(6);
-      HandleBadReadingsForm->FinishVoteButtonClick(nullptr);
-      ASSERT_TRUE(Wait([this] { return Finished(); }));
-    }
+    ASSERT_NO_FATAL_FAILURE(EndAfterTheFinalReading());
     const std::vector<DWORD> bad = form->BadReadingVoters;
     EXPECT_EQ(std::set<DWORD>(bad.begin(), bad.end()).size(), bad.size()) << "listed once";
     auto stored = Stored();
@@ -498,6 +514,284 @@ TEST_F(VoteDash, TheMainWindowsCommandOpensTheWindow) {
   form->ControlVoteMenuClick(form->ControlVoteMenu);
   EXPECT_TRUE(opened);
   EXPECT_FALSE(form->VoteWindowOpen);
+}
+
+}  // namespace
+
+// ---- The vote on the real primary display, its seat plan loaded from a
+// stored seat view of the five voters' seats.
+
+namespace {
+
+constexpr TColor SeatOff = 0xC0C0C0, SeatPresent = 0xFFFFFF, SeatYes = 0x00C000, SeatNo = 0x0000E0,
+                 SeatAbstain = 0x00E0E0;
+
+class VoteOnDisplay : public VoteDash {
+protected:
+  void SetUp() override {
+    VoteDash::SetUp();
+    if (HasFatalFailure()) return;
+    WriteTemplateFolder(app.str() + "/DBTemplates2", SharedTables());
+    DM2 = new TDM2(nullptr);
+    DM2->AppDir = app.str();
+    DM2->DatabaseRoot = root.str();
+    DM2->ViewList = &form->ViewList;
+    DM2->SelectedViewID = &form->SelectedViewID;
+    DM2->DefaultViewName = "Standard";
+    DM2->DataModuleCreate();
+    ASSERT_TRUE(DM2->VRSViewTable->Active());
+    // The voters' seats 1-5 in a row: a round presence mark over three
+    // vote squares (Yes, No, Abstain side by side).
+    TSeatMap seats;
+    for (std::uint32_t n = 1; n <= Voters; ++n) {
+      auto* s = new GEVrsSeat(nullptr, true);
+      const std::int32_t x = static_cast<std::int32_t>(n) * 60;
+      for (int i = 0; i < 4; ++i) {
+        s->SetShape(i, static_cast<std::int8_t>(i == 0 ? 3 : 2));
+        s->SetXSize(i, i == 0 ? 30u : 14u);
+        s->SetYSize(i, 14u);
+        s->SetXPos(i, i == 0 ? x + 4 : x + (i - 1) * 14);
+        s->SetYPos(i, i == 0 ? 20 : 40);
+        s->Objects[i].OffColor = SeatOff;
+        s->Objects[i].OffOutlineColor = 0x404040;
+        s->SetOffOutlineWidth(i, 1);
+        s->Objects[i].OnOutlineColor = 0x000000;
+        s->SetOnOutlineWidth(i, 1);
+      }
+      s->Objects[0].OnColor = SeatPresent;
+      s->Objects[1].OnColor = SeatYes;
+      s->Objects[2].OnColor = SeatNo;
+      s->Objects[3].OnColor = SeatAbstain;
+      s->Drawable = 1;
+      seats[n] = s;
+    }
+    DM2->SaveSeatView(seats);
+    for (auto& [n, s] : seats) delete s;
+    form->SelectedViewID = DM2->CurrentViewID;
+    ASSERT_NE(form->SelectedViewID, 0);
+
+    PlugPrimaryDisplay();
+    CreatePrimaryDisplay();
+    ASSERT_NE(DisplayForm, nullptr);
+    PlugPrimaryVoteDisplay();
+    d = DisplayForm;
+    d->Show();
+    d->SetBounds(d->Left(), d->Top(), 800, 560);
+    winharness::Pump();
+  }
+  void TearDown() override {
+    if (win && win->Visible()) win->Hide();
+    if (DisplayForm) DisplayForm->ClearSeatPlan();
+    FreePrimaryDisplay();
+    delete DM2;
+    DM2 = nullptr;
+    VoteDash::TearDown();
+  }
+  // A vote's own pixel of the seat's object on the display (its middle).
+  TColor SeatPixel(const QImage& img, std::uint32_t seat, int object) {
+    const TPoint box = d->VoteResultSeatingPaintBox->ClientToScreen(TPoint{0, 0});
+    const TPoint origin = d->ClientToScreen(TPoint{0, 0});
+    const vrsobject& o = d->SeatMap.at(seat)->Objects[object];
+    return winharness::PixelAt(img, box.X - origin.X + o.XPos + static_cast<int>(o.XSize) / 2,
+                               box.Y - origin.Y + o.YPos + static_cast<int>(o.YSize) / 2);
+  }
+  String VoteCell(int row, int col) {
+    void* data = nullptr;
+    d->VoteListTable->OnGetCellData(d->VoteListTable, row, col, data, TEcCellDataPurpose{});
+    return data ? String(static_cast<const char*>(data)) : String();
+  }
+  // Every display mode chosen from the window, its page checked and grabbed.
+  void EveryMode(TRadioGroup* choice, const std::string& when) {
+    const struct {
+      const char* name;
+      int page, votePage;
+    } modes[] = {{"table", TDisplayForm::VoteResultPage, TDisplayForm::VoteResultTablePage},
+                 {"bars", TDisplayForm::VoteResultPage, TDisplayForm::VoteResultBarGraphPage},
+                 {"time", TDisplayForm::VoteResultTimePage, -1},
+                 {"summary", TDisplayForm::VoteResultSummaryPage, -1},
+                 {"seats", TDisplayForm::VoteResultPage, TDisplayForm::VoteResultGraphicPage}};
+    for (int m = 0; m < 5; ++m) {
+      SCOPED_TRACE(modes[m].name);
+      choice->SetItemIndex(m);
+      winharness::Pump();
+      EXPECT_EQ(d->DisplayNotebook->PageIndex(), modes[m].page);
+      if (modes[m].votePage >= 0) {
+        EXPECT_EQ(d->VoteNotebook->PageIndex(), modes[m].votePage);
+      }
+      testsupport::SaveGrab(winharness::Grab(d), "display-" + when + "-" + modes[m].name);
+    }
+  }
+
+  testsupport::TempDir app, root;
+  TDisplayForm* d = nullptr;
+};
+
+TEST_F(VoteOnDisplay, EveryModeDuringAndAfterAVoteWithTheSeatPlanLitByTheVotes) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_TRUE(win->SeatViewLoaded);
+  ASSERT_EQ(d->SeatMap.size(), static_cast<std::size_t>(Voters));
+  ASSERT_EQ(d->VoterSeats.size(), static_cast<std::size_t>(Voters));
+  EXPECT_TRUE(d->Visible());
+  win->MatterEdit->SetText("Budget för år 2027");
+  win->YesVoteDescriptionEdit->SetText("Bifall");
+  win->NoVoteDescriptionEdit->SetText("Avslag");
+  win->VoteExecuteButtonClick(win->VoteExecuteButton);
+  EXPECT_EQ(d->VoteHeaderVoteMatterLabel->Caption(), "Budget för år 2027");
+
+  StartVote();
+  unit.SetUnitSilent(Unit(5), true);
+  for (int s = 1; s <= 2; ++s) unit.PressVote(Unit(s), 3);
+  unit.PressVote(Unit(3), 2);
+  unit.PressVote(Unit(4), 1);
+  ASSERT_TRUE(Wait([this] { return Count(win->YesVotesShow) == 2 && Count(win->NoVotesShow) == 1 &&
+                                   Count(win->AbstainVotesShow) == 1; }));
+  winharness::Pump();
+  // The display's tally, table rows and seat plan follow the votes.
+  EXPECT_EQ(d->VoteHeaderYesVoteWeightLabel->Caption(), "2");
+  EXPECT_EQ(d->SummaryNoVoteResult->Caption(), "1");
+  EXPECT_EQ(d->YesVoteEcMeter->Percent(), 40);
+  EXPECT_FALSE(d->VoteShowTimeTimeLabel->Caption().empty());
+  ASSERT_NO_FATAL_FAILURE(EveryMode(win->ShowVoteDuringSelectRadioGroup, "during"));
+  std::map<String, String> texts;
+  for (int r = 1; r <= Voters; ++r) texts[VoteCell(r, 2)] = VoteCell(r, 1);
+  EXPECT_EQ(texts["Anna Ek"], "Ja");
+  EXPECT_EQ(texts["Cia Lind"], "Avstår");
+  EXPECT_EQ(texts["Dan Alm"], "Nej");
+  // On the seats page: each voter's own symbol lit in its colour.
+  d->VoteResultSeatingPaintBox->Invalidate();
+  winharness::Pump();
+  QImage img = winharness::Grab(d);
+  EXPECT_EQ(SeatPixel(img, 1, 1), SeatYes);
+  EXPECT_EQ(SeatPixel(img, 2, 1), SeatYes);
+  EXPECT_EQ(SeatPixel(img, 3, 3), SeatAbstain);
+  EXPECT_EQ(SeatPixel(img, 3, 1), SeatOff);
+  EXPECT_EQ(SeatPixel(img, 4, 2), SeatNo);
+  EXPECT_EQ(SeatPixel(img, 5, 1), SeatOff) << "not voted yet";
+
+  // Done: the silent voter is set to Yes by hand; the after-vote choices.
+  win->VoteDoneButtonClick(win->VoteDoneButton);
+  ASSERT_TRUE(Wait([this] { return HandleBadReadingsForm && HandleBadReadingsForm->YesButton->Enabled(); }));
+  HandleBadReadingsForm->YesButtonClick(HandleBadReadingsForm->YesButton);
+  ASSERT_TRUE(Wait([] { return HandleBadReadingsForm->YesButton->Enabled(); }));
+  messages.answers.push_back(6);
+  HandleBadReadingsForm->FinishVoteButtonClick(HandleBadReadingsForm->FinishVoteButton);
+  ASSERT_TRUE(Wait([this] { return Finished(); }));
+  winharness::Pump();
+  EXPECT_EQ(d->SummaryYesVoteResult->Caption(), "3");
+  EXPECT_EQ(d->YesVoteEcMeter->Percent(), 60);
+  ASSERT_NO_FATAL_FAILURE(EveryMode(win->ShowVoteAfterSelectRadioGroup, "after"));
+  d->VoteResultSeatingPaintBox->Invalidate();
+  winharness::Pump();
+  img = winharness::Grab(d);
+  EXPECT_EQ(SeatPixel(img, 5, 1), SeatYes) << "the manual Yes";
+  EXPECT_EQ(SeatPixel(img, 4, 2), SeatNo);
+
+  // Closing frees the plan and turns the display back to the speakers.
+  win->Hide();
+  EXPECT_TRUE(d->SeatMap.empty());
+  EXPECT_TRUE(d->VoterSeats.empty());
+  EXPECT_EQ(d->DisplayNotebook->PageIndex(), TDisplayForm::SpeakerQueuePage);
+}
+
+}  // namespace
+
+// ---- The cameras during a vote: VISCA cameras on the simulated chain
+// over a pseudo-terminal.
+
+namespace {
+
+constexpr int CameraPort = 2, Cameras = 2;
+
+// Neutral pan is 1000 + camera, the vote position 2000 + camera.
+sim::CameraPosition CameraAt(int pan, int camera) { return {std::int16_t(pan + camera), std::int16_t(-camera), 0}; }
+
+class VoteWithCameras : public VoteDash {
+protected:
+  void SetUp() override {
+    VoteDash::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(chain.Start()) << chain.Error();
+    SettingsRegistry->WriteString(regstri::ComPortDevicePrefix + std::to_string(CameraPort) + "Device",
+                                  chain.SlavePath());
+    tables.AddVISCA(0, {1, 2}, 1000);
+    tables.AddVISCA(-1, {1, 2}, 2000);
+    cameras.DataModule = &tables.dm;
+    cameras.UseFollowTimer = false;
+    cameras.Pause = nullptr;
+    cameras.ShowFailure = [](const String& text) { ADD_FAILURE() << text; };
+    TCameraSettingForm::Settings s;
+    s.Brand = "VISCA";
+    s.Type = GenericVISCATypeName;
+    s.ComPort = CameraPort;
+    cameras.SetSettings(s);
+    CameraSettingForm = &cameras;
+    cameras.StartCameraSystem();
+    ASSERT_TRUE(cameras.SystemRunning());
+    for (int k = 1; k <= Cameras; ++k) ASSERT_TRUE(Reaches(k, CameraAt(1000, k))) << k;
+    ASSERT_FALSE(cameras.FollowSuspended());
+  }
+  void TearDown() override {
+    if (win && win->Visible()) win->Hide();
+    cameras.StopCameraSystem();
+    CameraSettingForm = nullptr;
+    VoteDash::TearDown();
+  }
+  bool Reaches(int camera, sim::CameraPosition p) {
+    return testsupport::PumpUntil([&] { return chain.Position(camera) == p; });
+  }
+
+  sim::SimulatedVISCAChain chain{Cameras};
+  cameratest::PresetTables tables;
+  TCameraSettingForm cameras;
+};
+
+TEST_F(VoteWithCameras, TheCamerasTakeTheVotePositionAndGoToNeutralAndFollowAgainAfter) {
+  bool atVote[Cameras + 1] = {}, suspended = false, engineFollowing = true;
+  QTimer::singleShot(200, [&] {
+    for (int k = 1; k <= Cameras; ++k) atVote[k] = Reaches(k, CameraAt(2000, k));
+    suspended = cameras.FollowSuspended();
+    engineFollowing = ConfController->CameraFollowing;
+    win->ExitVoteButtonClick(win->ExitVoteButton);
+  });
+  form->ControlVoteMenuClick(form->ControlVoteMenu);
+  for (int k = 1; k <= Cameras; ++k) EXPECT_TRUE(atVote[k]) << "vote position, camera " << k;
+  EXPECT_TRUE(suspended);
+  EXPECT_FALSE(engineFollowing);
+  // Closed: every camera to neutral, the speakers followed again.
+  for (int k = 1; k <= Cameras; ++k) EXPECT_TRUE(Reaches(k, CameraAt(1000, k))) << "neutral, camera " << k;
+  EXPECT_FALSE(cameras.FollowSuspended());
+  EXPECT_TRUE(ConfController->CameraFollowing);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo hall votes by itself: its units press their keys once enabled and
+// now and then a reading fails once; the vote ends with every voter's vote
+// read and stored, or listed as a bad reading and accepted.
+TEST_F(VoteDash, TheDemoHallVotesByItself) {
+  using namespace std::chrono_literals;
+  unit.SetDemoPace({20ms, 0, 5000ms, 5000ms});
+  unit.SetDemo(true, 3);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  StartVote();
+  ASSERT_NO_FATAL_FAILURE(EndAfterTheFinalReading());
+  unit.SetDemo(false);
+  const std::vector<DWORD> bad = form->BadReadingVoters;
+  auto stored = Stored();
+  int votes = 0;
+  for (int s = 0; s < Voters; ++s) {
+    const String& text = stored[ids[static_cast<std::size_t>(s)]];
+    const bool listed = std::find(bad.begin(), bad.end(), static_cast<DWORD>(s)) != bad.end();
+    const bool voted = text == "Ja" || text == "Nej" || text == "Avstår";
+    EXPECT_TRUE(voted || (listed && text == "Har ej röstat")) << s << ": " << text;
+    votes += voted;
+  }
+  // A unit the machine's load kept from its key, or whose reads failed to
+  // the end, is a bad reading accepted as not voted.
+  EXPECT_GE(votes, 1) << "the hall pressed its keys";
+  EXPECT_EQ(Count(win->YesVotesShow) + Count(win->NoVotesShow) + Count(win->AbstainVotesShow), votes);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 #include "platform/visual/graphics_qt.h"
 #include "tests/support/testsupport.h"
@@ -313,6 +315,82 @@ TEST(Canvas, PolygonFillsWithTheBrushAndOutlinesWithThePen) {
   EXPECT_EQ(s.Ink(), Rect(10, 10, 41, 31));
   EXPECT_EQ(s.At(40, 30), clBlack);
   EXPECT_EQ(s.At(20, 20), clLime);
+}
+
+// Fills through the coverage layer: a pixel is filled when a layer of the
+// shape's own bounds, painted without antialiasing, covers it; many shapes,
+// clipped and not, over a patterned surface so XOR shows every pixel.
+TEST(Canvas, FilledShapesCoverExactlyTheLayersPixels) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+  };
+  // The pixels a layer over `bounds` (cut to the clip's bounding rectangle)
+  // gives the path, in surface coordinates.
+  auto reference = [](const QPainterPath& path, QRect bounds, const QRect& clip) {
+    bounds &= clip;
+    std::vector<QPoint> out;
+    if (bounds.isEmpty()) return out;
+    QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.translate(-bounds.left(), -bounds.top());
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPath(path);
+    p.end();
+    for (int y = 0; y < bounds.height(); ++y)
+      for (int x = 0; x < bounds.width(); ++x)
+        if (qAlpha(layer.pixel(x, y)) >= 128) out.push_back(bounds.topLeft() + QPoint(x, y));
+    return out;
+  };
+  for (int shape = 0; shape < 300; ++shape) {
+    SCOPED_TRACE(shape);
+    Surface s(90, 70);
+    s.Pattern();
+    const std::vector<TColor> before = s.Snapshot();
+    const bool clipped = shape % 3 == 0;
+    const QRect clip = clipped ? QRect(10 + next(20), 8 + next(20), 30 + next(30), 20 + next(30)) : QRect(0, 0, 90, 70);
+    if (clipped) s->SetClipRect(Rect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1));
+    s->Pen()->SetStyle(psClear);
+    s->Pen()->SetMode(pmXor);
+    s->Brush()->SetColor(static_cast<TColor>(0x00FFFFFF));
+    std::vector<QPoint> expected;
+    if (shape % 4 != 3) {
+      // A polygon of 3 to 7 corners, some outside the surface.
+      std::vector<TPoint> pts;
+      QPolygon poly;
+      const int n = 3 + next(5);
+      for (int i = 0; i < n; ++i) {
+        pts.push_back({next(110) - 10, next(90) - 10});
+        poly << QPoint(pts.back().X, pts.back().Y);
+      }
+      s->Polygon(pts);
+      QPainterPath path;
+      path.addPolygon(poly);
+      path.closeSubpath();
+      path.setFillRule(Qt::OddEvenFill);
+      expected = reference(path, poly.boundingRect().adjusted(-1, -1, 1, 1), clip);
+    } else {
+      const int l = next(80) - 5, t = next(60) - 5, r = l + 2 + next(40), b = t + 2 + next(30);
+      s->Ellipse(l, t, r, b);
+      QPainterPath path;
+      path.addEllipse(QRectF(l + 0.5, t + 0.5, r - l - 1, b - t - 1));
+      expected = reference(path, path.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2), clip);
+    }
+    std::vector<TColor> want = before;
+    for (const QPoint& q : expected) {
+      TColor& c = want[static_cast<std::size_t>(q.y() * 90 + q.x())];
+      c = static_cast<TColor>(c ^ 0xFFFFFF);
+    }
+    s->SelectClipRegion(nullptr);
+    const std::vector<TColor> got = s.Snapshot();
+    int wrong = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) wrong += got[i] != want[i];
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(Canvas, StyledPenFillsItsGapsOnlyWithAnOpaqueBrush) {
@@ -739,6 +817,45 @@ TEST(Bitmap, MaskAndImageRasterOperationsMakeATransparentCopy) {
   t.Pattern();
   EXPECT_TRUE(TransparentStretchBlt(t.bmp.Canvas(), 0, 0, 8, 8, image.Canvas(), 0, 0, 8, 8, mask.Canvas(), 0, 0));
   EXPECT_EQ(t.Snapshot(), s.Snapshot());
+}
+
+// One-to-one copies: each destination pixel takes the source pixel at the
+// same offset when it exists and is inside the clip, and stays otherwise;
+// sources partly outside their bitmap, clipped targets, a canvas onto itself.
+TEST(Bitmap, OneToOneCopiesTakeExactlyTheSourcesPixels) {
+  std::uint32_t seed = 777;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+  };
+  for (int copy = 0; copy < 60; ++copy) {
+    SCOPED_TRACE(copy);
+    Surface dst(60, 40), other(50, 30);
+    dst.Pattern();
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 50; ++x) other->SetPixels(x, y, RGB(255 - x * 3, y * 5, 77));
+    const bool self = copy % 4 == 0;
+    Surface& src = self ? dst : other;
+    const std::vector<TColor> before = dst.Snapshot(), source = src.Snapshot();
+    const int srcW = self ? 60 : 50, srcH = self ? 40 : 30;
+    const int w = 1 + next(40), h = 1 + next(30);
+    const int sx = next(srcW + 10) - 10, sy = next(srcH + 10) - 10, dx = next(60) - 5, dy = next(40) - 5;
+    const TRect clip = copy % 3 == 0 ? Rect(5 + next(10), 5 + next(10), 30 + next(30), 20 + next(20)) : Rect(0, 0, 60, 40);
+    dst->SetClipRect(clip);
+    dst->CopyRect(Rect(dx, dy, dx + w, dy + h), src.bmp.Canvas(), Rect(sx, sy, sx + w, sy + h));
+    dst->SelectClipRegion(nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) {
+        TColor want = before[static_cast<std::size_t>(y * 60 + x)];
+        const int u = x - dx + sx, v = y - dy + sy;
+        if (x >= dx && x < dx + w && y >= dy && y < dy + h && x >= clip.Left && x < clip.Right && y >= clip.Top &&
+            y < clip.Bottom && u >= 0 && u < srcW && v >= 0 && v < srcH)
+          want = source[static_cast<std::size_t>(v * srcW + u)];
+        wrong += dst.At(x, y) != want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(Bitmap, CopyRectWithinOneCanvasHandlesOverlap) {
