@@ -353,6 +353,9 @@ void TEcBaseComboBox::CreateWnd() {
   SetComboItemDrawing(
       this, [this](TCanvas* c, int i, const TRect& r, TOwnerDrawState s) { DrawItem(c, i, r, s); },
       [this](int i) { return ItemHeightOf(i); });
+  // A box without an edit part shows its selected item as the list does.
+  if (style_ == ocsDropDownList)
+    SetComboFaceDrawing(this, [this](TCanvas* c, int i, const TRect& r, TOwnerDrawState s) { DrawItem(c, i, r, s); });
   if (savedIndex_ != -1) {
     SetItemIndex(savedIndex_);
     savedIndex_ = -1;
@@ -415,6 +418,7 @@ void TEcBaseComboBox::Dispatch(TMessage& M) {
       switch (HIWORD(M.WParam)) {
         case CBN_DROPDOWN:
           dropIndex_ = ItemIndex();
+          if (hotTrack_) Invalidate();
           break;
         case CBN_CLOSEUP:
           if (const int i = ItemIndex(); i >= 0) {
