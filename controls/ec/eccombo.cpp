@@ -513,14 +513,7 @@ void TEcBaseComboBox::PaintFlat(TCanvas* c) {
 
 void TEcBaseComboBox::PaintBorders(TCanvas* c) {
   const int W = hotTrack_ ? Width() - 17 : Width() - 19;
-  auto line = [&](const TEcBorder& b, int x1, int y1, int x2, int y2) {
-    if (!b.Enabled()) return;
-    c->Pen()->SetColor(b.PenColor());
-    c->Pen()->SetWidth(b.PenWidth());
-    c->Pen()->SetStyle(b.PenStyle());
-    c->MoveTo(x1, y1);
-    c->LineTo(x2, y2);
-  };
+  auto line = [&](const TEcBorder& b, int x1, int y1, int x2, int y2) { b.DrawLine(c, x1, y1, x2, y2); };
   line(borders_.Left(), borders_.Left().PenWidth() / 2, 0, borders_.Left().PenWidth() / 2, Height());
   line(borders_.Right(), W - borders_.Right().PenWidth() / 2, 0, W - borders_.Right().PenWidth() / 2, Height());
   line(borders_.Top(), 0, borders_.Top().PenWidth() / 2, W, borders_.Top().PenWidth() / 2);
