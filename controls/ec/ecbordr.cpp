@@ -51,6 +51,15 @@ void TEcBorder::Assign(const TEcBorder& Source) {
   SetPenWidth(Source.PenWidth());
 }
 
+void TEcBorder::DrawLine(TCanvas* Canvas, int X1, int Y1, int X2, int Y2) const {
+  if (!enabled_) return;
+  Canvas->Pen()->SetColor(penColor_);
+  Canvas->Pen()->SetWidth(penWidth_);
+  Canvas->Pen()->SetStyle(penStyle_);
+  Canvas->MoveTo(X1, Y1);
+  Canvas->LineTo(X2, Y2);
+}
+
 void TEcBorders::Assign(const TEcBorders& Source) {
   left_.Assign(Source.left_);
   right_.Assign(Source.right_);
@@ -102,13 +111,7 @@ void TEcBorderParent::PaintBorders() {
   }
   if (!HandleAllocated()) return;
   TCanvas* c = Canvas();
-  auto line = [c](const TEcBorder& side, int x1, int y1, int x2, int y2) {
-    c->Pen()->SetColor(side.PenColor());
-    c->Pen()->SetWidth(side.PenWidth());
-    c->Pen()->SetStyle(side.PenStyle());
-    c->MoveTo(x1, y1);
-    c->LineTo(x2, y2);
-  };
+  auto line = [c](const TEcBorder& side, int x1, int y1, int x2, int y2) { side.DrawLine(c, x1, y1, x2, y2); };
   if (l.Enabled()) {
     const int half = l.PenWidth() / 2;
     line(l, half, 0, half, h);

@@ -23,6 +23,8 @@ public:
   void SetDefaults();
   // Copies everything but the border style, through the setters.
   void Assign(const TEcBorder& Source);
+  // The side's line from (X1, Y1) to (X2, Y2) in its pen; nothing while disabled.
+  void DrawLine(TCanvas* Canvas, int X1, int Y1, int X2, int Y2) const;
   TNotifyEvent OnChange;
 
 private:

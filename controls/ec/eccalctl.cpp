@@ -5,6 +5,9 @@
 
 #include "platform/visual/frame3d.h"
 #include "platform/runtime/matherror.h"
+#include "controls/ec/ecutf.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/typinfo_graphics.h"
 
 namespace {
 const char* const kTapeLabel[] = {
@@ -45,43 +48,161 @@ int Chars(const String& s) {
 }
 }  // namespace
 
+void TEcCalcPanel::Click() {
+  TPanel::Click();
+  if (Parent() && Parent()->CanFocus()) Parent()->SetFocus();
+}
+
 TEcCustomCalculator::TEcCustomCalculator(TComponent* AOwner, bool AsPopup)
-    : TCustomControl(AOwner), popup_(AsPopup) {
+    : TEcCustomControl(AOwner), popup_(AsPopup) {
+  ControlStyle.Include(csFramed);
   // A drop-down holds the capture its edit gave it; a button release must
   // not take it away.
   if (popup_) ControlStyle.Exclude(csCaptureMouse);
   SetColor(clBtnFace);
   SetTabStop(true);
-  panel_ = new TPanel(this);
+  Font()->SetName("MS Sans Serif");
+  Font()->SetSize(8);
+  panel_ = new TEcCalcPanel(this);
   panel_->SetParent(this);
   panel_->SetParentFont(false);
   panel_->Font()->SetName("Courier New");
   panel_->Font()->SetSize(10);
+  panel_->SetAlignment(taLeftJustify);
   panel_->SetBevelOuter(bvLowered);
+  panel_->SetBorderStyle(bsNone);
+  panel_->SetBevelWidth(2);
   panel_->SetColor(clWindow);
   panel_->SetCaption("0 ");
+  Colors.SetColorScheme(cscalcCustom);  // the Windows colours, not marked as that scheme
+  Colors.OnChange = [this](TObject*) { ColorsChanged(); };
   tape_ = std::make_unique<TEcCalcTape>(this);
+  tape_->OnFontChange = [this](TObject*) {
+    panel_->Font()->Assign(*tape_->Font());
+    Layout();
+    Invalidate();
+  };
   engine_.Decimals = 2;
-  TCustomControl::SetBounds(Left(), Top(), 200, 140);
+  TEcCustomControl::SetBounds(Left(), Top(), 200, 140);
+  tapeHeight_ = Height() / 3;
   Layout();
   ClearAll();
 }
 
-TEcCustomCalculator::~TEcCustomCalculator() = default;
+TEcCustomCalculator::~TEcCustomCalculator() {
+  Colors.OnChange = nullptr;
+  tape_->OnFontChange = nullptr;
+}
 
+// A bordered calculator gets the sunken client edge; a drop-down keeps a
+// plain border as well.
 void TEcCustomCalculator::CreateParams(TCreateParams& Params) {
-  TCustomControl::CreateParams(Params);
-  if (popup_) Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP | WS_BORDER;
+  TEcCustomControl::CreateParams(Params);
+  if (borderStyle_ == bsSingle) Params.Style |= WS_BORDER;
+  if (popup_) Params.Style = WS_POPUP | WS_BORDER;
+  if (borderStyle_ == bsSingle && (ctl3D_ || popup_)) {
+    if (!popup_) Params.Style &= ~WS_BORDER;
+    Params.ExStyle |= WS_EX_CLIENTEDGE;
+  }
+}
+
+void TEcCustomCalculator::CreateWnd() {
+  TEcCustomControl::CreateWnd();
+  Layout();
+  ClearAll();
+  panel_->SetColor(Colors.GetColor(TEcCalcColors::Display));
 }
 
 void TEcCustomCalculator::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  // Sized from the top edge with the tape shown: the tape takes the change.
+  if (panel_ && tape_->ShowTape && AHeight != Height() && ATop != Top())
+    tapeHeight_ = std::max(30, tapeHeight_ + AHeight - Height());
+  TEcCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (panel_) Layout();
+}
+
+void TEcCustomCalculator::SetBorderStyle(TBorderStyle Value) {
+  if (Value == borderStyle_) return;
+  borderStyle_ = Value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TEcCustomCalculator::SetCtl3D(bool Value) {
+  if (Value == ctl3D_) return;
+  ctl3D_ = Value;
+  parentCtl3D_ = false;
+  Perform(CM_CTL3DCHANGED);
+}
+
+void TEcCustomCalculator::ColorsChanged() {
+  panel_->SetColor(Colors.GetColor(TEcCalcColors::Display));
+  panel_->Font()->SetColor(Colors.GetColor(TEcCalcColors::DisplayTextColor));
+  if (!(ComponentState() & csLoading)) Font()->SetColor(Colors.GetColor(TEcCalcColors::DisplayTextColor));
+  tape_->SetTapeColor(Colors.GetColor(TEcCalcColors::Display));
+  Invalidate();
+}
+
+void TEcCustomCalculator::SetColors(const TEcCalcColors* Value) {
+  const TNotifyEvent keep = Colors.OnChange;
+  Colors.Assign(*Value);
+  Colors.OnChange = keep;
+  ColorsChanged();
+}
+
+void TEcCustomCalculator::SetMemory(long double Value) {
+  if (Value == engine_.Memory) return;
+  engine_.Memory = Value;
+  Layout();
+  Invalidate();
+}
+
+void TEcCustomCalculator::SetOperand(long double Value) {
+  if (Value != engine_.TopOperand()) PushOperand(Value);
+}
+
+void TEcCustomCalculator::SetDisplayStr(const String& Value) {
+  const std::size_t p = Value.find_first_not_of(' ');
+  entry_ = p == String::npos ? String() : Value.substr(p);
+}
+
+void TEcCustomCalculator::SetMaxPaperCount(int Value) {
+  if (Value == tape_->MaxPaperCount) return;
+  tape_->MaxPaperCount = Value;
+  if (tape_->ListBox()) tape_->ListBox()->Invalidate();
+  Invalidate();
+}
+
+void TEcCustomCalculator::SetTapeHeight(int Value) {
+  if (Value == tapeHeight_) return;
+  tapeHeight_ = Value;
+  Layout();
+  Invalidate();
+}
+
+void TEcCustomCalculator::TapeLineChosen(const String& Line) {
+  if (Line.empty() || (Line[0] == '0' && Line.compare(0, 2, "0.") != 0)) return;
+  const int keep = std::max(0, Chars(Line) - tape_->OperatorWidth);
+  String number;
+  int n = 0;
+  for (std::size_t i = 0; i < Line.size() && n < keep; ++n) {
+    std::size_t k = 1;
+    while (i + k < Line.size() && (static_cast<unsigned char>(Line[i + k]) & 0xC0) == 0x80) ++k;
+    number += Line.substr(i, k);
+    i += k;
+  }
+  double v = 0;
+  if (!TryStrToFloat(Trim(number), v)) return;  // a separator or count line
+  SetDisplay(v);
+  operand_ = v;
+  if (static_cast<long double>(v) != engine_.TopOperand()) engine_.PushOperand(v);
+  SetDisplayStr(Trim(number));
+  if (CanFocus()) SetFocus();
 }
 
 void TEcCustomCalculator::SetDecimals(int Value) {
   engine_.Decimals = Value;
   Layout();
+  Invalidate();
 }
 
 void TEcCustomCalculator::SetOptions(TEcCalculatorOptions Value) {
@@ -90,6 +211,7 @@ void TEcCustomCalculator::SetOptions(TEcCalculatorOptions Value) {
   tape_->SetVisible(tape_->ShowTape);
   engine_.SeparatePercent = Value.Contains(coShowSeparatePercent);
   Layout();
+  Invalidate();
 }
 
 // The display panel's place and the tape's line width; the button grid
@@ -109,21 +231,23 @@ void TEcCustomCalculator::Layout() {
     D = 4 * G + 5 * W;
   }
   TCanvas* c = Canvas();
+  c->SetFont(*Font());
+  const int panelHeight = c->TextHeight("0") + GetSystemMetrics(SM_CYBORDER) * (ctl3D_ ? 8 : 6);
   c->SetFont(*panel_->Font());
-  const int panelHeight = c->TextHeight("0") + 8;
   const int F = std::max(1, static_cast<int>(std::lround(c->TextWidth(" 0123456789") / 11.0)));
+  const int oldWidth = tape_->LineWidth;
   if (tape_->ShowTape) {
-    const int tapeHeight = Height() / 3;
     D -= 18;
-    tape_->SetBounds(L, L, D + 18, tapeHeight);
-    panel_->SetBounds(L + 2, tapeHeight + 2 * L, D, panelHeight);
-    tape_->LineWidth = (D - F / 2) / F;
-    LayoutButtons(L, M, G, W, S, 2 * L + panelHeight + tapeHeight + L);
+    tape_->SetBounds(L, L, D + 18, tapeHeight_);
+    panel_->SetBounds(L + 2, tapeHeight_ + 2 * L, D, panelHeight);
+    tape_->LineWidth = (D + 18 - 18 - F / 2) / F;
+    LayoutButtons(L, M, G, W, S, 2 * L + panelHeight + tapeHeight_ + L);
   } else {
     panel_->SetBounds(L, L, D, panelHeight);
     tape_->LineWidth = (D - F / 2) / F;
     LayoutButtons(L, M, G, W, S, 2 * L + panelHeight);
   }
+  if (tape_->LineWidth != oldWidth) tape_->RefreshDisplays();
 }
 
 void TEcCustomCalculator::LayoutButtons(int L, int, int G, int W, int S, int top) {
@@ -177,6 +301,9 @@ TColor TEcCustomCalculator::ButtonColor(TEcCalculatorButton b) const {
 }
 
 void TEcCustomCalculator::Paint() {
+  // The display sits sunken in a 3-D calculator, framed in a flat one.
+  panel_->SetBevelOuter(ctl3D_ ? bvLowered : bvNone);
+  panel_->SetBorderStyle(ctl3D_ ? bsNone : bsSingle);
   TCanvas* c = Canvas();
   c->Brush()->SetColor(clBtnFace);
   c->FillRect(ClientRect());
@@ -205,24 +332,34 @@ TEcCalculatorButton TEcCustomCalculator::ButtonAt(int X, int Y) const {
   return cbNone;
 }
 
+void TEcCustomCalculator::RepaintButton(TEcCalculatorButton Button) {
+  if (!HandleAllocated() || Button == cbNone) return;
+  const TRect r = buttons_[Button].Rect;
+  InvalidateRect(Handle(), &r, false);
+  Update();
+}
+
 void TEcCustomCalculator::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) {
     SetFocus();
     TEcCalculatorButton b = ButtonAt(X, Y);
     if ((b == cbMemClear || b == cbMemRecall) && engine_.Memory == 0) return;
     pressed_ = b;
-    Invalidate();
+    mousePressed_ = b != cbNone;
+    RepaintButton(b);
   }
-  TCustomControl::MouseDown(Button, Shift, X, Y);
+  TEcCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TEcCustomCalculator::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (pressed_ == cbNone) return;
-  TEcCalculatorButton b = pressed_;
-  pressed_ = cbNone;
-  Invalidate();
+  const TEcCalculatorButton b = pressed_;
+  RepaintButton(b);
   if (PtInRect(buttons_[b].Rect, Point(X, Y))) PressButton(b);
-  TCustomControl::MouseUp(Button, Shift, X, Y);
+  pressed_ = cbNone;
+  mousePressed_ = false;
+  RepaintButton(b);
+  TEcCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 String TEcCustomCalculator::FormatValue(long double Value) const {
@@ -270,6 +407,12 @@ void TEcCustomCalculator::PushOperand(long double Value) {
 }
 
 void TEcCustomCalculator::PressButton(TEcCalculatorButton Button) {
+  // A key shows its button pressed for the time it works.
+  const TEcCalculatorButton shown = Button;
+  if (!mousePressed_) {
+    pressed_ = Button;
+    RepaintButton(Button);
+  }
   try {
     const TEcCalculatorButton last = lastButton_;
     if (Button == cbClear && last != cbClear) {
@@ -294,13 +437,26 @@ void TEcCustomCalculator::PressButton(TEcCalculatorButton Button) {
       if (Button == cbEqual || Button == cbInvert || Button == cbSqrt) operand_ = engine_.PopOperand();
     }
     if (Button == cbTape) {
-      tape_->ClearTape();
+      TStrings* lines = tape_->Tape();
+      lines->BeginUpdate();
+      for (int i = 0; i < lines->Count(); ++i) lines->Put(i, String());
+      lines->EndUpdate();
+      tape_->RefreshDisplays();
     } else if (Button == cbBack || Button == cbClearEntry || (Button >= cb0 && Button <= cbDecimal) ||
                Button == cbChangeSign) {
       EntryStep(Button);
+    } else if (Button == cbMemClear || Button == cbMemStore || Button == cbMemAdd || Button == cbMemSub) {
+      RepaintButton(cbMemClear);  // MC and MR are greyed while the memory is 0
+      RepaintButton(cbMemRecall);
     }
   } catch (const Exception&) {
     ShowError();
+  }
+  // A held mouse button releases it on its own.
+  if (!(Focused() && GetKeyState(VK_LBUTTON) < 0)) {
+    pressed_ = cbNone;
+    mousePressed_ = false;
+    RepaintButton(shown);
   }
   lastButton_ = Button;
   if (OnButtonPressed) OnButtonPressed(this, Button);
@@ -451,8 +607,37 @@ void TEcCustomCalculator::TypeText(const String& Text, bool Filtered) {
 
 void TEcCustomCalculator::Dispatch(TMessage& M) {
   switch (M.Msg) {
+    case WM_ERASEBKGND:
+      M.Result = 1;  // Paint covers everything
+      return;
+    case CM_ENTER:
+    case CM_EXIT:
+      TEcCustomControl::Dispatch(M);
+      RepaintButton(cbEqual);  // its focus mark
+      return;
+    case WM_KILLFOCUS:
+      TEcCustomControl::Dispatch(M);
+      Invalidate();
+      return;
+    case CM_FONTCHANGED:
+      TEcCustomControl::Dispatch(M);
+      panel_->SetColor(Colors.GetColor(TEcCalcColors::Display));
+      Colors.SetDisplayTextColor(Font()->Color());
+      Layout();
+      Invalidate();
+      return;
+    case CM_CTL3DCHANGED:
+      TEcCustomControl::Dispatch(M);
+      if (HandleAllocated() && borderStyle_ == bsSingle) RecreateWnd();
+      Layout();
+      Invalidate();
+      return;
+    case CM_VISIBLECHANGED:
+      TEcCustomControl::Dispatch(M);
+      tape_->SetVisible(tape_->ShowTape);
+      return;
     case WM_GETDLGCODE:
-      TCustomControl::Dispatch(M);
+      TEcCustomControl::Dispatch(M);
       // A drop-down is a window of its own: its owner closes it on Tab.
       if (popup_) M.Result |= DLGC_WANTTAB;
       return;
@@ -476,12 +661,12 @@ void TEcCustomCalculator::Dispatch(TMessage& M) {
       return;
     }
     default:
-      TCustomControl::Dispatch(M);
+      TEcCustomControl::Dispatch(M);
   }
 }
 
 void TEcCustomCalculator::KeyPress(char32_t& Key) {
-  TCustomControl::KeyPress(Key);
+  TEcCustomControl::KeyPress(Key);
   TEcCalculatorButton b = cbNone;
   switch (Key) {
     case 3:
@@ -516,7 +701,7 @@ void TEcCustomCalculator::KeyPress(char32_t& Key) {
 }
 
 void TEcCustomCalculator::KeyDown(WORD& Key, TShiftState Shift) {
-  TCustomControl::KeyDown(Key, Shift);
+  TEcCustomControl::KeyDown(Key, Shift);
   if (Shift == TShiftState{}) {
     if (Key == VK_DELETE) PressButton(cbClearEntry);
     else if (Key == VK_F9) PressButton(cbChangeSign);
@@ -524,4 +709,41 @@ void TEcCustomCalculator::KeyDown(WORD& Key, TShiftState Shift) {
   } else if (Shift == TShiftState{ssCtrl} && Key == 'M') {
     PressButton(cbMemStore);
   }
+}
+
+String TEcCustomCalculator::TapeSeparatorText() const {
+  String s;
+  AppendUtf8(s, TapeSeparatorChar);
+  return s;
+}
+
+void TEcCustomCalculator::SetTapeSeparatorText(const String& Value) {
+  const std::u32string p = EcWide(Value);
+  if (!p.empty()) TapeSeparatorChar = p[0];
+}
+
+// The unit's classes, for window descriptions; run once through RegisterEcLibrary.
+void RegisterEcCalcCtl() {
+  const TRegisterClass<TEcCustomCalculator, TCustomControl> regCustom("TEcCustomCalculator", {});
+  const TRegisterClass<TEcCalculator, TEcCustomCalculator> regCalc("TEcCalculator", {
+      Text("About", &TEcCalculator::About, &TEcCalculator::SetAbout, EcVersionStr),
+      Enum("BorderStyle", &TEcCalculator::BorderStyle, &TEcCalculator::SetBorderStyle, TNames{"bsNone", "bsSingle"},
+           bsNone),
+      Object("Colors", &TEcCalculator::GetColors),
+      Bool("Ctl3D", &TEcCalculator::Ctl3D, &TEcCalculator::SetCtl3D, true),
+      Bool("ParentCtl3D", &TEcCalculator::ParentCtl3D, &TEcCalculator::SetParentCtl3D, true),
+      Int("Decimals", &TEcCalculator::Decimals, &TEcCalculator::SetDecimals, 2),
+      Object("LabelInfo", &TEcCalculator::LabelInfo),
+      Int("MaxPaperCount", &TEcCalculator::MaxPaperCount, &TEcCalculator::SetMaxPaperCount, 9999),
+      Set("Options", &TEcCalculator::Options, &TEcCalculator::SetOptions,
+          TNames{"coShowItemCount", "coShowMemoryButtons", "coShowClearTapeButton", "coShowTape",
+                 "coShowSeparatePercent"},
+          TEcCalculatorOptions{coShowItemCount, coShowMemoryButtons}),
+      Object("TapeFont", &TEcCalculator::TapeFont),
+      Int("TapeHeight", &TEcCalculator::TapeHeight, &TEcCalculator::SetTapeHeight, 46),
+      Text("TapeSeparatorChar", &TEcCalculator::TapeSeparatorText, &TEcCalculator::SetTapeSeparatorText, "_"),
+      Event("OnButtonPressed", &TEcCalculator::OnButtonPressed),
+      Event("AfterEnter", &TEcCalculator::AfterEnter),
+      Event("AfterExit", &TEcCalculator::AfterExit),
+  });
 }

@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 
+#include "controls/ec/ecbase.h"
 #include "controls/ec/eccalc.h"
 #include "controls/ec/eccaltape.h"
 #include "platform/visual/extctrls.h"
+#include "platform/visual/forms.h"
 
 enum TEcCalculatorButton {
   cbNone, cbTape, cbBack, cbClearEntry, cbClear, cbAdd, cbSub, cbMul, cbDiv,
@@ -19,7 +21,14 @@ enum TEcCalculatorOption { coShowItemCount, coShowMemoryButtons, coShowClearTape
 using TEcCalculatorOptions = TSet<TEcCalculatorOption>;
 using TEcCalcButtonPressedEvent = std::function<void(TObject* Sender, TEcCalculatorButton Button)>;
 
-class TEcCustomCalculator : public TCustomControl {
+// The calculator's display: a click on it gives the calculator the focus.
+class TEcCalcPanel : public TPanel {
+public:
+  using TPanel::TPanel;
+  void Click() override;
+};
+
+class TEcCustomCalculator : public TEcCustomControl {
 public:
   explicit TEcCustomCalculator(TComponent* AOwner) : TEcCustomCalculator(AOwner, false) {}
   TEcCustomCalculator(TComponent* AOwner, bool AsPopup);
@@ -29,18 +38,47 @@ public:
   void PushOperand(long double Value);
   bool IsPopup() const { return popup_; }
   long double Memory() const { return engine_.Memory; }
+  void SetMemory(long double Value);
   long double Operand() const { return engine_.TopOperand(); }
+  void SetOperand(long double Value);
   long double DisplayValue() const { return display_; }
+  void SetDisplay(long double Value);
+  // The entry text (the number being typed), without leading blanks.
+  void SetDisplayStr(const String& Value);
+  String EntryText() const { return entry_; }
   // The panel's text, blanks included.
   String DisplayText() const { return panel_->Caption(); }
+  TEcCalcPanel* DisplayPanel() const { return panel_; }
   int Decimals() const { return engine_.Decimals; }
   void SetDecimals(int Value);
   TEcCalculatorOptions Options() const { return options_; }
   void SetOptions(TEcCalculatorOptions Value);
-  TEcCalcTape& Tape() { return *tape_; }
+  int MaxPaperCount() const { return tape_->MaxPaperCount; }
+  void SetMaxPaperCount(int Value);
+  int TapeHeight() const { return tapeHeight_; }
+  void SetTapeHeight(int Value);
+  TFont* TapeFont() { return tape_->Font(); }
+  void SetTapeFont(const TFont* Value) { tape_->Font()->Assign(*Value); }
+  // The tape's lines.
+  TStrings* Tape() { return tape_->Tape(); }
+  TEcCalcTape& CalcTape() { return *tape_; }
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle Value);
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool Value);
+  bool ParentCtl3D() const { return parentCtl3D_; }
+  void SetParentCtl3D(bool Value) { parentCtl3D_ = Value; }
   char32_t TapeSeparatorChar = U'_';
+  String TapeSeparatorText() const;
+  void SetTapeSeparatorText(const String& Value);
+  // Its change recolours the display, the tape and the font.
   TEcCalcColors Colors;
+  TEcCalcColors* GetColors() { return &Colors; }
+  // Copies the colours and the scheme, keeping the change wiring.
+  void SetColors(const TEcCalcColors* Value);
   TEcCalcButtonPressedEvent OnButtonPressed;
+  // The button shown pressed (by the mouse or the running PressButton).
+  TEcCalculatorButton PressedButton() const { return pressed_; }
 
   // The display's text, blanks included, to the clipboard; a text from the
   // clipboard typed in afresh (only the characters of numbers and operators).
@@ -59,8 +97,10 @@ public:
   String ButtonCaption(TEcCalculatorButton Button) const { return buttons_[Button].Caption; }
 
 protected:
+  friend class TEcCalcTape;
   // A drop-down calculator is a window of its own on the screen.
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -76,19 +116,27 @@ private:
   void LayoutButtons(int L, int M, int G, int W, int S, int top);
   TEcButtonInfo buttons_[cbSubTotal + 1];
   TEcCalculatorButton pressed_ = cbNone;
+  bool mousePressed_ = false;  // pressed_ was set by the mouse
   void Layout();
+  void ColorsChanged();
+  void RepaintButton(TEcCalculatorButton Button);
+  // A double-clicked tape line: its number becomes the operand.
+  void TapeLineChosen(const String& Line);
   void ClearAll();
   void TypeText(const String& Text, bool Filtered);
   void Evaluate(TEcCalculatorButton Button);
   void EntryStep(TEcCalculatorButton Button);
-  void SetDisplay(long double Value);
   void ShowText(const String& S);
   void ShowError();
   String FormatValue(long double Value) const;
   long double ReadEntry() const;
 
   bool popup_;
-  TPanel* panel_ = nullptr;
+  TEcCalcPanel* panel_ = nullptr;
+  TBorderStyle borderStyle_ = bsNone;
+  bool ctl3D_ = true;
+  bool parentCtl3D_ = true;
+  int tapeHeight_ = 0;
   std::unique_ptr<TEcCalcTape> tape_;
   TEcBasicCalculatorEngine engine_;
   TEcCalculatorOptions options_{coShowItemCount, coShowMemoryButtons};

@@ -18,14 +18,25 @@ public:
 
   int Add(const String& S);
   TStrings* Tape();
+  void SetTape(const TStrings* Value) { Tape()->Assign(*Value); }
   int TopIndex();
   void SetTopIndex(int Value);
+  int Top();
+  void SetTop(int Value);
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   bool Visible() const { return visible_; }
+  // Shown, it keeps the height it had; hidden, it keeps that height for later.
   void SetVisible(bool Value);
+  int Height() const { return height_; }
+  void SetHeight(int Value);
+  int Width();
+  void SetWidth(int Value);
   TColor TapeColor() const { return color_; }
   void SetTapeColor(TColor Value);
+  // Its changes reach the list box, then OnFontChange.
   TFont* Font() { return &font_; }
+  void SetFont(const TFont* Value) { font_.Assign(*Value); }
+  TNotifyEvent OnFontChange;
   int LineCount() const { return lineCount_; }
 
   // Value right-aligned before a blank and the operator label.
@@ -34,12 +45,19 @@ public:
   void SpaceTape(char32_t C);
   void ClearTape();
   void InitializeTape();
+  // After each added line: a written first line makes the tape longer,
+  // a blank one goes.
+  void DeleteFirst();
+  // Every written line justified again to the present LineWidth.
+  void RefreshDisplays();
   int GetDisplayedItemCount();
   TListBox* ListBox() const { return listBox_; }
 
 private:
   TListBox* EnsureListBox();
-  void Written();  // after each added line: keep the blank lines, show the newest
+  void ScrollToNewest();
+  void DrawLine(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
+  void LineDblClick();
   TWinControl* owner_;
   TListBox* listBox_ = nullptr;
   bool visible_ = false;

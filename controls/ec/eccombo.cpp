@@ -7,6 +7,7 @@
 #include "platform/visual/combodraw.h"
 #include "platform/runtime/formfile.h"
 #include "platform/visual/forms.h"
+#include "platform/visual/frame3d.h"
 #include "platform/visual/graphics.h"
 #include "platform/runtime/typinfo.h"
 #include "platform/visual/typinfo_graphics.h"
@@ -352,6 +353,9 @@ void TEcBaseComboBox::CreateWnd() {
   SetComboItemDrawing(
       this, [this](TCanvas* c, int i, const TRect& r, TOwnerDrawState s) { DrawItem(c, i, r, s); },
       [this](int i) { return ItemHeightOf(i); });
+  // A box without an edit part shows its selected item as the list does.
+  if (style_ == ocsDropDownList)
+    SetComboFaceDrawing(this, [this](TCanvas* c, int i, const TRect& r, TOwnerDrawState s) { DrawItem(c, i, r, s); });
   if (savedIndex_ != -1) {
     SetItemIndex(savedIndex_);
     savedIndex_ = -1;
@@ -389,6 +393,16 @@ void TEcBaseComboBox::Dispatch(TMessage& M) {
   auto wheel = [this](TShiftState s, WORD d, WORD x, WORD y) { DoOnMouseWheel(s, d, x, y); };
   if (EcFocusAndWheelMessage(this, M, AfterEnter, AfterExit, inherited, wheel, false)) return;
   switch (M.Msg) {
+    case WM_PAINT: {
+      TCustomComboBox::Dispatch(M);
+      if (!faceCanvas_) {
+        faceCanvas_ = std::make_unique<TControlCanvas>();
+        faceCanvas_->SetControl(this);
+      }
+      if (hotTrack_ && !IsDesigning(this)) PaintFlat(faceCanvas_.get());
+      PaintBorders(faceCanvas_.get());
+      return;
+    }
     case CM_FONTCHANGED:
       TCustomComboBox::Dispatch(M);
       if (!IsLoading(this)) RecalcHeight();
@@ -404,6 +418,7 @@ void TEcBaseComboBox::Dispatch(TMessage& M) {
       switch (HIWORD(M.WParam)) {
         case CBN_DROPDOWN:
           dropIndex_ = ItemIndex();
+          if (hotTrack_) Invalidate();
           break;
         case CBN_CLOSEUP:
           if (const int i = ItemIndex(); i >= 0) {
@@ -430,6 +445,82 @@ void TEcBaseComboBox::Dispatch(TMessage& M) {
       break;
   }
   TCustomComboBox::Dispatch(M);
+}
+
+// ---- the flat look
+
+namespace {
+// The drop-down arrow: three rows narrowing from X+3..X+7 round mid-height.
+void DrawArrow(TCanvas* c, int X, int Mid) {
+  c->Pen()->SetColor(clBlack);
+  c->Brush()->SetColor(clBlack);
+  c->Brush()->SetStyle(bsSolid);
+  c->Polygon({Point(X + 3, Mid - 1), Point(X + 7, Mid - 1), Point(X + 5, Mid + 1)});
+}
+}  // namespace
+
+void TEcBaseComboBox::PaintFlat(TCanvas* c) {
+  const int W = ClientWidth(), H = ClientHeight(), X = W - 15;
+  const bool dropped = DroppedDown();
+  c->Pen()->SetStyle(psSolid);
+  c->Pen()->SetWidth(1);
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  c->FillRect(Rect(0, 0, W, H));
+  const int index = dropped ? dropIndex_ : ItemIndex();
+  auto drawSelected = [&](const TRect& r, bool selected) {
+    if (style_ != ocsDropDownList || index < 0 || index >= Items()->Count()) return;
+    c->SetFont(*Font());
+    TOwnerDrawState state{odComboBoxEdit};
+    if (selected) {
+      state.Include(odSelected);
+      state.Include(odFocused);
+      c->Font()->SetColor(clHighlightText);
+    }
+    const int saved = c->SaveDC();
+    c->IntersectClipRect(r);
+    DrawItem(c, index, r, state);
+    c->RestoreDC(saved);
+  };
+  if (dropped || hot_ || focused_) {
+    TRect r = Rect(0, 0, W, H);
+    if (hotTrackBorder_) {
+      Frame3D(c, r, htColors_.Shadow, htColors_.Highlight, 1);
+      Frame3D(c, r, Color(), Color(), 1);
+    }
+    TRect button = Rect(X, 3, W - 3, H - 3);
+    const int shift = dropped ? 1 : 0;
+    if (dropped) {
+      TRect edge = Rect(X - 1, 2, W - 2, H - 2);
+      Frame3D(c, edge, clBtnShadow, clBtnHighlight, 1);
+    }
+    TRect face = button;
+    Frame3D(c, face, clBtnHighlight, clBtnShadow, 1);
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(face);
+    DrawArrow(c, X + shift, H / 2 + shift);
+    drawSelected(Rect(4, 4, X - 1, H - 3), focused_);
+    c->Pen()->SetColor(Color());
+    c->MoveTo(X - 2, 2);
+    c->LineTo(X - 2, H - 2);
+  } else {
+    c->Brush()->SetColor(Color());
+    c->FillRect(Rect(X, 4, W - 4, H - 4));
+    DrawArrow(c, X, H / 2);
+    drawSelected(Rect(4, 4, X - 1, H - 3), false);
+  }
+}
+
+void TEcBaseComboBox::PaintBorders(TCanvas* c) {
+  const int W = hotTrack_ ? Width() - 17 : Width() - 19;
+  auto line = [&](const TEcBorder& b, int x1, int y1, int x2, int y2) { b.DrawLine(c, x1, y1, x2, y2); };
+  line(borders_.Left(), borders_.Left().PenWidth() / 2, 0, borders_.Left().PenWidth() / 2, Height());
+  line(borders_.Right(), W - borders_.Right().PenWidth() / 2, 0, W - borders_.Right().PenWidth() / 2, Height());
+  line(borders_.Top(), 0, borders_.Top().PenWidth() / 2, W, borders_.Top().PenWidth() / 2);
+  line(borders_.Bottom(), 0, Height() - borders_.Bottom().PenWidth() / 2, W - 1,
+       Height() - borders_.Bottom().PenWidth() / 2);
+  c->Pen()->SetWidth(1);
+  c->Pen()->SetStyle(psSolid);
 }
 
 // ---- descriptions

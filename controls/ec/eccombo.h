@@ -83,6 +83,8 @@ public:
   virtual void SelectionChanged();
 
   bool CompletionPending() const { return timer_ != -1; }
+  // The mouse is over it (hot tracking).
+  bool Hot() const { return hot_; }
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void Dispatch(TMessage& Message) override;
@@ -99,6 +101,11 @@ protected:
   void DestroyWnd() override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // The flat closed face of a hot-tracking box, and the border lines over
+  // whatever face it has.
+  void PaintFlat(TCanvas* Canvas);
+  void PaintBorders(TCanvas* Canvas);
 
 private:
   void MRUListUpdate(int K);
@@ -128,6 +135,7 @@ private:
   int timer_ = -1;       // the pending completion
   int dropIndex_ = -1;   // ItemIndex when the list dropped down
   TEcLabelLink link_{this};
+  std::unique_ptr<TControlCanvas> faceCanvas_;
 };
 
 class TEcComboBox : public TEcBaseComboBox {

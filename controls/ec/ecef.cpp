@@ -1037,14 +1037,7 @@ void TEcBaseEntryField::efPaintPrim(TCanvas* C, const TRect& R) {
 
 void TEcBaseEntryField::efPaintBorders() {
   TCanvas* c = Canvas();
-  auto line = [&](const TEcBorder& b, int x1, int y1, int x2, int y2) {
-    if (!b.Enabled()) return;
-    c->Pen()->SetColor(b.PenColor());
-    c->Pen()->SetWidth(b.PenWidth());
-    c->Pen()->SetStyle(b.PenStyle());
-    c->MoveTo(x1, y1);
-    c->LineTo(x2, y2);
-  };
+  auto line = [&](const TEcBorder& b, int x1, int y1, int x2, int y2) { b.DrawLine(c, x1, y1, x2, y2); };
   const int w = Width(), h = Height();
   auto far = [](int size, int pen) { return size - pen / 2 - (pen % 2); };
   line(borders_.Left(), borders_.Left().PenWidth() / 2, 0, borders_.Left().PenWidth() / 2, h);

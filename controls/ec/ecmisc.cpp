@@ -8,6 +8,7 @@
 #include "platform/visual/controls.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/frame3d.h"
+#include "platform/visual/parentimage.h"
 #include "platform/runtime/identifiers.h"
 
 // CompStruct is the utility base's (utilities/UtBase.cpp): one routine, one
@@ -325,3 +326,5 @@ TRect EcDrawButtonFace(TCanvas* Canvas, const TRect& R, bool Rounded, bool Press
   if (Pressed) OffsetRect(inner, 1, 1);
   return inner;
 }
+
+void CopyParentImage(TControl* Control, TCanvas* Dest) { PaintParentImage(Control, Dest); }

@@ -100,6 +100,12 @@ std::int16_t PtrDiff(const void* P1, const void* P2);
 void PtrInc(const char*& P, std::uint16_t Delta);
 void PtrDec(const char*& P, std::uint16_t Delta);
 
+class TControl;
+// Paints into Dest what lies behind Control: its parent's painting moved by
+// the control's place and cut to the parent's client area, with the
+// parent's graphic controls.
+void CopyParentImage(TControl* Control, TCanvas* Dest);
+
 // A button face of bevel 1 with its corners rounded off: pressed or raised,
 // in the new or the old look. Answers the rectangle inside it.
 TRect EcDrawButtonFace(TCanvas* Canvas, const TRect& R, bool Rounded, bool Pressed, TButtonStyle Style);

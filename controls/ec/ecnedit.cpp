@@ -96,12 +96,11 @@ void TEcCustomNumberEdit::PopupOpen() {
     calc_->SetVisible(false);
     calc_->SetParent(form);
     calc_->SetOptions({coShowItemCount});
+    calc_->SetBorderStyle(bsSingle);
     calc_->SetParentFont(false);
     calc_->SetTabStop(false);  // a window of its own, outside the form's Tab order
     calc_->SetFont(&popupFont_);
-    const TNotifyEvent keep = calc_->Colors.OnChange;
-    calc_->Colors.Assign(popupColors_);
-    calc_->Colors.OnChange = keep;
+    calc_->SetColors(&popupColors_);
     calc_->OnButtonPressed = [this](TObject*, TEcCalculatorButton b) { PopupButtonPressed(b); };
     calc_->OnExit = [this](TObject* Sender) { PopupClose(Sender); };
     calc_->OnKeyPress = [this](TObject*, char32_t& Key) {
@@ -126,6 +125,7 @@ void TEcCustomNumberEdit::PopupOpen() {
     };
   }
   calc_->SetParent(form);
+  calc_->SetCtl3D(false);
   calc_->SetDecimals(PopupDecimals);
   // Under the edit by its anchor, in screen coordinates, then kept inside
   // the work area.
@@ -152,10 +152,7 @@ void TEcCustomNumberEdit::SetPopupColors(const TEcCalcColors* Value) {
   popupColors_.Assign(*Value);
   popupColors_.OnChange = keep;
   if (!calc_) return;
-  const TNotifyEvent calcKeep = calc_->Colors.OnChange;
-  calc_->Colors.Assign(*Value);
-  calc_->Colors.OnChange = calcKeep;
-  calc_->Invalidate();
+  calc_->SetColors(Value);
 }
 
 void TEcCustomNumberEdit::PopupClose(TObject* Sender) {

@@ -10,6 +10,7 @@ void RegisterEcBCalc();
 void RegisterEcBordr();
 void RegisterEcCal();
 void RegisterEcCalc();
+void RegisterEcCalcCtl();
 void RegisterEcCombo();
 void RegisterEcEdCal();
 void RegisterEcEdit();
@@ -32,6 +33,7 @@ void RegisterEcLibrary() {
     RegisterEcBordr();
     RegisterEcCal();
     RegisterEcCalc();
+    RegisterEcCalcCtl();
     RegisterEcCombo();
     RegisterEcEdCal();
     RegisterEcEdit();

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/visual/parentimage.h"
+
 namespace Scgrafx {
 
 namespace {
@@ -247,29 +249,7 @@ void InflateTrapezoid(TTrap& T, int n) {
   T.BottomLeft = Point(T.BottomLeft.X - n, T.BottomLeft.Y + n);
 }
 
-void DrawParentImage(TControl* Control, TCanvas* Canvas) {
-  TWinControl* parent = Control ? Control->Parent() : nullptr;
-  if (!parent) return;
-  // The parent's paint runs its graphic children again, this control among
-  // them; a control that paints its parent from its own Paint would recurse.
-  static TControl* painting = nullptr;
-  if (painting == Control) return;
-  TControl* outer = painting;
-  painting = Control;
-  const int level = Canvas->SaveDC();
-  try {
-    Canvas->OffsetViewportOrg(-Control->Left(), -Control->Top());
-    Canvas->IntersectClipRect(Rect(0, 0, parent->ClientWidth(), parent->ClientHeight()));
-    parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Canvas), 0);
-    parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(Canvas), 0);
-  } catch (...) {
-    Canvas->RestoreDC(level);
-    painting = outer;
-    throw;
-  }
-  Canvas->RestoreDC(level);
-  painting = outer;
-}
+void DrawParentImage(TControl* Control, TCanvas* Canvas) { PaintParentImage(Control, Canvas); }
 
 bool GlyphFromActionImage(TObject* Action, TBitmap* Glyph) {
   auto* action = dynamic_cast<TAction*>(Action);

@@ -9,7 +9,15 @@
 // refused without asking the desktop, as the shell refuses a missing file.
 bool ShellOpen(const String& Target);
 
+// Lets the operator choose the program that opens the target: the desktop's
+// chooser of applications (its portal's "open with", asked without
+// waiting for the choice). True when the request went out; false for a
+// target ShellOpen refuses and when the desktop offers no chooser.
+bool ShellOpenWith(const String& Target);
+
 namespace shell::testing {
-// Replaces the desktop's handler (tests); an empty function restores it.
+// Replace the desktop's handler and its chooser (tests); an empty function
+// restores each. Both see the target as an address (file:// for a path).
 void SetOpener(std::function<bool(const String& Target)> opener);
+void SetChooser(std::function<bool(const String& Target)> chooser);
 }  // namespace shell::testing

@@ -1,14 +1,51 @@
 #include "platform/visual/combodraw.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 #include "platform/visual/qt_access.h"
 #include "platform/visual/graphics_qt.h"
 
 namespace {
+
+// Runs the control's drawing of one item on a picture of R (control or list
+// coordinates) and puts the picture at R. The closed box's field gets the
+// focus rectangle after the drawing, and only its colour when Index is -1.
+void PaintOwnerDrawn(TCustomComboBox* combo, TCanvas& canvas, QPainter* p, const QRect& r, int index,
+                     TOwnerDrawState state, const TComboItemDraw& draw) {
+  if (r.isEmpty()) return;
+  QImage img(r.size(), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  const TRect R = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+  const bool face = state.Contains(odComboBoxEdit);
+  Guarded(combo, [&] {
+    CanvasAccess::Attach(canvas, &img);
+    struct Detach {
+      TCanvas& c;
+      ~Detach() { CanvasAccess::Attach(c, nullptr); }
+    } detach{canvas};
+    canvas.SelectClipRegion(nullptr);
+    canvas.SetViewportOrg(Point(-R.Left, -R.Top));
+    canvas.SetFont(*combo->Font());
+    canvas.Brush()->SetStyle(bsSolid);
+    const bool selected = state.Contains(odSelected) && index >= 0;
+    canvas.Brush()->SetColor(selected ? clHighlight : combo->Color());
+    canvas.Font()->SetColor(selected ? clHighlightText : combo->Font()->Color());
+    if (index >= 0)
+      draw(&canvas, index, R, state);
+    else
+      canvas.FillRect(R);
+    if (face && state.Contains(odFocused)) canvas.DrawFocusRect(R);
+  });
+  p->drawImage(r.topLeft(), img);
+}
+
 class ComboDrawDelegate : public QStyledItemDelegate {
 public:
   ComboDrawDelegate(TCustomComboBox* combo, TComboItemDraw draw, TComboItemHeight height, QObject* parent)
@@ -19,25 +56,7 @@ public:
     if (opt.state & (QStyle::State_Selected | QStyle::State_MouseOver)) state.Include(odSelected);
     if (opt.state & QStyle::State_HasFocus) state.Include(odFocused);
     if (!(opt.state & QStyle::State_Enabled)) state.Include(odDisabled);
-    const QRect r = opt.rect;
-    QImage img(r.size(), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    const TRect R = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-    Guarded(combo_, [&] {
-      CanvasAccess::Attach(canvas_, &img);
-      struct Detach {
-        TCanvas& c;
-        ~Detach() { CanvasAccess::Attach(c, nullptr); }
-      } detach{canvas_};
-      canvas_.SelectClipRegion(nullptr);
-      canvas_.SetViewportOrg(Point(-R.Left, -R.Top));
-      canvas_.SetFont(*combo_->Font());
-      canvas_.Brush()->SetStyle(bsSolid);
-      canvas_.Brush()->SetColor(state.Contains(odSelected) ? clHighlight : combo_->Color());
-      canvas_.Font()->SetColor(state.Contains(odSelected) ? clHighlightText : combo_->Font()->Color());
-      draw_(&canvas_, index.row(), R, state);
-    });
-    p->drawImage(r.topLeft(), img);
+    PaintOwnerDrawn(combo_, canvas_, p, opt.rect, index.row(), state, draw_);
   }
   QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
     int h = 16;
@@ -51,6 +70,68 @@ private:
   TComboItemHeight height_;
   mutable TCanvas canvas_;
 };
+
+// The combo box's own style with its field's label left to the control: the
+// box still draws its frame and button as before.
+class ComboFaceStyle : public QProxyStyle {
+public:
+  explicit ComboFaceStyle(TCustomComboBox* combo)
+      : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), combo_(combo) {}
+
+  TComboItemDraw ItemDraw;
+  TComboItemDraw FaceDraw;
+
+  void drawControl(ControlElement el, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+    if (el == CE_ComboBoxLabel) {
+      const auto* cb = qstyleoption_cast<const QStyleOptionComboBox*>(opt);
+      const TComboItemDraw& draw = Drawing();
+      if (cb && !cb->editable && draw) {
+        PaintFace(*cb, p, w, draw);
+        return;
+      }
+    }
+    QProxyStyle::drawControl(el, opt, p, w);
+  }
+
+private:
+  const TComboItemDraw& Drawing() const {
+    if (FaceDraw) return FaceDraw;
+    static const TComboItemDraw none;
+    const TComboBoxStyle s = combo_->Style();
+    return s == csOwnerDrawFixed || s == csOwnerDrawVariable ? ItemDraw : none;
+  }
+
+  void PaintFace(const QStyleOptionComboBox& cb, QPainter* p, const QWidget* w, const TComboItemDraw& draw) const {
+    const QRect r = subControlRect(CC_ComboBox, &cb, SC_ComboBoxEditField, w);
+    TOwnerDrawState state;
+    state.Include(odComboBoxEdit);
+    // A focused closed box shows its item selected, as the list does.
+    if (cb.state & State_HasFocus) {
+      state.Include(odSelected);
+      state.Include(odFocused);
+    }
+    if (!(cb.state & State_Enabled)) state.Include(odDisabled);
+    p->save();
+    p->setClipRect(r);
+    PaintOwnerDrawn(combo_, canvas_, p, r, combo_->ItemIndex(), state, draw);
+    p->restore();
+  }
+
+  TCustomComboBox* combo_;
+  mutable TCanvas canvas_;
+};
+
+// The box's face style, made on first use; it lives as long as the window.
+ComboFaceStyle* FaceStyleOf(TCustomComboBox* combo) {
+  combo->HandleNeeded();
+  auto* c = static_cast<QComboBox*>(WidgetOf(combo));
+  if (auto* s = dynamic_cast<ComboFaceStyle*>(c->style())) return s;
+  auto* s = new ComboFaceStyle(combo);
+  s->setParent(c);
+  c->setStyle(s);
+  return s;
+}
+
 }  // namespace
 
 void SetComboItemDrawing(TCustomComboBox* Combo, TComboItemDraw Draw, TComboItemHeight Height) {
@@ -58,6 +139,13 @@ void SetComboItemDrawing(TCustomComboBox* Combo, TComboItemDraw Draw, TComboItem
   auto* c = static_cast<QComboBox*>(WidgetOf(Combo));
   QAbstractItemView* view = c->view();
   QAbstractItemDelegate* old = view->itemDelegate();
-  view->setItemDelegate(new ComboDrawDelegate(Combo, std::move(Draw), std::move(Height), view));
+  view->setItemDelegate(new ComboDrawDelegate(Combo, Draw, std::move(Height), view));
   if (old && old->parent() == view && dynamic_cast<ComboDrawDelegate*>(old)) old->deleteLater();
+  FaceStyleOf(Combo)->ItemDraw = std::move(Draw);
+  Combo->Invalidate();
+}
+
+void SetComboFaceDrawing(TCustomComboBox* Combo, TComboItemDraw Draw) {
+  FaceStyleOf(Combo)->FaceDraw = std::move(Draw);
+  Combo->Invalidate();
 }

@@ -1,5 +1,7 @@
 #include <QPainter>
 
+#include <map>
+
 #include "platform/visual/controls.h"
 #include "platform/visual/controls_internal.h"
 #include "platform/visual/graphics_qt.h"
@@ -123,6 +125,19 @@ void TWinControl::PaintControls(TCanvas* Canvas, TControl* First) {
   if (!host_) return;
   TRect clip = Canvas->ClipRect();
   const QRegion paintPx = RegionAccess::Get(Canvas->ClipRegion());
+  // A canvas on another picture (the window painted into a bitmap or into a
+  // child's picture) gets the graphic children too, at its own origin.
+  QImage* const target = CanvasAccess::Image(*Canvas);
+  const bool foreign = target && target != &host_->Backing;
+  QImage* const image = foreign ? target : &host_->Backing;
+  const TPoint org = foreign ? Canvas->ViewportOrg() : Point(insetLeft_, insetTop_);
+  // In a paint a graphic child's Canvas stays where it was put.
+  struct InPaint {
+    bool& flag;
+    bool was;
+    ~InPaint() { flag = was; }
+  } inPaint{inPaint_, inPaint_};
+  if (foreign) inPaint_ = true;
   bool started = First == nullptr;
   for (TControl* c : controls_) {
     if (!started) {
@@ -137,11 +152,14 @@ void TWinControl::PaintControls(TCanvas* Canvas, TControl* First) {
     TRect inner = Rect(0, 0, c->Width(), c->Height());
     TRect parentClip = Rect(-c->Left(), -c->Top(), ClientWidth() - c->Left(), ClientHeight() - c->Top());
     IntersectRect(inner, inner, parentClip);
-    BindClient(*g->canvas_, &host_->Backing, insetLeft_ + c->Left(), insetTop_ + c->Top(), inner);
+    BindClient(*g->canvas_, image, org.X + c->Left(), org.Y + c->Top(), inner);
+    if (foreign) CanvasAccess::SetDamageHook(*g->canvas_, nullptr);
     // The child draws only where its parent's paint may.
-    TRegion childClip = RegionAccess::Make(paintPx & ToQRect(inner).translated(insetLeft_ + c->Left(), insetTop_ + c->Top()));
+    TRegion childClip = RegionAccess::Make(paintPx & ToQRect(inner).translated(org.X + c->Left(), org.Y + c->Top()));
     g->canvas_->SelectClipRegion(&childClip);
     c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(g->canvas_.get()), 0);
+    // Drawing outside a paint goes on the window's picture again.
+    if (foreign && g->canvas_) BindClient(*g->canvas_, &host_->Backing, insetLeft_ + c->Left(), insetTop_ + c->Top(), inner);
   }
 }
 
@@ -272,13 +290,36 @@ void TControlCanvas::SetControl(TControl* Value) {
 
 // ---- canvases of TCustomControl and TGraphicControl
 
+namespace {
+// Controls painting into a canvas of another picture (WM_PAINT with a
+// canvas of a bitmap or of a child's picture): their Canvas meanwhile.
+std::map<const TCustomControl*, TCanvas*>& PaintTargets() {
+  static std::map<const TCustomControl*, TCanvas*> targets;
+  return targets;
+}
+}  // namespace
+
 TCanvas* TCustomControl::Canvas() {
   HandleNeeded();
+  if (auto it = PaintTargets().find(this); it != PaintTargets().end()) return it->second;
   if (InPaint() && PaintCanvas()) return PaintCanvas();
   return ClientCanvas();
 }
 
-void TCustomControl::PaintWindow(TCanvas*) { Paint(); }
+void TCustomControl::PaintWindow(TCanvas* Target) {
+  const bool foreign = Target && host_ && CanvasAccess::Image(*Target) != &host_->Backing &&
+                       !PaintTargets().count(this);
+  if (!foreign) {
+    Paint();
+    return;
+  }
+  PaintTargets()[this] = Target;
+  struct Release {
+    const TCustomControl* c;
+    ~Release() { PaintTargets().erase(c); }
+  } release{this};
+  Paint();
+}
 
 TCanvas* TGraphicControl::Canvas() {
   if (!canvas_) canvas_ = std::make_unique<TCanvas>();

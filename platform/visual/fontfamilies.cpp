@@ -10,7 +10,8 @@ std::function<std::vector<TFontFamily>()>& Source() {
 }
 }  // namespace
 
-std::vector<TFontFamily> EnumFontFamilies(bool) {
+namespace {
+std::vector<TFontFamily> ScreenFamilies() {
   if (Source()) return Source()();
   std::vector<TFontFamily> out;
   if (!QGuiApplication::instance()) return out;
@@ -20,6 +21,13 @@ std::vector<TFontFamily> EnumFontFamilies(bool) {
     if (!QFontDatabase::isFixedPitch(f)) bits |= TMPF_FIXED_PITCH;
     out.push_back({f.toStdString(), bits});
   }
+  return out;
+}
+}  // namespace
+
+std::vector<TFontFamily> EnumFontFamilies(bool Printer) {
+  std::vector<TFontFamily> out = ScreenFamilies();
+  if (Printer) std::erase_if(out, [](const TFontFamily& f) { return !(f.PitchAndFamily & TMPF_TRUETYPE); });
   return out;
 }
 

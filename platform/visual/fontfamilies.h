@@ -13,11 +13,14 @@ struct TFontFamily {
   unsigned char PitchAndFamily = 0;
 };
 
-// In the system's order. The printer has no fonts of its own here: its
-// families are the screen's.
+// In the system's order. The printer's families are those of the screen
+// that printing carries as outlines (scalable ones, TMPF_TRUETYPE): the print
+// file embeds them, whatever queue takes it, while a bitmap font would come
+// out as blocks.
 std::vector<TFontFamily> EnumFontFamilies(bool Printer = false);
 
 namespace fontfamilies::testing {
-// Replaces the system's list (tests); an empty function restores it.
+// Replaces the system's list of the screen's families (tests); the printer's
+// are taken from it. An empty function restores it.
 void SetSource(std::function<std::vector<TFontFamily>()> source);
 }  // namespace fontfamilies::testing

@@ -111,9 +111,66 @@ protected:
   }
 };
 
+// A scroll area whose viewport (a list box's rows, a memo's text) takes
+// its mouse as its window's messages: a press, release, double click or
+// move over the viewport reaches the control in client coordinates first,
+// and its default handling is the viewport's own. A right-button press
+// that brings the control's popup menu keeps the widget's own menu away.
+template <class W>
+class ViewportMessages : public W {
+protected:
+  bool viewportEvent(QEvent* e) override {
+    TWidgetHostBase* host = HostOf(this);
+    if (!host || !host->Control || !host->Control->HandleAllocated()) return W::viewportEvent(e);
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+        break;
+      case QEvent::ContextMenu:
+        if (static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Mouse && host->Control->PopupMenu())
+          return true;
+        return W::viewportEvent(e);
+      default:
+        return W::viewportEvent(e);
+    }
+    auto* me = static_cast<QMouseEvent*>(e);
+    const QPointF local = this->viewport()->mapTo(this, me->position());
+    QMouseEvent copy(me->type(), local, local, me->globalPosition(), me->button(), me->buttons(), me->modifiers(),
+                     me->pointingDevice());
+    QEvent* const savedEvent = replay_;
+    const QEvent* const savedCopy = copy_;
+    replay_ = e;
+    copy_ = &copy;
+    QPointer<QWidget> alive(this);
+    host->Redirected(&copy);
+    if (alive) {
+      replay_ = savedEvent;
+      copy_ = savedCopy;
+    }
+    // Handled here: the area itself must not hear of it again.
+    e->accept();
+    return true;
+  }
+  bool event(QEvent* e) override {
+    // The default handling of a message made from a viewport event.
+    if (e == copy_ && replay_) {
+      QEvent* original = replay_;
+      replay_ = nullptr;
+      return W::viewportEvent(original);
+    }
+    return W::event(e);
+  }
+
+private:
+  QEvent* replay_ = nullptr;
+  const QEvent* copy_ = nullptr;
+};
+
 // A memo's window: the plain-text edit, or the rich edit's formatted one.
 template <class W>
-class MessageTextEdit : public W {
+class MessageTextEdit : public ViewportMessages<W> {
 protected:
   void contextMenuEvent(QContextMenuEvent* e) override {
     QMenu* menu = this->createStandardContextMenu(e->pos());
@@ -1380,7 +1437,7 @@ TCustomListBox::TCustomListBox(TComponent* AOwner) : TWinControl(AOwner), items_
 TCustomListBox::~TCustomListBox() = default;
 
 TWidgetHostBase* TCustomListBox::CreateWidget() {
-  auto* w = MakeHost<QListWidget>(this);
+  auto* w = MakeHost<ViewportMessages<QListWidget>>(this);
   auto* l = static_cast<QListWidget*>(w);
   // The operator's choices reach the control as the list's notifications.
   auto notify = [this](WORD code) {

@@ -42,3 +42,89 @@ TEST_F(ComboDrawTest, TheControlPaintsEachItemAtItsOwnHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The closed box's field: a red item drawn by the control, else the box's own picture.
+struct FaceCase {
+  const char* name;
+  TComboBoxStyle style;
+  bool faceDrawing;  // SetComboFaceDrawing as well
+  int index;
+  bool enabled;
+  bool focused;
+  bool drawn;             // the control's drawing is asked for the field
+  TColor fieldColour;     // what the middle of the field shows (clNone: not checked)
+};
+
+class ComboFaceTest : public FormTest, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(ComboFaceTest, TheFieldIsTheControlsToDraw) {
+  const FaceCase& fc = GetParam();
+  auto* combo = Place<TComboBox>(form, form, 10, 10, 150, 24);
+  combo->SetStyle(fc.style);
+  combo->SetColor(clYellow);
+  for (const char* s : {"one", "two", "three"}) combo->Items()->Add(s);
+  auto* other = Place<TButton>(form, form, 10, 60, 80, 24);
+  struct Call {
+    int index;
+    TRect rect;
+    TOwnerDrawState state;
+    TColor brush;
+  };
+  std::vector<Call> faces;
+  auto draw = [&](TCanvas* c, int i, const TRect& r, TOwnerDrawState s) {
+    if (s.Contains(odComboBoxEdit)) faces.push_back({i, r, s, c->Brush()->Color()});
+    // The item's own brush on the left, red on the right: both show what the control got.
+    c->FillRect(r);
+    c->Brush()->SetColor(clRed);
+    c->FillRect(Rect(r.Left + r.Width() / 2, r.Top, r.Right, r.Bottom));
+  };
+  SetComboItemDrawing(combo, draw, [](int) { return 18; });
+  if (fc.faceDrawing) SetComboFaceDrawing(combo, draw);
+  combo->SetItemIndex(fc.index);
+  combo->SetEnabled(fc.enabled);
+  ShowAndWait(form);
+  if (fc.focused)
+    combo->SetFocus();
+  else
+    other->SetFocus();
+  Pump();
+  faces.clear();
+  QImage img = Grab(combo);
+  ASSERT_EQ(!faces.empty(), fc.drawn);
+  const int y = combo->Height() / 2;
+  if (fc.drawn) {
+    const Call& call = faces.back();
+    EXPECT_EQ(call.index, fc.index);
+    EXPECT_EQ(call.rect.Left, 3);
+    EXPECT_EQ(call.rect.Top, 3);
+    EXPECT_EQ(call.rect.Bottom, combo->Height() - 3);
+    EXPECT_EQ(call.state.Contains(odSelected), fc.focused);
+    EXPECT_EQ(call.state.Contains(odFocused), fc.focused);
+    EXPECT_EQ(call.state.Contains(odDisabled), !fc.enabled);
+    EXPECT_EQ(call.brush, fc.focused ? clHighlight : clYellow);
+    // The red half ends at the field, left of the button.
+    EXPECT_EQ(PixelAt(img, call.rect.Right - 3, y), clRed);
+    EXPECT_EQ(PixelAt(img, call.rect.Left + 3, y), ColorToRGB(call.brush));
+    EXPECT_NE(PixelAt(img, call.rect.Right + 8, y), clRed);
+  }
+  if (fc.fieldColour != clNone) {
+    EXPECT_EQ(PixelAt(img, 8, y), ColorToRGB(fc.fieldColour));
+  }
+  if (!fc.drawn) {
+    EXPECT_NE(PixelAt(img, 100, y), clRed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, ComboFaceTest,
+    ::testing::Values(FaceCase{"OwnerDrawnSelected", csOwnerDrawFixed, false, 1, true, false, true, clYellow},
+                      FaceCase{"OwnerDrawnFocused", csOwnerDrawVariable, false, 2, true, true, true, clHighlight},
+                      FaceCase{"OwnerDrawnDisabled", csOwnerDrawFixed, false, 0, false, false, true, clYellow},
+                      FaceCase{"OwnerDrawnNothingSelected", csOwnerDrawFixed, false, -1, true, false, false, clYellow},
+                      FaceCase{"ListStyleKeepsItsText", csDropDownList, false, 1, true, false, false, clNone},
+                      FaceCase{"ListStyleDrawnOnRequest", csDropDownList, true, 1, true, false, true, clYellow}),
+    [](const ::testing::TestParamInfo<FaceCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

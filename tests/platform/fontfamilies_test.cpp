@@ -38,3 +38,26 @@ TEST(FontFamilies, TestSourceReplacesTheSystemsList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The printer prints what the print file can carry as outlines: the screen's
+// scalable families, in the screen's order, and not its bitmap ones.
+TEST(FontFamilies, ThePrintersFamiliesAreTheScalableOnes) {
+  fontfamilies::testing::SetSource([] {
+    return std::vector<TFontFamily>{{"Outline", TMPF_TRUETYPE | TMPF_VECTOR | TMPF_FIXED_PITCH},
+                                    {"Bitmap", TMPF_FIXED_PITCH},
+                                    {"Outline Mono", TMPF_TRUETYPE | TMPF_VECTOR}};
+  });
+  const auto printer = EnumFontFamilies(true);
+  ASSERT_EQ(printer.size(), 2u);
+  EXPECT_EQ(printer[0].Name, "Outline");
+  EXPECT_EQ(printer[1].Name, "Outline Mono");
+  EXPECT_EQ(EnumFontFamilies(false).size(), 3u);
+  fontfamilies::testing::SetSource(nullptr);
+  // The system's own: DejaVu is printable.
+  EXPECT_NE(Find(EnumFontFamilies(true), "DejaVu Sans"), nullptr);
+  for (const TFontFamily& f : EnumFontFamilies(true)) EXPECT_TRUE(f.PitchAndFamily & TMPF_TRUETYPE) << f.Name;
+}
+
+}  // namespace

@@ -1,10 +1,13 @@
 // The list-box base: tab stops and tabbed items, the top item by message,
 // owner-drawn fixed and variable items through CN_MEASUREITEM and
 // CN_DRAWITEM, the horizontal extent, item objects and the selection kinds.
+#include <QAbstractScrollArea>
 #include <QListWidget>
 #include <QScrollBar>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/visual/stdctrls.h"
 #include "tests/platform/winharness.h"
@@ -162,6 +165,78 @@ TEST_F(FormTest, ExtendedAndPlainMultipleSelection) {
   EXPECT_EQ(l->Perform(LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(items)), 2);
   EXPECT_EQ(items[0], 2);
   EXPECT_EQ(items[1], 3);
+}
+
+// The mouse on a list's rows and on a memo's text reaches the control as
+// its messages, in client coordinates: the row is chosen by the message's
+// default handling, before the control's own reaction, and a control that
+// keeps the press to itself leaves the row unchosen.
+class TPressList : public TCustomListBox {
+public:
+  using TCustomListBox::TCustomListBox;
+  bool keepPresses = false;
+  std::vector<std::pair<UINT, int>> seen;  // message, item under it when it came
+  void Dispatch(TMessage& M) override {
+    if (M.Msg >= WM_LBUTTONDOWN && M.Msg <= WM_MBUTTONDBLCLK) {
+      seen.push_back({M.Msg, ItemAtPos(Point(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)), true)});
+      if (keepPresses && M.Msg == WM_LBUTTONDOWN) return;
+    }
+    TCustomListBox::Dispatch(M);
+  }
+};
+
+TEST_F(FormTest, PressesOnTheRowsAreTheListsMessages) {
+  auto* l = Place<TPressList>(form, form, 10, 10, 150, 120);
+  for (const char* s : {"Anna", "Bertil", "Cesar"}) l->Items()->Add(s);
+  int downAt = -2, downIndex = -2;
+  l->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int y) {
+    downAt = y;
+    downIndex = l->ItemIndex();
+  };
+  ShowAndWait(form);
+  auto* w = static_cast<QListWidget*>(WidgetOf(l));
+  const QRect row = w->visualItemRect(w->item(2));
+  QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+  Pump();
+  ASSERT_EQ(l->seen.size(), 2u);
+  EXPECT_EQ(l->seen[0], (std::pair<UINT, int>{WM_LBUTTONDOWN, 2}));
+  EXPECT_EQ(l->seen[1], (std::pair<UINT, int>{WM_LBUTTONUP, 2}));
+  EXPECT_EQ(downIndex, 2);  // chosen before the control's reaction
+  const QPoint rowAt = w->viewport()->mapToGlobal(row.center());
+  EXPECT_EQ(downAt, l->ScreenToClient(Point(rowAt.x(), rowAt.y())).Y);
+  EXPECT_EQ(l->ItemIndex(), 2);
+  // A double click is the window's double-click message.
+  l->seen.clear();
+  QTest::mouseDClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+  QTest::mouseRelease(w->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+  ASSERT_FALSE(l->seen.empty());
+  EXPECT_EQ(l->seen[0].first, UINT(WM_LBUTTONDBLCLK));
+  // Kept presses choose nothing.
+  l->keepPresses = true;
+  QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, w->visualItemRect(w->item(0)).center());
+  Pump();
+  EXPECT_EQ(l->ItemIndex(), 2);
+  EXPECT_TRUE(exceptions.empty());
+}
+
+TEST_F(FormTest, PressesOnAMemosTextAreTheMemosMessages) {
+  auto* m = Place<TMemo>(form, form, 10, 10, 200, 100);
+  m->SetText("Första raden\r\nAndra raden");
+  std::vector<int> downs;
+  m->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int) {
+    if (b == mbLeft) downs.push_back(x);
+  };
+  ShowAndWait(form);
+  auto* area = static_cast<QAbstractScrollArea*>(WidgetOf(m));
+  const QPoint end = QPoint(area->viewport()->width() - 5, 5);
+  QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier, end);
+  Pump();
+  ASSERT_EQ(downs.size(), 1u);
+  const QPoint endAt = area->viewport()->mapToGlobal(end);
+  EXPECT_EQ(downs[0], m->ScreenToClient(Point(endAt.x(), endAt.y())).X);
+  // The memo's own handling placed the caret: at the end of the first line.
+  EXPECT_EQ(m->SelStart(), 12);
+  EXPECT_TRUE(exceptions.empty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The shell's Open verb, with the desktop's handler replaced.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/desktop/shellexec.h"
@@ -45,6 +47,35 @@ TEST(ShellOpen, MissingFilesAndBlankTargetsAreRefusedWithoutAsking) {
   EXPECT_FALSE(ShellOpen("/no/such/folder/page.htm"));
   EXPECT_FALSE(ShellOpen("C:\\Vorlan\\readme.txt"));
   EXPECT_TRUE(probe.seen.empty());
+}
+
+// The chooser takes what the handler would: addresses and existing files.
+TEST(ShellOpenWith, TheChooserIsAskedForWhatCanBeOpened) {
+  std::vector<String> asked;
+  shell::testing::SetChooser([&](const String& t) {
+    asked.push_back(t);
+    return true;
+  });
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.path() / "sida.htm", "<html></html>");
+  EXPECT_TRUE(ShellOpenWith("http://www.example.com/sida.htm"));
+  EXPECT_TRUE(ShellOpenWith((dir.path() / "sida.htm").string()));
+  EXPECT_FALSE(ShellOpenWith((dir.path() / "saknas.htm").string()));
+  EXPECT_FALSE(ShellOpenWith("  "));
+  shell::testing::SetChooser(nullptr);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "http://www.example.com/sida.htm");
+  EXPECT_EQ(asked[1], "file://" + (dir.path() / "sida.htm").string());
+}
+
+// With no desktop session to ask there is no chooser, and nothing waits.
+TEST(ShellOpenWith, NoDesktopSessionMeansNoChooser) {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "a desktop session is running";
+  const char* old = std::getenv("DISPLAY");
+  const std::string display = old ? old : "";
+  unsetenv("DISPLAY");  // no session bus launched for an X display either
+  EXPECT_FALSE(ShellOpenWith("http://www.example.com/sida.htm"));
+  if (old) setenv("DISPLAY", display.c_str(), 1);
 }
 
 }  // namespace

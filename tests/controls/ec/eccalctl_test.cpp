@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "controls/ec/ecregister.h"
+#include "platform/runtime/formfile.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/grab.h"
 
 using namespace winharness;
 
@@ -42,7 +45,7 @@ protected:
   // The tape's written lines, trimmed.
   std::vector<String> Lines() {
     std::vector<String> out;
-    TStrings* t = calc->Tape().Tape();
+    TStrings* t = calc->Tape();
     for (int i = 0; i < t->Count(); ++i)
       if (!t->Strings(i).empty()) out.push_back(Stripped(t->Strings(i)));
     return out;
@@ -56,8 +59,8 @@ TEST_F(EcCalculator, AddingTwoAndThreeShowsTheTotalOnTheTape) {
   Type("2+3=");
   EXPECT_EQ(Shown(), "5.00");
   EXPECT_EQ(calc->DisplayValue(), 5);
-  EXPECT_EQ(Lines(), (std::vector<String>{"2 +", "3 =", "002", "5.00 *", String(calc->Tape().LineWidth, '_')}));
-  EXPECT_EQ(calc->DisplayText().size(), static_cast<size_t>(calc->Tape().LineWidth));  // right-aligned, two blanks
+  EXPECT_EQ(Lines(), (std::vector<String>{"2 +", "3 =", "002", "5.00 *", String(calc->CalcTape().LineWidth, '_')}));
+  EXPECT_EQ(calc->DisplayText().size(), static_cast<size_t>(calc->CalcTape().LineWidth));  // right-aligned, two blanks
   EXPECT_EQ(calc->DisplayText().substr(calc->DisplayText().size() - 2), "  ");
   Type("=");  // a second "=" clears
   EXPECT_EQ(Shown(), "0");
@@ -179,6 +182,245 @@ TEST_F(EcCalculator, ClipboardAndTextMessages) {
   calc->KeyDown(key, TShiftState{ssCtrl});
   EXPECT_EQ(calc->Memory(), 0.5L);
   Clipboard()->SetAsText(savedClipboard);
+}
+
+}  // namespace
+
+namespace {
+
+// Records, at every paint, whether a button was drawn sunken (its top-left
+// pixel in the shadow colour).
+class PaintSpy : public TEcCalculator {
+public:
+  using TEcCalculator::TEcCalculator;
+  std::vector<TEcCalculatorButton> sunken;
+
+protected:
+  void Paint() override {
+    TEcCalculator::Paint();
+    for (int b = cbTape; b <= cbMemSub; ++b) {
+      const TRect r = ButtonRect(static_cast<TEcCalculatorButton>(b));
+      if (r.Right > r.Left && Canvas()->Pixels(r.Left, r.Top) == ColorToRGB(clBtnShadow))
+        sunken.push_back(static_cast<TEcCalculatorButton>(b));
+    }
+  }
+};
+
+TEST_F(EcCalculator, AKeyShowsItsButtonPressedWhileItWorks) {
+  auto* spy = Place<PaintSpy>(form, form, 10, 160, 200, 140);
+  ShowAndWait(form);
+  spy->SetFocus();
+  Pump();
+  spy->sunken.clear();
+  Key(spy, Qt::Key_7);
+  Pump();
+  EXPECT_EQ(std::count(spy->sunken.begin(), spy->sunken.end(), cb7), 1);
+  EXPECT_EQ(spy->PressedButton(), cbNone);
+  const QImage img = Grab(spy);
+  const TRect r = spy->ButtonRect(cb7);
+  EXPECT_EQ(PixelAt(img, r.Left, r.Top), ColorToRGB(clBtnHighlight));  // raised again
+
+  // A button held with the mouse stays down until it is let go.
+  const TRect five = spy->ButtonRect(cb5);
+  auto [w, p] = Target(spy, Point((five.Left + five.Right) / 2, (five.Top + five.Bottom) / 2));
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
+  Pump();
+  EXPECT_EQ(spy->PressedButton(), cb5);
+  EXPECT_EQ(PixelAt(Grab(spy), five.Left, five.Top), ColorToRGB(clBtnShadow));
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
+  Pump();
+  EXPECT_EQ(spy->PressedButton(), cbNone);
+  EXPECT_EQ(PixelAt(Grab(spy), five.Left, five.Top), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(Stripped(spy->DisplayText()), "75");
+}
+
+TEST_F(EcCalculator, ColourChangesRecolourDisplayTapeAndFont) {
+  calc->SetOptions({coShowItemCount, coShowTape});
+  ShowAndWait(form);
+  EXPECT_EQ(calc->Colors.GetColorScheme(), cscalcCustom);
+  calc->Colors.SetColorScheme(cscalcDark);
+  Pump();
+  EXPECT_EQ(calc->DisplayPanel()->Color(), clBlack);
+  EXPECT_EQ(calc->DisplayPanel()->Font()->Color(), clAqua);
+  EXPECT_EQ(calc->Font()->Color(), clAqua);
+  EXPECT_EQ(calc->CalcTape().TapeColor(), clBlack);
+  QImage img = Grab(calc);
+  const TRect panel = calc->DisplayPanel()->BoundsRect();
+  EXPECT_EQ(PixelAt(img, panel.Left + 4, (panel.Top + panel.Bottom) / 2), clBlack);
+
+  // One colour makes the set custom; the calculator's font colour is the display text's.
+  calc->Colors.SetColor(TEcCalcColors::Display, clYellow);
+  EXPECT_EQ(calc->Colors.GetColorScheme(), cscalcCustom);
+  EXPECT_EQ(calc->DisplayPanel()->Color(), clYellow);
+  calc->Font()->SetColor(clNavy);
+  EXPECT_EQ(calc->Colors.GetColor(TEcCalcColors::DisplayTextColor), clNavy);
+  EXPECT_EQ(calc->DisplayPanel()->Font()->Color(), clNavy);
+}
+
+TEST_F(EcCalculator, BorderAndThreeDLookMakeTheWindowAgain) {
+  ShowAndWait(form);
+  EXPECT_EQ(calc->ClientWidth(), 200);
+  calc->SetBorderStyle(bsSingle);  // a sunken client edge
+  Pump();
+  EXPECT_EQ(calc->ClientWidth(), 196);
+  calc->SetCtl3D(false);  // a plain line, the display framed flat
+  Pump();
+  EXPECT_EQ(calc->ClientWidth(), 198);
+  QImage img = Grab(calc);
+  EXPECT_EQ(PixelAt(img, 0, 70), clBlack);
+  EXPECT_EQ(calc->DisplayPanel()->BorderStyle(), bsSingle);
+  EXPECT_EQ(calc->DisplayPanel()->BevelOuter(), bvNone);
+  // The buttons follow the client area (a margin of 6 without the memory column).
+  EXPECT_EQ(calc->ButtonRect(cbEqual).Bottom, calc->ClientHeight() - 6);
+}
+
+TEST_F(EcCalculator, SettersOfTheStateAndTheTape) {
+  calc->SetOptions({coShowItemCount, coShowMemoryButtons, coShowTape});
+  ShowAndWait(form);
+  calc->SetMemory(4);
+  EXPECT_EQ(calc->Memory(), 4);
+  calc->SetOperand(9);
+  EXPECT_EQ(calc->Operand(), 9);
+  EXPECT_EQ(Shown(), "9.00");
+  calc->SetDisplayStr("   12.5");
+  EXPECT_EQ(calc->EntryText(), "12.5");
+
+  // Sized from the top edge, the tape takes the change, never below 30.
+  const int tape = calc->TapeHeight();
+  calc->SetBounds(calc->Left(), calc->Top() - 20, calc->Width(), calc->Height() + 20);
+  EXPECT_EQ(calc->TapeHeight(), tape + 20);
+  calc->SetBounds(calc->Left(), calc->Top() + 100, calc->Width(), calc->Height() - 100);
+  EXPECT_EQ(calc->TapeHeight(), 30);
+  calc->SetBounds(calc->Left(), calc->Top(), calc->Width(), calc->Height() + 60);  // from the bottom
+  EXPECT_EQ(calc->TapeHeight(), 30);
+
+  // The tape font is the display's too; hiding the tape keeps its height.
+  calc->TapeFont()->SetSize(12);
+  EXPECT_EQ(calc->DisplayPanel()->Font()->Size(), 12);
+  EXPECT_EQ(calc->CalcTape().ListBox()->Font()->Size(), 12);
+  calc->SetOptions({coShowItemCount});
+  EXPECT_FALSE(calc->CalcTape().ListBox()->Visible());
+  calc->SetOptions({coShowItemCount, coShowTape});
+  EXPECT_TRUE(calc->CalcTape().ListBox()->Visible());
+  EXPECT_EQ(calc->CalcTape().ListBox()->Height(), 30);
+}
+
+class EcCalculatorTape : public EcCalculator {
+protected:
+  void SetUp() override {
+    EcCalculator::SetUp();
+    calc->SetBounds(10, 10, 220, 240);
+    calc->SetOptions({coShowItemCount, coShowTape, coShowClearTapeButton, coShowMemoryButtons});
+    calc->SetTapeHeight(90);
+    ShowAndWait(form);
+  }
+  int LineIndex(const String& text) {
+    TStrings* t = calc->Tape();
+    for (int i = 0; i < t->Count(); ++i)
+      if (Stripped(t->Strings(i)) == text) return i;
+    return -1;
+  }
+  TListBox* List() { return calc->CalcTape().ListBox(); }
+};
+
+TEST_F(EcCalculatorTape, LinesAreJustifiedAgainWhenTheWidthChanges) {
+  Type("2+3=");
+  const int before = calc->CalcTape().LineWidth;
+  calc->SetBounds(10, 10, 320, 240);
+  const int after = calc->CalcTape().LineWidth;
+  ASSERT_GT(after, before);
+  for (const char* line : {"2 +", "3 =", "5.00 *"}) {
+    const String s = calc->Tape()->Strings(LineIndex(line));
+    EXPECT_EQ(static_cast<int>(s.size()), after) << line;
+    EXPECT_EQ(s.substr(s.size() - std::strlen(line)), line);
+  }
+  EXPECT_EQ(calc->Tape()->Strings(LineIndex(String(after, '_'))), String(after, '_'));
+  // The item count stands at the left and is left alone.
+  EXPECT_EQ(calc->Tape()->Strings(LineIndex("002")).substr(0, 3), "002");
+  calc->SetBounds(10, 10, 220, 240);
+  EXPECT_EQ(calc->Tape()->Strings(LineIndex("5.00 *")).size(), static_cast<size_t>(before));
+
+  // Ctrl+T empties every line.
+  Type("\x14");
+  for (int i = 0; i < calc->Tape()->Count(); ++i) EXPECT_EQ(calc->Tape()->Strings(i), "");
+}
+
+TEST_F(EcCalculatorTape, NegativeLinesAreRedAndTheUsedUpPaperIsMarked) {
+  Type("3-5=");
+  Pump();
+  const int i = LineIndex("-2.00 *");
+  ASSERT_GE(i, 0);
+  QImage img = Grab(List());
+  const TRect r = List()->ItemRect(i);
+  // Client pixels in the grabbed widget image.
+  const TPoint c0 = List()->ClientToScreen(Point(0, 0));
+  const QPoint w0 = WidgetOf(List())->mapToGlobal(QPoint(0, 0));
+  const int dx = c0.X - w0.x(), dy = c0.Y - w0.y();
+  auto rowHas = [&](const QImage& im, const TRect& row, TColor colour, int fromX) {
+    for (int y = row.Top; y < row.Bottom; ++y)
+      for (int x = fromX; x < row.Right; ++x)
+        if (PixelAt(im, x + dx, y + dy) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(rowHas(img, r, clRed, r.Left));
+  EXPECT_FALSE(rowHas(img, List()->ItemRect(LineIndex("3 +")), clRed, r.Left));
+  // With a paper count of 1 the lines beyond it end on red.
+  calc->SetMaxPaperCount(1);
+  Pump();
+  img = Grab(List());
+  const TRect last = List()->ItemRect(LineIndex("-2.00 *"));
+  EXPECT_TRUE(rowHas(img, last, clRed, last.Right - 12));
+  testsupport::SaveGrab(Grab(calc), "calculator_tape");
+}
+
+TEST_F(EcCalculatorTape, ADoubleClickedLineBecomesTheOperand) {
+  Type("12+30=");
+  Pump();
+  const int i = LineIndex("12 +");
+  ASSERT_GE(i, 0);
+  List()->SetTopIndex(std::max(0, i - 1));
+  Pump();
+  const TRect r = List()->ItemRect(i);
+  QWidget* lw = WidgetOf(List());
+  const TPoint s = List()->ClientToScreen(Point(r.Left + 10, (r.Top + r.Bottom) / 2));
+  QPoint p = lw->mapFromGlobal(QPoint(s.X, s.Y));
+  QWidget* vp = lw->childAt(p) ? lw->childAt(p) : lw;
+  p = vp->mapFrom(lw, p);
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, p);
+  QTest::mouseDClick(vp, Qt::LeftButton, Qt::NoModifier, p);
+  Pump();
+  EXPECT_EQ(calc->DisplayValue(), 12);
+  EXPECT_EQ(calc->EntryText(), "12");
+  EXPECT_EQ(calc->Operand(), 12);
+  EXPECT_TRUE(calc->Focused());
+  Type("*2=");
+  EXPECT_EQ(Shown(), "24.00");
+}
+
+TEST_F(EcCalculator, ReadFromADescription) {
+  RegisterEcLibrary();
+  const char* text =
+      "object Form1: TForm\n"
+      "  object Calc1: TEcCalculator\n"
+      "    Left = 4\n    Top = 4\n    Width = 230\n    Height = 220\n"
+      "    BorderStyle = bsSingle\n    Decimals = 3\n    MaxPaperCount = 50\n"
+      "    Options = [coShowItemCount, coShowTape]\n    TapeHeight = 70\n    TapeSeparatorChar = '='\n"
+      "    Colors.ColorScheme = cscalcOcean\n"
+      "  end\n"
+      "end\n";
+  TForm* f = new TForm(nullptr);
+  ReadComponentText(text, "calc.form", f);
+  auto* c = static_cast<TEcCalculator*>(f->FindComponent("Calc1"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->BorderStyle(), bsSingle);
+  EXPECT_EQ(c->Decimals(), 3);
+  EXPECT_EQ(c->MaxPaperCount(), 50);
+  EXPECT_EQ(c->TapeHeight(), 70);
+  EXPECT_EQ(c->TapeSeparatorChar, U'=');
+  EXPECT_EQ(c->Colors.GetColorScheme(), cscalcOcean);
+  EXPECT_TRUE(c->Options().Contains(coShowTape));
+  EXPECT_EQ(c->About(), "v4.05");
+  delete f;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "controls/ec/ecregister.h"
 #include "platform/runtime/formfile.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/grab.h"
 
 using namespace winharness;
 
@@ -297,6 +298,97 @@ TEST_F(EcComboBox, BordersTurnHotTrackingOnAndTheThreeDLookOff) {
   EXPECT_TRUE(combo->HotTrackBorder());
   EXPECT_TRUE(combo->Ctl3D());
   EXPECT_FALSE(combo->HotTrack());
+}
+
+// The flat face, in client pixels of the grabbed box.
+class EcFlatCombo : public EcComboBox {
+protected:
+  void SetUp() override {
+    EcComboBox::SetUp();
+    combo->SetMRUListCount(0);
+    combo->SetStyle(ocsDropDownList);
+    combo->SetColor(clWhite);
+    combo->SetHotTrack(true);
+    combo->SetItemIndex(1);
+    other = Place<TEcComboBox>(form, form, 10, 100, 150, 24);
+    ShowAndWait(form);
+    other->SetFocus();  // the flat box neither focused nor hot
+    MoveTo(form, Point(300, 250));
+    Pump();
+  }
+  QImage Face() {
+    const QImage img = Grab(combo);
+    const TPoint c0 = combo->ClientToScreen(Point(0, 0));
+    const QPoint w0 = WidgetOf(combo)->mapToGlobal(QPoint(0, 0));
+    return img.copy(c0.X - w0.x(), c0.Y - w0.y(), combo->ClientWidth(), combo->ClientHeight());
+  }
+  bool Any(const QImage& img, const TRect& r, TColor colour) {
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        if (PixelAt(img, x, y) == ColorToRGB(colour)) return true;
+    return false;
+  }
+  TEcComboBox* other = nullptr;
+};
+
+TEST_F(EcFlatCombo, ColdHotAndFocusedFaces) {
+  const int W = combo->ClientWidth(), H = combo->ClientHeight(), X = W - 15, mid = H / 2;
+  QImage img = Face();
+  testsupport::SaveGrab(img, "combo_flat_cold");
+  // Cold: no frame, the button area in the box's colour with a black arrow.
+  EXPECT_EQ(PixelAt(img, 0, 0), clWhite);
+  EXPECT_EQ(PixelAt(img, X + 1, 5), clWhite);
+  EXPECT_EQ(PixelAt(img, X + 3, mid - 1), clBlack);
+  EXPECT_EQ(PixelAt(img, X + 7, mid - 1), clBlack);
+  EXPECT_EQ(PixelAt(img, X + 5, mid + 1), clBlack);
+  EXPECT_EQ(PixelAt(img, X + 3, mid + 1), clWhite);
+  EXPECT_TRUE(Any(img, Rect(4, 4, X - 1, H - 3), clBlack));  // "Bravo"
+
+  // Hot: the sunken frame, a raised button face.
+  MoveTo(combo, Point(20, H / 2));
+  Pump();
+  ASSERT_TRUE(combo->Hot());
+  img = Face();
+  testsupport::SaveGrab(img, "combo_flat_hot");
+  EXPECT_EQ(PixelAt(img, 0, 0), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(PixelAt(img, W - 1, H - 1), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(PixelAt(img, 1, 1), clWhite);
+  EXPECT_EQ(PixelAt(img, X, 3), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(PixelAt(img, X + 1, 4), ColorToRGB(clBtnFace));
+  EXPECT_EQ(PixelAt(img, X + 3, mid - 1), clBlack);
+  EXPECT_FALSE(Any(img, Rect(4, 4, X - 1, H - 3), clHighlight));
+
+  // Focused: the item on the selection colour.
+  combo->SetFocus();
+  MoveTo(form, Point(300, 250));
+  Pump();
+  EXPECT_FALSE(combo->Hot());
+  img = Face();
+  EXPECT_EQ(PixelAt(img, 0, 0), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(PixelAt(img, 5, 5), ColorToRGB(clHighlight));
+  EXPECT_TRUE(Any(img, Rect(4, 4, X - 1, H - 3), clHighlightText));
+}
+
+TEST_F(EcFlatCombo, BorderLinesAreDrawnOverTheFace) {
+  TEcBorder* bottom = combo->Borders()->BottomBorder();
+  bottom->SetPenColor(clRed);
+  bottom->SetEnabled(true);  // 2 pixels wide
+  combo->Borders()->LeftBorder()->SetPenColor(clBlue);
+  combo->Borders()->LeftBorder()->SetEnabled(true);
+  Pump();
+  ASSERT_FALSE(combo->Ctl3D());
+  ASSERT_EQ(combo->ClientWidth(), combo->Width());
+  const int W = combo->Width() - 17, H = combo->Height();
+  const QImage img = Face();
+  testsupport::SaveGrab(img, "combo_flat_borders");
+  // Two-pixel lines along the left and bottom edges (the canvas centres a
+  // wide pen on its line), the bottom one ending left of the button.
+  EXPECT_TRUE(Any(img, Rect(5, H - 2, 6, H), clRed));
+  EXPECT_TRUE(Any(img, Rect(W - 3, H - 2, W - 2, H), clRed));
+  EXPECT_FALSE(Any(img, Rect(W + 2, H - 2, combo->Width(), H), clRed));
+  EXPECT_FALSE(Any(img, Rect(5, 0, 6, H - 3), clRed));
+  EXPECT_TRUE(Any(img, Rect(0, H / 2, 3, H / 2 + 1), clBlue));
+  EXPECT_FALSE(Any(img, Rect(4, 0, 5, H), clBlue));
 }
 
 TEST_F(EcComboBox, ReadFromADescription) {

@@ -232,3 +232,57 @@ TEST(EcMisc, PathEllipsisDropsFoldersFromTheLast) {
 }
 
 }  // namespace
+
+#include "platform/visual/extctrls.h"
+#include "tests/platform/winharness.h"
+
+namespace {
+
+using namespace winharness;
+
+// A yellow panel with a red square on it; the control whose background is
+// copied overlaps the square and reaches past the panel's right edge.
+class EcParentImage : public FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    panel = Place<TPanel>(form, form, 10, 10, 120, 80);
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(clYellow);
+    square = Place<TShape>(form, panel, 20, 20, 30, 30);
+    square->Brush()->SetColor(clRed);
+    square->Pen()->SetColor(clRed);
+    ShowAndWait(form);
+  }
+  TPanel* panel = nullptr;
+  TShape* square = nullptr;
+};
+
+TEST_F(EcParentImage, CopiesTheParentAndItsGraphicControlsAtTheControlsPlace) {
+  auto* control = Place<TPanel>(form, panel, 40, 30, 100, 40);  // 20 pixels past the panel
+  Pump();
+  TBitmap dest(control->Width(), control->Height());
+  dest.Canvas()->Brush()->SetColor(clLime);
+  dest.Canvas()->FillRect(Rect(0, 0, control->Width(), control->Height()));
+  CopyParentImage(control, dest.Canvas());
+  EXPECT_EQ(dest.Canvas()->Pixels(2, 2), clRed);     // the square's corner at (40..50, 30..50)
+  EXPECT_EQ(dest.Canvas()->Pixels(15, 2), clYellow);  // the panel beside it
+  EXPECT_EQ(dest.Canvas()->Pixels(79, 20), clYellow);
+  EXPECT_EQ(dest.Canvas()->Pixels(85, 20), clLime);   // beyond the panel's client area: untouched
+  // The window's own picture is left as it was.
+  EXPECT_EQ(PixelAt(Grab(panel), 25, 25), clRed);
+  // The canvas keeps its origin and clip.
+  EXPECT_EQ(dest.Canvas()->ViewportOrg().X, 0);
+  EXPECT_EQ(dest.Canvas()->ClipRect().Right, control->Width());
+}
+
+TEST_F(EcParentImage, NothingWithoutAParent) {
+  TPanel loose(nullptr);
+  TBitmap dest(10, 10);
+  dest.Canvas()->Brush()->SetColor(clLime);
+  dest.Canvas()->FillRect(Rect(0, 0, 10, 10));
+  CopyParentImage(&loose, dest.Canvas());
+  EXPECT_EQ(dest.Canvas()->Pixels(5, 5), clLime);
+}
+
+}  // namespace
