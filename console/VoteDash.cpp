@@ -36,7 +36,7 @@ constexpr int StrMinutesSeconds = 170, StrUpdatingDatabase = 66;
 constexpr int StrPrintShort = 900, StrPrintLong = 901, StrPrintShortAuto = 903, StrPrintLongAuto = 904;
 constexpr int StrExportShort = 910, StrExportLong = 912, StrExportTitle = 914, StrExportShortAuto = 915,
               StrExportLongAuto = 916;
-constexpr int StrWaitingEnabled = 1851, StrStatus = 1900, StrStarted = 1901, StrWaiting = 1902, StrAborted = 1905,
+constexpr int StrStatus = 1900, StrStarted = 1901, StrWaiting = 1902, StrAborted = 1905,
               StrFailed = 1906, StrFinished = 1907, StrAutoExportFailed = 1908, StrStoreFailed = 1909;
 constexpr int StrCaption = 1910, StrNoSeatView = 1911, StrWaitingForView = 1912;
 constexpr int StrOrder = 1015, StrOrderHint = 1016, StrMatter = 1010, StrMatterHint = 1011;

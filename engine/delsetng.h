@@ -48,6 +48,7 @@ public:
   void GetCUStateButtonClick(TObject* Sender);
 
   enum Group { gLoudspeaker, gHeadphones, gLooseTalk, GroupCount };
+  using TForm::Changed;  // the window's own change notice stays reachable
   bool Changed(Group g) const { return changed_[g]; }
   // The scale of a range the central unit reported: (maximum - minimum + 1)
   // / 32, at least 1.

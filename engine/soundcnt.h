@@ -74,6 +74,7 @@ public:
 
   // The groups, in the order of their change marks.
   enum Group { gEqualiser, gVolume, gLineIn, gLineToLine, gTeleIn, gLineToTele, gRoomType, gMicComp, GroupCount };
+  using TForm::Changed;  // the window's own change notice stays reachable
   bool Changed(Group g) const { return changed_[g]; }
   // Where a level bar ticks: every this many steps.
   int TickSpacing(const TScTrackBar* bar) const;

@@ -88,7 +88,6 @@ private:
   bool forceCentury_ = false;
   TCursor savedCursor_ = crDefault;
   bool closing_ = false;
-  bool savedAutoScroll_ = false;
 };
 
 class TEcDateEdit : public TEcCustomDateEdit {

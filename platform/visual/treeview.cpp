@@ -106,7 +106,7 @@ void TTreeNode::Expand(bool Recurse) {
     expanded_ = true;
     if (t) {
       t->Expand(this);
-      t->Changed();
+      t->ItemsChanged();
     }
   }
   if (Recurse)
@@ -121,7 +121,7 @@ void TTreeNode::Collapse(bool Recurse) {
       // A selection inside the closed branch moves up to this node.
       if (t->selected_ && t->selected_->HasAsParent(this)) t->SetSelected(this);
       t->Collapse(this);
-      t->Changed();
+      t->ItemsChanged();
     }
   }
   if (Recurse)
@@ -165,7 +165,7 @@ void TTreeNode::AlphaSort(bool Recurse) {
                    [](TTreeNode* a, TTreeNode* b) { return AnsiCompareText(a->text_, b->text_) < 0; });
   if (Recurse)
     for (TTreeNode* c : children_) c->AlphaSort(true);
-  if (TTreeView* t = TreeView()) t->Changed();
+  if (TTreeView* t = TreeView()) t->ItemsChanged();
 }
 
 void TTreeNode::EditText() {
@@ -200,7 +200,7 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int index, const String& S) {
   auto& s = Siblings(parent);
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, n);
-  if (owner_) owner_->Changed();
+  if (owner_) owner_->ItemsChanged();
   return n;
 }
 
@@ -242,7 +242,7 @@ void TTreeNodes::Delete(TTreeNode* Node) {
   auto& s = Siblings(Node->parent_);
   s.erase(std::find(s.begin(), s.end(), Node));
   delete Node;
-  if (owner_) owner_->Changed();
+  if (owner_) owner_->ItemsChanged();
 }
 
 void TTreeNodes::Clear() {
@@ -252,7 +252,7 @@ void TTreeNodes::Clear() {
 void TTreeNodes::BeginUpdate() { ++updating_; }
 
 void TTreeNodes::EndUpdate() {
-  if (updating_ > 0 && --updating_ == 0 && owner_) owner_->Changed();
+  if (updating_ > 0 && --updating_ == 0 && owner_) owner_->ItemsChanged();
 }
 
 namespace {
@@ -407,7 +407,7 @@ void TTreeView::NodeGone(TTreeNode* Node) {
   }
 }
 
-void TTreeView::Changed() {
+void TTreeView::ItemsChanged() {
   if (items_->updating_ > 0) return;
   std::vector<TTreeNode*> shown = Shown();
   if (top_ && std::find(shown.begin(), shown.end(), top_) == shown.end()) top_ = nullptr;
@@ -441,7 +441,7 @@ int TTreeView::VisibleLines() const { return std::max(1, ClientHeight() / ItemHe
 void TTreeView::SetTopItem(TTreeNode* v) {
   if (!v || !v->IsVisible()) return;
   top_ = v;
-  Changed();
+  ItemsChanged();
 }
 
 void TTreeView::MakeVisible(TTreeNode* Node) {
@@ -455,7 +455,7 @@ void TTreeView::MakeVisible(TTreeNode* Node) {
     auto at = std::find(shown.begin(), shown.end(), Node) - shown.begin();
     top_ = shown[static_cast<size_t>(std::max<long>(0, at - VisibleLines() + 1))];
   }
-  Changed();
+  ItemsChanged();
 }
 
 int TTreeView::TextLeft(const TTreeNode* Node) const {
@@ -532,7 +532,7 @@ void TTreeView::AlphaSort(bool Recurse) {
                    [](TTreeNode* a, TTreeNode* b) { return AnsiCompareText(a->text_, b->text_) < 0; });
   if (Recurse)
     for (TTreeNode* n : items_->roots_) n->AlphaSort(true);
-  Changed();
+  ItemsChanged();
 }
 
 bool TTreeView::IsEditing() const { return editing_ != nullptr; }
@@ -686,7 +686,7 @@ void TTreeView::DoExit() {
 
 void TTreeView::BoundsChanged(bool sizeChanged) {
   TCustomControl::BoundsChanged(sizeChanged);
-  if (sizeChanged) Changed();
+  if (sizeChanged) ItemsChanged();
 }
 
 void TTreeView::UpdateScrollBar() {
@@ -724,7 +724,7 @@ void TTreeView::Dispatch(TMessage& Message) {
       }
       int maxTop = std::max(0, static_cast<int>(shown.size()) - VisibleLines());
       top_ = shown[static_cast<size_t>(std::clamp(to, 0, maxTop))];
-      Changed();
+      ItemsChanged();
       return;
     }
     default: break;

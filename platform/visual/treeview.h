@@ -188,7 +188,7 @@ private:
   friend class TTreeNode;
   friend class TTreeNodes;
   void NodeGone(TTreeNode* Node);
-  void Changed();
+  void ItemsChanged();  // nodes added, removed, folded or resized: lay out again
   std::vector<TTreeNode*> Shown() const;  // the nodes in view order, all of them
   int LineOf(const TTreeNode* Node) const;  // -1 when not shown
   int VisibleLines() const;

@@ -194,7 +194,7 @@ protected:
   // Opens the window and waits until every present voter's unit is enabled.
   void Open() {
     win->Show();
-    ASSERT_TRUE(Wait([this] { return ProgressBarForm == nullptr; })) << "enabling";
+    ASSERT_TRUE(Wait([] { return ProgressBarForm == nullptr; })) << "enabling";
     EXPECT_EQ(win->VoteInfoEdit->Text(), "Väntar på start");
     for (int s = 1; s <= Voters; ++s) EXPECT_TRUE(Addressed(0x10).count(Unit(s))) << s;
   }
@@ -335,7 +335,7 @@ TEST_F(VoteDash, ABadReadingReadAgainCountsTheUnitsVote) {
   StartVote();
   for (int s = 1; s <= Voters; ++s) unit.PressVote(Unit(s), s == 2 ? 2 : 3);
   win->VoteDoneButtonClick(win->VoteDoneButton);
-  ASSERT_TRUE(Wait([this] { return HandleBadReadingsForm && HandleBadReadingsForm->TryAgainButton->Enabled(); }));
+  ASSERT_TRUE(Wait([] { return HandleBadReadingsForm && HandleBadReadingsForm->TryAgainButton->Enabled(); }));
   // The unit answers again; Try again reads it, and the vote ends by itself.
   unit.SetUnitSilent(Unit(2), false);
   HandleBadReadingsForm->TryAgainButtonClick(nullptr);
@@ -670,7 +670,7 @@ TEST_F(VoteOnDisplay, EveryModeDuringAndAfterAVoteWithTheSeatPlanLitByTheVotes) 
 
   // Done: the silent voter is set to Yes by hand; the after-vote choices.
   win->VoteDoneButtonClick(win->VoteDoneButton);
-  ASSERT_TRUE(Wait([this] { return HandleBadReadingsForm && HandleBadReadingsForm->YesButton->Enabled(); }));
+  ASSERT_TRUE(Wait([] { return HandleBadReadingsForm && HandleBadReadingsForm->YesButton->Enabled(); }));
   HandleBadReadingsForm->YesButtonClick(HandleBadReadingsForm->YesButton);
   ASSERT_TRUE(Wait([] { return HandleBadReadingsForm->YesButton->Enabled(); }));
   messages.answers.push_back(6);
