@@ -875,6 +875,13 @@ void TScColorComboBox::SetShowSysColors(bool v) {
   ShowGroupsChanged();
 }
 
+void TScColorComboBox::SetFrameVisible(bool v) {
+  const TColor selected = GetSelectedColor();
+  const bool chosen = ItemIndex() >= 0;
+  TScCustomComboBox::SetFrameVisible(v);
+  if (chosen && GetSelectedColor() != selected) SetSelectedColor(selected);
+}
+
 void TScColorComboBox::SetShowColorNames(bool v) { StoreAndRepaint(*this, showColorNames_, v); }
 
 void TScColorComboBox::SetColorNames(const TScColorNames* v) {

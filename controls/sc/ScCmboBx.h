@@ -220,6 +220,8 @@ public:
   bool ShowSysColors() const { return showSysColors_; }
   virtual void SetShowSysColors(bool v);
   bool NamesChanged() const { return namesChanged_; }
+  // The chosen colour stays chosen whatever the frame does to the window.
+  void SetFrameVisible(bool v) override;
 
   virtual TColor GetColorFromItem(int Index) const;
   virtual TColor GetSelectedColor() const;

@@ -76,6 +76,11 @@ TEST_F(ScColorComboTest, TheClosedBoxShowsTheSwatchOfTheChosenColour) {
   EXPECT_EQ(At(img, bare, 60, mid), clNavy);
   EXPECT_EQ(At(img, bare, 5, mid), clBlack);  // navy is not light: a black outline
   EXPECT_NE(At(img, bare, 4, mid), clNavy);
+  // The drawn frame goes round the same field.
+  named->SetFrameVisible(true);
+  EXPECT_EQ(named->GetSelectedColor(), clRed);
+  img = Shot("ScColorComboBox_framed");
+  EXPECT_EQ(At(img, named, 10, mid), clRed);
 }
 
 TEST_F(ScColorComboTest, TheOpenListShowsSwatchesAndTheCustomMarks) {
@@ -99,6 +104,38 @@ TEST_F(ScColorComboTest, TheOpenListShowsSwatchesAndTheCustomMarks) {
   EXPECT_EQ(winharness::PixelAt(img, custom.right() + 1 - 15, markY), clBlack);
   EXPECT_NE(winharness::PixelAt(img, custom.right() + 1 - 13, markY), clBlack);
   c->SetDroppedDown(false);
+}
+
+// The operator's own roads: Custom chosen with the mouse opens the dialog;
+// the list closed with Esc over it opens none, though Custom is chosen.
+TEST_F(ScColorComboTest, ChoosingCustomInTheListOpensTheDialogAndEscDoesNot) {
+  auto* c = winharness::Place<TScColorComboBox>(form, form, 10, 10, 160, 24);
+  c->SetSelectedColor(clRed);
+  winharness::ShowAndWait(form);
+  int shown = 0;
+  TScColorComboBox::ExecuteHook = [&](TColorDialog& d) {
+    ++shown;
+    d.Color = TColor(0x204060);
+    return true;
+  };
+  auto* box = static_cast<QComboBox*>(WidgetOf(c));
+  QAbstractItemView* view = box->view();
+  c->SetDroppedDown(true);
+  winharness::Pump();
+  view->scrollToBottom();
+  winharness::Pump();
+  const QPoint at = view->visualRect(box->model()->index(42, 0)).center();
+  QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  winharness::Pump();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(c->GetSelectedColor(), TColor(0x204060));
+  c->SetDroppedDown(true);
+  winharness::Pump();
+  QTest::keyClick(view, Qt::Key_Escape);
+  winharness::Pump();
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(exceptions.empty());
 }
 
 TEST_F(ScColorComboTest, TheCustomItemOpensTheDialogUnlessTheListWasCancelled) {
