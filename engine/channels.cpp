@@ -332,7 +332,11 @@ void channels_reset(microphone_channels& mc, int channel) {
   // place; losing them to a failed command would drop his request silently.
   const std::uint32_t saved = c.SavedUnit;
   const std::uint16_t savedLeft = c.SavedTimeLeft, savedWarning = c.SavedForewarning;
+  // The previous speaker's end may not be reported yet: the window would keep
+  // him on this channel while he speaks on another.
+  const bool changePending = c.SpeakerChanged;
   clear_channel(c);
+  c.SpeakerChanged = changePending;
   c.SavedUnit = saved;
   c.SavedTimeLeft = savedLeft;
   c.SavedForewarning = savedWarning;
@@ -395,7 +399,11 @@ bool channels_take_speaker_change(microphone_channels& mc, int channel, std::uin
   microphone_channel& c = at(mc, channel);
   const bool changed = c.SpeakerChanged;
   c.SpeakerChanged = false;
-  unit = c.Unit;
+  // A channel only promised to the next requester (granted between the
+  // previous speaker's end and this report) has nobody speaking on it yet;
+  // naming him here would show him on two channels while his old one is
+  // still reported his.
+  unit = c.State >= 2 ? c.Unit : 0;
   return changed;
 }
 

@@ -605,6 +605,47 @@ TEST(Channels, ResetAfterAFailedOpen) {
   EXPECT_TRUE(o.ring().empty());
 }
 
+// The engine grants the next speaker in the same pass as the last one's
+// microphone goes off; when the next one's 08 then fails, the window must
+// still learn that the last speaker's channel is free.
+TEST(Channels, AFailedOpenKeepsTheLastSpeakersEndReported) {
+  Hall h(1, 0);
+  h.request(101);
+  h.steps(3);
+  ASSERT_EQ(h.take(), (Log{"open 1 101", "change 1 101"}));
+  h.switchOff(1);
+  channels_tick(h.mc);   // 101 is gone
+  h.request(102);        // granted before the events are taken
+  channels_tick(h.mc);
+  ASSERT_EQ(channels_take_open(h.mc, 1), 102u);
+  channels_reset(h.mc, 1);  // its 08 was not answered
+  std::uint32_t unit = 101;
+  EXPECT_TRUE(channels_take_speaker_change(h.mc, 1, unit));
+  EXPECT_EQ(unit, 0u);
+  h.request(101);  // the unit may speak again, and is then on one channel only
+  h.steps(3);
+  EXPECT_EQ(h.take(), (Log{"open 1 101", "change 1 101"}));
+}
+
+// Two speakers end at once and each asks again at once: the engine grants
+// both before it reports the ends, with each one's new channel the other's
+// old one. Nobody is reported on a channel before his microphone is on.
+TEST(Channels, AGrantIsNotReportedBeforeTheMicrophoneOpens) {
+  Hall h(2, 0);
+  h.request(101);
+  h.request(102);
+  h.steps(3);
+  ASSERT_EQ(h.take(), (Log{"open 1 101", "open 2 102", "change 1 101", "change 2 102"}));
+  h.switchOff(1);
+  h.switchOff(2);
+  channels_tick(h.mc);
+  h.request(102);  // now on channel 1, while 1 was 101's and 2 still shows 102
+  h.request(101);
+  h.steps(3);
+  EXPECT_EQ(h.take(), (Log{"open 1 102", "change 1 0", "open 2 101", "change 2 0", "change 1 102",
+                           "change 2 101"}));
+}
+
 TEST(Channels, ChairmanIsNeverTakenOffNorStealsInOwnChannelMode) {
   const Scenario rows[] = {
       {"borrowed channel held by the chairman is not stolen by priority", 1, 1,

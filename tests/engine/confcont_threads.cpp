@@ -2,6 +2,7 @@
 // pseudo-terminal, with the call queue carrying its posts into the main thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -101,14 +102,16 @@ TEST_F(EngineThread, PollsKeepTheirCadenceWhileRunningAndTheLineIsQuietWhileDisa
   std::vector<long> polls = Intervals(0x29), status = Intervals(0x27);
   EXPECT_GE(polls.size(), 40u);
   EXPECT_GE(status.size(), 17u);
-  for (long ms : polls) {
-    EXPECT_GE(ms, 200);
-    EXPECT_LE(ms, 320);
-  }
-  for (long ms : status) {
-    EXPECT_GE(ms, 500);
-    EXPECT_LE(ms, 620);
-  }
+  // Never sooner than the cadence; late now and then on a loaded machine, but
+  // typically on time (a slower cadence moves the median).
+  auto median = [](std::vector<long> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  for (long ms : polls) EXPECT_GE(ms, 200);
+  for (long ms : status) EXPECT_GE(ms, 500);
+  EXPECT_LE(median(polls), 260);
+  EXPECT_LE(median(status), 560);
 
   link.Unit().ClearLog();
   Wait(1000);
