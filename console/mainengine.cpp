@@ -10,6 +10,7 @@
 #include "database/QRVote.h"
 #include "console/PrintProgress.h"
 #include "console/RollCallDash.h"
+#include "console/EditVRSeating.h"
 #include "console/main.h"
 #include "console/maindisplay.h"
 #include "engine/battstat.h"
@@ -258,7 +259,9 @@ void TMainForm::CameraNotify(int kind, int data, const SynchData& notification) 
 void TMainForm::SynchTimerTick() {
   // 1.
   if (RollCallDashForm) RollCallDashForm->TickStep();
-  // 2. The seat-plan editor's blinking belongs to that window. 3.
+  // 2.
+  if (EditVRSeatingForm) EditVRSeatingForm->BlinkSeatSymbols();
+  // 3.
   if (VoteDashForm && VoteDashForm->Visible()) VoteDashForm->BlinkSeatSymbols();
   // 4.
   testTickToggle_ = !testTickToggle_;

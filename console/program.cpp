@@ -6,6 +6,7 @@
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
 #include "console/ConferenceDash.h"
+#include "console/ConfigureMainDisplay.h"
 #include "console/VoteDash.h"
 #include "console/DelegateUnitTest.h"
 #include "console/RollCallDash.h"
@@ -193,6 +194,7 @@ int RunProgram(int argc, char** argv) {
     PlugPrimaryDisplay();
     CreatePrimaryDisplay();
     PlugPrimaryVoteDisplay();
+    PlugDisplayConfiguration();
     PlugToolWindows();
     CreateBatteryWindow();
 

@@ -1,5 +1,7 @@
 #include "controls/sc/ScBitBtn.h"
 
+#include "controls/sc/Scgrafx.h"
+
 #include <array>
 #include <mutex>
 
@@ -141,6 +143,11 @@ TScBitBtn::~TScBitBtn() { glyph_->OnChange = nullptr; }
 String TScBitBtn::KindCaption(TBitBtnKind Kind) { return Row(Kind).Caption; }
 
 void TScBitBtn::SetGlyph(const TBitmap& v) { glyph_->Assign(v); }
+
+void TScBitBtn::ActionChange(TObject* Sender, bool CheckDefaults) {
+  TScButton::ActionChange(Sender, CheckDefaults);
+  Scgrafx::GlyphFromActionImage(Sender, glyph_.get());
+}
 
 // A strip of square images counts its images, up to four.
 void TScBitBtn::GlyphChanged(TObject*) {

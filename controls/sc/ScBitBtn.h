@@ -39,6 +39,8 @@ public:
   void ChangeScale(int M, int D) override;
 
 protected:
+  // The action's picture, when its list has one, becomes the glyph.
+  void ActionChange(TObject* Sender, bool CheckDefaults) override;
   // One image's width (the strip's width over NumGlyphs) and height.
   virtual TPoint GetGlyphSize();
   virtual TRect GetGlyphRect();

@@ -408,94 +408,117 @@ void TScExpandEdit::Dispatch(TMessage& M) {
 
 // ---------------------------------------------------------------- framed memo
 
-TScMemo::TScMemo(TComponent* AOwner) : TScFramed<TMemo>(AOwner) {}
+template <class Base>
+int TScMemoBody<Base>::GetLine() { return static_cast<int>(this->Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(this->SelStart()))) + 1; }
 
-int TScMemo::GetLine() { return static_cast<int>(Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(SelStart()))) + 1; }
-
-int TScMemo::GetColumn() {
-  return SelStart() - static_cast<int>(Perform(EM_LINEINDEX, static_cast<WPARAM>(GetLine() - 1))) + 1;
+template <class Base>
+int TScMemoBody<Base>::GetColumn() {
+  return this->SelStart() - static_cast<int>(this->Perform(EM_LINEINDEX, static_cast<WPARAM>(this->GetLine() - 1))) + 1;
 }
 
-void TScMemo::SetLine(int v) {
-  const LRESULT start = Perform(EM_LINEINDEX, static_cast<WPARAM>(v - 1));
-  Perform(EM_SETSEL, static_cast<WPARAM>(start), start);
-  if (GetLine() != v) return;
-  const int first = static_cast<int>(Perform(EM_GETFIRSTVISIBLELINE));
-  Perform(EM_LINESCROLL, 0, v - first - 1);
-  LineColChange();
+template <class Base>
+void TScMemoBody<Base>::SetLine(int v) {
+  const LRESULT start = this->Perform(EM_LINEINDEX, static_cast<WPARAM>(v - 1));
+  this->Perform(EM_SETSEL, static_cast<WPARAM>(start), start);
+  if (this->GetLine() != v) return;
+  const int first = static_cast<int>(this->Perform(EM_GETFIRSTVISIBLELINE));
+  this->Perform(EM_LINESCROLL, 0, v - first - 1);
+  this->LineColChange();
 }
 
-void TScMemo::SetColumn(int v) {
-  const LRESULT start = Perform(EM_LINEINDEX, static_cast<WPARAM>(GetLine() - 1));
-  const int length = static_cast<int>(Perform(EM_LINELENGTH, static_cast<WPARAM>(start)));
+template <class Base>
+void TScMemoBody<Base>::SetColumn(int v) {
+  const LRESULT start = this->Perform(EM_LINEINDEX, static_cast<WPARAM>(this->GetLine() - 1));
+  const int length = static_cast<int>(this->Perform(EM_LINELENGTH, static_cast<WPARAM>(start)));
   if (v < 1 || v > length + 1) return;
-  Perform(EM_SETSEL, static_cast<WPARAM>(start + v - 1), start + v - 1);
-  LineColChange();
+  this->Perform(EM_SETSEL, static_cast<WPARAM>(start + v - 1), start + v - 1);
+  this->LineColChange();
 }
 
-void TScMemo::JumpTo(int Line, int Column) {
-  SetLine(Line);
-  if (GetLine() == Line) SetColumn(Column);
+template <class Base>
+void TScMemoBody<Base>::JumpTo(int Line, int Column) {
+  this->SetLine(Line);
+  if (this->GetLine() == Line) this->SetColumn(Column);
 }
 
-void TScMemo::LineColChange() {
-  if (OnLineColChange) OnLineColChange(this, GetLine(), GetColumn());
-  ClipboardChange();
+template <class Base>
+void TScMemoBody<Base>::LineColChange() {
+  if (OnLineColChange) OnLineColChange(this, this->GetLine(), this->GetColumn());
+  this->ClipboardChange();
 }
 
-void TScMemo::ClipboardChange() {
-  if (OnClipboardChange) OnClipboardChange(this, SelLength() != 0, Clipboard()->HasText());
+template <class Base>
+void TScMemoBody<Base>::ClipboardChange() {
+  if (OnClipboardChange) OnClipboardChange(this, this->SelLength() != 0, Clipboard()->HasText());
 }
 
-void TScMemo::Change() {
-  TScFramed<TMemo>::Change();
-  LineColChange();
+template <class Base>
+void TScMemoBody<Base>::Change() {
+  TScFramed<Base>::Change();
+  this->LineColChange();
 }
 
-void TScMemo::Click() {
-  TScFramed<TMemo>::Click();
-  LineColChange();
+template <class Base>
+void TScMemoBody<Base>::Click() {
+  TScFramed<Base>::Click();
+  this->LineColChange();
 }
 
-void TScMemo::KeyDown(WORD& Key, TShiftState Shift) {
-  TScFramed<TMemo>::KeyDown(Key, Shift);
-  LineColChange();
+template <class Base>
+void TScMemoBody<Base>::KeyDown(WORD& Key, TShiftState Shift) {
+  TScFramed<Base>::KeyDown(Key, Shift);
+  this->LineColChange();
 }
 
-void TScMemo::KeyUp(WORD& Key, TShiftState Shift) {
-  TScFramed<TMemo>::KeyUp(Key, Shift);
-  LineColChange();
+template <class Base>
+void TScMemoBody<Base>::KeyUp(WORD& Key, TShiftState Shift) {
+  TScFramed<Base>::KeyUp(Key, Shift);
+  this->LineColChange();
 }
 
-void TScMemo::KeyPress(char32_t& Key) {
+template <class Base>
+void TScMemoBody<Base>::KeyPress(char32_t& Key) {
   if (tabOnEnter_ && Key == 13) {
     Key = 0;
-    PostMessage(Handle(), WM_KEYDOWN, VK_TAB, 0);
+    PostMessage(this->Handle(), WM_KEYDOWN, VK_TAB, 0);
     return;
   }
-  TScFramed<TMemo>::KeyPress(Key);
+  TScFramed<Base>::KeyPress(Key);
 }
 
-void TScMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TScFramed<TMemo>::MouseUp(Button, Shift, X, Y);
-  ClipboardChange();
+template <class Base>
+void TScMemoBody<Base>::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TScFramed<Base>::MouseUp(Button, Shift, X, Y);
+  this->ClipboardChange();
 }
 
-bool TScMemo::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  bool handled = TScFramed<TMemo>::DoMouseWheel(Shift, WheelDelta, MousePos);
+template <class Base>
+bool TScMemoBody<Base>::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  bool handled = TScFramed<Base>::DoMouseWheel(Shift, WheelDelta, MousePos);
   if (const TMouseWheelEvent& e = WheelDelta < 0 ? OnMouseWheelDown : OnMouseWheelUp; e && !handled)
     e(this, Shift, WheelDelta, MousePos, handled);
   const int lines = Shift.Contains(ssCtrl) ? WheelScrollLines() : 1;
-  Perform(EM_LINESCROLL, 0, WheelDelta < 0 ? lines : -lines);
+  this->Perform(EM_LINESCROLL, 0, WheelDelta < 0 ? lines : -lines);
   return true;
 }
 
-void TScMemo::CreateWindowHandle() {
-  TScFramed<TMemo>::CreateWindowHandle();
+template <class Base>
+void TScMemoBody<Base>::CreateWindowHandle() {
+  TScFramed<Base>::CreateWindowHandle();
   // Listeners start from the state the new window shows.
-  LineColChange();
+  this->LineColChange();
 }
 
-void TScMemo::Dispatch(TMessage& M) {
-  if (!FrameMessage(M)) TScFramed<TMemo>::Dispatch(M);
+template <class Base>
+void TScMemoBody<Base>::Dispatch(TMessage& M) {
+  if (!this->FrameMessage(M)) TScFramed<Base>::Dispatch(M);
+}
+
+template class TScFramed<TRichEdit>;
+template class TScMemoBody<TMemo>;
+template class TScMemoBody<TRichEdit>;
+
+void TScRichEdit::SelectionChange() {
+  TScMemoBody<TRichEdit>::SelectionChange();
+  ClipboardChange();
 }

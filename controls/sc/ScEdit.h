@@ -5,6 +5,7 @@
 // its text; the mask and expanding edits; the framed memo.
 #include "controls/sc/ScCommon.h"
 #include "controls/sc/ScFrmCtl.h"
+#include "platform/visual/richedit.h"
 #include "platform/visual/stdctrls.h"
 #include "platform/visual/wheellines.h"
 
@@ -189,10 +190,12 @@ private:
 };
 
 // A framed memo that reports where the caret is and whether there is
-// something to copy, scrolls by lines with the wheel, and can take Enter as Tab.
-class TScMemo : public TScFramed<TMemo> {
+// something to copy, scrolls by lines with the wheel, and can take Enter as
+// Tab: over the layer's plain memo (TScMemo) or its rich edit (TScRichEdit).
+template <class Base>
+class TScMemoBody : public TScFramed<Base> {
 public:
-  explicit TScMemo(TComponent* AOwner);
+  using TScFramed<Base>::TScFramed;
 
   bool TabOnEnter() const { return tabOnEnter_; }
   void SetTabOnEnter(bool v) { tabOnEnter_ = v; }
@@ -226,8 +229,21 @@ private:
   bool tabOnEnter_ = false;
 };
 
-// The memo's twin for formatted text.
-class TScRichEdit : public TScMemo {
+extern template class TScFramed<TRichEdit>;
+extern template class TScMemoBody<TMemo>;
+extern template class TScMemoBody<TRichEdit>;
+
+class TScMemo : public TScMemoBody<TMemo> {
 public:
-  using TScMemo::TScMemo;
+  using TScMemoBody<TMemo>::TScMemoBody;
+};
+
+// The memo's twin for formatted text.
+class TScRichEdit : public TScMemoBody<TRichEdit> {
+public:
+  using TScMemoBody<TRichEdit>::TScMemoBody;
+
+protected:
+  // A selection made any way (keys, mouse, code) may change what can be copied.
+  void SelectionChange() override;
 };

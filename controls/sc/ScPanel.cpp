@@ -44,10 +44,84 @@ void TScCustomPanel::FixClientRect(TRect& R, bool ShrinkBorderWidth) const {
   Frame().Shrink(R, ShrinkBorderWidth);
 }
 
-void TScCustomPanel::AdjustClientRect(TRect& R) { TPanel::AdjustClientRect(R); }
+void TScCustomPanel::AdjustClientRect(TRect& R) {
+  TPanel::AdjustClientRect(R);
+  if (DockSite()) FixClientRect(R, false);
+}
+
+void TScCustomPanel::SetShowDockClientCaptions(bool v) {
+  if (v == showDockClientCaptions_) return;
+  showDockClientCaptions_ = v;
+  Invalidate();
+}
+
+TDockManager* TScCustomPanel::CreateDockManager() {
+  if (DockManager()) return DockManager();
+  if (!DockSite() || !UseDockManager()) return nullptr;
+  return new TScPanelDockManager(this);
+}
+
+// ---------------------------------------------------------------- dock manager
+
+namespace {
+constexpr int kTitleBand = 13;
+}
+
+TScPanelDockManager::TScPanelDockManager(TScCustomPanel* Panel)
+    : TDockTree(Panel), panel_(Panel), titleFont_(std::make_unique<TFont>()) {
+  titleFont_->SetName("Arial");
+  titleFont_->SetSize(8);
+  SetGrabberSize(kTitleBand);
+}
+
+TScPanelDockManager::~TScPanelDockManager() = default;
+
+bool TScPanelDockManager::VerticalBand() const { return panel_->Align() == alTop || panel_->Align() == alBottom; }
+
+void TScPanelDockManager::AdjustDockRect(TControl*, TRect& ARect) {
+  if (VerticalBand())
+    ARect.Left += kTitleBand;
+  else
+    ARect.Top += kTitleBand;
+}
+
+TRect TScPanelDockManager::CloseButtonRect(const TRect& Zone) const {
+  if (VerticalBand()) return Rect(Zone.Left + 1, Zone.Top + 1, Zone.Left + 12, Zone.Top + 13);
+  return Rect(Zone.Right - 14, Zone.Top + 1, Zone.Right - 1, Zone.Top + 12);
+}
+
+void TScPanelDockManager::PaintDockFrame(TCanvas* Canvas, TControl* Control, const TRect& ARect) {
+  if (!panel_->ShowDockClientCaptions()) {
+    TDockTree::PaintDockFrame(Canvas, Control, ARect);
+    return;
+  }
+  Canvas->SetFont(*titleFont_);
+  Canvas->Font()->SetColor(clCaptionText);
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Brush()->SetColor(clActiveCaption);
+  if (VerticalBand()) {
+    const TRect band = Rect(ARect.Left, ARect.Top, ARect.Left + kTitleBand, ARect.Bottom);
+    Canvas->FillRect(band);
+    DrawVertTitle(Canvas, Control->Caption(), band);
+  } else {
+    const TRect band = Rect(ARect.Left, ARect.Top, ARect.Right, ARect.Top + kTitleBand);
+    Canvas->TextRect(band, band.Left + 2, band.Top, Control->Caption());
+  }
+  DrawFrameControl(Canvas, CloseButtonRect(ARect), DFC_CAPTION, DFCS_CAPTIONCLOSE);
+}
+
+void TScPanelDockManager::DrawVertTitle(TCanvas* Canvas, const String& Text, const TRect& R) {
+  const unsigned oldAlign = Canvas->TextAlign();
+  Canvas->SetTextAlign(TA_BASELINE);
+  Canvas->SetFont(*RotateFont(titleFont_.get(), 90));
+  Canvas->Font()->SetColor(clCaptionText);
+  Canvas->TextRect(R, R.Right - 2, R.Bottom - 3, Text);
+  Canvas->SetTextAlign(oldAlign);
+}
 
 void TScCustomPanel::AlignControls(TControl* AControl, TRect& R) {
-  FixClientRect(R, false);
+  // A dock site's adjusted client area is already inside the frame.
+  if (!DockSite()) FixClientRect(R, false);
   TPanel::AlignControls(AControl, R);
 }
 

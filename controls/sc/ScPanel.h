@@ -2,8 +2,37 @@
 // The custom panel with its composed frame (outer border, a band, inner
 // border, drawn on chosen sides, plus black frame lines), and the two
 // containers built on it: the group box and the status bar.
+#include <memory>
+
 #include "controls/sc/ScCommon.h"
+#include "platform/visual/docktree.h"
 #include "platform/visual/extctrls.h"
+
+class TScCustomPanel;
+
+// The panel's dock manager: each client under a title band with its caption
+// and a close button (a band down the left on a panel aligned to the top or
+// bottom, its caption reading upward).
+class TScPanelDockManager : public TDockTree {
+public:
+  explicit TScPanelDockManager(TScCustomPanel* Panel);
+  ~TScPanelDockManager() override;
+  TScCustomPanel* Panel() const { return panel_; }
+  TFont* TitleFont() const { return titleFont_.get(); }
+  void PaintSite(TCanvas* Canvas) override { TDockTree::PaintSite(Canvas); }
+
+protected:
+  void AdjustDockRect(TControl* Control, TRect& ARect) override;
+  void PaintDockFrame(TCanvas* Canvas, TControl* Control, const TRect& ARect) override;
+  TRect CloseButtonRect(const TRect& Zone) const override;
+  virtual void DrawVertTitle(TCanvas* Canvas, const String& Text, const TRect& R);
+
+private:
+  // The band runs down the left edge (the panel lies along the top or bottom).
+  bool VerticalBand() const;
+  TScCustomPanel* panel_;
+  std::unique_ptr<TFont> titleFont_;
+};
 
 class TScCustomPanel : public TPanel {
 public:
@@ -32,7 +61,7 @@ public:
   bool Locked() const { return locked_; }
   void SetLocked(bool v) { locked_ = v; }
   bool ShowDockClientCaptions() const { return showDockClientCaptions_; }
-  void SetShowDockClientCaptions(bool v) { showDockClientCaptions_ = v; }
+  void SetShowDockClientCaptions(bool v);
 
   // The mouse position in client coordinates.
   virtual TPoint CursorPosition() const;
@@ -40,7 +69,8 @@ public:
   // Moves R inside the frame; with ShrinkBorderWidth also inside the band.
   virtual void FixClientRect(TRect& R, bool ShrinkBorderWidth) const;
   // The area the children are aligned in: the panel's own adjustment (its
-  // border width); the frame comes off in AlignControls.
+  // border width); the frame comes off in AlignControls, and here too for a
+  // dock site, whose manager places its clients in this area.
   void AdjustClientRect(TRect& R) override;
 
   TNotifyEvent OnMouseEnter;
@@ -58,6 +88,7 @@ protected:
   virtual void MouseLeave();
   void AlignControls(TControl* AControl, TRect& Rect) override;
   void Paint() override;
+  TDockManager* CreateDockManager() override;
   // Stores a frame setting, repaints and, when the client area moved, realigns.
   template <class T>
   void Store(T& field, const T& v, bool realign) {

@@ -303,17 +303,22 @@ void RegisterScEdit() {
   });
 }
 
+template <class C, class Base>
+void RegisterMemoBody(const char* name) {
+  static const TRegisterClass<C, TScFramed<Base>> memo(name, {
+      Bool("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter),
+      Event("OnLineColChange", &C::OnLineColChange),
+      Event("OnClipboardChange", &C::OnClipboardChange),
+      Event("OnMouseWheelDown", &C::OnMouseWheelDown),
+      Event("OnMouseWheelUp", &C::OnMouseWheelUp),
+  });
+}
+
 void RegisterScMemo() {
   RegisterFramed<TMemo>("TScFramedMemo");
-  using M = TScMemo;
-  static const TRegisterClass<M, TScFramed<TMemo>> memo("TScMemo", {
-      Bool("TabOnEnter", &M::TabOnEnter, &M::SetTabOnEnter),
-      Event("OnLineColChange", &M::OnLineColChange),
-      Event("OnClipboardChange", &M::OnClipboardChange),
-      Event("OnMouseWheelDown", &M::OnMouseWheelDown),
-      Event("OnMouseWheelUp", &M::OnMouseWheelUp),
-  });
-  static const TRegisterClass<TScRichEdit, M> rich("TScRichEdit", {});
+  RegisterMemoBody<TScMemo, TMemo>("TScMemo");
+  RegisterFramed<TRichEdit>("TScFramedRichEdit");
+  RegisterMemoBody<TScRichEdit, TRichEdit>("TScRichEdit");
 }
 
 void RegisterScCmboBx() {

@@ -1,6 +1,10 @@
 #include "controls/sc/ScToolbar.h"
 
+#include "controls/sc/Scgrafx.h"
+#include "platform/runtime/typinfo.h"
+
 #include <algorithm>
+#include <typeindex>
 
 
 // The look of today's controls (flat groove divider) is always on here.
@@ -241,6 +245,19 @@ void TScToolbar::SetAlign(TAlign v) {
 }
 
 void TScToolbar::SetAutoResize(bool v) { StoreAndPlace(autoResize_, v); }
+
+void TScToolbar::SetParent(TWinControl* AParent) {
+  TScCustomPanel::SetParent(AParent);
+  CheckAutoResize(autoResize_);
+}
+
+void TScToolbar::CheckAutoResize(bool& Value) {
+  if (!Parent()) return;
+  // By the registered name of the parent's own class: the hosts that size
+  // their toolbars themselves.
+  const TClassInfo* info = FindClassInfo(std::type_index(typeid(*Parent())));
+  if (info && (info->ClassName == "TPageScroller" || info->ClassName == "TToolbar")) Value = false;
+}
 void TScToolbar::SetMargin(int v) { StoreAndPlace(margin_, v); }
 void TScToolbar::SetTopMargin(int v) { StoreAndPlace(topMargin_, v); }
 void TScToolbar::SetRowHeight(int v) { StoreAndPlace(rowHeight_, v); }
@@ -259,58 +276,112 @@ void TScToolbar::SetOrientation(TOrientation v) {
   PositionControls();
 }
 
-int TScToolbar::AddControl(TControl* c) {
+// ------------------------------------------------------------ control list
+
+TScToolbarControlList::~TScToolbarControlList() = default;
+
+std::unique_ptr<TScToolbarControl> TScToolbarControlList::CreateToolBarControl() {
+  return std::make_unique<TScToolbarControl>();
+}
+
+int TScToolbarControlList::Find(const Items_& items, const String& Name) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (SameText(items[i]->Name, Name)) return static_cast<int>(i);
+  return -1;
+}
+
+int TScToolbarControlList::AddControl(TControl* c) {
   int i = IndexOf(c);
   if (i >= 0) return i;
-  list_.push_back(c);
-  return static_cast<int>(list_.size()) - 1;
+  auto item = CreateToolBarControl();
+  item->Control = c;
+  item->Name = c->Name();
+  items_.push_back(std::move(item));
+  return Count() - 1;
 }
 
-int TScToolbar::IndexOf(TControl* c) const {
-  auto it = std::find(list_.begin(), list_.end(), c);
-  return it == list_.end() ? -1 : static_cast<int>(it - list_.begin());
+int TScToolbarControlList::AddControlName(const String& Name) {
+  int i = IndexOfName(Name);
+  if (i >= 0) return i;
+  auto item = CreateToolBarControl();
+  item->Name = Name;
+  items_.push_back(std::move(item));
+  return Count() - 1;
 }
 
-int TScToolbar::RemoveControl(TControl* c) {
+int TScToolbarControlList::IndexOf(const TControl* c) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i]->Control == c) return static_cast<int>(i);
+  return -1;
+}
+
+int TScToolbarControlList::IndexOfName(const String& Name) const { return Find(items_, Name); }
+
+int TScToolbarControlList::RemoveControl(const TControl* c) {
   int i = IndexOf(c);
-  if (i >= 0) list_.erase(list_.begin() + i);
+  if (i >= 0) items_.erase(items_.begin() + i);
   return i;
 }
 
-void TScToolbar::SetToolbarControlNames(const std::vector<String>& names) {
-  storedNames_ = std::make_unique<std::vector<String>>();
-  for (const String& n : names) {
-    bool seen = std::any_of(storedNames_->begin(), storedNames_->end(),
-                            [&](const String& s) { return SameText(s, n); });
-    if (!seen) storedNames_->push_back(n);
+int TScToolbarControlList::RemoveControlName(const String& Name) {
+  int i = IndexOfName(Name);
+  if (i >= 0) items_.erase(items_.begin() + i);
+  return i;
+}
+
+void TScToolbarControlList::ReadControl(const std::vector<String>& Names) {
+  stored_ = std::make_unique<Items_>();
+  for (const String& n : Names) {
+    if (Find(*stored_, n) >= 0) continue;
+    auto item = CreateToolBarControl();
+    item->Name = n;
+    stored_->push_back(std::move(item));
   }
 }
 
-std::vector<String> TScToolbar::ToolbarControlNames() const {
+std::vector<String> TScToolbarControlList::WriteControl() const {
   std::vector<String> names;
-  for (TControl* c : list_) names.push_back(c->Name());
+  for (const auto& item : items_) names.push_back(item->Control ? item->Control->Name() : item->Name);
   return names;
+}
+
+std::unique_ptr<TScToolbarControlList> TScToolbar::CreateToolbarControlList() {
+  return std::make_unique<TScToolbarControlList>(this);
+}
+
+TScToolbarControlList* TScToolbar::ControlList() {
+  if (!list_) list_ = CreateToolbarControlList();
+  return list_.get();
+}
+
+void TScToolbar::SetBiDiMode(TBiDiMode v) {
+  if (v == BiDiMode()) return;
+  TScCustomPanel::SetBiDiMode(v);
+  PositionControls();
 }
 
 void TScToolbar::Loaded() {
   TScCustomPanel::Loaded();
-  if (!storedNames_) {
-    for (int i = 0; i < ControlCount(); ++i) AddControl(Controls(i));
+  TScToolbarControlList* list = ControlList();
+  if (!list->HasStored()) {
+    for (int i = 0; i < ControlCount(); ++i) list->AddControl(Controls(i));
   } else {
     bool changed = false;
-    for (const String& n : *storedNames_) {
-      TComponent* found = Owner() ? Owner()->FindComponent(n) : nullptr;
+    for (int s = 0; s < list->StoredCount(); ++s) {
+      TScToolbarControl* stored = list->Stored(s);
+      TComponent* found = Owner() ? Owner()->FindComponent(stored->Name) : nullptr;
       auto* c = dynamic_cast<TControl*>(found);
       if (!c) continue;
-      if (c->Parent() == this) AddControl(c);
-      else {
-        RemoveControl(c);
+      if (c->Parent() == this) {
+        list->Items(list->AddControl(c))->AssignElements(stored);
+      } else {
+        list->RemoveControlName(stored->Name);
         changed = true;
       }
     }
     if (changed)
-      for (int i = 0; i < ControlCount(); ++i) AddControl(Controls(i));
-    storedNames_.reset();
+      for (int i = 0; i < ControlCount(); ++i) list->AddControl(Controls(i));
+    list->DropStored();
   }
   PositionControls();
   if (autoStyle_) AdjustStyle(Align());
@@ -329,11 +400,12 @@ void TScToolbar::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TScToolbar::PositionControl(int Index, int Row, int& Offset) {
-  TControl* c = list_[static_cast<size_t>(Index)];
+  TControl* c = ControlList()->Items(Index)->Control;
   const int size = CalculateRowHeight(Row);
   if (orientation_ == orHorizontal) {
     const int top = (Row - 1) * size + topMargin_ + rowHeight_ / 2 - c->Height() / 2;
-    c->SetBounds(Offset, top, c->Width(), c->Height());
+    const int left = c->BiDiMode() == bdLeftToRight ? Offset : Width() - c->Width() - Offset;
+    c->SetBounds(left, top, c->Width(), c->Height());
     Offset += c->Width();
   } else {
     const int left = (Row - 1) * size + margin_ + rowHeight_ / 2 - c->Width() / 2;
@@ -349,9 +421,10 @@ void TScToolbar::PositionControls() {
   const bool designing = (ComponentState() & csDesigning) != 0;
   int offset = margin_, row = 1, widest = 0;
   bool first = true;
-  for (int i = 0; i < static_cast<int>(list_.size()); ++i) {
-    TControl* c = list_[static_cast<size_t>(i)];
-    if (c->Parent() != this) continue;  // on its way out
+  TScToolbarControlList* list = ControlList();
+  for (int i = 0; i < list->Count(); ++i) {
+    TControl* c = list->Items(i)->Control;
+    if (!c || c->Parent() != this) continue;  // named only, or on its way out
     if (!designing && !c->Visible()) continue;
     const int extent = horizontal ? c->Width() : c->Height();
     const int room = horizontal ? Width() : Height();
@@ -376,9 +449,23 @@ void TScToolbar::PositionControls() {
     if (w != Width() || h != Height()) {
       SetBounds(Left(), Top(), w, h);
       Invalidate();
+      TellParentOfSize();
     }
   }
   positioning_ = false;
+}
+
+void TScToolbar::VisibleChanged() {
+  if (OnVisibleChanged) OnVisibleChanged(this);
+}
+
+void TScToolbar::TellParentOfSize() {
+  TWinControl* p = Parent();
+  if (!p || !p->HandleAllocated()) return;
+  const TClassInfo* info = FindClassInfo(std::type_index(typeid(*p)));
+  if (info && info->ClassName == "TControlBar") return;
+  const WPARAM kind = IsZoomed(p->Handle()) ? SIZE_MAXIMIZED : IsIconic(p->Handle()) ? SIZE_MINIMIZED : SIZE_RESTORED;
+  PostMessage(p->Handle(), WM_SIZE, kind, MakeLParam(p->Width(), p->Height()));
 }
 
 void TScToolbar::UpdateButtonSize(int W, int H, bool ShowCaptions) {
@@ -411,7 +498,7 @@ void TScToolbar::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_VISIBLECHANGED:
       TScCustomPanel::Dispatch(M);
-      if (OnVisibleChanged) OnVisibleChanged(this);
+      VisibleChanged();
       return;
     case CM_CONTROLLISTCHANGE:
       TScCustomPanel::Dispatch(M);
@@ -425,6 +512,7 @@ void TScToolbar::Dispatch(TMessage& M) {
 void TScToolbarButton::ActionChange(TObject* Sender, bool CheckDefaults) {
   const String noted = TControl::Caption();
   TSpeedButton::ActionChange(Sender, CheckDefaults);
+  Scgrafx::GlyphFromActionImage(Sender, Glyph());
   if (ignoreActionCaption_) {
     TControl::SetCaption(noted);
   } else if (!showCaption_) {

@@ -73,6 +73,56 @@ private:
   bool mouseOver_ = false;
 };
 
+class TScToolbar;
+
+// One place in the toolbar's layout order: the control and its name.
+class TScToolbarControl : public TObject {
+public:
+  TControl* Control = nullptr;
+  String Name;
+  // Copies what a descendant keeps besides the control (nothing here).
+  virtual void AssignElements(TScToolbarControl* Source) { (void)Source; }
+};
+
+// The toolbar's controls in layout order. While a window description is
+// read, the names stored there wait in a list of their own until loading
+// ends (the toolbar takes them up in Loaded).
+class TScToolbarControlList {
+public:
+  explicit TScToolbarControlList(TScToolbar* Toolbar) : toolbar_(Toolbar) {}
+  virtual ~TScToolbarControlList();
+  TScToolbar* Toolbar() const { return toolbar_; }
+  int Count() const { return static_cast<int>(items_.size()); }
+  TScToolbarControl* Items(int i) const { return items_.at(static_cast<size_t>(i)).get(); }
+  // Append unless already listed; the index either way.
+  int AddControl(TControl* c);
+  int AddControlName(const String& Name);
+  int IndexOf(const TControl* c) const;
+  // Names compare without regard to case.
+  int IndexOfName(const String& Name) const;
+  // The index the item had, -1 when it was not listed.
+  int RemoveControl(const TControl* c);
+  int RemoveControlName(const String& Name);
+
+  // What a description holds: the names in order.
+  virtual void ReadControl(const std::vector<String>& Names);
+  virtual std::vector<String> WriteControl() const;
+  bool HasStored() const { return stored_ != nullptr; }
+  int StoredCount() const { return stored_ ? static_cast<int>(stored_->size()) : 0; }
+  TScToolbarControl* Stored(int i) const { return stored_->at(static_cast<size_t>(i)).get(); }
+  void DropStored() { stored_.reset(); }
+
+protected:
+  virtual std::unique_ptr<TScToolbarControl> CreateToolBarControl();
+
+private:
+  using Items_ = std::vector<std::unique_ptr<TScToolbarControl>>;
+  static int Find(const Items_& items, const String& Name);
+  TScToolbar* toolbar_;
+  Items_ items_;
+  std::unique_ptr<Items_> stored_;
+};
+
 class TScToolbar : public TScCustomPanel {
 public:
   explicit TScToolbar(TComponent* AOwner);
@@ -108,15 +158,19 @@ public:
   void SetFrameSides(TSides v) override;
 
   // The controls in layout order.
-  int ToolbarControlCount() const { return static_cast<int>(list_.size()); }
-  TControl* ToolbarControls(int i) const { return list_.at(static_cast<size_t>(i)); }
-  int AddControl(TControl* c);
-  int IndexOf(TControl* c) const;
-  int RemoveControl(TControl* c);
+  TScToolbarControlList* ControlList();
+  int ToolbarControlCount() { return ControlList()->Count(); }
+  TControl* ToolbarControls(int i) { return ControlList()->Items(i)->Control; }
+  int AddControl(TControl* c) { return ControlList()->AddControl(c); }
+  int IndexOf(TControl* c) { return ControlList()->IndexOf(c); }
+  int RemoveControl(TControl* c) { return ControlList()->RemoveControl(c); }
   // The stored order by name, as read from a window description; taken up
   // when loading ends.
-  void SetToolbarControlNames(const std::vector<String>& names);
-  std::vector<String> ToolbarControlNames() const;
+  void SetToolbarControlNames(const std::vector<String>& names) { ControlList()->ReadControl(names); }
+  std::vector<String> ToolbarControlNames() { return ControlList()->WriteControl(); }
+  // The layout follows the reading direction (the layer's setter is not
+  // virtual: this one is reached through the toolbar and its description).
+  void SetBiDiMode(TBiDiMode v);
 
   // Sets every toolbar button's size and caption showing, and the row height.
   virtual void UpdateButtonSize(int W, int H, bool ShowCaptions);
@@ -124,14 +178,22 @@ public:
 
   TNotifyEvent OnVisibleChanged;
 
+  // On a page scroller or a common toolbar the toolbar keeps the size its
+  // host gives it (CheckAutoResize).
+  void SetParent(TWinControl* AParent) override;
+
   // Takes up the stored order, lays out and styles.
   void Loaded() override;
   void Dispatch(TMessage& Message) override;
 
 protected:
   virtual int CalculateRowHeight(int Row) { (void)Row; return rowHeight_; }
+  virtual std::unique_ptr<TScToolbarControlList> CreateToolbarControlList();
+  virtual void VisibleChanged();
   virtual void PositionControl(int Index, int Row, int& Offset);
   virtual void AdjustStyle(TAlign A);
+  // Clears Value when the parent is a page scroller or a common toolbar.
+  virtual void CheckAutoResize(bool& Value);
   void AlignControls(TControl* AControl, TRect& Rect) override;
   void DrawCaption(TRect) override {}
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -145,8 +207,9 @@ private:
     PositionControls();
   }
   void SetBorderByStyle(TFrameStyle inner, TFrameStyle outer, TSides sides, TSides frame);
-  std::vector<TControl*> list_;
-  std::unique_ptr<std::vector<String>> storedNames_;
+  // Tells the parent to realign round the toolbar's new size.
+  void TellParentOfSize();
+  std::unique_ptr<TScToolbarControlList> list_;  // made on first use
   std::unique_ptr<TBitmap> background_;
   bool autoResize_ = true;
   bool autoStyle_ = true;

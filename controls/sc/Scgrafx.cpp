@@ -1,5 +1,7 @@
 #include "controls/sc/Scgrafx.h"
 
+#include "platform/visual/actnlist.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -267,6 +269,21 @@ void DrawParentImage(TControl* Control, TCanvas* Canvas) {
   }
   Canvas->RestoreDC(level);
   painting = outer;
+}
+
+bool GlyphFromActionImage(TObject* Action, TBitmap* Glyph) {
+  auto* action = dynamic_cast<TAction*>(Action);
+  if (!action || !action->ActionList() || !Glyph) return false;
+  TImageList* images = action->ActionList()->Images();
+  if (!images || action->ImageIndex() < 0 || action->ImageIndex() >= images->Count()) return false;
+  TBitmap picture(images->Width(), images->Height());
+  picture.Canvas()->Brush()->SetStyle(bsSolid);
+  picture.Canvas()->Brush()->SetColor(clFuchsia);
+  picture.Canvas()->FillRect(Rect(0, 0, images->Width(), images->Height()));
+  images->Draw(picture.Canvas(), 0, 0, action->ImageIndex(), true);
+  // One assignment, so the button counts its images once, from the final picture.
+  Glyph->Assign(picture);
+  return true;
 }
 
 }  // namespace Scgrafx

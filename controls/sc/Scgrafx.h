@@ -28,6 +28,12 @@ void DrawTransparentBitmap(TCanvas* Canvas, TBitmap* Bitmap, const TRect& Dest, 
 void DrawFullTransparentBitmap(TCanvas* Canvas, TBitmap* Bitmap, const TRect& Dest, const TRect& Source,
                                TColor TransparentColor);
 void TileTransparentBitmap(TCanvas* Canvas, TBitmap* Bitmap, const TRect& R, TColor TransparentColor);
+
+// A button's glyph from its action's picture: when the action's list has
+// images and the action's ImageIndex lies within them, Glyph becomes one
+// image's size, filled with clFuchsia (the transparent colour of its
+// bottom-left pixel) and the image drawn at (0, 0). False when there is none.
+bool GlyphFromActionImage(TObject* Action, TBitmap* Glyph);
 void StretchTransparentBitmap(TCanvas* Canvas, TBitmap* Bitmap, const TRect& R, TColor TransparentColor);
 void TileBitmap(TCanvas* Canvas, TBitmap* Bitmap, const TRect& R);
 // Tiles lined up with the canvas origin whatever part is painted.

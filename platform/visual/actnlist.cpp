@@ -223,6 +223,29 @@ bool FormActionShortCut(TWinControl* top, WORD vk, bool shift, bool ctrl, bool a
 }
 }  // namespace controls_detail
 
+void TActionList::SetImages(TImageList* v) {
+  if (v == images_) return;
+  if (images_) RemoveFreeNotification(images_);
+  images_ = v;
+  if (v) FreeNotification(v);
+  ImagesChanged();
+}
+
+void TActionList::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) {
+    images_ = nullptr;
+    ImagesChanged();
+  }
+}
+
+void TActionList::ImagesChanged() {
+  if (ComponentState() & (csLoading | csDestroying)) return;
+  std::vector<TContainedAction*> actions = actions_;
+  for (TContainedAction* a : actions)
+    if (IndexOf(a) >= 0) a->Change();
+}
+
 void TActionList::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   for (TContainedAction* a : actions_)
     if (a->Owner() == Root) Proc(a);
@@ -315,7 +338,9 @@ void TMenuItem::ActionChange(TObject* Sender, bool CheckDefaults) {
 // ---------------------------------------------------------------- streaming
 
 void RegisterActionClasses() {
-  static const TRegisterClass<TActionList, TComponent> list("TActionList", {});
+  static const TRegisterClass<TActionList, TComponent> list("TActionList", {
+      Ref("Images", &TActionList::Images, &TActionList::SetImages),
+  });
   static const TRegisterClass<TAction, TComponent> action("TAction", {
       Text("Caption", &TAction::Caption, &TAction::SetCaption),
       Text("Category", &TAction::Category),

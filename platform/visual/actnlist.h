@@ -29,6 +29,7 @@ public:
 
 protected:
   friend class TActionLink;
+  friend class TActionList;
   // Tells every bound client that the action changed.
   void Change();
 
@@ -107,12 +108,21 @@ public:
   bool IsShortCut(TShortCut ShortCut);
   TActionEvent OnExecute;
   TActionEvent OnUpdate;
+  // The pictures the actions' ImageIndex points into (not owned); a change
+  // reaches every bound client, and a freed list is let go.
+  TImageList* Images() const { return images_; }
+  void SetImages(TImageList* v);
 
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
   friend class TContainedAction;
+  void ImagesChanged();
   std::vector<TContainedAction*> actions_;
+  TImageList* images_ = nullptr;
 };
 
 // Updates the actions of every list; runs each time the program goes idle.

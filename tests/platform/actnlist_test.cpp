@@ -211,3 +211,43 @@ TEST_F(FormTest, AFormRunsTheActionWhoseShortCutIsTyped) {
   QTest::keyClicks(WidgetOf(edit), "k");
   EXPECT_EQ(edit->Text(), "k");
 }
+
+namespace {
+
+// A control that notes which images its action's list offers each time the
+// action tells it of a change.
+class TImageClient : public TSpeedButton {
+public:
+  using TSpeedButton::TSpeedButton;
+  std::vector<TImageList*> seen;
+
+protected:
+  void ActionChange(TObject* Sender, bool CheckDefaults) override {
+    TSpeedButton::ActionChange(Sender, CheckDefaults);
+    auto* a = dynamic_cast<TAction*>(Sender);
+    seen.push_back(a && a->ActionList() ? a->ActionList()->Images() : nullptr);
+  }
+};
+
+}  // namespace
+
+// Images given to a list reach the clients of its actions; a freed image
+// list is let go and the clients hear of it.
+TEST_F(ActionTest, TheListsImagesReachItsActionsClientsAndAreLetGoWhenFreed) {
+  auto* client = new TImageClient(form);
+  client->SetParent(form);
+  client->SetAction(form->IdleAction);
+  auto* images = new TImageList(form);
+  images->SetName("Pictures");
+  client->seen.clear();
+  form->Actions->SetImages(images);
+  EXPECT_EQ(form->Actions->Images(), images);
+  EXPECT_EQ(client->seen, std::vector<TImageList*>{images});
+  form->Actions->SetImages(images);  // the same again: nobody is told
+  EXPECT_EQ(client->seen.size(), 1u);
+
+  delete images;
+  EXPECT_EQ(form->Actions->Images(), nullptr);
+  EXPECT_EQ(client->seen.back(), nullptr);
+}
+

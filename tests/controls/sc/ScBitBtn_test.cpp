@@ -2,6 +2,7 @@
 #include "controls/sc/ScBitBtn.h"
 #include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
+#include "tests/controls/sc/scimages.h"
 
 namespace {
 
@@ -247,6 +248,22 @@ TEST_F(ScBitBtnTest, MarginAndSpacingScaleWithTheButton) {
   EXPECT_EQ(b->Margin(), 3);
   EXPECT_EQ(b->Spacing(), 6);
   EXPECT_EQ(b->Width(), 113);  // 112.5 rounds up
+}
+
+// The action's picture becomes the glyph, beside the action's caption.
+TEST_F(ScBitBtnTest, TheActionsPictureBecomesTheGlyph) {
+  auto* b = Place<TScBitBtn>(form, form, 10, 10, 120, 30);
+  scimages::PicturedAction pictured(form);
+  b->SetAction(pictured.action);
+  EXPECT_EQ(b->Caption(), "Mikrofon");
+  EXPECT_EQ(b->Glyph()->Width(), 16);
+  EXPECT_EQ(b->NumGlyphs(), 1);
+  QImage img = Shot("ScBitBtn_action_image");
+  const TRect lime = InkOf(img, b, clLime);
+  EXPECT_EQ(lime.Right - lime.Left, 10);
+  EXPECT_EQ(lime.Bottom - lime.Top, 10);
+  // Left of the caption, Margin 2 in from the face.
+  EXPECT_LT(lime.Right, InkOf(img, b, clBlack, 5).Left);
 }
 
 }  // namespace

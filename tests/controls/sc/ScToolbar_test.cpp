@@ -5,6 +5,7 @@
 #include "platform/visual/actnlist.h"
 #include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
+#include "tests/controls/sc/scimages.h"
 
 namespace {
 
@@ -321,6 +322,91 @@ TEST_F(ScToolbarTest, AButtonBoundToAnActionFollowsItAndRunsIt) {
   winharness::Click(own);
   winharness::Pump();
   EXPECT_EQ(runs, 1);
+}
+
+// The action's picture from its list's images becomes the button's glyph,
+// shown with its see-through ground; an index beyond the images leaves the
+// glyph alone, and a list given images later shows them at once.
+TEST_F(ScToolbarTest, AButtonShowsItsActionsPicture) {
+  auto* bar = Place<TScToolbar>(form, form, 0, 0, 300, 31);
+  auto* shown = Put<TScToolbarButton>(bar, 40, 25);
+  auto* late = Put<TScToolbarButton>(bar, 40, 25);
+  scimages::PicturedAction pictured(form);
+  shown->SetIgnoreActionCaption(true);
+  shown->SetAction(pictured.action);
+  EXPECT_EQ(shown->Glyph()->Width(), 16);
+  EXPECT_EQ(shown->Glyph()->Height(), 16);
+  EXPECT_EQ(shown->NumGlyphs(), 1);
+
+  auto* other = new TAction(form);
+  auto* bare = new TActionList(form);
+  other->SetActionList(bare);
+  other->SetImageIndex(0);
+  late->SetAction(other);
+  EXPECT_TRUE(late->Glyph()->Empty());
+  pictured.action->SetImageIndex(3);  // beyond the one image: the glyph stays
+  EXPECT_EQ(shown->Glyph()->Width(), 16);
+  bare->SetImages(pictured.images);
+  EXPECT_EQ(late->Glyph()->Width(), 16);
+
+  QImage img = Shot("ScToolbarButton_action_image");
+  for (TControl* b : {static_cast<TControl*>(shown), static_cast<TControl*>(late)}) {
+    int lime = 0, fuchsia = 0;
+    for (int y = 0; y < b->Height(); ++y)
+      for (int x = 0; x < b->Width(); ++x) {
+        lime += At(img, b, x, y) == clLime;
+        fuchsia += At(img, b, x, y) == clFuchsia;
+      }
+    EXPECT_EQ(lime, 100) << b->Name();
+    EXPECT_EQ(fuchsia, 0) << b->Name();
+  }
+}
+
+// A page scroller sizes what it holds: a toolbar put on one stops fitting
+// its own size. (The layer has no page scroller; the toolbar knows its host
+// by the registered class name, which this stand-in carries.)
+class PageScrollerStandIn : public TPanel {
+public:
+  using TPanel::TPanel;
+};
+
+TEST_F(ScToolbarTest, OnAPageScrollerTheToolbarNeverResizesItself) {
+  static const TRegisterClass<PageScrollerStandIn, TPanel> reg("TPageScroller", {});
+  auto* scroller = Place<PageScrollerStandIn>(form, form, 0, 0, 100, 40);
+  auto* bar = new TScToolbar(form);
+  bar->SetParent(scroller);
+  EXPECT_FALSE(bar->AutoResize());
+  bar->SetBounds(0, 0, 100, 40);
+  for (int i = 0; i < 4; ++i) Put<TScToolbarButton>(bar, 30, 24);
+  EXPECT_EQ(bar->Height(), 40);  // four 30-wide buttons wrap, but the height stays
+
+  // On an ordinary panel the same toolbar fits its rows, and the panel hears of it.
+  auto* panel = Place<TPanel>(form, form, 0, 50, 100, 100);
+  int resized = 0;
+  panel->OnResize = [&](TObject*) { ++resized; };
+  auto* fitting = new TScToolbar(form);
+  fitting->SetParent(panel);
+  EXPECT_TRUE(fitting->AutoResize());
+  fitting->SetWidth(100);
+  winharness::ShowAndWait(form);
+  winharness::Pump();
+  resized = 0;
+  for (int i = 0; i < 4; ++i) Put<TScToolbarButton>(fitting, 30, 24);
+  EXPECT_EQ(fitting->Height(), 2 * 25 + 4);
+  winharness::Pump();
+  EXPECT_GT(resized, 0);
+}
+
+// Right to left, the row starts at the toolbar's right edge.
+TEST_F(ScToolbarTest, RightToLeftTheRowRunsFromTheRightEdge) {
+  auto* bar = Place<TScToolbar>(form, form, 0, 0, 300, 31);
+  auto* first = Put<TScToolbarButton>(bar, 25, 24);
+  auto* second = Put<TScToolbarButton>(bar, 30, 24);
+  EXPECT_EQ(first->Left(), 4);
+  EXPECT_EQ(second->Left(), 29);
+  bar->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(first->Left(), bar->Width() - 25 - 4);
+  EXPECT_EQ(second->Left(), bar->Width() - 30 - 29);
 }
 
 }  // namespace

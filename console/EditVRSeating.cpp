@@ -1,0 +1,195 @@
+#include "console/EditVRSeating.h"
+
+#include "console/EditVRSeatingToolbar.h"
+#include "console/main.h"
+#include "console/splash.h"
+#include "engine/regstri.h"
+#include "platform/runtime/formfile.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/typinfo.h"
+#include "platform/visual/popupparent.h"
+
+TEditVRSeatingForm* EditVRSeatingForm = nullptr;
+
+namespace {
+
+constexpr int StrCaption = 6000, StrPaintBoxHint = 6003;
+
+const TRegisterClass<TEditVRSeatingForm, TForm> reg("TEditVRSeatingForm", {
+    Field("Panel2", &TEditVRSeatingForm::Panel2),
+    Field("ThePaintBox", &TEditVRSeatingForm::ThePaintBox),
+    Handler("FormCreate", &TEditVRSeatingForm::FormCreate),
+    Handler("FormShow", &TEditVRSeatingForm::FormShow),
+    Handler("FormHide", &TEditVRSeatingForm::FormHide),
+    Handler("FormDestroy", &TEditVRSeatingForm::FormDestroy),
+    Handler("FormResize", &TEditVRSeatingForm::FormResize),
+    Handler("FormCanResize", &TEditVRSeatingForm::FormCanResize),
+    Handler("FormCloseQuery", &TEditVRSeatingForm::FormCloseQuery),
+    Handler("ShowToolBarClick", &TEditVRSeatingForm::ShowToolBarClick),
+    Handler("ThePaintBoxPaint", &TEditVRSeatingForm::ThePaintBoxPaint),
+});
+
+}  // namespace
+
+TEditVRSeatingForm::TEditVRSeatingForm(TComponent* AOwner) : TForm(AOwner) {
+  CurrentSeat = SeatMap.end();
+  EditVRSeatingForm = this;
+  ReadComponentRes(this);
+  AfterConstruction();
+}
+
+TEditVRSeatingForm::~TEditVRSeatingForm() {
+  BeforeDestruction();
+  if (ThePaintBox) ThePaintBox->OnPaint = nullptr;
+  OnResize = nullptr;
+  OnCanResize = nullptr;
+  FreeSeats();
+  if (EditVRSeatingForm == this) EditVRSeatingForm = nullptr;
+}
+
+void TEditVRSeatingForm::FormCreate(TObject*) {
+  FrameWidth = Width() - ClientWidth();
+  FrameHeight = Height() - ClientHeight();
+  PaintBoxMarginWidth = ClientWidth() - ThePaintBox->Width();
+  PaintBoxMarginHeight = ClientHeight() - ThePaintBox->Height();
+  Constraints()->SetMinWidth(0);
+  Constraints()->SetMinHeight(0);
+  SetCaption(LoadStr(StrCaption));
+  ThePaintBox->SetHint(LoadStr(StrPaintBoxHint));
+  SetLeft(ReadRegistryInteger(regstri::EditVRSeatingFormLeft, Left()));
+  SetTop(ReadRegistryInteger(regstri::EditVRSeatingFormTop, Top()));
+  AdvanceStartupProgress();
+}
+
+void TEditVRSeatingForm::FormShow(TObject*) {
+  if (!EditVRSeatingToolbarForm) {
+    TComponent* owner = MainForm ? static_cast<TComponent*>(MainForm) : static_cast<TComponent*>(this);
+    EditVRSeatingToolbarForm = new TEditVRSeatingToolbarForm(owner);
+    // The editor runs modally: its tool window must stay usable beside it.
+    SetPopupParent(EditVRSeatingToolbarForm, this);
+  }
+  EditVRSeatingToolbarForm->Show();
+}
+
+void TEditVRSeatingForm::ShowToolBarClick(TObject*) {
+  if (EditVRSeatingToolbarForm) EditVRSeatingToolbarForm->Show();
+}
+
+void TEditVRSeatingForm::FormHide(TObject*) {
+  if (!DM2) return;
+  for (TTable* t : {DM2->VRSViewTable, DM2->VRSObjectTable})
+    if (t && t->Active()) t->FlushBuffers();
+}
+
+void TEditVRSeatingForm::FormDestroy(TObject*) {
+  if (SettingsRegistry) {
+    SettingsRegistry->WriteInteger(regstri::EditVRSeatingFormLeft, Left());
+    SettingsRegistry->WriteInteger(regstri::EditVRSeatingFormTop, Top());
+  }
+  delete EditVRSeatingToolbarForm;
+  EditVRSeatingToolbarForm = nullptr;
+  FreeSeats();
+}
+
+void TEditVRSeatingForm::FreeSeats() {
+  if (EditVRSeatingToolbarForm) EditVRSeatingToolbarForm->SeatsFreed();
+  for (auto& [number, seat] : SeatMap) delete seat;
+  SeatMap.clear();
+  CurrentSeat = SeatMap.end();
+}
+
+void TEditVRSeatingForm::ThePaintBoxPaint(TObject*) {
+  TCanvas* canvas = ThePaintBox->Canvas();
+  const int w = ThePaintBox->Width(), h = ThePaintBox->Height();
+  TEditVRSeatingToolbarForm* tools = EditVRSeatingToolbarForm;
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->Brush()->SetColor(tools ? tools->BackgroundColor : clWhite);
+  canvas->FillRect(TRect{0, 0, w, h});
+  if (tools) {
+    TGraphic* picture = tools->BackgroundBitmap ? static_cast<TGraphic*>(tools->BackgroundBitmap.get())
+                                                : static_cast<TGraphic*>(tools->BackgroundMetafile.get());
+    if (picture && !picture->Empty())
+      canvas->Draw((w - picture->Width()) / 2, (h - picture->Height()) / 2, picture);
+  }
+  for (auto& [number, seat] : SeatMap)
+    if (ShownSeat == 0 || number == ShownSeat) seat->DrawAll();
+}
+
+void TEditVRSeatingForm::BlinkSeatSymbols() {
+  if (++BlinkTicks < 2) return;
+  BlinkTicks = 0;
+  BlinkPhase = !BlinkPhase;
+  for (auto& [number, seat] : SeatMap) {
+    if (ShownSeat != 0 && number != ShownSeat) continue;
+    for (int i = 0; i < 4; ++i)
+      if (seat->Objects[i].Blink) seat->DrawObject(i, BlinkPhase != 0);
+  }
+}
+
+void TEditVRSeatingForm::SetPaintBoxSize(int width, int height) {
+  SetWidth(width + FrameWidth + PaintBoxMarginWidth);
+  SetHeight(height + FrameHeight + PaintBoxMarginHeight);
+}
+
+bool TEditVRSeatingForm::GetSeatExtents(std::int32_t& x0, std::int32_t& x1, std::int32_t& y0, std::int32_t& y1) {
+  bool any = false;
+  for (auto& [number, seat] : SeatMap) {
+    std::int32_t lo = 0, hi = 0, ylo = 0, yhi = 0;
+    if (!seat->GetXRange(lo, hi) || !seat->GetYRange(ylo, yhi)) continue;
+    if (!any) {
+      x0 = lo, x1 = hi, y0 = ylo, y1 = yhi;
+      any = true;
+      continue;
+    }
+    x0 = std::min(x0, lo), x1 = std::max(x1, hi);
+    y0 = std::min(y0, ylo), y1 = std::max(y1, yhi);
+  }
+  if (!any) x0 = x1 = y0 = y1 = 0;
+  return any;
+}
+
+void TEditVRSeatingForm::CentreView() {
+  std::int32_t x0, x1, y0, y1;
+  if (GetSeatExtents(x0, x1, y0, y1)) {
+    const std::int32_t dx = (ThePaintBox->Width() - (x1 - x0)) / 2 - x0;
+    const std::int32_t dy = (ThePaintBox->Height() - (y1 - y0)) / 2 - y0;
+    for (auto& [number, seat] : SeatMap) {
+      seat->MoveX(dx);
+      seat->MoveY(dy);
+    }
+  }
+  ThePaintBox->Invalidate();
+}
+
+void TEditVRSeatingForm::FormCanResize(TObject*, int& NewWidth, int& NewHeight, bool& Resize) {
+  std::int32_t x0, x1, y0, y1;
+  GetSeatExtents(x0, x1, y0, y1);
+  // Never below one pixel, so the window keeps a paint box to double-click.
+  int minW = std::max(1, x1 - x0), minH = std::max(1, y1 - y0);
+  if (TEditVRSeatingToolbarForm* tools = EditVRSeatingToolbarForm) {
+    if (tools->BackgroundBitmap && !tools->BackgroundBitmap->Empty()) {
+      minW = std::max(minW, tools->BackgroundBitmap->Width());
+      minH = std::max(minH, tools->BackgroundBitmap->Height());
+    } else if (tools->BackgroundMetafile && !tools->BackgroundMetafile->Empty()) {
+      minW = std::max(minW, tools->BackgroundMetafile->Width());
+      minH = std::max(minH, tools->BackgroundMetafile->Height());
+    }
+  }
+  NewWidth = std::max(NewWidth, minW + FrameWidth + PaintBoxMarginWidth);
+  NewHeight = std::max(NewHeight, minH + FrameHeight + PaintBoxMarginHeight);
+  if (EditVRSeatingToolbarForm)
+    EditVRSeatingToolbarForm->ShowPaintBoxSizeText(NewWidth - FrameWidth - PaintBoxMarginWidth,
+                                                   NewHeight - FrameHeight - PaintBoxMarginHeight);
+  Resize = true;
+}
+
+void TEditVRSeatingForm::FormResize(TObject*) {
+  if (!EditVRSeatingToolbarForm) return;
+  CentreView();
+  EditVRSeatingToolbarForm->RefreshObjectControls();
+}
+
+void TEditVRSeatingForm::FormCloseQuery(TObject*, bool& CanClose) {
+  if (!EditVRSeatingToolbarForm) return;
+  CanClose = EditVRSeatingToolbarForm->SaveViewIfChanged(true) != mrCancel;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The seat-plan editor: the view drawn on its paint box, seat by seat over
+// its background. All editing is done from its tool window
+// (EditVRSeatingToolbar.h), which it makes when it is shown and frees with
+// itself. The display configuration dialog makes it, shows it modally and
+// frees it; EditVRSeatingForm refers to it while it exists.
+#include <cstdint>
+
+#include "database/DataModule2.h"
+#include "platform/visual/extctrls.h"
+#include "platform/visual/forms.h"
+
+class TEditVRSeatingForm : public TForm {
+public:
+  // Sets EditVRSeatingForm; the destructor clears it again.
+  explicit TEditVRSeatingForm(TComponent* AOwner);
+  ~TEditVRSeatingForm() override;
+
+  TPanel* Panel2 = nullptr;
+  TPaintBox* ThePaintBox = nullptr;
+
+  std::int32_t FrameWidth = 0;
+  std::int32_t FrameHeight = 0;
+  std::int32_t PaintBoxMarginWidth = 0;
+  std::int32_t PaintBoxMarginHeight = 0;
+  std::int32_t BlinkTicks = 0;
+  BYTE BlinkPhase = 0;
+  // 0: every seat is drawn; else only that seat.
+  std::uint32_t ShownSeat = 0;
+  // 0 present, 1 yes, 2 no, 3 abstain.
+  std::int8_t SelectedObject = 0;
+  // The edited view's seats (all independent), freed with the window.
+  TSeatMap SeatMap;
+  // The seat the tool window edits; SeatMap.end() when the view has none.
+  TSeatMap::iterator CurrentSeat;
+
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormHide(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void FormResize(TObject* Sender);
+  void FormCanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void ShowToolBarClick(TObject* Sender);
+  void ThePaintBoxPaint(TObject* Sender);
+
+  // The main window's 500 ms tick: blinking objects change once a second.
+  void BlinkSeatSymbols();
+  // The window sized so that the paint box gets this size.
+  void SetPaintBoxSize(int width, int height);
+  // The smallest and largest object places over all seats; false (all 0)
+  // for a view without shapes.
+  bool GetSeatExtents(std::int32_t& x0, std::int32_t& x1, std::int32_t& y0, std::int32_t& y1);
+  // The range of object places moved to the middle of the paint box.
+  void CentreView();
+  // Frees every seat of the view and empties the map.
+  void FreeSeats();
+};
+
+extern TEditVRSeatingForm* EditVRSeatingForm;

@@ -1,0 +1,689 @@
+// The seat-plan editor and its tool window on the shared view tables in a
+// fresh folder: views made, saved, reopened, copied, renamed and deleted,
+// the save question on every road, seats added, stepped, removed and
+// checked against a seating list, objects shaped, moved and sized, the
+// stretch, the background picture under the seats, and the blink step.
+#include "console/EditVRSeating.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <QWindow>
+#include <deque>
+#include <fstream>
+#include <memory>
+
+#include "console/EditVRSAllDialog.h"
+#include "console/EditVRSeatingToolbar.h"
+#include "console/main.h"
+#include "database/DataModule1.h"
+#include "database/DataModule2.h"
+#include "database/DatabaseSchema.h"
+#include "engine/regstri.h"
+#include "platform/runtime/strings.h"
+#include "tests/console/console_harness.h"
+#include "tests/console/main_fixture.h"
+#include "tests/console/sample_wmf.h"
+#include "tests/platform/winharness.h"
+#include "tests/support/grab.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using mainfixture::Messages;
+
+class EditVRSeating : public winharness::WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(OpenSettingsRegistry());
+    MainMessageBox = [this](const String& t, int i, int b, int d) { return messages.Show(t, i, b, d); };
+    WriteTemplateFolder(app.str() + "/DBTemplates2", SharedTables());
+    DM2 = new TDM2(nullptr);
+    DM2->AppDir = app.str();
+    DM2->DatabaseRoot = root.str();
+    DM2->ViewList = &views;
+    DM2->SelectedViewID = &selected;
+    DM2->DefaultViewName = "Standard";
+    DM2->DataModuleCreate();
+    ASSERT_TRUE(DM2->VRSViewTable->Active());
+    standard = views.at(0).ViewID;
+    selected = standard;
+    Open();
+  }
+  void TearDown() override {
+    Close();
+    delete DM1;
+    DM1 = nullptr;
+    delete DM2;
+    DM2 = nullptr;
+    MainMessageBox = nullptr;
+    CloseSettingsRegistry();
+    WindowTest::TearDown();
+  }
+
+  // The editor as the display configuration opens it, shown.
+  void Open() {
+    editor = new TEditVRSeatingForm(nullptr);
+    ASSERT_EQ(EditVRSeatingForm, editor);
+    editor->SetBounds(40, 40, 520, 380);
+    editor->Show();
+    winharness::Pump();
+    tools = EditVRSeatingToolbarForm;
+    ASSERT_NE(tools, nullptr);
+    tools->AskText = [this](const String& prompt, String& text, int maxLength) {
+      prompts.push_back(prompt);
+      lengths.push_back(maxLength);
+      if (typed.empty()) return false;
+      text = typed.front();
+      typed.pop_front();
+      return true;
+    };
+  }
+  void Close() {
+    delete editor;
+    editor = nullptr;
+    EXPECT_EQ(EditVRSeatingForm, nullptr);
+    EXPECT_EQ(EditVRSeatingToolbarForm, nullptr);
+    tools = nullptr;
+  }
+  TSeatMap& seats() { return editor->SeatMap; }
+  GEVrsSeat& seat(std::uint32_t n) { return *editor->SeatMap.at(n); }
+  int Index(const String& name) {
+    TStrings* items = tools->SelectViewComboBox->Items();
+    for (int i = 0; i < items->Count(); ++i)
+      if (items->Strings(i) == name) return i;
+    return -1;
+  }
+  void ChooseView(const String& name) {
+    tools->SelectViewComboBox->SetItemIndex(Index(name));
+    tools->SelectViewComboBoxChange(tools->SelectViewComboBox);
+  }
+  void NewView(const String& name, bool copy = false) {
+    typed.push_back(name);
+    tools->NewViewBitBtnClick(copy ? tools->CopyViewBitBtn : tools->NewViewBitBtn);
+  }
+  void AddSeat(int number, bool copy = false) {
+    typed.push_back(IntToStr(number));
+    tools->AddSeatBitBtnClick(copy ? tools->CopySeatBitBtn : tools->AddSeatBitBtn);
+  }
+  // The current seat's selected object gets a shape, and is moved right
+  // and down by the buttons.
+  void Shape(int item, int right, int down) {
+    tools->ShapeComboBox->SetItemIndex(item);
+    tools->ShapeComboBoxChange(tools->ShapeComboBox);
+    for (int i = 0; i < right; ++i) tools->PositionRightSpeedButton->Click();
+    for (int i = 0; i < down; ++i) tools->PositionDownSpeedButton->Click();
+  }
+  // The stored seats of a view, read straight from the tables.
+  TSeatMap Stored(std::int32_t viewId) {
+    TSeatMap out;
+    DM2->SelectView(viewId);
+    DM2->LoadSeatView(out, nullptr, true);
+    return out;
+  }
+  static void Free(TSeatMap& m) {
+    for (auto& [n, s] : m) delete s;
+    m.clear();
+  }
+  std::int32_t IdOf(const String& name) {
+    for (const vrsviews& v : views)
+      if (v.ViewName == name) return v.ViewID;
+    return -1;
+  }
+  // A view "Sal A" with seats 1 to 3: rectangles 20 apart, saved.
+  void SalA() {
+    NewView("Sal A");
+    for (int n = 1; n <= 3; ++n) {
+      AddSeat(n);
+      Shape(2, 20 * n, n);
+    }
+    tools->SaveButtonClick(tools->SaveButton);
+    ASSERT_FALSE(tools->SaveButton->Enabled());
+  }
+
+  testsupport::ScopedUserFolders folders;
+  testsupport::TempDir app, root;
+  std::vector<vrsviews> views;
+  std::int32_t selected = 0, standard = 0;
+  Messages messages;
+  std::deque<String> typed;
+  std::vector<String> prompts;
+  std::vector<int> lengths;
+  TEditVRSeatingForm* editor = nullptr;
+  TEditVRSeatingToolbarForm* tools = nullptr;
+};
+
+void ExpectSameSeats(const TSeatMap& a, const TSeatMap& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
+    ASSERT_EQ(ia->first, ib->first);
+    for (int i = 0; i < 4; ++i) {
+      const vrsobject &x = ia->second->Objects[i], &y = ib->second->Objects[i];
+      SCOPED_TRACE("seat " + std::to_string(ia->first) + " object " + std::to_string(i));
+      EXPECT_EQ(x.Shape, y.Shape);
+      EXPECT_EQ(x.XSize, y.XSize);
+      EXPECT_EQ(x.YSize, y.YSize);
+      EXPECT_EQ(x.XPos, y.XPos);
+      EXPECT_EQ(x.YPos, y.YPos);
+      EXPECT_EQ(x.Angle, y.Angle);
+      EXPECT_EQ(x.OnColor, y.OnColor);
+      EXPECT_EQ(x.OffColor, y.OffColor);
+    }
+  }
+}
+
+TEST_F(EditVRSeating, ANewViewWithThreeSeatsIsSavedAndComesBackTheSame) {
+  EXPECT_EQ(editor->Caption(), "Redigera röstresultat, platsvy");
+  EXPECT_EQ(tools->Caption(), "Verktyg");
+  EXPECT_EQ(tools->SelectViewComboBox->Text(), "Standard");
+  SalA();
+  tools->CenterViewBitBtnClick(tools->CenterViewBitBtn);
+  tools->SaveButtonClick(tools->SaveButton);
+  EXPECT_EQ(lengths.front(), 32) << "the name is held to the column's size";
+  EXPECT_EQ(tools->SelectViewComboBox->Text(), "Sal A");
+  ASSERT_EQ(seats().size(), 3u);
+  EXPECT_EQ(seat(2).Objects[0].Shape, 2);
+  EXPECT_EQ(seat(2).Objects[0].XPos - seat(1).Objects[0].XPos, 20);
+  TSeatMap before;
+  for (auto& [n, s] : seats()) before[n] = new GEVrsSeat(*s);
+  const int w = editor->ThePaintBox->Width(), h = editor->ThePaintBox->Height();
+
+  Close();
+  selected = IdOf("Sal A");
+  Open();
+  EXPECT_EQ(tools->SelectViewComboBox->Text(), "Sal A");
+  EXPECT_EQ(editor->ThePaintBox->Width(), w);
+  EXPECT_EQ(editor->ThePaintBox->Height(), h);
+  ExpectSameSeats(before, seats());
+  EXPECT_FALSE(tools->SaveButton->Enabled());
+  Free(before);
+}
+
+TEST_F(EditVRSeating, TheCheckAgainstTheSeatingListAddsMissingSeatsFromTheDefaultSeat) {
+  SalA();
+  testsupport::TempDir db;
+  WriteTemplateFolder(db.str(), DelegateDatabaseTables());
+  DM1 = new TDM1(nullptr);
+  std::deque<int> answers{mrYes, mrYes};
+  std::vector<String> asked;
+  DM1->ShowMessageBox = [&](const String& text, int, int, int) {
+    asked.push_back(text);
+    if (answers.empty()) return int(mrOk);
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  };
+  DM1->SetDatabaseFolder(db.str());
+  DM1->DataModuleCreate();
+  DM1->SeatingChecksEnabled = false;
+  for (int n = 1; n <= 5; ++n) {
+    DM1->SeatingTable->Append();
+    DM1->SeatingTable->FieldByName("SeatNumber")->SetAsInteger(n);
+    DM1->SeatingTable->FieldByName("Present")->SetAsString("Nej");
+    DM1->SeatingTable->FieldByName("Voting")->SetAsString("Ja");
+    DM1->SeatingTable->Post();
+  }
+  // Seat 1 is the default seat.
+  tools->SelectSeatScSpinEdit->SetValue(1);
+  ASSERT_EQ(editor->CurrentSeat->first, 1u);
+  tools->DefaultObjectCheckBox->SetChecked(true);
+  EXPECT_EQ(tools->DefaultObjectCheckBox->Caption(), "Standard (1)");
+  tools->VerifySeatsBitBtnClick(tools->VerifySeatsBitBtn);
+  EXPECT_EQ(asked, (std::vector<String>{Format(LoadStr(6232).c_str(), 4), Format(LoadStr(6232).c_str(), 5),
+                                         Format(LoadStr(6234).c_str(), 2, 0)}));
+  ASSERT_EQ(seats().size(), 5u);
+  for (std::uint32_t n : {4u, 5u}) {
+    EXPECT_EQ(seat(n).Objects[0].Shape, 2);
+    EXPECT_EQ(seat(n).Objects[0].XPos, seat(1).Objects[0].XPos) << "a new seat lies on its pattern";
+  }
+  EXPECT_TRUE(tools->SaveButton->Enabled());
+}
+
+TEST_F(EditVRSeating, StretchHalvesSizesAndPlacesThenCentresAndRefusesBadPercentages) {
+  SalA();
+  for (auto& [n, s] : seats()) s->SetOnOutlineWidth(0, 4);
+  const std::int32_t span = seat(3).Objects[0].XPos - seat(1).Objects[0].XPos;
+  typed = {"250", "10", "50"};
+  tools->StretchViewBitBtnClick(tools->StretchViewBitBtn);
+  EXPECT_EQ(messages.texts, (std::vector<String>{"Ogiltigt procenttal", "Ogiltigt procenttal"}));
+  EXPECT_EQ(lengths.back(), 3);
+  EXPECT_EQ(seat(1).Objects[0].XSize, 5u);
+  EXPECT_EQ(seat(1).Objects[0].OnOutlineWidth, 2);
+  EXPECT_EQ(seat(3).Objects[0].XPos - seat(1).Objects[0].XPos, span / 2);
+  std::int32_t x0, x1, y0, y1;
+  ASSERT_TRUE(editor->GetSeatExtents(x0, x1, y0, y1));
+  EXPECT_EQ(x0, (editor->ThePaintBox->Width() - (x1 - x0)) / 2) << "centred";
+  EXPECT_TRUE(tools->SaveButton->Enabled());
+  // Cancel stretches nothing.
+  tools->StretchViewBitBtnClick(tools->StretchViewBitBtn);
+  EXPECT_EQ(seat(1).Objects[0].XSize, 5u);
+}
+
+TEST_F(EditVRSeating, TheStandardViewIsNeitherDeletedNorRenamed) {
+  tools->DeleteViewBitBtnClick(tools->DeleteViewBitBtn);
+  tools->RenameViewBitBtnClick(tools->RenameViewBitBtn);
+  EXPECT_EQ(messages.texts, (std::vector<String>{LoadStr(6228), LoadStr(6230)}));
+  EXPECT_EQ(views.size(), 1u);
+}
+
+TEST_F(EditVRSeating, EditsBeforeANewViewAreSavedIntoTheEditedView) {
+  AddSeat(1);
+  Shape(1, 30, 0);
+  ASSERT_TRUE(tools->SaveButton->Enabled());
+  messages.answers = {mrYes};
+  NewView("Sal B");
+  EXPECT_EQ(messages.texts, (std::vector<String>{"Spara vy?"}));
+  EXPECT_EQ(tools->SelectViewComboBox->Text(), "Sal B");
+  EXPECT_TRUE(seats().empty()) << "the new view starts empty";
+  TSeatMap inB = Stored(IdOf("Sal B"));
+  EXPECT_TRUE(inB.empty());
+  TSeatMap inStandard = Stored(standard);
+  ASSERT_EQ(inStandard.size(), 1u);
+  EXPECT_EQ(inStandard.at(1)->Objects[0].Shape, 1);
+  Free(inStandard);
+
+  // Cancel to the question makes no view and keeps the edits.
+  AddSeat(7);
+  messages.answers = {mrCancel};
+  NewView("Sal C");
+  EXPECT_EQ(IdOf("Sal C"), -1);
+  EXPECT_EQ(seats().size(), 1u);
+  EXPECT_TRUE(tools->SaveButton->Enabled());
+
+  // A copy holds the stored seats of the view it copies.
+  messages.answers = {mrNo};
+  ChooseView("Standard");
+  NewView("Kopia", true);
+  ASSERT_EQ(seats().size(), 1u);
+  EXPECT_EQ(seats().begin()->first, 1u);
+}
+
+TEST_F(EditVRSeating, AViewChangeAsksAndCancelStaysOnTheEditedView) {
+  SalA();
+  AddSeat(9);
+  messages.answers = {mrCancel};
+  ChooseView("Standard");
+  EXPECT_EQ(tools->SelectViewComboBox->Text(), "Sal A");
+  EXPECT_EQ(seats().size(), 4u);
+  EXPECT_TRUE(tools->SaveButton->Enabled());
+  // Yes: the edited view keeps its own name and gets its seats.
+  messages.answers = {mrYes};
+  ChooseView("Standard");
+  EXPECT_TRUE(seats().empty());
+  TSeatMap inA = Stored(IdOf("Sal A"));
+  EXPECT_EQ(inA.size(), 4u);
+  Free(inA);
+  EXPECT_NE(IdOf("Sal A"), -1);
+}
+
+TEST_F(EditVRSeating, DeletingAViewDropsItsEditsAndShowsTheOneBefore) {
+  SalA();
+  NewView("Sal B");
+  AddSeat(4);
+  messages.answers = {mrYes};
+  tools->DeleteViewBitBtnClick(tools->DeleteViewBitBtn);
+  EXPECT_EQ(messages.texts, (std::vector<String>{"Radera vy 'Sal B'?\r\nKan inte ångras!"}));
+  EXPECT_EQ(IdOf("Sal B"), -1);
+  EXPECT_EQ(tools->SelectViewComboBox->Text(), "Sal A") << "the entry before it";
+  EXPECT_EQ(seats().size(), 3u) << "no seat of the deleted view landed here";
+  TSeatMap inA = Stored(IdOf("Sal A"));
+  EXPECT_EQ(inA.size(), 3u);
+  Free(inA);
+  // The first entry deleted: the second shows.
+  messages.answers = {mrYes};
+  tools->DeleteViewBitBtnClick(tools->DeleteViewBitBtn);
+  EXPECT_EQ(tools->SelectViewComboBox->Text(), "Standard");
+}
+
+TEST_F(EditVRSeating, ARenamedViewKeepsItsSeatsAndNamesMustDiffer) {
+  SalA();
+  typed = {"Standard", "Sal A", "Sal Ö"};
+  messages.texts.clear();
+  tools->RenameViewBitBtnClick(tools->RenameViewBitBtn);
+  EXPECT_EQ(messages.texts, (std::vector<String>{LoadStr(6227)})) << "its own name is allowed";
+  typed = {"Sal Ö"};
+  tools->RenameViewBitBtnClick(tools->RenameViewBitBtn);
+  EXPECT_EQ(tools->SelectViewComboBox->Text(), "Sal Ö");
+  DM2->LoadViewList(views, -1);
+  EXPECT_NE(IdOf("Sal Ö"), -1);
+  EXPECT_EQ(IdOf("Sal A"), -1);
+}
+
+TEST_F(EditVRSeating, SeatsAreAddedSteppedAndRemoved) {
+  typed = {"0", "501", "x", "3"};
+  tools->AddSeatBitBtnClick(tools->AddSeatBitBtn);
+  EXPECT_EQ(messages.texts, (std::vector<String>(3, "Ogiltigt platsnummer!")));
+  messages.texts.clear();
+  AddSeat(12);
+  AddSeat(7);
+  typed = {"7", "8"};
+  tools->AddSeatBitBtnClick(tools->AddSeatBitBtn);
+  EXPECT_EQ(messages.texts, (std::vector<String>{"Platsen finns redan!"}));
+  tools->RemoveSeat(8);
+  ASSERT_EQ(editor->CurrentSeat->first, 7u);
+  // The spin edit steps through the view, stopping at its ends.
+  tools->SelectSeatScSpinEdit->SetValue(8);
+  EXPECT_EQ(editor->CurrentSeat->first, 12u);
+  EXPECT_EQ(tools->SelectSeatScSpinEdit->GetIntValue(), 12);
+  tools->SelectSeatScSpinEdit->SetValue(13);
+  EXPECT_EQ(editor->CurrentSeat->first, 12u);
+  tools->SelectSeatScSpinEdit->SetValue(-40);
+  EXPECT_EQ(editor->CurrentSeat->first, 3u);
+  // Removing the first makes the next current; the last, the one before.
+  EXPECT_TRUE(tools->RemoveSeat(0));
+  EXPECT_EQ(editor->CurrentSeat->first, 7u);
+  tools->SelectSeatScSpinEdit->SetValue(8);
+  EXPECT_TRUE(tools->RemoveSeat(0));
+  EXPECT_EQ(editor->CurrentSeat->first, 7u);
+  EXPECT_FALSE(tools->RemoveSeat(99));
+  // The default seat removed leaves no default.
+  tools->DefaultObjectCheckBox->SetChecked(true);
+  messages.answers = {mrYes};
+  tools->RemoveSeatBitBtnClick(tools->RemoveSeatBitBtn);
+  EXPECT_TRUE(seats().empty());
+  EXPECT_EQ(tools->DefaultSeat, nullptr);
+  EXPECT_FALSE(tools->DefaultObjectCheckBox->Checked());
+  EXPECT_FALSE(tools->RemoveSeatBitBtn->Enabled());
+  EXPECT_FALSE(tools->ShapeComboBox->Enabled());
+}
+
+TEST_F(EditVRSeating, TheDefaultSeatOutlivesItsViewAsItsOwnCopy) {
+  AddSeat(30);
+  tools->SaveButtonClick(tools->SaveButton);
+  SalA();
+  tools->SelectSeatScSpinEdit->SetValue(2);
+  tools->DefaultObjectCheckBox->SetChecked(true);
+  const std::int32_t x = seat(2).Objects[0].XPos;
+  ChooseView("Standard");  // Sal A's seats are freed here
+  AddSeat(40);
+  EXPECT_FALSE(tools->DefaultObjectCheckBox->Checked()) << "not a seat of this view";
+  EXPECT_EQ(seat(40).Objects[0].Shape, 2);
+  EXPECT_EQ(seat(40).Objects[0].XPos, x) << "as the seat was when its view was left";
+}
+
+TEST_F(EditVRSeating, ObjectEditsFollowTheirBounds) {
+  AddSeat(1);
+  Shape(2, 0, 0);
+  struct Angle {
+    int typed, stored;
+  } angles[] = {{370, 10}, {-30, 330}, {-360, 0}, {45, 45}};
+  for (const Angle& a : angles) {
+    tools->AngleScSpinEdit->SetValue(a.typed);
+    EXPECT_EQ(seat(1).Objects[0].Angle, static_cast<std::uint32_t>(a.stored)) << a.typed;
+  }
+  // A circle has no angle.
+  tools->ShapeComboBox->SetItemIndex(3);
+  tools->ShapeComboBoxChange(tools->ShapeComboBox);
+  EXPECT_EQ(seat(1).Objects[0].Angle, 0u);
+  EXPECT_FALSE(tools->AngleScSpinEdit->Enabled());
+
+  // Outline widths stay within 0 .. 100.
+  bool allow = true;
+  tools->OnOutlineSizeUpDownChangingEx(nullptr, allow, 0, updDown);
+  EXPECT_EQ(seat(1).Objects[0].OnOutlineWidth, 0);
+  seat(1).SetOnOutlineWidth(0, 100);
+  tools->OnOutlineSizeUpDownChangingEx(nullptr, allow, 0, updUp);
+  EXPECT_EQ(seat(1).Objects[0].OnOutlineWidth, 100);
+  EXPECT_FALSE(allow) << "the arrows' own position never moves";
+
+  // The group moves ten with Shift, never left of 0.
+  for (int i = 0; i < 4; ++i) seat(1).SetXPos(i, 5 + 20 * i);
+  tools->MoveGroupRadioButton->SetChecked(true);
+  tools->ShiftHeld = 1;
+  tools->PositionLeftSpeedButton->Click();
+  EXPECT_EQ(seat(1).Objects[0].XPos, 0);
+  EXPECT_EQ(seat(1).Objects[3].XPos, 55);
+  tools->ShiftHeld = 0;
+  tools->MoveObjectRadioButton->SetChecked(true);
+
+  // A height of 1 goes no lower; a square keeps its sides equal.
+  tools->ShapeComboBox->SetItemIndex(2);
+  tools->ShapeComboBoxChange(tools->ShapeComboBox);
+  seat(1).SetYSize(0, 1);
+  tools->SizeDownSpeedButton->Click();
+  EXPECT_EQ(seat(1).Objects[0].YSize, 1u);
+  tools->ShapeComboBox->SetItemIndex(1);
+  tools->ShapeComboBoxChange(tools->ShapeComboBox);
+  tools->SizeRightSpeedButton->Click();
+  EXPECT_EQ(seat(1).Objects[0].XSize, seat(1).Objects[0].YSize);
+  EXPECT_EQ(tools->ShowObjectSizeLabel->Caption(),
+            "X=" + IntToStr(seat(1).Objects[0].XSize) + ", Y=" + IntToStr(seat(1).Objects[0].YSize));
+
+  // The no object as Yes over a rectangle stores -3 and shows the Yes shape.
+  tools->YesObjectRadioButton->SetChecked(true);
+  Shape(3, 0, 0);
+  tools->NoObjectRadioButton->SetChecked(true);
+  Shape(2, 0, 0);
+  tools->AsYesCheckBox->SetChecked(true);
+  EXPECT_EQ(seat(1).Objects[2].Shape, -3);
+  EXPECT_EQ(tools->ShapeComboBox->ItemIndex(), 3);
+  EXPECT_FALSE(tools->ShapeComboBox->Enabled());
+  tools->AsYesCheckBox->SetChecked(false);
+  EXPECT_EQ(seat(1).Objects[2].Shape, 2);
+
+  // Colours from the dialog; Cancel changes nothing.
+  TColor offered = 0x00AA00;
+  bool accept = true;
+  tools->PickColour = [&](TColor& c) {
+    c = offered;
+    return accept;
+  };
+  tools->SelectOnColorButtonClick(tools->SelectOnColorButton);
+  tools->OffOutlineColorButtonClick(tools->OffOutlineColorButton);
+  EXPECT_EQ(seat(1).Objects[2].OnColor, 0x00AA00);
+  EXPECT_EQ(seat(1).Objects[2].OffOutlineColor, 0x00AA00);
+  EXPECT_EQ(tools->SelectOnColorButton->Color(), 0x00AA00);
+  accept = false;
+  offered = 0x0000AA;
+  tools->SelectOffColorButtonClick(tools->SelectOffColorButton);
+  EXPECT_NE(seat(1).Objects[2].OffColor, 0x0000AA);
+}
+
+TEST_F(EditVRSeating, ASaveThatFailsSaysSoAndKeepsTheEdits) {
+  AddSeat(1);
+  DM2->VRSViewTable->Close();
+  messages.answers = {mrYes};
+  EXPECT_EQ(tools->SaveViewIfChanged(true), mrCancel);
+  ASSERT_EQ(messages.texts.size(), 2u);
+  EXPECT_EQ(messages.texts[0], "Spara vy?");
+  EXPECT_TRUE(tools->SaveButton->Enabled()) << "still unsaved";
+  EXPECT_EQ(seats().size(), 1u);
+  // The window stays open on the failure.
+  messages.answers = {mrYes};
+  editor->Close();
+  winharness::Pump();
+  EXPECT_TRUE(editor->Visible());
+  DM2->VRSViewTable->Open();
+  messages.answers = {mrNo};
+}
+
+TEST_F(EditVRSeating, TheKeyboardBoxMovesSizesTurnsAndSteps) {
+  AddSeat(3);
+  Shape(2, 0, 0);
+  AddSeat(5);
+  Shape(2, 50, 50);
+  const std::int32_t x = seat(5).Objects[0].XPos, y = seat(5).Objects[0].YPos;
+  const std::uint32_t w = seat(5).Objects[0].XSize;
+  auto press = [&](WORD key, TShiftState shift) { tools->SpeedEditListBoxKeyDown(nullptr, key, shift); };
+  press(0x27, {});
+  EXPECT_EQ(seat(5).Objects[0].XPos, x + 1);
+  press(0x28, {ssShift});
+  EXPECT_EQ(seat(5).Objects[0].YPos, y + 10);
+  press(0x27, {ssCtrl});
+  EXPECT_EQ(seat(5).Objects[0].XSize, w + 1);
+  press(0x25, {ssAlt});
+  EXPECT_EQ(seat(5).Objects[0].Angle, 1u);
+  press(0x28, {ssCtrl, ssAlt});
+  EXPECT_EQ(editor->CurrentSeat->first, 3u);
+  press(0x26, {ssCtrl, ssAlt, ssShift});
+  EXPECT_EQ(editor->CurrentSeat->first, 5u) << "ten on stops at the last";
+  press('A', {});
+  EXPECT_EQ(editor->SelectedObject, 3);
+}
+
+TEST_F(EditVRSeating, CopyToAllCopiesTheChosenPropertiesOnly) {
+  AddSeat(1);
+  Shape(1, 10, 10);
+  AddSeat(2);
+  Shape(2, 60, 10);
+  seat(2).Objects[0].OnColor = 0x112233;
+  const std::int32_t x1 = seat(1).Objects[0].XPos;
+  int shown = 0;
+  tools->ShowCopyToAll = [&](TEditVRSAllForm& d) {
+    ++shown;
+    for (TCheckBox* c : {d.OnColorCheckBox, d.OffColorCheckBox, d.OnOutlineWidthCheckBox, d.OnOutlineColorCheckBox,
+                         d.OffOutlineWidthCheckBox, d.OffOutlineColorCheckBox})
+      c->SetChecked(false);
+    return int(mrOk);
+  };
+  seat(2).SetXSize(0, 33);
+  seat(2).SetYSize(0, 44);
+  tools->SetAllSeatsBitBtnClick(tools->SetAllSeatsBitBtn);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(seat(1).Objects[0].Shape, 2);
+  EXPECT_EQ(seat(1).Objects[0].XSize, 33u);
+  EXPECT_EQ(seat(1).Objects[0].YSize, 44u);
+  EXPECT_EQ(seat(1).Objects[0].XPos, x1) << "places are never copied";
+  EXPECT_NE(seat(1).Objects[0].OnColor, 0x112233);
+}
+
+TEST_F(EditVRSeating, TheBackgroundMetafileIsDrawnUnderTheSeats) {
+  const std::string file = app.str() + "/Sal.WMF";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << MakeWmf();
+  }
+  AddSeat(1);
+  Shape(3, 0, 0);
+  seat(1).Objects[0].OffColor = 0xFF0000;
+  seat(1).SetXSize(0, 20);
+  seat(1).SetYSize(0, 20);
+  tools->LoadBackground(file);
+  ASSERT_NE(tools->BackgroundMetafile, nullptr);
+  EXPECT_EQ(tools->BackgroundImagePath, file);
+  EXPECT_EQ(tools->SelectBackgroundImageEdit->Text(), "Sal.WMF");
+  tools->BackgroundColor = 0x303030;
+  editor->SetPaintBoxSize(400, 260);
+  winharness::Pump();
+  ASSERT_EQ(editor->ThePaintBox->Width(), 400);
+  // The seat over the picture's green half.
+  editor->CentreView();
+  seat(1).SetXPos(0, 200 - 60);
+  seat(1).SetYPos(0, 130 - 10);
+  editor->ThePaintBox->Invalidate();
+  winharness::Pump();
+  const QImage img = winharness::Grab(editor);
+  const TPoint o = editor->ThePaintBox->ClientToScreen(TPoint{0, 0});
+  const TPoint f = editor->ClientToScreen(TPoint{0, 0});
+  const int ox = o.X - f.X, oy = o.Y - f.Y;
+  EXPECT_EQ(winharness::PixelAt(img, ox + 3, oy + 3), 0x303030);
+  EXPECT_EQ(winharness::PixelAt(img, ox + 100 + 20, oy + 80 + 5), 0x00FF00);
+  EXPECT_EQ(winharness::PixelAt(img, ox + 100 + 150, oy + 80 + 50), 0x0000FF);
+  EXPECT_EQ(winharness::PixelAt(img, ox + 140 + 10, oy + 120 + 10), 0xFF0000) << "the seat over the picture";
+  testsupport::SaveGrab(img, "editvrseating-editor");
+  testsupport::SaveGrab(winharness::Grab(tools), "editvrseating-toolbar");
+  tools->Show();
+  winharness::Pump();
+
+  // A file of another kind, or one that cannot be read: no picture.
+  tools->LoadBackground(app.str() + "/Sal.png");
+  EXPECT_EQ(tools->BackgroundMetafile, nullptr);
+  EXPECT_TRUE(tools->BackgroundImagePath.empty());
+  tools->LoadBackground(app.str() + "/Saknas.bmp");
+  EXPECT_EQ(tools->BackgroundBitmap, nullptr);
+
+  // Saved and loaded again with the view.
+  tools->LoadBackground(file);
+  tools->ViewChanged();
+  tools->SaveButtonClick(tools->SaveButton);
+  Close();
+  Open();
+  ASSERT_NE(tools->BackgroundMetafile, nullptr);
+  EXPECT_EQ(tools->BackgroundColor, 0x303030);
+  EXPECT_TRUE(tools->NoBackgroundImageButton->Enabled());
+  tools->NoBackgroundImageButtonClick(tools->NoBackgroundImageButton);
+  tools->SaveButtonClick(tools->SaveButton);
+  DM2->SelectView(standard);
+  EXPECT_TRUE(DM2->VRSViewTable->FieldByName("BackgroundImage")->AsString().empty());
+}
+
+TEST_F(EditVRSeating, OnlyTheShownSeatIsDrawnAndBlinkingChangesOnceASecond) {
+  AddSeat(1);
+  Shape(2, 0, 0);
+  AddSeat(12);
+  Shape(2, 100, 0);
+  tools->BackgroundColor = 0xFFFFFF;
+  auto pixel = [&](std::uint32_t n) {
+    editor->ThePaintBox->Invalidate();
+    winharness::Pump();
+    const QImage img = winharness::Grab(editor);
+    const TPoint o = editor->ThePaintBox->ClientToScreen(TPoint{0, 0});
+    const TPoint f = editor->ClientToScreen(TPoint{0, 0});
+    return winharness::PixelAt(img, o.X - f.X + seat(n).Objects[0].XPos + 3, o.Y - f.Y + seat(n).Objects[0].YPos + 3);
+  };
+  EXPECT_EQ(pixel(1), 0xC0C0C0);
+  tools->ShowSeatRadioGroup->SetItemIndex(0);  // "Vald": seat 12 is current
+  EXPECT_EQ(editor->ShownSeat, 12u);
+  EXPECT_EQ(pixel(1), 0xFFFFFF);
+  EXPECT_EQ(pixel(12), 0xC0C0C0);
+  tools->ShowSeatRadioGroup->SetItemIndex(1);
+  EXPECT_EQ(editor->ShownSeat, 0u);
+
+  tools->SeatStateRadioGroup->SetItemIndex(2);
+  EXPECT_TRUE(seat(12).Objects[0].Blink);
+  editor->BlinkSeatSymbols();
+  EXPECT_EQ(editor->BlinkPhase, 0) << "the first tick of a second changes nothing";
+  editor->BlinkSeatSymbols();
+  EXPECT_EQ(editor->BlinkPhase, 1);
+  editor->BlinkSeatSymbols();
+  editor->BlinkSeatSymbols();
+  EXPECT_EQ(editor->BlinkPhase, 0);
+}
+
+TEST_F(EditVRSeating, TheWindowKeepsThePaintBoxAroundTheSeatsAndCancelKeepsItOpen) {
+  AddSeat(1);
+  Shape(2, 0, 0);
+  AddSeat(2);
+  Shape(2, 0, 0);
+  seat(1).SetXPos(0, 40);
+  seat(2).SetXPos(0, 140);
+  editor->SetPaintBoxSize(500, 300);
+  winharness::Pump();
+  editor->CentreView();
+  EXPECT_EQ(seat(1).Objects[0].XPos, 200);
+  EXPECT_EQ(seat(2).Objects[0].XPos, 300);
+  // No narrower than the seats' span.
+  editor->SetPaintBoxSize(50, 300);
+  winharness::Pump();
+  EXPECT_GE(editor->ThePaintBox->Width(), 100);
+  EXPECT_EQ(tools->ShowPaintBoxSize->Caption(), "Vystorlek: X=" + IntToStr(editor->ThePaintBox->Width()) +
+                                                     " Y=" + IntToStr(editor->ThePaintBox->Height()));
+  messages.answers = {mrCancel};
+  editor->Close();
+  winharness::Pump();
+  EXPECT_TRUE(editor->Visible());
+  EXPECT_EQ(messages.texts.back(), "Spara vy?");
+  EXPECT_TRUE(tools->SaveButton->Enabled());
+  messages.answers = {mrNo};
+  editor->Close();
+  winharness::Pump();
+  EXPECT_FALSE(editor->Visible());
+}
+
+TEST_F(EditVRSeating, ShownModallyItsToolWindowStillTakesClicks) {
+  Close();
+  editor = new TEditVRSeatingForm(nullptr);
+  const int result = consoletest::RunModal(editor, [&] { return editor->ShowModal(); }, [&] {
+    tools = EditVRSeatingToolbarForm;
+    ASSERT_NE(tools, nullptr);
+    (void)QTest::qWaitForWindowExposed(WidgetOf(tools), 2000);
+    QWidget* close = WidgetOf(tools->CloseButton);
+    QTest::mouseClick(WidgetOf(tools)->windowHandle(), Qt::LeftButton, {},
+                      close->mapTo(WidgetOf(tools), QPoint(10, 10)));
+  });
+  EXPECT_EQ(result, mrCancel) << "closed from its tool window (a click shut out leaves 99)";
+}
+
+}  // namespace
