@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/os/reginifile.h"
 #include "platform/visual/combodraw.h"
@@ -524,6 +525,49 @@ void TScCustomComboBox::Dispatch(TMessage& M) {
 namespace {
 // The pitch-and-family byte kept as each item's object.
 TObject* PitchObject(unsigned char b) { return reinterpret_cast<TObject*>(static_cast<std::uintptr_t>(b)); }
+unsigned char ObjectPitch(TObject* o) { return static_cast<unsigned char>(reinterpret_cast<std::uintptr_t>(o)); }
+
+// The font kinds' icons, 12 x 12 on olive (their transparent colour), in
+// the order TrueType, fixed pitch, TrueType fixed pitch, printer, device.
+const char* const kFontIconNames[5] = {"SCCMBOBX_TRUETYPE", "SCCMBOBX_FIXEDPITCH", "SCCMBOBX_TRUETYPEFIXED",
+                                       "SCCMBOBX_PRINTER", "SCCMBOBX_DEVICE"};
+const char* const kFontIcons[5][12] = {
+    {"............", "GGGGGGG.....", "G..G..G.....", "...G........", "...G.KKKKKKK", "...G.K..K..K",
+     "..GGG...K...", "........K...", "........K...", "........K...", ".......KKK..", "............"},
+    {"............", ".BBBBBB.....", ".B..........", ".B..........", ".BBBB.......", ".B..........",
+     ".B..........", ".B..........", "............", "K.K.K.K.K.K.", "KKKKKKKKKKK.", "............"},
+    {"GGGGG.......", "G.G.G.......", "..G.KKKKK...", "..G.K.K.K...", ".GGG..K.....", "......K.....",
+     ".....KKK....", "............", "............", "K.K.K.K.K.K.", "KKKKKKKKKKK.", "............"},
+    {"............", "...KKKKKK...", "...KWWWWK...", "...KWKKWK...", ".KKKKKKKKKK.", ".KSSSSSSSSK.",
+     ".KSSSSSSGSK.", ".KGGGGGGGGK.", ".KKKKKKKKKK.", "...KWWWWK...", "...KKKKKK...", "............"},
+    {"............", ".KKKKKKKKKK.", ".KBBBBBBBBK.", ".KBBBBBBBBK.", ".KBBBBBBBBK.", ".KBBBBBBBBK.",
+     ".KBBBBBBBBK.", ".KKKKKKKKKK.", ".....KK.....", "...KKKKKK...", "............", "............"},
+};
+
+void DrawFontIcon(TBitmap& b, int kind) {
+  b.SetSize(12, 12);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      TColor c = clOlive;
+      switch (kFontIcons[kind][y][x]) {
+        case 'K': c = clBlack; break;
+        case 'G': c = clGray; break;
+        case 'S': c = clSilver; break;
+        case 'W': c = clWhite; break;
+        case 'B': c = clNavy; break;
+        default: break;
+      }
+      b.Canvas()->SetPixels(x, y, c);
+    }
+}
+
+void RegisterFontIcons() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int i = 0; i < 5; ++i)
+      RegisterResource(kFontIconNames[i], rtBitmap, [i](TBitmap& b) { DrawFontIcon(b, i); });
+  });
+}
 }  // namespace
 
 TScFontComboBox::TScFontComboBox(TComponent* AOwner)
@@ -531,6 +575,7 @@ TScFontComboBox::TScFontComboBox(TComponent* AOwner)
   SetStyle(csOwnerDrawVariable);
   SetSorted(true);
   selectedFont_->SetSize(8);
+  LoadBitmaps();
 }
 
 TScFontComboBox::~TScFontComboBox() = default;
@@ -578,12 +623,74 @@ void TScFontComboBox::SetSelectedFont(const TFont* Font) {
 
 void TScFontComboBox::LoadFonts() {
   Items()->BeginUpdate();
-  for (const TFontFamily& f : EnumFontFamilies(fontDevice_ == fdPrinter)) {
-    bool take = fontType_ == ftAll || (fontType_ == ftTrueType && (f.PitchAndFamily & TMPF_TRUETYPE)) ||
+  // ftPrinter lists what the printer prints, whichever device is chosen.
+  for (const TFontFamily& f : EnumFontFamilies(fontDevice_ == fdPrinter || fontType_ == ftPrinter)) {
+    bool take = fontType_ == ftAll || fontType_ == ftPrinter ||
+                (fontType_ == ftTrueType && (f.PitchAndFamily & TMPF_TRUETYPE)) ||
                 (fontType_ == ftFixedPitch && !(f.PitchAndFamily & TMPF_FIXED_PITCH));
     if (take) AddObject(Head(f.Name, 32), PitchObject(f.PitchAndFamily));
   }
   Items()->EndUpdate();
+}
+
+void TScFontComboBox::LoadBitmaps() {
+  RegisterFontIcons();
+  for (int i = 0; i < 5; ++i) {
+    icons_[i] = std::make_unique<TBitmap>();
+    icons_[i]->LoadFromResourceName(HInstance, kFontIconNames[i]);
+  }
+}
+
+TBitmap* TScFontComboBox::IconFor(unsigned char Pitch) const {
+  const bool trueType = Pitch & TMPF_TRUETYPE, fixed = !(Pitch & TMPF_FIXED_PITCH);
+  if (trueType && fixed) return icons_[2].get();
+  if (trueType) return icons_[0].get();
+  if (fixed) return icons_[1].get();
+  return icons_[fontDevice_ == fdPrinter ? 3 : 4].get();
+}
+
+int TScFontComboBox::MeasureItem(int Index) {
+  const int h = GetMinFontHeight(Font());
+  return Index < 0 ? h : h + 2;
+}
+
+void TScFontComboBox::DrawItem(TCanvas* C, int Index, TRect R, TOwnerDrawState State) {
+  if (Index < 0 || Index >= Items()->Count()) return;
+  C->FillRect(R);
+  // The icon on the control's colour, its olive left out.
+  TBitmap icon;
+  icon.SetSize(12, 12);
+  icon.Canvas()->Brush()->SetColor(Color());
+  icon.Canvas()->FillRect(Rect(0, 0, 12, 12));
+  icon.Canvas()->BrushCopy(Rect(0, 0, 12, 12), IconFor(ObjectPitch(Items()->GetObject(Index))),
+                           Rect(0, 0, 12, 12), clOlive);
+  C->Draw(R.Left - 20, R.Top + (R.Height() - 12) / 2, &icon);
+
+  if (!Enabled()) C->Font()->SetColor(clGrayText);
+  const String name = Items()->Get(Index);
+  const bool edit = State.Contains(odComboBoxEdit) || R.Left == 27;
+  // Written in the family itself, the rest of the font as the control's.
+  auto sample = [&](const TRect& area) {
+    const String face = C->Font()->Name();
+    C->Font()->SetName(name);
+    C->TextRect(area, area.Left + 2, R.Top + (R.Height() - C->TextHeight("Yy")) / 2, name);
+    C->Font()->SetName(face);
+  };
+  const int top = R.Top + (R.Height() - C->TextHeight("Yy")) / 2;
+  C->Brush()->SetStyle(bsClear);
+  if (showStyle_ == ssFontName || (showStyle_ == ssFontNameAndSample && edit)) {
+    C->TextRect(R, R.Left + 2, top, name);
+  } else if (showStyle_ == ssFontSample) {
+    sample(R);
+  } else {
+    const int half = R.Left + R.Width() / 2 - 4;
+    C->TextRect(Rect(R.Left, R.Top, half, R.Bottom), R.Left + 2, top, name);
+    C->Pen()->SetColor(Enabled() ? clWindowText : clGrayText);
+    C->MoveTo(half + 2, R.Top);
+    C->LineTo(half + 2, R.Bottom);
+    sample(Rect(half + 4, R.Top, R.Right, R.Bottom));
+  }
+  C->Brush()->SetStyle(bsSolid);
 }
 
 void TScFontComboBox::CreateWnd() {
@@ -592,6 +699,13 @@ void TScFontComboBox::CreateWnd() {
   SetText(String());
   LoadFonts();
   if (!savedFontName_.empty()) SetFontName(savedFontName_);
+  // Each item's rectangle leaves room for its icon.
+  SetComboItemDrawing(
+      this,
+      [this](TCanvas* C, int Index, const TRect& R, TOwnerDrawState S) {
+        DrawItem(C, Index, Rect(R.Left + 24, R.Top, R.Right, R.Bottom), S);
+      },
+      [this](int Index) { return MeasureItem(Index); });
 }
 
 void TScFontComboBox::DestroyWnd() {
@@ -696,11 +810,15 @@ void TScColorComboBox::FillItems() {
 }
 
 void TScColorComboBox::CreateWnd() {
+  // The list lives without a window here: a colour chosen before the first
+  // window stays chosen.
+  const int index = windowSaved_ ? savedIndex_ : ItemIndex();
+  windowSaved_ = false;
   TScCustomComboBox::CreateWnd();
   // The names kept over the new window are in ColorNames already.
   FillItems();
   savedNames_.reset();
-  SetItemIndex(savedIndex_ < Items()->Count() ? savedIndex_ : -1);
+  SetItemIndex(index < Items()->Count() ? index : -1);
   SetComboItemDrawing(
       this, [this](TCanvas* C, int Index, const TRect& R, TOwnerDrawState S) { DrawItem(C, Index, R, S); },
       [this](int Index) { return MeasureItem(Index); });
@@ -708,6 +826,7 @@ void TScColorComboBox::CreateWnd() {
 
 void TScColorComboBox::DestroyWnd() {
   savedIndex_ = ItemIndex();
+  windowSaved_ = true;
   if (Items()->Count() > 0 && namesChanged_) {
     savedNames_ = std::make_unique<TScColorNames>();
     savedNames_->Assign(*colorNames_);
@@ -754,6 +873,13 @@ void TScColorComboBox::SetShowSysColors(bool v) {
   if (v == showSysColors_) return;
   showSysColors_ = v;
   ShowGroupsChanged();
+}
+
+void TScColorComboBox::SetFrameVisible(bool v) {
+  const TColor selected = GetSelectedColor();
+  const bool chosen = ItemIndex() >= 0;
+  TScCustomComboBox::SetFrameVisible(v);
+  if (chosen && GetSelectedColor() != selected) SetSelectedColor(selected);
 }
 
 void TScColorComboBox::SetShowColorNames(bool v) { StoreAndRepaint(*this, showColorNames_, v); }

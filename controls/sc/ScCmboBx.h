@@ -141,10 +141,16 @@ public:
 
 protected:
   virtual void LoadFonts();
+  virtual void LoadBitmaps();
   void CreateWnd() override;
   void DestroyWnd() override;
+  // Rect already leaves the 24 pixels of the icon on its left.
+  virtual void DrawItem(TCanvas* Canvas, int Index, TRect Rect, TOwnerDrawState State);
+  virtual int MeasureItem(int Index);
 
 private:
+  // The icon of the font's kind: TrueType, fixed pitch, both, printer, device.
+  TBitmap* IconFor(unsigned char PitchAndFamily) const;
   TFontDevice fontDevice_ = fdScreen;
   TFontType fontType_ = ftAll;
   TShowStyle showStyle_ = ssFontName;
@@ -152,6 +158,7 @@ private:
   TFontStyles fontStyle_;
   std::unique_ptr<TFont> selectedFont_;
   String savedFontName_;
+  std::unique_ptr<TBitmap> icons_[5];
 };
 
 // ---------------------------------------------------------------- colour combo box
@@ -213,6 +220,8 @@ public:
   bool ShowSysColors() const { return showSysColors_; }
   virtual void SetShowSysColors(bool v);
   bool NamesChanged() const { return namesChanged_; }
+  // The chosen colour stays chosen whatever the frame does to the window.
+  void SetFrameVisible(bool v) override;
 
   virtual TColor GetColorFromItem(int Index) const;
   virtual TColor GetSelectedColor() const;
@@ -252,6 +261,7 @@ private:
   bool namesChanged_ = false;
   std::unique_ptr<TScColorNames> savedNames_;
   int savedIndex_ = 0;
+  bool windowSaved_ = false;  // savedIndex_ is the last window's
   bool cancelled_ = false;
 };
 

@@ -440,9 +440,24 @@ void TScURLLabel::SetUnvisitedColor(TColor v) {
   Invalidate();
 }
 
+namespace {
+// From the last dot after the last separator, as the file routines take it.
+String FileExtension(const String& t) {
+  const size_t dot = t.find_last_of('.');
+  const size_t sep = t.find_last_of("/\\:");
+  if (dot == String::npos || (sep != String::npos && sep > dot)) return String();
+  return t.substr(dot);
+}
+}  // namespace
+
 void TScURLLabel::Click() {
   TScLabel::Click();
   const String target = Trim(url_).empty() ? Caption() : url_;
   if (Trim(target).empty()) return;
-  if (ShellOpen(target)) SetVisited(true);
+  if (ShellOpen(target)) {
+    SetVisited(true);
+    return;
+  }
+  // A page nothing opens: the operator may choose the program for it.
+  if (UpperCase(FileExtension(target)) == ".HTM") ShellOpenWith(target);
 }

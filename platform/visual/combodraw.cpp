@@ -20,8 +20,9 @@ namespace {
 void PaintOwnerDrawn(TCustomComboBox* combo, TCanvas& canvas, QPainter* p, const QRect& r, int index,
                      TOwnerDrawState state, const TComboItemDraw& draw) {
   if (r.isEmpty()) return;
+  // What the control leaves undrawn shows the box's own colour.
   QImage img(r.size(), QImage::Format_RGB32);
-  img.fill(Qt::white);
+  img.fill(ColorToQColor(combo->Color()));
   const TRect R = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
   const bool face = state.Contains(odComboBoxEdit);
   Guarded(combo, [&] {

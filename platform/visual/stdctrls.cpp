@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -47,11 +48,16 @@ protected:
   bool hitButton(const QPoint& p) const override { return rect().contains(p); }
 };
 
-// A combo box that tells when its list drops down, whoever opens it.
+// A combo box that tells when its list drops down, whoever opens it, and
+// when it closes. The toolkit closes the list before it makes the choice
+// that closed it; the close is told once the choice is the box's, so a
+// control reads the chosen item then, and a close without a choice is a
+// cancel first.
 class DropComboBox : public QComboBox {
 public:
   std::function<void()> OnDrop;
-  std::function<void()> OnCloseUp;
+  std::function<void(bool Chosen)> OnCloseUp;
+  bool Chosen = false;  // an item was chosen since the list closed
   void showPopup() override {
     if (OnDrop) OnDrop();
     QComboBox::showPopup();
@@ -59,7 +65,12 @@ public:
   void hidePopup() override {
     bool was = view() && view()->isVisible();
     QComboBox::hidePopup();
-    if (was && OnCloseUp) OnCloseUp();
+    if (!was || !OnCloseUp) return;
+    Chosen = false;
+    QTimer::singleShot(0, this, [this] {
+      if (OnCloseUp) OnCloseUp(Chosen);
+      Chosen = false;
+    });
   }
 };
 
@@ -1825,7 +1836,10 @@ TWidgetHostBase* TCustomComboBox::CreateWidget() {
     Guarded(this, [&] { Perform(CN_COMMAND, MAKELONG(0, code), reinterpret_cast<LPARAM>(Handle())); });
   };
   c->OnDrop = [notify] { notify(CBN_DROPDOWN); };
-  c->OnCloseUp = [notify] { notify(CBN_CLOSEUP); };
+  c->OnCloseUp = [notify](bool chosen) {
+    if (!chosen) notify(CBN_SELENDCANCEL);
+    notify(CBN_CLOSEUP);
+  };
   QObject::connect(c, &QComboBox::activated, c, [this, c, notify](int index) {
     if (filling_) return;
     // The chosen item is the selection CBN_SELCHANGE reports.
@@ -1834,6 +1848,7 @@ TWidgetHostBase* TCustomComboBox::CreateWidget() {
       c->setCurrentIndex(index);
       filling_ = false;
     }
+    c->Chosen = true;
     notify(CBN_SELENDOK);
     notify(CBN_SELCHANGE);
   });

@@ -2,6 +2,7 @@
 // resources/forms and driven as the operator would.
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -775,8 +776,10 @@ public:
   using TComboBox::TComboBox;
   std::vector<WORD> notifications;
   std::vector<UINT> editMessages;
+  int indexAtClose = -2;
   void Dispatch(TMessage& M) override {
     if (M.Msg == CN_COMMAND) notifications.push_back(HIWORD(M.WParam));
+    if (M.Msg == CN_COMMAND && HIWORD(M.WParam) == CBN_CLOSEUP) indexAtClose = ItemIndex();
     TComboBox::Dispatch(M);
   }
 
@@ -788,6 +791,44 @@ protected:
     TComboBox::ComboWndProc(M, ComboWnd);
   }
 };
+
+// The list's close is told once the operator's choice is the box's: an item
+// chosen with the mouse is the selection at CBN_CLOSEUP, and a list closed
+// with Esc is cancelled first.
+TEST_F(ProtocolTest, TheCloseComesAfterTheChoiceAndACancelBeforeIt) {
+  auto* c = Place<TLoggingCombo>(form, form, 10, 10, 150, 24);
+  c->SetStyle(csDropDownList);
+  for (const char* s : {"Anna", "Bertil", "Cesar"}) c->Items()->Add(s);
+  c->SetItemIndex(0);
+  ShowAndWait(form);
+  auto* box = static_cast<QComboBox*>(WidgetOf(c));
+  // The list's notifications, without the focus's.
+  auto list = [&] {
+    std::vector<WORD> out;
+    for (WORD n : c->notifications)
+      if (n != CBN_SETFOCUS && n != CBN_KILLFOCUS) out.push_back(n);
+    return out;
+  };
+  // Chosen with the mouse.
+  c->SetDroppedDown(true);
+  Pump();
+  QAbstractItemView* view = box->view();
+  const QPoint at = view->visualRect(box->model()->index(2, 0)).center();
+  QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  Pump();
+  EXPECT_EQ(list(), (std::vector<WORD>{CBN_DROPDOWN, CBN_SELENDOK, CBN_SELCHANGE, CBN_CLOSEUP}));
+  EXPECT_EQ(c->indexAtClose, 2);
+  // Closed with Esc: a cancel, then the close; the choice stays.
+  c->notifications.clear();
+  c->SetDroppedDown(true);
+  Pump();
+  QTest::keyClick(view, Qt::Key_Escape);
+  Pump();
+  EXPECT_EQ(list(), (std::vector<WORD>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
+  EXPECT_EQ(c->indexAtClose, 2);
+  EXPECT_FALSE(c->DroppedDown());
+}
 
 TEST_F(ProtocolTest, ComboFindsItemsAndSelectsInItsEditPart) {
   auto* c = Place<TLoggingCombo>(form, form, 10, 10, 150, 24);

@@ -2,6 +2,8 @@
 // enabled flags, and states that stay with their items.
 #include "controls/sc/ScChkLst.h"
 
+#include <QAbstractScrollArea>
+
 #include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
 
@@ -14,13 +16,13 @@ protected:
     for (const char* s : {"Anna", "Bertil", "Cesar"}) l->Items()->Add(s);
     return l;
   }
-  // A press and release at x pixels into an item (the list has selected it).
+  // The operator's click x pixels into an item, on the list's rows.
   void ClickAt(TScCheckList* l, int item, int x) {
-    l->SetItemIndex(item);
     const TRect r = l->ItemRect(item);
-    const LPARAM at = MakeLParam(r.Left + x, (r.Top + r.Bottom) / 2);
-    l->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
-    l->Perform(WM_LBUTTONUP, 0, at);
+    QWidget* rows = static_cast<QAbstractScrollArea*>(WidgetOf(l))->viewport();
+    const QPoint at = rows->mapFrom(WidgetOf(l), QPoint(r.Left + x, (r.Top + r.Bottom) / 2));
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, at);
+    winharness::Pump();
   }
   std::vector<TCheckBoxState> States(TScCheckList* l) {
     std::vector<TCheckBoxState> out;

@@ -3,6 +3,10 @@
 // settings.
 #include "controls/sc/ScCmboBx.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <cstdlib>
+
 #include "platform/os/reginifile.h"
 #include "platform/visual/dialogs.h"
 #include "platform/visual/menus.h"
@@ -52,6 +56,86 @@ TEST_F(ScColorComboTest, ARenamedColourKeepsItsNameWhenTheGroupsChange) {
   c->SetSelectedColor(clRed);
   EXPECT_EQ(c->ItemIndex(), 10);
   Shot("ScColorComboBox");
+}
+
+// The closed box shows the chosen colour's swatch in the field as the list
+// does: 24 pixels of margin before the name, the swatch 2 pixels in.
+TEST_F(ScColorComboTest, TheClosedBoxShowsTheSwatchOfTheChosenColour) {
+  auto* named = winharness::Place<TScColorComboBox>(form, form, 10, 10, 160, 24);
+  auto* bare = winharness::Place<TScColorComboBox>(form, form, 10, 50, 160, 24);
+  bare->SetShowColorNames(false);
+  named->SetSelectedColor(clRed);
+  bare->SetSelectedColor(clNavy);
+  QImage img = Shot("ScColorComboBox_closed");
+  const int mid = 12;
+  // The field starts at 3; with names the swatch runs from 3 + 2 to 3 + 24 + 2 - 10.
+  EXPECT_EQ(At(img, named, 10, mid), clRed);
+  EXPECT_EQ(At(img, named, 5, mid), clGray);  // its outline: red is light
+  EXPECT_NE(At(img, named, 24, mid), clRed);
+  // Without names the swatch fills the field, 2 pixels in.
+  EXPECT_EQ(At(img, bare, 60, mid), clNavy);
+  EXPECT_EQ(At(img, bare, 5, mid), clBlack);  // navy is not light: a black outline
+  EXPECT_NE(At(img, bare, 4, mid), clNavy);
+  // The drawn frame goes round the same field.
+  named->SetFrameVisible(true);
+  EXPECT_EQ(named->GetSelectedColor(), clRed);
+  img = Shot("ScColorComboBox_framed");
+  EXPECT_EQ(At(img, named, 10, mid), clRed);
+}
+
+TEST_F(ScColorComboTest, TheOpenListShowsSwatchesAndTheCustomMarks) {
+  auto* c = winharness::Place<TScColorComboBox>(form, form, 10, 10, 160, 24);
+  c->SetCustomColor(TColor(0x3366CC));
+  c->SetSelectedColor(clLime);
+  winharness::ShowAndWait(form);
+  c->SetDroppedDown(true);
+  winharness::Pump();
+  auto* box = static_cast<QComboBox*>(WidgetOf(c));
+  QAbstractItemView* view = box->view();
+  view->scrollToBottom();
+  winharness::Pump();
+  QImage img = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (const char* out = std::getenv("VR_GRAB_DIR")) img.save(QString(out) + "/ScColorComboBox_open.png");
+  const QRect custom = view->visualRect(box->model()->index(42, 0));
+  ASSERT_TRUE(img.rect().contains(custom.center()));
+  // The swatch 4 pixels in, in the margin; the three marks at the lower right.
+  EXPECT_EQ(winharness::PixelAt(img, custom.left() + 12, custom.center().y()), TColor(0x3366CC));
+  const int markY = custom.bottom() + 1 - 5;
+  EXPECT_EQ(winharness::PixelAt(img, custom.right() + 1 - 15, markY), clBlack);
+  EXPECT_NE(winharness::PixelAt(img, custom.right() + 1 - 13, markY), clBlack);
+  c->SetDroppedDown(false);
+}
+
+// The operator's own roads: Custom chosen with the mouse opens the dialog;
+// the list closed with Esc over it opens none, though Custom is chosen.
+TEST_F(ScColorComboTest, ChoosingCustomInTheListOpensTheDialogAndEscDoesNot) {
+  auto* c = winharness::Place<TScColorComboBox>(form, form, 10, 10, 160, 24);
+  c->SetSelectedColor(clRed);
+  winharness::ShowAndWait(form);
+  int shown = 0;
+  TScColorComboBox::ExecuteHook = [&](TColorDialog& d) {
+    ++shown;
+    d.Color = TColor(0x204060);
+    return true;
+  };
+  auto* box = static_cast<QComboBox*>(WidgetOf(c));
+  QAbstractItemView* view = box->view();
+  c->SetDroppedDown(true);
+  winharness::Pump();
+  view->scrollToBottom();
+  winharness::Pump();
+  const QPoint at = view->visualRect(box->model()->index(42, 0)).center();
+  QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  winharness::Pump();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(c->GetSelectedColor(), TColor(0x204060));
+  c->SetDroppedDown(true);
+  winharness::Pump();
+  QTest::keyClick(view, Qt::Key_Escape);
+  winharness::Pump();
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(exceptions.empty());
 }
 
 TEST_F(ScColorComboTest, TheCustomItemOpensTheDialogUnlessTheListWasCancelled) {

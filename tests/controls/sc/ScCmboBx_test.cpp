@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/visual/fontfamilies.h"
 #include "platform/runtime/formfile.h"
 #include "tests/controls/sc/schost.h"
@@ -323,8 +328,6 @@ TEST_F(ScFontComboTest, ListsTheChosenKindOfFamilySorted) {
   EXPECT_EQ(Names(c), (std::vector<String>{"alpha mono", "Beta Serif", "Zeta Sans"}));
   c->SetFontType(ftFixedPitch);
   EXPECT_EQ(Names(c), (std::vector<String>{"alpha mono", "Bitmap Fixed"}));
-  c->SetFontType(ftPrinter);
-  EXPECT_EQ(c->Count(), 0);
 }
 
 TEST_F(ScFontComboTest, NamesAreLookedUpWithoutRegardToCase) {
@@ -359,6 +362,113 @@ TEST_F(ScFontComboTest, NamesAreLookedUpWithoutRegardToCase) {
   EXPECT_EQ(c->GetFontName(), "Zeta Sans");
   EXPECT_EQ(changed, 1);
   Shot("sc_fontcombo_chosen");
+}
+
+// What the open list shows, saved under VR_GRAB_DIR; the list stays open.
+QImage OpenList(TCustomComboBox* c, const char* name) {
+  c->SetDroppedDown(false);
+  Pump();
+  c->SetDroppedDown(true);
+  Pump();
+  auto* box = static_cast<QComboBox*>(WidgetOf(c));
+  QImage img = box->view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (const char* out = std::getenv("VR_GRAB_DIR")) img.save(QString(out) + "/" + name + ".png");
+  return img;
+}
+QRect RowRect(TCustomComboBox* c, int i) {
+  auto* box = static_cast<QComboBox*>(WidgetOf(c));
+  return box->view()->visualRect(box->model()->index(i, 0));
+}
+
+// The icon of each kind of font, 4 pixels into the 24-pixel margin before
+// the name, on the control's colour: TrueType (two T's), fixed pitch (an F
+// over a ruler), both (T's over the ruler), and the screen's own (a screen).
+TEST_F(ScFontComboTest, EachFamilyShowsTheIconOfItsKind) {
+  auto* c = Place<TScFontComboBox>(form, form, 10, 10, 220, 23);
+  c->SetFontName("Bitmap Fixed");
+  QImage closed = Shot("ScFontComboBox_closed");
+  // The closed box: its field starts at 3, so the icon at 3 + 24 - 20.
+  const int iconTop = 3 + (c->Height() - 6 - 12) / 2;
+  EXPECT_EQ(At(closed, c, 7 + 1, iconTop + 1), clNavy);  // the F
+  EXPECT_EQ(At(closed, c, 7, iconTop), ColorToRGB(clWindow));  // olive left out
+
+  QImage open = OpenList(c, "ScFontComboBox_open");
+  struct Probe {
+    int row;
+    int x, y;
+    TColor colour;
+  };
+  // alpha mono (TrueType, fixed), Beta Serif (TrueType), Bitmap Fixed,
+  // Bitmap Wide (neither: the screen's), Zeta Sans (TrueType).
+  const Probe probes[] = {{0, 0, 0, clGray},  {0, 0, 10, clBlack}, {1, 0, 1, clGray},   {1, 0, 0, ColorToRGB(clWindow)},
+                          {2, 1, 1, clNavy},  {2, 1, 10, clBlack}, {3, 2, 2, clNavy},   {3, 1, 1, clBlack},
+                          {4, 0, 1, clGray},  {4, 5, 4, clBlack}};
+  for (const Probe& p : probes) {
+    const QRect r = RowRect(c, p.row);
+    const int x = r.left() + 4 + p.x, y = r.top() + (r.height() - 12) / 2 + p.y;
+    EXPECT_EQ(PixelAt(open, x, y), p.colour) << "row " << p.row << " at " << p.x << "," << p.y;
+  }
+  // Each item is the control's font height plus 2 high.
+  EXPECT_EQ(RowRect(c, 0).height(), GetMinFontHeight(c->Font()) + 2);
+  c->SetDroppedDown(false);
+}
+
+// Name and sample side by side in the list, split by a line; the closed
+// box shows the name alone.
+TEST_F(ScFontComboTest, NameAndSampleAreSplitInTheListOnly) {
+  auto* c = Place<TScFontComboBox>(form, form, 10, 10, 300, 23);
+  c->SetShowStyle(ssFontNameAndSample);
+  c->SetFontName("Zeta Sans");
+  QImage closed = Shot("ScFontComboBox_name_and_sample");
+  const int fieldRight = c->Width() - 3 - 16;
+  const int faceLine = 27 + (fieldRight - 27) / 2 - 4 + 2;
+  for (int y = 4; y < c->Height() - 4; ++y) EXPECT_NE(At(closed, c, faceLine, y), clBlack) << y;
+
+  QImage open = OpenList(c, "ScFontComboBox_name_and_sample_open");
+  const QRect r = RowRect(c, 0);  // not the chosen row
+  const int left = r.left() + 24, right = r.right() + 1;
+  const int line = left + (right - left) / 2 - 4 + 2;
+  EXPECT_EQ(PixelAt(open, line, r.center().y()), clBlack);
+  EXPECT_EQ(PixelAt(open, line, r.top()), clBlack);
+  EXPECT_NE(PixelAt(open, line + 1, r.center().y()), clBlack);
+  c->SetDroppedDown(false);
+}
+
+// The sample is written in the family itself: a fixed-pitch family's name
+// runs wider than in the control's proportional font.
+TEST_F(ScFontComboTest, TheSampleIsWrittenInTheFamily) {
+  fontfamilies::testing::SetSource(nullptr);
+  auto* c = Place<TScFontComboBox>(form, form, 10, 10, 300, 23);
+  c->SetFontType(ftTrueType);
+  c->SetFontName("DejaVu Serif");
+  const int row = c->Items()->IndexOf("DejaVu Sans Mono");
+  ASSERT_GE(row, 0);
+  Shot("ScFontComboBox_sample_closed");
+  auto inkRight = [&](const QImage& img) {
+    const QRect r = RowRect(c, row);
+    int right = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left() + 24; x <= r.right(); ++x)
+        if (PixelAt(img, x, y) == clBlack) right = std::max(right, x);
+    return right;
+  };
+  const int nameRight = inkRight(OpenList(c, "ScFontComboBox_names"));
+  c->SetShowStyle(ssFontSample);
+  const int sampleRight = inkRight(OpenList(c, "ScFontComboBox_samples"));
+  ASSERT_GT(nameRight, 0);
+  EXPECT_GT(sampleRight, nameRight + 10);
+  c->SetDroppedDown(false);
+}
+
+// The printer's families are those it prints as outlines.
+TEST_F(ScFontComboTest, ThePrinterListsItsOwnFamilies) {
+  auto* c = Place<TScFontComboBox>(form, form, 10, 10, 150, 23);
+  c->SetFontDevice(fdPrinter);
+  c->HandleNeeded();
+  EXPECT_EQ(Names(c), (std::vector<String>{"alpha mono", "Beta Serif", "Zeta Sans"}));
+  c->SetFontDevice(fdScreen);
+  c->SetFontType(ftPrinter);
+  EXPECT_EQ(Names(c), (std::vector<String>{"alpha mono", "Beta Serif", "Zeta Sans"}));
 }
 
 TEST_F(ScFontComboTest, SystemFamiliesThroughTheLayer) {

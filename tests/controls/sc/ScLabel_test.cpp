@@ -3,6 +3,7 @@
 #include "controls/sc/ScLabel.h"
 #include "platform/desktop/shellexec.h"
 #include "tests/controls/sc/schost.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -215,12 +216,17 @@ protected:
       opened.push_back(t);
       return answer;
     });
+    shell::testing::SetChooser([this](const String& t) {
+      chosen.push_back(t);
+      return true;
+    });
   }
   void TearDown() override {
     shell::testing::SetOpener(nullptr);
+    shell::testing::SetChooser(nullptr);
     HostTest::TearDown();
   }
-  std::vector<String> opened;
+  std::vector<String> opened, chosen;
   bool answer = true;
 };
 
@@ -263,6 +269,42 @@ TEST_F(ScURLLabelTest, ClickOpensTheTargetAndMarksItVisited) {
   winharness::Click(url);
   EXPECT_EQ(opened.size(), 2u);  // nothing to open
   EXPECT_TRUE(exceptions.empty());
+}
+
+// A page nothing opens offers the choice of program; another kind of
+// target that fails shows nothing, and an opened page asks nothing.
+TEST_F(ScURLLabelTest, APageNothingOpensOffersTheChoiceOfProgram) {
+  auto* url = winharness::Place<TScURLLabel>(form, form, 10, 10, 200, 20);
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.path() / "hjalp.htm", "<html></html>");
+  testsupport::WriteFile(dir.path() / "hjalp.txt", "text");
+  winharness::ShowAndWait(form);
+  struct Case {
+    String target;
+    bool opens;
+    bool offered;
+  };
+  const String page = (dir.path() / "hjalp.htm").string();
+  const Case cases[] = {
+      {page, false, true},
+      {"http://www.vorlan.se/HJALP.HTM", false, true},
+      {(dir.path() / "hjalp.txt").string(), false, false},
+      {"http://www.vorlan.se/hjalp.html", false, false},
+      {page, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    opened.clear();
+    chosen.clear();
+    answer = c.opens;
+    url->SetVisited(false);
+    url->SetURL(c.target);
+    winharness::Click(url);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(chosen.size(), c.offered ? 1u : 0u);
+    EXPECT_EQ(url->Visited(), c.opens);  // the choice leaves it unvisited
+  }
+  ASSERT_TRUE(exceptions.empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // list's stops and cells, and editing an item in place.
 #include "controls/sc/ScLstBox.h"
 
+#include <QAbstractScrollArea>
+
 #include "platform/runtime/formfile.h"
 #include "platform/visual/headerctrl.h"
 #include "tests/controls/sc/schost.h"
@@ -167,14 +169,17 @@ end
 
 class ScEditListTest : public ScListTest {
 protected:
-  void Press(TScEditListBox* l, int item, UINT msg = WM_LBUTTONDOWN) {
+  // The operator's mouse on an item's row: a press, a double click's second
+  // press or a release, as the window system delivers them.
+  void Mouse(TScEditListBox* l, int item, QTest::MouseAction action) {
     const TRect r = l->ItemRect(item);
-    l->Perform(msg, MK_LBUTTON, MakeLParam(r.Left + 20, (r.Top + r.Bottom) / 2));
+    QWidget* rows = static_cast<QAbstractScrollArea*>(WidgetOf(l))->viewport();
+    const QPoint at = rows->mapFrom(WidgetOf(l), QPoint(r.Left + 20, (r.Top + r.Bottom) / 2));
+    QTest::mouseEvent(action, rows, Qt::LeftButton, Qt::NoModifier, at);
   }
-  void Release(TScEditListBox* l, int item) {
-    const TRect r = l->ItemRect(item);
-    l->Perform(WM_LBUTTONUP, 0, MakeLParam(r.Left + 20, (r.Top + r.Bottom) / 2));
-  }
+  void Press(TScEditListBox* l, int item) { Mouse(l, item, QTest::MousePress); }
+  void DoubleClick(TScEditListBox* l, int item) { Mouse(l, item, QTest::MouseDClick); }
+  void Release(TScEditListBox* l, int item) { Mouse(l, item, QTest::MouseRelease); }
 };
 
 TEST_F(ScEditListTest, ASlowSecondClickEditsADoubleClickDoesNot) {
@@ -183,7 +188,7 @@ TEST_F(ScEditListTest, ASlowSecondClickEditsADoubleClickDoesNot) {
   l->SetItemIndex(0);
   // A first click on Banana selects it: no editor.
   Press(l, 1);
-  l->SetItemIndex(1);  // what the list does with the press
+  EXPECT_EQ(l->ItemIndex(), 1);  // the list's own handling of the press
   Release(l, 1);
   Tick(l->EditTimer());
   EXPECT_FALSE(l->PopupVisible());
@@ -191,7 +196,7 @@ TEST_F(ScEditListTest, ASlowSecondClickEditsADoubleClickDoesNot) {
   Press(l, 1);
   Release(l, 1);
   Press(l, 1);
-  Press(l, 1, WM_LBUTTONDBLCLK);
+  DoubleClick(l, 1);
   Release(l, 1);
   Tick(l->EditTimer());
   EXPECT_FALSE(l->PopupVisible());
