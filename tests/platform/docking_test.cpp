@@ -6,11 +6,14 @@
 #include "platform/runtime/formfile.h"
 #include "platform/visual/extctrls.h"
 #include "tests/platform/winharness.h"
+#include "tests/platform/dragharness.h"
 #include "tests/support/grab.h"
 
 using namespace winharness;
 
 namespace {
+
+using winharness::DragTo;
 
 // A manager that writes each client's caption in its title band, as a
 // styled panel's does.
@@ -80,19 +83,6 @@ protected:
     ShowAndWait(form);
   }
 
-  // Presses on a window at a client point of control c, moves in steps
-  // to the screen point and releases there.
-  void DragTo(TWinControl* pressed, TControl* c, TPoint local, TPoint screen, bool release = true) {
-    QWidget* w = WidgetOf(pressed);
-    TPoint s = c->ClientToScreen(local);
-    QPoint from = w->mapFromGlobal(QPoint(s.X, s.Y));
-    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
-    QPoint to = w->mapFromGlobal(QPoint(screen.X, screen.Y));
-    QTest::mouseMove(w, from + QPoint(8, 8));
-    QTest::mouseMove(w, to);
-    if (release) QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
-    Pump();
-  }
 
   // The zone the site's client area gives one client (the panel's bevel off).
   TRect SiteArea() {

@@ -6,8 +6,11 @@
 
 #include "controls/sc/ScPanel.h"
 #include "tests/controls/sc/schost.h"
+#include "tests/platform/dragharness.h"
 
 namespace {
+
+using winharness::DragTo;
 
 using winharness::Place;
 using winharness::Pump;
@@ -22,19 +25,6 @@ protected:
     tool->SetDragMode(dmAutomatic);
   }
 
-  // Presses on `pressed` at a client point of `c`, moves in steps to the
-  // screen point and releases there.
-  void DragTo(TWinControl* pressed, TControl* c, TPoint local, TPoint screen) {
-    QWidget* w = WidgetOf(pressed);
-    TPoint s = c->ClientToScreen(local);
-    QPoint from = w->mapFromGlobal(QPoint(s.X, s.Y));
-    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
-    QPoint to = w->mapFromGlobal(QPoint(screen.X, screen.Y));
-    QTest::mouseMove(w, from + QPoint(8, 8));
-    QTest::mouseMove(w, to);
-    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
-    Pump();
-  }
 
   // The pixels of colour c within r of a control's client area.
   int Count(const QImage& img, TControl* ctl, const TRect& r, TColor c) {
