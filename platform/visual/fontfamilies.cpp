@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <algorithm>
 
 namespace {
 std::function<std::vector<TFontFamily>()>& Source() {
@@ -20,6 +21,22 @@ std::vector<TFontFamily> ScreenFamilies() {
     unsigned char bits = QFontDatabase::isSmoothlyScalable(f) ? (TMPF_VECTOR | TMPF_TRUETYPE) : 0;
     if (!QFontDatabase::isFixedPitch(f)) bits |= TMPF_FIXED_PITCH;
     out.push_back({f.toStdString(), bits});
+  }
+  // The classic faces the program's looks and descriptions name are drawn with
+  // the metric-compatible Liberation faces; listed under their own names, a
+  // font box shows the look's face instead of nothing.
+  static const struct {
+    const char* classic;
+    const char* drawnWith;
+  } alias[] = {{"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
+               {"Courier New", "Liberation Mono"}};
+  auto listed = [&](const char* name) {
+    return std::any_of(out.begin(), out.end(), [&](const TFontFamily& f) { return AnsiCompareText(f.Name, name) == 0; });
+  };
+  for (const auto& a : alias) {
+    if (listed(a.classic)) continue;
+    auto face = std::find_if(out.begin(), out.end(), [&](const TFontFamily& f) { return f.Name == a.drawnWith; });
+    if (face != out.end()) out.push_back({a.classic, face->PitchAndFamily});
   }
   return out;
 }

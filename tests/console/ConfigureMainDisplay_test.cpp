@@ -346,7 +346,7 @@ TEST_F(ConfigureDisplay, SaveStoresEveryLookEditedSinceTheLastSave) {
     EXPECT_FALSE(c.SaveButton->Enabled());
     EXPECT_EQ(Stored(regstri::DisplayVTPBackgroundColor), teal);
     EXPECT_EQ(Stored(regstri::DisplaySLPHeaderBackgroundColor), lilac) << "the other tab's edit too";
-    // A face the box does not list stays the look's face.
+    // The face the look names is stored as it was.
     EXPECT_EQ(SettingsRegistry->ReadString(regstri::DisplaySLPHeaderFontName), "Arial");
     Press(c, c.CloseButton);
   });
@@ -377,6 +377,8 @@ TEST_F(ConfigureDisplay, FacesAndBoldBoxesEditTheirLookAndACancelledColourChange
     EXPECT_FALSE(c.VoteSummaryLook.FontIsBold);
     EXPECT_FALSE(d->SummaryYesVoteCaption->Font()->Style().Contains(fsBold));
     EXPECT_TRUE(c.SaveButton->Enabled());
+    // The look's face shows in its box.
+    EXPECT_EQ(c.VoteSummaryFontComboBox->GetFontName(), "Arial");
     // A face picked with the keyboard.
     TScFontComboBox* box = c.VoteSummaryFontComboBox;
     ASSERT_GT(box->Items()->Count(), 1);

@@ -28,6 +28,18 @@ TEST(FontFamilies, OutlineFamiliesWithTheirPitch) {
         << f.Name;
 }
 
+// The faces the looks name by their classic names are listed under them, drawn
+// with the metric-compatible face the setup installs.
+TEST(FontFamilies, TheClassicFacesAreListedWhenTheirLookAlikesAreInstalled) {
+  const auto list = EnumFontFamilies();
+  for (const char* name : {"Arial", "Times New Roman", "Courier New"}) {
+    const TFontFamily* f = Find(list, name);
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_TRUE(f->PitchAndFamily & TMPF_TRUETYPE) << name;
+  }
+  EXPECT_FALSE(Find(list, "Courier New")->PitchAndFamily & TMPF_FIXED_PITCH);  // fixed pitch
+}
+
 TEST(FontFamilies, TestSourceReplacesTheSystemsList) {
   fontfamilies::testing::SetSource([] { return std::vector<TFontFamily>{{"Only", TMPF_TRUETYPE}}; });
   auto list = EnumFontFamilies(true);
