@@ -10,6 +10,7 @@
 
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
+#include "tests/support/killedchild.h"
 #include "platform/visual/controls.h"
 #include "platform/runtime/strings.h"
 #include "tests/support/testsupport.h"
@@ -505,45 +506,22 @@ struct KilledWriter : Seating {
   // Another program run seats the ordinary delegates; with `killAfter` it is
   // killed once that many seats have been written.
   void RunChild(int killAfter) {
-    int ready[2], hold[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(hold), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(ready[0]);
-      close(hold[1]);
+    testsupport::RunKilledChild(killAfter != 0, [&](const std::function<void()>& stopHere) {
       TDM1 child;
-      if (!child.OpenTablesIn(root.str())) _exit(2);
+      if (!child.OpenTablesIn(root.str())) return 2;
       int posts = 0;
       auto rules = child.SeatingTable->AfterPost;
       child.SeatingTable->AfterPost = [&](TDataSet* ds) {
         rules(ds);
-        if (++posts != killAfter) return;
-        char c = 'x';
-        if (write(ready[1], &c, 1) != 1) _exit(4);
-        (void)!read(hold[0], &c, 1);  // here it ends
+        if (++posts == killAfter) stopHere();
       };
       try {
         child.SeatOrdinaryDelegates();
       } catch (...) {
-        _exit(3);
+        return 3;
       }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(hold[0]);
-    if (killAfter) {
-      char c = 0;
-      EXPECT_EQ(read(ready[0], &c, 1), 1);
-      kill(pid, SIGKILL);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(ready[0]);
-    close(hold[1]);
-    if (killAfter) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      return 0;
+    });
   }
 };
 

@@ -12,6 +12,7 @@
 
 #include "database/QRVote.h"
 #include "tests/database/reports_fixture.h"
+#include "tests/support/killedchild.h"
 
 namespace {
 
@@ -83,38 +84,15 @@ TEST_F(VoteResults, SeatNumbersThenTextsThenBothEmptied) {
 // Another run of the program stores a vote's texts and is killed after `after`
 // of them (0: not killed).
 void StoreInChild(const String& folder, const std::map<std::int32_t, String>& texts, int after) {
-  int ready[2], hold[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(hold), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(ready[0]);
-    close(hold[1]);
+  testsupport::RunKilledChild(after != 0, [&](const std::function<void()>& stopHere) {
     TDM1 child;
-    if (!child.OpenTablesIn(folder)) _exit(2);
+    if (!child.OpenTablesIn(folder)) return 2;
     int written = 0;
     child.VoteResultWritten = [&] {
-      if (++written != after) return;
-      char c = 'x';
-      if (write(ready[1], &c, 1) != 1) _exit(4);
-      (void)!read(hold[0], &c, 1);  // here it ends
+      if (++written == after) stopHere();
     };
-    _exit(child.WriteVoteResults(texts) ? 0 : 3);
-  }
-  close(ready[1]);
-  close(hold[0]);
-  if (after) {
-    char c = 0;
-    EXPECT_EQ(read(ready[0], &c, 1), 1);
-    kill(pid, SIGKILL);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(ready[0]);
-  close(hold[1]);
-  if (after) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return child.WriteVoteResults(texts) ? 0 : 3;
+  });
 }
 
 TEST_F(VoteResults, AProgramKilledWhileStoringLeavesEveryVoteOrNone) {
