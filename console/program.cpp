@@ -201,7 +201,7 @@ int RunProgram(int argc, char** argv) {
     // The reports' failures reach the operator, and they print through the
     // main window's print dialog.
     ReportServices().ShowError = [](const String& text) { ShowMainMessage(text, 5, 0, 0); };
-    ReportServices().RunPrintDialog = [] { return MainForm && MainForm->PrintDialog->Execute(); };
+    ReportServices().RunPrintDialog = [] { return MainForm && ExecuteReportPrintDialog(*MainForm->PrintDialog); };
     ConferenceDashForm = new TConferenceDashForm(Application);
     PlugConferenceWindow(*DM1);
     Configure = new TConfigure(Application);

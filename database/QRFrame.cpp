@@ -51,7 +51,7 @@ TReportServices MakeDefaults() {
   s.ShowError = [](const String& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
   s.RunPrintDialog = [] {
     TPrintDialog dialog;
-    return dialog.Execute();
+    return ExecuteReportPrintDialog(dialog);
   };
   s.RunSaveDialog = [](TSaveDialog& dialog) { return dialog.Execute(); };
   s.ShowPrintProgress = [](TComponent*, TQuickRep*) {};
@@ -117,6 +117,13 @@ String ExportFolderOf(const String& fileName) {
   String folder = p.parent_path().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
+}
+
+bool ExecuteReportPrintDialog(TPrintDialog& dialog) {
+  dialog.FileFolder = ReportExportFolder();
+  if (!dialog.Execute()) return false;
+  if (dialog.PrintToFile) ReportServices().WriteExportDir(dialog.FileFolder);
+  return true;
 }
 
 bool PrintReportJob(const TReportJob& job) {

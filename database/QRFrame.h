@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/report/report.h"
+#include "platform/visual/dialogs.h"
 
 class TDataSet;
 class TSaveDialog;
@@ -56,6 +57,10 @@ bool ExportReportToFilter(TQuickRep* report, TQRExportFilter* filter, TDataSet* 
 String ReportExportFolder();
 // The file's folder with its trailing separator.
 String ExportFolderOf(const String& fileName);
+// Runs a report's print dialog: a print into a file starts in the export
+// folder, and the folder of the file printed into becomes it, so exports and
+// printed files are found in one place.
+bool ExecuteReportPrintDialog(TPrintDialog& dialog);
 
 // The owners' protocols. `window` owns the progress window, `walked` is the
 // table whose controls are off and whose row is kept meanwhile (may be null),

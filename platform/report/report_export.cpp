@@ -54,6 +54,122 @@ String Joined(const std::vector<String>& lines, const char* sep) {
   return s;
 }
 
+// What a report text stands for in a spreadsheet cell, so that counts,
+// weights and times can be summed and sorted. A text is typed only when the
+// whole of it is the value; anything else (a code with a leading zero, a digit
+// string longer than a double holds, a word) stays text.
+struct CellValue {
+  enum Kind { Text, Number, Clock, ClockSeconds, Date, DateClock, DateClockSeconds } kind = Text;
+  double value = 0;
+  bool wideHours = false;  // the hours were written with two digits or more
+};
+
+bool Digits(const String& s, size_t from, size_t count) {
+  if (from + count > s.size()) return false;
+  for (size_t i = from; i < from + count; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+int Number(const String& s, size_t from, size_t count) { return std::stoi(s.substr(from, count)); }
+
+// Days from 1899-12-30, the spreadsheet's day 0 for dates from 1900-03-01 on.
+long SerialDay(int y, int m, int d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153L * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468 + 25569;  // 25569 days from 1899-12-30 to 1970-01-01
+}
+
+bool ValidDate(int y, int m, int d) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1901 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= days[m - 1] + (m == 2 && leap);
+}
+
+// "H:MM" or "H:MM:SS" with up to three digits of hours (a duration may pass a
+// day): its seconds, or -1.
+double ClockSeconds(const String& s, bool* withSeconds, bool* wideHours) {
+  const size_t colon = s.find(':');
+  if (colon == String::npos || colon == 0 || colon > 3 || !Digits(s, 0, colon)) return -1;
+  const size_t rest = s.size() - colon - 1;
+  if (!(rest == 2 || (rest == 5 && s[colon + 3] == ':'))) return -1;
+  if (!Digits(s, colon + 1, 2) || (rest == 5 && !Digits(s, colon + 4, 2))) return -1;
+  const int h = Number(s, 0, colon), m = Number(s, colon + 1, 2), sec = rest == 5 ? Number(s, colon + 4, 2) : 0;
+  if (m > 59 || sec > 59) return -1;
+  *withSeconds = rest == 5;
+  *wideHours = colon > 1;
+  return h * 3600.0 + m * 60.0 + sec;
+}
+
+CellValue TypedCell(const String& text) {
+  CellValue v;
+  if (text.empty() || text.size() > 19) return v;
+  // A plain number, written with the format settings' decimal separator.
+  const char decimal =
+      FormatSettings.DecimalSeparator < 0x80 ? static_cast<char>(FormatSettings.DecimalSeparator) : ',';
+  const size_t first = text[0] == '-' ? 1 : 0;
+  size_t digits = 0, intDigits = 0, marks = 0;
+  bool number = first < text.size();
+  for (size_t j = first; j < text.size() && number; ++j) {
+    if (text[j] >= '0' && text[j] <= '9') {
+      ++digits;
+      if (!marks) ++intDigits;
+    } else {
+      number = text[j] == decimal && intDigits > 0 && ++marks == 1;
+    }
+  }
+  number = number && digits > 0 && digits <= 15 && text.back() != decimal;
+  if (number && intDigits > 1 && text[first] == '0') number = false;  // "007" is a code, not 7
+  if (number) {
+    String c = text;
+    if (marks) c[c.find(decimal)] = '.';
+    v.kind = CellValue::Number;
+    v.value = std::strtod(c.c_str(), nullptr);
+    return v;
+  }
+  bool seconds = false, wide = false;
+  double clock = ClockSeconds(text, &seconds, &wide);
+  if (clock >= 0) {
+    v.kind = seconds ? CellValue::ClockSeconds : CellValue::Clock;
+    v.value = clock / 86400.0;
+    v.wideHours = wide;
+    return v;
+  }
+  // "YYYY-MM-DD", alone or followed by a clock time.
+  if (text.size() < 10 || !Digits(text, 0, 4) || text[4] != '-' || !Digits(text, 5, 2) || text[7] != '-' ||
+      !Digits(text, 8, 2))
+    return v;
+  const int y = Number(text, 0, 4), m = Number(text, 5, 2), d = Number(text, 8, 2);
+  if (!ValidDate(y, m, d)) return v;
+  const double day = static_cast<double>(SerialDay(y, m, d));
+  if (text.size() == 10) {
+    v.kind = CellValue::Date;
+    v.value = day;
+    return v;
+  }
+  if (text[10] != ' ') return v;
+  clock = ClockSeconds(text.substr(11), &seconds, &wide);
+  if (clock < 0 || clock >= 86400) return v;
+  v.kind = seconds ? CellValue::DateClockSeconds : CellValue::DateClock;
+  v.value = day + clock / 86400.0;
+  return v;
+}
+
+const char* NumberFormat(const CellValue& v) {
+  switch (v.kind) {
+    case CellValue::Clock: return v.wideHours ? "[hh]:mm" : "[h]:mm";
+    case CellValue::ClockSeconds: return v.wideHours ? "[hh]:mm:ss" : "[h]:mm:ss";
+    case CellValue::Date: return "yyyy-mm-dd";
+    case CellValue::DateClock: return "yyyy-mm-dd hh:mm";
+    case CellValue::DateClockSeconds: return "yyyy-mm-dd hh:mm:ss";
+    default: return nullptr;
+  }
+}
+
 }  // namespace
 
 std::vector<std::vector<const TQRTextItem*>> TextLines(const TQRBandOutput& band) {
@@ -190,11 +306,17 @@ bool TQRCommaSeparatedFilter::Finish(String& error) { return WriteFileAtomically
 TQRXLSFilter::TQRXLSFilter(const String& FileName) : TQRExportFilter(FileName) {}
 
 void TQRXLSFilter::Start(const TQuickRep& report) {
-  // A sheet name holds at most 31 characters and none of []:*?/\ .
+  // A sheet name holds at most 31 characters and none of []:*?/\ . A longer
+  // title is cut at the last word that fits whole, so no word is halved.
   std::vector<char32_t> kept;
-  for (char32_t cp : CodePoints(report.ReportTitle)) {
-    if (cp < 0x80 && String("[]:*?/\\").find(static_cast<char>(cp)) != String::npos) continue;
-    if (kept.size() < 31) kept.push_back(cp);
+  for (char32_t cp : CodePoints(report.ReportTitle))
+    if (cp >= 0x80 || String("[]:*?/\\").find(static_cast<char>(cp)) == String::npos) kept.push_back(cp);
+  if (kept.size() > 31) {
+    size_t cut = 31;
+    while (cut > 0 && kept[cut] != ' ') --cut;
+    // Blanks and dashes left at the cut would end the name.
+    while (cut > 0 && (kept[cut - 1] == ' ' || kept[cut - 1] == '-')) --cut;
+    kept.resize(cut > 0 ? cut : 31);  // one word longer than a name: its first 31 characters
   }
   String name;
   for (char32_t cp : kept) name += Utf8(cp);
@@ -238,9 +360,10 @@ bool TQRXLSFilter::Finish(String& error) {
     return false;
   }
   std::map<unsigned, lxw_format*> formats;
-  auto format = [&](const TQRTextItem& t, bool wrap) {
-    unsigned key = (t.Style.Bits() & 0xF) | (wrap ? 0x10 : 0) |
-                   (static_cast<unsigned>(t.Alignment) << 5);
+  auto format = [&](const TQRTextItem& t, bool wrap, const CellValue& value) {
+    const char* numberFormat = NumberFormat(value);
+    unsigned key = (t.Style.Bits() & 0xF) | (wrap ? 0x10 : 0) | (static_cast<unsigned>(t.Alignment) << 5) |
+                   (numberFormat ? (static_cast<unsigned>(value.kind) * 2 + value.wideHours) << 8 : 0);
     auto it = formats.find(key);
     if (it != formats.end()) return it->second;
     lxw_format* f = workbook_add_format(wb);
@@ -250,6 +373,7 @@ bool TQRXLSFilter::Finish(String& error) {
     if (wrap) format_set_text_wrap(f);
     if (t.Alignment == taCenter) format_set_align(f, LXW_ALIGN_CENTER);
     if (t.Alignment == taRightJustify) format_set_align(f, LXW_ALIGN_RIGHT);
+    if (numberFormat) format_set_num_format(f, numberFormat);
     formats[key] = f;
     return f;
   };
@@ -263,8 +387,13 @@ bool TQRXLSFilter::Finish(String& error) {
       if (widths.size() <= c) widths.resize(c + 1, 0);
       if (band.BandType == rbDetail || band.BandType == rbColumnHeader) widths[c] = std::max(widths[c], t.Width);
       if (text.empty()) continue;
-      err = worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), text.c_str(),
-                                   format(t, t.Lines.size() > 1));
+      const auto row = static_cast<lxw_row_t>(r);
+      const auto col = static_cast<lxw_col_t>(c);
+      const CellValue value = t.Lines.size() == 1 ? TypedCell(text) : CellValue{};
+      if (value.kind == CellValue::Text)
+        err = worksheet_write_string(ws, row, col, text.c_str(), format(t, t.Lines.size() > 1, value));
+      else
+        err = worksheet_write_number(ws, row, col, value.value, format(t, false, value));
     }
   }
   // Columns about as wide as the report's, at seven units a character.

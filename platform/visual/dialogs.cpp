@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QWidget>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -28,6 +29,19 @@
 namespace {
 QString Q(const String& s) { return QString::fromStdString(s); }
 String S(const QString& s) { return s.toStdString(); }
+
+// The nearest folder that exists at or above `path`, else the user's home:
+// for a folder that is missing (a fresh user has no Documents) the toolkit's
+// file dialog would show the program's working folder.
+QString ExistingFolder(const QString& path) {
+  QFileInfo at(path);
+  while (!path.isEmpty() && !at.isDir()) {
+    const QString up = at.absolutePath();
+    if (up == at.absoluteFilePath()) break;
+    at = QFileInfo(up);
+  }
+  return !path.isEmpty() && at.isDir() ? at.absoluteFilePath() : QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
 }  // namespace
 
 TCommonDialog::TCommonDialog(TComponent* AOwner) : TComponent(AOwner) {}
@@ -135,7 +149,7 @@ bool TOpenDialog::Execute() {
   QFileInfo given(Q(FileName));
   QString dir = Q(InitialDir);
   if (!FileName.empty() && given.path() != "." && !given.path().isEmpty()) dir = given.path();
-  if (!dir.isEmpty()) dlg.setDirectory(dir);
+  if (!dir.isEmpty()) dlg.setDirectory(ExistingFolder(dir));
   if (!FileName.empty()) dlg.selectFile(given.fileName());
 
   QObject::connect(&dlg, &QFileDialog::currentChanged, [this](const QString& path) {
@@ -362,6 +376,17 @@ QPrinter* DialogPrinter() {
   return printer;
 }
 
+namespace {
+// The folder a print into a file starts in: the one given, else the user's
+// documents, never the program's working folder.
+QString PrintFileFolder(const String& given) {
+  QString folder =
+      ExistingFolder(given.empty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : Q(given));
+  if (!folder.endsWith(u'/')) folder += u'/';
+  return folder;
+}
+}  // namespace
+
 TPrintDialog::TPrintDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
 TPrintDialog::~TPrintDialog() = default;
 
@@ -388,11 +413,17 @@ bool TPrintDialog::Execute() {
   o |= QAbstractPrintDialog::PrintCollateCopies;
   dlg.setOptions(o);
   if (MaxPage > 0) dlg.setMinMax(lo, hi);
+  const QString folder = PrintFileFolder(FileFolder);
+  // The toolkit's dialog offers a file in the working folder: the same name
+  // in the folder of the last print into a file.
+  if (printer->outputFileName().isEmpty())
+    if (auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("filename")))
+      name->setText(folder + QFileInfo(name->text().isEmpty() ? QStringLiteral("print.pdf") : name->text()).fileName());
   if (OnShow) OnShow(this);
   bool ok = dlg.exec() == QDialog::Accepted;
   // Printing into a PDF file needs the file's name.
   if (ok && printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
-    QString file = QFileDialog::getSaveFileName(ParentWidget(), QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+    QString file = QFileDialog::getSaveFileName(ParentWidget(), QString(), folder, QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty())
       ok = false;
     else
@@ -411,6 +442,7 @@ bool TPrintDialog::Execute() {
       default: PrintRange = prAllPages; break;
     }
     PrintToFile = !printer->outputFileName().isEmpty();
+    if (PrintToFile) FileFolder = S(QFileInfo(printer->outputFileName()).absolutePath()) + "/";
   }
   if (OnClose) OnClose(this);
   return ok;

@@ -164,6 +164,9 @@ public:
   TPrintDialogOptions Options = 0;
   TPrintRange PrintRange = prAllPages;
   bool PrintToFile = false;
+  // Where a print into a file starts (empty: the user's documents); after a
+  // print into a file, that file's folder.
+  String FileFolder;
 };
 
 // The printer setup: the printer, its paper, the orientation and the number

@@ -286,6 +286,52 @@ TEST(PrintDialog, ShowsTheProgramsRangeAndCopiesAndReturnsTheOperatorsChoice) {
   EXPECT_EQ(d.Copies, 3);
 }
 
+// A save dialog whose folder is missing (a fresh user has no Documents)
+// starts in the nearest folder above it, not in the program's working folder.
+TEST(SaveDialog, AMissingStartFolderShowsTheNearestOneAboveIt) {
+  testsupport::TempDir dir;
+  TSaveDialog d;
+  d.InitialDir = (dir.path() / "Documents" / "Rapporter").string();
+  QString shown;
+  ModalScript script({[&](QWidget* top) {
+    auto* fd = qobject_cast<QFileDialog*>(top);
+    if (!fd) return false;
+    shown = fd->directory().absolutePath();
+    fd->reject();
+    return true;
+  }});
+  EXPECT_FALSE(d.Execute());
+  EXPECT_EQ(shown.toStdString(), dir.str());
+}
+
+// A print into a file asks for the file in the folder given, and hands back
+// the folder the operator chose, so the next one starts there.
+TEST(PrintDialog, APrintIntoAFileStartsInItsFolderAndHandsBackTheChosenOne) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "ut");
+  Printer()->SetFileName("");
+  TPrintDialog d;
+  d.FileFolder = dir.str();
+  QString shown;
+  ModalScript script({[](QWidget* top) {
+                        auto* pd = qobject_cast<QPrintDialog*>(top);
+                        if (!pd) return false;
+                        QMetaObject::invokeMethod(pd, "accept", Qt::QueuedConnection);
+                        return true;
+                      },
+                      [&](QWidget* top) {
+                        auto* fd = qobject_cast<QFileDialog*>(top);
+                        if (!fd) return false;
+                        shown = fd->directory().absolutePath();
+                        return TypeNameAndAccept(QString::fromStdString((dir.path() / "ut" / "lista.pdf").string()))(top);
+                      }});
+  ASSERT_TRUE(d.Execute());
+  EXPECT_EQ(shown.toStdString(), dir.str());
+  EXPECT_TRUE(d.PrintToFile);
+  EXPECT_EQ(d.FileFolder, (dir.path() / "ut").string() + "/");
+  Printer()->SetFileName("");
+}
+
 // The printer setup works on the program's printer: copies and orientation
 // chosen there stay with it on OK, and nothing changes on Cancel. It offers
 // no page range.

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
@@ -142,10 +143,19 @@ inline Rows ParseRtf(const std::string& rtf) {
   return rows;
 }
 
-// The cells of the first sheet of an .xlsx workbook, read with unzip:
-// (row, column) from 0 to text. Empty when unzip is missing or fails.
-inline std::map<std::pair<int, int>, std::string> ReadXlsx(const std::string& path, bool* ok = nullptr) {
-  std::map<std::pair<int, int>, std::string> cells;
+// A cell of a workbook as a spreadsheet holds it: its value as written, its
+// type ("n" a number, "s" or "inlineStr" a text) and its number format.
+struct XlsxCell {
+  std::string value;
+  std::string type;
+  std::string format;
+};
+
+// The cells of the first sheet of an .xlsx workbook, read with unzip: (row,
+// column) from 0 to cell. Empty, with *ok false, when unzip is missing or
+// fails.
+inline std::map<std::pair<int, int>, XlsxCell> ReadXlsxCells(const std::string& path, bool* ok = nullptr) {
+  std::map<std::pair<int, int>, XlsxCell> cells;
   auto unzip = [&](const char* member, QByteArray& out) {
     QProcess p;
     p.start("unzip", {"-p", QString::fromStdString(path), member});
@@ -153,9 +163,12 @@ inline std::map<std::pair<int, int>, std::string> ReadXlsx(const std::string& pa
     out = p.readAllStandardOutput();
     return true;
   };
-  QByteArray shared, sheet;
+  QByteArray shared, sheet, styles;
   bool good = !QStandardPaths::findExecutable("unzip").isEmpty() && unzip("xl/worksheets/sheet1.xml", sheet);
-  if (good) unzip("xl/sharedStrings.xml", shared);
+  if (good) {
+    unzip("xl/sharedStrings.xml", shared);
+    unzip("xl/styles.xml", styles);
+  }
   if (ok) *ok = good;
   if (!good) return cells;
   std::vector<std::string> strings;
@@ -176,25 +189,82 @@ inline std::map<std::pair<int, int>, std::string> ReadXlsx(const std::string& pa
       }
     }
   }
+  std::map<int, std::string> codes;
+  std::vector<int> xfFormats;
+  {
+    QXmlStreamReader x(styles);
+    bool inXfs = false;
+    while (!x.atEnd()) {
+      x.readNext();
+      if (x.isStartElement() && x.name() == u"numFmt")
+        codes[x.attributes().value("numFmtId").toInt()] = x.attributes().value("formatCode").toString().toStdString();
+      else if (x.isStartElement() && x.name() == u"cellXfs")
+        inXfs = true;
+      else if (x.isEndElement() && x.name() == u"cellXfs")
+        inXfs = false;
+      else if (inXfs && x.isStartElement() && x.name() == u"xf")
+        xfFormats.push_back(x.attributes().value("numFmtId").toInt());
+    }
+  }
   QXmlStreamReader x(sheet);
-  std::pair<int, int> at{0, 0};
-  std::string type;
+  XlsxCell* cell = nullptr;
   while (!x.atEnd()) {
     x.readNext();
     if (x.isStartElement() && x.name() == u"c") {
       QString ref = x.attributes().value("r").toString();
-      type = x.attributes().value("t").toString().toStdString();
       int col = 0, i = 0;
       while (i < ref.size() && ref[i].isLetter()) col = col * 26 + (ref[i++].unicode() - 'A' + 1);
-      at = {ref.mid(i).toInt() - 1, col - 1};
-    } else if (x.isStartElement() && x.name() == u"v") {
+      cell = &cells[{ref.mid(i).toInt() - 1, col - 1}];
+      cell->type = x.attributes().hasAttribute("t") ? x.attributes().value("t").toString().toStdString() : "n";
+      const int xf = x.attributes().value("s").toInt();
+      const int fmt = xf >= 0 && xf < static_cast<int>(xfFormats.size()) ? xfFormats[static_cast<size_t>(xf)] : 0;
+      cell->format = codes.count(fmt) ? codes[fmt] : (fmt ? std::to_string(fmt) : "General");
+    } else if (cell && x.isStartElement() && x.name() == u"v") {
       QString v = x.readElementText();
-      cells[at] = type == "s" ? strings.at(static_cast<size_t>(v.toInt())) : v.toStdString();
-    } else if (x.isStartElement() && x.name() == u"t" && type == "inlineStr") {
-      cells[at] += x.readElementText().toStdString();
+      cell->value = cell->type == "s" ? strings.at(static_cast<size_t>(v.toInt())) : v.toStdString();
+    } else if (cell && x.isStartElement() && x.name() == u"t" && cell->type == "inlineStr") {
+      cell->value += x.readElementText().toStdString();
     }
   }
   return cells;
+}
+
+// A cell as a spreadsheet shows it: a text as it is, a time or date in its
+// number format, any other number as written.
+inline std::string ShownXlsxCell(const XlsxCell& c) {
+  if (c.type != "n" || c.format == "General") return c.value;
+  const double v = std::stod(c.value);
+  const long long total = std::llround(v * 86400.0);
+  const long long day = total / 86400, secs = total % 86400;
+  auto two = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  const bool elapsed = c.format.rfind("[h", 0) == 0;
+  std::string clock;
+  if (elapsed || c.format.find("hh:mm") != std::string::npos) {
+    const long long hours = elapsed ? total / 3600 : secs / 3600;
+    clock = (c.format.rfind("[hh]", 0) == 0 || !elapsed ? two(hours) : std::to_string(hours)) + ":" +
+            two(secs / 60 % 60);
+    if (c.format.find("mm:ss") != std::string::npos) clock += ":" + two(secs % 60);
+  }
+  if (elapsed) return clock;
+  // Days from 1899-12-30 to a civil date.
+  long long z = day - 25569 + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
+  const long long y = yoe + era * 400 + (m <= 2);
+  std::string date = std::to_string(y) + "-" + two(m) + "-" + two(d);
+  return clock.empty() ? date : date + " " + clock;
+}
+
+// The cells of the first sheet as a spreadsheet shows them: (row, column)
+// from 0 to text. Empty when unzip is missing or fails.
+inline std::map<std::pair<int, int>, std::string> ReadXlsx(const std::string& path, bool* ok = nullptr) {
+  std::map<std::pair<int, int>, std::string> shown;
+  for (const auto& [at, cell] : ReadXlsxCells(path, ok)) shown[at] = ShownXlsxCell(cell);
+  return shown;
 }
 
 // The text of a PDF through pdftotext (pages separated by form feeds);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QWidget>
 #include <filesystem>
@@ -367,6 +368,92 @@ TEST_F(Report, XlsxWritesEveryTextAsWellFormedUtf8) {
   for (const auto& [at, text] : cells) found = found || text == "ÅsaÄrlig \uFFFD\uFFFD( slut";
   EXPECT_TRUE(found);
   for (auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename().string().find(".vrcopy"), String::npos);
+}
+
+// Counts, weights, clock times and durations reach a spreadsheet as numbers
+// it can sum and sort; codes and words stay text.
+TEST_F(Report, XlsxWritesNumbersAndTimesAsTypedCells) {
+  struct Case {
+    const char* text;
+    const char* type;  // "n" a number, "s" a text
+    double value;
+    const char* format;
+  } cases[] = {
+      {"42", "n", 42, "General"},
+      {"-3", "n", -3, "General"},
+      {"1,5", "n", 1.5, "General"},
+      {"0,25", "n", 0.25, "General"},
+      {"0", "n", 0, "General"},
+      {"08:05", "n", (8 * 60 + 5) / 1440.0, "[hh]:mm"},
+      {"1:02:03", "n", (3600 + 2 * 60 + 3) / 86400.0, "[h]:mm:ss"},
+      {"125:30", "n", (125 * 60 + 30) / 1440.0, "[hh]:mm"},
+      {"2026-12-13", "n", 46369, "yyyy-mm-dd"},
+      {"2026-12-13 09:30", "n", 46369 + 9.5 / 24, "yyyy-mm-dd hh:mm"},
+      {"007", "s", 0, nullptr},             // a code keeps its zeros
+      {"1.5", "s", 0, nullptr},             // not this locale's decimal separator
+      {"1,", "s", 0, nullptr},
+      {"12:60", "s", 0, nullptr},           // no such minute
+      {"2026-02-30", "s", 0, nullptr},      // no such day
+      {"1234567890123456", "s", 0, nullptr},  // more digits than a double keeps
+      {"Ja", "s", 0, nullptr},
+      {"+5", "s", 0, nullptr},
+  };
+  {
+    TDbTransaction tx(table);
+    for (const Case& c : cases) {
+      table->Append();
+      table->FieldByName("LastName")->SetAsString("Row");
+      table->FieldByName("Org")->SetAsString(c.text);
+      table->Post();
+    }
+    tx.Commit();
+  }
+  TQRXLSFilter xls(File("typed.xlsx"));
+  ASSERT_TRUE(rep->ExportToFilter(&xls)) << rep->LastError();
+  bool ok = false;
+  auto cells = reportreaders::ReadXlsxCells(File("typed.xlsx"), &ok);
+  ASSERT_TRUE(ok) << "unzip is needed to read the workbook";
+  int row = 1;  // below the page header
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const reportreaders::XlsxCell& cell = cells[{row++, 1}];
+    if (String(c.type) == "s") {
+      EXPECT_NE(cell.type, "n");
+      EXPECT_EQ(cell.value, c.text);
+    } else {
+      EXPECT_EQ(cell.type, "n");
+      EXPECT_NEAR(std::stod(cell.value), c.value, 1e-9);
+      EXPECT_EQ(cell.format, c.format);
+    }
+  }
+  EXPECT_EQ((cells[{1, 0}].value), "Row");  // a word beside them stays text
+}
+
+// The sheet is named after the report's title, cut at a word within the 31
+// characters a sheet name may have.
+TEST_F(Report, XlsxSheetNameIsTheTitleCutAtAWord) {
+  struct Case {
+    const char* title;
+    const char* sheet;
+  } cases[] = {
+      {"Närvaro", "Närvaro"},
+      {"Vorlan Control - Voteringsresultat", "Vorlan Control"},
+      {"Vorlan Control - Närvaro", "Vorlan Control - Närvaro"},
+      {"Ett mycket långt ord: Överläggningsprotokollsavskrift", "Ett mycket långt ord"},
+      {"Överläggningsprotokollsavskrifterna", "Överläggningsprotokollsavskrift"},
+  };
+  Fill(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    rep->ReportTitle = c.title;
+    TQRXLSFilter xls(File("named.xlsx"));
+    ASSERT_TRUE(rep->ExportToFilter(&xls)) << rep->LastError();
+    QProcess p;
+    p.start("unzip", {"-p", QString::fromStdString(File("named.xlsx")), "xl/workbook.xml"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    String xml = p.readAllStandardOutput().toStdString();
+    EXPECT_NE(xml.find(String("<sheet name=\"") + c.sheet + "\""), String::npos) << xml;
+  }
 }
 
 // A machine without a print queue still prints: the printers end with the
