@@ -36,6 +36,12 @@ function(vr_unit_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_LINKS})
   endif()
+  # A file of the folder that no ONLY list names belongs to this library
+  # (the include check's rule for new files).
+  if(NOT ARG_ONLY)
+    set_property(TARGET ${name} PROPERTY VR_WHOLE_FOLDER ON)
+  endif()
+  set_property(TARGET ${name} PROPERTY VR_FILES ${sources})
 endfunction()
 
 # One test program per test folder, every TEST a ctest case. Files named
