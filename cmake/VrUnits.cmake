@@ -83,3 +83,17 @@ function(vr_test_program target labels sources links)
     set_property(GLOBAL APPEND PROPERTY VR_THREADS_TARGETS ${target})
   endif()
 endfunction()
+
+# A test that the program `target` loads none of the shared libraries named
+# (as the loader finds them); for the thread test programs that must stand
+# without the window, print, database or workbook libraries.
+function(vr_test_links name target)
+  if(TARGET ${target})
+    list(JOIN ARGN ";" forbidden)
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> "-DFORBIDDEN=${forbidden}"
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinks.cmake)
+    string(REGEX REPLACE "_threads$" "" folder_program ${target})
+    set_tests_properties(${name} PROPERTIES LABELS "${folder_program};threads")
+  endif()
+endfunction()
