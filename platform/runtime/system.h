@@ -36,22 +36,6 @@ DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 
 TDateTime Now();
-
-// A test clock for the layer's time: while one exists, Now and GetTickCount
-// answer from it, on every thread, instead of from the system's clocks. It
-// stands still until the test moves it; the tick count moves with the date.
-// One at a time; the window timers have theirs (TTimerTestClock).
-class TSystemTestClock {
-public:
-  explicit TSystemTestClock(TDateTime start);
-  ~TSystemTestClock();
-  TSystemTestClock(const TSystemTestClock&) = delete;
-  TSystemTestClock& operator=(const TSystemTestClock&) = delete;
-
-  // Sets the local date-time Now answers; the tick count moves as far.
-  void Set(TDateTime now);
-  void Advance(DWORD milliseconds);
-};
 // Local calendar fields of a date-time.
 struct DateTimeParts {
   int year, month, day, hour, minute, second, millisecond;

@@ -1,4 +1,5 @@
 #include "platform/runtime/system.h"
+#include "platform/runtime/systemclock.h"
 
 #include <gtest/gtest.h>
 

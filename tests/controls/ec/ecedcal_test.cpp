@@ -6,6 +6,7 @@
 
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecregister.h"
+#include "platform/runtime/systemclock.h"
 #include "platform/runtime/formfile.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
