@@ -20,8 +20,7 @@
 #include <vector>
 
 #include "bench/benchsupport.h"
-#include "engine/regstri.h"
-#include "sim/centralunit.h"
+#include "bench/programrun.h"
 
 namespace fs = std::filesystem;
 
@@ -76,35 +75,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const fs::path home = bench::TempFolder("idle");
-  fs::create_directories(home / "config" / "Vorlan");
-  fs::create_directories(home / "data");
   sim::SimulatedCentralUnit unit;
-  if (!unit.Start()) {
-    std::fprintf(stderr, "simulator: %s\n", unit.Error().c_str());
-    return 1;
-  }
-  unit.SetFirmware(210, 130);
-  unit.AddUnits(20, 1);
+  if (!bench::StartSimulatedHall(unit, home)) return 1;
   unit.SetDemo(true);
-  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-  if (!OpenSettingsRegistry()) return 1;
-  SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
-  CloseSettingsRegistry();
-
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return 1;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeFds[1], 2);
-    close(pipeFds[0]);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("VR_STARTUP_TIMES", "1", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  FILE* in = fdopen(pipeFds[0], "r");
+  FILE* in = nullptr;
+  const pid_t child = bench::StartProgramHeadless(program, {}, &in);
+  if (child < 0) return 1;
   char line[512];
   bool shown = false;
   int session = -1;

@@ -80,13 +80,14 @@ foreach(planted "runtime/classes.h|platform/visual/graphics.h" "data/db.h|platfo
   file(WRITE ${copy}/platform/${into} "${original}")
 endforeach()
 # The program's libraries: the engine includes no window, report or table
-# header; the data modules none of the windows beside them in database/; the
-# edit controls nothing of the styled ones; the simulators no window.
+# header; the data modules no window header, neither the layer's nor those
+# beside them in database/; the edit controls nothing of the styled ones; the
+# simulators no window.
 file(WRITE ${copy}/engine/planted.cpp "#include \"engine/confcont.h\"\n#include \"platform/os/serial.h\"\n")
 expect_passed("an engine file including the engine and the layer below it")
 foreach(planted "engine/planted.cpp|platform/visual/forms.h" "engine/planted.cpp|platform/report/report.h"
         "engine/planted.cpp|console/main.h" "engine/planted.cpp|database/QRVote.h"
-        "engine/planted.cpp|database/DataModule1.h" "database/DataModule2.cpp|database/EditAgenda.h"
+        "engine/planted.cpp|database/DataModule1.h" "database/DataModule2.cpp|database/EditAgenda.h" "database/DataModule1.cpp|platform/visual/controls.h"
         "controls/ec/planted.cpp|controls/sc/ScButton.h" "sim/planted.cpp|platform/visual/controls.h")
   string(REPLACE "|" ";" parts "${planted}")
   list(GET parts 0 into)
