@@ -79,8 +79,11 @@ function(vr_test_program target labels sources links)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${labels}" TIMEOUT 300)
   # The thread-sanitizer run builds only these (target "threads_tests").
+  # They load only the shared libraries their code uses: a library of the
+  # layer may link a toolkit module for a part the program never pulls in.
   if(labels STREQUAL "threads")
     set_property(GLOBAL APPEND PROPERTY VR_THREADS_TARGETS ${target})
+    target_link_options(${target} PRIVATE LINKER:--as-needed)
   endif()
 endfunction()
 

@@ -165,8 +165,9 @@ protected:
 
 private:
   bool Serving() const;
-  // Between passes: until the next 100 ms step or poll falls due while
-  // running, the old 10 ms while a vote runs, or until woken.
+  // Between passes: until the next poll (or, while something counts, the
+  // next 100 ms step) falls due while running, the old 10 ms while a vote
+  // runs, or until woken.
   void Rest();
   DWORD RestMs();
   // Whether anything counts down in 100 ms steps (channels, platform, vote,
