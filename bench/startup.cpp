@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/benchsupport.h"
+#include "bench/programrun.h"
 #include "engine/regstri.h"
 #include "sim/centralunit.h"
 
@@ -74,23 +75,10 @@ int BareWindow(int width, int height) {
 Run StartOnce(const fs::path& program, const sim::SimulatedCentralUnit* unit,
               const std::vector<std::string>& args = {}) {
   Run run;
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return run;
   const auto started = bench::Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeFds[1], 2);
-    close(pipeFds[0]);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("VR_STARTUP_TIMES", "1", 1);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  FILE* in = fdopen(pipeFds[0], "r");
+  FILE* in = nullptr;
+  const pid_t child = bench::StartProgramHeadless(program, args, &in);
+  if (child < 0) return run;
   char line[512];
   while (fgets(line, sizeof line, in)) {
     unsigned long ms = 0;
@@ -137,22 +125,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const fs::path home = bench::TempFolder("startup");
-  fs::create_directories(home / "config" / "Vorlan");
-  fs::create_directories(home / "data");
-
   sim::SimulatedCentralUnit unit;
-  if (!unit.Start()) {
-    std::fprintf(stderr, "simulator: %s\n", unit.Error().c_str());
-    return 1;
-  }
-  unit.SetFirmware(210, 130);
-  unit.AddUnits(20, 1);
-  // The settings name the simulator's line as port 1's device.
-  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-  if (!OpenSettingsRegistry()) return 1;
-  SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
-  CloseSettingsRegistry();
+  if (!bench::StartSimulatedHall(unit, home)) return 1;
 
   unit.ClearLog();
   const Run first = StartOnce(program, &unit);

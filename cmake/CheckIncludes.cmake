@@ -2,12 +2,13 @@ cmake_minimum_required(VERSION 3.25)
 # Fails when a source file outside platform/, sim/, bench/ and tests/ includes
 # a Qt, SQLite or POSIX terminal header or one of the layer's private headers,
 # when a public header of platform/ includes such a header or names a Qt
-# type, and when a library of the layer includes a header of a library that
-# is not below it: the program's units stand on the platform layer's public
-# headers only, and the layer's libraries depend only downward.
-#   cmake -DROOT=<source tree> -P CheckIncludes.cmake
-if(NOT ROOT)
-  message(FATAL_ERROR "ROOT not given")
+# type, and when a file of any library or program (the layer's, the
+# program's, the simulators') includes a header of a library it does not
+# link: the program's units stand on the platform layer's public headers
+# only, and every arrow runs as the build links.
+#   cmake -DROOT=<source tree> -DARROWS=<build>/arrows.cmake -P CheckIncludes.cmake
+if(NOT ROOT OR NOT ARROWS)
+  message(FATAL_ERROR "ROOT and ARROWS must be given")
 endif()
 
 set(allowed platform sim bench tests cmake scripts build)
@@ -66,42 +67,70 @@ foreach(f IN LISTS public_headers)
   endforeach()
 endforeach()
 
-# The layer's libraries, each with those it may include besides itself.
-set(below_runtime "")
-set(below_os runtime)
-set(below_desktop runtime)
-set(below_data runtime)
-set(below_visual runtime os desktop)
-set(below_dataaware runtime os desktop data visual)
-set(below_report runtime os desktop data visual)
-file(GLOB layer_entries LIST_DIRECTORIES true RELATIVE ${ROOT}/platform ${ROOT}/platform/*)
-foreach(lib IN LISTS layer_entries)
-  if(NOT IS_DIRECTORY ${ROOT}/platform/${lib})
+# The arrows: a file of a library (or program) includes headers of its own
+# library and of those it links, directly or through others, only. The table
+# is what the build links (cmake/Arrows.cmake writes it at configure time).
+include(${ARROWS})
+foreach(unit IN LISTS VR_UNITS)
+  foreach(f IN LISTS VR_UNIT_${unit}_FILES)
+    set(owner_${f} ${unit})
+  endforeach()
+  if(VR_UNIT_${unit}_WHOLE_FOLDER)
+    set(folder_owner_${VR_UNIT_${unit}_FOLDER} ${unit})
+  endif()
+endforeach()
+# The library (or program) a file belongs to: the one that lists it, else
+# its folder's library without a file list; empty for none.
+function(unit_of rel out)
+  get_filename_component(folder ${rel} DIRECTORY)
+  if(DEFINED owner_${rel})
+    set(${out} ${owner_${rel}} PARENT_SCOPE)
+  elseif(DEFINED folder_owner_${folder})
+    set(${out} ${folder_owner_${folder}} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Every source of the layer and the program's folders (the simulators'
+# included), each in its library.
+set(arrow_files)
+foreach(entry IN LISTS entries)
+  if(IS_DIRECTORY ${ROOT}/${entry} AND NOT entry MATCHES "^(tests|bench|cmake|scripts|docs|build.*|\\..*)$")
+    file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${entry}/*.h ${ROOT}/${entry}/*.hpp ${ROOT}/${entry}/*.cpp
+         ${ROOT}/${entry}/*.cc ${ROOT}/${entry}/*.c)
+    list(APPEND arrow_files ${found})
+  endif()
+endforeach()
+foreach(rel IN LISTS arrow_files)
+  unit_of(${rel} unit)
+  if(NOT unit)
+    list(APPEND offences "${rel}: a file of no library or program (give its folder a library)")
     continue()
   endif()
-  if(NOT DEFINED below_${lib})
-    list(APPEND offences "platform/${lib}: a library of the layer without its place in the check's order")
-    continue()
-  endif()
-  set(may ${lib} ${below_${lib}})
-  file(GLOB_RECURSE sources ${ROOT}/platform/${lib}/*.h ${ROOT}/platform/${lib}/*.cpp)
-  foreach(f IN LISTS sources)
-    file(STRINGS ${f} lines REGEX "#[ \t]*include[ \t]*[<\"]platform/")
-    foreach(line IN LISTS lines)
-      if(line MATCHES "platform/([A-Za-z0-9_]+)/" AND NOT CMAKE_MATCH_1 IN_LIST may)
-        file(RELATIVE_PATH rel ${ROOT} ${f})
-        string(STRIP "${line}" line)
-        list(APPEND offences "${rel}: ${line} (${lib} stands on ${below_${lib}} only)")
-      endif()
-    endforeach()
+  set(may ${unit} ${VR_UNIT_${unit}_BELOW})
+  file(STRINGS ${ROOT}/${rel} lines REGEX "#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]" _ "${line}")
+    set(header ${CMAKE_MATCH_1})
+    if(NOT EXISTS ${ROOT}/${header} OR IS_DIRECTORY ${ROOT}/${header})
+      continue()  # a system or third-party header
+    endif()
+    unit_of(${header} hunit)
+    if(hunit AND NOT hunit IN_LIST may)  # a header of no library is reported as such
+      string(STRIP "${line}" line)
+      list(JOIN VR_UNIT_${unit}_LINKS ", " links)
+      list(APPEND offences "${rel}: ${line} (${unit} links ${links} only, and ${header} is ${hunit}'s)")
+    endif()
   endforeach()
 endforeach()
 
 if(offences)
   list(JOIN offences "\n  " text)
   message(FATAL_ERROR "Qt, SQLite or the POSIX terminal outside platform/, sim/, bench/ and tests/, "
-                      "in a public header of platform/, or an include up the layer's libraries:\n  ${text}")
+                      "in a public header of platform/, or an include against the arrows:\n  ${text}")
 endif()
 list(LENGTH files n)
 list(LENGTH public_headers h)
-message(STATUS "include boundaries kept in ${n} files and ${h} public headers of the layer")
+list(LENGTH arrow_files a)
+message(STATUS "include boundaries kept in ${n} files and ${h} public headers of the layer; arrows kept in ${a} files")

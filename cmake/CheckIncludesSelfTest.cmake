@@ -2,20 +2,20 @@ cmake_minimum_required(VERSION 3.25)
 # Shows that CheckIncludes.cmake catches a planted include: a copy of the
 # program's units in a temporary folder passes, the same copy with a Qt
 # include planted in engine/ fails and names the file, and so do a Qt type
-# or include planted in a public header of platform/ and an include up the
-# layer's libraries.
-#   cmake -DROOT=<source tree> -DWORK=<scratch folder> -P CheckIncludesSelfTest.cmake
+# or include planted in a public header of platform/, and an include against
+# the arrows, in the layer or among the program's libraries.
+#   cmake -DROOT=<source tree> -DARROWS=<build>/arrows.cmake -DWORK=<scratch folder> -P CheckIncludesSelfTest.cmake
 set(copy ${WORK}/include-check)
 file(REMOVE_RECURSE ${copy})
 file(MAKE_DIRECTORY ${copy})
-foreach(dir engine database console cameras controls utilities platform)
+foreach(dir engine database console cameras controls utilities platform sim resources)
   if(EXISTS ${ROOT}/${dir})
     file(COPY ${ROOT}/${dir} DESTINATION ${copy})
   endif()
 endforeach()
 
 function(run_check result output)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${copy} -P ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${copy} -DARROWS=${ARROWS} -P ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake
                   RESULT_VARIABLE r OUTPUT_VARIABLE o ERROR_VARIABLE e)
   set(${result} ${r} PARENT_SCOPE)
   set(${output} "${o}${e}" PARENT_SCOPE)
@@ -79,6 +79,33 @@ foreach(planted "runtime/classes.h|platform/visual/graphics.h" "data/db.h|platfo
   expect_refused("${header}" "platform/${into}")
   file(WRITE ${copy}/platform/${into} "${original}")
 endforeach()
+# The program's libraries: the engine includes no window, report or table
+# header; the data modules no window header, neither the layer's nor those
+# beside them in database/; the edit controls nothing of the styled ones; the
+# simulators no window.
+file(WRITE ${copy}/engine/planted.cpp "#include \"engine/confcont.h\"\n#include \"platform/os/serial.h\"\n")
+expect_passed("an engine file including the engine and the layer below it")
+foreach(planted "engine/planted.cpp|platform/visual/forms.h" "engine/planted.cpp|platform/report/report.h"
+        "engine/planted.cpp|console/main.h" "engine/planted.cpp|database/QRVote.h"
+        "engine/planted.cpp|database/DataModule1.h" "database/DataModule2.cpp|database/EditAgenda.h" "database/DataModule1.cpp|platform/visual/controls.h"
+        "controls/ec/planted.cpp|controls/sc/ScButton.h" "sim/planted.cpp|platform/visual/controls.h")
+  string(REPLACE "|" ";" parts "${planted}")
+  list(GET parts 0 into)
+  list(GET parts 1 header)
+  set(original "")
+  if(EXISTS ${copy}/${into})
+    file(READ ${copy}/${into} original)
+  endif()
+  file(WRITE ${copy}/${into} "${original}#include \"${header}\"\n")
+  expect_refused("${header}" "${into}")
+  if(original STREQUAL "")
+    file(REMOVE ${copy}/${into})
+  else()
+    file(WRITE ${copy}/${into} "${original}")
+  endif()
+endforeach()
+file(REMOVE ${copy}/engine/planted.cpp)
+
 # A new folder of the layer must be given its place.
 file(MAKE_DIRECTORY ${copy}/platform/planted)
 file(WRITE ${copy}/platform/planted/x.h "#pragma once\n")

@@ -36,6 +36,12 @@ function(vr_unit_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_LINKS})
   endif()
+  # A file of the folder that no ONLY list names belongs to this library
+  # (the include check's rule for new files).
+  if(NOT ARG_ONLY)
+    set_property(TARGET ${name} PROPERTY VR_WHOLE_FOLDER ON)
+  endif()
+  set_property(TARGET ${name} PROPERTY VR_FILES ${sources})
 endfunction()
 
 # One test program per test folder, every TEST a ctest case. Files named
@@ -73,7 +79,24 @@ function(vr_test_program target labels sources links)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${labels}" TIMEOUT 300)
   # The thread-sanitizer run builds only these (target "threads_tests").
+  # They load only the shared libraries their code uses: a library of the
+  # layer may link a toolkit module for a part the program never pulls in.
   if(labels STREQUAL "threads")
     set_property(GLOBAL APPEND PROPERTY VR_THREADS_TARGETS ${target})
+    target_link_options(${target} PRIVATE LINKER:--as-needed)
+  endif()
+endfunction()
+
+# A test that the program `target` loads none of the shared libraries named
+# (as the loader finds them); for the thread test programs that must stand
+# without the window, print, database or workbook libraries.
+function(vr_test_links name target)
+  if(TARGET ${target})
+    list(JOIN ARGN ";" forbidden)
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> "-DFORBIDDEN=${forbidden}"
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinks.cmake)
+    string(REGEX REPLACE "_threads$" "" folder_program ${target})
+    set_tests_properties(${name} PROPERTIES LABELS "${folder_program};threads")
   endif()
 endfunction()

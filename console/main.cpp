@@ -131,6 +131,9 @@ void TMainForm::FormCreate(TObject*) {
   if (!MessageBoxForm) MessageBoxForm = new TMessageBoxForm(nullptr);
   Application->OnMessage = [this](TMessage& Msg, bool& Handled) { ApplicationMessage(Msg, Handled); };
   MainFormTimer->SetInterval(100);
+  // It only counts WaitTicks down, so it runs only while a wait counts them
+  // (an idle program wakes for nothing).
+  MainFormTimer->SetEnabled(false);
 
   // 2.
   ActiveSpeakerRow = ActiveReplyRow = 0;

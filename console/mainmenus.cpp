@@ -472,6 +472,7 @@ void TMainForm::ControlVoteMenuClick(TObject*) {
   }
   // The channels' closing arrives as posted calls; the wait handles them.
   WaitTicks = VoteChannelWaitTicks;
+  MainFormTimer->SetEnabled(true);
   while (WaitTicks != 0 && !ChannelsFree()) {
     if (OtherWindows().VoteWaitStep) {
       OtherWindows().VoteWaitStep();
@@ -481,6 +482,7 @@ void TMainForm::ControlVoteMenuClick(TObject*) {
     }
   }
   WaitTicks = 0;
+  MainFormTimer->SetEnabled(false);
   ShowModalWindow(OtherWindow::VoteWindow);
 }
 

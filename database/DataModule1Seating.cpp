@@ -8,7 +8,7 @@
 
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
-#include "platform/visual/controls.h"
+#include "platform/runtime/modalresult.h"
 #include "platform/runtime/strings.h"
 
 namespace {

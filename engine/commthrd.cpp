@@ -10,9 +10,9 @@ TSerialPort CentralUnitPort;
 sercomm* SerialLinkThread = nullptr;
 
 namespace {
-// The loop waits for the line, and callers wake it when they hand something
-// over; the bound only catches a Terminate made through the base class.
-constexpr int QuietWaitMs = 1000;
+// The loop waits for the line, and callers (and Terminate) wake it when they
+// hand something over.
+constexpr int QuietWaitMs = -1;
 }  // namespace
 
 bool OpenCentralUnitPort(int portNumber) {

@@ -26,7 +26,7 @@ public:
   ~sercomm() override;  // terminates and joins; the owner deletes, never the thread
 
   // As the base's, and wakes the loop, which otherwise waits for the line.
-  void Terminate();
+  void Terminate() override;
 
   // Starts the thread, or lets a suspended loop go on.
   void Resume();

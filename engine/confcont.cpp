@@ -24,10 +24,10 @@ constexpr BYTE AckType = 0x02;
 // After a long stall the countdowns are caught up by at most this many steps.
 constexpr DWORD MaxCatchUpTicks = 100;
 // Passes follow each other at most this often (a pass whose step failed at
-// once must not spin) and at least at every 100 ms step while running. Idle,
-// the loop only wakes when handed work; the bound catches a Terminate made
-// through the base class.
-constexpr DWORD MinRestMs = 10, QuietRestMs = 1000;
+// once must not spin); while running, at every poll's time and, while
+// something counts in 100 ms steps, at every step. Idle, the loop only wakes
+// when handed work.
+constexpr DWORD MinRestMs = 10, NoRest = 0xFFFFFFFF;
 
 // A posted engine call carries itself (code, arguments and rows) as the
 // queue's data block.
@@ -123,12 +123,28 @@ void ConferenceController::Execute() {
   }
 }
 
+bool ConferenceController::StepsCount() {
+  if (host_.VoteWindowOpen() || CameraFollowing) return true;
+  {
+    std::lock_guard<TCriticalSection> hold(platformLock_);
+    if (platformOwner_ != 0 || platformTimeLeft_ > 0) return true;
+  }
+  std::lock_guard<TCriticalSection> hold(channelsLock_);
+  for (const microphone_channel& c : channels_.Channel)
+    if (c.State != 0 || c.Timer > 0 || c.TimeLeft > 0) return true;
+  return false;
+}
+
 DWORD ConferenceController::RestMs() {
-  if (!running_) return QuietRestMs;
+  if (!running_) return NoRest;
   if (host_.VoteWindowOpen() && vote_.GetVoteState() != vsIdle) return MinRestMs;
-  const DWORD now = clock_();
-  const DWORD sinceTick = now - lastTick_;
-  DWORD rest = sinceTick >= 100 ? 0 : 100 - sinceTick;
+  // With nothing counting, a step skipped changes nothing: AdvanceClock makes
+  // it up at the next pass.
+  DWORD rest = NoRest;
+  if (StepsCount()) {
+    const DWORD sinceTick = clock_() - lastTick_;
+    rest = sinceTick >= 100 ? 0 : 100 - sinceTick;
+  }
   const DWORD running = RunningTime();
   for (DWORD due : {dueRequestPoll_, dueChannelStatus_, dueCUSettings_}) {
     const std::int32_t until = static_cast<std::int32_t>(due - running);
@@ -140,7 +156,10 @@ DWORD ConferenceController::RestMs() {
 void ConferenceController::Rest() {
   const DWORD ms = RestMs();
   std::unique_lock<std::mutex> hold(restLock_);
-  restCv_.wait_for(hold, std::chrono::milliseconds(ms), [this] { return woken_ || Terminated(); });
+  if (ms == NoRest)
+    restCv_.wait(hold, [this] { return woken_ || Terminated(); });
+  else
+    restCv_.wait_for(hold, std::chrono::milliseconds(ms), [this] { return woken_ || Terminated(); });
   woken_ = false;
 }
 

@@ -31,7 +31,7 @@ public:
   // The loop waits for its next step's time or for work; anything handed to
   // it wakes it. Terminate also wakes it.
   void Wake();
-  void Terminate();
+  void Terminate() override;
 
   // ---- How the engine is driven.
   // Hands a call to the main thread; false while the call queue is full. By
@@ -165,10 +165,14 @@ protected:
 
 private:
   bool Serving() const;
-  // Between passes: until the next 100 ms step or poll falls due while
-  // running, the old 10 ms while a vote runs, or until woken.
+  // Between passes: until the next poll (or, while something counts, the
+  // next 100 ms step) falls due while running, the old 10 ms while a vote
+  // runs, or until woken.
   void Rest();
   DWORD RestMs();
+  // Whether anything counts down in 100 ms steps (channels, platform, vote,
+  // the cameras' countdowns), so that the loop must wake at every step.
+  bool StepsCount();
   // The channels' and the platform's 100 ms step.
   void StepTimers();
   // Waits until the loop has cleared the flag, one wait step at a time (with

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/confcont.h"
 #include "engine/cuinfo.h"
 #include "engine/regstri.h"
 #include "engine/toolwindows.h"
@@ -229,6 +230,9 @@ void TDelegateSettingForm::Mark(Group g) {
                             : g == gHeadphones ? info.Headphones.ToSend
                                                : info.LooseTalk.ToSend;
   flag.store(true, std::memory_order_release);
+  // The engine sleeps until its next poll when nothing counts; the change
+  // goes out on the pass this starts.
+  if (ConfController) ConfController->Wake();
   RestoreButton->SetEnabled(true);
 }
 

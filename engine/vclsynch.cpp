@@ -4,15 +4,17 @@ TCriticalSection VCLSynchLock;
 VCLSynchThread* CallQueueThread = nullptr;
 
 namespace {
-// Calls and ticks wake the thread; the bound only catches a Terminate made
-// through the base class.
-constexpr auto QuietWait = std::chrono::milliseconds(1000);
 std::uint32_t NextSlot(std::uint32_t i) { return i + 1 >= VCLSynchThread::RingSize ? 0 : i + 1; }
 }  // namespace
 
 VCLSynchThread::VCLSynchThread() : TThread(true), tickTimer_(std::make_unique<MainThreadTimer>()) {
   tickTimer_->SetInterval(500);
-  tickTimer_->OnTimer = [this] { TickTimerTimer(); };
+  tickTimer_->OnTimer = [this] {
+    TickTimerTimer();
+    // The event runs on the main thread already: the batch and its tick run
+    // here, sparing the queue thread and a second wake of the main thread.
+    if (!Suspended() && !Terminated()) RunQueued();
+  };
 }
 
 VCLSynchThread::~VCLSynchThread() {
@@ -100,7 +102,7 @@ void VCLSynchThread::Execute() {
     // does without running its event loop.
     if (Pending()) RunInMainThread([this] { RunQueued(); }, [this] { return Terminated(); });
     std::unique_lock<std::mutex> hold(wakeLock_);
-    wakeUp_.wait_for(hold, QuietWait, [this] { return woken_ || Terminated(); });
+    wakeUp_.wait(hold, [this] { return woken_ || Terminated(); });
     woken_ = false;
   }
 }

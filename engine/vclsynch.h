@@ -59,7 +59,7 @@ public:
   VCLSynchThread();
   ~VCLSynchThread() override;
   // As the base's, and wakes the thread, which waits for calls and ticks.
-  void Terminate();
+  void Terminate() override;
 
   // Any thread. False when 1023 calls wait already. After Terminate the call
   // is dropped and reported as done, so a poster can never block on a queue

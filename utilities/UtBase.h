@@ -9,7 +9,6 @@
 
 #include "platform/runtime/classes.h"
 #include "platform/desktop/shell.h"
-#include "platform/visual/stdctrls.h"
 #include "utilities/Utconst.h"
 
 // ---- exceptions ---------------------------------------------------------------
@@ -105,13 +104,6 @@ constexpr bool IsOrInheritsFrom() {
 class TUtComponent : public TComponent {
 public:
   using TComponent::TComponent;
-  String Version() const { return "4.02"; }
-  void SetVersion(const String&) {}
-};
-
-class TUtBaseEdit : public TEdit {
-public:
-  using TEdit::TEdit;
   String Version() const { return "4.02"; }
   void SetVersion(const String&) {}
 };

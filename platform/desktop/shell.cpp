@@ -1,10 +1,7 @@
 #include "platform/desktop/shell.h"
 
-#include <QApplication>
-#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QString>
-#include <QThread>
 
 #include <elf.h>
 #include <fcntl.h>
@@ -102,43 +99,23 @@ String TemporaryTemplate(const fs::path& target) {
 
 // ---- progress window ----
 
+TFileOperationProgressMaker& ProgressMaker() {
+  static TFileOperationProgressMaker maker;
+  return maker;
+}
+
 class Progress {
 public:
-  Progress(const SHFILEOPSTRUCTA& op, int total) : simple_(op.fFlags & FOF_SIMPLEPROGRESS) {
-    if (op.fFlags & FOF_SILENT) return;
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread()) return;
-    title_ = QString::fromStdString(op.lpszProgressTitle ? op.lpszProgressTitle : "");
-    dialog_ = std::make_unique<QProgressDialog>(title_, QStringLiteral("Avbryt"), 0, total,
-                                                QApplication::activeWindow());
-    dialog_->setWindowModality(Qt::ApplicationModal);
-    dialog_->setMinimumDuration(300);
-    dialog_->setAutoClose(false);
-    dialog_->setAutoReset(false);
-    dialog_->setValue(0);
+  Progress(const SHFILEOPSTRUCTA& op, int total) {
+    if (const auto& make = ProgressMaker()) window_ = make(op, total);
   }
-
   void Step(const fs::path& current) {
-    if (!dialog_) return;
-    if (!simple_)
-      dialog_->setLabelText(title_.isEmpty() ? QString::fromStdString(current.filename().string())
-                                             : title_ + "\n" + QString::fromStdString(current.filename().string()));
-    dialog_->setValue(++done_);
+    if (window_) window_->Step(current.filename().string());
   }
-
-  bool Cancelled() {
-    if (!dialog_) return false;
-    QCoreApplication::processEvents();
-    return dialog_->wasCanceled();
-  }
-
-  QProgressDialog* Dialog() const { return dialog_.get(); }
+  bool Cancelled() { return window_ && window_->Cancelled(); }
 
 private:
-  bool simple_;
-  QString title_;
-  std::unique_ptr<QProgressDialog> dialog_;
-  int done_ = 0;
+  std::unique_ptr<TFileOperationProgress> window_;
 };
 
 struct Failure {
@@ -415,6 +392,8 @@ String SysErrorMessage(int code) {
     default: return Format("Error %d", code);
   }
 }
+
+void SetFileOperationProgressMaker(TFileOperationProgressMaker maker) { ProgressMaker() = std::move(maker); }
 
 int SHFileOperationA(SHFILEOPSTRUCTA* op) {
   op->fAnyOperationsAborted = false;

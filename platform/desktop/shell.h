@@ -5,6 +5,7 @@
 // helpers.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/runtime/system.h"
@@ -72,6 +73,24 @@ struct SHFILEOPSTRUCTA {
 // A progress window (with Cancel) is shown unless FOF_SILENT, only on the
 // thread of a running application with windows.
 int SHFileOperationA(SHFILEOPSTRUCTA* op);
+
+// The progress window of a file operation, apart from the operation: the
+// application object installs the window library's one
+// (InstallFileOperationProgressWindow), so that a program without windows
+// that copies files links no window library. Without one an operation shows
+// nothing.
+class TFileOperationProgress {
+public:
+  virtual ~TFileOperationProgress() = default;
+  virtual void Step(const String& currentName) = 0;
+  // Lets the window take the operator's Cancel; true once he has.
+  virtual bool Cancelled() = 0;
+};
+using TFileOperationProgressMaker =
+    std::function<std::unique_ptr<TFileOperationProgress>(const SHFILEOPSTRUCTA& op, int total)>;
+void SetFileOperationProgressMaker(TFileOperationProgressMaker maker);
+// The progress dialog of the toolkit (shellprogress.cpp).
+void InstallFileOperationProgressWindow();
 
 // ---- Version record ---------------------------------------------------------
 // A program file carries its version record as a block of text that the build

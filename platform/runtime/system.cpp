@@ -1,5 +1,7 @@
 #include "platform/runtime/system.h"
+#include "platform/runtime/systemclock.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -10,10 +12,38 @@
 #include <thread>
 #include <vector>
 
+namespace {
+// The test clock: its date-time as milliseconds from 1899-12-30, and its tick
+// count. Engine threads read them while a test moves them.
+std::atomic<bool> testClockOn{false};
+std::atomic<long long> testClockMs{0};
+std::atomic<DWORD> testClockTicks{0};
+constexpr double kMsPerDay = 86400000.0;
+}  // namespace
+
 DWORD GetTickCount() {
   using namespace std::chrono;
+  if (testClockOn.load(std::memory_order_acquire)) return testClockTicks.load();
   return static_cast<DWORD>(
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+TSystemTestClock::TSystemTestClock(TDateTime start) {
+  testClockTicks = GetTickCount();
+  testClockMs = std::llround(start * kMsPerDay);
+  testClockOn.store(true, std::memory_order_release);
+}
+
+TSystemTestClock::~TSystemTestClock() { testClockOn.store(false, std::memory_order_release); }
+
+void TSystemTestClock::Set(TDateTime now) {
+  const long long ms = std::llround(now * kMsPerDay);
+  testClockTicks += static_cast<DWORD>(ms - testClockMs.exchange(ms));
+}
+
+void TSystemTestClock::Advance(DWORD milliseconds) {
+  testClockMs += milliseconds;
+  testClockTicks += milliseconds;
 }
 
 void Sleep(DWORD milliseconds) {
@@ -70,6 +100,7 @@ DateTimeParts DecodeDateTime(TDateTime t) {
 
 TDateTime Now() {
   using namespace std::chrono;
+  if (testClockOn.load(std::memory_order_acquire)) return static_cast<double>(testClockMs.load()) / kMsPerDay;
   auto now = system_clock::now();
   std::time_t tt = system_clock::to_time_t(now);
   std::tm local{};

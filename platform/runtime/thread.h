@@ -17,7 +17,9 @@ public:
   TThread& operator=(const TThread&) = delete;
 
   void Resume();  // starts Execute the first time; later calls do nothing
-  void Terminate() { terminated_.store(true, std::memory_order_release); }
+  // A thread that sleeps on something of its own wakes itself here, so that
+  // its sleep needs no bound to see the request.
+  virtual void Terminate() { terminated_.store(true, std::memory_order_release); }
   bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
   // Joins; returns at once when never started or when called from Execute.
   // Safe from several threads at once.

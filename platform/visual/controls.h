@@ -18,6 +18,7 @@
 #include "platform/runtime/classes.h"
 #include "platform/visual/graphics.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/modalresult.h"
 #include "platform/visual/sizeconstraints.h"
 
 class TWinControl;
@@ -99,20 +100,6 @@ enum : TCursor {
   crSize = -22,
 };
 
-using TModalResult = int;
-enum : TModalResult {
-  mrNone = 0,
-  mrOk = 1,
-  mrCancel = 2,
-  mrAbort = 3,
-  mrRetry = 4,
-  mrIgnore = 5,
-  mrYes = 6,
-  mrNo = 7,
-  mrAll = 8,
-  mrNoToAll = 9,
-  mrYesToAll = 10,
-};
 
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;

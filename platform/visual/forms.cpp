@@ -22,6 +22,7 @@
 #include "platform/visual/syscommand.h"
 #include "platform/visual/graphics_qt.h"
 #include "platform/runtime/mainthread.h"
+#include "platform/desktop/shell.h"
 
 TApplication* Application = new TApplication();
 TScreen* Screen = new TScreen();
@@ -564,6 +565,7 @@ void TCustomForm::Dispatch(TMessage& M) {
 
 TApplication::TApplication() : TComponent(nullptr) {
   SetMainThreadExceptionHandler([this] { HandleException(this); });
+  InstallFileOperationProgressWindow();
 }
 
 TApplication::~TApplication() {

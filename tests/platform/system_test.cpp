@@ -1,6 +1,10 @@
 #include "platform/runtime/system.h"
+#include "platform/runtime/systemclock.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -203,4 +207,33 @@ TEST(Events, HandlersFromTheSameMethodOfTheSameObjectCompareEqual) {
   EXPECT_TRUE(SameEvent(none, std::function<void(int)>()));
   e2(3);
   EXPECT_EQ(a.ticks, 3);  // and they call the method
+}
+
+TEST(SystemTestClock, NowAndTheTickCountReadItOnEveryThreadUntilItGoes) {
+  const TDateTime start = EncodeDateTime(2024, 2, 29, 23, 59, 59, 500);
+  DWORD ticks = 0;
+  {
+    TSystemTestClock clock(start);
+    ticks = GetTickCount();
+    Sleep(20);  // the system's clocks move; the test clock does not
+    EXPECT_DOUBLE_EQ(Now(), start);
+    EXPECT_EQ(GetTickCount(), ticks);
+
+    clock.Advance(600);  // over midnight into March
+    TDateTime seen = 0;
+    DWORD seenTicks = 0;
+    std::thread([&] {
+      seen = Now();
+      seenTicks = GetTickCount();
+    }).join();
+    const DateTimeParts p = DecodeDateTime(seen);
+    EXPECT_EQ((std::vector<int>{p.year, p.month, p.day, p.hour, p.minute, p.second, p.millisecond}),
+              (std::vector<int>{2024, 3, 1, 0, 0, 0, 100}));
+    EXPECT_EQ(seenTicks, ticks + 600);
+
+    clock.Set(EncodeDateTime(2024, 3, 1, 0, 1, 0, 100));  // a minute on
+    EXPECT_EQ(GetTickCount(), ticks + 60600);
+  }
+  const DateTimeParts real = DecodeDateTime(Now());
+  EXPECT_GE(real.year, 2025);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "utilities/ShBase.h"
+#include "utilities/UtBaseEdit.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecregister.h"
+#include "platform/runtime/systemclock.h"
 #include "platform/runtime/formfile.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
@@ -150,6 +151,32 @@ TEST_F(EcDateEdit, KeywordsGiveDatesAroundToday) {
   EXPECT_EQ(weekday(finalFriday), 5);
   EXPECT_GT(finalFriday, last - 7);
   EXPECT_LE(finalFriday, last);
+}
+
+// On set days, so that month, leap and year ends are met whatever the day
+// the tests run (and the test holds over midnight).
+TEST_F(EcDateEdit, KeywordsAndTheTodayStringOnSetDays) {
+  struct Case {
+    TDateTime today;
+    const char* text;
+    TDateTime date;
+  };
+  const TDateTime leapDay = EncodeDateTime(2024, 2, 29, 23, 59, 0, 0);  // a Thursday
+  const TDateTime newYearsEve = EncodeDateTime(2026, 12, 31, 0, 0, 1, 0);  // a Thursday
+  const Case cases[] = {
+      {leapDay, "tomorrow", D(2024, 3, 1)},        {leapDay, "yesterday", D(2024, 2, 28)},
+      {leapDay, "EOM", D(2024, 2, 29)},            {leapDay, "begin", D(2024, 2, 1)},
+      {leapDay, "next", D(2024, 3, 7)},            {leapDay, "friday", D(2024, 3, 1)},
+      {leapDay, "thursday", D(2024, 3, 7)},        {leapDay, "last mon", D(2024, 2, 26)},
+      {leapDay, "second tuesday", D(2024, 2, 13)}, {leapDay, "final fri", D(2024, 2, 23)},
+      {leapDay, "/", D(2024, 2, 29)},              {leapDay, "5.3", D(2024, 3, 5)},
+      {newYearsEve, "tomorrow", D(2027, 1, 1)},    {newYearsEve, "next", D(2027, 1, 7)},
+      {newYearsEve, "EOM", D(2026, 12, 31)},       {newYearsEve, "/", D(2026, 12, 31)},
+  };
+  for (const Case& c : cases) {
+    TSystemTestClock clock(c.today);
+    EXPECT_EQ(Read(c.text), c.date) << c.text << " on " << FormatDateTime("yyyy-mm-dd", c.today);
+  }
 }
 
 TEST_F(EcDateEdit, PlusAndMinusStepOverMonthAndYearEnds) {

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <exception>
+#include <stdexcept>
 #include <thread>
 
-#include "platform/visual/forms.h"
 #include "platform/runtime/system.h"
 #include "tests/support/testsupport.h"
 
@@ -60,7 +61,15 @@ TEST(MainThread, AbandonedCallNeverRuns) {
 
 TEST(MainThread, AThrowingCallIsReportedAndTheLoopAndItsWaiterGoOn) {
   std::vector<String> reported;
-  Application->OnException = [&](TObject*, const Exception& e) { reported.push_back(e.Message()); };
+  SetMainThreadExceptionHandler([&] {
+    try {
+      throw;
+    } catch (const Exception& e) {
+      reported.push_back(e.Message());
+    } catch (const std::exception& e) {
+      reported.push_back(e.what());
+    }
+  });
   std::vector<int> ran;
   std::thread poster([&] {
     PostToMainThread([] { throw Exception("first"); });
@@ -82,7 +91,7 @@ TEST(MainThread, AThrowingCallIsReportedAndTheLoopAndItsWaiterGoOn) {
   timer.SetEnabled(true);
   ASSERT_TRUE(PumpUntil([&] { return ticks >= 2; }));
   timer.SetEnabled(false);
-  Application->OnException = nullptr;
+  SetMainThreadExceptionHandler(nullptr);
 
   EXPECT_EQ(waited, 1);
   EXPECT_EQ(ran, std::vector<int>{1});
