@@ -303,6 +303,23 @@ void TWinControl::DefaultHandler(TMessage& M) {
         }
       }
       break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // A native scrolling widget moves by its own bar.
+      if (QScrollBar* sb = NativeBar(host_, M.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT)) {
+        switch (LOWORD(M.WParam)) {
+          case SB_LINEUP: sb->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+          case SB_LINEDOWN: sb->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+          case SB_PAGEUP: sb->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+          case SB_PAGEDOWN: sb->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+          case SB_TOP: sb->setValue(sb->minimum()); break;
+          case SB_BOTTOM: sb->setValue(sb->maximum()); break;
+          case SB_THUMBPOSITION:
+          case SB_THUMBTRACK: sb->setValue(HIWORD(M.WParam)); break;
+          default: break;
+        }
+      }
+      break;
     case WM_NCCALCSIZE: {
       // The frame the window's style asks for.
       int f = FrameSize(d.params);
@@ -669,8 +686,13 @@ bool TWinControl::HostEvent(TNativeEvent& native) {
           hint = p->Hint();
           break;
         }
-      if (Application->ShowHint() && c->ShowHint() && !hint.empty())
-        QToolTip::showText(he->globalPos(), QString::fromUtf8(GetShortHint(hint).c_str()), w);
+      THintInfo info;
+      info.HintControl = c;
+      info.CursorPos = c->ScreenToClient(Point(he->globalPos().x(), he->globalPos().y()));
+      info.HintStr = GetShortHint(hint);
+      const bool refused = c->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+      if (!refused && Application->ShowHint() && (info.ItemTip || c->ShowHint()) && !info.HintStr.empty())
+        QToolTip::showText(he->globalPos(), QString::fromUtf8(info.HintStr.c_str()), w);
       else
         QToolTip::hideText();
       return true;

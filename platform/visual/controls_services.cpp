@@ -564,6 +564,10 @@ struct InputState {
   Qt::MouseButtons buttons;
 };
 InputState g_input;
+// The last input event handled, for questions asked outside one: the window
+// system's live state differs by platform (offscreen keeps Ctrl down after
+// its release).
+InputState g_last;
 }  // namespace
 
 controls_detail::InputStateScope::InputStateScope(const QEvent* e) {
@@ -607,6 +611,7 @@ controls_detail::InputStateScope::InputStateScope(const QEvent* e) {
   outerMods_ = g_input.mods;
   outerButtons_ = g_input.buttons;
   g_input = {true, mods, buttons};
+  g_last = g_input;
 }
 
 controls_detail::InputStateScope::~InputStateScope() {
@@ -615,8 +620,9 @@ controls_detail::InputStateScope::~InputStateScope() {
 
 short GetKeyState(int VirtKey) {
   bool down = false;
-  auto mods = g_input.active ? g_input.mods : QGuiApplication::queryKeyboardModifiers();
-  auto buttons = g_input.active ? g_input.buttons : QGuiApplication::mouseButtons();
+  const InputState& state = g_input.active ? g_input : g_last;
+  const Qt::KeyboardModifiers mods = state.mods;
+  const Qt::MouseButtons buttons = state.buttons;
   switch (VirtKey) {
     case VK_SHIFT: down = mods & Qt::ShiftModifier; break;
     case VK_CONTROL: down = mods & Qt::ControlModifier; break;

@@ -497,6 +497,7 @@ void TCustomEdit::SetBorderStyle(TBorderStyle v) {
 void TCustomEdit::SetCtl3D(bool v) {
   if (v == ctl3D_) return;
   ctl3D_ = v;
+  Perform(CM_CTL3DCHANGED);
   RecreateWnd();
 }
 
@@ -1429,6 +1430,7 @@ void TCustomListBox::UpdateDelegate() {
   bool has = dynamic_cast<OwnerDrawDelegate*>(l->itemDelegate()) != nullptr;
   if (own && !has) l->setItemDelegate(new OwnerDrawDelegate(this, l));
   l->setHorizontalScrollBarPolicy(style & WS_HSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  l->setVerticalScrollBarPolicy(style & WS_VSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   l->setUniformItemSizes(style_ != lbOwnerDrawVariable);
   l->doItemsLayout();
   l->viewport()->update();
@@ -1464,6 +1466,30 @@ TWidgetHostBase* TCustomListBox::CreateWidget() {
   });
   QObject::connect(l, &QListWidget::itemDoubleClicked, l, [notify] { notify(LBN_DBLCLK); });
   return w;
+}
+
+void TCustomListBox::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.Style |= WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS;
+  if (borderStyle_ == bsSingle) {
+    if (ctl3D_)
+      Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      Params.Style |= WS_BORDER;
+  }
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle v) {
+  if (v == borderStyle_) return;
+  borderStyle_ = v;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomListBox::SetCtl3D(bool v) {
+  if (v == ctl3D_) return;
+  ctl3D_ = v;
+  Perform(CM_CTL3DCHANGED);
+  if (HandleAllocated()) RecreateWnd();
 }
 
 void TCustomListBox::CreateWindowHandle() {
@@ -2295,6 +2321,7 @@ const TNames CharCaseNames = {"ecNormal", "ecUpperCase", "ecLowerCase"};
 const TNames ScrollStyleNames = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
 const TNames CheckStateNames = {"cbUnchecked", "cbChecked", "cbGrayed"};
 const TNames ListStyleNames = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"};
+const TNames ListBorderNames = {"bsNone", "bsSingle"};
 const TNames ComboStyleNames = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"};
 
 TPropInfo TabStopOn() { return Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }
@@ -2397,6 +2424,8 @@ void RegisterStdCtrlsClasses() {
       Bool("Sorted", &LB::Sorted, &LB::SetSorted),
       Enum("Style", &LB::Style, &LB::SetStyle, ListStyleNames),
       Event("OnDrawItem", &LB::OnDrawItem),
+      Enum("BorderStyle", &LB::BorderStyle, &LB::SetBorderStyle, ListBorderNames, bsSingle),
+      Bool("Ctl3D", &LB::Ctl3D, &LB::SetCtl3D, true),
   });
   static const TRegisterClass<TListBox, LB> listBox("TListBox", {});
   static const TRegisterClass<TCustomComboBox, TWinControl> customComboBox("TCustomComboBox", {
