@@ -43,6 +43,8 @@ std::pair<QWidget*, QPoint> ClickTarget(TWinControl* c, TPoint client) {
 TEST_F(ContextPopup, TheEventComesFirstAndMayKeepTheMenuAway) {
   auto* list = Place<TListBox>(form, form, 10, 10, 150, 100);
   auto* tree = Place<TTreeView>(form, form, 180, 10, 150, 100);
+  list->SetName("List");
+  tree->SetName("Tree");
   list->Items()->Add("Åsa");
   tree->Items()->Add(nullptr, "Örjan");
   ShowAndWait(form);
@@ -59,11 +61,13 @@ TEST_F(ContextPopup, TheEventComesFirstAndMayKeepTheMenuAway) {
       auto [w, p] = ClickTarget(c, Point(20, 8));
       QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, p);
       Pump();
-      ASSERT_EQ(asked.size(), 1u) << c->ClassName();
-      EXPECT_EQ(asked[0].X, 20) << c->ClassName();
-      EXPECT_EQ(asked[0].Y, 8) << c->ClassName();
-      EXPECT_EQ(shown.size(), handle ? 0u : 1u) << c->ClassName();
-      if (!handle && !shown.empty()) EXPECT_EQ(shown[0], w->mapToGlobal(p)) << c->ClassName();
+      ASSERT_EQ(asked.size(), 1u) << c->Name();
+      EXPECT_EQ(asked[0].X, 20) << c->Name();
+      EXPECT_EQ(asked[0].Y, 8) << c->Name();
+      EXPECT_EQ(shown.size(), handle ? 0u : 1u) << c->Name();
+      if (!handle && !shown.empty()) {
+        EXPECT_EQ(shown[0], w->mapToGlobal(p)) << c->Name();
+      }
     }
     // From the keyboard the point is -1, -1 and the menu shows at the client's corner.
     std::vector<TPoint> asked;
@@ -113,8 +117,9 @@ TEST_F(FormTest, TreeTipsShowTheWholeTextOfACutOffNode) {
   ShowAndWait(form);
   const int h = tree->ItemHeight();
   auto tipAt = [&](int line) {
+    // A tip fades out: wait until the last one is gone.
     QToolTip::hideText();
-    Pump();
+    for (int i = 0; i < 100 && QToolTip::isVisible(); ++i) QTest::qWait(10);
     TPoint client = Point(40, line * h + h / 2);
     auto [w, p] = ClickTarget(tree, client);
     QHelpEvent e(QEvent::ToolTip, p, w->mapToGlobal(p));

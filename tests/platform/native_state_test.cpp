@@ -119,6 +119,8 @@ struct PaintCounter : QObject {
 TEST_F(FormTest, RedrawOffOnScreenHoldsEveryWayOfPaintingNow) {
   auto* panel = Place<Counting<TPanel>>(form, form, 10, 10, 100, 50);
   auto* list = Place<Counting<TListBox>>(form, form, 10, 70, 150, 100);
+  panel->SetName("Panel");
+  list->SetName("List");
   ShowAndWait(form);
   const std::pair<const char*, std::function<void(TWinControl*)>> roads[] = {
       {"Update", [](TWinControl* c) { c->Invalidate(); c->Update(); }},
@@ -133,18 +135,18 @@ TEST_F(FormTest, RedrawOffOnScreenHoldsEveryWayOfPaintingNow) {
     paints = 0;
     for (const auto& [name, road] : roads) {
       road(c);
-      EXPECT_EQ(paints, 0) << name << " " << c->ClassName();
+      EXPECT_EQ(paints, 0) << name << " " << c->Name();
     }
     Pump(5);
-    EXPECT_EQ(paints, 0) << c->ClassName();
+    EXPECT_EQ(paints, 0) << c->Name();
     SendMessage(c->Handle(), WM_SETREDRAW, 1, 0);
     Pump(5);
-    EXPECT_GT(paints, 0) << c->ClassName();
+    EXPECT_GT(paints, 0) << c->Name();
   }
 }
 
 TEST_F(FormTest, RedrawOnOnScreenPaintsAListBoxOnce) {
-  auto* list = Place<TListBox>(form, form, 10, 10, 150, 100);
+  auto* list = Place<Counting<TListBox>>(form, form, 10, 10, 150, 100);
   ShowAndWait(form);
   PaintCounter counter;
   auto* view = qobject_cast<QAbstractScrollArea*>(WidgetOf(list))->viewport();
@@ -152,10 +154,13 @@ TEST_F(FormTest, RedrawOnOnScreenPaintsAListBoxOnce) {
   SendMessage(list->Handle(), WM_SETREDRAW, 0, 0);
   for (int i = 0; i < 100; ++i) list->Items()->Add("Rad " + IntToStr(i));
   Pump(5);
+  list->paints = 0;
   EXPECT_EQ(counter.paints, 0);
   SendMessage(list->Handle(), WM_SETREDRAW, 1, 0);
   Pump(5);
   EXPECT_EQ(counter.paints, 1);
+  // The frame band round the rows is the frame's: one WM_PAINT, the rows'.
+  EXPECT_EQ(list->paints, 1);
   view->removeEventFilter(&counter);
 }
 

@@ -114,7 +114,9 @@ TEST_F(FormTest, RepaintsOnScreenReachTheClientAndFrameOfEveryNativeKind) {
       }
       testsupport::SaveGrab(img, std::string("repaint_") + road.name + "_" + k.c->Name());
       EXPECT_EQ(markAt(img, k), colour) << road.name << " " << k.c->Name();
-      if (road.frame) EXPECT_EQ(frameAt(img, k), colour) << road.name << " " << k.c->Name();
+      if (road.frame) {
+        EXPECT_EQ(frameAt(img, k), colour) << road.name << " " << k.c->Name();
+      }
     }
   }
 }
