@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/visual/controls_internal.h"
+#include "platform/visual/native/scrollarea.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/graphics_qt.h"
 #include "platform/visual/menus.h"
@@ -20,7 +21,7 @@
 // The controls' core: TControl, TWinControl's window, tree, layout and scroll
 // bars. Painting is in controls_paint.cpp, messages and the translation of Qt
 // events in controls_events.cpp, timers and handle services in
-// controls_services.cpp.
+// controls_handles.cpp, the caret, clipboard and key state in their own.
 
 using namespace controls_detail;
 

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "platform/visual/controls_internal.h"
+#include "platform/visual/native/scrollarea.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/menus.h"
 #include "platform/visual/mouseclick.h"
@@ -305,20 +306,7 @@ void TWinControl::DefaultHandler(TMessage& M) {
       break;
     case WM_HSCROLL:
     case WM_VSCROLL:
-      // A native scrolling widget moves by its own bar.
-      if (QScrollBar* sb = NativeBar(host_, M.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT)) {
-        switch (LOWORD(M.WParam)) {
-          case SB_LINEUP: sb->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-          case SB_LINEDOWN: sb->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-          case SB_PAGEUP: sb->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-          case SB_PAGEDOWN: sb->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-          case SB_TOP: sb->setValue(sb->minimum()); break;
-          case SB_BOTTOM: sb->setValue(sb->maximum()); break;
-          case SB_THUMBPOSITION:
-          case SB_THUMBTRACK: sb->setValue(HIWORD(M.WParam)); break;
-          default: break;
-        }
-      }
+      NativeScroll(host_, M);
       break;
     case WM_NCCALCSIZE: {
       // The frame the window's style asks for.

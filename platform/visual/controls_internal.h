@@ -50,13 +50,6 @@ std::unordered_set<TWidgetHostBase*>& LiveHosts();
 
 inline HWND ToHandle(TWidgetHostBase* h) { return reinterpret_cast<HWND>(h); }
 
-// A native scrolling widget's own bar (a list box's, a memo's); null for a
-// custom-painted window, whose bars are the layer's.
-inline QScrollBar* NativeBar(TWidgetHostBase* h, int Bar) {
-  auto* area = h && !h->CustomPainted ? qobject_cast<QAbstractScrollArea*>(h->AsWidget()) : nullptr;
-  if (!area) return nullptr;
-  return Bar == SB_HORZ ? area->horizontalScrollBar() : Bar == SB_VERT ? area->verticalScrollBar() : nullptr;
-}
 inline TWidgetHostBase* FromHandle(HWND h) { return reinterpret_cast<TWidgetHostBase*>(h); }
 
 extern const QEvent::Type kPostedMessage;

@@ -234,25 +234,6 @@ void TWidgetHostBase::HostPaintEvent(QPaintEvent* e) {
   }
 }
 
-namespace {
-// The part of a widget's region that lies on its scroll area's view, in the view's pixels.
-QRegion OnView(QWidget* view, const QRegion& r) { return r.translated(-view->pos()) & view->rect(); }
-}  // namespace
-
-void TWidgetHostBase::UpdateArea(const QRegion& r) {
-  if (r.isEmpty()) return;
-  AsWidget()->update(r);
-  if (QWidget* view = ScrollViewport())
-    if (QRegion part = OnView(view, r); !part.isEmpty()) view->update(part);
-}
-
-void TWidgetHostBase::RepaintArea(const QRegion& r) {
-  if (r.isEmpty() || !Drawing()) return;
-  AsWidget()->repaint(r);
-  if (QWidget* view = ScrollViewport())
-    if (QRegion part = OnView(view, r); !part.isEmpty()) view->repaint(part);
-}
-
 QImage PaintToImage(TWinControl* c) {
   QWidget* w = WidgetOf(c);
   if (w->testAttribute(Qt::WA_PendingResizeEvent) || !w->isVisible()) {
