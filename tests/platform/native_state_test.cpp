@@ -1,7 +1,6 @@
 // What a native widget says of its state through the message protocol: the
 // list box's scroll bars and frame, and the keys down as the last input left
-// them. Tests named OnScreen run offscreen and
-// again on a virtual X display.
+// them. Tests named OnScreen run offscreen and again on a virtual X display.
 #include <QAbstractScrollArea>
 #include <QListWidget>
 #include <QScrollBar>
