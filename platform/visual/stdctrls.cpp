@@ -1302,10 +1302,19 @@ void TCustomListBox::SetTopIndex(int v) {
   if (QListWidgetItem* it = l->item(v)) l->scrollToItem(it, QAbstractItemView::PositionAtTop);
 }
 
+namespace {
+// Where the rows' view lies from the client origin: inside the frame band,
+// which the client already excludes.
+QPoint ViewOffset(const TCustomListBox* c, QListWidget* l) {
+  const TPoint client = c->ClientToScreen(Point(0, 0));
+  return l->viewport()->mapToGlobal(QPoint(0, 0)) - QPoint(client.X, client.Y);
+}
+}  // namespace
+
 int TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
   if (!HandleAllocated()) return Existing ? -1 : items_->Count();
   auto* l = static_cast<QListWidget*>(WidgetOf(const_cast<TCustomListBox*>(this)));
-  QListWidgetItem* it = l->itemAt(l->viewport()->mapFrom(l, QPoint(Pos.X, Pos.Y)));
+  QListWidgetItem* it = l->itemAt(QPoint(Pos.X, Pos.Y) - ViewOffset(this, l));
   if (it) return l->row(it);
   return Existing ? -1 : items_->Count();
 }
@@ -1316,7 +1325,7 @@ TRect TCustomListBox::ItemRect(int Index) const {
   QListWidgetItem* it = l->item(Index);
   if (!it) return Rect(0, 0, 0, 0);
   QRect r = l->visualItemRect(it);
-  r.translate(l->viewport()->pos());
+  r.translate(ViewOffset(this, l));
   return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
 }
 

@@ -355,6 +355,8 @@ TTreeView::~TTreeView() {
 void TTreeView::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
   Params.Style |= WS_VSCROLL;
+  // The class's single border: the sunken client edge.
+  Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TTreeView::Notification(TComponent* AComponent, TOperation Operation) {

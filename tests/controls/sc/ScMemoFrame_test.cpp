@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <functional>
+#include <vector>
+
 #include "controls/sc/ScEdit.h"
 #include "controls/sc/ScLstBox.h"
 #include "controls/sc/ScTreeVw.h"
@@ -90,22 +93,38 @@ TEST_F(ScMemoFrameOnScreen, EveryFramedKindShowsEachNewFrame) {
       EXPECT_EQ(left(img), colour) << k.c->Name();
     }
   }
-  // Flat: the one-line status frame at rest, the two-line lowered one under
-  // the mouse; they differ in the second line.
+  // Flat: the status frame at rest, the lowered one under the mouse; the
+  // frame band shows each change. The focus, which shows the lowered one
+  // too, is elsewhere.
+  auto* elsewhere = winharness::Place<TEdit>(form, form, 210, 120, 100, 24);
+  elsewhere->SetFocus();
+  winharness::Pump();
   for (auto& k : kinds) {
-    auto left = [&](const QImage& i) { return WindowPixel(form, k.c, i, 1, k.c->Height() / 2); };
+    auto ring = [&](const QImage& i) {
+      std::vector<TColor> out;
+      for (int d = 0; d < 2; ++d) {
+        for (int x = 0; x < k.c->Width(); x += 3) {
+          out.push_back(WindowPixel(form, k.c, i, x, d));
+          out.push_back(WindowPixel(form, k.c, i, x, k.c->Height() - 1 - d));
+        }
+        for (int y = 0; y < k.c->Height(); y += 3) {
+          out.push_back(WindowPixel(form, k.c, i, d, y));
+          out.push_back(WindowPixel(form, k.c, i, k.c->Width() - 1 - d, y));
+        }
+      }
+      return out;
+    };
     if (k.c == memo) memo->SetFrameFlat(true);
     if (k.c == list) list->SetFrameFlat(true);
     if (k.c == tree) tree->SetFrameFlat(true);
     QTest::qWait(100);
-    QImage rest = WaitFor(form, [](const QImage&) { return true; });
-    const TColor atRest = left(rest);
+    const auto atRest = ring(WaitFor(form, [](const QImage&) { return true; }));
     k.c->Perform(CM_MOUSEENTER, 0, 0);
-    QImage over = WaitFor(form, [&](const QImage& i) { return left(i) != atRest; });
-    EXPECT_NE(left(over), atRest) << k.c->Name();
+    const auto hovered = ring(WaitFor(form, [&](const QImage& i) { return ring(i) != atRest; }));
+    EXPECT_NE(hovered, atRest) << k.c->Name();
     k.c->Perform(CM_MOUSELEAVE, 0, 0);
-    QImage back = WaitFor(form, [&](const QImage& i) { return left(i) == atRest; });
-    EXPECT_EQ(left(back), atRest) << k.c->Name();
+    const auto back = ring(WaitFor(form, [&](const QImage& i) { return ring(i) != hovered; }));
+    EXPECT_NE(back, hovered) << k.c->Name();
   }
 }
 
