@@ -6,7 +6,7 @@
 #include "controls/ec/ecdata.h"
 #include "platform/desktop/filesearch.h"
 #include "platform/runtime/typinfo.h"
-#include "platform/visual/shellicons.h"
+#include "platform/visual/iconhandles.h"
 
 TEcFileComboBox::TEcFileComboBox(TComponent* AOwner) : TEcBaseComboBox(AOwner) {}
 

@@ -27,6 +27,7 @@ void TScCustomListBox::TimerTick(TObject*) {
 void TScCustomListBox::SetFrameVisible(bool v) {
   if (v == FrameVisible()) return;
   frameVisible_ = v;
+  if (v) SetCtl3D(true);
   if (HandleAllocated()) RecreateWnd();
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/visual/controls_internal.h"
+#include "platform/visual/native/scrollarea.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/graphics_qt.h"
 #include "platform/visual/menus.h"
@@ -20,7 +21,7 @@
 // The controls' core: TControl, TWinControl's window, tree, layout and scroll
 // bars. Painting is in controls_paint.cpp, messages and the translation of Qt
 // events in controls_events.cpp, timers and handle services in
-// controls_services.cpp.
+// controls_handles.cpp, the caret, clipboard and key state in their own.
 
 using namespace controls_detail;
 
@@ -451,9 +452,9 @@ void TControl::Dispatch(TMessage& M) {
     case WM_RBUTTONUP:
       DefaultHandler(M);
       MouseMessage(M, mbRight, false, false);
-      if (popupMenu_) {
+      if (popupMenu_ || OnContextPopup) {
         TPoint p = ClientToScreen(Point(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)));
-        ShowPopupMenu(p.X, p.Y);
+        Perform(WM_CONTEXTMENU, 0, MakeLParam(p.X, p.Y));
       }
       return;
     case WM_MBUTTONDOWN: DefaultHandler(M); MouseMessage(M, mbMiddle, true, false); return;
@@ -512,13 +513,23 @@ void TControl::Dispatch(TMessage& M) {
       if (MouseCapture()) SetMouseCapture(false);
       ControlState.Exclude(csClicked);
       break;
-    case WM_CONTEXTMENU:
+    case WM_CONTEXTMENU: {
+      const TPoint screen = Point(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam));
+      const bool byKey = screen.X == -1 && screen.Y == -1;
+      bool handled = false;
+      DoContextPopup(byKey ? screen : ScreenToClient(screen), handled);
+      if (handled) {
+        M.Result = 1;
+        return;
+      }
       if (popupMenu_) {
-        ShowPopupMenu(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam));
+        const TPoint at = byKey ? ClientToScreen(Point(0, 0)) : screen;
+        ShowPopupMenu(at.X, at.Y);
         M.Result = 1;
         return;
       }
       break;
+    }
     default:
       break;
   }
@@ -589,7 +600,11 @@ void TControl::InvalidateControl(bool isVisible, bool isOpaque) {
   QRect r(parent_->insetLeft_ + left_, parent_->insetTop_ + top_, width_, height_);
   h->Dirty += r;
   parent_->d_->eraseNeeded = true;
-  h->AsWidget()->update(r);
+  h->UpdateArea(r);
+}
+
+void TControl::DoContextPopup(TPoint MousePos, bool& Handled) {
+  if (OnContextPopup) OnContextPopup(this, MousePos, Handled);
 }
 
 void TControl::Invalidate() { InvalidateControl(visible_, ControlStyle.Contains(csOpaque)); }
@@ -1274,21 +1289,27 @@ void TWinControl::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TWinControl::Invalidate() {
   if (!host_) return;
-  host_->Dirty += QRect(QPoint(0, 0), host_->AsWidget()->size());
+  const QRect all(QPoint(0, 0), host_->AsWidget()->size());
+  host_->Dirty += all;
   d_->eraseNeeded = true;
-  host_->AsWidget()->update();
+  host_->UpdateArea(all);
 }
 
 void TWinControl::Update() {
-  if (!host_) return;
+  if (!host_ || !host_->Drawing()) return;
   if (host_->CustomPainted) HostPaint();
-  host_->AsWidget()->repaint();
+  host_->RepaintArea(QRect(QPoint(0, 0), host_->AsWidget()->size()));
 }
 
 // ---- scroll bars
 
 int TWinControl::SetScrollInfo(int Bar, const TScrollInfo& Info, bool) {
   if (Bar != SB_HORZ && Bar != SB_VERT) return 0;
+  // A native widget's bar follows its content; only its position is set.
+  if (QScrollBar* sb = NativeBar(host_, Bar)) {
+    if (Info.fMask & SIF_POS) sb->setValue(Info.nPos);
+    return sb->value();
+  }
   auto& b = d_->bars[Bar];
   if (Info.fMask & SIF_RANGE) {
     b.info.nMin = Info.nMin;
@@ -1323,6 +1344,19 @@ int TWinControl::SetScrollInfo(int Bar, const TScrollInfo& Info, bool) {
 
 bool TWinControl::GetScrollInfo(int Bar, TScrollInfo& Info) const {
   if (Bar != SB_HORZ && Bar != SB_VERT) return false;
+  if (QScrollBar* sb = NativeBar(host_, Bar)) {
+    // The classic bar's range runs to the last item; the toolkit's to the
+    // last top position.
+    const int page = std::max(1, sb->pageStep());
+    if (Info.fMask & SIF_RANGE) {
+      Info.nMin = sb->minimum();
+      Info.nMax = sb->maximum() + page - 1;
+    }
+    if (Info.fMask & SIF_PAGE) Info.nPage = static_cast<UINT>(page);
+    if (Info.fMask & SIF_POS) Info.nPos = sb->value();
+    if (Info.fMask & SIF_TRACKPOS) Info.nTrackPos = sb->sliderPosition();
+    return true;
+  }
   const auto& b = d_->bars[Bar];
   if (Info.fMask & SIF_RANGE) {
     Info.nMin = b.info.nMin;
@@ -1336,6 +1370,7 @@ bool TWinControl::GetScrollInfo(int Bar, TScrollInfo& Info) const {
 
 int TWinControl::GetScrollPos(int Bar) const {
   if (Bar != SB_HORZ && Bar != SB_VERT) return 0;
+  if (QScrollBar* sb = NativeBar(host_, Bar)) return sb->value();
   return d_->bars[Bar].info.nPos;
 }
 

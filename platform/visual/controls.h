@@ -106,6 +106,9 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 using TMouseWheelEvent =
     std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+// Before a control's popup menu shows (a right click, or the menu key, whose
+// MousePos is -1, -1); Handled keeps the menu away.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 // A typed character as a Unicode code point.
 using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
 
@@ -161,6 +164,16 @@ TShiftState KeysToShiftState(WORD Keys);  // MK_ flags
 // Text of a hint before and after its "|".
 String GetShortHint(const String& Hint);
 String GetLongHint(const String& Hint);
+class TControl;
+// CM_HINTSHOW's LParam: the control under the mouse may change the text, or
+// answer non-zero to show none. ItemTip marks the control's own tip for a
+// part of it (a tree view's cut-off node), shown whatever ShowHint says.
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  TPoint CursorPos{};  // client coordinates of HintControl
+  String HintStr;
+  bool ItemTip = false;
+};
 // True when Key is the character after the '&' of Caption (case-insensitive).
 bool IsAccel(char32_t Key, const String& Caption);
 
@@ -281,6 +294,7 @@ public:
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TContextPopupEvent OnContextPopup;
   TNotifyEvent OnResize;
   TCanResizeEvent OnCanResize;
 
@@ -336,6 +350,7 @@ protected:
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseMove(TShiftState Shift, int X, int Y);
   virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+  virtual void DoContextPopup(TPoint MousePos, bool& Handled);
   virtual void Resize();
   // OnCanResize, then the constraints; false keeps the old size.
   virtual bool CanResize(int& NewWidth, int& NewHeight);

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "platform/visual/controls_internal.h"
+#include "platform/visual/native/scrollarea.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/menus.h"
 #include "platform/visual/mouseclick.h"
@@ -302,6 +303,10 @@ void TWinControl::DefaultHandler(TMessage& M) {
           if (on) Invalidate();
         }
       }
+      break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      NativeScroll(host_, M);
       break;
     case WM_NCCALCSIZE: {
       // The frame the window's style asks for.
@@ -669,8 +674,13 @@ bool TWinControl::HostEvent(TNativeEvent& native) {
           hint = p->Hint();
           break;
         }
-      if (Application->ShowHint() && c->ShowHint() && !hint.empty())
-        QToolTip::showText(he->globalPos(), QString::fromUtf8(GetShortHint(hint).c_str()), w);
+      THintInfo info;
+      info.HintControl = c;
+      info.CursorPos = c->ScreenToClient(Point(he->globalPos().x(), he->globalPos().y()));
+      info.HintStr = GetShortHint(hint);
+      const bool refused = c->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+      if (!refused && Application->ShowHint() && (info.ItemTip || c->ShowHint()) && !info.HintStr.empty())
+        QToolTip::showText(he->globalPos(), QString::fromUtf8(info.HintStr.c_str()), w);
       else
         QToolTip::hideText();
       return true;

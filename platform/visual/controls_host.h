@@ -45,6 +45,13 @@ public:
   // frame band: the layer's picture goes over both, each in its own paint.
   bool PaintingViewport = false;
   virtual QWidget* ScrollViewport() { return nullptr; }
+  // Asks for a paint of part of the window (widget pixels), later or now. A
+  // scroll area's view is a window of its own over the middle: it is asked
+  // for its part, and the area for its frame band.
+  void UpdateArea(const QRegion& r);
+  void RepaintArea(const QRegion& r);
+  // Painting is not switched off (WM_SETREDRAW) on the window or an ancestor.
+  bool Drawing() { return AsWidget()->updatesEnabled(); }
 
   virtual bool BaseEvent(QEvent* e) = 0;
   virtual QWidget* AsWidget() = 0;

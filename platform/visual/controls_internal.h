@@ -49,6 +49,7 @@ std::mutex& RegistryMutex();
 std::unordered_set<TWidgetHostBase*>& LiveHosts();
 
 inline HWND ToHandle(TWidgetHostBase* h) { return reinterpret_cast<HWND>(h); }
+
 inline TWidgetHostBase* FromHandle(HWND h) { return reinterpret_cast<TWidgetHostBase*>(h); }
 
 extern const QEvent::Type kPostedMessage;

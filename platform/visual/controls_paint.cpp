@@ -63,7 +63,7 @@ TCanvas* TWinControl::BoundCanvas(std::unique_ptr<TCanvas>& canvas, int ox, int 
 void TWinControl::CanvasDamaged(const TRect& r) {
   if (!host_ || inPaint_) return;
   if (!host_->CustomPainted) host_->OverlayKeep += ToQRect(r);
-  host_->AsWidget()->update(ToQRect(r));
+  host_->UpdateArea(ToQRect(r));
 }
 
 TCanvas* TWinControl::ClientCanvas() { return BoundCanvas(d_->clientCanvas, insetLeft_, insetTop_, ClientRect()); }
@@ -83,7 +83,7 @@ QImage* BackingImage(const TWinControl* c) {
 // the client with the canvas clipped to the dirty part, so that the paint's
 // clip box is what needs drawing.
 void TWinControl::HostPaint() {
-  if (!host_ || !host_->CustomPainted) return;
+  if (!host_ || !host_->CustomPainted || !host_->Drawing()) return;
   EnsureBackingImage();
   if (host_->Dirty.isEmpty()) return;
   QRegion dirty = host_->Dirty;
@@ -331,8 +331,7 @@ TCanvas* TGraphicControl::Canvas() {
     TRect parentClip = Rect(-Left(), -Top(), p->ClientWidth() - Left(), p->ClientHeight() - Top());
     IntersectRect(inner, inner, parentClip);
     BindClient(*canvas_, &h->Backing, p->insetLeft_ + Left(), p->insetTop_ + Top(), inner);
-    QWidget* w = h->AsWidget();
-    CanvasAccess::SetDamageHook(*canvas_, [w](const TRect& r) { w->update(ToQRect(r)); });
+    CanvasAccess::SetDamageHook(*canvas_, [h](const TRect& r) { h->UpdateArea(ToQRect(r)); });
   } else if (!p || !p->HandleAllocated()) {
     CanvasAccess::Attach(*canvas_, nullptr);
   }
@@ -369,7 +368,7 @@ void MarkDirty(PaintTarget& t, const QRegion& r, bool erase) {
   if (r.isEmpty()) return;
   t.h->Dirty += r;
   if (erase) ControlsInternals::SetEraseNeeded(t.c);
-  t.h->AsWidget()->update(r);
+  t.h->UpdateArea(r);
 }
 
 }  // namespace
@@ -399,10 +398,10 @@ bool GetUpdateRect(HWND Handle, TRect* R) {
 bool UpdateWindow(HWND Handle) {
   PaintTarget t(Handle);
   if (!t) return false;
-  if (t.h->Dirty.isEmpty()) return true;
+  if (t.h->Dirty.isEmpty() || !t.h->Drawing()) return true;
   QRect r = t.h->Dirty.boundingRect();
   if (t.h->CustomPainted) t.c->HostPaint();
-  if (IsWindow(Handle)) t.h->AsWidget()->repaint(r);
+  if (IsWindow(Handle)) t.h->RepaintArea(r);
   return true;
 }
 
@@ -414,10 +413,10 @@ bool RedrawWindow(HWND Handle, const TRect* R, const TRegion* Rgn, UINT Flags) {
   if (Flags & RDW_FRAME) area += QRegion(QRect(QPoint(0, 0), t.h->AsWidget()->size())) - t.client;
   if (Flags & RDW_INVALIDATE) MarkDirty(t, area, (Flags & RDW_ERASE) != 0);
   if (Flags & RDW_VALIDATE) t.h->Dirty -= area;
-  if (!t.h->CustomPainted && (Flags & (RDW_INVALIDATE | RDW_FRAME))) t.h->AsWidget()->update(area);
+  if (!t.h->CustomPainted && (Flags & (RDW_INVALIDATE | RDW_FRAME))) t.h->UpdateArea(area);
   if (Flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
     if (t.h->CustomPainted) return UpdateWindow(Handle);
-    t.h->AsWidget()->repaint(area);
+    t.h->RepaintArea(area);
   }
   return true;
 }
@@ -446,10 +445,10 @@ int ScrollWindowEx(HWND Handle, int dx, int dy, const TRect* Scroll, const TRect
     QRegion dirtyInside = t.h->Dirty & rect;
     t.h->Dirty -= QRegion(clip);
     t.h->Dirty += (dirtyInside.translated(dx, dy) & clip);
-    t.h->AsWidget()->update(clip);
+    t.h->UpdateArea(clip);
   } else {
     band = QRegion(clip) - clip.translated(dx, dy);
-    t.h->AsWidget()->update(clip);
+    t.h->UpdateArea(clip);
   }
   if (Flags & SW_INVALIDATE) MarkDirty(t, band, (Flags & SW_ERASE) != 0);
   QRegion local = band.translated(-t.client.topLeft());

@@ -1,7 +1,7 @@
 #include "platform/visual/mask.h"
 
 #include "platform/visual/stdctrls.h"
-#include "platform/visual/stdctrls_native.h"
+#include "platform/visual/native/textroads.h"
 
 #include <QList>
 #include <QString>

@@ -16,7 +16,7 @@
 #include "platform/runtime/rtf.h"
 #include "platform/visual/graphics_qt.h"
 #include "platform/visual/qt_access.h"
-#include "platform/visual/stdctrls_native.h"
+#include "platform/visual/native/textedit.h"
 
 namespace {
 

@@ -27,183 +27,19 @@
 #include "platform/visual/forms.h"
 #include "platform/visual/graphics_qt.h"
 #include "platform/visual/richedit.h"
-#include "platform/visual/stdctrls_native.h"
+#include "platform/visual/native/buttons.h"
+#include "platform/visual/native/combobox.h"
+#include "platform/visual/native/lineedit.h"
+#include "platform/visual/native/listwidget.h"
+#include "platform/visual/native/textedit.h"
+#include "platform/visual/native/textroads.h"
 
 namespace {
 
 QString QStr(const String& s) { return QString::fromUtf8(s.c_str()); }
 String Str(const QString& s) { return s.toUtf8().toStdString(); }
 
-
 bool Loading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
-
-// Check and radio buttons answer a click anywhere on them, not only on
-// their box and text.
-class WholeCheckBox : public QCheckBox {
-protected:
-  bool hitButton(const QPoint& p) const override { return rect().contains(p); }
-};
-class WholeRadioButton : public QRadioButton {
-protected:
-  bool hitButton(const QPoint& p) const override { return rect().contains(p); }
-};
-
-// A combo box that tells when its list drops down, whoever opens it, and
-// when it closes. The toolkit closes the list before it makes the choice
-// that closed it; the close is told once the choice is the box's, so a
-// control reads the chosen item then, and a close without a choice is a
-// cancel first.
-class DropComboBox : public QComboBox {
-public:
-  std::function<void()> OnDrop;
-  std::function<void(bool Chosen)> OnCloseUp;
-  bool Chosen = false;  // an item was chosen since the list closed
-  void showPopup() override {
-    if (OnDrop) OnDrop();
-    QComboBox::showPopup();
-  }
-  void hidePopup() override {
-    bool was = view() && view()->isVisible();
-    QComboBox::hidePopup();
-    if (!was || !OnCloseUp) return;
-    Chosen = false;
-    QTimer::singleShot(0, this, [this] {
-      if (OnCloseUp) OnCloseUp(Chosen);
-      Chosen = false;
-    });
-  }
-};
-
-// An edit's change reaches its control as EN_CHANGE.
-void NotifyChange(TWinControl* c) {
-  c->Perform(CN_COMMAND, MAKELONG(0, EN_CHANGE), reinterpret_cast<LPARAM>(c->Handle()));
-}
-
-// The edits' own context menu sends the clipboard messages to the control
-// instead of acting on the widget, so a control may refuse them.
-void RouteEditMenu(QMenu* menu, QWidget* w) {
-  TWidgetHostBase* h = HostOf(w);
-  TWinControl* c = h ? h->Control : nullptr;
-  if (!c) return;
-  const std::pair<const char*, UINT> routes[] = {
-      {"edit-undo", WM_UNDO}, {"edit-cut", WM_CUT}, {"edit-copy", WM_COPY},
-      {"edit-paste", WM_PASTE}, {"edit-delete", WM_CLEAR},
-  };
-  for (QAction* a : menu->actions())
-    for (const auto& [name, msg] : routes)
-      if (a->objectName() == QLatin1String(name)) {
-        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
-        UINT m = msg;
-        QObject::connect(a, &QAction::triggered, menu, [c, m] { Guarded(c, [&] { c->Perform(m); }); });
-      }
-}
-
-class MessageLineEdit : public QLineEdit {
-protected:
-  void contextMenuEvent(QContextMenuEvent* e) override {
-    QMenu* menu = createStandardContextMenu();
-    RouteEditMenu(menu, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(e->globalPos());
-  }
-  static void Place(QLineEdit* w, QPoint p) { w->setCursorPosition(w->cursorPositionAt(p)); }
-  using Roads = native_roads::Roads<QLineEdit, decltype(&Place)>;
-  void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::MiddleButton) QLineEdit::mousePressEvent(e);
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (!Roads::MiddleRelease(this, e, &Place)) QLineEdit::mouseReleaseEvent(e);
-  }
-  void dropEvent(QDropEvent* e) override {
-    if (!Roads::Drop(this, e, &Place)) QLineEdit::dropEvent(e);
-  }
-  void inputMethodEvent(QInputMethodEvent* e) override {
-    Roads::InputMethod(this, e, [this](QInputMethodEvent* r) { QLineEdit::inputMethodEvent(r); });
-  }
-};
-
-// A scroll area whose viewport (a list box's rows, a memo's text) takes
-// its mouse as its window's messages: a press, release, double click or
-// move over the viewport reaches the control in client coordinates first,
-// and its default handling is the viewport's own. A right-button press
-// that brings the control's popup menu keeps the widget's own menu away.
-template <class W>
-class ViewportMessages : public W {
-protected:
-  bool viewportEvent(QEvent* e) override {
-    TWidgetHostBase* host = HostOf(this);
-    if (!host || !host->Control || !host->Control->HandleAllocated()) return W::viewportEvent(e);
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove:
-        break;
-      case QEvent::ContextMenu:
-        if (static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Mouse && host->Control->PopupMenu())
-          return true;
-        return W::viewportEvent(e);
-      default:
-        return W::viewportEvent(e);
-    }
-    auto* me = static_cast<QMouseEvent*>(e);
-    const QPointF local = this->viewport()->mapTo(this, me->position());
-    QMouseEvent copy(me->type(), local, local, me->globalPosition(), me->button(), me->buttons(), me->modifiers(),
-                     me->pointingDevice());
-    QEvent* const savedEvent = replay_;
-    const QEvent* const savedCopy = copy_;
-    replay_ = e;
-    copy_ = &copy;
-    QPointer<QWidget> alive(this);
-    host->Redirected(&copy);
-    if (alive) {
-      replay_ = savedEvent;
-      copy_ = savedCopy;
-    }
-    // Handled here: the area itself must not hear of it again.
-    e->accept();
-    return true;
-  }
-  bool event(QEvent* e) override {
-    // The default handling of a message made from a viewport event.
-    if (e == copy_ && replay_) {
-      QEvent* original = replay_;
-      replay_ = nullptr;
-      return W::viewportEvent(original);
-    }
-    return W::event(e);
-  }
-
-private:
-  QEvent* replay_ = nullptr;
-  const QEvent* copy_ = nullptr;
-};
-
-// A memo's window: the plain-text edit, or the rich edit's formatted one.
-template <class W>
-class MessageTextEdit : public ViewportMessages<W> {
-protected:
-  void contextMenuEvent(QContextMenuEvent* e) override {
-    QMenu* menu = this->createStandardContextMenu(e->pos());
-    RouteEditMenu(menu, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(e->globalPos());
-  }
-  static void Place(W* w, QPoint p) { w->setTextCursor(w->cursorForPosition(p)); }
-  using Roads = native_roads::Roads<W, decltype(&Place)>;
-  void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::MiddleButton) W::mousePressEvent(e);
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (!Roads::MiddleRelease(this, e, &Place)) W::mouseReleaseEvent(e);
-  }
-  void dropEvent(QDropEvent* e) override {
-    if (!Roads::Drop(this, e, &Place)) W::dropEvent(e);
-  }
-  void inputMethodEvent(QInputMethodEvent* e) override {
-    Roads::InputMethod(this, e, [this](QInputMethodEvent* r) { W::inputMethodEvent(r); });
-  }
-};
 
 // A caption as a Qt button text: Qt reads '&' and "&&" as Windows does.
 QString ButtonText(const String& caption) { return QStr(caption); }
@@ -217,16 +53,6 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 75, 25);
   SetTabStop(true);
   SetColor(clBtnFace);
-}
-
-TWidgetHostBase* TButton::CreateWidget() {
-  auto* w = MakeHost<QPushButton>(this);
-  auto* b = static_cast<QPushButton*>(w);
-  b->setAutoDefault(false);
-  QObject::connect(b, &QPushButton::clicked, b, [this] {
-    Guarded(this, [this] { Perform(CN_COMMAND, MAKELONG(0, BN_CLICKED), 0); });
-  });
-  return w;
 }
 
 void TButton::CreateWindowHandle() {
@@ -497,6 +323,7 @@ void TCustomEdit::SetBorderStyle(TBorderStyle v) {
 void TCustomEdit::SetCtl3D(bool v) {
   if (v == ctl3D_) return;
   ctl3D_ = v;
+  Perform(CM_CTL3DCHANGED);
   RecreateWnd();
 }
 
@@ -925,13 +752,6 @@ bool TCustomEdit::ClipboardMessage(UINT Msg) {
 
 TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner) { SetColor(clWindow); }
 
-TWidgetHostBase* TEdit::CreateWidget() {
-  auto* w = MakeHost<MessageLineEdit>(this);
-  auto* e = static_cast<QLineEdit*>(w);
-  QObject::connect(e, &QLineEdit::textChanged, e, [this] { Guarded(this, [this] { NotifyChange(this); }); });
-  return w;
-}
-
 String TEdit::WidgetText() const {
   return Str(static_cast<QLineEdit*>(WidgetOf(const_cast<TEdit*>(this)))->text());
 }
@@ -1026,22 +846,6 @@ TMemo::~TMemo() = default;
 
 TStrings* TMemo::Lines() const { return lines_.get(); }
 
-namespace native_roads {
-TWidgetHostBase* MakeTextEditHost(TMemo* memo, bool rich) {
-  auto changed = [memo] { Guarded(memo, [memo] { NotifyChange(memo); }); };
-  if (rich) {
-    auto* w = MakeHost<MessageTextEdit<QTextEdit>>(memo);
-    QObject::connect(w, &QTextEdit::textChanged, w, changed);
-    return w;
-  }
-  auto* w = MakeHost<MessageTextEdit<QPlainTextEdit>>(memo);
-  QObject::connect(w, &QPlainTextEdit::textChanged, w, changed);
-  return w;
-}
-}  // namespace native_roads
-
-TWidgetHostBase* TMemo::CreateWidget() { return native_roads::MakeTextEditHost(this, false); }
-
 String TMemo::WidgetText() const {
   String t = Str(MemoWidget(WidgetOf(const_cast<TMemo*>(this))).toPlainText());
   String out;
@@ -1119,15 +923,6 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
   SetParentColor(true);
 }
 
-TWidgetHostBase* TCheckBox::CreateWidget() {
-  auto* w = MakeHost<WholeCheckBox>(this);
-  auto* b = static_cast<QCheckBox*>(w);
-  // The operator's click goes through Toggle so that the grayed state comes
-  // only where allowed and the click follows the new state.
-  QObject::connect(b, &QCheckBox::clicked, b, [this] { Guarded(this, [this] { Toggle(); }); });
-  return w;
-}
-
 void TCheckBox::CreateWindowHandle() {
   auto* b = static_cast<QCheckBox*>(WidgetOf(this));
   b->setText(ButtonText(Caption()));
@@ -1185,21 +980,6 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner) {
   ControlStyle = TControlStyle{csSetCaption, csDoubleClicks};
   SetBounds(0, 0, 113, 17);
   SetParentColor(true);
-}
-
-TWidgetHostBase* TRadioButton::CreateWidget() {
-  auto* w = MakeHost<WholeRadioButton>(this);
-  auto* b = static_cast<QRadioButton*>(w);
-  b->setAutoExclusive(false);  // the siblings are unchecked here, where the clicks follow
-  QObject::connect(b, &QRadioButton::clicked, b, [this] {
-    Guarded(this, [this] {
-      if (checked_)
-        static_cast<QRadioButton*>(WidgetOf(this))->setChecked(true);
-      else
-        SetChecked(true);
-    });
-  });
-  return w;
 }
 
 void TRadioButton::CreateWindowHandle() {
@@ -1262,47 +1042,6 @@ int FindItem(const TStrings& items, WPARAM start, const char* text, bool exact) 
 }  // namespace
 
 namespace {
-// Hands each item of an owner-drawn or tabbed list to the control: its
-// height asked with CN_MEASUREITEM, its picture drawn with CN_DRAWITEM.
-class OwnerDrawDelegate : public QStyledItemDelegate {
-public:
-  OwnerDrawDelegate(TCustomListBox* box, QObject* parent) : QStyledItemDelegate(parent), box_(box) {}
-  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
-    TDrawItemStruct dis;
-    dis.itemID = static_cast<UINT>(index.row());
-    if (opt.state & QStyle::State_Selected) dis.itemState |= ODS_SELECTED;
-    if (opt.state & QStyle::State_HasFocus) dis.itemState |= ODS_FOCUS;
-    if (!(opt.state & QStyle::State_Enabled)) dis.itemState |= ODS_DISABLED;
-    QRect r = opt.rect;
-    QImage img(r.size(), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    // The canvas draws on the item's picture only while the item paints.
-    TCanvas* canvas = box_->Canvas();
-    CanvasAccess::Attach(*canvas, &img);
-    dis.Canvas = canvas;
-    dis.rcItem = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-    if (index.row() < box_->Items()->Count()) dis.itemData = box_->Items()->GetObject(index.row());
-    Guarded(box_, [&] { box_->Perform(CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis)); });
-    CanvasAccess::Attach(*canvas, nullptr);
-    p->drawImage(r.topLeft(), img);
-  }
-  QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
-    TMeasureItemStruct mis;
-    mis.itemID = static_cast<UINT>(index.row());
-    mis.itemHeight = static_cast<UINT>(box_->ItemHeight());
-    mis.itemWidth = static_cast<UINT>(std::max(opt.rect.width(), 0));
-    if (box_->Style() == lbOwnerDrawVariable) {
-      if (index.row() < box_->Items()->Count()) mis.itemData = box_->Items()->GetObject(index.row());
-      Guarded(box_, [&] { box_->Perform(CN_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis)); });
-    }
-    // The horizontal extent is the width the list scrolls over.
-    return QSize(std::max(static_cast<int>(mis.itemWidth), box_->HorizontalExtent()),
-                 static_cast<int>(std::max<UINT>(1, mis.itemHeight)));
-  }
-
-private:
-  TCustomListBox* box_;
-};
 
 // One piece of a tabbed text and where it goes.
 struct TabPiece {
@@ -1429,6 +1168,7 @@ void TCustomListBox::UpdateDelegate() {
   bool has = dynamic_cast<OwnerDrawDelegate*>(l->itemDelegate()) != nullptr;
   if (own && !has) l->setItemDelegate(new OwnerDrawDelegate(this, l));
   l->setHorizontalScrollBarPolicy(style & WS_HSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  l->setVerticalScrollBarPolicy(style & WS_VSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   l->setUniformItemSizes(style_ != lbOwnerDrawVariable);
   l->doItemsLayout();
   l->viewport()->update();
@@ -1447,23 +1187,28 @@ TCustomListBox::TCustomListBox(TComponent* AOwner) : TWinControl(AOwner), items_
 
 TCustomListBox::~TCustomListBox() = default;
 
-TWidgetHostBase* TCustomListBox::CreateWidget() {
-  auto* w = MakeHost<ViewportMessages<QListWidget>>(this);
-  auto* l = static_cast<QListWidget*>(w);
-  // The operator's choices reach the control as the list's notifications.
-  auto notify = [this](WORD code) {
-    Guarded(this, [&] { Perform(CN_COMMAND, MAKELONG(0, code), reinterpret_cast<LPARAM>(Handle())); });
-  };
-  QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this, l, notify] {
-    if (filling_) return;
-    // The list's own state, whatever a handler of the notification does.
-    for (int i = 0; i < l->count() && i < static_cast<int>(selected_.size()); ++i)
-      selected_[static_cast<size_t>(i)] = l->item(i)->isSelected();
-    itemIndex_ = l->currentRow();
-    notify(LBN_SELCHANGE);
-  });
-  QObject::connect(l, &QListWidget::itemDoubleClicked, l, [notify] { notify(LBN_DBLCLK); });
-  return w;
+void TCustomListBox::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.Style |= WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS;
+  if (borderStyle_ == bsSingle) {
+    if (ctl3D_)
+      Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      Params.Style |= WS_BORDER;
+  }
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle v) {
+  if (v == borderStyle_) return;
+  borderStyle_ = v;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomListBox::SetCtl3D(bool v) {
+  if (v == ctl3D_) return;
+  ctl3D_ = v;
+  Perform(CM_CTL3DCHANGED);
+  if (HandleAllocated()) RecreateWnd();
 }
 
 void TCustomListBox::CreateWindowHandle() {
@@ -1557,10 +1302,19 @@ void TCustomListBox::SetTopIndex(int v) {
   if (QListWidgetItem* it = l->item(v)) l->scrollToItem(it, QAbstractItemView::PositionAtTop);
 }
 
+namespace {
+// Where the rows' view lies from the client origin: inside the frame band,
+// which the client already excludes.
+QPoint ViewOffset(const TCustomListBox* c, QListWidget* l) {
+  const TPoint client = c->ClientToScreen(Point(0, 0));
+  return l->viewport()->mapToGlobal(QPoint(0, 0)) - QPoint(client.X, client.Y);
+}
+}  // namespace
+
 int TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
   if (!HandleAllocated()) return Existing ? -1 : items_->Count();
   auto* l = static_cast<QListWidget*>(WidgetOf(const_cast<TCustomListBox*>(this)));
-  QListWidgetItem* it = l->itemAt(l->viewport()->mapFrom(l, QPoint(Pos.X, Pos.Y)));
+  QListWidgetItem* it = l->itemAt(QPoint(Pos.X, Pos.Y) - ViewOffset(this, l));
   if (it) return l->row(it);
   return Existing ? -1 : items_->Count();
 }
@@ -1571,7 +1325,7 @@ TRect TCustomListBox::ItemRect(int Index) const {
   QListWidgetItem* it = l->item(Index);
   if (!it) return Rect(0, 0, 0, 0);
   QRect r = l->visualItemRect(it);
-  r.translate(l->viewport()->pos());
+  r.translate(ViewOffset(this, l));
   return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
 }
 
@@ -1758,63 +1512,6 @@ bool TCustomListBox::ListMessage(TMessage& M) {
 
 // ---------------------------------------------------------------- TComboBox
 
-// The edit part's own mouse presses become messages for ComboWndProc. (Its
-// keys come through the combo's window, which has the focus for it.)
-class ComboEditFilter : public QObject {
-public:
-  ComboEditFilter(TCustomComboBox* combo, QObject* parent) : QObject(parent), combo_(combo) {}
-
-protected:
-  bool eventFilter(QObject* o, QEvent* e) override {
-    auto* edit = qobject_cast<QLineEdit*>(o);
-    if (!edit || !combo_->HandleAllocated()) return false;
-    if (OtherRoad(edit, e)) return true;
-    if (e->type() != QEvent::MouseButtonPress) return false;
-    auto* me = static_cast<QMouseEvent*>(e);
-    if (me->button() != Qt::LeftButton) return false;
-    TMessage m;
-    m.Msg = WM_LBUTTONDOWN;
-    m.WParam = MK_LBUTTON;
-    m.LParam = MakeLParam(static_cast<int>(me->position().x()), static_cast<int>(me->position().y()));
-    TNativeEvent native{e};
-    combo_->editEvent_ = &native;
-    Guarded(combo_, [&] { combo_->ComboWndProc(m, reinterpret_cast<HWND>(edit)); });
-    combo_->editEvent_ = nullptr;
-    return true;
-  }
-
-private:
-  // The edit part's roads for text besides typed keys go through the combo
-  // box's messages, as the edit's and the memo's do.
-  bool OtherRoad(QLineEdit* edit, QEvent* e) {
-    auto place = [](QLineEdit* w, QPoint p) { w->setCursorPosition(w->cursorPositionAt(p)); };
-    using Roads = native_roads::Roads<QLineEdit, decltype(place)>;
-    QWidget* host = WidgetOf(combo_);
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-        return static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton;
-      case QEvent::MouseButtonRelease:
-        return Roads::MiddleRelease(edit, static_cast<QMouseEvent*>(e), place, host);
-      case QEvent::Drop:
-        return Roads::Drop(edit, static_cast<QDropEvent*>(e), place, host);
-      case QEvent::InputMethod:
-        Roads::InputMethod(edit, static_cast<QInputMethodEvent*>(e),
-                           [edit](QInputMethodEvent* r) { static_cast<QObject*>(edit)->event(r); }, host);
-        return true;
-      case QEvent::ContextMenu: {
-        QMenu* menu = edit->createStandardContextMenu();
-        RouteEditMenu(menu, host);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
-        return true;
-      }
-      default:
-        return false;
-    }
-  }
-  TCustomComboBox* combo_;
-};
-
 TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make_unique<TStringList>()) {
   ControlStyle = TControlStyle{csSetCaption, csDoubleClicks};
   SetBounds(0, 0, 145, 25);
@@ -1827,37 +1524,6 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner), item
 }
 
 TCustomComboBox::~TCustomComboBox() = default;
-
-TWidgetHostBase* TCustomComboBox::CreateWidget() {
-  auto* w = MakeHost<DropComboBox>(this);
-  auto* c = static_cast<DropComboBox*>(w);
-  c->setInsertPolicy(QComboBox::NoInsert);
-  auto notify = [this](WORD code) {
-    Guarded(this, [&] { Perform(CN_COMMAND, MAKELONG(0, code), reinterpret_cast<LPARAM>(Handle())); });
-  };
-  c->OnDrop = [notify] { notify(CBN_DROPDOWN); };
-  c->OnCloseUp = [notify](bool chosen) {
-    if (!chosen) notify(CBN_SELENDCANCEL);
-    notify(CBN_CLOSEUP);
-  };
-  QObject::connect(c, &QComboBox::activated, c, [this, c, notify](int index) {
-    if (filling_) return;
-    // The chosen item is the selection CBN_SELCHANGE reports.
-    if (c->currentIndex() != index) {
-      filling_ = true;
-      c->setCurrentIndex(index);
-      filling_ = false;
-    }
-    c->Chosen = true;
-    notify(CBN_SELENDOK);
-    notify(CBN_SELCHANGE);
-  });
-  QObject::connect(c, &QComboBox::editTextChanged, c, [this, notify](const QString&) {
-    if (filling_) return;
-    notify(CBN_EDITCHANGE);
-  });
-  return w;
-}
 
 void TCustomComboBox::CreateWindowHandle() { FillWidget(); }
 
@@ -2295,6 +1961,7 @@ const TNames CharCaseNames = {"ecNormal", "ecUpperCase", "ecLowerCase"};
 const TNames ScrollStyleNames = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
 const TNames CheckStateNames = {"cbUnchecked", "cbChecked", "cbGrayed"};
 const TNames ListStyleNames = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"};
+const TNames ListBorderNames = {"bsNone", "bsSingle"};
 const TNames ComboStyleNames = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"};
 
 TPropInfo TabStopOn() { return Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }
@@ -2397,6 +2064,8 @@ void RegisterStdCtrlsClasses() {
       Bool("Sorted", &LB::Sorted, &LB::SetSorted),
       Enum("Style", &LB::Style, &LB::SetStyle, ListStyleNames),
       Event("OnDrawItem", &LB::OnDrawItem),
+      Enum("BorderStyle", &LB::BorderStyle, &LB::SetBorderStyle, ListBorderNames, bsSingle),
+      Bool("Ctl3D", &LB::Ctl3D, &LB::SetCtl3D, true),
   });
   static const TRegisterClass<TListBox, LB> listBox("TListBox", {});
   static const TRegisterClass<TCustomComboBox, TWinControl> customComboBox("TCustomComboBox", {

@@ -400,10 +400,17 @@ public:
   // The tab positions in pixels, from the stops and the font.
   std::vector<int> TabPositions();
   int HorizontalExtent() const { return horzExtent_; }
+  // bsSingle draws a sunken edge (Ctl3D) or a line border; changing either
+  // makes the window again.
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle v);
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool v);
 
 protected:
   TWidgetHostBase* CreateWidget() override;
   void CreateWindowHandle() override;
+  void CreateParams(TCreateParams& Params) override;
   virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
   virtual void MeasureItem(int Index, int& Height);
 
@@ -425,6 +432,8 @@ private:
   bool tabsSet_ = false;
   int horzExtent_ = 0;
   bool filling_ = false;
+  TBorderStyle borderStyle_ = bsSingle;
+  bool ctl3D_ = true;
 };
 
 // The list box the descriptions place.

@@ -355,6 +355,8 @@ TTreeView::~TTreeView() {
 void TTreeView::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
   Params.Style |= WS_VSCROLL;
+  // The class's single border: the sunken client edge.
+  Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TTreeView::Notification(TComponent* AComponent, TOperation Operation) {
@@ -659,7 +661,7 @@ void TTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
     n->SetExpanded(!n->Expanded());
     return;
   }
-  if (Button == mbLeft || Button == mbRight) {
+  if (Button == mbLeft || (Button == mbRight && RightClickSelect)) {
     if (Button == mbLeft && n == selected_ && !ReadOnly && X >= TextLeft(n)) {
       StartEdit(n);
       return;
@@ -725,6 +727,18 @@ void TTreeView::Dispatch(TMessage& Message) {
       int maxTop = std::max(0, static_cast<int>(shown.size()) - VisibleLines());
       top_ = shown[static_cast<size_t>(std::clamp(to, 0, maxTop))];
       ItemsChanged();
+      return;
+    }
+    case CM_HINTSHOW: {
+      TCustomControl::Dispatch(Message);
+      auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+      if (!ToolTips || !info || info->HintControl != this || Message.Result != 0) return;
+      TTreeNode* n = GetNodeAt(info->CursorPos.X, info->CursorPos.Y);
+      if (!n) return;
+      const int right = TextLeft(n) + Canvas()->TextWidth(n->Text()) + 4;
+      if (right <= ClientWidth()) return;
+      info->HintStr = n->Text();
+      info->ItemTip = true;
       return;
     }
     default: break;
@@ -806,6 +820,8 @@ void RegisterTreeViewClasses() {
       Bool("ShowLines", &TTreeView::ShowLines, true),
       Bool("ShowRoot", &TTreeView::ShowRoot, true),
       Bool("RowSelect", &TTreeView::RowSelect),
+      Bool("ToolTips", &TTreeView::ToolTips, true),
+      Bool("RightClickSelect", &TTreeView::RightClickSelect),
       Int("Indent", &TTreeView::Indent, &TTreeView::SetIndent, 19),
       Ref("Images", &TTreeView::Images, &TTreeView::SetImages),
       Ref("StateImages", &TTreeView::StateImages, &TTreeView::SetStateImages),

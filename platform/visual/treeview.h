@@ -140,6 +140,10 @@ public:
   bool ShowLines = true;
   bool ShowRoot = true;
   bool RowSelect = false;
+  // A node's whole text as a tip when the window cuts it off.
+  bool ToolTips = true;
+  // A right click selects the node under the mouse.
+  bool RightClickSelect = false;
   int Indent() const { return indent_; }
   void SetIndent(int v);
   TImageList* Images() const { return images_; }

@@ -78,6 +78,7 @@ void RegisterControlsClasses() {
       Event("OnMouseDown", &TControl::OnMouseDown),
       Event("OnMouseMove", &TControl::OnMouseMove),
       Event("OnMouseUp", &TControl::OnMouseUp),
+      Event("OnContextPopup", &TControl::OnContextPopup),
       Event("OnResize", &TControl::OnResize),
       Object("Constraints", &TControl::Constraints),
       Event("OnCanResize", &TControl::OnCanResize),

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <functional>
+
 #include "platform/visual/comctrls.h"
 #include "platform/visual/extctrls.h"
 #include "platform/visual/stdctrls.h"
@@ -195,6 +197,66 @@ TEST_F(FormTest, RedrawOffHoldsACustomControlsPaints) {
   Pump(5);
   EXPECT_EQ(counter.paints, 1);
   WidgetOf(panel)->removeEventFilter(&counter);
+}
+
+// Counts the paints a control is sent.
+template <class Base>
+class Counting : public Base {
+public:
+  using Base::Base;
+  int paints = 0;
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == WM_PAINT) ++paints;
+    Base::Dispatch(M);
+  }
+};
+
+TEST_F(FormTest, RedrawOffOnScreenHoldsEveryWayOfPaintingNow) {
+  auto* panel = Place<Counting<TPanel>>(form, form, 10, 10, 100, 50);
+  auto* list = Place<Counting<TListBox>>(form, form, 10, 70, 150, 100);
+  panel->SetName("Panel");
+  list->SetName("List");
+  ShowAndWait(form);
+  const std::pair<const char*, std::function<void(TWinControl*)>> roads[] = {
+      {"Update", [](TWinControl* c) { c->Invalidate(); c->Update(); }},
+      {"UpdateWindow", [](TWinControl* c) { c->Invalidate(); UpdateWindow(c->Handle()); }},
+      {"Repaint", [](TWinControl* c) { c->Repaint(); }},
+      {"RedrawWindow", [](TWinControl* c) { RedrawWindow(c->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }},
+  };
+  for (TWinControl* c : {static_cast<TWinControl*>(panel), static_cast<TWinControl*>(list)}) {
+    int& paints = c == panel ? panel->paints : list->paints;
+    SendMessage(c->Handle(), WM_SETREDRAW, 0, 0);
+    Pump();
+    paints = 0;
+    for (const auto& [name, road] : roads) {
+      road(c);
+      EXPECT_EQ(paints, 0) << name << " " << c->Name();
+    }
+    Pump(5);
+    EXPECT_EQ(paints, 0) << c->Name();
+    SendMessage(c->Handle(), WM_SETREDRAW, 1, 0);
+    Pump(5);
+    EXPECT_GT(paints, 0) << c->Name();
+  }
+}
+
+TEST_F(FormTest, RedrawOnOnScreenPaintsAListBoxOnce) {
+  auto* list = Place<Counting<TListBox>>(form, form, 10, 10, 150, 100);
+  ShowAndWait(form);
+  PaintCounter counter;
+  auto* view = qobject_cast<QAbstractScrollArea*>(WidgetOf(list))->viewport();
+  view->installEventFilter(&counter);
+  SendMessage(list->Handle(), WM_SETREDRAW, 0, 0);
+  for (int i = 0; i < 100; ++i) list->Items()->Add("Rad " + IntToStr(i));
+  Pump(5);
+  list->paints = 0;
+  EXPECT_EQ(counter.paints, 0);
+  SendMessage(list->Handle(), WM_SETREDRAW, 1, 0);
+  Pump(5);
+  EXPECT_EQ(counter.paints, 1);
+  // The frame band round the rows is the frame's: one WM_PAINT, the rows'.
+  EXPECT_EQ(list->paints, 1);
+  view->removeEventFilter(&counter);
 }
 
 // ---- frames on the screen, one native widget of each kind

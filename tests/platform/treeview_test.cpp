@@ -139,16 +139,18 @@ TEST_F(Tree, StateImagesAndTheHiddenSelection) {
   Pump();
   QImage img = Grab(tree);
   Save(img, "treeview_states.png");
+  // A client point on the window's picture, inside the sunken edge.
+  auto at = [&](int x, int y) { return PixelAt(img, x + 2, y + 2); };
   TRect t = rs->DisplayRect(true);
-  EXPECT_EQ(PixelAt(img, t.Left - 8, (t.Top + t.Bottom) / 2), clLime);
+  EXPECT_EQ(at(t.Left - 8, (t.Top + t.Bottom) / 2), clLime);
   TRect c = tx->DisplayRect(true);
-  EXPECT_EQ(PixelAt(img, c.Left - 8, (c.Top + c.Bottom) / 2), clBlue);
+  EXPECT_EQ(at(c.Left - 8, (c.Top + c.Bottom) / 2), clBlue);
   // Not focused: the selection is hidden by HideSelection, else grey.
-  EXPECT_EQ(PixelAt(img, c.Right - 2, c.Top + 1), ColorToRGB(clWindow));
+  EXPECT_EQ(at(c.Right - 2, c.Top + 1), ColorToRGB(clWindow));
   tree->HideSelection = false;
   tree->Invalidate();
   img = Grab(tree);
-  EXPECT_EQ(PixelAt(img, c.Right - 2, c.Top + 1), ColorToRGB(clBtnFace));
+  EXPECT_EQ(at(c.Right - 2, c.Top + 1), ColorToRGB(clBtnFace));
   // Read-only: F2 edits nothing.
   tree->SetFocus();
   Key(tree, Qt::Key_F2);

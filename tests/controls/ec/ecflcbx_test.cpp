@@ -9,7 +9,7 @@
 
 #include "controls/ec/ecregister.h"
 #include "platform/runtime/formfile.h"
-#include "platform/visual/shellicons.h"
+#include "platform/visual/iconhandles.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
 

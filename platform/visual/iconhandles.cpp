@@ -1,8 +1,8 @@
-#include "platform/visual/shellicons.h"
+#include "platform/visual/iconhandles.h"
 
 #include <QImage>
 
-#include "platform/desktop/shellicon.h"
+#include "platform/desktop/desktopicon.h"
 #include "platform/visual/graphics_qt.h"
 
 HICON ShellFileIcon(const String& Path, bool Small) {

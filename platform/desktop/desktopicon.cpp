@@ -1,4 +1,4 @@
-#include "platform/desktop/shellicon.h"
+#include "platform/desktop/desktopicon.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>

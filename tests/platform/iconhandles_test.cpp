@@ -1,4 +1,4 @@
-#include "platform/visual/shellicons.h"
+#include "platform/visual/iconhandles.h"
 
 #include <gtest/gtest.h>
 

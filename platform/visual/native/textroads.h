@@ -1,12 +1,13 @@
 #pragma once
-// For the standard controls only: what each kind of native widget needs so
-// that the layer, not the widget, decides about text that arrives by a road
-// other than a typed key (platform use only).
+// What each kind of native text widget needs so that the layer, not the
+// widget, decides about text that arrives by a road other than a typed key
+// (platform use only).
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -16,13 +17,8 @@
 
 #include "platform/visual/controls_host.h"
 
-class TMemo;
 
 namespace native_roads {
-
-// A memo's window (rich: the rich edit's formatted one) on every road
-// above, its changes told to the memo as EN_CHANGE.
-TWidgetHostBase* MakeTextEditHost(TMemo* memo, bool rich);
 
 // Runs WM_PASTE on the control with Text in place of the clipboard's text:
 // the default handling inserts it, a control that refuses the message
@@ -34,11 +30,16 @@ bool PendingPaste(QString& Text);
 // The characters of an input method's commit, each through the typed-key
 // road (WM_CHAR first).
 void TypeThrough(TWinControl* c, const QString& Text);
+// An edit's change reaches its control as EN_CHANGE.
+void NotifyChange(TWinControl* c);
+// The edits' own context menu sends the clipboard messages to the control
+// instead of acting on the widget, so a control may refuse them.
+void RouteEditMenu(QMenu* menu, QWidget* w);
 
 // The three roads every text-taking widget has besides the keyboard, for a
 // widget W that places its cursor with place(W*, QPoint). The control is
 // the host's, by default W's own (an edit part names its combo box's). The
-// context menu's own road is RouteEditMenu in the standard controls.
+// context menu's own road is RouteEditMenu.
 template <class W, class Place>
 struct Roads {
   // The middle button pastes the X selection where it is released.
