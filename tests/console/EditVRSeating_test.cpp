@@ -750,42 +750,53 @@ protected:
   }
 };
 
-TEST_F(EditVRSeatingOnScreen, ASeatIsAddedMovedAndSavedByMouseFromTheToolWindow) {
+TEST_F(EditVRSeatingOnScreen, ASeatIsAddedShapedMovedAndSavedByMouseFromTheToolWindow) {
   if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
   windowmanager::Scoped wm;
   ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
   Close();
-  editor = new TEditVRSeatingForm(nullptr);
-  editor->SetBounds(40, 40, 520, 380);
+  // Opened as the display configuration opens it: from a modal dialog.
+  TForm configuration(nullptr);
+  configuration.SetBounds(20, 20, 300, 200);
   std::int32_t x = -1;
-  const int result = consoletest::RunModal(editor, [&] { return editor->ShowModal(); }, [&] {
-    tools = EditVRSeatingToolbarForm;
-    ASSERT_NE(tools, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(tools), 5000));
-    tools->SetLeft(editor->Left() + editor->Width() + 20);
-    winharness::Pump();
-    typed = {"4"};
-    tools->AskText = [this](const String&, String& text, int) {
-      if (typed.empty()) return false;
-      text = typed.front();
-      typed.pop_front();
-      return true;
-    };
-    ASSERT_NO_FATAL_FAILURE(Press(tools->AddSeatBitBtn));
-    ASSERT_TRUE(Until([&] { return seats().count(4) == 1; })) << "\"+\" added no seat";
-    x = seat(4).Objects[0].XPos;
-    for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(Press(tools->PositionRightSpeedButton));
-    ASSERT_TRUE(Until([&] { return seat(4).Objects[0].XPos == x + 3; })) << seat(4).Objects[0].XPos - x;
-    x = seat(4).Objects[0].XPos;
-    ASSERT_NO_FATAL_FAILURE(Press(tools->SaveButton));
-    ASSERT_TRUE(Until([&] { return !tools->SaveButton->Enabled(); })) << "not saved";
-    ASSERT_NO_FATAL_FAILURE(Press(tools->CloseButton));
-    Until([&] { return !editor->Modal(); }, 2000);
+  int result = -1;
+  consoletest::RunModal(&configuration, [&] { return configuration.ShowModal(); }, [&] {
+    editor = new TEditVRSeatingForm(&configuration);
+    editor->SetBounds(40, 40, 520, 380);
+    result = consoletest::RunModal(editor, [&] { return editor->ShowModal(); }, [&] {
+      tools = EditVRSeatingToolbarForm;
+      ASSERT_NE(tools, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(tools), 5000));
+      tools->SetLeft(editor->Left() + editor->Width() + 20);
+      winharness::Pump();
+      tools->AskText = [](const String&, String& text, int) {
+        text = "4";
+        return true;
+      };
+      ASSERT_NO_FATAL_FAILURE(Press(tools->AddSeatBitBtn));
+      ASSERT_TRUE(Until([&] { return seats().count(4) == 1; })) << "\"+\" added no seat";
+      // A rectangle chosen from the shape box by mouse and keys.
+      ASSERT_NO_FATAL_FAILURE(Press(tools->ShapeComboBox));
+      for (const char* key : {"Down", "Down", "Return"}) ASSERT_TRUE(windowmanager::Key(key));
+      ASSERT_TRUE(Until([&] { return seat(4).Objects[0].Shape == 2; })) << int(seat(4).Objects[0].Shape);
+      x = seat(4).Objects[0].XPos;
+      for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(Press(tools->PositionRightSpeedButton));
+      ASSERT_TRUE(Until([&] { return seat(4).Objects[0].XPos == x + 3; })) << seat(4).Objects[0].XPos - x;
+      x = seat(4).Objects[0].XPos;
+      ASSERT_NO_FATAL_FAILURE(Press(tools->SaveButton));
+      ASSERT_TRUE(Until([&] { return !tools->SaveButton->Enabled(); })) << "not saved";
+      ASSERT_NO_FATAL_FAILURE(Press(tools->CloseButton));
+      Until([&] { return !editor->Modal(); }, 2000);
+    });
+    delete editor;
+    editor = nullptr;
+    configuration.SetModalResult(mrOk);
   });
   EXPECT_EQ(result, mrCancel) << "closed from its tool window (a click shut out leaves 99)";
   TSeatMap stored = Stored(standard);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored.begin()->first, 4u);
+  EXPECT_EQ(stored.begin()->second->Objects[0].Shape, 2);
   EXPECT_EQ(stored.begin()->second->Objects[0].XPos, x);
   Free(stored);
 }

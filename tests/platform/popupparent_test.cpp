@@ -50,11 +50,14 @@ TEST_F(WindowTest, AToolWindowOfAModalWindowTakesClicks) {
 }
 
 // Under a window manager, with the operator's mouse: the tool window made
-// while its window is being shown modally, as an editor makes its tools.
+// while its window is being shown modally over another modal window, as the
+// seat-plan editor makes its tools over the display configuration.
 TEST_F(WindowTest, ToolWindowOfAModalWindowOnScreenTakesTheMouse) {
   if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
   windowmanager::Scoped wm;
   ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  TForm outer(nullptr);
+  outer.SetBounds(30, 30, 200, 150);
   TForm modal(nullptr);
   modal.SetBounds(60, 60, 300, 200);
   TForm* tool = nullptr;
@@ -75,23 +78,28 @@ TEST_F(WindowTest, ToolWindowOfAModalWindowOnScreenTakesTheMouse) {
   };
   auto global = [](TButton* b) { return WidgetOf(b)->mapToGlobal(QPoint(b->Width() / 2, b->Height() / 2)); };
   bool clicked = false;
+  int result = -1;
   // A click shut out leaves the dialog open: it ends with Cancel instead.
   QTimer giveUp;
   giveUp.setSingleShot(true);
   QObject::connect(&giveUp, &QTimer::timeout, [&] { modal.SetModalResult(mrCancel); });
   QTimer::singleShot(0, qApp, [&] {
-    (void)QTest::qWaitForWindowExposed(WidgetOf(&modal), 5000);
-    (void)QTest::qWaitForWindowExposed(WidgetOf(tool), 5000);
-    Pump();
-    clicked = windowmanager::ClickAt(global(count));
-    for (int i = 0; i < 100 && clicks == 0; ++i) {
+    QTimer::singleShot(0, qApp, [&] {
+      (void)QTest::qWaitForWindowExposed(WidgetOf(&modal), 5000);
+      (void)QTest::qWaitForWindowExposed(WidgetOf(tool), 5000);
       Pump();
-      QTest::qWait(10);
-    }
-    windowmanager::ClickAt(global(close));
-    giveUp.start(3000);
+      clicked = windowmanager::ClickAt(global(count));
+      for (int i = 0; i < 100 && clicks == 0; ++i) {
+        Pump();
+        QTest::qWait(10);
+      }
+      windowmanager::ClickAt(global(close));
+      giveUp.start(3000);
+    });
+    result = modal.ShowModal();
+    outer.SetModalResult(mrOk);
   });
-  const int result = modal.ShowModal();
+  EXPECT_EQ(outer.ShowModal(), mrOk);
   EXPECT_TRUE(clicked) << "xdotool";
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(result, mrOk) << "closed from the tool window";

@@ -65,7 +65,7 @@ private:
 // A left click at a point of the screen, through the X server as the
 // operator's mouse gives it.
 inline bool ClickAt(QPoint global) {
-  return Run({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+  return Run({"mousemove", QString::number(global.x()), QString::number(global.y()), "sleep", "0.1", "click", "1"});
 }
 
 // Keys typed into the window that has the keyboard focus.
