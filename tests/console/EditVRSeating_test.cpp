@@ -768,7 +768,7 @@ TEST_F(EditVRSeatingOnScreen, ASeatIsAddedShapedMovedAndSavedByMouseFromTheToolW
       ASSERT_NE(tools, nullptr);
       ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(tools), 5000));
       tools->SetLeft(editor->Left() + editor->Width() + 20);
-      winharness::Pump();
+      ASSERT_TRUE(windowmanager::Framed(WidgetOf(tools)));
       tools->AskText = [](const String&, String& text, int) {
         text = "4";
         return true;

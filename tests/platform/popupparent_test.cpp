@@ -84,10 +84,11 @@ TEST_F(WindowTest, ToolWindowOfAModalWindowOnScreenTakesTheMouse) {
   giveUp.setSingleShot(true);
   QObject::connect(&giveUp, &QTimer::timeout, [&] { modal.SetModalResult(mrCancel); });
   QTimer::singleShot(0, qApp, [&] {
+    (void)QTest::qWaitForWindowExposed(WidgetOf(&outer), 5000);
     QTimer::singleShot(0, qApp, [&] {
       (void)QTest::qWaitForWindowExposed(WidgetOf(&modal), 5000);
       (void)QTest::qWaitForWindowExposed(WidgetOf(tool), 5000);
-      Pump();
+      EXPECT_TRUE(windowmanager::Framed(WidgetOf(tool)));
       clicked = windowmanager::ClickAt(global(count));
       for (int i = 0; i < 100 && clicks == 0; ++i) {
         Pump();

@@ -4,12 +4,16 @@
 // shows there. The window manager is started for the test when none runs;
 // one already running is used as it is.
 #include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <string>
 
@@ -61,6 +65,25 @@ public:
 private:
   QProcess wm_;
 };
+
+// Waits until the window manager has framed the window and its place has
+// settled, so a point on it is where the operator sees it.
+inline bool Framed(QWidget* w, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  QPoint last(-1, -1);
+  int still = 0;
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QWindow* h = w->windowHandle();
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    still = at == last ? still + 1 : 0;
+    last = at;
+    if (h && h->frameMargins().top() > 0 && still >= 10) return true;
+    QThread::msleep(10);
+  }
+  return false;
+}
 
 // A left click at a point of the screen, through the X server as the
 // operator's mouse gives it.
