@@ -120,6 +120,7 @@ void TEditVRSeatingForm::BlinkSeatSymbols() {
   BlinkTicks = 0;
   BlinkPhase = !BlinkPhase;
   for (auto& [number, seat] : SeatMap) {
+    // A seat hidden by "Vald" stays hidden: blinking would draw it.
     if (ShownSeat != 0 && number != ShownSeat) continue;
     for (int i = 0; i < 4; ++i)
       if (seat->Objects[i].Blink) seat->DrawObject(i, BlinkPhase != 0);

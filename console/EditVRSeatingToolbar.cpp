@@ -522,13 +522,8 @@ int TEditVRSeatingToolbarForm::SaveViewIfChanged(bool ask) {
   if (!DM2 || !editor) return mrYes;
   TTable* t = DM2->VRSViewTable;
   try {
-    t->Edit();
-    t->FieldByName("Width")->SetAsInteger(editor->ThePaintBox->Width());
-    t->FieldByName("Height")->SetAsInteger(editor->ThePaintBox->Height());
-    t->FieldByName("BackgroundImage")->SetAsString(BackgroundImagePath);
-    t->FieldByName("BackgroundColor")->SetAsInteger(BackgroundColor);
-    t->Post();
-    DM2->SaveSeatView(editor->SeatMap);
+    DM2->SaveView({editor->ThePaintBox->Width(), editor->ThePaintBox->Height(), BackgroundImagePath, BackgroundColor},
+                  editor->SeatMap);
   } catch (const Exception& e) {
     // Nothing is lost: the edits stay on screen and the window stays open.
     if (t->Active() && t->State() != dsBrowse) t->Cancel();
@@ -554,12 +549,12 @@ void TEditVRSeatingToolbarForm::LoadSelectedView() {
   EditedViewIndex = index;
   DM2->SelectView((*DM2->ViewList)[static_cast<std::size_t>(index)].ViewID);
   TTable* t = DM2->VRSViewTable;
-  const int width = t->FieldByName("Width")->AsInteger();
-  const int height = t->FieldByName("Height")->AsInteger();
+  const int width = DM2->ViewNumber("Width");
+  const int height = DM2->ViewNumber("Height");
   // A view never saved keeps the window as it is: its least width would
   // leave the operator no room to draw in.
   if (width != 0) editor->SetPaintBoxSize(width, height);
-  BackgroundColor = static_cast<TColor>(t->FieldByName("BackgroundColor")->AsInteger());
+  BackgroundColor = static_cast<TColor>(DM2->ViewNumber("BackgroundColor"));
   SelectBackgroundColorButton->SetColor(BackgroundColor);
   const String image = t->FieldByName("BackgroundImage")->AsString();
   if (image.empty()) {
@@ -626,8 +621,8 @@ void TEditVRSeatingToolbarForm::NewViewBitBtnClick(TObject* Sender) {
   const bool copy = Sender == CopyViewBitBtn;
   String name;
   if (!AskName(name, nullptr)) return;
-  // The edited view is saved (or its edits dropped) while it is still the
-  // table's current view, before the new one exists.
+  // Asked before the new view exists, so a Yes stores the edits in the view
+  // they were made in, never over the new (or copied) view's seats.
   if (SaveViewIfChanged(true) == mrCancel) return;
   SaveButton->SetEnabled(false);
   const std::int32_t id = DM2->NewView(name, copy);

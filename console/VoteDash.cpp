@@ -17,6 +17,7 @@
 #include "controls/sc/ScCommon.h"
 #include "controls/sc/ScMenuBtn.h"
 #include "database/DataModule1.h"
+#include "database/DataModule2.h"
 #include "database/QRFrame.h"
 #include "database/QRVote.h"
 #include "engine/confcont.h"
@@ -451,7 +452,13 @@ void TVoteDashForm::FormShow(TObject*) {
   TMainForm* m = MainForm;
   // 1.
   SeatViewLoaded = false;
-  if (m && m->SelectedViewID != 0 && VoteDisplay().LoadSeatView(m->SelectedViewID)) SeatViewLoaded = true;
+  // A seat plan that cannot be read leaves the window without it, never half open.
+  try {
+    if (m && m->SelectedViewID != 0 && VoteDisplay().LoadSeatView(m->SelectedViewID)) SeatViewLoaded = true;
+  } catch (const Exception&) {
+    VoteDisplay().FreeSeatView();
+    if (DM2) DM2->ReportDamagedView();
+  }
   // 2.
   if (OtherWindows().SetShown) OtherWindows().SetShown(OtherWindow::SeatingEditor, false);
   // 3.

@@ -171,6 +171,7 @@ int RunProgram(int argc, char** argv) {
     DM2->SelectedViewID = &MainForm->SelectedViewID;
     DM2->DefaultViewName = MainForm->DefaultViewName;
     DM2->SplashStep = [] { AdvanceStartupProgress(); };
+    DM2->ShowMessageBox = DM1->ShowMessageBox;
     DM2->DataModuleCreate();
 
     DM3 = new TDM3(Application);

@@ -1,5 +1,7 @@
 #include "database/DataModule2.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +15,7 @@ TDM2* DM2 = nullptr;
 namespace {
 const char* const CameraWords[] = {"One", "Two", "Three", "Four", "Five", "Six", "Seven"};
 constexpr int StrDefaultView = 6220;  // "Standard"
+constexpr int StrDamagedView = 6237;
 bool CameraInRange(int camera) { return camera >= 1 && camera <= 7; }
 // The data-aware controls stay off for a scope, also when a Post throws.
 struct ControlsOff {
@@ -215,6 +218,7 @@ bool TDM2::LoadViewList(std::vector<vrsviews>& list, std::int32_t viewId) {
     else v.First();
   }
   CurrentViewID = v.IsEmpty() ? 0 : IntegerOf(v, "ViewID");
+  ViewSelected();
   VRSObjectTable->Refresh();
   return found || viewId < 0;
 }
@@ -233,6 +237,7 @@ int TDM2::SelectView(std::int32_t viewId) {
     if (!found) v.First();
   }
   CurrentViewID = found ? viewId : v.IsEmpty() ? 0 : IntegerOf(v, "ViewID");
+  ViewSelected();
   if (VRSObjectTable->Active()) VRSObjectTable->Refresh();
   return found ? viewId : 0;
 }
@@ -289,6 +294,7 @@ std::int32_t TDM2::NewView(const String& name, bool copyCurrent) {
     transaction.Commit();
   }
   CurrentViewID = newId;
+  ViewSelected();
   o.Refresh();
   return newId;
 }
@@ -307,39 +313,109 @@ void TDM2::DeleteView() {
   }
 }
 
+void TDM2::ViewSelected() { damaged_ = damageTold_ = false; }
+
+long long TDM2::NumberOf(TDataSet& t, const char* field) {
+  // Text or a blob in a number column (another program, a damaged file)
+  // reads as an empty field, so no view can keep a window from opening.
+  try {
+    return t.FieldByName(field)->AsInteger();
+  } catch (const EConvertError&) {
+    damaged_ = true;
+    return 0;
+  }
+}
+
+std::int32_t TDM2::ViewNumber(const char* field) {
+  TTable& v = *VRSViewTable;
+  if (!v.Active() || v.IsEmpty()) return 0;
+  const long long n = NumberOf(v, field);
+  return static_cast<std::int32_t>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
+}
+
+void TDM2::ReportDamagedView() {
+  damaged_ = true;
+  if (damageTold_) return;
+  damageTold_ = true;
+  TTable& v = *VRSViewTable;
+  const String name = v.Active() && !v.IsEmpty() ? v.FieldByName("ViewName")->AsString() : String();
+  const String text = Format(LoadStr(StrDamagedView).c_str(), name.c_str());
+  if (ShowMessageBox) ShowMessageBox(text, 1, 0, 0);
+  else std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 void TDM2::LoadSeatView(TSeatMap& seats, TPaintBox* paintBox, bool independent) {
   seats.clear();
   TTable& o = *VRSObjectTable;
   if (!o.Active()) return;
   TCanvas* canvas = paintBox ? paintBox->Canvas() : nullptr;
-  ControlsOff off(o);
-  o.First();
-  while (!o.Eof()) {
-    auto* seat = new GEVrsSeat(canvas, independent);
-    const auto number = static_cast<std::uint32_t>(IntegerOf(o, "Seat"));
-    for (int i = 0; i < 4; ++i) {
-      // A view cut short repeats its last row for the missing objects.
-      seat->SetShape(i, static_cast<std::int8_t>(IntegerOf(o, "Shape") & 0xFF));
-      seat->SetXSize(i, static_cast<std::uint32_t>(IntegerOf(o, "XSize")));
-      seat->SetYSize(i, static_cast<std::uint32_t>(IntegerOf(o, "YSize")));
-      seat->SetXPos(i, IntegerOf(o, "XPos"));
-      seat->SetYPos(i, IntegerOf(o, "YPos"));
-      seat->SetAngle(i, static_cast<std::uint32_t>(IntegerOf(o, "Angle")));
-      seat->Objects[i].OnColor = IntegerOf(o, "ONColor");
-      seat->Objects[i].OffColor = IntegerOf(o, "OFFColor");
-      seat->Objects[i].OnOutlineColor = IntegerOf(o, "ONOutlineColor");
-      seat->SetOnOutlineWidth(i, static_cast<std::uint32_t>(IntegerOf(o, "ONOutlineThickness")));
-      seat->Objects[i].OffOutlineColor = IntegerOf(o, "OFFOutlineColor");
-      seat->SetOffOutlineWidth(i, static_cast<std::uint32_t>(IntegerOf(o, "OFFOutlineThickness")));
-      o.Next();
+  const auto place = [](long long v) {
+    return static_cast<std::int32_t>(std::clamp<long long>(v, GEVrsSeat::PlaneMin, GEVrsSeat::PlaneMax));
+  };
+  // Out-of-range numbers fall outside every setter's bound, as they would
+  // have in 32 bits.
+  const auto bounded = [](long long v) {
+    return static_cast<std::uint32_t>(v < 0 || v > UINT32_MAX ? UINT32_MAX : v);
+  };
+  {
+    ControlsOff off(o);
+    o.First();
+    while (!o.Eof()) {
+      const bool wasDamaged = damaged_;
+      damaged_ = false;
+      const long long number = NumberOf(o, "Seat");
+      const bool numbered = !damaged_;
+      damaged_ = damaged_ || wasDamaged;
+      auto* seat = new GEVrsSeat(canvas, independent);
+      for (int i = 0; i < 4; ++i) {
+        // A view cut short repeats its last row for the missing objects.
+        seat->SetShape(i, static_cast<std::int8_t>(NumberOf(o, "Shape") & 0xFF));
+        seat->SetXSize(i, bounded(NumberOf(o, "XSize")));
+        seat->SetYSize(i, bounded(NumberOf(o, "YSize")));
+        seat->SetXPos(i, place(NumberOf(o, "XPos")));
+        seat->SetYPos(i, place(NumberOf(o, "YPos")));
+        seat->SetAngle(i, bounded(NumberOf(o, "Angle")));
+        seat->Objects[i].OnColor = static_cast<TColor>(NumberOf(o, "ONColor"));
+        seat->Objects[i].OffColor = static_cast<TColor>(NumberOf(o, "OFFColor"));
+        seat->Objects[i].OnOutlineColor = static_cast<TColor>(NumberOf(o, "ONOutlineColor"));
+        seat->SetOnOutlineWidth(i, bounded(NumberOf(o, "ONOutlineThickness")));
+        seat->Objects[i].OffOutlineColor = static_cast<TColor>(NumberOf(o, "OFFOutlineColor"));
+        seat->SetOffOutlineWidth(i, bounded(NumberOf(o, "OFFOutlineThickness")));
+        o.Next();
+      }
+      seat->Drawable = 1;
+      // A seat number met again keeps its first group; a seat without a
+      // number is left out.
+      if (!numbered || !seats.emplace(static_cast<std::uint32_t>(number), seat).second) delete seat;
     }
-    seat->Drawable = 1;
-    // A seat number met again keeps its first group.
-    if (!seats.emplace(number, seat).second) delete seat;
   }
+  if (damaged_) ReportDamagedView();
 }
 
 void TDM2::SaveSeatView(const TSeatMap& seats) {
+  // The old seats go only when the new ones are all written: a failure
+  // halfway leaves the view as it was.
+  TDbTransaction transaction(VRSObjectTable);
+  WriteSeats(seats);
+  transaction.Commit();
+}
+
+void TDM2::SaveView(const TSeatViewLook& look, const TSeatMap& seats) {
+  TTable& v = *VRSViewTable;
+  // The row and the seats in one transaction: the hall display never shows
+  // a view's new size and background over its old seats.
+  TDbTransaction transaction(&v);
+  v.Edit();
+  v.FieldByName("Width")->SetAsInteger(look.Width);
+  v.FieldByName("Height")->SetAsInteger(look.Height);
+  v.FieldByName("BackgroundImage")->SetAsString(look.BackgroundImage);
+  v.FieldByName("BackgroundColor")->SetAsInteger(look.BackgroundColor);
+  v.Post();
+  WriteSeats(seats);
+  transaction.Commit();
+}
+
+void TDM2::WriteSeats(const TSeatMap& seats) {
   BusyCursor busy;
   TTable& o = *VRSObjectTable;
   ControlsOff off(o);
@@ -352,9 +428,6 @@ void TDM2::SaveSeatView(const TSeatMap& seats) {
     }
     TDM2& dm;
   };
-  // The old seats go only when the new ones are all written: a failure
-  // halfway leaves the view as it was.
-  TDbTransaction transaction(&o);
   o.First();
   while (!o.IsEmpty()) o.Delete();
   ProgressShown progress(*this, static_cast<int>(seats.size()));
@@ -381,5 +454,4 @@ void TDM2::SaveSeatView(const TSeatMap& seats) {
     }
     if (SaveProgressStep) SaveProgressStep();
   }
-  transaction.Commit();
 }

@@ -25,6 +25,13 @@ struct vrsviews {
 // The seats of a view by seat number.
 using TSeatMap = std::map<std::uint32_t, GEVrsSeat*>;
 
+// What a save writes into a view's own row besides its name.
+struct TSeatViewLook {
+  int Width = 0, Height = 0;
+  String BackgroundImage;
+  TColor BackgroundColor = static_cast<TColor>(0);
+};
+
 class TDM2 : public TComponent {
 public:
   explicit TDM2(TComponent* owner = nullptr);
@@ -54,6 +61,9 @@ public:
   std::function<void(int seats)> SaveProgressBegin;
   std::function<void()> SaveProgressStep;
   std::function<void()> SaveProgressEnd;
+  // The program's message box: a damaged seat view is told through it;
+  // without it the text goes to stderr.
+  std::function<int(const String& text, int icon, int buttons, int defaultButton)> ShowMessageBox;
 
   // The view the view table's cursor stands on; 0 past the end or empty.
   std::int32_t CurrentViewID = 0;
@@ -79,10 +89,21 @@ public:
   // The current view with its seats.
   void DeleteView();
   // The current view's seats into the map, drawn on the paint box. The seats
-  // the map held are not freed here.
+  // the map held are not freed here. A value that is not a number reads as
+  // an empty field, a seat without a number is left out, places are kept on
+  // the seat's plane; a damaged view is told (ReportDamagedView).
   void LoadSeatView(TSeatMap& seats, TPaintBox* paintBox, bool independent);
   // The map as the current view's seats, all or nothing.
   void SaveSeatView(const TSeatMap& seats);
+  // The current view's size and background and its seats, together: a save
+  // that fails leaves the row and the seats as they were.
+  void SaveView(const TSeatViewLook& look, const TSeatMap& seats);
+  // A number of the current view's row; a value that is not a number reads
+  // as an empty field does (0) and marks the view damaged.
+  std::int32_t ViewNumber(const char* field);
+  // Marks the current view damaged and tells the operator, once a selection
+  // of the view, that it held values that are not numbers.
+  void ReportDamagedView();
 
   void VRSViewTableAfterScroll(TDataSet* DataSet);
   void VRSObjectTableFilterRecord(TDataSet* DataSet, bool& Accept);
@@ -97,6 +118,14 @@ public:
 
   // "VISCACamOne" .. "VISCACamSeven" followed by the field's own name.
   static String VISCAField(int camera, const char* name);
+
+private:
+  long long NumberOf(TDataSet& t, const char* field);
+  // The current view's seat rows replaced by the map's, inside the caller's
+  // transaction.
+  void WriteSeats(const TSeatMap& seats);
+  void ViewSelected();
+  bool damaged_ = false, damageTold_ = false;
 };
 
 extern TDM2* DM2;

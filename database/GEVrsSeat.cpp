@@ -5,9 +5,15 @@
 #include <cmath>
 
 namespace {
+std::int32_t OnPlane(long long v) {
+  return static_cast<std::int32_t>(std::clamp<long long>(v, GEVrsSeat::PlaneMin, GEVrsSeat::PlaneMax));
+}
 // Rounds a coordinate half up: a place left of the origin rounds the same
 // way as one right of it.
-std::int32_t RoundCoordinate(double v) { return static_cast<std::int32_t>(std::floor(v + 0.5)); }
+std::int32_t RoundCoordinate(double v) {
+  return OnPlane(static_cast<long long>(std::clamp(std::floor(v + 0.5), -1e12, 1e12)));
+}
+std::int32_t Saturated(long long v) { return static_cast<std::int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 }  // namespace
 
 GEVrsSeat::GEVrsSeat(TCanvas* canvas, bool independent) : Canvas(canvas), Independent(independent ? 1 : 0) {
@@ -48,16 +54,18 @@ bool GEVrsSeat::SetYSize(int index, std::uint32_t height) {
   return true;
 }
 
+// Places are kept on the plane: a place a damaged table or a long move
+// brings stays where its corners and moves cannot overflow.
 bool GEVrsSeat::SetXPos(int index, std::int32_t x) {
   if (!ValidIndex(index)) return false;
-  Objects[index].XPos = x;
+  Objects[index].XPos = OnPlane(x);
   ComputeCorners(index);
   return true;
 }
 
 bool GEVrsSeat::SetYPos(int index, std::int32_t y) {
   if (!ValidIndex(index)) return false;
-  Objects[index].YPos = y;
+  Objects[index].YPos = OnPlane(y);
   ComputeCorners(index);
   return true;
 }
@@ -94,18 +102,21 @@ bool GEVrsSeat::ComputeCorners(int index) {
   const float p1x = w * c, p1y = w * s;
   const float p2x = p1x - h * s, p2y = p1y + h * c;
   const float p3x = p2x - w * c, p3y = p2y - w * s;
-  auto R = [](float v) { return static_cast<std::int32_t>(v + 0.5f); };
+  // In 64 bits: a place at the edge of 32 bits plus a size stays whole.
+  auto R = [](float v) { return static_cast<long long>(v + 0.5f); };
   const float px[3] = {p1x, p2x, p3x}, py[3] = {p1y, p2y, p3y};
-  const std::int32_t x = o.XPos, y = o.YPos;
-  o.Corners[0] = TPoint{x, y};
+  const long long x = o.XPos, y = o.YPos;
+  o.Corners[0] = TPoint{o.XPos, o.YPos};
   for (int k = 0; k < 3; ++k) {
-    const std::int32_t rx = R(px[k]), ry = R(py[k]);
+    const long long rx = R(px[k]), ry = R(py[k]);
+    long long cx = 0, cy = 0;
     switch (q) {
-      case 0: o.Corners[k + 1] = TPoint{x + rx, y + ry}; break;
-      case 1: o.Corners[k + 1] = TPoint{x - ry, y + rx}; break;
-      case 2: o.Corners[k + 1] = TPoint{x - rx, y - ry}; break;
-      default: o.Corners[k + 1] = TPoint{x + ry, y - rx}; break;
+      case 0: cx = x + rx, cy = y + ry; break;
+      case 1: cx = x - ry, cy = y + rx; break;
+      case 2: cx = x - rx, cy = y - ry; break;
+      default: cx = x + ry, cy = y - rx; break;
     }
+    o.Corners[k + 1] = TPoint{Saturated(cx), Saturated(cy)};
   }
   return true;
 }
@@ -137,8 +148,8 @@ bool GEVrsSeat::DrawObject(int index, bool on) {
       Canvas->Polygon({g.Corners[0], g.Corners[1], g.Corners[2], g.Corners[3]});
       break;
     case 3:
-      Canvas->Ellipse(g.XPos, g.YPos, g.XPos + static_cast<std::int32_t>(g.XSize),
-                      g.YPos + static_cast<std::int32_t>(g.YSize));
+      Canvas->Ellipse(g.XPos, g.YPos, Saturated(static_cast<long long>(g.XPos) + g.XSize),
+                      Saturated(static_cast<long long>(g.YPos) + g.YSize));
       break;
     default: break;
   }
@@ -215,12 +226,12 @@ bool GEVrsSeat::GetYRange(std::int32_t& smallest, std::int32_t& largest) const {
 
 void GEVrsSeat::MoveX(std::int32_t delta) {
   for (int i = 0; i < 4; ++i)
-    if (Objects[i].Shape != 0) SetXPos(i, Objects[i].XPos + delta);
+    if (Objects[i].Shape != 0) SetXPos(i, OnPlane(static_cast<long long>(Objects[i].XPos) + delta));
 }
 
 void GEVrsSeat::MoveY(std::int32_t delta) {
   for (int i = 0; i < 4; ++i)
-    if (Objects[i].Shape != 0) SetYPos(i, Objects[i].YPos + delta);
+    if (Objects[i].Shape != 0) SetYPos(i, OnPlane(static_cast<long long>(Objects[i].YPos) + delta));
 }
 
 void GEVrsSeat::Scale(float factor) {
@@ -228,8 +239,10 @@ void GEVrsSeat::Scale(float factor) {
   for (int i = 0; i < 4; ++i) {
     vrsobject& o = Objects[i];
     if (o.Shape == 0) continue;
+    // Sizes grow no further than the plane, however often stretched.
     auto size = [factor](std::uint32_t v) {
-      return static_cast<std::uint32_t>(std::max(0.0, std::floor(v * static_cast<double>(factor) + 0.5)));
+      return static_cast<std::uint32_t>(
+          std::clamp(std::floor(v * static_cast<double>(factor) + 0.5), 0.0, double(PlaneMax)));
     };
     auto place = [factor](std::int32_t v) { return RoundCoordinate(v * static_cast<double>(factor)); };
     o.XSize = size(o.XSize);

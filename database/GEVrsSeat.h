@@ -35,6 +35,8 @@ public:
   // SetOn's index for the three vote objects together.
   static constexpr int AllVoteObjects = 255;
   static constexpr std::uint32_t MaxSize = 256, MaxOutlineWidth = 100, MaxAngle = 359;
+  // The plane of the seat plan: what a window can show (16-bit coordinates).
+  static constexpr std::int32_t PlaneMin = -32768, PlaneMax = 32767;
 
   BYTE SuspendGeometry = 0;
   BYTE Drawable = 0;

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libgtest-dev libgmock-dev libxlsxwriter-dev unzip poppler-utils
   fonts-dejavu-core fonts-liberation qt6-translations-l10n
   qt6-svg-dev libemf2svg-dev libwmf-dev
-  xvfb xauth
+  xvfb xauth openbox xdotool
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 
@@ -266,6 +267,23 @@ void TCustomForm::ShowingChanged() {
   }
 }
 
+namespace {
+// A window shown for a modal window before that one was up (the tool window
+// its OnShow makes) was judged by Qt against the modal window beneath, and
+// Qt judges a blocked window again only when a modal window goes: judged
+// now, a window of this one's family takes the operator's input.
+void UnblockFamilyOf(QWidget* modal) {
+  QWindow* m = modal->windowHandle();
+  if (!m) return;
+  for (QWindow* w : QGuiApplication::topLevelWindows()) {
+    if (w == m || !m->isAncestorOf(w, QWindow::IncludeTransients)) continue;
+    QWindow* parent = w->transientParent();
+    w->setTransientParent(nullptr);
+    w->setTransientParent(parent);
+  }
+}
+}  // namespace
+
 int TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
   ReleaseCapture();
@@ -289,6 +307,7 @@ int TCustomForm::ShowModal() {
   } cleanup{this, &loop};
   try {
     Show();
+    if (HandleAllocated()) UnblockFamilyOf(WidgetOf(this));
     for (;;) {
       if (modalResult_ == mrNone && !Application->Terminated()) loop.exec(QEventLoop::DialogExec);
       // A terminating application ends the dialog without asking it: a form

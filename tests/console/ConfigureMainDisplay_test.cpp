@@ -33,6 +33,7 @@
 #include "tests/console/main_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
+#include "tests/support/rawsql.h"
 #include "tests/support/testsupport.h"
 
 using namespace mainfixture;
@@ -622,6 +623,47 @@ TEST_F(ConfigureDisplay, RedigeraOpensTheEditorAndTheViewsComeBackFromIt) {
   EXPECT_GT(salB, 0);
   EXPECT_EQ(form->SelectedViewID, standard);
   EXPECT_EQ(Stored(regstri::SelectedViewID), standard);
+}
+
+TEST_F(ConfigureDisplay, ADamagedViewOpensWholeInTheEditorAndIsToldOnce) {
+  std::vector<String> told;
+  DM2->ShowMessageBox = [&](const String& text, int, int, int) {
+    told.push_back(text);
+    return 1;
+  };
+  const std::int32_t salA = DM2->NewView("Sal A", false);
+  GEVrsSeat seat(nullptr, true);
+  seat.SetShape(0, 2);
+  seat.Drawable = 1;
+  DM2->SaveSeatView(TSeatMap{{5, &seat}});
+  // Another program wrote words into the view's numbers.
+  DM2->CloseTables();
+  ASSERT_EQ(rawsql::Exec(root.path() / "VRSObjects.DB", "UPDATE VRSObjects SET XPos = 'abc', ONColor = x'01ff'"), "");
+  ASSERT_EQ(rawsql::Exec(root.path() / "VRSViews.DB", "UPDATE VRSViews SET Height = 'hög' WHERE ViewName = 'Sal A'"), "");
+  ASSERT_TRUE(DM2->OpenTables());
+  form->SelectedViewID = salA;
+  DM2->LoadViewList(form->ViewList, salA);
+  std::size_t seatsShown = 0;
+  Run([&](Dialog& c) {
+    QTimer t;
+    t.setInterval(10);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+      if (!EditVRSeatingForm || !EditVRSeatingForm->Modal()) return;
+      t.stop();
+      seatsShown = EditVRSeatingForm->SeatMap.size();
+      EditVRSeatingForm->Close();
+    });
+    t.start();
+    Press(c, c.EditVoteResultSeatingButton);
+    t.stop();
+    EXPECT_EQ(c.SelectVoteResultSeatingEcComboBox->Items()->Strings(1), "Sal A");
+    Press(c, c.CloseButton);
+  });
+  EXPECT_EQ(seatsShown, 1u);
+  EXPECT_EQ(exceptions, std::vector<std::string>{});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("Sal A"), String::npos) << told[0];
+  EXPECT_EQ(form->SelectedViewID, salA);
 }
 
 // ---------------------------------------------------------------- images

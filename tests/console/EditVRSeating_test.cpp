@@ -28,6 +28,7 @@
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowmanager.h"
 
 namespace {
 
@@ -499,6 +500,41 @@ TEST_F(EditVRSeating, ASaveThatFailsSaysSoAndKeepsTheEdits) {
   messages.answers = {mrNo};
 }
 
+TEST_F(EditVRSeating, AFullDiskDuringTheSaveChangesNothingOnDiskAndKeepsTheEdits) {
+  SalA();
+  const std::int32_t salA = IdOf("Sal A");
+  TTable& v = *DM2->VRSViewTable;
+  const long long width = v.FieldByName("Width")->AsInteger(), height = v.FieldByName("Height")->AsInteger();
+  // A larger view with a fourth seat; the disk fills at the second seat.
+  editor->SetPaintBoxSize(static_cast<int>(width) + 40, static_cast<int>(height) + 30);
+  AddSeat(4);
+  int posts = 0;
+  DM2->VRSObjectTable->BeforePost = [&](TDataSet*) {
+    if (++posts == 6) throw EDatabaseError("Disken är full");
+  };
+  EXPECT_EQ(tools->SaveViewIfChanged(false), mrCancel);
+  DM2->VRSObjectTable->BeforePost = nullptr;
+  EXPECT_EQ(messages.texts, (std::vector<String>{"Disken är full"}));
+  EXPECT_TRUE(tools->SaveButton->Enabled()) << "still unsaved";
+  EXPECT_EQ(seats().size(), 4u);
+  // On disk, read afresh: the view as it was saved before.
+  DM2->CloseTables();
+  ASSERT_TRUE(DM2->OpenTables());
+  ASSERT_EQ(DM2->SelectView(salA), salA);
+  EXPECT_EQ(v.FieldByName("Width")->AsInteger(), width);
+  EXPECT_EQ(v.FieldByName("Height")->AsInteger(), height);
+  TSeatMap stored = Stored(salA);
+  EXPECT_EQ(stored.size(), 3u);
+  Free(stored);
+  // The disk has room again: the same edits are saved whole.
+  EXPECT_EQ(tools->SaveViewIfChanged(false), mrYes);
+  EXPECT_EQ(v.FieldByName("Width")->AsInteger(), editor->ThePaintBox->Width());
+  EXPECT_NE(editor->ThePaintBox->Width(), width);
+  stored = Stored(salA);
+  ExpectSameSeats(stored, seats());
+  Free(stored);
+}
+
 TEST_F(EditVRSeating, TheKeyboardBoxMovesSizesTurnsAndSteps) {
   AddSeat(3);
   Shape(2, 0, 0);
@@ -684,6 +720,85 @@ TEST_F(EditVRSeating, ShownModallyItsToolWindowStillTakesClicks) {
                       close->mapTo(WidgetOf(tools), QPoint(10, 10)));
   });
   EXPECT_EQ(result, mrCancel) << "closed from its tool window (a click shut out leaves 99)";
+}
+
+// Under a window manager, with the operator's mouse: the editor runs
+// modally, and everything is done from its tool window.
+class EditVRSeatingOnScreen : public EditVRSeating {
+protected:
+  // The middle of a control on the screen, as the window system places it.
+  static QPoint OnScreen(TControl* c) {
+    const QPoint middle(c->Width() / 2, c->Height() / 2);
+    if (c->IsWindowed()) return WidgetOf(static_cast<TWinControl*>(c))->mapToGlobal(middle);
+    return WidgetOf(c->Parent())->mapToGlobal(QPoint(c->Left(), c->Top()) + middle);
+  }
+  template <class F>
+  static bool Until(F done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+      if (t.elapsed() > ms) return false;
+      winharness::Pump();
+      QThread::msleep(10);
+    }
+    return true;
+  }
+  void Press(TControl* c) {
+    ASSERT_TRUE(Until([&] { return c->Enabled() && c->Visible(); })) << c->Name();
+    ASSERT_TRUE(windowmanager::ClickAt(OnScreen(c))) << "xdotool";
+    winharness::Pump();
+  }
+};
+
+TEST_F(EditVRSeatingOnScreen, ASeatIsAddedShapedMovedAndSavedByMouseFromTheToolWindow) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  Close();
+  // Opened as the display configuration opens it: from a modal dialog.
+  TForm configuration(nullptr);
+  configuration.SetBounds(20, 20, 300, 200);
+  std::int32_t x = -1;
+  int result = -1;
+  consoletest::RunModal(&configuration, [&] { return configuration.ShowModal(); }, [&] {
+    editor = new TEditVRSeatingForm(&configuration);
+    editor->SetBounds(40, 40, 520, 380);
+    result = consoletest::RunModal(editor, [&] { return editor->ShowModal(); }, [&] {
+      tools = EditVRSeatingToolbarForm;
+      ASSERT_NE(tools, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(tools), 5000));
+      tools->SetLeft(editor->Left() + editor->Width() + 20);
+      ASSERT_TRUE(windowmanager::Framed(WidgetOf(tools)));
+      tools->AskText = [](const String&, String& text, int) {
+        text = "4";
+        return true;
+      };
+      ASSERT_NO_FATAL_FAILURE(Press(tools->AddSeatBitBtn));
+      ASSERT_TRUE(Until([&] { return seats().count(4) == 1; })) << "\"+\" added no seat";
+      // A rectangle chosen from the shape box by mouse and keys.
+      ASSERT_NO_FATAL_FAILURE(Press(tools->ShapeComboBox));
+      for (const char* key : {"Down", "Down", "Return"}) ASSERT_TRUE(windowmanager::Key(key));
+      ASSERT_TRUE(Until([&] { return seat(4).Objects[0].Shape == 2; })) << int(seat(4).Objects[0].Shape);
+      x = seat(4).Objects[0].XPos;
+      for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(Press(tools->PositionRightSpeedButton));
+      ASSERT_TRUE(Until([&] { return seat(4).Objects[0].XPos == x + 3; })) << seat(4).Objects[0].XPos - x;
+      x = seat(4).Objects[0].XPos;
+      ASSERT_NO_FATAL_FAILURE(Press(tools->SaveButton));
+      ASSERT_TRUE(Until([&] { return !tools->SaveButton->Enabled(); })) << "not saved";
+      ASSERT_NO_FATAL_FAILURE(Press(tools->CloseButton));
+      Until([&] { return !editor->Modal(); }, 2000);
+    });
+    delete editor;
+    editor = nullptr;
+    configuration.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(result, mrCancel) << "closed from its tool window (a click shut out leaves 99)";
+  TSeatMap stored = Stored(standard);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored.begin()->first, 4u);
+  EXPECT_EQ(stored.begin()->second->Objects[0].Shape, 2);
+  EXPECT_EQ(stored.begin()->second->Objects[0].XPos, x);
+  Free(stored);
 }
 
 }  // namespace

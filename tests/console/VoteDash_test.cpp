@@ -34,6 +34,7 @@
 #include "tests/console/main_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
+#include "tests/support/rawsql.h"
 #include "tests/support/testsupport.h"
 
 using namespace mainfixture;
@@ -691,6 +692,46 @@ TEST_F(VoteOnDisplay, EveryModeDuringAndAfterAVoteWithTheSeatPlanLitByTheVotes) 
   EXPECT_TRUE(d->SeatMap.empty());
   EXPECT_TRUE(d->VoterSeats.empty());
   EXPECT_EQ(d->DisplayNotebook->PageIndex(), TDisplayForm::SpeakerQueuePage);
+}
+
+TEST_F(VoteOnDisplay, ADamagedSeatViewLeavesTheWindowWholeAndTheVoteRunsToItsResult) {
+  DM2->ShowMessageBox = [this](const String& t, int i, int b, int def) { return messages.Show(t, i, b, def); };
+  // A word for a seat's place, then a word for the view's colour (which the
+  // display reads itself).
+  const struct {
+    const char* file;
+    const char* sql;
+    bool planShown;
+  } damages[] = {{"VRSObjects.DB", "UPDATE VRSObjects SET XPos = 'abc' WHERE Seat = 2 AND Object = 1", true},
+                 {"VRSViews.DB", "UPDATE VRSViews SET BackgroundColor = 'röd'", false}};
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.sql);
+    DM2->CloseTables();
+    ASSERT_EQ(rawsql::Exec(root.path() / damage.file, damage.sql), "");
+    ASSERT_TRUE(DM2->OpenTables());
+    messages.texts.clear();
+    unit.ClearLog();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(win->SeatViewLoaded, damage.planShown);
+    ASSERT_EQ(messages.texts.size(), 1u) << "the damage is told once";
+    EXPECT_NE(messages.texts[0].find("skadad"), String::npos) << messages.texts[0];
+    // The whole window: time, type, voters, and the voters' seats written.
+    EXPECT_FALSE(win->VoteTimeEdit->Text().empty());
+    EXPECT_EQ(win->VoteType->ItemIndex(), ConfController->GetVoteType());
+    EXPECT_EQ(Count(win->NumberOfVotersShow), Voters);
+    int seated = 0;
+    for (DM1->DelegateTable->First(); !DM1->DelegateTable->Eof(); DM1->DelegateTable->Next())
+      seated += DM1->DelegateTable->FieldByName("VoteResultSeatNumber")->IsNull() ? 0 : 1;
+    EXPECT_EQ(seated, Voters);
+    StartVote();
+    for (int s = 1; s <= Voters; ++s) unit.PressVote(Unit(s), s == 2 ? 1 : 3);
+    ASSERT_TRUE(Wait([this] { return Count(win->YesVotesShow) == Voters - 1 && Count(win->NoVotesShow) == 1; }));
+    win->VoteDoneButtonClick(win->VoteDoneButton);
+    ASSERT_NO_FATAL_FAILURE(EndAfterTheFinalReading());
+    auto stored = Stored();
+    for (int v = 0; v < Voters; ++v) EXPECT_EQ(stored[ids[static_cast<std::size_t>(v)]], v == 1 ? "Nej" : "Ja") << v;
+    win->Hide();
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "database/DatabaseSchema.h"
+#include "tests/support/rawsql.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -375,4 +376,43 @@ TEST_F(SeatViews, ASaveThatFailsHalfwayKeepsTheViewsSeats) {
   ExpectSame(seats, loaded);
   Free(seats);
   Free(other);
+}
+
+TEST_F(SeatViews, ValuesThatAreNotNumbersReadAsEmptyAndTheDamageIsToldOnce) {
+  TSeatMap seats = ThreeSeats();
+  dm->SaveSeatView(seats);
+  std::vector<String> told;
+  dm->ShowMessageBox = [&](const String& text, int, int, int) {
+    told.push_back(text);
+    return 1;
+  };
+  dm->CloseTables();
+  // Seat 3: a blob for a height and a word for a colour; seat 7: a word
+  // for a place; seat 12: a word for its number.
+  ASSERT_EQ(rawsql::Exec(root.path() / "VRSObjects.DB",
+                         "UPDATE VRSObjects SET YSize = x'00ff10', ONColor = 'rosa' WHERE Seat = 3 AND Object = 0;"
+                         "UPDATE VRSObjects SET XPos = 'abc' WHERE Seat = 7 AND Object = 1;"
+                         "UPDATE VRSObjects SET Seat = 'tolv' WHERE Seat = 12 AND Object = 0;"),
+            "");
+  ASSERT_EQ(rawsql::Exec(root.path() / "VRSViews.DB", "UPDATE VRSViews SET Width = 'bred', Height = 300;"), "");
+  ASSERT_TRUE(dm->OpenTables());
+  ASSERT_EQ(dm->SelectView(views[0].ViewID), views[0].ViewID);
+  EXPECT_EQ(dm->ViewNumber("Width"), 0);
+  EXPECT_EQ(dm->ViewNumber("Height"), 300);
+  ASSERT_NO_THROW(dm->LoadSeatView(loaded, nullptr, false));
+  ASSERT_EQ(loaded.size(), 2u) << "the seat without a number is left out";
+  ASSERT_TRUE(loaded.count(3) && loaded.count(7));
+  EXPECT_EQ(loaded[3]->Objects[0].YSize, 10u) << "read as empty: the new seat's height";
+  EXPECT_EQ(loaded[3]->Objects[0].OnColor, static_cast<TColor>(0));
+  EXPECT_EQ(loaded[3]->Objects[0].XSize, seats[3]->Objects[0].XSize);
+  EXPECT_EQ(loaded[7]->Objects[1].XPos, 0);
+  EXPECT_EQ(loaded[7]->Objects[1].YPos, seats[7]->Objects[1].YPos);
+  EXPECT_EQ(loaded[7]->Objects[2].XPos, seats[7]->Objects[2].XPos);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("Standard"), String::npos) << told[0];
+  // Loaded again without choosing the view anew: not said again.
+  Free(loaded);
+  dm->LoadSeatView(loaded, nullptr, false);
+  EXPECT_EQ(told.size(), 1u);
+  Free(seats);
 }

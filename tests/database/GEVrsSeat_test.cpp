@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -230,6 +233,44 @@ TEST(GEVrsSeat, RangesAreSignedAndMovesAndScalesTakeShapedObjectsOnly) {
   seat.Scale(0.5f);
   EXPECT_EQ(seat.Objects[0].XPos, -20);
   EXPECT_EQ(seat.Objects[3].XSize, 10u);
+}
+
+TEST(GEVrsSeat, PlacesNearTheLimitsStayOnThePlaneAndTheirCornersAndMovesKeepThemWhole) {
+  // Places a damaged table, a long move or many stretches can bring.
+  const struct {
+    std::int32_t x, y;
+    std::uint32_t angle;
+  } cases[] = {{INT32_MAX, INT32_MAX, 0},        {INT32_MIN, INT32_MIN, 180}, {INT32_MAX - 5, INT32_MIN + 5, 90},
+               {INT32_MIN, INT32_MAX, 270},      {2147480000, -2147480000, 45}, {32767, -32768, 315}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y) + " at " + std::to_string(c.angle));
+    GEVrsSeat seat(nullptr, true);
+    seat.SetShape(0, 2);
+    seat.SetXSize(0, 256);
+    seat.SetYSize(0, 256);
+    seat.SetAngle(0, c.angle);
+    EXPECT_TRUE(seat.SetXPos(0, c.x));
+    EXPECT_TRUE(seat.SetYPos(0, c.y));
+    const vrsobject& o = seat.Objects[0];
+    EXPECT_EQ(o.XPos, std::clamp(c.x, GEVrsSeat::PlaneMin, GEVrsSeat::PlaneMax));
+    EXPECT_EQ(o.YPos, std::clamp(c.y, GEVrsSeat::PlaneMin, GEVrsSeat::PlaneMax));
+    // The outline stays one object's size about its reference corner.
+    for (const TPoint& p : o.Corners) {
+      EXPECT_LE(std::abs(p.X - o.XPos), 363);
+      EXPECT_LE(std::abs(p.Y - o.YPos), 363);
+    }
+    seat.MoveX(INT32_MAX);
+    seat.MoveY(INT32_MIN);
+    EXPECT_EQ(o.XPos, GEVrsSeat::PlaneMax);
+    EXPECT_EQ(o.YPos, GEVrsSeat::PlaneMin);
+    seat.MoveX(INT32_MIN);
+    EXPECT_EQ(o.XPos, GEVrsSeat::PlaneMin);
+    seat.Drawable = 1;
+    for (int i = 0; i < 40; ++i) seat.Scale(2.0f);
+    EXPECT_EQ(o.XPos, GEVrsSeat::PlaneMin);
+    EXPECT_LE(o.XSize, static_cast<std::uint32_t>(GEVrsSeat::PlaneMax));
+    EXPECT_LE(std::abs(o.Corners[2].X - o.XPos), 2 * GEVrsSeat::PlaneMax);
+  }
 }
 
 }  // namespace
