@@ -819,4 +819,27 @@ TEST_F(VoteDash, TheDemoHallVotesByItself) {
   EXPECT_EQ(Count(win->YesVotesShow) + Count(win->NoVotesShow) + Count(win->AbstainVotesShow), votes);
 }
 
+
+// Every unit of the demo hall answers: while the operator waits, the enabling
+// rounds enable the units again and again and their keys are pressed again,
+// and still no read is lost; the vote ends by itself after its time.
+TEST_F(VoteDash, ADemoVoteWhereEveryUnitAnswersEndsByItself) {
+  using namespace std::chrono_literals;
+  sim::DemoPace pace{20ms, 0, 5000ms, 5000ms};
+  pace.badReadingPercent = 0;
+  unit.SetDemoPace(pace);
+  unit.SetDemo(true, 5);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_TRUE(unit.WaitForCommand(0x10, 4 * Voters, 10s)) << "rounds while the hall waits";
+  StartVote();
+  ASSERT_TRUE(Wait([this] { return Finished(); }, 20000)) << win->VoteInfoEdit->Text();
+  unit.SetDemo(false);
+  EXPECT_TRUE(form->BadReadingVoters.empty());
+  auto stored = Stored();
+  for (int s = 0; s < Voters; ++s) {
+    const String& text = stored[ids[static_cast<std::size_t>(s)]];
+    EXPECT_TRUE(text == "Ja" || text == "Nej" || text == "Avstår") << s << ": " << text;
+  }
+}
+
 }  // namespace
