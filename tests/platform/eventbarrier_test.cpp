@@ -64,8 +64,9 @@ TEST_F(EventBarrier, ARefusedPostInsideAModalWindowIsShownOnceAboveItAndTheWindo
       {"Enter in the grid",
        [](TDBGrid* g) {
          g->SetFocus();
-         QTest::keyClicks(QApplication::focusWidget(), "0");
-         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         auto focused = [g] { return QApplication::focusWidget() ? QApplication::focusWidget() : WidgetOf(g); };
+         QTest::keyClicks(focused(), "0");
+         QTest::keyClick(focused(), Qt::Key_Return);
        }},
       {"a call the toolkit runs", [](TDBGrid* g) {
          bool ran = false;
@@ -82,6 +83,8 @@ TEST_F(EventBarrier, ARefusedPostInsideAModalWindowIsShownOnceAboveItAndTheWindo
     aboveModal.clear();
     bool wentOn = false;
     QTimer::singleShot(0, [&] {
+      WidgetOf(form)->activateWindow();
+      (void)QTest::qWaitForWindowActive(WidgetOf(form), 2000);
       table->Append();
       table->FieldByName("Matter")->SetAsString("Budget");
       r.post(grid);
