@@ -329,7 +329,7 @@ void TVoteDashForm::EnableResultMenus(bool on) {
 
 void TVoteDashForm::ShowTimeLeftOfEdit() {
   int t = TMainForm::ParseTimeText(VoteTimeEdit->Text());
-  // A text that is no time shows the time the engine will use, not a negative one.
+  // A text that is no time shows the time the engine will use, not zero.
   if (t < 0 && ConfController) t = ConfController->GetVoteTime();
   const String text = MinutesSeconds(t);
   VoteTimeLeftShow->SetText(text);
