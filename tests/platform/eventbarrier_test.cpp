@@ -36,7 +36,8 @@ protected:
     box = new TForm(nullptr);
     box->SetBounds(60, 60, 200, 80);
     box->OnShow = [this](TObject*) {
-      QWindow* above = WidgetOf(box)->windowHandle()->transientParent();
+      QWindow* own = WidgetOf(box)->windowHandle();
+      QWindow* above = own ? own->transientParent() : nullptr;
       aboveModal.push_back(above && above == WidgetOf(form)->windowHandle());
       QTimer::singleShot(20, [this] { box->SetModalResult(mrOk); });
     };
