@@ -39,7 +39,8 @@ protected:
       QWindow* own = WidgetOf(box)->windowHandle();
       QWindow* above = own ? own->transientParent() : nullptr;
       aboveModal.push_back(above && above == WidgetOf(form)->windowHandle());
-      QTimer::singleShot(20, [this] { box->SetModalResult(mrOk); });
+      // Read for a moment, as an operator does: the window it covers is left meanwhile.
+      QTimer::singleShot(300, [this] { box->SetModalResult(mrOk); });
     };
     Application->OnException = [this](TObject*, const Exception& e) {
       shown.push_back(e.Message());
