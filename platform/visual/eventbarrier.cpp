@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
-#include <cstdio>
 
-#include "platform/visual/forms.h"
+#include "platform/runtime/mainthread.h"
 
 void PlaceAboveModalWindow(QWidget* w);
 
@@ -16,28 +15,9 @@ public:
   using QApplication::QApplication;
 
   bool notify(QObject* receiver, QEvent* e) override {
-    try {
-      return QApplication::notify(receiver, e);
-    } catch (...) {
-      ReportEventException();
-      return true;
-    }
-  }
-
-private:
-  // Inside the catch: HandleException rethrows what is being handled.
-  static void ReportEventException() {
-    try {
-      if (Application) {
-        Application->HandleException(Application);
-        return;
-      }
-      throw;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-    } catch (...) {
-      std::fprintf(stderr, "Unknown exception\n");
-    }
+    bool handled = true;
+    RunReportingExceptions([&] { handled = QApplication::notify(receiver, e); });
+    return handled;
   }
 };
 
