@@ -68,6 +68,7 @@ void THandleBadReadingsForm::FormCreate(TObject*) {
   TryAgainButton->SetCaption(LoadStr(StrTryAgain));
   TSizeConstraints* c = Constraints();
   c->SetMinWidth(FinishVoteButton->Left() + FinishVoteButton->Width() - VoterControlGroupBox->Left() + 32);
+  // Nothing to resolve until the first bad reading's row enables them.
   EnableResolutionButtons(false);
   AdvanceStartupProgress();
 }

@@ -22,6 +22,7 @@
 #include "database/QRVote.h"
 #include "engine/confcont.h"
 #include "engine/regstri.h"
+#include "engine/vclsynch.h"
 #include "platform/runtime/formfile.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/system.h"
@@ -39,7 +40,7 @@ constexpr int StrExportShort = 910, StrExportLong = 912, StrExportTitle = 914, S
               StrExportLongAuto = 916;
 constexpr int StrStatus = 1900, StrStarted = 1901, StrWaiting = 1902, StrAborted = 1905,
               StrFailed = 1906, StrFinished = 1907, StrAutoExportFailed = 1908, StrStoreFailed = 1909;
-constexpr int StrCaption = 1910, StrNoSeatView = 1911, StrWaitingForView = 1912;
+constexpr int StrCaption = 1910, StrNoSeatView = 1911, StrWaitingForView = 1912, StrEnablingBroken = 1913;
 constexpr int StrOrder = 1015, StrOrderHint = 1016, StrMatter = 1010, StrMatterHint = 1011;
 constexpr int StrNext = 1002, StrNextHint = 1003, StrEditAgenda = 1012, StrEditAgendaHint = 1013;
 constexpr int ModeSeats = 4;
@@ -173,6 +174,12 @@ TVoteDashForm::TVoteDashForm(TComponent* AOwner) : TForm(AOwner) {
     } while (static_cast<int>(until - GetTickCount()) > 0);
   };
   ReadComponentRes(this);
+  enablingWatch_ = new TTimer(this);
+  enablingWatch_->SetEnabled(false);
+  enablingWatch_->SetInterval(100);
+  enablingWatch_->OnTimer = [this](TObject*) {
+    if (enablingRuns_ && ConfController && ConfController->GetVoteState() == vsIdle) EnablingEnded();
+  };
   AfterConstruction();
 }
 
@@ -272,6 +279,7 @@ void TVoteDashForm::FormCreate(TObject*) {
   const int selectedView = MainForm ? MainForm->SelectedViewID : 0;
   auto mode = [selectedView](const String& name) {
     int m = ReadRegistryInteger(name, 0);
+    // A stored mode outside the choices would check no item: it reads as the table.
     if (m < 0 || m > ModeSeats || (m == ModeSeats && selectedView == 0)) m = 0;
     return m;
   };
@@ -322,6 +330,7 @@ void TVoteDashForm::EnableResultMenus(bool on) {
 
 void TVoteDashForm::ShowTimeLeftOfEdit() {
   int t = TMainForm::ParseTimeText(VoteTimeEdit->Text());
+  // A text that is no time shows the time the engine will use, not zero.
   if (t < 0 && ConfController) t = ConfController->GetVoteTime();
   const String text = MinutesSeconds(t);
   VoteTimeLeftShow->SetText(text);
@@ -361,11 +370,35 @@ void TVoteDashForm::ShowWaitingForStart() {
 }
 
 void TVoteDashForm::StartEnabling() {
-  if (ConfController) ConfController->StartVoteEnabling(false);
+  if (!ConfController || !ConfController->StartVoteEnabling(false)) return;
+  enablingRuns_ = true;
+  enablingWatch_->SetEnabled(true);
 }
 
 void TVoteDashForm::StopEnabling() {
+  enablingRuns_ = false;
+  enablingWatch_->SetEnabled(false);
   if (ConfController) ConfController->StopVoteEnabling();
+}
+
+// The engine left its enabling rounds by itself. Whatever the result the
+// progress window goes, so "Rösta" can start the vote with the units enabled
+// so far; a link error is told with their number rather than left silent.
+void TVoteDashForm::EnablingEnded() {
+  enablingRuns_ = false;
+  enablingWatch_->SetEnabled(false);
+  // The progress the engine posted before it stopped counts first.
+  if (CallQueueThread) CallQueueThread->RunQueued();
+  vote_tally t;
+  ConfController->GetVoteTally(t);
+  const DWORD present = SeatInfo().SeatInfo()->PresentVoterCount;
+  // A progress window still up means the first round was not completed.
+  const DWORD enabled = ProgressBarForm ? std::min<DWORD>(t.VoterCursor, present) : present;
+  FreeProgress();
+  if (t.Result != vrIncomplete) return;
+  VoteInfoEdit->SetText(LoadStr(StrWaiting));
+  ShowMainMessage(Format(LoadStr(StrEnablingBroken).c_str(), static_cast<int>(enabled), static_cast<int>(present)),
+                  IconWarning, ButtonsOK, 0);
 }
 
 void TVoteDashForm::ClearVoteControls() {
@@ -660,6 +693,8 @@ void TVoteDashForm::ShowVoteAfterSelectRadioGroupClick(TObject* Sender) {
 
 // ---------------------------------------------------------------- the vote
 
+// An enabling ended by a link error closes its progress window (above), so
+// the start is not barred for good and runs with the units enabled so far.
 void TVoteDashForm::StartVoteButtonClick(TObject*) {
   // 1.
   if (ProgressBarForm) return;
@@ -868,6 +903,8 @@ bool TVoteDashForm::StoreVoteResults() {
   return ok;
 }
 
+// Every row holding scratch values is cleared, not only the voters': a row
+// left by a session that was killed would otherwise keep its seat number.
 void TVoteDashForm::ClearVoteResults() {
   if (!DM1 || !DM1->DelegateTable->Active()) return;
   NewProgress(this, DM1->DelegateCount(), LoadStr(StrUpdatingDatabase));
@@ -994,6 +1031,8 @@ void TVoteDashForm::FormHide(TObject*) {
   TMainForm* m = MainForm;
   // 1.
   closing_ = true;
+  enablingRuns_ = false;
+  enablingWatch_->SetEnabled(false);
   if (ConfController && ConfController->EndVoteMode()) ConfController->WaitVoteIdle();
   // 2.
   if (ConfController) {

@@ -200,8 +200,13 @@ private:
   TQuickRep* CreateReport(bool full, TComponent* owner) const;
   bool PrintResult(bool full);
   bool ExportAutomatically(bool full);
+  void EnablingEnded();
   String lastStoreError_;
   bool aborting_ = false, closing_ = false;
+  // The enabling's end is watched while it runs: a unit's lost acknowledgement
+  // ends it before every voter is enabled.
+  TTimer* enablingWatch_ = nullptr;
+  bool enablingRuns_ = false;
   BYTE pendingEnd_ = 0;  // an end posted during the abort's wait
 };
 

@@ -157,6 +157,7 @@ public:
           m->LoadFromFile(image);
           d->BackgroundMetafile = std::move(m);
         } else {
+          // Any other picture the toolkit reads is shown as well, not left out.
           auto b = std::make_unique<TBitmap>();
           b->LoadFromFile(image);
           d->BackgroundBitmap = std::move(b);

@@ -76,6 +76,8 @@ class TShortVoteQuickReport : public TVoteQuickReport {
 public:
   explicit TShortVoteQuickReport(TComponent* Owner);
   TQRBand* PageHeaderQRBand = nullptr;
+  // The Yes names in a band printed once: in the page header a long list
+  // would repeat on every page and could not break to the next.
   TQRLoopBand* YesVotersQRBand = nullptr;
   TQRLabel* VotedYesQRLabel = nullptr;
   TQRLabel* YesVotersQRLabel = nullptr;

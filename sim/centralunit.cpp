@@ -345,11 +345,14 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
       return;
     case 0x10:
       if (count < 1) return;
+      // A failed read belongs to the press before it: the enabling rounds
+      // while the hall waits for the start would otherwise pile them up.
       if (!toUnit) {
-        for (auto& [id, u] : units_) u.voteMode = 0, u.vote = 0;
+        for (auto& [id, u] : units_) u.voteMode = 0, u.vote = 0, u.failedReads = 0;
       } else if (unit) {
         unit->voteMode = d[0];
         unit->vote = 0;
+        unit->failedReads = 0;
       }
       ack();
       return;
@@ -475,8 +478,12 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
 void SimulatedCentralUnit::Answer(BYTE command, DWORD address, std::vector<BYTE> payload) {
   Fault fault = Fault::None;
   if (auto it = faults_.find(command); it != faults_.end()) {
-    fault = it->second.fault;
-    if (it->second.times > 0 && --it->second.times == 0) faults_.erase(it);
+    if (it->second.after > 0) {
+      --it->second.after;
+    } else {
+      fault = it->second.fault;
+      if (it->second.times > 0 && --it->second.times == 0) faults_.erase(it);
+    }
   }
   std::vector<BYTE> frame;
   switch (fault) {
@@ -580,7 +587,7 @@ void SimulatedCentralUnit::DemoStep() {
         u->vote = BYTE(1 + percent(random_) % 3);
         // Now and then a unit's reading fails once, so the operator has a
         // bad reading to resolve.
-        if (percent(random_) < 10) u->failedReads = 1;
+        if (percent(random_) < demoPace_.badReadingPercent) u->failedReads = 1;
       }
       if (percent(random_) == 0 && u->battery > 100) --u->battery;
     }
@@ -738,12 +745,12 @@ void SimulatedCentralUnit::SetDemoPace(const DemoPace& pace) {
   demoPace_ = pace;
 }
 
-void SimulatedCentralUnit::InjectFault(BYTE command, Fault fault, int times) {
+void SimulatedCentralUnit::InjectFault(BYTE command, Fault fault, int times, int after) {
   std::lock_guard lock(mutex_);
   if (fault == Fault::None || times == 0)
     faults_.erase(command);
   else
-    faults_[command] = {fault, times};
+    faults_[command] = {fault, times, std::max(after, 0)};
 }
 
 void SimulatedCentralUnit::ClearFaults() {

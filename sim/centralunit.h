@@ -59,7 +59,8 @@ struct DelegateUnit {
   BYTE voteMode = 0;    // as enabled: 0 off, 1 simple, 2 acknowledged
   BYTE vote = 0;        // 0 none, 1 No, 2 Abstain, 3 Yes
   int replyDelayMs = 0;  // a slow unit: its vote reply comes this much later
-  int failedReads = 0;   // this many vote reads go unanswered (the demo's bad readings)
+  int failedReads = 0;   // this many vote reads go unanswered (the demo's bad readings);
+                         // a new enabling clears them with the vote
 };
 
 // How busy the demo hall is.
@@ -68,6 +69,9 @@ struct DemoPace {
   int requestPercent = 10;              // chance per step that someone asks to speak
   // A delegate speaks this long and then switches his microphone off.
   std::chrono::milliseconds speechMin{5000}, speechMax{15000};
+  // Chance per vote key press that the unit's next vote read goes unanswered,
+  // as a real hall's line loses one now and then.
+  int badReadingPercent = 1;
 };
 
 struct ChannelState {
@@ -154,8 +158,8 @@ public:
   void SetDemoPace(const DemoPace& pace);
 
   // Faults on the replies to one command code: the next `times` replies
-  // (-1: every one until cleared).
-  void InjectFault(BYTE command, Fault fault, int times = 1);
+  // (-1: every one until cleared), after `after` replies that pass sound.
+  void InjectFault(BYTE command, Fault fault, int times = 1, int after = 0);
   void ClearFaults();
   // Stops reading the line, as a unit that has hung would; bytes pile up in
   // the line's buffers.
@@ -188,6 +192,7 @@ private:
   struct PendingFault {
     Fault fault;
     int times;
+    int after = 0;
   };
   struct Request {
     DWORD unit;

@@ -15,8 +15,11 @@ namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: cu-sim [--demo] [--units N] [--first-id ID] [--firmware CU/DU]\n"
-               "              [--serial N] [--pace] [--turnaround-ms N] [--settings [PORT]]\n"
+               "usage: cu-sim [--demo] [--bad-readings PERCENT] [--units N] [--first-id ID]\n"
+               "              [--firmware CU/DU] [--serial N] [--pace] [--turnaround-ms N]\n"
+               "              [--settings [PORT]]\n"
+               "  --bad-readings  the demo's chance per vote key press that the next vote\n"
+               "              read goes unanswered (default 1)\n"
                "  --settings  writes the line's path as ComPort<PORT>Device into the\n"
                "              program's settings (PORT: the ComPortNum setting)\n");
 }
@@ -28,6 +31,7 @@ WORD Hundredths(const char* text) { return WORD(std::strtod(text, nullptr) * 100
 int main(int argc, char** argv) {
   sim::SimulatedCentralUnit unit;
   bool demo = false, writeSettings = false;
+  sim::DemoPace pace;
   int units = 20, settingsPort = 0;
   DWORD firstId = 1001;
   for (int i = 1; i < argc; ++i) {
@@ -41,6 +45,8 @@ int main(int argc, char** argv) {
     };
     if (a == "--demo") {
       demo = true;
+    } else if (a == "--bad-readings") {
+      pace.badReadingPercent = std::atoi(next());
     } else if (a == "--units") {
       units = std::atoi(next());
     } else if (a == "--first-id") {
@@ -88,6 +94,7 @@ int main(int argc, char** argv) {
                                   unit.SlavePath());
     CloseSettingsRegistry();
   }
+  unit.SetDemoPace(pace);
   unit.SetDemo(demo);
   std::printf("%s\n", unit.SlavePath().c_str());
   std::fflush(stdout);

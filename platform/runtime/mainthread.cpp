@@ -24,9 +24,10 @@ std::function<void()>& ExceptionHandler() {
   static std::function<void()> handler;
   return handler;
 }
+}  // namespace
 
 // An exception must not cross Qt's event loop: it would end the program.
-void Guarded(const std::function<void()>& fn) {
+void RunReportingExceptions(const std::function<void()>& fn) {
   try {
     fn();
   } catch (...) {
@@ -46,7 +47,6 @@ void Guarded(const std::function<void()>& fn) {
     }
   }
 }
-}  // namespace
 
 void SetMainThreadExceptionHandler(std::function<void()> handler) { ExceptionHandler() = std::move(handler); }
 
@@ -81,7 +81,7 @@ void PostToMainThread(std::function<void()> fn) {
           call = std::move(Posted().calls.front());
           Posted().calls.pop_front();
         }
-        Guarded(call);
+        RunReportingExceptions(call);
       },
       Qt::QueuedConnection);
 }
@@ -112,7 +112,7 @@ bool RunInMainThread(const std::function<void()>& fn, const std::function<bool()
       if (r->state != Rendezvous::Waiting) return;
       r->state = Rendezvous::Running;
     }
-    Guarded(*call);
+    RunReportingExceptions(*call);
     {
       std::lock_guard<std::mutex> lock(r->m);
       r->state = Rendezvous::Done;
@@ -142,7 +142,7 @@ struct MainThreadTimer::Impl {
 MainThreadTimer::MainThreadTimer() : d_(std::make_unique<Impl>()) {
   QObject::connect(&d_->timer, &QTimer::timeout, [this] {
     // A copy: the handler may free this timer.
-    if (std::function<void()> fn = OnTimer) Guarded(fn);
+    if (std::function<void()> fn = OnTimer) RunReportingExceptions(fn);
   });
 }
 

@@ -25,6 +25,9 @@ bool RunInMainThread(const std::function<void()>& fn, const std::function<bool()
 // exception barrier here; without one the message goes to stderr. Either way
 // the loop goes on.
 void SetMainThreadExceptionHandler(std::function<void()> handler);
+// Runs fn; what it raises is reported as above (the application object runs
+// every event of the toolkit so).
+void RunReportingExceptions(const std::function<void()>& fn);
 
 // Runs the main thread's pending events; main thread only.
 void ProcessPendingEvents();

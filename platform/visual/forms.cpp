@@ -1,4 +1,5 @@
 #include "platform/visual/forms.h"
+#include "platform/visual/eventbarrier.h"
 #include "platform/visual/modalstate.h"
 
 #include <QApplication>
@@ -24,6 +25,10 @@
 #include "platform/visual/graphics_qt.h"
 #include "platform/runtime/mainthread.h"
 #include "platform/desktop/shell.h"
+
+// A window about to be shown stays above the window that is modal now
+// (eventbarrier.cpp).
+void PlaceAboveModalWindow(QWidget* w);
 
 TApplication* Application = new TApplication();
 TScreen* Screen = new TScreen();
@@ -306,6 +311,7 @@ int TCustomForm::ShowModal() {
     }
   } cleanup{this, &loop};
   try {
+    PlaceAboveModalWindow(WidgetOf(this));
     Show();
     if (HandleAllocated()) UnblockFamilyOf(WidgetOf(this));
     for (;;) {
@@ -611,7 +617,7 @@ void TApplication::Initialize(int* argc, char** argv) {
     argc = &defaultArgc;
     argv = defaultArgv;
   }
-  new QApplication(*argc, argv);
+  MakeToolkitApplication(*argc, argv);
   LoadFormatSettings();
   LoadToolkitTranslations();
 }
@@ -736,29 +742,44 @@ void TApplication::ModalEnded(void* loop) {
   modalLoopsRunning = static_cast<int>(modalLoops_.size());
 }
 
+namespace {
+bool reportingException = false;
+
+// One message at a time: what is raised while one is coming up (its box
+// deactivates a window that acts again) is only logged; a handler that
+// fails itself leaves the message to the layer's own box.
+void ReportException(TApplication& app, TObject* Sender, const Exception& e) {
+  if (reportingException) {
+    std::fprintf(stderr, "%s\n", e.Message().c_str());
+    return;
+  }
+  reportingException = true;
+  struct Reset {
+    ~Reset() { reportingException = false; }
+  } reset;
+  try {
+    if (app.OnException)
+      app.OnException(Sender, e);
+    else
+      app.ShowException(e);
+  } catch (...) {
+    if (app.OnException) app.ShowException(e);
+  }
+}
+}  // namespace
+
 void TApplication::HandleException(TObject* Sender) {
-  String message;
   try {
     throw;
   } catch (const EAbort&) {
     return;  // silent by design
   } catch (const Exception& e) {
-    if (OnException) {
-      OnException(Sender, e);
-      return;
-    }
-    ShowException(e);
-    return;
+    ReportException(*this, Sender, e);
   } catch (const std::exception& e) {
-    message = e.what();
+    ReportException(*this, Sender, Exception(e.what()));
   } catch (...) {
-    message = "Unknown exception";
+    ReportException(*this, Sender, Exception("Unknown exception"));
   }
-  Exception e(message);
-  if (OnException)
-    OnException(Sender, e);
-  else
-    ShowException(e);
 }
 
 void TApplication::ShowException(const Exception& E) {
@@ -819,6 +840,7 @@ int TApplication::MessageBox(const String& Text, const String& Caption, int Flag
   box.setStandardButtons(all);
   size_t def = (Flags & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
   box.setDefaultButton(buttons[def].b);
+  PlaceAboveModalWindow(&box);
   int r = box.exec();
   for (auto& b : buttons)
     if (b.b == r) return b.id;

@@ -418,6 +418,31 @@ TEST_F(VoteDash, CancelDuringCollectingStoresNothingAndEnablesAgain) {
   for (const auto& [id, text] : Stored()) EXPECT_EQ(text, "<null>") << id;
 }
 
+// The fourth unit's enabling is never acknowledged: the enabling ends there,
+// the operator is told how many voters are enabled, and "Rösta" starts a vote
+// that runs to its stored result with them.
+TEST_F(VoteDash, ALostEnablingAcknowledgementLeavesAVoteThatStarts) {
+  unit.InjectFault(0x10, sim::Fault::DropReply, 1, 3);
+  win->Show();
+  ASSERT_TRUE(Wait([] { return ProgressBarForm == nullptr; })) << "the progress window stays";
+  const String told = "Röstenheterna kunde inte aktiveras på grund av ett länkfel.\r\n"
+                      "3 av 5 röstande är aktiverade; Rösta startar omröstningen med dem.";
+  EXPECT_EQ(std::count(messages.texts.begin(), messages.texts.end(), told), 1) << testing::PrintToString(messages.texts);
+  EXPECT_EQ(win->VoteInfoEdit->Text(), "Väntar på start");
+  EXPECT_FALSE(Addressed(0x10).count(Unit(5))) << "the enabling ended at the lost acknowledgement";
+
+  ASSERT_NO_FATAL_FAILURE(StartVote());
+  for (int s = 1; s <= 3; ++s) unit.PressVote(Unit(s), 3);
+  unit.PressVote(Unit(5), 1);  // not enabled: the key counts nothing
+  ASSERT_NO_FATAL_FAILURE(EndAfterTheFinalReading());
+  EXPECT_TRUE(form->BadReadingVoters.empty());
+  auto stored = Stored();
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(stored[ids[static_cast<std::size_t>(s)]], "Ja") << s;
+  EXPECT_EQ(stored[ids[4]], "Har ej röstat");
+  EXPECT_EQ(Count(win->YesVotesShow), 3);
+  EXPECT_EQ(form->VoteCounter, 1);
+}
+
 // Every voter ends read or listed once as a bad reading, whatever the line
 // does to the vote reads; the counts are the read votes.
 TEST_F(VoteDash, FaultsOfTheLineLoseNoVoteAndCountNoneTwice) {
@@ -833,6 +858,29 @@ TEST_F(VoteDash, TheDemoHallVotesByItself) {
   // the end, is a bad reading accepted as not voted.
   EXPECT_GE(votes, 1) << "the hall pressed its keys";
   EXPECT_EQ(Count(win->YesVotesShow) + Count(win->NoVotesShow) + Count(win->AbstainVotesShow), votes);
+}
+
+
+// Every unit of the demo hall answers: while the operator waits, the enabling
+// rounds enable the units again and again and their keys are pressed again,
+// and still no read is lost; the vote ends by itself after its time.
+TEST_F(VoteDash, ADemoVoteWhereEveryUnitAnswersEndsByItself) {
+  using namespace std::chrono_literals;
+  sim::DemoPace pace{20ms, 0, 5000ms, 5000ms};
+  pace.badReadingPercent = 0;
+  unit.SetDemoPace(pace);
+  unit.SetDemo(true, 5);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_TRUE(unit.WaitForCommand(0x10, 4 * Voters, 10s)) << "rounds while the hall waits";
+  StartVote();
+  ASSERT_TRUE(Wait([this] { return Finished(); }, 20000)) << win->VoteInfoEdit->Text();
+  unit.SetDemo(false);
+  EXPECT_TRUE(form->BadReadingVoters.empty());
+  auto stored = Stored();
+  for (int s = 0; s < Voters; ++s) {
+    const String& text = stored[ids[static_cast<std::size_t>(s)]];
+    EXPECT_TRUE(text == "Ja" || text == "Nej" || text == "Avstår") << s << ": " << text;
+  }
 }
 
 }  // namespace

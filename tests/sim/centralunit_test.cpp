@@ -321,6 +321,37 @@ TEST_F(CentralUnitTest, DemoSpeakersEndTheirSpeechesAndNeverAskWhileTheySpeak) {
   unit().SetDemo(false);
 }
 
+// A demo unit's press now and then costs its next read; the enabling rounds
+// while the hall waits for the start enable it anew, and that read goes with
+// the press it belonged to.
+TEST_F(CentralUnitTest, ADemoUnitsLostReadGoesWithANewEnabling) {
+  sim::DemoPace pace;
+  pace.step = 10ms;
+  pace.requestPercent = 0;
+  pace.badReadingPercent = 100;
+  unit().SetDemoPace(pace);
+  auto pressed = [this] {
+    unit().SetDemo(true);
+    bool done = false;
+    for (int i = 0; i < 500 && !done; ++i) {
+      std::this_thread::sleep_for(5ms);
+      done = unit().Unit(UnitA)->vote != 0;
+    }
+    unit().SetDemo(false);
+    return done;
+  };
+  ASSERT_TRUE(Ask(UnitA, {0x10, 0x01}, Ack));
+  ASSERT_TRUE(pressed());
+  const BYTE vote = unit().Unit(UnitA)->vote;
+  EXPECT_FALSE(Ask(UnitA, {0x11}, 0x11, 300)) << "the read after the press is lost";
+  EXPECT_EQ(Ask(UnitA, {0x11}, 0x11), Bytes{vote});
+
+  ASSERT_TRUE(Ask(UnitA, {0x10, 0x01}, Ack));
+  ASSERT_TRUE(pressed());
+  ASSERT_TRUE(Ask(UnitA, {0x10, 0x01}, Ack));  // the next round
+  EXPECT_EQ(Ask(UnitA, {0x11}, 0x11, 300), Bytes{0}) << "enabled anew: nothing pressed, nothing lost";
+}
+
 TEST_F(CentralUnitTest, LogHoldsBothDirectionsInOrder) {
   unit().ClearLog();
   ASSERT_TRUE(Ask(0, {0x05}, 0x05));

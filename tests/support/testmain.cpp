@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #else
 #include <QApplication>
+#include <memory>
+
+#include "platform/visual/eventbarrier.h"
 #endif
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -14,7 +17,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
 #else
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
+  // The layer's own, so an exception out of a handler meets its barrier.
+  MakeToolkitApplication(argc, argv);
+  std::unique_ptr<QCoreApplication> app(QCoreApplication::instance());
 #endif
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
