@@ -20,12 +20,14 @@ String WriteFilledTable(const testsupport::TempDir& dir) {
   t->DatabaseName = dir.str();
   t->TableName = "Delegate.DB";
   t->Open();
+  TDbTransaction rows(t);
   for (int i = 0; i < 400; ++i) {
     t->Append();
     t->FieldByName("LastName")->SetAsString("Ek " + String(150, char('a' + i % 26)) + IntToStr(i));
     t->FieldByName("N")->SetAsInteger(i);
     t->Post();
   }
+  rows.Commit();
   t->Close();
   return path;
 }
@@ -54,12 +56,12 @@ TEST(CheckTableFile, ADamagedFileIsRefusedWithItsName) {
          const String bytes = testsupport::ReadFile(path);
          testsupport::WriteFile(path, bytes.substr(0, bytes.size() / 2));
        }},
-      {"an index page overwritten",
+      {"a page's header overwritten",
        [](const String& path) {
          String bytes = testsupport::ReadFile(path);
          const size_t page = 4096;
          ASSERT_GT(bytes.size(), 6 * page);
-         bytes.replace(bytes.size() - 2 * page + 100, 400, String(400, 'Z'));
+         bytes.replace(3 * page, 12, String(12, '\xFF'));
          testsupport::WriteFile(path, bytes);
        }},
       {"an empty file", [](const String& path) { testsupport::WriteFile(path, ""); }},
