@@ -250,6 +250,8 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
     CreateStandardDatabase(op, store);
     return Problems.empty();
   }
+  // A backup or restore the program was killed in is finished or undone
+  // before any table is opened.
   for (int i = 0; i < Count(); ++i) {
     String error;
     if (!RecoverDatabaseFolder(Folder(i), error)) Report(kCannotRecover, Folder(i), error);
@@ -354,8 +356,9 @@ bool FinishRestore(const fs::path& d, String& error) {
   const fs::path ready = d / kReady;
   std::vector<fs::path> files;
   if (!OwnFiles(ready, files, error)) return false;
+  // Onto the namesake in any letter case: that is the file the tables open.
   for (const fs::path& f : files)
-    if (!Move(f, d / f.filename(), error)) return false;
+    if (!Move(f, FindTableFile(d.string(), f.filename().string()), error)) return false;
   const fs::path kept = ready / kBeforeRestore, place = d / kBeforeRestore, older = ready / kOlder;
   if (Exists(kept)) {
     if (Exists(place) && !Exists(older) && !Move(place, older, error)) return false;
@@ -364,25 +367,43 @@ bool FinishRestore(const fs::path& d, String& error) {
   return Remove(ready, error);
 }
 
-// Older releases swapped a restored folder in beside the database: D.old
-// held the replaced folder with its subfolders until it was removed.
+// Moves the subfolders of `from` that `to` lacks into `to`; `none` tells
+// whether `from` holds no subfolder any more.
+bool ReturnSubfolders(const fs::path& from, const fs::path& to, String& error, bool& none) {
+  std::error_code ec;
+  std::vector<fs::path> subfolders;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec)) subfolders.push_back(it->path());
+  if (ec) {
+    error = ErrorText(ec) + " [" + from.string() + "]";
+    return false;
+  }
+  none = true;
+  for (const fs::path& sub : subfolders) {
+    if (Exists(to / sub.filename())) {
+      none = false;
+      continue;
+    }
+    if (!Move(sub, to / sub.filename(), error)) return false;
+  }
+  return true;
+}
+
+// Older releases swapped a restored folder in beside the database in
+// several renames: D.old held the replaced folder, D.restore the gathered
+// one, and the subfolders went from one to the other.
 bool RecoverOlderRestore(const fs::path& d, String& error) {
   const fs::path old = d.string() + ".old", gathered = d.string() + ".restore";
+  bool none = false;
   if (Exists(old)) {
-    if (!Exists(d)) {
-      if (!Move(old, d, error)) return false;
-    } else {
-      std::error_code ec;
-      std::vector<fs::path> subfolders;
-      for (fs::directory_iterator it(old, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec)) subfolders.push_back(it->path());
-      for (const fs::path& sub : subfolders)
-        if (!Exists(d / sub.filename()) && !Move(sub, d / sub.filename(), error)) return false;
-      // What is left are the replaced tables.
-      if (!Exists(d / kBeforeRestore) && !Move(old, d / kBeforeRestore, error)) return false;
-    }
+    if (!Exists(d)) return Move(old, d, error) && RecoverOlderRestore(d, error);
+    // The swap was made: the subfolders come back, the replaced tables are kept.
+    if (!ReturnSubfolders(old, d, error, none)) return false;
+    if (!Exists(d / kBeforeRestore) && !Move(old, d / kBeforeRestore, error)) return false;
   }
-  return !Exists(gathered) || !Exists(d) || Remove(gathered, error);
+  if (!Exists(gathered) || !Exists(d)) return true;
+  if (!ReturnSubfolders(gathered, d, error, none)) return false;
+  return !none || Remove(gathered, error);
 }
 
 }  // namespace

@@ -560,6 +560,19 @@ TEST_F(ManageDatabase, OpeningPutsRightWhatAStoppedRestoreOrBackupLeft) {
     EXPECT_FALSE(fs::exists(gone)) << gone;
   Select(1);
   EXPECT_TRUE(form->RestoreButton->Enabled());
+
+  // Killed while undoing a failed swap: the backup had gone over to the
+  // gathered folder, whose tables are not wanted.
+  form->Close();
+  fs::rename(db, root / "DB_1.old");
+  fs::create_directories(root / "DB_1.restore");
+  fs::rename(root / "DB_1.old/Backup", root / "DB_1.restore/Backup");
+  Show();
+  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  EXPECT_EQ(FirstName(db), "Anna");
+  EXPECT_EQ(FirstName(db / "Backup"), "Anna");
+  EXPECT_TRUE(fs::exists(db / "Backup/BT"));
+  EXPECT_FALSE(fs::exists(root / "DB_1.restore"));
 }
 
 TEST_F(ManageDatabase, ClosingOnAnotherEntrySwitchesTheDatabase) {
