@@ -470,6 +470,7 @@ bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& er
   if (!CopyOwnFiles(op, d, fresh, error)) return fail();
   Step();
   if (!WriteFileAtomically((fresh / kMarker).string(), String(), &error)) return fail();
+  // One step: after a crash the old backup or the new one is in force, whole.
   if (Exists(backup) ? !Swap(fresh, backup, error) : !Move(fresh, backup, error)) return fail();
   // The replaced backup, and the tables kept from before the last restore,
   // are not needed any more; a later recovery removes what stays.
