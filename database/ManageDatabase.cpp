@@ -53,10 +53,12 @@ enum : int {
   StrCannotBackUp = 14061,
   StrCannotRestore = 14062,
   StrFilesLeft = 14063,
+  StrDamagedBackup = 14064,
   StrOK = 62,
   StrCancel = 63,
   StrCreating = 15001,
   StrCannotSaveList = 15022,
+  StrCannotRecover = 15026,
 };
 
 // The message box's icons, button sets and answers.
@@ -201,61 +203,6 @@ String OneLine(String name) {
   return name;
 }
 
-// A temporary folder's place, cleared of what an interrupted run left there.
-fs::path FreshTemporary(const fs::path& place) {
-  std::error_code ec;
-  fs::remove_all(place, ec);
-  return place;
-}
-
-// Puts `fresh` in the place of `folder`, keeping the folder's subfolders
-// (its backup and the upgrades' kept files); the old files go. On failure
-// every step taken is undone, `folder` is as it was and `fresh` is still
-// there for the caller to remove.
-bool SwapFolderIn(const fs::path& fresh, const fs::path& folder, String& error) {
-  std::error_code ec;
-  const fs::path old = FreshTemporary(fs::path(folder.string() + ".old"));
-  fs::rename(folder, old, ec);
-  if (ec) {
-    error = ErrorText(ec) + " [" + folder.string() + "]";
-    return false;
-  }
-  auto undo = [&](const std::vector<fs::path>& moved) {
-    std::error_code e;
-    for (const fs::path& name : moved) fs::rename(folder / name, old / name, e);
-    fs::rename(folder, fresh, e);
-    fs::rename(old, folder, e);
-  };
-  fs::rename(fresh, folder, ec);
-  if (ec) {
-    error = ErrorText(ec) + " [" + folder.string() + "]";
-    std::error_code e;
-    fs::rename(old, folder, e);
-    return false;
-  }
-  std::vector<fs::path> subfolders;
-  for (fs::directory_iterator it(old, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_directory()) subfolders.push_back(it->path().filename());
-  if (ec) {
-    error = ErrorText(ec) + " [" + old.string() + "]";
-    undo({});
-    return false;
-  }
-  std::vector<fs::path> moved;
-  for (const fs::path& name : subfolders) {
-    fs::rename(old / name, folder / name, ec);
-    if (ec) {
-      error = ErrorText(ec) + " [" + (old / name).string() + "]";
-      undo(moved);
-      return false;
-    }
-    moved.push_back(name);
-  }
-  // Only the replaced files are left in the old place.
-  fs::remove_all(old, ec);
-  return true;
-}
-
 }  // namespace
 
 TManageDatabaseForm::TManageDatabaseForm(TComponent* AOwner) : TForm(AOwner) {
@@ -303,6 +250,14 @@ void TManageDatabaseForm::FormCreate(TObject*) {
 }
 
 void TManageDatabaseForm::FormShow(TObject*) {
+  // A backup or restore stopped half-way (the program was killed) is put
+  // right before the operator works on the databases.
+  for (int i = 0; i < Folders().Count(); ++i) {
+    String error;
+    if (!RecoverDatabaseFolder(Folders().Folder(i), error))
+      Message(Format(LoadStr(StrCannotRecover).c_str(), Folders().Folder(i).c_str(), error.c_str()), IconStop,
+              ButtonsOK, 0);
+  }
   OpenDatabaseIndex = Folders().SelectedDatabaseIndex;
   RefillList();
 }
@@ -395,14 +350,19 @@ bool TManageDatabaseForm::AskName(String& name) {
   }
 }
 
+TUtFileOperation* TManageDatabaseForm::FileOperation(int progressText, String& error) {
+  TUtFileOperation* op = ManageDatabaseLinks().FileOperation;
+  if (op)
+    op->SimpleText = LoadStr(progressText);
+  else
+    error = SysErrorMessage(SystemErrorCode(ENOSYS));
+  return op;
+}
+
 bool TManageDatabaseForm::RunFileOperation(int progressText, int operation, const String& sources,
                                            const String& destination, String& error) {
-  TUtFileOperation* op = ManageDatabaseLinks().FileOperation;
-  if (!op) {
-    error = SysErrorMessage(SystemErrorCode(ENOSYS));
-    return false;
-  }
-  op->SimpleText = LoadStr(progressText);
+  TUtFileOperation* op = FileOperation(progressText, error);
+  if (!op) return false;
   op->SourceFiles().Clear();
   op->SourceFiles().Add(sources);
   op->Operation = static_cast<TUtFileOp>(operation);
@@ -526,48 +486,12 @@ void TManageDatabaseForm::DeleteButtonClick(TObject*) {
 void TManageDatabaseForm::BackupButtonClick(TObject*) {
   const int selected = Folders().SelectedDatabaseIndex;
   if (selected < 0 || selected >= Folders().Count()) return;
-  const fs::path folder = Folders().Folder(selected);
-  const fs::path backup = folder.string() + BackupFolder;
-  // Made beside the backup in force, which it replaces only when whole.
-  const fs::path fresh = FreshTemporary(backup.string() + ".new");
+  const String folder = Folders().Folder(selected);
   String error;
-  std::error_code ec;
-  auto fail = [&] {
-    std::error_code e;
-    fs::remove_all(fresh, e);
-    Message(Format(LoadStr(StrCannotBackUp).c_str(), backup.string().c_str(), error.c_str()), IconStop,
+  TUtFileOperation* op = FileOperation(StrBackingUp, error);
+  if (!op || !BackupDatabaseFolder(*op, folder, error))
+    Message(Format(LoadStr(StrCannotBackUp).c_str(), (folder + BackupFolder).c_str(), error.c_str()), IconStop,
             ButtonsOK, 0);
-    RefillList();
-  };
-  if (!fs::create_directory(fresh, ec)) {
-    error = ec ? ErrorText(ec) : SysErrorMessage(SystemErrorCode(EEXIST));
-    fail();
-    return;
-  }
-  if (!RunFileOperation(StrBackingUp, fopCopy, folder.string() + "/*.*", fresh.string(), error) ||
-      !WriteFileAtomically((fresh / BackupMarker).string(), String(), &error)) {
-    fail();
-    return;
-  }
-  const fs::path old = FreshTemporary(backup.string() + ".old");
-  const bool hadBackup = fs::exists(backup, ec);
-  if (hadBackup) {
-    fs::rename(backup, old, ec);
-    if (ec) {
-      error = ErrorText(ec);
-      fail();
-      return;
-    }
-  }
-  fs::rename(fresh, backup, ec);
-  if (ec) {
-    error = ErrorText(ec);
-    std::error_code e;
-    if (hadBackup) fs::rename(old, backup, e);
-    fail();
-    return;
-  }
-  fs::remove_all(old, ec);
   RefillList();
 }
 
@@ -575,24 +499,25 @@ void TManageDatabaseForm::RestoreButtonClick(TObject*) {
   if (Message(LoadStr(StrRestoreQuestion), IconWarning, ButtonsYesNo, 0) != mrYes) return;
   const int selected = Folders().SelectedDatabaseIndex;
   if (selected < 0 || selected >= Folders().Count()) return;
-  const fs::path folder = Folders().Folder(selected);
-  const fs::path backup = folder.string() + BackupFolder;
-  // The backup's tables are gathered beside the database and swapped in
-  // whole: a failure on the way leaves the database's tables as they were.
-  const fs::path fresh = FreshTemporary(folder.string() + ".restore");
+  const String folder = Folders().Folder(selected);
+  const String backup = folder + BackupFolder;
   String error;
-  bool done = RunFileOperation(StrRestoring, fopCopy, backup.string() + "/*.*", fresh.string(), error);
-  if (done) {
-    std::error_code ec;
-    fs::remove(fresh / BackupMarker, ec);
-    done = !ec && SwapFolderIn(fresh, folder, error);
-    if (ec) error = ErrorText(ec);
-  }
-  if (!done) {
-    std::error_code e;
-    fs::remove_all(fresh, e);
-    Message(Format(LoadStr(StrCannotRestore).c_str(), backup.string().c_str(), error.c_str()), IconStop,
-            ButtonsOK, 0);
+  TUtFileOperation* op = FileOperation(StrRestoring, error);
+  // A damaged backup is refused before it replaces anything, and the
+  // replaced tables are kept until the next backup: a restore can be undone.
+  const TRestoreResult result = op ? RestoreDatabaseFolder(*op, folder, error) : TRestoreResult::Failed;
+  switch (result) {
+    case TRestoreResult::Restored:
+      break;
+    case TRestoreResult::Damaged:
+      Message(Format(LoadStr(StrDamagedBackup).c_str(), backup.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
+      break;
+    case TRestoreResult::Failed:
+      Message(Format(LoadStr(StrCannotRestore).c_str(), backup.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
+      break;
+    case TRestoreResult::Unfinished:
+      Message(Format(LoadStr(StrCannotRecover).c_str(), folder.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
+      break;
   }
   RefillList();
 }

@@ -97,6 +97,9 @@ private:
   // A new database from the files matching `sources`; nothing remains of
   // one that could not be made whole.
   void MakeDatabase(const String& sources);
+  // The main window's file operation showing this progress text; null with
+  // the reason in `error` when there is none.
+  TUtFileOperation* FileOperation(int progressText, String& error);
   // Runs the file operation; false with the reason in `error`.
   bool RunFileOperation(int progressText, int operation, const String& sources,
                         const String& destination, String& error);

@@ -1,11 +1,15 @@
 #include "database/dbfolders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "database/DatabaseSchema.h"
+#include "platform/data/db.h"
 #include "platform/desktop/shell.h"
+#include "platform/os/exchange.h"
 #include "platform/runtime/strings.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +24,10 @@ constexpr int kCannotSaveList = 15022;
 constexpr int kCannotCopyTemplates = 15023;
 constexpr int kCannotCopySharedTables = 15024;
 constexpr int kCannotRemoveOldList = 15025;
+constexpr int kCannotRecover = 15026;
+constexpr int kTableMissing = 15027;
+constexpr int kFieldMissing = 15028;
+constexpr int kTableDamaged = 15029;
 
 const char* kStandardFolder = "\\DB_Standard";
 
@@ -242,8 +250,250 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
     CreateStandardDatabase(op, store);
     return Problems.empty();
   }
+  // A backup or restore the program was killed in is finished or undone
+  // before any table is opened.
+  for (int i = 0; i < Count(); ++i) {
+    String error;
+    if (!RecoverDatabaseFolder(Folder(i), error)) Report(kCannotRecover, Folder(i), error);
+  }
   int selected = store.Read ? store.Read() : 0;
   SelectedDatabaseIndex = selected >= 0 && selected < Count() ? selected : 0;
   DatabasePath = Folder(SelectedDatabaseIndex);
   return Problems.empty();
+}
+
+// ---------------------------------------------------------------- backup and restore
+
+namespace {
+
+const char kBackup[] = "Backup";
+const char kBackupNew[] = "Backup.new";
+const char kBackupOld[] = "Backup.old";  // left by older releases
+const char kMarker[] = "BT";
+// A restore gathers the backup's files here, and once they are checked
+// renames the folder to kReady: from then on it is finished, also after a
+// crash.
+const char kGathering[] = "Restore.tmp";
+const char kReady[] = "Restore.ready";
+const char kBeforeRestore[] = "BeforeRestore";
+const char kOlder[] = "Older";
+
+std::function<void()>& StepHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void Step() {
+  if (StepHook()) StepHook()();
+}
+
+bool Exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+bool IsWhole(const fs::path& backup) {
+  std::error_code ec;
+  return fs::is_regular_file(backup / kMarker, ec);
+}
+
+bool Remove(const fs::path& p, String& error) {
+  Step();
+  std::error_code ec;
+  fs::remove_all(p, ec);
+  if (ec) error = ErrorText(ec) + " [" + p.string() + "]";
+  return !ec;
+}
+
+bool Move(const fs::path& from, const fs::path& to, String& error) {
+  Step();
+  return RenamePath(from.string(), to.string(), &error);
+}
+
+bool Swap(const fs::path& a, const fs::path& b, String& error) {
+  Step();
+  return ExchangePaths(a.string(), b.string(), &error);
+}
+
+// The files directly in a folder (not its subfolders).
+bool OwnFiles(const fs::path& folder, std::vector<fs::path>& files, String& error) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) files.push_back(it->path());
+  if (ec) error = ErrorText(ec) + " [" + folder.string() + "]";
+  return !ec;
+}
+
+// Copies a folder's own files into a new folder `to`.
+bool CopyOwnFiles(TUtFileOperation& op, const fs::path& from, const fs::path& to, String& error) {
+  Step();
+  std::error_code ec;
+  if (!fs::create_directory(to, ec)) {
+    error = (ec ? ErrorText(ec) : SysErrorMessage(SystemErrorCode(EEXIST))) + " [" + to.string() + "]";
+    return false;
+  }
+  std::vector<fs::path> files;
+  if (!OwnFiles(from, files, error)) return false;
+  if (files.empty()) return true;
+  op.SourceFiles().Clear();
+  op.SourceFiles().Add((from / "*.*").string());
+  op.Operation = fopCopy;
+  op.SetDestination(to.string());
+  try {
+    if (op.Execute()) return true;
+    error = op.ErrorText();
+  } catch (const Exception& e) {
+    error = e.Message();
+  }
+  if (error.empty()) error = SysErrorMessage(SystemErrorCode(EIO));
+  return false;
+}
+
+// Moves the checked files into the database folder, each replacing its
+// namesake in one step, then keeps the copy from before the restore.
+// Every step can be taken again, so a stopped run is finished by another.
+bool FinishRestore(const fs::path& d, String& error) {
+  const fs::path ready = d / kReady;
+  std::vector<fs::path> files;
+  if (!OwnFiles(ready, files, error)) return false;
+  // Onto the namesake in any letter case: that is the file the tables open.
+  for (const fs::path& f : files)
+    if (!Move(f, FindTableFile(d.string(), f.filename().string()), error)) return false;
+  const fs::path kept = ready / kBeforeRestore, place = d / kBeforeRestore, older = ready / kOlder;
+  if (Exists(kept)) {
+    if (Exists(place) && !Exists(older) && !Move(place, older, error)) return false;
+    if (!Move(kept, place, error)) return false;
+  }
+  return Remove(ready, error);
+}
+
+// Moves the subfolders of `from` that `to` lacks into `to`; `none` tells
+// whether `from` holds no subfolder any more.
+bool ReturnSubfolders(const fs::path& from, const fs::path& to, String& error, bool& none) {
+  std::error_code ec;
+  std::vector<fs::path> subfolders;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec)) subfolders.push_back(it->path());
+  if (ec) {
+    error = ErrorText(ec) + " [" + from.string() + "]";
+    return false;
+  }
+  none = true;
+  for (const fs::path& sub : subfolders) {
+    if (Exists(to / sub.filename())) {
+      none = false;
+      continue;
+    }
+    if (!Move(sub, to / sub.filename(), error)) return false;
+  }
+  return true;
+}
+
+// Older releases swapped a restored folder in beside the database in
+// several renames: D.old held the replaced folder, D.restore the gathered
+// one, and the subfolders went from one to the other.
+bool RecoverOlderRestore(const fs::path& d, String& error) {
+  const fs::path old = d.string() + ".old", gathered = d.string() + ".restore";
+  bool none = false;
+  if (Exists(old)) {
+    if (!Exists(d)) return Move(old, d, error) && RecoverOlderRestore(d, error);
+    // The swap was made: the subfolders come back, the replaced tables are kept.
+    if (!ReturnSubfolders(old, d, error, none)) return false;
+    if (!Exists(d / kBeforeRestore) && !Move(old, d / kBeforeRestore, error)) return false;
+  }
+  if (!Exists(gathered) || !Exists(d)) return true;
+  if (!ReturnSubfolders(gathered, d, error, none)) return false;
+  return !none || Remove(gathered, error);
+}
+
+}  // namespace
+
+namespace dbfolders::testing {
+void SetStepHook(std::function<void()> hook) { StepHook() = std::move(hook); }
+}  // namespace dbfolders::testing
+
+bool HasWholeBackup(const String& folder) { return IsWhole(fs::path(folder) / kBackup); }
+
+bool CheckDatabaseTables(const String& folder, String& error) {
+  for (const TemplateTable& t : DelegateDatabaseTables()) {
+    const String path = FindTableFile(folder, t.FileName);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+      error = Format(LoadStr(kTableMissing).c_str(), t.FileName.c_str());
+      return false;
+    }
+    std::vector<String> columns;
+    try {
+      columns = CheckTableFile(path);
+    } catch (const EDatabaseError& e) {
+      error = Format(LoadStr(kTableDamaged).c_str(), t.FileName.c_str(), e.Message().c_str());
+      return false;
+    }
+    for (const TFieldDef& f : t.Schema.Fields)
+      if (std::none_of(columns.begin(), columns.end(), [&](const String& c) { return SameText(c, f.Name); })) {
+        error = Format(LoadStr(kFieldMissing).c_str(), t.FileName.c_str(), f.Name.c_str());
+        return false;
+      }
+  }
+  return true;
+}
+
+bool RecoverDatabaseFolder(const String& folder, String& error) {
+  const fs::path d(folder);
+  if (!RecoverOlderRestore(d, error)) return false;
+  if (!Exists(d)) return true;
+  // A gathering not yet checked has changed nothing of the database.
+  if (Exists(d / kGathering) && !Remove(d / kGathering, error)) return false;
+  if (Exists(d / kReady) && !FinishRestore(d, error)) return false;
+  const fs::path backup = d / kBackup;
+  for (const char* name : {kBackupOld, kBackupNew}) {
+    const fs::path other = d / name;
+    if (!Exists(other)) continue;
+    if (IsWhole(other) && !IsWhole(backup) && !(Exists(backup) ? Swap(other, backup, error) : Move(other, backup, error)))
+      return false;
+    // Once the backup in force is whole, the other is the one it replaced or
+    // one not yet put in place; a new copy without its marker is unfinished.
+    const bool spare = IsWhole(backup) || name == kBackupNew;
+    if (spare && Exists(other) && !Remove(other, error)) return false;
+  }
+  return true;
+}
+
+bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& error) {
+  const fs::path d(folder), backup = d / kBackup, fresh = d / kBackupNew;
+  if (!RecoverDatabaseFolder(folder, error)) return false;
+  auto fail = [&] {
+    std::error_code ec;
+    fs::remove_all(fresh, ec);
+    return false;
+  };
+  if (!CopyOwnFiles(op, d, fresh, error)) return fail();
+  Step();
+  if (!WriteFileAtomically((fresh / kMarker).string(), String(), &error)) return fail();
+  // One step: after a crash the old backup or the new one is in force, whole.
+  if (Exists(backup) ? !Swap(fresh, backup, error) : !Move(fresh, backup, error)) return fail();
+  // The replaced backup, and the tables kept from before the last restore,
+  // are not needed any more; a later recovery removes what stays.
+  String ignored;
+  Remove(fresh, ignored);
+  Remove(d / kBeforeRestore, ignored);
+  return true;
+}
+
+TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder, String& error) {
+  const fs::path d(folder), backup = d / kBackup, gathering = d / kGathering;
+  if (!RecoverDatabaseFolder(folder, error)) return TRestoreResult::Failed;
+  auto fail = [&](TRestoreResult result) {
+    std::error_code ec;
+    fs::remove_all(gathering, ec);
+    return result;
+  };
+  if (!CopyOwnFiles(op, backup, gathering, error) || !Remove(gathering / kMarker, error))
+    return fail(TRestoreResult::Failed);
+  // Files the backup lacks stay in the database folder, so only the
+  // backup's own tables are checked: it must hold every one, whole.
+  if (!CheckDatabaseTables(gathering.string(), error)) return fail(TRestoreResult::Damaged);
+  if (!CopyOwnFiles(op, d, gathering / kBeforeRestore, error) || !Move(gathering, d / kReady, error))
+    return fail(TRestoreResult::Failed);
+  return FinishRestore(d, error) ? TRestoreResult::Restored : TRestoreResult::Unfinished;
 }

@@ -55,3 +55,41 @@ private:
 // Reads a list file into `list` (lines ended by CR LF, LF or CR; text that is
 // not UTF-8 is taken as Windows-1252). False with the text in `error`.
 bool LoadDatabaseList(const String& fileName, TStrings& list, String* error);
+
+// ---- Backup and restore of one database folder D
+
+// D + "/Backup" holds a copy of D's own files and the marker "BT", written
+// last; only a backup with its marker is whole.
+bool HasWholeBackup(const String& folder);
+
+// Copies D's own files into a new backup, which takes the place of the old
+// one in one step. The copy of the tables from before a restore goes with
+// it. False with the reason in `error`; the backup in force is kept then.
+bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& error);
+
+// The backup's files are gathered and checked beside D's before any file of
+// D is replaced; files that the backup lacks stay. The replaced files are
+// kept in D + "/BeforeRestore" until the next backup.
+enum class TRestoreResult {
+  Restored,
+  Damaged,     // the backup is not whole: D is unchanged
+  Failed,      // D is unchanged
+  Unfinished,  // stopped after its point of no return: a recovery finishes it
+};
+TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder, String& error);
+
+// Whether a folder holds every table of a delegate database, each whole and
+// with every field the program reads; false with the first fault in `error`.
+bool CheckDatabaseTables(const String& folder, String& error);
+
+// Finishes a restore or backup that was stopped half-way (a crash, a kill),
+// or undoes one that had not reached its point of no return. Nothing that
+// may be the only copy of a database or of its backup is removed. False with
+// the reason in `error` when something could not be put right.
+bool RecoverDatabaseFolder(const String& folder, String& error);
+
+namespace dbfolders::testing {
+// Called before each step of a backup, a restore or a recovery that changes
+// the disk, to stop (kill) the work there.
+void SetStepHook(std::function<void()> hook);
+}  // namespace dbfolders::testing

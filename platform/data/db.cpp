@@ -1538,6 +1538,46 @@ bool UpgradeTextColumns(const String& path) {
   return true;
 }
 
+std::vector<String> CheckTableFile(const String& path) {
+  sqlite3* db = nullptr;
+  auto fail = [&](const String& why) {
+    sqlite3_close_v2(db);
+    DatabaseError("Damaged table " + path + ": " + why);
+  };
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) DatabaseError("Table does not exist: " + path);
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    fail(db ? sqlite3_errmsg(db) : "out of memory");
+  RegisterCollation(db);
+  // Rows of one statement; a failure raises with the engine's text.
+  auto rows = [&](const String& sql) {
+    std::vector<std::vector<String>> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::vector<String> row;
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const unsigned char* t = sqlite3_column_text(st, i);
+        row.push_back(t ? reinterpret_cast<const char*>(t) : "");
+      }
+      out.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) fail(sqlite3_errmsg(db));
+    return out;
+  };
+  const auto check = rows("PRAGMA integrity_check");
+  if (check.size() != 1 || check[0].empty() || check[0][0] != "ok")
+    fail(check.empty() || check[0].empty() ? String("integrity check failed") : check[0][0]);
+  const auto tables = rows("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+  if (tables.empty()) fail("no table in the file");
+  std::vector<String> columns;
+  for (const auto& c : rows("PRAGMA table_info(" + Quote(tables[0][0]) + ")")) columns.push_back(c.at(1));
+  sqlite3_close_v2(db);
+  return columns;
+}
+
 // ---------------------------------------------------------------- TTable
 
 class TTable::MasterLink : public TDataLink {

@@ -430,6 +430,151 @@ TEST_F(ManageDatabase, BackupAndRestoreBringTheOldTableBack) {
   EXPECT_EQ(name(), "Cia");
 }
 
+// The first delegate's first name in a database folder, or what went wrong.
+String FirstName(const fs::path& folder) {
+  TComponent owner;
+  auto* t = new TTable(&owner);
+  t->DatabaseName = folder.string();
+  t->TableName = "Delegate.DB";
+  try {
+    t->Open();
+    return t->IsEmpty() ? String("<empty>") : t->FieldByName("FirstName")->AsString();
+  } catch (const Exception& e) {
+    return "<" + e.Message() + ">";
+  }
+}
+
+// Delegates enough to fill the table's pages, named after `first`.
+void FillDelegates(const fs::path& folder, const String& first) {
+  TComponent owner;
+  auto* t = new TTable(&owner);
+  t->DatabaseName = folder.string();
+  t->TableName = "Delegate.DB";
+  t->Open();
+  TDbTransaction rows(t);
+  t->EmptyTable();
+  for (int i = 0; i < 300; ++i) {
+    t->Append();
+    t->FieldByName("FirstName")->SetAsString(i ? first + IntToStr(i) : first);
+    t->FieldByName("LastName")->SetAsString("Efternamn " + IntToStr(i));
+    t->FieldByName("Organisation")->SetAsString("Kommun " + IntToStr(i % 17));
+    t->Post();
+  }
+  rows.Commit();
+}
+
+TEST_F(ManageDatabase, ADamagedBackupIsRefusedAndTheDatabaseStaysByteForByte) {
+  const fs::path db = root / "DB_1", backup = db / "Backup";
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+  } cases[] = {
+      {"Delegate.DB replaced by random bytes",
+       [&] {
+         String bytes(fs::file_size(backup / "Delegate.DB"), '\0');
+         unsigned x = 12345;
+         for (char& c : bytes) c = char((x = x * 1103515245 + 12345) >> 16);
+         WriteFile(backup / "Delegate.DB", bytes);
+       }},
+      {"Delegate.DB cut short",
+       [&] {
+         const String bytes = ReadFile(backup / "Delegate.DB");
+         WriteFile(backup / "Delegate.DB", bytes.substr(0, bytes.size() / 2));
+       }},
+      {"Delegate.DB replaced by a table of another layout",
+       [&] { fs::copy_file(backup / "Seating.DB", backup / "Delegate.DB", fs::copy_options::overwrite_existing); }},
+      {"a backup holding nothing but its marker",
+       [&] {
+         for (auto& e : fs::directory_iterator(backup))
+           if (e.path().filename() != "BT") fs::remove(e.path());
+       }},
+  };
+  FillDelegates(db, "Anna");
+  Show();
+  Select(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown.clear();
+    form->BackupButton->Click();
+    ASSERT_TRUE(shown.empty()) << shown[0].text;
+    FillDelegates(db, "Bo");
+    c.damage();
+    const auto before = Tree(db);
+    answers = {mrYes};
+    form->RestoreButton->Click();
+    ASSERT_EQ(shown.size(), 2u);
+    shown.erase(shown.begin());
+    ExpectOneFailure(14064, c.what);
+    EXPECT_NE(shown[0].text.find("Delegate.DB"), String::npos) << shown[0].text;
+    EXPECT_EQ(Tree(db), before);
+    EXPECT_EQ(FirstName(db), "Bo");
+    EXPECT_TRUE(form->RestoreButton->Enabled());
+  }
+}
+
+TEST_F(ManageDatabase, ARestoreKeepsFilesTheBackupLacksAndTheTablesItReplaced) {
+  const fs::path db = root / "DB_1";
+  FillDelegates(db, "Anna");
+  Show();
+  Select(1);
+  form->BackupButton->Click();
+  FillDelegates(db, "Bo");
+  // Attendance-log copies kept after the backup was made.
+  WriteFile(db / "DelegateLog_20250301.DB", "attendance of the first of March");
+  WriteFile(db / "DelegateLog_20250302.DB", "attendance of the second of March");
+  const auto replaced = Files(db);
+  answers = {mrYes};
+  form->RestoreButton->Click();
+  ASSERT_EQ(shown.size(), 1u) << shown.back().text;
+  EXPECT_EQ(FirstName(db), "Anna");
+  EXPECT_EQ(ReadFile(db / "DelegateLog_20250301.DB"), "attendance of the first of March");
+  EXPECT_EQ(ReadFile(db / "DelegateLog_20250302.DB"), "attendance of the second of March");
+  EXPECT_FALSE(fs::exists(db / "BT"));
+  EXPECT_FALSE(fs::exists(db / "Restore.tmp"));
+  EXPECT_FALSE(fs::exists(db / "Restore.ready"));
+  // The tables from before the restore are kept whole until the next backup.
+  EXPECT_EQ(Files(db / "BeforeRestore"), replaced);
+  EXPECT_EQ(FirstName(db / "BeforeRestore"), "Bo");
+  shown.clear();
+  form->BackupButton->Click();
+  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  EXPECT_FALSE(fs::exists(db / "BeforeRestore"));
+  EXPECT_EQ(FirstName(db / "Backup"), "Anna");
+}
+
+TEST_F(ManageDatabase, OpeningPutsRightWhatAStoppedRestoreOrBackupLeft) {
+  // An older release's restore killed between its renames: the database's
+  // folder had gone aside; a backup killed the same way hid the backup.
+  const fs::path db = root / "DB_1";
+  FillDelegates(db, "Anna");
+  WriteFile(db / "Backup.old/BT", "");
+  fs::copy_file(db / "Delegate.DB", db / "Backup.old/Delegate.DB");
+  WriteFile(db / "Backup.new/Delegate.DB", "a copy cut short");
+  fs::rename(db, root / "DB_1.old");
+  WriteFile(root / "DB_1.restore/Delegate.DB", "gathered");
+  Show();
+  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  EXPECT_EQ(FirstName(db), "Anna");
+  EXPECT_EQ(FirstName(db / "Backup"), "Anna");
+  for (const fs::path& gone : {root / "DB_1.old", root / "DB_1.restore", db / "Backup.old", db / "Backup.new"})
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  Select(1);
+  EXPECT_TRUE(form->RestoreButton->Enabled());
+
+  // Killed while undoing a failed swap: the backup had gone over to the
+  // gathered folder, whose tables are not wanted.
+  form->Close();
+  fs::rename(db, root / "DB_1.old");
+  fs::create_directories(root / "DB_1.restore");
+  fs::rename(root / "DB_1.old/Backup", root / "DB_1.restore/Backup");
+  Show();
+  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  EXPECT_EQ(FirstName(db), "Anna");
+  EXPECT_EQ(FirstName(db / "Backup"), "Anna");
+  EXPECT_TRUE(fs::exists(db / "Backup/BT"));
+  EXPECT_FALSE(fs::exists(root / "DB_1.restore"));
+}
+
 TEST_F(ManageDatabase, ClosingOnAnotherEntrySwitchesTheDatabase) {
   Show();
   Select(1);
@@ -563,7 +708,7 @@ TEST_F(ManageDatabase, FailedRestoreLeavesTheOldTablesWhole) {
   const auto tables = Tree(root / "DB_1");
   // The second table of the copy fails, the first has arrived.
   shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
-    return target.find(".restore/Seating.DB") != String::npos ? EIO : 0;
+    return target.find("Restore.tmp/Seating.DB") != String::npos ? EIO : 0;
   });
   answers = {mrYes};
   form->RestoreButton->Click();

@@ -1,0 +1,45 @@
+#include "platform/os/exchange.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+void SyncFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Puts the names of both folders on disk.
+bool Done(const String& a, const String& b) {
+  const std::filesystem::path pa = std::filesystem::path(a).parent_path();
+  const std::filesystem::path pb = std::filesystem::path(b).parent_path();
+  SyncFolder(pa);
+  if (pb != pa) SyncFolder(pb);
+  return true;
+}
+
+bool Failed(const String& a, const String& b, String* error) {
+  if (error) *error = String(std::strerror(errno)) + " [" + a + ", " + b + "]";
+  return false;
+}
+
+}  // namespace
+
+bool ExchangePaths(const String& a, const String& b, String* error) {
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) return Failed(a, b, error);
+  return Done(a, b);
+}
+
+bool RenamePath(const String& from, const String& to, String* error) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return Failed(from, to, error);
+  return Done(from, to);
+}

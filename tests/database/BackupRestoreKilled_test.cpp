@@ -1,0 +1,169 @@
+// A restore or backup killed at each of its steps, then the program started
+// again: the database is listed, opens whole, and holds either its tables
+// from before or the new ones, never a mix; its backup is whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "database/DatabaseSchema.h"
+#include "database/dbfolders.h"
+#include "platform/data/db.h"
+#include "platform/desktop/shell.h"
+#include "tests/support/killedchild.h"
+#include "tests/support/testsupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first row's text of one field of a table in a folder.
+String FirstValue(const fs::path& folder, const char* table, const char* field) {
+  TComponent owner;
+  auto* t = new TTable(&owner);
+  t->DatabaseName = folder.string();
+  t->TableName = table;
+  t->Open();
+  return t->IsEmpty() ? String("<empty>") : t->FieldByName(field)->AsString();
+}
+
+// Gives the first delegate and the first region of a folder's tables a name,
+// so that a mix of two states shows as a pair that never existed.
+void Name(const fs::path& folder, const String& delegate, const String& region) {
+  TComponent owner;
+  for (auto [table, field, value] : {std::tuple<const char*, const char*, String>{"Delegate.DB", "FirstName", delegate},
+                                     {"Region.db", "RegionName", region}}) {
+    auto* t = new TTable(&owner);
+    t->DatabaseName = folder.string();
+    t->TableName = table;
+    t->Open();
+    if (t->IsEmpty())
+      t->Append();
+    else
+      t->Edit();
+    t->FieldByName(field)->SetAsString(value);
+    if (String(table) == "Delegate.DB") t->FieldByName("LastName")->SetAsString("Ek");
+    t->Post();
+  }
+}
+
+class KilledBackupRestore : public ::testing::Test {
+protected:
+  void SetUp() override {
+    WriteTemplateFolder((app.path() / "DBTemplates").string(), DelegateDatabaseTables());
+    WriteTemplateFolder((app.path() / "DBTemplates2").string(), SharedTables());
+    op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
+    // The database as it stands when the operator acts: a backup of Anna
+    // in Norr, then Bo in Syd, and an attendance-log copy made since.
+    const fs::path db = pristine.path() / "DB_1";
+    WriteTemplateFolder(db.string(), DelegateDatabaseTables());
+    Name(db, "Anna", "Norr");
+    String error;
+    ASSERT_TRUE(BackupDatabaseFolder(op, db.string(), error)) << error;
+    Name(db, "Bo", "Syd");
+    testsupport::WriteFile(db / "DelegateLog_20250301.DB", "attendance kept after the backup");
+    testsupport::WriteFile(pristine.path() / "vndbconf2", "Årsmöte\r\n\\DB_1\r\n");
+  }
+  void TearDown() override {
+    dbfolders::testing::SetStepHook(nullptr);
+    shell::testing::SetWriteFault(nullptr);
+  }
+
+  fs::path Root() const { return user.data() / "Vorlan/VNDB"; }
+  fs::path Db() const { return Root() / "DB_1"; }
+  void Lay() {
+    fs::remove_all(Root());
+    fs::create_directories(Root());
+    fs::copy(pristine.path(), Root(), fs::copy_options::recursive);
+  }
+  // Every step that changes the disk, the copies' writes included.
+  void CountSteps(std::function<void()> onStep) {
+    dbfolders::testing::SetStepHook(onStep);
+    shell::testing::SetWriteFault([onStep](const String&, std::uint64_t) {
+      onStep();
+      return 0;
+    });
+  }
+  // Runs `work` once to count its steps, then kills it at each of them and
+  // starts the program again.
+  void KillAtEveryStep(const std::function<void()>& work, const std::function<void(int step)>& check) {
+    Lay();
+    int steps = 0;
+    CountSteps([&] { ++steps; });
+    work();
+    CountSteps(nullptr);
+    ASSERT_GT(steps, 5);
+    for (int at = 0; at <= steps; ++at) {
+      SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
+      Lay();
+      testsupport::RunKilledChild(at < steps, [&](const std::function<void()>& stopHere) {
+        int step = 0;
+        CountSteps([&] {
+          if (step++ == at) stopHere();
+        });
+        work();
+        return 0;
+      });
+      TDatabaseFolders start;
+      TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
+      ASSERT_TRUE(start.PrepareDatabaseFolders(op, store, app.str())) << start.Problems[0];
+      ASSERT_EQ(start.Count(), 1);
+      EXPECT_EQ(start.DatabasePath, Db().string());
+      String error;
+      EXPECT_TRUE(CheckDatabaseTables(Db().string(), error)) << error;
+      EXPECT_TRUE(HasWholeBackup(Db().string()));
+      EXPECT_TRUE(CheckDatabaseTables((Db() / "Backup").string(), error)) << error;
+      EXPECT_EQ(testsupport::ReadFile(Db() / "DelegateLog_20250301.DB"), "attendance kept after the backup");
+      for (const char* leftover : {"Restore.tmp", "Restore.ready", "Backup.new"})
+        EXPECT_FALSE(fs::exists(Db() / leftover)) << leftover;
+      check(at);
+      if (HasFailure()) return;
+    }
+  }
+  std::pair<String, String> Tables(const fs::path& folder) {
+    return {FirstValue(folder, "Delegate.DB", "FirstName"), FirstValue(folder, "Region.db", "RegionName")};
+  }
+
+  testsupport::ScopedUserFolders user;
+  testsupport::TempDir app, pristine;
+  TUtFileOperation op;
+};
+
+const std::pair<String, String> Before{"Bo", "Syd"}, Backed{"Anna", "Norr"};
+
+TEST_F(KilledBackupRestore, RestoreKilledAtEveryStep) {
+  bool sawNew = false, sawOld = false;
+  KillAtEveryStep(
+      [&] {
+        String error;
+        EXPECT_EQ(RestoreDatabaseFolder(op, Db().string(), error), TRestoreResult::Restored) << error;
+      },
+      [&](int) {
+        const auto now = Tables(Db());
+        EXPECT_TRUE(now == Before || now == Backed) << now.first << " in " << now.second;
+        EXPECT_EQ(Tables(Db() / "Backup"), Backed);
+        // Once restored, the tables from before can be put back.
+        if (now == Backed) {
+          EXPECT_EQ(Tables(Db() / "BeforeRestore"), Before);
+        }
+        (now == Backed ? sawNew : sawOld) = true;
+      });
+  EXPECT_TRUE(sawNew && sawOld);
+}
+
+TEST_F(KilledBackupRestore, BackupKilledAtEveryStep) {
+  bool sawNew = false, sawOld = false;
+  KillAtEveryStep(
+      [&] {
+        String error;
+        EXPECT_TRUE(BackupDatabaseFolder(op, Db().string(), error)) << error;
+      },
+      [&](int) {
+        EXPECT_EQ(Tables(Db()), Before);
+        const auto backup = Tables(Db() / "Backup");
+        EXPECT_TRUE(backup == Before || backup == Backed) << backup.first << " in " << backup.second;
+        (backup == Before ? sawNew : sawOld) = true;
+      });
+  EXPECT_TRUE(sawNew && sawOld);
+}
+
+}  // namespace
