@@ -187,6 +187,7 @@ void CreateProgramForms(const std::function<void()>& sessionOpened) {
   // Its creation switches the call queue's 500 ms tick on.
   PlugRollCall();
   RollCallDashForm = new TRollCallDashForm(Application);
+  // A roll call that the last run never ended gives its seats back.
   RestoreInterruptedRollCall();
   CreateSettingsToolWindows();
   CreateVoteWindow();

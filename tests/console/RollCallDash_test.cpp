@@ -603,7 +603,6 @@ protected:
     delete DM1;
     DM1 = nullptr;
     program = std::make_unique<programfixture::StartedProgram>();
-    form = nullptr;
     win = RollCallDashForm;
     ASSERT_NE(DisplayForm, nullptr);
     DisplayForm->Show();
@@ -625,7 +624,7 @@ protected:
     int ink = 0;
     for (int y = std::max(0, at.Y - origin.Y); y < std::min(image.height(), at.Y - origin.Y + l->Height()); ++y)
       for (int x = std::max(0, at.X - origin.X); x < std::min(image.width(), at.X - origin.X + l->Width()); ++x)
-        if (image.pixel(x, y) != image.pixel(0, image.height() - 1) && qGray(image.pixel(x, y)) < 128) ++ink;
+        if (qGray(image.pixel(x, y)) < 128) ++ink;
     return ink;
   }
   std::unique_ptr<programfixture::StartedProgram> program;

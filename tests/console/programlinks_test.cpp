@@ -40,6 +40,13 @@ const std::set<std::string> WithFallback = {
     "OtherWindows.RunPrinterSetup",         // the printer dialog's own Execute
     "OtherWindows.VoteWaitStep",            // 10 ms of sleep, then the messages
     "EditSeating.ChosenDelegate",           // the delegate table's current row
+    // Defaults of ReportServices() itself, which the start keeps (a test
+    // may have emptied them before this one).
+    "ReportServices.ReportHeader",          // the settings value ReportHeader
+    "ReportServices.RunSaveDialog",         // the dialog's own Execute
+    "ReportServices.Wait",                  // Sleep
+    "ReportServices.ReadExportDir",         // the settings value ReportExportDir
+    "ReportServices.WriteExportDir",        // the same, written
     // Filled by the seat-plan editor while it saves, by the delegate-unit
     // test while its window exists; without them no save progress shows and
     // the test's report is empty.
