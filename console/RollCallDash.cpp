@@ -1,6 +1,11 @@
 #include "console/RollCallDash.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "console/ProgressBar.h"
 #include "console/main.h"
@@ -11,6 +16,7 @@
 #include "database/QRFrame.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
+#include "platform/desktop/shell.h"
 #include "platform/runtime/formfile.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/typinfo.h"
@@ -27,6 +33,8 @@ constexpr int StrMethodCaption = 12620, StrMethodConnect = 12622, StrMethodTradi
 constexpr int StrAlreadyRegistered = 12636, StrSeatTaken = 12637, StrRollCallPrefix = 12638,
               StrWrongDelegate = 12639, StrSeatPrefix = 12640, StrArrivedSuffix = 12641,
               StrUnknownUnit = 12642, StrPreparing = 12643, StrRestoring = 12644;
+constexpr int StrKeepFailed = 12645, StrRestoredAfterCrash = 12646, StrKeptUnreadable = 12647,
+              StrForgetFailed = 12648;
 constexpr int StrSeat = 11100, StrDelegate = 11102, StrOrganisation = 11112, StrFunction = 11114,
               StrPresentCaption = 11104, StrUnitID = 11108;
 constexpr int StrFirstNavigatorHint = 11;
@@ -101,6 +109,100 @@ public:
 private:
   TProgressBarForm* form_ = nullptr;
 };
+
+// ---- The seats before the roll call, on disk while it runs.
+// The walk clears every seat's unit id and presence one posted row at a
+// time, and the roll call lasts minutes: kept only in memory, a crash would
+// lose every unit id for good. So they are written beside the tables before
+// the first seat is cleared and removed at "Klar" or "Avbryt"; a copy found
+// at start belongs to a roll call that never ended and is put back.
+
+constexpr const char* KeptHeader = "vr-rollcall-seats 1";
+
+std::filesystem::path KeptSeatsPath(const TTable& t) {
+  return std::filesystem::path(t.DatabaseName.c_str()) / "RollCall.kept";
+}
+
+// Present is a short word; tabs, line ends and the escape itself are escaped.
+String Escaped(const String& text) {
+  String out;
+  for (char c : text) {
+    if (c != '%' && c != '\t' && c != '\n' && c != '\r') {
+      out += c;
+      continue;
+    }
+    const char* hex = "0123456789ABCDEF";
+    out += '%';
+    out += hex[static_cast<unsigned char>(c) >> 4];
+    out += hex[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
+bool Unescaped(const String& text, String& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return false;
+    const String hex = text.substr(i + 1, 2);
+    if (!std::isxdigit(static_cast<unsigned char>(hex[0])) || !std::isxdigit(static_cast<unsigned char>(hex[1])))
+      return false;
+    out += static_cast<char>(std::stoi(hex, nullptr, 16));
+    i += 2;
+  }
+  return true;
+}
+
+bool KeepSeats(const TTable& t, const std::vector<TRollCallDashForm::seatinfohold>& seats, String& error) {
+  String out = String(KeptHeader) + "\n";
+  for (const auto& s : seats)
+    out += std::to_string(s.SeatNumberID) + "\t" + std::to_string(s.DelegateUnitID) + "\t" + Escaped(s.Present) + "\n";
+  out += "end " + std::to_string(seats.size()) + "\n";
+  return WriteFileAtomically(KeptSeatsPath(t).string(), out, &error);
+}
+
+// The kept seats, read whole and checked: false for a file that is not one
+// this program wrote completely.
+bool ReadKeptSeats(const std::filesystem::path& path, std::vector<TRollCallDashForm::seatinfohold>& seats) {
+  std::ifstream in(path, std::ios::binary);
+  String line;
+  if (!std::getline(in, line) || line != KeptHeader) return false;
+  while (std::getline(in, line)) {
+    if (line.rfind("end ", 0) == 0) {
+      return line == "end " + std::to_string(seats.size()) && !std::getline(in, line);
+    }
+    std::istringstream fields(line);
+    String id, unitId, present;
+    if (!std::getline(fields, id, '\t') || !std::getline(fields, unitId, '\t')) return false;
+    std::getline(fields, present);
+    TRollCallDashForm::seatinfohold s;
+    try {
+      size_t used = 0;
+      s.SeatNumberID = std::stoi(id, &used);
+      if (used != id.size()) return false;
+      s.DelegateUnitID = std::stoi(unitId, &used);
+      if (used != unitId.size()) return false;
+    } catch (const std::exception&) {
+      return false;
+    }
+    if (!Unescaped(present, s.Present)) return false;
+    seats.push_back(s);
+  }
+  return false;  // no end line: cut short
+}
+
+// True when no copy is left (a failure is told: the next start would put
+// the seats back as they were before this roll call).
+bool ForgetKeptSeats(const TTable& t) {
+  std::error_code ec;
+  std::filesystem::remove(KeptSeatsPath(t), ec);
+  if (!ec) return true;
+  ShowMainMessage(Format(LoadStr(StrForgetFailed).c_str(), KeptSeatsPath(t).string().c_str()), IconStop, ButtonsOK, 0);
+  return false;
+}
 
 void RebuildSeatSnapshot() {
   if (OtherWindows().RebuildSeatInfo) OtherWindows().RebuildSeatInfo();
@@ -194,6 +296,8 @@ void TRollCallDashForm::ResetRollCall() {
     c->SetEnabled(false);
   StartButton->SetCaption(LoadStr(StrStart));
   StartButton->SetHint(LoadStr(StrStartHint));
+  // The count is of the marks made in one roll call, not of the seats
+  // present: idle, and after "Klar" (the marks kept), it reads 0.
   PresentCount = 0;
   ShowPresentCount();
   SetWelcome(String());
@@ -207,6 +311,7 @@ void TRollCallDashForm::StartButtonClick(TObject*) {
   if (busy_) return;
   // 1. "Klar": the marks stay.
   if (Mode != 0) {
+    if (TTable* t = Seats()) ForgetKeptSeats(*t);
     ResetRollCall();
     return;
   }
@@ -241,7 +346,7 @@ void TRollCallDashForm::StartRollCall() {
     return;
   }
   busy_ = true;
-  bool failed = false;
+  bool failed = false, notKept = false;
   {
     // 2., 3.
     SeatingChecksOff checks;
@@ -250,10 +355,17 @@ void TRollCallDashForm::StartRollCall() {
     t->CheckBrowseMode();
     t->DisableControls();
     try {
-      const String absent = AbsentWord();
-      for (t->First(); !t->Eof(); t->Next()) {
+      for (t->First(); !t->Eof(); t->Next())
         SeatBackup.push_back({static_cast<std::int32_t>(t->FieldByName("DelegateUnitID")->AsInteger()),
-                              t->FieldByName("Present")->AsString()});
+                              t->FieldByName("Present")->AsString(),
+                              static_cast<std::int32_t>(t->FieldByName("SeatNumberID")->AsInteger())});
+      // On disk before the first seat is cleared, not only in memory: a crash
+      // during the roll call must not lose the unit ids.
+      String error;
+      notKept = !KeepSeats(*t, SeatBackup, error);
+      if (notKept) ShowMainMessage(Format(LoadStr(StrKeepFailed).c_str(), error.c_str()), IconStop, ButtonsOK, 0);
+      const String absent = AbsentWord();
+      for (t->First(); !notKept && !t->Eof(); t->Next()) {
         t->Edit();
         if (Mode == 1) t->FieldByName("DelegateUnitID")->SetAsInteger(0);
         t->FieldByName("Present")->SetAsString(absent);
@@ -271,6 +383,13 @@ void TRollCallDashForm::StartRollCall() {
   // 6.
   t->First();
   t->EnableControls();
+  if (notKept) {
+    // Nothing was changed.
+    busy_ = false;
+    SeatBackup.clear();
+    ResetRollCall();
+    return;
+  }
   if (failed) {
     // The seats walked so far go back as they were; nothing is left half done.
     CancelRollCall();
@@ -333,6 +452,8 @@ void TRollCallDashForm::CancelRollCall() {
         progress.Step();
         Application->ProcessMessages();
       }
+      // A restore cut short keeps the copy: the next start finishes it.
+      ForgetKeptSeats(*t);
     } catch (const Exception& e) {
       if (t->State() == dsEdit) t->Cancel();
       ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
@@ -495,6 +616,8 @@ void TRollCallDashForm::TickStep() {
     bool found = false;
     t->DisableControls();
     {
+      // The seat fields stay on the operator's seat; an arrival is named on
+      // the hall display, not by moving the operator's row.
       TCursorGuard keep(*t);
       for (t->First(); !t->Eof(); t->Next()) {
         if (static_cast<std::uint32_t>(t->FieldByName("DelegateUnitID")->AsInteger()) != u) continue;
@@ -522,6 +645,51 @@ void TRollCallDashForm::ShowPresentCount() { NumberOfPresentEdit->SetText(IntToS
 
 void TRollCallDashForm::SetWelcome(const String& text) {
   if (RollCallPeers().SetWelcomeText) RollCallPeers().SetWelcomeText(text);
+}
+
+// ---------------------------------------------------------------- after a crash
+
+void RestoreInterruptedRollCall() {
+  TTable* t = Seats();
+  if (!t) return;
+  const std::filesystem::path path = KeptSeatsPath(*t);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  std::vector<TRollCallDashForm::seatinfohold> kept;
+  if (!ReadKeptSeats(path, kept)) {
+    // Kept for whoever can mend it; nothing is changed from a file not whole.
+    ShowMainMessage(Format(LoadStr(StrKeptUnreadable).c_str(), path.string().c_str()), IconStop, ButtonsOK, 0);
+    return;
+  }
+  std::map<std::int32_t, const TRollCallDashForm::seatinfohold*> byId;
+  for (const auto& s : kept) byId[s.SeatNumberID] = &s;
+  try {
+    t->CheckBrowseMode();
+    t->DisableControls();
+    {
+      TCursorGuard keep(*t);
+      SeatingChecksOff checks;
+      // Every seat back or none: a crash here leaves the copy for the next start.
+      TDbTransaction together(t);
+      for (t->First(); !t->Eof(); t->Next()) {
+        auto found = byId.find(static_cast<std::int32_t>(t->FieldByName("SeatNumberID")->AsInteger()));
+        if (found == byId.end()) continue;
+        t->Edit();
+        t->FieldByName("DelegateUnitID")->SetAsInteger(found->second->DelegateUnitID);
+        t->FieldByName("Present")->SetAsString(found->second->Present);
+        t->Post();
+      }
+      together.Commit();
+    }
+    t->EnableControls();
+  } catch (const Exception& e) {
+    if (t->State() == dsEdit) t->Cancel();
+    t->EnableControls();
+    ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
+    return;
+  }
+  t->FlushBuffers();
+  if (ForgetKeptSeats(*t)) ShowMainMessage(LoadStr(StrRestoredAfterCrash), IconInformation, ButtonsOK, 0);
 }
 
 // ---------------------------------------------------------------- the main window's link

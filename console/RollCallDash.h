@@ -32,6 +32,9 @@ public:
   struct seatinfohold {
     std::int32_t DelegateUnitID = 0;
     String Present;
+    // The row it belongs to, so that the copy kept on disk finds its seat
+    // again after a crash.
+    std::int32_t SeatNumberID = 0;
   };
 
   // ---- Components of the description.
@@ -107,6 +110,11 @@ private:
   void RunHeldClose();
   void Message(int stringId);
 };
+
+// A roll call that ended with neither "Klar" nor "Avbryt" (the program was
+// killed) left the seats as they were before it beside the tables: they are
+// put back, and the operator told. Run at start once the tables are open.
+void RestoreInterruptedRollCall();
 
 // Made at start; null before that and after the program's end.
 extern TRollCallDashForm* RollCallDashForm;

@@ -1,6 +1,7 @@
 #include "console/maindisplay.h"
 
 #include "console/ConferenceDash.h"
+#include "console/RollCallDash.h"
 #include "console/display.h"
 #include "console/main.h"
 #include "console/mainwindows.h"
@@ -70,6 +71,9 @@ void PlugPrimaryDisplay() {
     if (!DisplayForm) return;
     DisplayForm->VoteHeaderVoteMatterLabel->SetCaption(matter);
     DisplayForm->MatterLabel->SetCaption(matter);
+  };
+  RollCallPeers().SetWelcomeText = [](const String& text) {
+    if (DisplayForm) DisplayForm->WelcomeLabel->SetCaption(text);
   };
 }
 

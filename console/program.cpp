@@ -120,6 +120,104 @@ bool RunStartChecks(TSingleInstanceLock& lock, const String& title) {
   return true;
 }
 
+void CreateProgramForms(const std::function<void()>& sessionOpened) {
+  // 8. The windows and data modules in their order.
+  Application->CreateForm(MainForm);
+  // Errors the layer raises (a text that is no number, no time) reach the
+  // operator in the program's own message box.
+  Application->OnException = [](TObject*, const Exception& e) { ShowMainMessage(e.Message(), 5, 0, 0); };
+  if (sessionOpened) sessionOpened();
+
+  DM1 = new TDM1(Application);
+  DM1->Folders = &MainForm->Folders();
+  DM1->ShowError = [](const String& text) { ShowMainMessage(text, 5, 0, 0); };
+  DM1->ShowMessageBox = [](const String& text, int icon, int buttons, int def) {
+    return ShowMainMessage(text, icon, buttons, def);
+  };
+  DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
+  DM1->PrinterCount = [] { return MainForm ? static_cast<int>(MainForm->Printers()) : 0; };
+  DM1->SplashStep = [] { AdvanceStartupProgress(); };
+  DM1->DataModuleCreate();
+
+  DM2 = new TDM2(Application);
+  DM2->DatabaseRoot = MainForm->DatabaseRoot;
+  DM2->AppDir = MainForm->AppDir;
+  DM2->ViewList = &MainForm->ViewList;
+  DM2->SelectedViewID = &MainForm->SelectedViewID;
+  DM2->DefaultViewName = MainForm->DefaultViewName;
+  DM2->SplashStep = [] { AdvanceStartupProgress(); };
+  DM2->ShowMessageBox = DM1->ShowMessageBox;
+  DM2->DataModuleCreate();
+
+  DM3 = new TDM3(Application);
+  DM3->DatabaseRoot = MainForm->DatabaseRoot;
+  DM3->AppDir = MainForm->AppDir;
+  DM3->SplashStep = [] { AdvanceStartupProgress(); };
+  DM3->DataModuleCreate();
+
+  CreateCameraSettingsWindow();
+  SeatInfo().Cameras = CameraSettingForm;
+  SeatInfo().AfterRebuild = [] {
+    if (MainForm) MainForm->UpdateTestDelegateUnitsMenu();
+  };
+  CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
+  PlugDelegateEditor();
+  CreateDelegateEditor();
+  // Its creation builds the first seat snapshot.
+  PlugSeatingEditor();
+  CreateSeatingEditor();
+  Application->CreateForm(EditAgendaForm);
+  PlugPrimaryDisplay();
+  CreatePrimaryDisplay();
+  PlugPrimaryVoteDisplay();
+  PlugDisplayConfiguration();
+  PlugToolWindows();
+  CreateBatteryWindow();
+
+  // The reports' failures reach the operator, and they print through the
+  // main window's print dialog.
+  ReportServices().ShowError = [](const String& text) { ShowMainMessage(text, 5, 0, 0); };
+  ReportServices().RunPrintDialog = [] { return MainForm && ExecuteReportPrintDialog(*MainForm->PrintDialog); };
+  ConferenceDashForm = new TConferenceDashForm(Application);
+  PlugConferenceWindow(*DM1);
+  Configure = new TConfigure(Application);
+  PlugSettingsDialog();
+  PlugDatabaseManager(*MainForm);
+  PlugDelegateUnitTest();
+  ManageDatabaseForm = new TManageDatabaseForm(Application);
+  // Its creation switches the call queue's 500 ms tick on.
+  PlugRollCall();
+  RollCallDashForm = new TRollCallDashForm(Application);
+  // A roll call that the last run never ended gives its seats back.
+  RestoreInterruptedRollCall();
+  CreateSettingsToolWindows();
+  CreateVoteWindow();
+}
+
+void FreeProgramForms() {
+  // The main window is freed by its closing, what remains goes now.
+  delete RollCallDashForm;
+  RollCallDashForm = nullptr;
+  delete ManageDatabaseForm;
+  ManageDatabaseForm = nullptr;
+  delete Configure;
+  Configure = nullptr;
+  delete VoteDashForm;
+  VoteDashForm = nullptr;
+  delete ConferenceDashForm;
+  ConferenceDashForm = nullptr;
+  FreePrimaryDisplay();
+  delete MainForm;
+  FreeToolWindows();
+  FreeCameraSettingsWindow();
+  FreeDelegateEditor();
+  delete EditAgendaForm;
+  FreeSeatingEditor();
+  delete DM3;
+  delete DM2;
+  delete DM1;
+}
+
 int RunProgram(int argc, char** argv) {
   const DWORD started = GetTickCount();
   if (!DisplayAvailable()) {
@@ -145,77 +243,11 @@ int RunProgram(int argc, char** argv) {
 
     // 8. The windows and data modules in their order.
     SettingsSavedOnce defaults;
-    Application->CreateForm(MainForm);
-    // Errors the layer raises (a text that is no number, no time) reach the
-    // operator in the program's own message box.
-    Application->OnException = [](TObject*, const Exception& e) { ShowMainMessage(e.Message(), 5, 0, 0); };
-    if (ReportTimes())
-      std::fprintf(stderr, "session %d %lu\n", MainForm->CentralUnitStatus,
-                   static_cast<unsigned long>(GetTickCount() - started));
-
-    DM1 = new TDM1(Application);
-    DM1->Folders = &MainForm->Folders();
-    DM1->ShowError = [](const String& text) { ShowMainMessage(text, 5, 0, 0); };
-    DM1->ShowMessageBox = [](const String& text, int icon, int buttons, int def) {
-      return ShowMainMessage(text, icon, buttons, def);
-    };
-    DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
-    DM1->PrinterCount = [] { return MainForm ? static_cast<int>(MainForm->Printers()) : 0; };
-    DM1->SplashStep = [] { AdvanceStartupProgress(); };
-    DM1->DataModuleCreate();
-
-    DM2 = new TDM2(Application);
-    DM2->DatabaseRoot = MainForm->DatabaseRoot;
-    DM2->AppDir = MainForm->AppDir;
-    DM2->ViewList = &MainForm->ViewList;
-    DM2->SelectedViewID = &MainForm->SelectedViewID;
-    DM2->DefaultViewName = MainForm->DefaultViewName;
-    DM2->SplashStep = [] { AdvanceStartupProgress(); };
-    DM2->ShowMessageBox = DM1->ShowMessageBox;
-    DM2->DataModuleCreate();
-
-    DM3 = new TDM3(Application);
-    DM3->DatabaseRoot = MainForm->DatabaseRoot;
-    DM3->AppDir = MainForm->AppDir;
-    DM3->SplashStep = [] { AdvanceStartupProgress(); };
-    DM3->DataModuleCreate();
-
-    CreateCameraSettingsWindow();
-    SeatInfo().Cameras = CameraSettingForm;
-    SeatInfo().AfterRebuild = [] {
-      if (MainForm) MainForm->UpdateTestDelegateUnitsMenu();
-    };
-    CameraNotifyTarget = SynchMethod<&TMainForm::CameraNotify>(MainForm);
-    PlugDelegateEditor();
-    CreateDelegateEditor();
-    // Its creation builds the first seat snapshot.
-    PlugSeatingEditor();
-    CreateSeatingEditor();
-    Application->CreateForm(EditAgendaForm);
-    PlugPrimaryDisplay();
-    CreatePrimaryDisplay();
-    PlugPrimaryVoteDisplay();
-    PlugDisplayConfiguration();
-    PlugToolWindows();
-    CreateBatteryWindow();
-
-    // The reports' failures reach the operator, and they print through the
-    // main window's print dialog.
-    ReportServices().ShowError = [](const String& text) { ShowMainMessage(text, 5, 0, 0); };
-    ReportServices().RunPrintDialog = [] { return MainForm && ExecuteReportPrintDialog(*MainForm->PrintDialog); };
-    ConferenceDashForm = new TConferenceDashForm(Application);
-    PlugConferenceWindow(*DM1);
-    Configure = new TConfigure(Application);
-    PlugSettingsDialog();
-    PlugDatabaseManager(*MainForm);
-    PlugDelegateUnitTest();
-    ManageDatabaseForm = new TManageDatabaseForm(Application);
-    // Its creation switches the call queue's 500 ms tick on.
-    PlugRollCall();
-    RollCallDashForm = new TRollCallDashForm(Application);
-    CreateSettingsToolWindows();
-    CreateVoteWindow();
-
+    CreateProgramForms([started] {
+      if (ReportTimes())
+        std::fprintf(stderr, "session %d %lu\n", MainForm->CentralUnitStatus,
+                     static_cast<unsigned long>(GetTickCount() - started));
+    });
     // The end of the desktop session closes the program as the operator would,
     // without a question.
     SetEndSessionHandler([] {
@@ -237,29 +269,10 @@ int RunProgram(int argc, char** argv) {
     Application->ShowException(e);
   }
   SetEndSessionHandler(nullptr);
-  // 10. The splash; the main window is freed by its closing, what remains goes now.
+  // 10. The splash; then what remains.
   delete SplashForm;
   SplashForm = nullptr;
-  delete RollCallDashForm;
-  RollCallDashForm = nullptr;
-  delete ManageDatabaseForm;
-  ManageDatabaseForm = nullptr;
-  delete Configure;
-  Configure = nullptr;
-  delete VoteDashForm;
-  VoteDashForm = nullptr;
-  delete ConferenceDashForm;
-  ConferenceDashForm = nullptr;
-  FreePrimaryDisplay();
-  delete MainForm;
-  FreeToolWindows();
-  FreeCameraSettingsWindow();
-  FreeDelegateEditor();
-  delete EditAgendaForm;
-  FreeSeatingEditor();
-  delete DM3;
-  delete DM2;
-  delete DM1;
+  FreeProgramForms();
   CloseSettingsRegistry();
   return 0;
 }

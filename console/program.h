@@ -23,5 +23,11 @@ bool RunStartChecks(TSingleInstanceLock& lock, const String& title);
 extern int OSKind;
 extern WORD DetectedLanguage;
 
+// The windows and data modules in the start order, with every link between
+// them; `sessionOpened` runs once the main window has tried the central unit.
+// FreeProgramForms frees what remains of them at the end.
+void CreateProgramForms(const std::function<void()>& sessionOpened = {});
+void FreeProgramForms();
+
 // The whole program; returns the process's exit code.
 int RunProgram(int argc, char** argv);

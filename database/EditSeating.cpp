@@ -637,6 +637,7 @@ void TEditSeatingForm::SeatingDBGridDblClick(TObject*) {
   if (!t || t->IsEmpty()) return;
   const String column = SelectedFieldName();
   if (column != "Present" && column != "Voting") return;
+  // A seat still being typed is posted with its checks first: editing the row under it would drop or half-post it.
   if (!PostPendingSeat()) return;
   {
     SeatingChecksOff checks;
@@ -675,6 +676,7 @@ void TEditSeatingForm::SearchNameMenuClick(TObject*) { FindDialog->Execute(); }
 void TEditSeatingForm::FindDialogFind(TObject*) {
   TTable* t = Seats();
   if (!t || t->IsEmpty()) return;
+  // The search moves through the rows, which would post a seat being typed without its checks: post it first.
   if (!PostPendingSeat()) return;
   const String text = FindDialog->FindText();
   const bool matchCase = (FindDialog->Options & FindOption(frMatchCase)) != 0;

@@ -7,20 +7,30 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTimer>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <tuple>
 
 #include "console/ConferenceDash.h"
 #include "console/InputString.h"
 #include "console/ProgressBar.h"
+#include "console/display.h"
 #include "console/maintoolwindows.h"
 #include "console/mainwindows.h"
 #include "database/DataModule1.h"
 #include "database/EditSeating.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
+#include "platform/desktop/shell.h"
 #include "tests/console/console_harness.h"
 #include "tests/console/main_fixture.h"
+#include "tests/console/program_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
@@ -445,6 +455,213 @@ TEST_F(RollCall, TheSpeakerListShowsTheNamesOfTheSeatingList) {
   OtherWindows() = OtherWindowLinks{};
   ConferencePeers().EnableSeatingMenus = nullptr;
   EditSeatingLinks() = TEditSeatingLinks{};
+}
+
+// ---------------------------------------------------------------- a crash during a roll call
+
+// Another run of the program connecting unit ids, killed once it has cleared
+// `VR_ROLLCALL_KILL_AFTER` seats of the database in `VR_ROLLCALL_CHILD`.
+TEST(RollCallChild, ConnectsUnitIdsUntilKilled) {
+  const char* folder = std::getenv("VR_ROLLCALL_CHILD");
+  if (!folder) GTEST_SKIP() << "the other run of KilledRollCall";
+  const int killAfter = std::atoi(std::getenv("VR_ROLLCALL_KILL_AFTER"));
+  MainMessageBox = [](const String& t, int, int, int) {
+    std::fprintf(stderr, "%s\n", t.c_str());
+    return 1;
+  };
+  ASSERT_TRUE(OpenSettingsRegistry());
+  DM1 = new TDM1(nullptr);
+  ASSERT_TRUE(DM1->OpenTablesIn(folder));
+  RollCallDashForm = new TRollCallDashForm(nullptr);
+  RollCallDashForm->FormShow(RollCallDashForm);
+  int posts = 0;
+  auto rules = DM1->SeatingTable->AfterPost;
+  DM1->SeatingTable->AfterPost = [&](TDataSet* ds) {
+    if (rules) rules(ds);
+    if (++posts == killAfter) ::kill(::getpid(), SIGKILL);
+  };
+  RollCallDashForm->RollCallTypeRadioGroup->SetItemIndex(0);
+  RollCallDashForm->StartButtonClick(RollCallDashForm->StartButton);
+  ADD_FAILURE() << "the roll call ended without its kill";
+  std::_Exit(3);
+}
+
+class KilledRollCall : public RollCall {
+protected:
+  // Runs the other program run to its kill; false when it ended otherwise.
+  static bool RunKilled(const String& folder, int killAfter) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string filter = "--gtest_filter=RollCallChild.ConnectsUnitIdsUntilKilled";
+    const std::string kill = std::to_string(killAfter);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("VR_ROLLCALL_CHILD", folder.c_str(), 1);
+      ::setenv("VR_ROLLCALL_KILL_AFTER", kill.c_str(), 1);
+      ::execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+      ::_exit(5);
+    }
+    int status = 0;
+    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+      if (waited > 60000) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return false;
+      }
+      ::usleep(10000);
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+};
+
+TEST_F(KilledRollCall, EveryUnitIdComesBackAtTheNextStartWithAMessage) {
+  AddSeats(20, {true, false, true, true});
+  const auto before = Seats();
+  const String folder = DM1->SeatingTable->DatabaseName;
+  // This run ends; another connects unit ids and dies with seven seats cleared.
+  Destroy();
+  delete DM1;
+  DM1 = nullptr;
+  ASSERT_TRUE(RunKilled(folder, 7));
+
+  // The next start, in the program's own order.
+  messages.texts.clear();
+  {
+    programfixture::StartedProgram program;
+    ASSERT_NE(DM1, nullptr);
+    EXPECT_EQ(Seats(), before);
+    EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(12646)});
+    // Told once: the start after that finds nothing to put back.
+  }
+  messages.texts.clear();
+  {
+    programfixture::StartedProgram program;
+    EXPECT_EQ(Seats(), before);
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
+  }
+}
+
+TEST_F(KilledRollCall, KlarAndAvbrytLeaveNothingToPutBack) {
+  AddSeats(3, {true, false, true});
+  Make();
+  const std::filesystem::path kept = std::filesystem::path(DM1->SeatingTable->DatabaseName) / "RollCall.kept";
+  Start(1);
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  win->CancelButtonClick(win->CancelButton);
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  Start(1);
+  Press(7);
+  ASSERT_TRUE(Answered(7));
+  win->StartButtonClick(win->StartButton);  // Klar: the marks stay
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  const auto marked = Seats();
+  EXPECT_EQ(marked[0], SeatState(7, "Ja"));
+  RestoreInterruptedRollCall();
+  EXPECT_EQ(Seats(), marked);
+  EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(KilledRollCall, ACopyThatCannotBeKeptOrReadChangesNoSeat) {
+  AddSeats(3, {true, false, true});
+  const auto before = Seats();
+  Make();
+  const std::filesystem::path kept = std::filesystem::path(DM1->SeatingTable->DatabaseName) / "RollCall.kept";
+  // A full disk: the roll call does not start, no seat is changed.
+  shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
+    return target.find("RollCall.kept") != String::npos ? ENOSPC : 0;
+  });
+  Start(1);
+  shell::testing::SetWriteFault(nullptr);
+  EXPECT_EQ(win->Mode, 0);
+  EXPECT_EQ(Seats(), before);
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0].rfind(LoadStr(12645).substr(0, 20), 0), 0u) << messages.texts[0];
+
+  // A copy cut short, or not this program's: told, kept, no seat changed.
+  for (const std::string& content : {std::string("vr-rollcall-seats 1\n1\t0\tNej\n"), std::string("garbage"),
+                                     std::string("vr-rollcall-seats 1\n1\tx\tNej\nend 1\n")}) {
+    testsupport::WriteFile(kept, content);
+    messages.texts.clear();
+    RestoreInterruptedRollCall();
+    EXPECT_EQ(Seats(), before) << content;
+    ASSERT_EQ(messages.texts.size(), 1u) << content;
+    EXPECT_NE(messages.texts[0].find(kept.string()), String::npos) << messages.texts[0] << " / " << kept.string();
+    EXPECT_TRUE(std::filesystem::exists(kept));
+  }
+  std::filesystem::remove(kept);
+}
+
+// ---------------------------------------------------------------- the roll call on the hall display
+
+// The program as it starts, with the display shown: its welcome line follows
+// the roll call.
+class RollCallOnTheDisplay : public RollCall {
+protected:
+  void SetUp() override {
+    RollCall::SetUp();
+    Destroy();
+    delete DM1;
+    DM1 = nullptr;
+    program = std::make_unique<programfixture::StartedProgram>();
+    win = RollCallDashForm;
+    ASSERT_NE(DisplayForm, nullptr);
+    DisplayForm->Show();
+    winharness::ShowAndWait(DisplayForm);
+    DisplayForm->DisplayNotebook->SetPageIndex(3);
+  }
+  void TearDown() override {
+    program.reset();
+    RollCall::TearDown();
+  }
+  String Line() const { return DisplayForm->WelcomeLabel->Caption(); }
+  // Dark pixels of the welcome line as the hall sees it.
+  int Ink() {
+    winharness::Pump();
+    const QImage image = winharness::Grab(DisplayForm);
+    TLabel* l = DisplayForm->WelcomeLabel;
+    const TPoint at = l->ClientToScreen(TPoint{0, 0});
+    const TPoint origin = DisplayForm->ClientToScreen(TPoint{0, 0});
+    int ink = 0;
+    for (int y = std::max(0, at.Y - origin.Y); y < std::min(image.height(), at.Y - origin.Y + l->Height()); ++y)
+      for (int x = std::max(0, at.X - origin.X); x < std::min(image.width(), at.X - origin.X + l->Width()); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++ink;
+    return ink;
+  }
+  std::unique_ptr<programfixture::StartedProgram> program;
+};
+
+TEST_F(RollCallOnTheDisplay, TheWelcomeLineShowsTheSeatCalledAndTheArrivals) {
+  AddSeats(3);
+  winharness::ShowAndWait(win);
+  for (int method : {1, 2}) {
+    Start(method);
+    EXPECT_EQ(Line(), "Upprop\r\nPlats 1, Delegat1 Efternamn01, Östra") << method;
+    win->DBNavigator->BtnClick(nbNext);
+    EXPECT_EQ(Line(), "Upprop\r\nPlats 2, Delegat2 Efternamn02") << method;
+    EXPECT_GT(Ink(), 50) << method;
+    if (method == 1) {
+      win->CancelButtonClick(win->CancelButton);  // the unit ids come back
+    } else {
+      win->StartButtonClick(win->StartButton);  // Klar
+    }
+    EXPECT_EQ(Line(), "") << method;
+    EXPECT_EQ(Ink(), 0) << method;
+  }
+  testsupport::SaveGrab(winharness::Grab(DisplayForm), "display_roll_call_ended");
+
+  MainForm->ShowNamesAtFreeArrival = true;
+  CallQueueThread->TickTimer()->SetEnabled(false);
+  Start(3);
+  Press(2);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return win->IncomingUnits.size() == 1; }));
+  win->TickStep();
+  EXPECT_EQ(Line(), "Plats 2, Delegat2 Efternamn02,  närvarande") << ::testing::PrintToString(messages.texts);
+  EXPECT_GT(Ink(), 50);
+  testsupport::SaveGrab(winharness::Grab(DisplayForm), "display_roll_call_arrival");
+  win->StartButtonClick(win->StartButton);
+  EXPECT_EQ(Line(), "");
+  CallQueueThread->TickTimer()->SetEnabled(true);
+  win->Hide();
 }
 
 // ---------------------------------------------------------------- the main window's links

@@ -154,6 +154,28 @@ TEST_F(Display, TheQueueFollowsTheHallRequestsAndTheFloor) {
   EXPECT_EQ(d->SpeakerListTable->GetRowLimit(), 2);
   Grab("speaker-queue-floor");
   ExpectNoLabelClipped(d->DisplayNotebook->Page(0));
+  // The speaker's line under "Nu talar:" shows its letters whole: their ink
+  // spans the face's height, from the rings of "Å" to the line's foot.
+  {
+    TLabel* line = d->CurrentSpeakersLabel;
+    const TPoint at = line->ClientToScreen(TPoint{0, 0});
+    const TPoint origin = d->ClientToScreen(TPoint{0, 0});
+    int top = -1, bottom = -1;
+    const TPanel* footer = d->SpeakerQueueFooterPanel;
+    const TPoint panel = footer->ClientToScreen(TPoint{0, 0});
+    for (int y = panel.Y - origin.Y; y < panel.Y - origin.Y + footer->Height(); ++y)
+      for (int x = at.X - origin.X; x < at.X - origin.X + line->Width(); ++x)
+        if (qGray(img.pixel(x, y)) < 100) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    TCanvas* c = line->Canvas();
+    c->SetFont(*line->Font());
+    EXPECT_GE(line->Height(), c->TextHeight("ÅÄg")) << "the line is cut";
+    EXPECT_GE(bottom - top + 1, 12) << "ink rows " << top << ".." << bottom;
+    EXPECT_GE(top, at.Y - origin.Y);
+    EXPECT_LT(bottom, at.Y - origin.Y + line->Height());
+  }
 
   // Without replies the reply table and its count go and the speakers take the width.
   ConfController->SetReplyFunction(1);
