@@ -709,6 +709,71 @@ TEST_F(Settings, AnotherWorkingPortIsTakenStoredAndUsedByTheNextSession) {
   EXPECT_EQ(form->CentralUnitStatus, 0);
 }
 
+// The hardware page names the device behind each port number, offers the
+// system's serial devices, takes a typed path, and stores the device for the
+// port only once it opened.
+TEST_F(Settings, ThePortsDeviceIsChosenFromTheSerialDevicesAndKeptAcrossARestart) {
+  const std::vector<String> devices{"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", unit.SlavePath(),
+                                    "/dev/ttyUSB0"};
+  const auto open = [&] {
+    CreateBoth();
+    Configure->ListSerialDevices = [&] { return devices; };
+  };
+  open();
+  const String missing = (folders.data() / "ttyUSB9").string();
+  const std::size_t ran = Run({
+      [&] {
+        TConfigure& c = *Configure;
+        TComboBox* box = c.ComPortDeviceComboBox;
+        ShowPageOf(box);
+        std::vector<String> items;
+        for (int i = 0; i < box->Items()->Count(); ++i) items.push_back(box->Items()->Strings(i));
+        EXPECT_EQ(items, devices);
+        EXPECT_EQ(box->Text(), unit.SlavePath());
+        SpinTo(2);
+        EXPECT_EQ(box->Text(), "/dev/ttyS1") << "the device port 2 stands for";
+        // A typed path that does not open is refused and not stored.
+        Type(box, QString::fromStdString(missing));
+        PressOK();
+      },
+      [&] {
+        EXPECT_EQ(messages.texts, Texts({155}));
+        EXPECT_FALSE(SettingsRegistry->ValueExists("ComPort2Device"));
+        messages.texts.clear();
+        // Chosen from the list with the arrow keys.
+        TComboBox* box = Configure->ComPortDeviceComboBox;
+        box->SetFocus();
+        winharness::Pump();
+        for (int guard = 0; guard < 6 && box->Text() != unit.SlavePath(); ++guard)
+          winharness::Key(box, guard < 3 ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(box->Text(), unit.SlavePath());
+        PressOK();
+      },
+  });
+  EXPECT_EQ(ran, 2u);
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(CentralUnitPortNumber, 2);
+  EXPECT_TRUE(Stored(regstri::ComPortNum, 2));
+  EXPECT_EQ(SettingsRegistry->ReadString("ComPort2Device"), unit.SlavePath());
+
+  // The program started again reads the same settings file.
+  delete Configure;
+  Configure = nullptr;
+  OtherWindows() = OtherWindowLinks{};
+  Destroy();
+  CloseSettingsRegistry();
+  ASSERT_TRUE(OpenSettingsRegistry());
+  open();
+  EXPECT_FALSE(CentralUnitPortFailed);
+  EXPECT_EQ(CentralUnitPort.DeviceName(), unit.SlavePath());
+  Run({[&] {
+    EXPECT_EQ(Configure->ComPortScSpinEdit->GetIntValue(), 2);
+    EXPECT_EQ(Configure->ComPortDeviceComboBox->Text(), unit.SlavePath());
+    EXPECT_FALSE(Configure->PortChanged);
+    PressCancel();
+  }});
+}
+
 TEST_F(Settings, APortThatFailedAtStartBringsTheDialogAtActivation) {
   SettingsRegistry->WriteInteger(regstri::ComPortNum, 7);
   SettingsRegistry->WriteString("ComPort7Device", (folders.data() / "no-such-tty").string());

@@ -363,11 +363,48 @@ TEST_F(DelegateEditor, ThePrintedListFollowsTheFilterAndKeepsTheRow) {
   }
 }
 
+// The editor opens in the ticked order, shows every row however its window
+// is sized, and shows each column's whole title.
+TEST_F(DelegateEditor, OpensSortedByLastNameWithEveryRowAndWholeTitlesInSight) {
+  const char* names[] = {"Öst", "Berg", "Dahl", "Alm", "Ceder", "Ek", "Fors", "Gran", "Holm", "Ivarsson",
+                         "Jansson", "Kvist", "Lund", "Mark", "Nord", "Ohlin", "Persson", "Qvist"};
+  for (const char* n : names) AddPerson("Per", n);
+  // An order-number width stored narrower than its title.
+  SettingsRegistry->WriteInteger(regstri::EditDatabaseFieldWidthBase + "OrderNumber", 30);
+  Make();
+  EXPECT_TRUE(form->UseSortingMenu->Checked());
+  EXPECT_TRUE(form->Sorting1->Checked());
+  EXPECT_EQ(Delegates()->IndexName(), "byLastName");
+  std::vector<String> sorted = LastNames();
+  EXPECT_EQ(sorted.front(), "Alm");
+  EXPECT_EQ(sorted.back(), "Öst");
+
+  TDBGrid* g = form->DelegateDBGrid;
+  form->SetBounds(20, 20, 900, 260);
+  ShowAndWait(form.get());
+  Delegates()->Last();
+  Pump();
+  ASSERT_GT(g->TopRow(), 0) << "the last row scrolled into a small window";
+  form->SetBounds(20, 20, 900, 900);
+  Pump();
+  EXPECT_EQ(g->TopRow(), 0) << "grown, the window shows the first row again";
+  EXPECT_GT(g->CellRect(0, 1).Height(), 0);
+
+  TColumn* order = form->ColumnByFieldName("OrderNumber");
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->Title(), "Ordningsnummer");
+  EXPECT_GT(order->Width(), g->Canvas()->TextWidth("Ordningsnummer"));
+  testsupport::SaveGrab(Grab(form.get()), "edit_delegates_grown");
+  form->Hide();
+}
+
 TEST_F(DelegateEditor, SortOrdersApplyOnlyWhileSortingIsOn) {
   AddPerson("Ödön", "Alm", "Org C", 1, "F2", "R1");
   AddPerson("Bo", "Ceder", "Org A", 1, "F1", "R2");
   AddPerson("Åke", "Berg", "Org B", 1, "F3", "R1");
   Make();
+  form->UseSortingMenu->Click();
+  EXPECT_FALSE(form->UseSortingMenu->Checked());
   const std::vector<String> stored = LastNames();
   // Chosen while sorting is off: the grid keeps the table's own order.
   form->Sorting2->Click();
