@@ -5,6 +5,7 @@
 // the vote's seat plan, written through the program's own tables. It does
 // nothing when any database exists already.
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
 #include "platform/runtime/strings.h"
+#include "platform/visual/forms.h"
 
 namespace fs = std::filesystem;
 
@@ -233,6 +235,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <program folder>\n", argv[0]);
     return 2;
   }
+  // The seat view's drawing objects need the toolkit; no window is shown.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  Application->Initialize(&argc, argv);
   TDatabaseFolders folders;
   folders.AppDir = String(argv[1]) + "/";
   folders.DatabaseRoot = DatabasesRootFolder();

@@ -148,7 +148,7 @@ TEST_F(SettingsWindow, TheTreeShowsEachPageAndTheSettingsComeFromTheStore) {
   EXPECT_EQ(splashSteps, 1);
   EXPECT_EQ(win->Caption(), "Kamerainställningar");
   EXPECT_EQ(win->ClientWidth(), 351);
-  EXPECT_EQ(win->ClientHeight(), 271);
+  EXPECT_EQ(win->ClientHeight(), 297);  // room for the port's device
   EXPECT_EQ(win->Node(nGenericVISCA)->Text(), "Allmän");
   EXPECT_EQ(win->Node(nGenericVISCA)->Parent()->Text(), "VISCA");
   EXPECT_EQ(win->Node(nTx1500)->Parent()->Parent()->Text(), "System");

@@ -983,6 +983,40 @@ TEST_F(Settings, EachPageAsTheOperatorSeesIt) {
 namespace {
 
 // Enter in an entry still being typed in: OK checks and applies it.
+// Each combo box of the dialog shows its text whole, inside the field's
+// margins: not against the frame, with its first letter and its top cut.
+TEST_F(Settings, EveryComboBoxShowsItsTextWhole) {
+  CreateBoth();
+  Run({[&] {
+    TConfigure& c = *Configure;
+    for (TCustomComboBox* box : std::initializer_list<TCustomComboBox*>{
+             c.ChairmanModeComboBox, c.NumberOfConcurrentSpeakersEcComboBox, c.SpeakerQueueControlComboBox,
+             c.ReplicateControlComboBox, c.ComPortDeviceComboBox, c.FeeModeEcComboBox}) {
+      SCOPED_TRACE(box->Name());
+      ShowPageOf(box);
+      c.OK->SetFocus();
+      winharness::Pump();
+      const QImage image = winharness::Grab(box);
+      // The ink of the text: dark pixels left of the button.
+      const int fieldRight = box->Width() - 20;
+      int left = image.width(), top = image.height(), bottom = -1;
+      for (int y = 2; y < box->Height() - 2; ++y)
+        for (int x = 2; x < fieldRight; ++x)
+          if (qGray(image.pixel(x, y)) < 96) {
+            left = std::min(left, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+          }
+      ASSERT_GE(bottom, 0) << "no text";
+      EXPECT_GE(left, 4) << "the first letter starts inside the field's margin";
+      EXPECT_GE(top, 4) << "the text's top inside the field's margin";
+      EXPECT_LE(bottom, box->Height() - 5) << "the text's foot inside the field's margin";
+      testsupport::SaveGrab(image, "settings_combo_" + box->Name());
+    }
+    PressCancel();
+  }});
+}
+
 TEST_F(Settings, EnterOnAnEntryNotYetLeftChecksAndAppliesIt) {
   CreateBoth();
   Run({[&] {

@@ -197,12 +197,12 @@ TEST_F(DelegateEditor, TextsColumnsAndTheStateAfterCreation) {
   EXPECT_EQ(form->SearchInColumnMenu->ShortCut(), TextToShortCut("Ctrl+F"));
   EXPECT_FALSE(form->PrintMenu->Enabled());  // no printer found
 
-  // Sort order 1 chosen but not applied; filter off with its lists disabled
-  // on the empty item; no slot.
+  // Sort order 1 chosen and applied; filter off with its lists disabled on
+  // the empty item; no slot.
   EXPECT_TRUE(form->Sorting1->Checked());
-  EXPECT_FALSE(form->UseSortingMenu->Checked());
+  EXPECT_TRUE(form->UseSortingMenu->Checked());
   EXPECT_EQ(form->SortIndexName(), "byLastName");
-  EXPECT_EQ(Delegates()->IndexName(), "");
+  EXPECT_EQ(Delegates()->IndexName(), "byLastName");
   EXPECT_FALSE(form->UseFilterCheckBox->Checked());
   for (TComboBox* c : {form->FilterOrganisationComboBox, form->FilterFunctionComboBox, form->FilterRegionComboBox}) {
     EXPECT_FALSE(c->Enabled());
@@ -256,7 +256,7 @@ TEST_F(DelegateEditor, ANewOrganisationReachesThePickListAndTheFilterAtOnce) {
   form->EraseRecordMenu->Click();
   EXPECT_EQ(questions.back().text, "Radera posten?");
   EXPECT_EQ(form->FilterOrganisationComboBox->ItemIndex(), 0);
-  EXPECT_EQ(LastNames(), (std::vector<String>{"Berg", "Alm", "Ceder"}));
+  EXPECT_EQ(LastNames(), (std::vector<String>{"Alm", "Berg", "Ceder"}));
   form->Hide();
 }
 
@@ -615,6 +615,7 @@ TEST_F(DelegateEditor, PasteWritesTheFieldsOwnValueInEveryList) {
 TEST_F(DelegateEditor, SearchInTheCurrentColumn) {
   for (const char* n : {"Berg", "ANDERSSON", "Lind", "Sandberg"}) AddPerson("X", n);
   Make();
+  form->UseSortingMenu->Click();  // the rows in the order entered
   ShowAndWait(form.get());
   SelectColumn(form->DelegateDBGrid, "LastName");
   form->SearchInColumnMenu->Click();
