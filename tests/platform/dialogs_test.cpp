@@ -371,15 +371,17 @@ TEST(FontDialog, ChosenFaceSizeAndStyleComeBackWithinTheLimitsAndTheColourStays)
 namespace {
 
 // English words of the toolkit's dialogs (whole words, as written there).
+// Paper sizes keep their own names and inch units ("Executive (7.5 x 10
+// in)", "Double Postcard"), and "per" is Swedish too.
 const std::set<QString> EnglishWords = {
-    "Name", "Properties", "Options", "Print", "Copies", "Reverse", "Page", "Pages", "Set", "All", "Look", "in",
-    "Computer", "Location", "Preview", "Type", "Output", "file", "File", "Color", "Colors", "Grayscale", "Double",
+    "Name", "Properties", "Options", "Print", "Copies", "Reverse", "Page", "Pages", "Set", "All", "Look",
+    "Computer", "Location", "Preview", "Type", "Output", "file", "File", "Color", "Colors", "Grayscale",
     "Sided", "Printing", "Off", "Long", "Short", "side", "binding", "Current", "Selection", "Collate", "range",
     "from", "to", "Back", "Forward", "Parent", "Directory", "Create", "New", "Folder", "List", "View", "Detail",
     "Files", "of", "Size", "Date", "Modified", "Open", "Save", "Cancel", "Rename", "Delete", "Show", "hidden",
     "Select", "Basic", "colors", "Custom", "Add", "Pick", "Screen", "Hue", "Sat", "Val", "Red", "Green", "Blue",
     "Alpha", "channel", "Paper", "source", "Width", "Height", "Orientation", "Portrait", "Landscape", "Margins",
-    "Layout", "order", "per", "sheet", "Advanced", "Job", "Odd", "Even", "Local", "Write", "Drive", "Printer",
+    "Layout", "order", "sheet", "Advanced", "Job", "Odd", "Even", "Local", "Write", "Drive", "Printer",
     "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
 };
 
@@ -445,7 +447,8 @@ TEST(ToolkitDialogs, ShowNoEnglishWord) {
   const auto check = [](const char* dialog, const QStringList& texts) {
     SCOPED_TRACE(dialog);
     EXPECT_GT(texts.size(), 5);
-    EXPECT_EQ(EnglishIn(texts), QStringList());
+    const QStringList english = EnglishIn(texts);
+    EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
   };
   {
     QStringList print, properties;
