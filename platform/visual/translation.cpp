@@ -175,6 +175,14 @@ const Text Texts[] = {
     {"QFontDialog", "Wr&iting System", "Skr&ivsystem"},
 };
 
+// The Swedish text of a toolkit text, or null when the table has none.
+const char* ToolkitSwedish(const char* context, const char* source) {
+  if (!context || !source) return nullptr;
+  for (const Text& t : Texts)
+    if (std::strcmp(t.context, context) == 0 && std::strcmp(t.source, source) == 0) return t.swedish;
+  return nullptr;
+}
+
 class ToolkitSwedishTranslator : public QTranslator {
 public:
   using QTranslator::QTranslator;
@@ -202,13 +210,6 @@ public:
 };
 
 }  // namespace
-
-const char* ToolkitSwedish(const char* context, const char* source) {
-  if (!context || !source) return nullptr;
-  for (const Text& t : Texts)
-    if (std::strcmp(t.context, context) == 0 && std::strcmp(t.source, source) == 0) return t.swedish;
-  return nullptr;
-}
 
 QTranslator* NewToolkitSwedish(QObject* parent) { return new ToolkitSwedishTranslator(parent); }
 

@@ -9,9 +9,6 @@ class QFileDialog;
 
 QTranslator* NewToolkitSwedish(QObject* parent);
 
-// The Swedish text of a toolkit text, or null when the table has none.
-const char* ToolkitSwedish(const char* context, const char* source);
-
 // A file dialog's detail view shows its dates in the Swedish way: the
 // toolkit formats them by the system's locale, whatever the dialog's own.
 void ShowSwedishDates(QFileDialog& dialog);
