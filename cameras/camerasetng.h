@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <map>
 #include <memory>
 
@@ -110,6 +111,8 @@ public:
   viscacamcont::Notifier SetupBusNotifier;
   // The pause after the chain's enumeration and before its port stops.
   std::function<void(DWORD ms)> Pause;
+  // The serial devices offered for the port (a test lists its own).
+  std::function<std::vector<String>()> ListSerialDevices;
   // Whether the start makes the 100 ms follow timer; without it the caller
   // runs CameraTimerTick.
   bool UseFollowTimer = true;
@@ -190,6 +193,8 @@ public:
   TLabel* CommRS232Label = nullptr;
   TLabel* ComPortLabel = nullptr;
   TScSpinEdit* ComPortScSpinEdit = nullptr;
+  // The device the port number stands for: a system serial device or a typed path.
+  TComboBox* ComPortDeviceComboBox = nullptr;
   TLabel* CommRS232StatusLabel = nullptr;
   TLabel* CommRS232SpeedLabel = nullptr;
   TComboBox* CommRS232SpeedComboBox = nullptr;
@@ -248,6 +253,7 @@ public:
   void CameraSettingTreeViewChange(TObject* Sender, TTreeNode* Node);
   void SystemControlButtonClick(TObject* Sender);
   void ComPortScSpinEditChange(TObject* Sender);
+  void ComPortDeviceComboBoxChange(TObject* Sender);
   void CommRS232SpeedComboBoxChange(TObject* Sender);
   void CommRS232BitsComboBoxChange(TObject* Sender);
   void CommRS232StopBitsComboBoxChange(TObject* Sender);
@@ -332,6 +338,7 @@ private:
 
   // The window half's own (main thread).
   bool loading_ = false;  // controls being filled: nothing is stored
+  void ShowPortDevice();
   TTreeNode* nodes_[7] = {};
   TTreeNode* selectedNode_ = nullptr;
   TNewPositionForm* newPositionDialog_ = nullptr;

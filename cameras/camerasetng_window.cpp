@@ -78,6 +78,7 @@ void RegisterOnce() {
         Field("CommRS232Label", &F::CommRS232Label),
         Field("ComPortLabel", &F::ComPortLabel),
         Field("ComPortScSpinEdit", &F::ComPortScSpinEdit),
+        Field("ComPortDeviceComboBox", &F::ComPortDeviceComboBox),
         Field("CommRS232StatusLabel", &F::CommRS232StatusLabel),
         Field("CommRS232SpeedLabel", &F::CommRS232SpeedLabel),
         Field("CommRS232SpeedComboBox", &F::CommRS232SpeedComboBox),
@@ -130,6 +131,7 @@ void RegisterOnce() {
         Handler("CameraSettingTreeViewChange", &F::CameraSettingTreeViewChange),
         Handler("SystemControlButtonClick", &F::SystemControlButtonClick),
         Handler("ComPortScSpinEditChange", &F::ComPortScSpinEditChange),
+        Handler("ComPortDeviceComboBoxChange", &F::ComPortDeviceComboBoxChange),
         Handler("CommRS232SpeedComboBoxChange", &F::CommRS232SpeedComboBoxChange),
         Handler("CommRS232BitsComboBoxChange", &F::CommRS232BitsComboBoxChange),
         Handler("CommRS232StopBitsComboBoxChange", &F::CommRS232StopBitsComboBoxChange),
@@ -204,7 +206,7 @@ int TCameraSettingForm::Message(const String& text, int icon, int buttons, int d
 
 void TCameraSettingForm::FormCreate(TObject*) {
   SetClientWidth(351);
-  SetClientHeight(271);
+  SetClientHeight(297);
   SetLeft(ReadRegistryInteger(regstri::CameraSettingsFormLeft, Left()));
   SetTop(ReadRegistryInteger(regstri::CameraSettingsFormTop, Top()));
   SetCaption(LoadStr(StrCaption));
@@ -322,6 +324,10 @@ void TCameraSettingForm::CloseSetupBus() {
 void TCameraSettingForm::ShowSettings(const Settings& s) {
   loading_ = true;
   ComPortScSpinEdit->SetIntValue(s.ComPort);
+  ComPortDeviceComboBox->Items()->Clear();
+  for (const String& device : ListSerialDevices ? ListSerialDevices() : TSerialPort::SystemDevices())
+    ComPortDeviceComboBox->Items()->Add(device);
+  ShowPortDevice();
   CommRS232SpeedComboBox->SetItemIndex(IndexWithin(CommRS232SpeedComboBox, s.SpeedIndex, 4));
   CommRS232BitsComboBox->SetItemIndex(IndexWithin(CommRS232BitsComboBox, s.WordLengthIndex, 1));
   CommRS232StopBitsComboBox->SetItemIndex(IndexWithin(CommRS232StopBitsComboBox, s.StopBitsIndex, 1));
@@ -364,6 +370,28 @@ void TCameraSettingForm::StoreControl(const String& name, int value) {
 
 void TCameraSettingForm::ComPortScSpinEditChange(TObject*) {
   StoreControl(regstri::CameraCommunicationRS232Port, ComPortScSpinEdit->GetIntValue());
+  const bool wasLoading = loading_;
+  loading_ = true;
+  ShowPortDevice();
+  loading_ = wasLoading;
+  ProbePort();
+}
+
+void TCameraSettingForm::ShowPortDevice() {
+  ComPortDeviceComboBox->SetText(TSerialPort::DeviceOfPort(ComPortScSpinEdit->GetIntValue(), SettingsRegistry));
+}
+
+// Like every control of this window, the device is stored as it is chosen.
+void TCameraSettingForm::ComPortDeviceComboBoxChange(TObject*) {
+  if (loading_ || !SettingsRegistry) return;
+  const String name = TSerialPort::DeviceSettingName(ComPortScSpinEdit->GetIntValue());
+  const String device = Trim(ComPortDeviceComboBox->Text());
+  try {
+    if (device.empty()) SettingsRegistry->DeleteValue(name);
+    else SettingsRegistry->WriteString(name, device);
+  } catch (const ERegistryException& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  }
   ProbePort();
 }
 

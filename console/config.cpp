@@ -14,6 +14,8 @@
 #include "engine/cusession.h"
 #include "engine/regstri.h"
 #include "platform/desktop/media.h"
+#include "platform/os/registry.h"
+#include "platform/os/serial.h"
 #include "platform/runtime/formfile.h"
 #include "platform/runtime/strings.h"
 
@@ -103,6 +105,7 @@ TConfigure::TConfigure(TComponent* AOwner) : TForm(AOwner) {
   RegisterEcLibrary();
   RegisterScClasses();
   RunSoundFileDialog = [](TOpenDialog& d) { return d.Execute(); };
+  ListSerialDevices = [] { return TSerialPort::SystemDevices(); };
   ReadComponentRes(this);
   AfterConstruction();
 }
@@ -215,6 +218,9 @@ void TConfigure::FormShow(TObject*) {
   ConferenceController* e = ConfController;
   SelectedPort = static_cast<WORD>(CentralUnitPortNumber);
   ComPortScSpinEdit->SetValue(SelectedPort);
+  ComPortDeviceComboBox->Items()->Clear();
+  for (const String& device : ListSerialDevices()) ComPortDeviceComboBox->Items()->Add(device);
+  ShowPortDevice();
   PortChanged = false;
   if (e) {
     ChairmanUnitEdit->SetText(IntToStr(static_cast<int>(e->GetChairmanUnit())));
@@ -378,6 +384,33 @@ void TConfigure::ComPortScSpinEditChange(TObject*) {
   if (Filling) return;
   SelectedPort = static_cast<WORD>(ComPortScSpinEdit->GetValue());
   PortChanged = true;
+  ShowPortDevice();
+}
+
+void TConfigure::ComPortDeviceComboBoxChange(TObject*) {
+  if (Filling || showingDevice_) return;
+  PortChanged = true;
+}
+
+void TConfigure::ShowPortDevice() {
+  showingDevice_ = true;
+  ComPortDeviceComboBox->SetText(TSerialPort::DeviceOfPort(SelectedPort, SettingsRegistry));
+  showingDevice_ = false;
+}
+
+bool TConfigure::OpenChosenPort() {
+  const String device = Trim(ComPortDeviceComboBox->Text());
+  const String name = TSerialPort::DeviceSettingName(SelectedPort);
+  const bool had = SettingsRegistry && SettingsRegistry->GetDataType(name) == rdString;
+  const String before = had ? SettingsRegistry->ReadString(name) : String();
+  const bool other = !device.empty() && device != TSerialPort::DeviceOfPort(SelectedPort, SettingsRegistry);
+  if (other) WriteString(name, device);
+  if (OpenCentralUnitPort(SelectedPort)) return true;
+  if (other && SettingsRegistry) {
+    if (had) SettingsRegistry->WriteString(name, before);
+    else SettingsRegistry->DeleteValue(name);
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- time entries
@@ -410,7 +443,7 @@ int TConfigure::CheckedSeconds(TimeEntry entry) {
   switch (entry) {
     case TimeEntry::Forewarning:
       // The engine keeps the forewarning in 16 bits of tenths: its own check
-      // refuses what would wrap.
+      // refuses what would wrap, so 6553 s is the most, not 65535.
       if (seconds > MaxTimeEntry ||
           (ConfController && !ConfController->SetSpeakerTimeForewarning(static_cast<unsigned>(seconds), true))) {
         Stop(StrBadForewarning);
@@ -762,7 +795,8 @@ void TConfigure::OKClick(TObject*) {
   // 26.
   if (OnePasswordIsEnoughChanged) {
     OnePasswordIsEnoughChanged = false;
-    // The next protected command asks again.
+    // The next protected command asks again; without a password there is
+    // nothing to ask, so it is not marked as asked-for.
     m->PasswordSet = !m->OperatorPassword.empty();
     m->OnePasswordIsEnough = OnePasswordIsEnoughCheckBox->Checked();
     WriteBool(BasicSDAFData_22a, m->OnePasswordIsEnough);
@@ -794,7 +828,7 @@ void TConfigure::OKClick(TObject*) {
       SerialLinkThread->Suspend();
     }
     CloseCentralUnitPort();
-    if (!OpenCentralUnitPort(SelectedPort)) {
+    if (!OpenChosenPort()) {
       // The link stays stopped until a port opens.
       CentralUnitPortFailed = true;
       KeepOpen = true;
@@ -901,6 +935,7 @@ const TRegisterClass<TConfigure, TForm> regConfigure("TConfigure", {
     Field("NonVotingVotersAreAbsentCheckBox", &C::NonVotingVotersAreAbsentCheckBox),
     Field("CommPortSelect", &C::CommPortSelect),
     Field("ComPortScSpinEdit", &C::ComPortScSpinEdit),
+    Field("ComPortDeviceComboBox", &C::ComPortDeviceComboBox),
     Field("ShutDownModeRadioGroup", &C::ShutDownModeRadioGroup),
     Field("DisableDelegateUnitPowerSwitchCheckBox", &C::DisableDelegateUnitPowerSwitchCheckBox),
     Field("RestoreCentralUnitAtQuitCheckBox", &C::RestoreCentralUnitAtQuitCheckBox),
@@ -945,6 +980,7 @@ const TRegisterClass<TConfigure, TForm> regConfigure("TConfigure", {
     Handler("EmphasizeManualVoteResultCheckBoxClick", &C::EmphasizeManualVoteResultCheckBoxClick),
     Handler("NonVotingVotersAreAbsentCheckBoxClick", &C::NonVotingVotersAreAbsentCheckBoxClick),
     Handler("ComPortScSpinEditChange", &C::ComPortScSpinEditChange),
+    Handler("ComPortDeviceComboBoxChange", &C::ComPortDeviceComboBoxChange),
     Handler("ShutDownModeRadioGroupClick", &C::ShutDownModeRadioGroupClick),
     Handler("DisableDelegateUnitPowerSwitchCheckBoxClick", &C::DisableDelegateUnitPowerSwitchCheckBoxClick),
     Handler("RestoreCentralUnitAtQuitCheckBoxClick", &C::RestoreCentralUnitAtQuitCheckBoxClick),

@@ -5,6 +5,7 @@
 // and on OK every marked setting handed to its owner and stored in a fixed
 // order. A failed step keeps the dialog open; the later steps still run.
 #include <functional>
+#include <vector>
 
 #include "platform/visual/comctrls.h"
 #include "platform/visual/dialogs.h"
@@ -65,6 +66,8 @@ public:
   // Hårdvara.
   TGroupBox* CommPortSelect = nullptr;
   TScSpinEdit* ComPortScSpinEdit = nullptr;
+  // The device the port number stands for: a system serial device or a typed path.
+  TComboBox* ComPortDeviceComboBox = nullptr;
   TRadioGroup* ShutDownModeRadioGroup = nullptr;
   TCheckBox* DisableDelegateUnitPowerSwitchCheckBox = nullptr;
   TCheckBox* RestoreCentralUnitAtQuitCheckBox = nullptr;
@@ -116,6 +119,8 @@ public:
   // Runs the sound file dialog (a test answers in its place); whether a
   // file was chosen.
   std::function<bool(TOpenDialog&)> RunSoundFileDialog;
+  // The serial devices offered for the port (a test lists its own).
+  std::function<std::vector<String>()> ListSerialDevices;
 
   // ---- Events.
   void FormCreate(TObject* Sender);
@@ -137,6 +142,7 @@ public:
   void EmphasizeManualVoteResultCheckBoxClick(TObject* Sender);
   void NonVotingVotersAreAbsentCheckBoxClick(TObject* Sender);
   void ComPortScSpinEditChange(TObject* Sender);
+  void ComPortDeviceComboBoxChange(TObject* Sender);
   void ShutDownModeRadioGroupClick(TObject* Sender);
   void DisableDelegateUnitPowerSwitchCheckBoxClick(TObject* Sender);
   void RestoreCentralUnitAtQuitCheckBoxClick(TObject* Sender);
@@ -186,6 +192,12 @@ private:
   }
   // The warning sound's file with its folder, as chosen or as in force.
   String soundPath_;
+  // Shows the device of the chosen port number without taking it as typed.
+  void ShowPortDevice();
+  bool showingDevice_ = false;
+  // Opens the chosen port on the chosen device; the device is stored for
+  // the port only when it opened.
+  bool OpenChosenPort();
 };
 
 extern TConfigure* Configure;

@@ -1,5 +1,6 @@
 #include "database/EditDatabase.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "database/EditorSettings.h"
@@ -150,6 +151,9 @@ const Title ListTitles[] = {
     {"FeeAmount", 10250},        {"FeeTime", 10252},      {"FeeName", 10260},          {"FeeMethod", 10261},
 };
 
+// Room beside a column title's text, as the grid gives a title it sizes itself.
+constexpr int TitleMargin = 4;
+
 int TitleOf(const Title* titles, std::size_t count, const String& field) {
   for (std::size_t i = 0; i < count; ++i)
     if (field == titles[i].field) return titles[i].text;
@@ -215,10 +219,12 @@ void TEditDelegateForm::FormCreate(TObject*) {
   const int printers = DM1 && DM1->PrinterCount ? DM1->PrinterCount() : ::PrinterCount();
   if (printers == 0) PrintMenu->SetEnabled(false);
 
-  LoadColumnWidths();
   SetupColumns();
+  LoadColumnWidths();
   Sorting1->SetChecked(true);
   sortIndexName_ = SortIndexes[0];
+  // Opens sorted as the ticked order says, not in the order rows were entered.
+  UseSortingMenu->SetChecked(true);
   ApplySort();
   UseFilterCheckBox->SetChecked(false);
   for (TComboBox* c : {FilterOrganisationComboBox, FilterFunctionComboBox, FilterRegionComboBox}) {
@@ -303,7 +309,9 @@ void TEditDelegateForm::SetupColumns() {
 void TEditDelegateForm::LoadColumnWidths() {
   for (int i = 0; i < DelegateDBGrid->ColumnCount(); ++i) {
     TColumn* c = DelegateDBGrid->Columns(i);
-    c->SetWidth(ReadEditorSetting(regstri::EditDatabaseFieldWidthBase + c->FieldName(), c->Width()));
+    // Never narrower than its title, also when a narrower width was stored.
+    const int title = DelegateDBGrid->Canvas()->TextWidth(c->Title()) + TitleMargin;
+    c->SetWidth(std::max(title, ReadEditorSetting(regstri::EditDatabaseFieldWidthBase + c->FieldName(), c->Width())));
   }
 }
 
@@ -405,6 +413,7 @@ void TEditDelegateForm::FormDeactivate(TObject*) {
   } reset{deactivating_};
   if (!DM1) return;
   TTable* delegates = DM1->DelegateTable;
+  // An untouched new row is dropped, not posted: it would be an empty delegate.
   EndPendingEdit(delegates);
   if (EditDelegateLinks().RebuildSeatInfo) EditDelegateLinks().RebuildSeatInfo();
   SaveColumnWidths();
@@ -592,4 +601,6 @@ void TEditDelegateForm::ExportDelegates(bool excel) {
 
 // ---------------------------------------------------------------- fee cache
 
+// The rebuild posts pending fee edits first (a walk would lose them) and
+// leaves the fee type table on the operator's row, not on its last one.
 void TEditDelegateForm::BuildFeeCache() { FeeCache = ::BuildFeeCache(); }

@@ -204,6 +204,7 @@ private:
   bool EndPendingEdit(TTable* table);
   TTable* SlotTable(int slot) const;
   TDBGrid* SlotGrid(int slot) const;
+  bool OnSlot() const;
   TComboBox* FilterCombo(const String& fieldName) const;
 
   TTable* currentTable_ = nullptr;

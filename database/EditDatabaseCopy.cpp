@@ -103,8 +103,12 @@ void TEditDelegateForm::RegionDBGridColEnter(TObject*) { ColumnEntered(RegionDBG
 void TEditDelegateForm::FeeTypeDBGridColEnter(TObject*) { ColumnEntered(FeeTypeDBGrid); }
 void TEditDelegateForm::FeeDBGridColEnter(TObject*) { ColumnEntered(FeeDBGrid); }
 
+// Only ColumnEntered sets the slot, to 0..17 or NoSlot; the range test also
+// tells the compiler that the repository is never indexed past its end.
+bool TEditDelegateForm::OnSlot() const { return currentSlot_ >= 0 && currentSlot_ < SlotCount; }
+
 void TEditDelegateForm::EditCopyMenuClick(TObject*) {
-  if (currentSlot_ == NoSlot) {
+  if (!OnSlot()) {
     EditCopyMenu->SetEnabled(false);
     CopyPopupMenu->SetEnabled(false);
     return;
@@ -126,7 +130,7 @@ void TEditDelegateForm::EditCopyMenuClick(TObject*) {
 }
 
 void TEditDelegateForm::EditPasteMenuClick(TObject*) {
-  if (currentSlot_ == NoSlot) {
+  if (!OnSlot()) {
     EditPasteMenu->SetEnabled(false);
     PastePopupMenu->SetEnabled(false);
     return;

@@ -1,15 +1,26 @@
 // Makes a demo delegate database for a first run against the simulated
-// central unit: 20 delegates seated at the units 1001 to 1020 and an agenda
-// of a few matters, written through the program's own tables. It does
+// central unit: 20 delegates seated at the units 1001 to 1020, their
+// speaking times from the speaking-time list, fee types with their steps, an
+// agenda of a few matters, and a seat view of the hall's 20 seats chosen for
+// the vote's seat plan, written through the program's own tables. It does
 // nothing when any database exists already.
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "database/DataModule1.h"
+#include "database/DataModule2.h"
+#include "database/GEVrsSeat.h"
+#include "engine/regstri.h"
+#include "platform/os/registry.h"
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
 #include "platform/runtime/strings.h"
+#include "platform/visual/forms.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +51,101 @@ const char* const Matters[] = {"Mötets öppnande", "Val av justerare", "Verksam
 
 constexpr long long FirstUnit = 1001;
 
+// Times are kept as fractions of a day.
+constexpr double Minute = 1.0 / (24 * 60);
+// The speaking-time list; the delegates' speaking and reply times are on it.
+const int SpeakingMinutes[] = {1, 2, 3, 5, 10};
+constexpr int SpeakingTime = 3, ReplyTime = 1;
+
+// Fee types with their steps (amount up to a stay of hh:mm; 23:59 is the
+// whole conference). Members get the period fee, substitutes the hourly one.
+struct FeeStep {
+  double amount;
+  int hours, minutes;
+};
+struct FeeType {
+  const char* name;
+  bool hourly;
+  std::vector<FeeStep> steps;
+};
+const FeeType FeeTypes[] = {
+    {"Sammanträde", false, {{300, 1, 0}, {600, 4, 0}, {900, 23, 59}}},
+    {"Timarvode", true, {{250, 1, 0}}},
+};
+bool Substitute(const Person& p) { return std::string(p.function) == "Ersättare"; }
+
+// The hall's seats in two rows of ten as the seat-plan editor draws them: a
+// square that shows presence, with the vote drawn as a disc inside it.
+constexpr int SeatsPerRow = 10, SeatPitch = 56, SeatSize = 44, VoteSize = 28, Margin = 20;
+constexpr int ViewWidth = 2 * Margin + SeatsPerRow * SeatPitch - (SeatPitch - SeatSize);
+constexpr int ViewHeight = 2 * Margin + 2 * SeatPitch - (SeatPitch - SeatSize);
+
+// Colours as 0x00BBGGRR.
+constexpr TColor White = static_cast<TColor>(0xFFFFFF), Grey = static_cast<TColor>(0xC0C0C0),
+                 Blue = static_cast<TColor>(0xC08000), Green = static_cast<TColor>(0x00C000),
+                 Red = static_cast<TColor>(0x0000E0), Yellow = static_cast<TColor>(0x00E0E0),
+                 Black = static_cast<TColor>(0);
+
+void MakeSeat(GEVrsSeat& seat, int index) {
+  const int x = Margin + (index % SeatsPerRow) * SeatPitch, y = Margin + (index / SeatsPerRow) * SeatPitch;
+  const struct {
+    int object;
+    std::int8_t shape;
+    int size;
+    TColor on;
+  } objects[] = {{GEVrsSeat::PresentObject, 1, SeatSize, Blue},
+                 {GEVrsSeat::YesObject, 3, VoteSize, Green},
+                 {GEVrsSeat::NoObject, 3, VoteSize, Red},
+                 {GEVrsSeat::AbstainObject, 3, VoteSize, Yellow}};
+  for (const auto& o : objects) {
+    const int inset = (SeatSize - o.size) / 2;
+    seat.SetShape(o.object, o.shape);
+    seat.SetXSize(o.object, static_cast<std::uint32_t>(o.size));
+    seat.SetYSize(o.object, static_cast<std::uint32_t>(o.size));
+    seat.SetXPos(o.object, x + inset);
+    seat.SetYPos(o.object, y + inset);
+    vrsobject& v = seat.Objects[o.object];
+    v.OnColor = o.on;
+    v.OffColor = o.object == GEVrsSeat::PresentObject ? Grey : White;
+    v.OnOutlineColor = Black;
+    v.OffOutlineColor = Grey;
+    seat.SetOnOutlineWidth(o.object, 1);
+    seat.SetOffOutlineWidth(o.object, 1);
+  }
+}
+
+// The seat view in the shared tables beside the databases, made the current
+// view of the vote's seat plan; its ViewID.
+std::int32_t WriteSeatView(const String& root, const String& appDir) {
+  std::vector<vrsviews> views;
+  const std::int32_t none = 0;
+  TDM2 dm;
+  dm.DatabaseRoot = root;
+  dm.AppDir = appDir;
+  dm.ViewList = &views;
+  dm.SelectedViewID = &none;
+  dm.DataModuleCreate();
+  if (!dm.VRSViewTable->Active()) return 0;
+  // The view the program's first start would make, drawn.
+  const std::int32_t id = dm.SelectView(views.empty() ? 0 : views.front().ViewID);
+  TTable* t = dm.VRSViewTable;
+  t->Edit();
+  t->FieldByName("Width")->SetAsInteger(ViewWidth);
+  t->FieldByName("Height")->SetAsInteger(ViewHeight);
+  t->FieldByName("BackgroundColor")->SetAsInteger(static_cast<int>(White));
+  t->Post();
+  std::vector<std::unique_ptr<GEVrsSeat>> owned;
+  TSeatMap seats;
+  for (int i = 0; i < static_cast<int>(std::size(People)); ++i) {
+    owned.push_back(std::make_unique<GEVrsSeat>(nullptr, true));
+    MakeSeat(*owned.back(), i);
+    seats[static_cast<std::uint32_t>(i + 1)] = owned.back().get();
+  }
+  dm.SaveSeatView(seats);
+  dm.CloseTables();
+  return id;
+}
+
 void Fill(TDM1& dm) {
   std::vector<String> organisations, functions;
   for (const Person& p : People) {
@@ -57,6 +163,29 @@ void Fill(TDM1& dm) {
     dm.FunctionTable->FieldByName("FunctionName")->SetAsString(f);
     dm.FunctionTable->Post();
   }
+  for (int minutes : SpeakingMinutes) {
+    dm.SpeakingTimeTable->Append();
+    dm.SpeakingTimeTable->FieldByName("SpeakingTimeData")->SetAsDateTime(minutes * Minute);
+    dm.SpeakingTimeTable->Post();
+  }
+  std::vector<long long> feeTypes;
+  for (const FeeType& f : FeeTypes) {
+    TTable* t = dm.FeeTypeTable;
+    t->Append();
+    t->FieldByName("FeeName")->SetAsString(f.name);
+    t->FieldByName("FeeMethod")->SetAsString(f.hourly ? dm.HourlyFeeText : dm.PeriodFeeText);
+    t->Post();
+    const long long id = t->FieldByName("FeeTypeID")->AsInteger();
+    feeTypes.push_back(id);
+    for (const FeeStep& step : f.steps) {
+      TTable* fees = dm.FeeTable;
+      fees->Append();
+      fees->FieldByName("FeeTypeID")->SetAsInteger(id);
+      fees->FieldByName("FeeAmount")->SetAsFloat(step.amount);
+      fees->FieldByName("FeeTime")->SetAsDateTime((step.hours * 60 + step.minutes) * Minute);
+      fees->Post();
+    }
+  }
   std::vector<long long> ids;
   for (const Person& p : People) {
     TTable* t = dm.DelegateTable;
@@ -66,8 +195,9 @@ void Fill(TDM1& dm) {
     t->FieldByName("Organisation")->SetAsString(p.organisation);
     t->FieldByName("Function")->SetAsString(p.function);
     t->FieldByName("VoteWeight")->SetAsFloat(1);
-    t->FieldByName("SpeakingTime")->SetAsDateTime(3.0 / (24 * 60));  // 3 minutes
-    t->FieldByName("ReplyTime")->SetAsDateTime(1.0 / (24 * 60));
+    t->FieldByName("SpeakingTime")->SetAsDateTime(SpeakingTime * Minute);
+    t->FieldByName("ReplyTime")->SetAsDateTime(ReplyTime * Minute);
+    t->FieldByName("FeeID")->SetAsInteger(feeTypes[Substitute(p) ? 1 : 0]);
     t->Post();
     ids.push_back(t->FieldByName("DelegateID")->AsInteger());
   }
@@ -105,6 +235,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <program folder>\n", argv[0]);
     return 2;
   }
+  // The seat view's drawing objects need the toolkit; no window is shown.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  Application->Initialize(&argc, argv);
   TDatabaseFolders folders;
   folders.AppDir = String(argv[1]) + "/";
   folders.DatabaseRoot = DatabasesRootFolder();
@@ -145,6 +278,14 @@ int main(int argc, char** argv) {
     if (!folders.SaveList(&error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
+    }
+    // The seat plan shows the demo hall unless the settings chose a view already.
+    const std::int32_t view = WriteSeatView(folders.DatabaseRoot, folders.AppDir);
+    if (view > 0 && OpenSettingsRegistry()) {
+      if (SettingsRegistry->GetDataType(regstri::SelectedViewID) != rdInteger ||
+          SettingsRegistry->ReadInteger(regstri::SelectedViewID) == 0)
+        SettingsRegistry->WriteInteger(regstri::SelectedViewID, view);
+      CloseSettingsRegistry();
     }
     std::printf("demo database written to %s\n", folder.c_str());
   } catch (const Exception& e) {

@@ -373,7 +373,8 @@ void TDBGrid::MakeCurrentVisible() {
   int cur = CurrentLine();
   if (cur < topRow_) topRow_ = cur;
   if (cur >= topRow_ + VisibleLines()) topRow_ = cur - VisibleLines() + 1;
-  topRow_ = std::clamp(topRow_, 0, std::max(0, Lines() - 1));
+  // A grid grown taller shows the rows scrolled away above, not empty lines below.
+  topRow_ = std::clamp(topRow_, 0, std::max(0, Lines() - VisibleLines()));
 }
 
 void TDBGrid::MakeSelectedVisible() {

@@ -10,8 +10,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/os/registry.h"
 
@@ -51,8 +54,51 @@ TSerialPort::~TSerialPort() {
   if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
+String TSerialPort::DeviceSettingName(int portNumber) { return Format("ComPort%dDevice", portNumber); }
+
+namespace {
+
+// A kernel tty name split as prefix and number, for number order ("ttyS2"
+// before "ttyS10"); -1 when it has no number.
+std::pair<String, long> NameAndNumber(const String& name) {
+  std::size_t digits = name.size();
+  while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+  if (digits == name.size() || name.size() - digits > 9) return {name, -1};
+  return {name.substr(0, digits), std::stol(name.substr(digits))};
+}
+
+// 8250 ports the kernel made without finding a UART report type 0.
+bool HasUart(const std::filesystem::path& ttyClassRoot, const String& name) {
+  std::ifstream type(ttyClassRoot / name / "type");
+  int t = -1;
+  return !(type >> t) || t != 0;
+}
+
+}  // namespace
+
+std::vector<String> TSerialPort::SystemDevices(const String& devRoot, const String& ttyClassRoot) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<String> byId;
+  for (const auto& e : fs::directory_iterator(fs::path(devRoot) / "serial" / "by-id", ec))
+    byId.push_back(e.path().string());
+  std::sort(byId.begin(), byId.end());
+  std::vector<String> kernel;
+  for (const auto& e : fs::directory_iterator(fs::path(devRoot), ec)) {
+    const String name = e.path().filename().string();
+    const auto [prefix, number] = NameAndNumber(name);
+    if (number < 0 || (prefix != "ttyS" && prefix != "ttyUSB" && prefix != "ttyACM")) continue;
+    if (prefix == "ttyS" && !HasUart(ttyClassRoot, name)) continue;
+    kernel.push_back(name);
+  }
+  std::sort(kernel.begin(), kernel.end(),
+            [](const String& a, const String& b) { return NameAndNumber(a) < NameAndNumber(b); });
+  for (const String& name : kernel) byId.push_back((fs::path(devRoot) / name).string());
+  return byId;
+}
+
 String TSerialPort::DeviceOfPort(int portNumber, const TRegistry* settings) {
-  String name = Format("ComPort%dDevice", portNumber);
+  String name = DeviceSettingName(portNumber);
   if (settings && settings->KeyOpen() && settings->GetDataType(name) == rdString) {
     String device = settings->ReadString(name);
     if (!device.empty()) return device;

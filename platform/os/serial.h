@@ -5,6 +5,7 @@
 // what they could move, and Wait blocks on the line (or on Wake from another
 // thread) with a time-out.
 #include <atomic>
+#include <vector>
 
 #include "platform/runtime/system.h"
 
@@ -29,6 +30,14 @@ public:
 
   // The device of a port number; `settings` may be null.
   static String DeviceOfPort(int portNumber, const TRegistry* settings);
+  // The settings value that names port n's device.
+  static String DeviceSettingName(int portNumber);
+  // The system's serial devices a central unit or a camera may be on: the
+  // stable names in serial/by-id first, then ttyACM*, ttyS* and ttyUSB* in
+  // number order. A ttyS whose port type the kernel reports as 0 has no UART
+  // behind it and is left out. The roots are for tests.
+  static std::vector<String> SystemDevices(const String& devRoot = "/dev",
+                                           const String& ttyClassRoot = "/sys/class/tty");
 
   // Opens port n (see DeviceOfPort) or a device by path, with the given line
   // settings, no flow control, DTR and RTS off, both buffers purged. Only an

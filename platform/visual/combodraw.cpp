@@ -103,7 +103,12 @@ private:
   }
 
   void PaintFace(const QStyleOptionComboBox& cb, QPainter* p, const QWidget* w, const TComboItemDraw& draw) const {
-    const QRect r = subControlRect(CC_ComboBox, &cb, SC_ComboBoxEditField, w);
+    // A box whose frame the layer draws around it has none of its own, and
+    // its field would start at the corner, the text touching the frame: the
+    // field keeps the margins it has in a framed box.
+    QStyleOptionComboBox framed = cb;
+    framed.frame = true;
+    const QRect r = subControlRect(CC_ComboBox, &framed, SC_ComboBoxEditField, w);
     TOwnerDrawState state;
     state.Include(odComboBoxEdit);
     // A focused closed box shows its item selected, as the list does.

@@ -23,6 +23,7 @@
 
 #include "platform/visual/graphics_qt.h"
 #include "platform/visual/qt_access.h"
+#include "platform/visual/translation.h"
 #include "platform/runtime/typinfo.h"
 #include "platform/visual/typinfo_graphics.h"
 
@@ -125,6 +126,7 @@ private:
 bool TOpenDialog::Execute() {
   FileDialog dlg(ParentWidget(), this);
   dlg.setOption(QFileDialog::DontUseNativeDialog);
+  ShowSwedishDates(dlg);
   if (!Title.empty()) dlg.setWindowTitle(Q(Title));
   dlg.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (Saving())

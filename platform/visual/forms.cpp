@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "platform/visual/qt_access.h"
+#include "platform/visual/translation.h"
 #include "platform/visual/menus.h"
 #include "platform/visual/syscommand.h"
 #include "platform/visual/graphics_qt.h"
@@ -669,6 +670,7 @@ void TApplication::LoadToolkitTranslations() {
   auto* buttons = new StandardButtonTexts(QCoreApplication::instance());
   QCoreApplication::installTranslator(buttons);
   ToolkitTranslators().push_back(buttons);
+  QCoreApplication::installTranslator(ToolkitTranslators().emplace_back(NewToolkitSwedish(QCoreApplication::instance())));
 }
 
 void TApplication::UnloadToolkitTranslations() {

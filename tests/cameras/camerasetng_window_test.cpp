@@ -77,6 +77,7 @@ protected:
     win->ConferenceState = [this] { return conferenceState; };
     win->UncheckMenu = [this] { ++unchecked; };
     win->SplashStep = [this] { ++splashSteps; };
+    win->ListSerialDevices = [this] { return devices; };
     // The notifications reach the window on the main thread, as the call
     // queue brings them.
     win->SetupBusNotifier = [this](const camera_notification& n) {
@@ -136,6 +137,7 @@ protected:
   int conferenceState = 0;
   int unchecked = 0;
   int splashSteps = 0;
+  std::vector<String> devices;
 };
 
 TEST_F(SettingsWindow, TheTreeShowsEachPageAndTheSettingsComeFromTheStore) {
@@ -146,7 +148,7 @@ TEST_F(SettingsWindow, TheTreeShowsEachPageAndTheSettingsComeFromTheStore) {
   EXPECT_EQ(splashSteps, 1);
   EXPECT_EQ(win->Caption(), "Kamerainställningar");
   EXPECT_EQ(win->ClientWidth(), 351);
-  EXPECT_EQ(win->ClientHeight(), 271);
+  EXPECT_EQ(win->ClientHeight(), 297);  // room for the port's device
   EXPECT_EQ(win->Node(nGenericVISCA)->Text(), "Allmän");
   EXPECT_EQ(win->Node(nGenericVISCA)->Parent()->Text(), "VISCA");
   EXPECT_EQ(win->Node(nTx1500)->Parent()->Parent()->Text(), "System");
@@ -261,6 +263,26 @@ TEST_F(SettingsWindow, ThePortProbeTellsWhetherThePortCanBeOpened) {
   win->ComPortScSpinEdit->SetIntValue(VISCAPort);
   EXPECT_EQ(status->Caption(), "Port inte tillgänglig");
   bus.OpenPort(false, false);
+}
+
+TEST_F(SettingsWindow, ThePortsDeviceIsShownAndAChosenOneIsStoredAtOnce) {
+  devices = {"/dev/serial/by-id/usb-Prolific-port0", chain.SlavePath()};
+  Show();
+  Select(nRS232);
+  TComboBox* box = win->ComPortDeviceComboBox;
+  ASSERT_EQ(box->Items()->Count(), 2);
+  EXPECT_EQ(box->Items()->Strings(0), devices[0]);
+  EXPECT_EQ(box->Text(), chain.SlavePath());
+  win->ComPortScSpinEdit->SetIntValue(5);
+  EXPECT_EQ(box->Text(), "/dev/ttyS4") << "the device port 5 stands for";
+  EXPECT_FALSE(SettingsRegistry->ValueExists("ComPort5Device"));
+  EXPECT_EQ(win->CommRS232StatusLabel->Caption(), "Port inte tillgänglig");
+  box->SetFocus();
+  winharness::Pump();
+  for (int guard = 0; guard < 6 && box->Text() != chain.SlavePath(); ++guard) winharness::Key(box, guard < 3 ? Qt::Key_Down : Qt::Key_Up);
+  EXPECT_EQ(SettingsRegistry->ReadString("ComPort5Device"), chain.SlavePath());
+  EXPECT_EQ(win->CommRS232StatusLabel->Caption(), "Port tillgänglig");
+  Grab("camera-settings-port-device");
 }
 
 TEST_F(SettingsWindow, UpdateCountsTheChainAndOpensItsCamerasToTheOperator) {

@@ -709,6 +709,71 @@ TEST_F(Settings, AnotherWorkingPortIsTakenStoredAndUsedByTheNextSession) {
   EXPECT_EQ(form->CentralUnitStatus, 0);
 }
 
+// The hardware page names the device behind each port number, offers the
+// system's serial devices, takes a typed path, and stores the device for the
+// port only once it opened.
+TEST_F(Settings, ThePortsDeviceIsChosenFromTheSerialDevicesAndKeptAcrossARestart) {
+  const std::vector<String> devices{"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", unit.SlavePath(),
+                                    "/dev/ttyUSB0"};
+  const auto open = [&] {
+    CreateBoth();
+    Configure->ListSerialDevices = [&] { return devices; };
+  };
+  open();
+  const String missing = (folders.data() / "ttyUSB9").string();
+  const std::size_t ran = Run({
+      [&] {
+        TConfigure& c = *Configure;
+        TComboBox* box = c.ComPortDeviceComboBox;
+        ShowPageOf(box);
+        std::vector<String> items;
+        for (int i = 0; i < box->Items()->Count(); ++i) items.push_back(box->Items()->Strings(i));
+        EXPECT_EQ(items, devices);
+        EXPECT_EQ(box->Text(), unit.SlavePath());
+        SpinTo(2);
+        EXPECT_EQ(box->Text(), "/dev/ttyS1") << "the device port 2 stands for";
+        // A typed path that does not open is refused and not stored.
+        Type(box, QString::fromStdString(missing));
+        PressOK();
+      },
+      [&] {
+        EXPECT_EQ(messages.texts, Texts({155}));
+        EXPECT_FALSE(SettingsRegistry->ValueExists("ComPort2Device"));
+        messages.texts.clear();
+        // Chosen from the list with the arrow keys.
+        TComboBox* box = Configure->ComPortDeviceComboBox;
+        box->SetFocus();
+        winharness::Pump();
+        for (int guard = 0; guard < 6 && box->Text() != unit.SlavePath(); ++guard)
+          winharness::Key(box, guard < 3 ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(box->Text(), unit.SlavePath());
+        PressOK();
+      },
+  });
+  EXPECT_EQ(ran, 2u);
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(CentralUnitPortNumber, 2);
+  EXPECT_TRUE(Stored(regstri::ComPortNum, 2));
+  EXPECT_EQ(SettingsRegistry->ReadString("ComPort2Device"), unit.SlavePath());
+
+  // The program started again reads the same settings file.
+  delete Configure;
+  Configure = nullptr;
+  OtherWindows() = OtherWindowLinks{};
+  Destroy();
+  CloseSettingsRegistry();
+  ASSERT_TRUE(OpenSettingsRegistry());
+  open();
+  EXPECT_FALSE(CentralUnitPortFailed);
+  EXPECT_EQ(CentralUnitPort.DeviceName(), unit.SlavePath());
+  Run({[&] {
+    EXPECT_EQ(Configure->ComPortScSpinEdit->GetIntValue(), 2);
+    EXPECT_EQ(Configure->ComPortDeviceComboBox->Text(), unit.SlavePath());
+    EXPECT_FALSE(Configure->PortChanged);
+    PressCancel();
+  }});
+}
+
 TEST_F(Settings, APortThatFailedAtStartBringsTheDialogAtActivation) {
   SettingsRegistry->WriteInteger(regstri::ComPortNum, 7);
   SettingsRegistry->WriteString("ComPort7Device", (folders.data() / "no-such-tty").string());
@@ -918,6 +983,40 @@ TEST_F(Settings, EachPageAsTheOperatorSeesIt) {
 namespace {
 
 // Enter in an entry still being typed in: OK checks and applies it.
+// Each combo box of the dialog shows its text whole, inside the field's
+// margins: not against the frame, with its first letter and its top cut.
+TEST_F(Settings, EveryComboBoxShowsItsTextWhole) {
+  CreateBoth();
+  Run({[&] {
+    TConfigure& c = *Configure;
+    for (TCustomComboBox* box : std::initializer_list<TCustomComboBox*>{
+             c.ChairmanModeComboBox, c.NumberOfConcurrentSpeakersEcComboBox, c.SpeakerQueueControlComboBox,
+             c.ReplicateControlComboBox, c.ComPortDeviceComboBox, c.FeeModeEcComboBox}) {
+      SCOPED_TRACE(box->Name());
+      ShowPageOf(box);
+      c.OK->SetFocus();
+      winharness::Pump();
+      const QImage image = winharness::Grab(box);
+      // The ink of the text: dark pixels left of the button.
+      const int fieldRight = box->Width() - 20;
+      int left = image.width(), top = image.height(), bottom = -1;
+      for (int y = 2; y < box->Height() - 2; ++y)
+        for (int x = 2; x < fieldRight; ++x)
+          if (qGray(image.pixel(x, y)) < 96) {
+            left = std::min(left, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+          }
+      ASSERT_GE(bottom, 0) << "no text";
+      EXPECT_GE(left, 4) << "the first letter starts inside the field's margin";
+      EXPECT_GE(top, 4) << "the text's top inside the field's margin";
+      EXPECT_LE(bottom, box->Height() - 5) << "the text's foot inside the field's margin";
+      testsupport::SaveGrab(image, "settings_combo_" + box->Name());
+    }
+    PressCancel();
+  }});
+}
+
 TEST_F(Settings, EnterOnAnEntryNotYetLeftChecksAndAppliesIt) {
   CreateBoth();
   Run({[&] {

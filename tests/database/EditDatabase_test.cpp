@@ -197,12 +197,12 @@ TEST_F(DelegateEditor, TextsColumnsAndTheStateAfterCreation) {
   EXPECT_EQ(form->SearchInColumnMenu->ShortCut(), TextToShortCut("Ctrl+F"));
   EXPECT_FALSE(form->PrintMenu->Enabled());  // no printer found
 
-  // Sort order 1 chosen but not applied; filter off with its lists disabled
-  // on the empty item; no slot.
+  // Sort order 1 chosen and applied; filter off with its lists disabled on
+  // the empty item; no slot.
   EXPECT_TRUE(form->Sorting1->Checked());
-  EXPECT_FALSE(form->UseSortingMenu->Checked());
+  EXPECT_TRUE(form->UseSortingMenu->Checked());
   EXPECT_EQ(form->SortIndexName(), "byLastName");
-  EXPECT_EQ(Delegates()->IndexName(), "");
+  EXPECT_EQ(Delegates()->IndexName(), "byLastName");
   EXPECT_FALSE(form->UseFilterCheckBox->Checked());
   for (TComboBox* c : {form->FilterOrganisationComboBox, form->FilterFunctionComboBox, form->FilterRegionComboBox}) {
     EXPECT_FALSE(c->Enabled());
@@ -256,7 +256,7 @@ TEST_F(DelegateEditor, ANewOrganisationReachesThePickListAndTheFilterAtOnce) {
   form->EraseRecordMenu->Click();
   EXPECT_EQ(questions.back().text, "Radera posten?");
   EXPECT_EQ(form->FilterOrganisationComboBox->ItemIndex(), 0);
-  EXPECT_EQ(LastNames(), (std::vector<String>{"Berg", "Alm", "Ceder"}));
+  EXPECT_EQ(LastNames(), (std::vector<String>{"Alm", "Berg", "Ceder"}));
   form->Hide();
 }
 
@@ -363,11 +363,48 @@ TEST_F(DelegateEditor, ThePrintedListFollowsTheFilterAndKeepsTheRow) {
   }
 }
 
+// The editor opens in the ticked order, shows every row however its window
+// is sized, and shows each column's whole title.
+TEST_F(DelegateEditor, OpensSortedByLastNameWithEveryRowAndWholeTitlesInSight) {
+  const char* names[] = {"Öst", "Berg", "Dahl", "Alm", "Ceder", "Ek", "Fors", "Gran", "Holm", "Ivarsson",
+                         "Jansson", "Kvist", "Lund", "Mark", "Nord", "Ohlin", "Persson", "Qvist"};
+  for (const char* n : names) AddPerson("Per", n);
+  // An order-number width stored narrower than its title.
+  SettingsRegistry->WriteInteger(regstri::EditDatabaseFieldWidthBase + "OrderNumber", 30);
+  Make();
+  EXPECT_TRUE(form->UseSortingMenu->Checked());
+  EXPECT_TRUE(form->Sorting1->Checked());
+  EXPECT_EQ(Delegates()->IndexName(), "byLastName");
+  std::vector<String> sorted = LastNames();
+  EXPECT_EQ(sorted.front(), "Alm");
+  EXPECT_EQ(sorted.back(), "Öst");
+
+  TDBGrid* g = form->DelegateDBGrid;
+  form->SetBounds(20, 20, 900, 260);
+  ShowAndWait(form.get());
+  Delegates()->Last();
+  Pump();
+  ASSERT_GT(g->TopRow(), 0) << "the last row scrolled into a small window";
+  form->SetBounds(20, 20, 900, 900);
+  Pump();
+  EXPECT_EQ(g->TopRow(), 0) << "grown, the window shows the first row again";
+  EXPECT_GT(g->CellRect(0, 1).Height(), 0);
+
+  TColumn* order = form->ColumnByFieldName("OrderNumber");
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->Title(), "Ordningsnummer");
+  EXPECT_GT(order->Width(), g->Canvas()->TextWidth("Ordningsnummer"));
+  testsupport::SaveGrab(Grab(form.get()), "edit_delegates_grown");
+  form->Hide();
+}
+
 TEST_F(DelegateEditor, SortOrdersApplyOnlyWhileSortingIsOn) {
   AddPerson("Ödön", "Alm", "Org C", 1, "F2", "R1");
   AddPerson("Bo", "Ceder", "Org A", 1, "F1", "R2");
   AddPerson("Åke", "Berg", "Org B", 1, "F3", "R1");
   Make();
+  form->UseSortingMenu->Click();
+  EXPECT_FALSE(form->UseSortingMenu->Checked());
   const std::vector<String> stored = LastNames();
   // Chosen while sorting is off: the grid keeps the table's own order.
   form->Sorting2->Click();
@@ -578,6 +615,7 @@ TEST_F(DelegateEditor, PasteWritesTheFieldsOwnValueInEveryList) {
 TEST_F(DelegateEditor, SearchInTheCurrentColumn) {
   for (const char* n : {"Berg", "ANDERSSON", "Lind", "Sandberg"}) AddPerson("X", n);
   Make();
+  form->UseSortingMenu->Click();  // the rows in the order entered
   ShowAndWait(form.get());
   SelectColumn(form->DelegateDBGrid, "LastName");
   form->SearchInColumnMenu->Click();

@@ -13,12 +13,22 @@
 #include <QSpinBox>
 #include <QThread>
 #include <QTimer>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTreeView>
+#include <algorithm>
 #include <deque>
+#include <set>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "platform/runtime/formfile.h"
+#include "platform/visual/forms.h"
 #include "platform/visual/printers.h"
 #include "platform/visual/qt_access.h"
 #include "tests/support/testsupport.h"
@@ -402,4 +412,146 @@ TEST(FontDialog, ChosenFaceSizeAndStyleComeBackWithinTheLimitsAndTheColourStays)
   EXPECT_EQ(d.Font()->Size(), 14);
   EXPECT_EQ(d.Font()->Style(), TFontStyles{fsBold});
   EXPECT_EQ(d.Font()->Color(), clRed);
+}
+
+namespace {
+
+// English words of the toolkit's dialogs (whole words, as written there).
+// Paper sizes keep their own names and inch units ("Executive (7.5 x 10
+// in)", "Double Postcard"), and "per" is Swedish too.
+const std::set<QString> EnglishWords = {
+    "Name", "Properties", "Options", "Print", "Copies", "Reverse", "Page", "Pages", "Set", "All", "Look",
+    "Computer", "Location", "Preview", "Type", "Output", "file", "File", "Color", "Colors", "Grayscale",
+    "Sided", "Printing", "Off", "Long", "Short", "side", "binding", "Current", "Selection", "Collate", "range",
+    "from", "to", "Back", "Forward", "Parent", "Directory", "Create", "New", "Folder", "List", "View", "Detail",
+    "Files", "of", "Size", "Date", "Modified", "Open", "Save", "Cancel", "Rename", "Delete", "Show", "hidden",
+    "Select", "Basic", "colors", "Custom", "Add", "Pick", "Screen", "Hue", "Sat", "Val", "Red", "Green", "Blue",
+    "Alpha", "channel", "Paper", "source", "Width", "Height", "Orientation", "Portrait", "Landscape", "Margins",
+    "Layout", "order", "sheet", "Advanced", "Job", "Odd", "Even", "Local", "Write", "Drive", "Printer",
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
+};
+
+// Every text a person sees on a dialog: titles, labels, buttons, tabs,
+// list entries, column headers and cells.
+QStringList ShownTexts(QWidget* top) {
+  QStringList out{top->windowTitle()};
+  QList<QWidget*> all = top->findChildren<QWidget*>();
+  for (QWidget* w : all) {
+    if (!w->isVisible()) continue;
+    if (auto* l = qobject_cast<QLabel*>(w)) out << l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) out << b->text() << b->toolTip();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) out << g->title();
+    if (auto* t = qobject_cast<QTabBar*>(w))
+      for (int i = 0; i < t->count(); ++i) out << t->tabText(i);
+    if (auto* c = qobject_cast<QComboBox*>(w))
+      for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+    if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
+      QAbstractItemModel* m = v->model();
+      for (int c = 0; c < m->columnCount(v->rootIndex()); ++c) {
+        out << m->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < std::min(m->rowCount(v->rootIndex()), 20); ++r)
+          out << m->index(r, c, v->rootIndex()).data().toString();
+      }
+    }
+  }
+  return out;
+}
+
+QStringList EnglishIn(const QStringList& texts) {
+  QStringList found;
+  for (QString t : texts) {
+    t.remove('&');
+    for (const QString& word : t.split(QRegularExpression("[^\\p{L}]+"), Qt::SkipEmptyParts))
+      if (EnglishWords.count(word)) found << word + " (" + t + ")";
+  }
+  return found;
+}
+
+// Collects what the dialog on top shows once `ready` holds, then closes it.
+ModalScript::Step Collect(const char* className, QStringList& into, std::function<bool(QWidget*)> ready = nullptr) {
+  return [=, &into](QWidget* top) {
+    if (!top->inherits(className) || (ready && !ready(top))) return false;
+    into << ShownTexts(top);
+    qobject_cast<QDialog*>(top)->reject();
+    return true;
+  };
+}
+
+}  // namespace
+
+// The toolkit's dialogs the program opens show no English word: the print
+// dialog with its options and its printer properties, the printer setup, the
+// file dialogs with a folder's files and their dates, and the colour dialog.
+TEST(ToolkitDialogs, ShowNoEnglishWord) {
+  TApplication::LoadToolkitTranslations();
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.path() / "rapport.pdf", "%PDF");
+  const auto listed = [](QWidget* top) {
+    auto* view = top->findChild<QTreeView*>();
+    return view && view->model() && view->model()->rowCount(view->rootIndex()) > 0;
+  };
+  const auto check = [](const char* dialog, const QStringList& texts) {
+    SCOPED_TRACE(dialog);
+    EXPECT_GT(texts.size(), 5);
+    const QStringList english = EnglishIn(texts);
+    EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
+  };
+  {
+    QStringList print, properties;
+    TPrintDialog d;
+    d.Options = PrintOption(poPageNums) | PrintOption(poPrintToFile);
+    d.MaxPage = 3;
+    ModalScript script({
+        [&](QWidget* top) {
+          auto* pd = qobject_cast<QPrintDialog*>(top);
+          if (!pd) return false;
+          // The options shown as the operator opens them, then the printer's properties.
+          for (QPushButton* b : pd->findChildren<QPushButton*>())
+            if (b->objectName() == "options") b->click();
+          QApplication::processEvents();
+          print << ShownTexts(pd);
+          for (QPushButton* b : pd->findChildren<QPushButton*>())
+            if (b->objectName() == "properties") QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+          return true;
+        },
+        Collect("QDialog", properties, [](QWidget* top) { return !qobject_cast<QPrintDialog*>(top); }),
+        [](QWidget* top) {
+          auto* pd = qobject_cast<QPrintDialog*>(top);
+          if (pd) pd->reject();
+          return pd != nullptr;
+        },
+    });
+    EXPECT_FALSE(d.Execute());
+    EXPECT_TRUE(script.Done());
+    check("print", print);
+    check("printer properties", properties);
+  }
+  {
+    QStringList texts;
+    TPrinterSetupDialog d;
+    ModalScript script({Collect("QPrintDialog", texts)});
+    d.Execute();
+    check("printer setup", texts);
+  }
+  for (bool saving : {false, true}) {
+    QStringList texts;
+    std::unique_ptr<TOpenDialog> d(saving ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
+    d->InitialDir = dir.path().string();
+    d->Filter = "PDF|*.pdf";
+    ModalScript script({Collect("QFileDialog", texts, listed)});
+    d->Execute();
+    check(saving ? "save" : "open", texts);
+    // The file's date in the Swedish way.
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.startsWith(today); }))
+        << texts.join(" | ").toStdString();
+  }
+  {
+    QStringList texts;
+    TColorDialog d;
+    ModalScript script({Collect("QColorDialog", texts)});
+    d.Execute();
+    check("colour", texts);
+  }
+  TApplication::UnloadToolkitTranslations();
 }

@@ -24,6 +24,25 @@ TEST(SerialPort, DeviceOfPortComesFromTheSettingsElseTtyS) {
   EXPECT_EQ(TSerialPort::DeviceOfPort(2, nullptr), "/dev/ttyS1");
 }
 
+TEST(SerialPort, SystemDevicesListTheStableNamesFirstThenTheKernelsInNumberOrder) {
+  testsupport::TempDir dev, sys;
+  for (const char* name : {"ttyS0", "ttyS1", "ttyS10", "ttyS2", "ttyUSB1", "ttyUSB0", "ttyACM0", "tty0", "tty",
+                           "ttyS", "console", "ttyprintk"})
+    testsupport::WriteFile(dev.path() / name, "");
+  std::filesystem::create_directories(dev.path() / "serial" / "by-id");
+  std::filesystem::create_symlink("../../ttyUSB0", dev.path() / "serial" / "by-id" / "usb-FTDI_FT232R-if00-port0");
+  // ttyS1 has no UART behind it; ttyS10 is not described and counts.
+  for (const auto& [name, type] : {std::pair{"ttyS0", "4\n"}, {"ttyS1", "0\n"}, {"ttyS2", "4\n"}}) {
+    std::filesystem::create_directories(sys.path() / name);
+    testsupport::WriteFile(sys.path() / name / "type", type);
+  }
+  const String d = dev.path().string();
+  EXPECT_EQ(TSerialPort::SystemDevices(d, sys.path().string()),
+            (std::vector<String>{d + "/serial/by-id/usb-FTDI_FT232R-if00-port0", d + "/ttyACM0", d + "/ttyS0",
+                                 d + "/ttyS2", d + "/ttyS10", d + "/ttyUSB0", d + "/ttyUSB1"}));
+  EXPECT_TRUE(TSerialPort::SystemDevices((dev.path() / "none").string(), sys.path().string()).empty());
+}
+
 TEST(SerialPort, OnlyAnExistingDeviceNobodyHoldsOpens) {
   testsupport::TempDir dir;
   testsupport::WriteFile(dir.path() / "plain", "not a port");
