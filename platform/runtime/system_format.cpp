@@ -286,11 +286,11 @@ namespace {
 // One conversion's text by snprintf; the floating ones get the settings'
 // decimal separator in place of whatever the C library's locale gives.
 template <class T>
-void AppendConversion(String& out, const String& spec, bool floating, T value) {
-  const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+void AppendConversion(String& out, const String& conv, bool floating, T value) {
+  const int n = std::snprintf(nullptr, 0, conv.c_str(), value);
   if (n <= 0) return;
   std::vector<char> buf(static_cast<size_t>(n) + 1);
-  std::snprintf(buf.data(), buf.size(), spec.c_str(), value);
+  std::snprintf(buf.data(), buf.size(), conv.c_str(), value);
   String text(buf.data(), static_cast<size_t>(n));
   if (floating) {
     const char* point = std::localeconv()->decimal_point;
@@ -318,20 +318,20 @@ String Format(const char* fmt, ...) {
       continue;
     }
     // One conversion: flags, width, precision, length, type. A '*' width or
-    // precision is taken from the arguments and written into the spec.
-    String spec = "%";
+    // precision is taken from the arguments and written into the conversion.
+    String conv = "%";
     ++p;
-    while (*p && std::strchr("-+ #0'", *p)) spec += *p++;
+    while (*p && std::strchr("-+ #0'", *p)) conv += *p++;
     for (int part = 0; part < 2; ++part) {
       if (part == 1) {
         if (*p != '.') break;
-        spec += *p++;
+        conv += *p++;
       }
       if (*p == '*') {
-        spec += std::to_string(va_arg(ap, int));
+        conv += std::to_string(va_arg(ap, int));
         ++p;
       } else {
-        while (std::isdigit(static_cast<unsigned char>(*p))) spec += *p++;
+        while (std::isdigit(static_cast<unsigned char>(*p))) conv += *p++;
       }
     }
     String length;
@@ -339,25 +339,25 @@ String Format(const char* fmt, ...) {
     const char type = *p;
     if (!type) break;
     ++p;
-    spec += length;
-    spec += type;
+    conv += length;
+    conv += type;
     switch (type) {
       case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
-        if (length == "ll" || length == "q") AppendConversion(out, spec, false, va_arg(ap, long long));
-        else if (length == "l") AppendConversion(out, spec, false, va_arg(ap, long));
-        else if (length == "z") AppendConversion(out, spec, false, va_arg(ap, size_t));
-        else if (length == "j") AppendConversion(out, spec, false, va_arg(ap, intmax_t));
-        else if (length == "t") AppendConversion(out, spec, false, va_arg(ap, ptrdiff_t));
-        else AppendConversion(out, spec, false, va_arg(ap, int));
+        if (length == "ll" || length == "q") AppendConversion(out, conv, false, va_arg(ap, long long));
+        else if (length == "l") AppendConversion(out, conv, false, va_arg(ap, long));
+        else if (length == "z") AppendConversion(out, conv, false, va_arg(ap, size_t));
+        else if (length == "j") AppendConversion(out, conv, false, va_arg(ap, intmax_t));
+        else if (length == "t") AppendConversion(out, conv, false, va_arg(ap, ptrdiff_t));
+        else AppendConversion(out, conv, false, va_arg(ap, int));
         break;
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        if (length == "L") AppendConversion(out, spec, true, va_arg(ap, long double));
-        else AppendConversion(out, spec, true, va_arg(ap, double));
+        if (length == "L") AppendConversion(out, conv, true, va_arg(ap, long double));
+        else AppendConversion(out, conv, true, va_arg(ap, double));
         break;
-      case 'c': AppendConversion(out, spec, false, va_arg(ap, int)); break;
-      case 's': AppendConversion(out, spec, false, va_arg(ap, const char*)); break;
-      case 'p': AppendConversion(out, spec, false, va_arg(ap, void*)); break;
-      default: out += spec; break;  // not a conversion: as written
+      case 'c': AppendConversion(out, conv, false, va_arg(ap, int)); break;
+      case 's': AppendConversion(out, conv, false, va_arg(ap, const char*)); break;
+      case 'p': AppendConversion(out, conv, false, va_arg(ap, void*)); break;
+      default: out += conv; break;  // not a conversion: as written
     }
   }
   va_end(ap);
