@@ -162,7 +162,8 @@ TEST_F(ScBmpButtonTest, ADoubleClickReachesOnlyADownButton) {
   };
   doubleClick(plain);
   EXPECT_EQ(plainDbl, 0);
-  winharness::Click(grouped);
+  Mouse(grouped, WM_LBUTTONDOWN, 5, 5);
+  Mouse(grouped, WM_LBUTTONUP, 5, 5);
   ASSERT_TRUE(grouped->Down());
   doubleClick(grouped);
   EXPECT_TRUE(grouped->Down());
