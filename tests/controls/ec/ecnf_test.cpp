@@ -149,7 +149,10 @@ TEST_F(EcNumericField, CtrlCCopiesTheWholeNumberAsShown) {
   for (const Case& c : cases) {
     field->SetDataType(c.type);
     field->SetPictureMask(c.picture);
-    field->SetAsFloat(c.value);
+    if (c.type == nftInteger)
+      field->SetAsInteger(static_cast<std::int32_t>(c.value));
+    else
+      field->SetAsFloat(c.value);
     Focus();
     Clipboard()->SetAsText("");
     field->SelectAll();
