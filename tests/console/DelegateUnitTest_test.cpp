@@ -156,7 +156,7 @@ TEST_F(UnitTestWindow, ContactTestWhereEveryUnitAnswersPassesAndExportsOneLinePe
   // A whole pass answered, live in the grid.
   ASSERT_TRUE(PumpFor([this] { return Row(Units - 1).GoodContacts >= 1; }, 10000));
   EXPECT_EQ(Row(0).Status, "Aktiv");
-  EXPECT_EQ(Row(0).BatteryText, "5.9 Volt");
+  EXPECT_EQ(Row(0).BatteryText, FormatSettings.DecimalSeparator == U',' ? "5,9 Volt" : "5.9 Volt");
   const QImage image = winharness::Grab(win);
   testsupport::SaveGrab(image, "delegate_unit_test_running");
   // The grid draws the rows itself: the first row's status cell has text.
