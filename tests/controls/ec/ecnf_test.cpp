@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -352,11 +353,13 @@ public:
 
 protected:
   void efTransfer(void* Data, bool Put) override {
+    const std::size_t size = std::min<std::size_t>(efCalcDataSize(), sizeof stored);
     if (Put) {
-      std::memcpy(stored, Data, sizeof stored);
+      std::memset(stored, 0, sizeof stored);
+      std::memcpy(stored, Data, size);
       put = true;
     } else {
-      std::memcpy(Data, stored, sizeof stored);
+      std::memcpy(Data, stored, size);
     }
   }
 };
