@@ -296,9 +296,7 @@ void TDelegateUnitTestForm::ShowRemainingTime(std::uint32_t elapsed) {
 }
 
 String TDelegateUnitTestForm::BatteryVoltageText(int raw) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%03.1f", raw * 0.01953125 * 1.5);
-  return String(text) + " Volt";
+  return Format("%03.1f", raw * 0.01953125 * 1.5) + " Volt";
 }
 
 void TDelegateUnitTestForm::Repaint() { TestShowStringGrid->Invalidate(); }
@@ -336,6 +334,12 @@ void TDelegateUnitTestForm::StartButtonClick(TObject*) {
   EnableResults(false);
   EnableSettings(false);
   StartTick = Clock();
+  // A list not rebuilt since the last run (no results table) keeps that
+  // run's time and losses: each start counts from nothing.
+  ElapsedTime = 0;
+  FailedUnits = 0;
+  ShowFailedCount(FailedUnits);
+  ShowRemainingTime(ElapsedTime);
   for (testunit& u : TestUnits) {
     u.Status = NotYet;
     u.RunningTime = 0;

@@ -86,8 +86,10 @@ TDelegateSettingForm::TDelegateSettingForm(TComponent* AOwner) : TForm(AOwner) {
 TDelegateSettingForm::~TDelegateSettingForm() { BeforeDestruction(); }
 
 double TDelegateSettingForm::ScaleOf(BYTE maximum, BYTE minimum) {
-  // A reply whose maximum lies below its minimum would give no scale at all.
-  return std::max(1.0, (static_cast<double>(maximum) - minimum + 1) / 32);
+  // A reply whose maximum lies below its minimum would give no scale at all;
+  // a unit with fewer than 32 levels gets a scale below 1, never its levels' overflow.
+  if (maximum < minimum) return 1.0;
+  return (static_cast<double>(maximum) - minimum + 1) / 32;
 }
 
 TDelegateSettingForm::Pair TDelegateSettingForm::PairOf(TObject* slider) {

@@ -38,6 +38,8 @@ TEcController* DefaultController() {
   return controller.get();
 }
 
+void HearPendingController() { TComponent::DeliverInsertNotices(0); }
+
 bool TakesInsertedController(const TEcController* current) {
   // The process-wide one stands in only until the form has its own.
   return !current || current == DefaultController();
@@ -268,6 +270,7 @@ void TEcxCustomControl::Notification(TComponent* AComponent, TOperation Operatio
 // ---- TEcCustomControlEx
 
 TEcController* TEcCustomControlEx::GetController() const {
+  HearPendingController();
   return controller_ ? controller_ : DefaultController();
 }
 

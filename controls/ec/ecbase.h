@@ -159,6 +159,11 @@ protected:
   void Loaded() override;
 };
 
+// A controller made on the form by code that has not gone back to the event
+// loop since is whole by the time a control asks for its controller: its
+// insertion notice is delivered then.
+void HearPendingController();
+
 class TEcCustomControlEx : public TEcCustomControl {
 public:
   using TEcCustomControl::TEcCustomControl;
@@ -166,7 +171,10 @@ public:
   // The controller set, or the process-wide one.
   TEcController* GetController() const;
   // The controller set; none when none is.
-  TEcController* AssignedController() const { return controller_; }
+  TEcController* AssignedController() const {
+    HearPendingController();
+    return controller_;
+  }
   virtual void SetController(TComponent* Value);
 
 protected:

@@ -80,6 +80,8 @@ public:
   int PopupWidth() const { return edit_->PopupWidth; }
   void SetPopupWidth(int Value) { edit_->PopupWidth = Value; }
   TFont* EditFont() const { return edit_->Font(); }
+  char32_t PasswordChar() const { return edit_->PasswordChar(); }
+  void SetPasswordChar(char32_t Value) { edit_->SetPasswordChar(Value); }
   // The inner edit's Enabled (the wrapper's own stays as it is).
   bool GetEditEnabled() const { return edit_->Enabled(); }
   void SetEditEnabled(bool Value) { edit_->SetEnabled(Value); }
@@ -90,5 +92,6 @@ protected:
   void PopupOpen() override;
 
 private:
+  void RelayEditEvents();
   TEcNumberEditEx* edit_;  // owned as a component
 };

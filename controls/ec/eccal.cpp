@@ -566,6 +566,8 @@ void TEcCustomCalendar::KeyPress(char32_t& Key) {
       browsing_ = false;
       DoOnChange(date_);
       break;
+    // Reported as browsing, as the arrow keys are: whoever follows the
+    // calendar (the date edit's popup) sees the new date and stays open.
     case 26: WithBrowsing([this] { SetDate(calGetValidDate(+1, Today() - 1)); }); break;
     case U'+': WithBrowsing([this] { SetDate(calGetValidDate(+1, date_)); }); break;
     case U'-': WithBrowsing([this] { SetDate(calGetValidDate(-1, date_)); }); break;
@@ -622,6 +624,7 @@ void TEcCustomCalendar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
   if (hit != CurrentPosition()) {
     const TDateTime d = date_ + (hit - CurrentPosition());
     const bool inactive = hit < firstDayPos_ || hit > lastDayPos_;
+    // A cell whose date lies outside the calendar's range is not taken either.
     if (!ValidDateTime(d) || !DoOnGetDateEnabled(d) || (!options_.Contains(cdoShowInactive) && inactive)) return;
     SetDate(d);
   }

@@ -3,7 +3,18 @@
 #include <algorithm>
 
 #include "controls/ec/ecexcpt.h"
+#include "platform/runtime/typinfo.h"
 #include "platform/visual/forms.h"
+
+namespace {
+
+// The collection's own class as descriptions know it (a descendant's name).
+String CollectionClassName(const TPersistent* Collection, const char* Base) {
+  const TClassInfo* info = ClassInfoOf(Collection);
+  return info ? info->ClassName : String(Base);
+}
+
+}  // namespace
 
 namespace {
 
@@ -169,7 +180,7 @@ TComponent* TEcCollection::ItemByName(const String& Name) const {
 TCustomForm* TEcCollection::ParentForm() const { return FormUp(owner_); }
 
 String TEcCollection::GetEditorCaption() {
-  String caption = "Editing TEcCollection";
+  String caption = "Editing " + CollectionClassName(this, "TEcCollection");
   if (OnGetEditorCaption) OnGetEditorCaption(caption);
   return caption;
 }
@@ -316,7 +327,7 @@ void TEcxCollection::Loaded() {
 TCustomForm* TEcxCollection::ParentForm() const { return FormUp(dynamic_cast<TComponent*>(owner_)); }
 
 String TEcxCollection::GetEditorCaption() {
-  String caption = "Editing TEcxCollection";
+  String caption = "Editing " + CollectionClassName(this, "TEcxCollection");
   if (OnGetEditorCaption) OnGetEditorCaption(caption);
   return caption;
 }

@@ -10,7 +10,10 @@ public:
   ~TEcCustomEdit() override;
 
   bool ControllerAssigned() const { return controller_ != nullptr; }
-  TEcController* Controller() const { return controller_; }
+  TEcController* Controller() const {
+    HearPendingController();
+    return controller_;
+  }
   void SetController(TComponent* Value);
   TEcLabelInfo* LabelInfo() { return &link_.Info(); }
   TEcAttachedLabel* GetAttachedLabel() const { return link_.GetAttachedLabel(); }

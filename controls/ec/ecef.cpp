@@ -1,9 +1,13 @@
 #include "controls/ec/ecef.h"
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecmisc.h"
@@ -924,9 +928,37 @@ void TEcBaseEntryField::ClearContents() {
   if (readOnly) options_.Include(efoReadOnly);
 }
 
+String EcPlainFormat(const char* Fmt, ...) {
+  va_list ap;
+  va_start(ap, Fmt);
+  va_list copy;
+  va_copy(copy, ap);
+  const int n = std::vsnprintf(nullptr, 0, Fmt, copy);
+  va_end(copy);
+  String out;
+  if (n > 0) {
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), Fmt, ap);
+    out.assign(buf.data(), static_cast<size_t>(n));
+  }
+  va_end(ap);
+  const char* point = std::localeconv()->decimal_point;
+  if (point && *point && std::strcmp(point, ".") != 0) {
+    const auto at = out.find(point);
+    if (at != String::npos) out.replace(at, std::strlen(point), ".");
+  }
+  return out;
+}
+
 void TEcBaseEntryField::efCopyPrim() {
   if (selEnd_ <= selStart_) return;
   const U32String disp = efGetDisplayString();
+  if (disp.size() != text_.size()) {
+    // A shown text without the padding blanks (the numeric field's) no longer
+    // lines up with the edit text; there a selection is always the whole text.
+    Clipboard()->SetAsText(FromU32(disp));
+    return;
+  }
   U32String out;
   for (int i = selStart_; i < selEnd_ && i < static_cast<int>(text_.size()); ++i) {
     const char32_t t = text_[static_cast<std::size_t>(i)];
@@ -1335,7 +1367,7 @@ String TEcBaseEntryField::efRangeToStRange(const TRangeType& Range) const {
       const bool sci = picture_.find(U'E') != U32String::npos;
       String s;
       if (!sci) {
-        s = Format("%.*Lf", d, v);
+        s = EcPlainFormat("%.*Lf", d, v);
         if (s.find('.') != String::npos) {
           while (!s.empty() && s.back() == '0') s.pop_back();
           if (!s.empty() && s.back() == '.') s.pop_back();
@@ -1343,7 +1375,7 @@ String TEcBaseEntryField::efRangeToStRange(const TRangeType& Range) const {
       }
       if (sci || static_cast<int>(ToU32(s).size()) > maxLength_) {
         const int width = (d == 0 || d + 9 >= maxLength_) ? maxLength_ : d + 9;
-        s = Format("%.*Le", std::max(0, width - 7), v);
+        s = EcPlainFormat("%.*Le", std::max(0, width - 7), v);
         // No blanks and no leading zeros in the exponent.
         const auto e = s.find('e');
         if (e != String::npos) {
@@ -1551,7 +1583,12 @@ double TEcBaseEntryField::GetAsFloat() { return static_cast<double>(GetAsExtende
 
 void TEcBaseEntryField::SetAsExtended(long double V) {
   const BYTE t = SubType();
-  if (t != fsubExtended && t != fsubComp && !(t >= fsubReal && t <= fsubComp)) throw EInvalidDataType();
+  if (t != fsubExtended && t != fsubComp) throw EInvalidDataType();
+  StoreFloat(V);
+}
+
+void TEcBaseEntryField::StoreFloat(long double V) {
+  const BYTE t = SubType();
   unsigned char b[16] = {};
   switch (t) {
     case fsubReal: case fsubDouble: Write<double>(b, static_cast<double>(V)); break;
@@ -1570,7 +1607,7 @@ void TEcBaseEntryField::SetAsExtended(long double V) {
 void TEcBaseEntryField::SetAsFloat(double V) {
   const BYTE t = SubType();
   if (t < fsubReal || t > fsubComp) throw EInvalidDataType();
-  SetAsExtended(V);
+  StoreFloat(V);
 }
 
 std::int32_t TEcBaseEntryField::GetAsCents() {
@@ -1582,7 +1619,7 @@ std::int32_t TEcBaseEntryField::GetAsCents() {
 void TEcBaseEntryField::SetAsCents(std::int32_t V) {
   const BYTE t = SubType();
   if (t != fsubReal && t != fsubExtended && t != fsubDouble && t != fsubSingle) throw EInvalidDataType();
-  SetAsExtended(static_cast<long double>(V) / 100);
+  StoreFloat(static_cast<long double>(V) / 100);
 }
 
 std::int32_t TEcBaseEntryField::GetAsStDate() {
@@ -1631,7 +1668,7 @@ void TEcBaseEntryField::SetAsDateTime(TDateTime V) {
   if (t != fsubDate && t != fsubTime) throw EInvalidDataType();
   if (t == fsubDate) {
     std::int32_t d = DateTimeToStDate(V);
-    if (d == DateTimeToStDate(V - 1.0)) d = -1;
+    if (d == DateTimeToStDate(-1.0)) d = -1;
     SetAsStDate(d);
   } else {
     SetAsStTime(DateTimeToStTime(V));

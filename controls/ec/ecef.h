@@ -62,6 +62,11 @@ struct TRangeType {
 };
 
 // The colours of a disabled field, a field in error and the selection.
+
+// printf-style numbers with a '.' point, for texts the fields read back
+// themselves (the layer's Format writes the settings' separator).
+String EcPlainFormat(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));
+
 class TEcEfColors : public TPersistent {
 public:
   TEcEfColors();
@@ -318,6 +323,8 @@ protected:
   int efGetMousePos(int X);
   // Copies the selection (control characters from the edit text itself).
   void efCopyPrim();
+  // Narrows the value to the field's floating type and stores it.
+  void StoreFloat(long double V);
   String efRangeToStRange(const TRangeType& Range) const;
   bool efStRangeToRange(const String& S, TRangeType& Range) const;
   bool efStr2Long(const String& S, std::int32_t& Value) const;

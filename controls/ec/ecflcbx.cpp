@@ -44,12 +44,9 @@ void TEcFileComboBox::Populate() {
     throw;
   }
   FindClose(rec);
-  // Sorted as a string list sorts: letter case aside.
-  auto lower = [](String t) {
-    for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return t;
-  };
-  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) { return lower(a.first) < lower(b.first); });
+  // Sorted as a string list sorts: letter case aside, å, ä and ö after z.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return AnsiCompareText(a.first, b.first) < 0; });
   for (const auto& [name, attr] : found)
     Items()->AddObject(name, reinterpret_cast<TObject*>(static_cast<std::intptr_t>(attr)));
 }

@@ -486,7 +486,7 @@ void TEcCustomNumericField::WriteValue(long double V) {
     const auto p = s.find(',');
     (void)p;
   } else {
-    s = Format("%.*Lf", places_, V);
+    s = EcPlainFormat("%.*Lf", places_, V);
     if (decimalPlaces_ != 0 && s.find('.') != String::npos) {
       while (!s.empty() && s.back() == '0') s.pop_back();
       if (!s.empty() && s.back() == '.') s.pop_back();
@@ -608,6 +608,7 @@ void TEcCustomNumericField::efIncDecValue(bool Wrap, double Delta) {
 
 // ---------------------------------------------------------------- descriptions
 
+#include "controls/ec/ecregister.h"
 #include "platform/runtime/typinfo.h"
 #include "platform/visual/typinfo_graphics.h"
 
@@ -650,6 +651,8 @@ void RegisterEcEntryFields() {
       Int("MaxLength", &TEcBaseEntryField::MaxLength, &TEcBaseEntryField::SetMaxLength, 15),
       Set("Options", &TEcBaseEntryField::Options, &TEcBaseEntryField::SetOptions, optionNames,
           TEcEntryFieldOptions{efoCaretToEnd, efoTrimBlanks}),
+      EcCharProp("PadChar", &TEcBaseEntryField::PadChar, &TEcBaseEntryField::SetPadChar, U' '),
+      EcCharProp("PasswordChar", &TEcBaseEntryField::PasswordChar, &TEcBaseEntryField::SetPasswordChar, U'*'),
       Int("TextMargin", &TEcBaseEntryField::TextMargin, &TEcBaseEntryField::SetTextMargin, 2),
       Bool("Uninitialized", &TEcBaseEntryField::Uninitialized, &TEcBaseEntryField::SetUninitialized, false),
       Enum("ZeroDisplay", &TEcBaseEntryField::ZeroDisplay, &TEcBaseEntryField::SetZeroDisplay,

@@ -25,15 +25,21 @@ int TEcPictureBase::PictureDot() const {
 
 // ---------------------------------------------------------------- position classes
 
-void TEcPictureBase::pbInitPictureFlags() {
-  for (int i = 0; i < static_cast<int>(maxLength_) && i < 257; ++i) {
-    if (Flag(sfNoLiterals)) {
-      flags_[static_cast<std::size_t>(i)] = 1;
-      continue;
-    }
+void TEcPictureBase::pbGetPictureFlags(TPictureFlags& Flags) const {
+  Flags.fill(0);
+  for (int i = 0; i < static_cast<int>(maxLength_) && i < static_cast<int>(Flags.size()); ++i) {
     const char32_t m = efNthMaskChar(i);
-    flags_[static_cast<std::size_t>(i)] = IsPictureChar(m) ? 1 : (m == U'$' || m == U',') ? 2 : 0;
+    Flags[static_cast<std::size_t>(i)] = IsPictureChar(m) ? 1 : (m == U'$' || m == U',') ? 2 : 0;
   }
+}
+
+void TEcPictureBase::pbInitPictureFlags() {
+  if (!Flag(sfNoLiterals)) {
+    pbGetPictureFlags(flags_);
+    return;
+  }
+  flags_.fill(0);
+  std::fill_n(flags_.begin(), std::min<std::size_t>(maxLength_, flags_.size()), BYTE{1});
 }
 
 void TEcPictureBase::pbOptimizeInitPictureFlags() {

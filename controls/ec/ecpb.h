@@ -16,6 +16,9 @@ public:
   U32String pbMergePicture(const U32String& Src);
   U32String pbStripPicture(const U32String& Src);
   U32String pbStripLiterals(const U32String& Src);
+  using TPictureFlags = std::array<BYTE, 257>;
+  // Each position's class from the mask alone: 0 literal, 1 data, 2 semi-literal.
+  void pbGetPictureFlags(TPictureFlags& Flags) const;
   bool pbIsLiteral(int Pos) const { return flags_[static_cast<std::size_t>(Pos)] == 0; }
   bool pbIsSemiLiteral(int Pos) const { return flags_[static_cast<std::size_t>(Pos)] == 2; }
 
@@ -48,5 +51,5 @@ protected:
   int PictureDot() const;
 
   int semiLitCount_ = 0;
-  std::array<BYTE, 257> flags_{};
+  TPictureFlags flags_{};
 };

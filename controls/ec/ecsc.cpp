@@ -157,6 +157,7 @@ void TEcSpinner::scUpdateSizes() {
       r[1] = CreateRectRgn(0, (H - 1) / 2, W - 1, H - 1);
       break;
     case stNormalHorizontal:
+      // The left half is the left button: reported swapped, the arrows would step the wrong way.
       r[2] = CreateRectRgn(0, 0, (W - 1) / 2, H - 1);
       r[3] = CreateRectRgn((W - 1) / 2, 0, W - 1, H - 1);
       break;

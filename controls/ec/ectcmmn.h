@@ -169,7 +169,10 @@ public:
   explicit TEcTableAncestor(TComponent* AOwner) : TEcxCustomControl(AOwner) {}
   ~TEcTableAncestor() override;
 
-  TEcController* Controller() const { return controller_; }
+  TEcController* Controller() const {
+    HearPendingController();
+    return controller_;
+  }
   bool ControllerAssigned() const { return controller_ != nullptr; }
   virtual void SetController(TEcController* Value);
 

@@ -1,5 +1,6 @@
 #include "controls/ec/ectcnum.h"
 
+#include "controls/ec/ecregister.h"
 #include "platform/runtime/typinfo.h"
 
 namespace {
@@ -92,6 +93,8 @@ void RegisterEcEntryFieldCells() {
       Int("DecimalPlaces", &TEcTCBaseEntryField::DecimalPlaces, &TEcTCBaseEntryField::SetDecimalPlaces, 0),
       Int("MaxLength", &TEcTCBaseEntryField::MaxLength, &TEcTCBaseEntryField::SetMaxLength, 0),
       Int("TextMargin", &TEcTCBaseEntryField::TextMargin, &TEcTCBaseEntryField::SetTextMargin, 2),
+      EcCharProp("PadChar", &TEcTCBaseEntryField::PadChar, &TEcTCBaseEntryField::SetPadChar, U' '),
+      EcCharProp("PasswordChar", &TEcTCBaseEntryField::PasswordChar, &TEcTCBaseEntryField::SetPasswordChar, U'*'),
       Colour("ControlCharColor", &TEcTCBaseEntryField::ControlCharColor, &TEcTCBaseEntryField::SetControlCharColor,
              static_cast<TColor>(255)),
       Event("OnChange", &TEcTCBaseEntryField::OnChange),

@@ -403,7 +403,9 @@ void TScBmpButton::Dispatch(TMessage& M) {
       Invalidate();
       return;
     case WM_LBUTTONDBLCLK:
+      // Without click events in its style the layer leaves the double click to the button.
       TCustomControl::Dispatch(M);
+      if (down_) DblClick();
       return;
     case CM_ENABLEDCHANGED: case CM_FONTCHANGED: case CM_TEXTCHANGED: case CM_SYSCOLORCHANGE:
       TCustomControl::Dispatch(M);

@@ -162,6 +162,8 @@ void TCheckListStrings::Move(int CurIndex, int NewIndex) {
 }
 
 void TCheckListStrings::AddStrings(const TStrings& Strings) {
+  // Drawing is not switched off for the update: the list's window repaints
+  // only once the event loop turns, so the items added meanwhile show at once.
   BeginUpdate();
   auto* checks = dynamic_cast<const TCheckListStrings*>(&Strings);
   auto* packets = dynamic_cast<const TPacketStringList*>(&Strings);

@@ -352,7 +352,39 @@ void RegisterScCmboBx() {
   });
 }
 
+// One of the colour names, by group and index; written when it is not the built-in name.
+TPropInfo ColourName(const char* name, String (TScColorNames::*get)(int) const,
+                     void (TScColorNames::*set)(int, const String&), int index) {
+  using N = TScColorNames;
+  return typinfo_detail::TextProp(
+      name,
+      typinfo_detail::Access<N, String>{[get, index](N& n) { return (n.*get)(index); },
+                                        [set, index](N& n, const String& v) { (n.*set)(index, v); }},
+      (N().*get)(index));
+}
+
+void RegisterScColorNames() {
+  using N = TScColorNames;
+  static const char* const standard[] = {"Black", "Maroon", "Green",  "Olive", "Navy", "Purple", "Teal",    "Gray",
+                                         "Silver", "Red",   "Lime",   "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
+  static const char* const system[] = {
+      "ScrollBar",      "Background",    "ActiveCaption", "InactiveCaption", "Menu",       "Window",
+      "WindowFrame",    "MenuText",      "WindowText",    "CaptionText",     "ActiveBorder", "InactiveBorder",
+      "AppWorkSpace",   "Highlight",     "HighlightText", "BtnFace",         "BtnShadow",  "GrayText",
+      "BtnText",        "InactiveCaptionText", "BtnHighlight", "DkShadow3D", "Light3D",    "InfoText",
+      "InfoBk"};
+  TClassInfo names;
+  names.ClassName = "TScColorNames";
+  names.Type = typeid(N);
+  names.Props.push_back(Text("Default", &N::Default, &N::SetDefault, N().Default()));
+  for (int i = 0; i < 16; ++i) names.Props.push_back(ColourName(standard[i], &N::Standard, &N::SetStandard, i));
+  for (int i = 0; i < 25; ++i) names.Props.push_back(ColourName(system[i], &N::System, &N::SetSystem, i));
+  names.Props.push_back(Text("Custom", &N::Custom, &N::SetCustom, N().Custom()));
+  RegisterClassInfo(std::move(names));
+}
+
 void RegisterScColorCombos() {
+  RegisterScColorNames();
   using C = TScColorComboBox;
   static const TRegisterClass<C, TScCustomComboBox> colour("TScColorComboBox", {
       Enum("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle,
@@ -363,6 +395,7 @@ void RegisterScColorCombos() {
       Object("CustomColors", &C::CustomColors),
       Set("ColorDlgOptions", &C::ColorDlgOptions, &C::SetColorDlgOptions,
           TNames{"cdFullOpen", "cdPreventFullOpen", "cdShowHelp", "cdSolidColor", "cdAnyColor"}, 1u),
+      Object("ColorNames", &C::ColorNames).StoredWhen(&C::NamesChanged),
       Bool("ShowColorNames", &C::ShowColorNames, &C::SetShowColorNames, true),
       Bool("ShowDefaultColor", &C::ShowDefaultColor, &C::SetShowDefaultColor, true),
       Bool("ShowCustomColor", &C::ShowCustomColor, &C::SetShowCustomColor, true),

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -187,6 +188,14 @@ Currency ParseCurrency(const String& text) {
   return neg ? -v : v;
 }
 
+// A number as stored text: 15 significant digits and a '.', whatever the
+// settings (Format writes their separator).
+String StoredNumber(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  return String(buf, r.ptr);
+}
+
 double ParseFloat(const String& text) {
   String t = Trim(text);
   for (char& c : t)
@@ -244,7 +253,7 @@ double Variant::AsFloat() const {
 
 String Variant::AsString() const {
   if (auto p = std::get_if<long long>(&v_)) return IntToStr(*p);
-  if (auto p = std::get_if<double>(&v_)) return Format("%.15g", *p);
+  if (auto p = std::get_if<double>(&v_)) return StoredNumber(*p);
   if (auto p = std::get_if<String>(&v_)) return *p;
   return "";
 }
@@ -521,7 +530,7 @@ double TField::AsFloat() const {
 void TField::SetAsFloat(double v) {
   if (type_ == ftCurrency) SetValue(Variant(static_cast<long long>(std::llround(v * CurrencyScale))));
   else if (type_ == ftTime) SetAsDateTime(v);
-  else if (type_ == ftString) SetValue(Variant(Format("%.15g", v)));
+  else if (type_ == ftString) SetValue(Variant(StoredNumber(v)));
   else SetValue(Variant(v));
 }
 

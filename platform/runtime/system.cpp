@@ -110,23 +110,6 @@ TDateTime Now() {
                         local.tm_min, local.tm_sec, ms);
 }
 
-String Format(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  String out;
-  if (n > 0) {
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), fmt, ap);
-    out.assign(buf.data(), static_cast<size_t>(n));
-  }
-  va_end(ap);
-  return out;
-}
-
 void AppendUtf8(String& s, char32_t c) {
   if (c < 0x80) {
     s += static_cast<char>(c);

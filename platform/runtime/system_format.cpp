@@ -1,8 +1,14 @@
 // Numbers, money, dates and times as text, by the international settings.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/runtime/system.h"
@@ -272,6 +278,91 @@ String ApplyPicture(const Picture& p, double v, const TFormatSettings& fs, bool&
 String GeneralOf(double v, int precision, int digits, const TFormatSettings& fs);
 
 }  // namespace
+
+// ---- printf-style formatting
+
+namespace {
+
+// One conversion's text by snprintf; the floating ones get the settings'
+// decimal separator in place of whatever the C library's locale gives.
+template <class T>
+void AppendConversion(String& out, const String& conv, bool floating, T value) {
+  const int n = std::snprintf(nullptr, 0, conv.c_str(), value);
+  if (n <= 0) return;
+  std::vector<char> buf(static_cast<size_t>(n) + 1);
+  std::snprintf(buf.data(), buf.size(), conv.c_str(), value);
+  String text(buf.data(), static_cast<size_t>(n));
+  if (floating) {
+    const char* point = std::localeconv()->decimal_point;
+    const size_t at = text.find(point && *point ? point : ".");
+    if (at != String::npos) text.replace(at, std::strlen(point && *point ? point : "."), Utf8Of(FormatSettings.DecimalSeparator));
+  }
+  out += text;
+}
+
+}  // namespace
+
+String Format(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  String out;
+  const char* p = fmt;
+  while (*p) {
+    if (*p != '%') {
+      out += *p++;
+      continue;
+    }
+    if (p[1] == '%') {
+      out += '%';
+      p += 2;
+      continue;
+    }
+    // One conversion: flags, width, precision, length, type. A '*' width or
+    // precision is taken from the arguments and written into the conversion.
+    String conv = "%";
+    ++p;
+    while (*p && std::strchr("-+ #0'", *p)) conv += *p++;
+    for (int part = 0; part < 2; ++part) {
+      if (part == 1) {
+        if (*p != '.') break;
+        conv += *p++;
+      }
+      if (*p == '*') {
+        conv += std::to_string(va_arg(ap, int));
+        ++p;
+      } else {
+        while (std::isdigit(static_cast<unsigned char>(*p))) conv += *p++;
+      }
+    }
+    String length;
+    while (*p && std::strchr("hlLqjzt", *p)) length += *p++;
+    const char type = *p;
+    if (!type) break;
+    ++p;
+    conv += length;
+    conv += type;
+    switch (type) {
+      case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+        if (length == "ll" || length == "q") AppendConversion(out, conv, false, va_arg(ap, long long));
+        else if (length == "l") AppendConversion(out, conv, false, va_arg(ap, long));
+        else if (length == "z") AppendConversion(out, conv, false, va_arg(ap, size_t));
+        else if (length == "j") AppendConversion(out, conv, false, va_arg(ap, intmax_t));
+        else if (length == "t") AppendConversion(out, conv, false, va_arg(ap, ptrdiff_t));
+        else AppendConversion(out, conv, false, va_arg(ap, int));
+        break;
+      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+        if (length == "L") AppendConversion(out, conv, true, va_arg(ap, long double));
+        else AppendConversion(out, conv, true, va_arg(ap, double));
+        break;
+      case 'c': AppendConversion(out, conv, false, va_arg(ap, int)); break;
+      case 's': AppendConversion(out, conv, false, va_arg(ap, const char*)); break;
+      case 'p': AppendConversion(out, conv, false, va_arg(ap, void*)); break;
+      default: out += conv; break;  // not a conversion: as written
+    }
+  }
+  va_end(ap);
+  return out;
+}
 
 String FormatFloat(const String& Format, double Value) { return FormatFloat(Format, Value, FormatSettings); }
 

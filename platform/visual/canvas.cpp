@@ -66,8 +66,8 @@ void TCanvas::LineTo(int X, int Y) {
       p.CosmeticLine(p.Dev(penPos_.X, penPos_.Y), p.Dev(X, Y), d_->Effective());
     } else {
       QPainterPath path;
-      path.moveTo(p.Dev(penPos_.X, penPos_.Y) + QPointF(0.5, 0.5));
-      path.lineTo(p.Dev(X, Y) + QPointF(0.5, 0.5));
+      path.moveTo(p.Dev(penPos_.X, penPos_.Y) + p.PenCentre());
+      path.lineTo(p.Dev(X, Y) + p.PenCentre());
       p.Shape(path, path, false);
     }
   }
@@ -86,8 +86,8 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
     return;
   }
   QPainterPath path;
-  path.moveTo(p.Dev(points[0].X, points[0].Y) + QPointF(0.5, 0.5));
-  for (size_t i = 1; i < points.size(); ++i) path.lineTo(p.Dev(points[i].X, points[i].Y) + QPointF(0.5, 0.5));
+  path.moveTo(p.Dev(points[0].X, points[0].Y) + p.PenCentre());
+  for (size_t i = 1; i < points.size(); ++i) path.lineTo(p.Dev(points[i].X, points[i].Y) + p.PenCentre());
   p.Shape(path, path, false);
 }
 
@@ -120,7 +120,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     }
     return;
   }
-  QPainterPath outline = fill.translated(0.5, 0.5);
+  QPainterPath outline = fill.translated(p.PenCentre());
   p.Shape(fill, outline, true);
 }
 

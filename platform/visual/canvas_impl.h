@@ -328,6 +328,16 @@ struct Painter {
 
   bool Cosmetic() const { return c.Pen()->Width() <= 1; }
 
+  // Where a wide pen's ideal line runs inside the pixel grid. An odd width
+  // is centred on the pixel; an even width on the pixel's upper left corner,
+  // so its extra pixel falls above and left (width w covers w/2 pixels before
+  // the line's own and w/2 - 1 after it): a 2-pixel line on a control's last
+  // row covers the last two rows, as the class library draws it.
+  QPointF PenCentre() const {
+    const qreal o = c.Pen()->Width() % 2 == 0 ? 0.0 : 0.5;
+    return {o, o};
+  }
+
   QPen QtPen() const {
     QPen p(QColor::fromRgb(d.Rgb(c.Pen()->Color())));
     int w = std::max(1, c.Pen()->Width());

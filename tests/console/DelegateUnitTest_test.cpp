@@ -156,7 +156,7 @@ TEST_F(UnitTestWindow, ContactTestWhereEveryUnitAnswersPassesAndExportsOneLinePe
   // A whole pass answered, live in the grid.
   ASSERT_TRUE(PumpFor([this] { return Row(Units - 1).GoodContacts >= 1; }, 10000));
   EXPECT_EQ(Row(0).Status, "Aktiv");
-  EXPECT_EQ(Row(0).BatteryText, "5.9 Volt");
+  EXPECT_EQ(Row(0).BatteryText, FormatSettings.DecimalSeparator == U',' ? "5,9 Volt" : "5.9 Volt");
   const QImage image = winharness::Grab(win);
   testsupport::SaveGrab(image, "delegate_unit_test_running");
   // The grid draws the rows itself: the first row's status cell has text.
@@ -353,9 +353,36 @@ TEST_F(UnitTestWindow, WithoutItsTableTheTestRunsAndPrintAndExportStayOff) {
   win->Close();
 }
 
-TEST(UnitTestBattery, VoltsFromTheRawLevel) {
+TEST_F(UnitTestWindow, ASecondStartWithoutItsTableRunsItsWholeTimeAgain) {
+  delete DM3;
+  DM3 = new TDM3(nullptr);
+  DM3->DatabaseRoot = files.str() + "/gone";
+  Open();
+  const String wholeTime = win->TestTimeEdit->Text();
+  win->StartButtonClick(win->StartButton);
+  ASSERT_TRUE(RunToEnd());
+  ASSERT_EQ(win->ShowStateScEdit->Text(), "Klar");
+
+  clockAhead = 0;
+  const size_t askedBefore = Asked(FirstUnit);
+  win->StartButtonClick(win->StartButton);
+  EXPECT_EQ(win->ShowStateScEdit->Text(), "Kör");
+  EXPECT_EQ(win->ShowRunningTimeScEdit->Text(), wholeTime);
+  // The first pass ends and a second begins: the test time is far from used up.
+  ASSERT_TRUE(PumpFor([&] { return Asked(FirstUnit) >= askedBefore + 2; }, 10000));
+  EXPECT_EQ(win->ShowStateScEdit->Text(), "Kör");
+  ASSERT_TRUE(RunToEnd());
+  win->Close();
+}
+
+TEST(UnitTestBattery, VoltsFromTheRawLevelWithTheSettingsDecimalSeparator) {
+  const TFormatSettings saved = FormatSettings;
+  FormatSettings.DecimalSeparator = U'.';
   const std::pair<int, const char*> cases[] = {{0, "0.0 Volt"}, {200, "5.9 Volt"}, {255, "7.5 Volt"}, {34, "1.0 Volt"}};
   for (const auto& [raw, text] : cases) EXPECT_EQ(TDelegateUnitTestForm::BatteryVoltageText(raw), text) << raw;
+  FormatSettings.DecimalSeparator = U',';
+  EXPECT_EQ(TDelegateUnitTestForm::BatteryVoltageText(164), "4,8 Volt");  // as the status window writes its volts
+  FormatSettings = saved;
 }
 
 }  // namespace

@@ -53,11 +53,29 @@ protected:
   TDelegateSettingForm* win = nullptr;
 };
 
-TEST(DelegateScale, TheReportedRangeGivesTheScaleAndNeverLessThanOne) {
+TEST(DelegateScale, TheReportedRangeGivesTheScaleAndAnInvertedRangeOne) {
   EXPECT_DOUBLE_EQ(TDelegateSettingForm::ScaleOf(255, 0), 8.0);
   EXPECT_DOUBLE_EQ(TDelegateSettingForm::ScaleOf(127, 0), 4.0);
+  EXPECT_DOUBLE_EQ(TDelegateSettingForm::ScaleOf(31, 0), 1.0);
+  EXPECT_DOUBLE_EQ(TDelegateSettingForm::ScaleOf(15, 0), 0.5);
+  EXPECT_DOUBLE_EQ(TDelegateSettingForm::ScaleOf(20, 5), 0.5);
   EXPECT_DOUBLE_EQ(TDelegateSettingForm::ScaleOf(0, 255), 1.0);  // maximum below minimum
   EXPECT_DOUBLE_EQ(TDelegateSettingForm::ScaleOf(0, 31), 1.0);
+}
+
+TEST_F(DelegateWindow, AUnitWithFewerThan32LevelsIsNeverSentOneAboveItsMaximum) {
+  central_unit_information& i = CentralUnitInfo;
+  i.Loudspeaker.UpperLimit = 15;
+  i.Loudspeaker.BaseInUse = 4;
+  i.Loudspeaker.TopInUse = 10;
+  Show();
+  EXPECT_EQ(win->DelSpeakLowLevelSlider->Position(), 8);
+  EXPECT_EQ(win->DelSpeakHighLevelSlider->Position(), 20);
+  win->DelSpeakHighLevelSlider->SetPosition(31);
+  EXPECT_EQ(i.Loudspeaker.TopInUse, 15);
+  win->DelSpeakLowLevelSlider->SetPosition(31);
+  EXPECT_EQ(i.Loudspeaker.TopInUse, 15);
+  EXPECT_EQ(i.Loudspeaker.BaseInUse, 14);
 }
 
 TEST_F(DelegateWindow, ShowingSendsAllThreeGroupsToBeUsedAndMarksNothing) {

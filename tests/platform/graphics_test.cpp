@@ -201,6 +201,37 @@ TEST(Canvas, LineLeavesItsEndPointUnpainted) {
   }
 }
 
+TEST(Canvas, AWidePensExtraPixelsGoAboveAndLeftOfTheLine) {
+  // Width w covers w/2 pixels before the line's own row or column and
+  // (w - 1)/2 after it, so an even width at the last row shows whole.
+  struct Row {
+    int width, before, after;
+  } rows[] = {{2, 1, 0}, {3, 1, 1}, {4, 2, 1}, {5, 2, 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "width " << r.width);
+    Surface s(60, 40);
+    s->Pen()->SetColor(clBlack);
+    s->Pen()->SetWidth(r.width);
+    s->MoveTo(10, 20);
+    s->LineTo(50, 20);
+    for (int y = 10; y < 30; ++y)
+      EXPECT_EQ(s.At(30, y), y >= 20 - r.before && y <= 20 + r.after ? clBlack : clWhite) << "row " << y;
+    Surface v(60, 40);
+    v->Pen()->SetColor(clBlack);
+    v->Pen()->SetWidth(r.width);
+    v->MoveTo(30, 5);
+    v->LineTo(30, 35);
+    for (int x = 20; x < 40; ++x)
+      EXPECT_EQ(v.At(x, 20), x >= 30 - r.before && x <= 30 + r.after ? clBlack : clWhite) << "column " << x;
+  }
+  Surface last(60, 20);
+  last->Pen()->SetColor(clBlack);
+  last->Pen()->SetWidth(2);
+  last->MoveTo(0, 19);
+  last->LineTo(60, 19);
+  EXPECT_EQ(last.Count(clBlack), 2 * 60);
+}
+
 TEST(Canvas, PolylineJoinsWithoutGapsAndLeavesTheLastPoint) {
   Surface s;
   s->Polyline({{2, 2}, {10, 2}, {10, 10}, {2, 10}});

@@ -104,6 +104,20 @@ TEST(FloatToStrF, FormatsAndPrecision) {
     EXPECT_EQ(FloatToStrF(r.value, r.format, r.precision, r.digits, fs), r.text) << r.value << " " << r.format;
 }
 
+TEST(Format, FloatingConversionsUseTheSettingsDecimalSeparator) {
+  const TFormatSettings saved = FormatSettings;
+  const long double third = 1.0L / 3;
+  FormatSettings.DecimalSeparator = U',';
+  EXPECT_EQ(Format("%03.1f Volt", 4.8), "4,8 Volt");
+  EXPECT_EQ(Format("%.2f|%d|%s|%5.1f|%%", 0.0, 1234, "a.b", -2.25), "0,00|1234|a.b| -2,2|%");
+  EXPECT_EQ(Format("%.*f and %*d", 3, 1.5, 4, 7), "1,500 and    7");
+  EXPECT_EQ(Format("%.3e %g %.4Lf", 1234.5, 0.5, third), "1,234e+03 0,5 0,3333");
+  EXPECT_EQ(Format("%lld %zu %x %c", 1234567890123LL, size_t{42}, 255u, 'x'), "1234567890123 42 ff x");
+  FormatSettings.DecimalSeparator = U'.';
+  EXPECT_EQ(Format("%03.1f Volt", 4.8), "4.8 Volt");
+  FormatSettings = saved;
+}
+
 TEST(StrToFloat, AcceptsTheDecimalSeparatorOnlyAndNamesBadText) {
   TFormatSettings fs;
   double v = 0;

@@ -89,6 +89,32 @@ TEST_F(EcBase, ControlsThatNameNoneTakeTheFirstControllerOfTheForm) {
 // Every control of the library that takes a controller finds the form's own,
 // whether it was made before the controller (also with its window made and
 // bound to the process-wide one) or after it.
+// Made by code on a form whose edits and grid already have their windows,
+// the controller is theirs at once: no turn of the event loop in between.
+TEST_F(EcBase, AControllerMadeDirectlyIsFoundBeforeTheEventLoopTurns) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto place = [&](TWinControl* c, int top) {
+    c->SetParent(&form);
+    c->SetBounds(10, top, 120, 24);
+    c->HandleNeeded();
+    return c;
+  };
+  auto* edit = static_cast<TEcEdit*>(place(new TEcEdit(&form), 10));
+  auto* number = static_cast<TEcNumberEdit*>(place(new TEcNumberEdit(&form), 40));
+  auto* table = static_cast<TEcTable*>(place(new TEcTable(&form), 70));
+  auto* custom = static_cast<TEcCustomControlEx*>(place(new TEcCustomControlEx(&form), 100));
+  Pump();
+  ASSERT_EQ(custom->GetController(), DefaultController());
+  auto* controller = new TEcController(&form);
+  EXPECT_EQ(edit->Controller(), controller);
+  EXPECT_EQ(number->Controller(), controller);
+  EXPECT_EQ(table->Controller(), controller);
+  EXPECT_EQ(custom->GetController(), controller);
+  Pump();
+  EXPECT_EQ(edit->Controller(), controller);
+}
+
 TEST_F(EcBase, ControlsAndTheControllerFindEachOtherInEitherOrder) {
   struct Kind {
     const char* name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/ec/ecregister.h"
+#include "platform/visual/stdctrls.h"
 #include "platform/runtime/formfile.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
@@ -96,6 +97,93 @@ TEST_F(EcBorderedNumberEdit, ReadFromItsDescription) {
   ShowAndWait(form);
   Pump();
   EXPECT_EQ(fee->Edit()->Left(), 2);  // beside the left line
+}
+
+// A window whose description hands the bordered edit its handlers.
+class TFeeForm : public TForm {
+public:
+  using TForm::TForm;
+  std::vector<String> heard;
+  void FeeKeyDown(TObject* s, WORD& Key, TShiftState) { heard.push_back(Tell(s, "down ", Key)); }
+  void FeeKeyPress(TObject* s, char32_t& Key) { heard.push_back(Tell(s, "press ", Key)); }
+  void FeeMouseDown(TObject* s, TMouseButton, TShiftState, int, int) { heard.push_back(Tell(s, "mouse", 0)); }
+  void FeeClick(TObject* s) { heard.push_back(Tell(s, "click", 0)); }
+  void FeeEnter(TObject* s) { heard.push_back(Tell(s, "enter", 0)); }
+
+private:
+  String Tell(TObject* s, const char* what, unsigned key) {
+    return String(s == FindComponent("Fee") ? "" : "other ") + what + (key ? std::to_string(key) : "");
+  }
+};
+const TRegisterClass<TFeeForm, TForm> regFeeForm("TFeeForm", {
+    Handler("FeeKeyDown", &TFeeForm::FeeKeyDown),
+    Handler("FeeKeyPress", &TFeeForm::FeeKeyPress),
+    Handler("FeeMouseDown", &TFeeForm::FeeMouseDown),
+    Handler("FeeClick", &TFeeForm::FeeClick),
+    Handler("FeeEnter", &TFeeForm::FeeEnter),
+});
+
+TEST(EcBorderedNumberEditDescription, ThePublishedEditPropertiesAndEventsReachTheInnerEdit) {
+  RegisterEcLibrary();
+  auto* form = new TFeeForm(nullptr);
+  ReadComponentText("object FeeForm: TFeeForm\n"
+                    "  Left = 100\n  Top = 100\n  Width = 300\n  Height = 200\n"
+                    "  object Menu: TPopupMenu\n  end\n"
+                    "  object Ctl: TEcController\n  end\n"
+                    "  object Fee: TEcBorderedNumberEdit\n"
+                    "    Left = 10\n    Top = 10\n    Width = 100\n    Height = 21\n"
+                    "    AutoSelect = False\n    AutoSize = False\n    CharCase = ecUpperCase\n"
+                    "    Controller = Ctl\n    Cursor = -3\n    DragCursor = -13\n    DragKind = dkDock\n"
+                    "    DragMode = dmAutomatic\n    Font.Height = -17\n    Font.Name = 'Arial'\n"
+                    "    HideSelection = False\n    ParentShowHint = False\n    ShowHint = True\n"
+                    "    PasswordChar = '#'\n    PopupMenu = Menu\n    TabStop = True\n"
+                    "    BiDiMode = bdRightToLeft\n    ParentBiDiMode = False\n"
+                    "    OnClick = FeeClick\n    OnEnter = FeeEnter\n    OnKeyDown = FeeKeyDown\n"
+                    "    OnKeyPress = FeeKeyPress\n    OnMouseDown = FeeMouseDown\n"
+                    "  end\n"
+                    "  object Other: TButton\n    Left = 10\n    Top = 60\n  end\n"
+                    "end\n",
+                    "fee.form", form);
+  auto* fee = dynamic_cast<TEcBorderedNumberEdit*>(form->FindComponent("Fee"));
+  ASSERT_NE(fee, nullptr);
+  TEcNumberEditEx* inner = fee->Edit();
+  EXPECT_FALSE(inner->AutoSelect);
+  EXPECT_FALSE(inner->AutoSize);
+  EXPECT_EQ(inner->CharCase(), ecUpperCase);
+  EXPECT_EQ(inner->Controller(), form->FindComponent("Ctl"));
+  EXPECT_EQ(inner->Cursor(), -3);
+  EXPECT_EQ(inner->DragCursor, -13);
+  EXPECT_EQ(inner->DragKind(), dkDock);
+  EXPECT_EQ(inner->DragMode(), dmAutomatic);
+  EXPECT_EQ(inner->Font()->Height(), -17);
+  EXPECT_EQ(inner->Font()->Name(), "Arial");
+  EXPECT_FALSE(inner->HideSelection);
+  EXPECT_TRUE(inner->ShowHint());
+  EXPECT_EQ(inner->PasswordChar(), U'#');
+  EXPECT_NE(inner->PopupMenu(), nullptr);  // the Menu: written back by its name below
+  EXPECT_TRUE(inner->TabStop());
+  EXPECT_EQ(inner->BiDiMode(), bdRightToLeft);
+  EXPECT_EQ(fee->BiDiMode(), bdRightToLeft);  // on both
+  EXPECT_EQ(fee->Cursor(), crDefault);        // the wrapper keeps its own
+
+  // Keys and presses happen in the inner edit and reach the wrapper's
+  // handlers once (a plain click: no automatic drag or docking meanwhile).
+  inner->SetDragMode(dmManual);
+  inner->SetDragKind(dkDrag);
+  ShowAndWait(form);
+  inner->SetFocus();
+  Pump();
+  QTest::keyClick(WidgetOf(inner), Qt::Key_4);
+  Click(inner);
+  Pump();
+  EXPECT_EQ(form->heard, (std::vector<String>{"enter", "down 52", "press 52", "mouse"}));
+
+  // Written back under the wrapper's names, from the inner edit's values.
+  const String text = WriteComponentText(form);
+  for (const char* line : {"CharCase = ecUpperCase", "Controller = Ctl", "PasswordChar = '#'", "PopupMenu = Menu",
+                           "OnKeyDown = FeeKeyDown", "AutoSelect = False"})
+    EXPECT_NE(text.find(line), String::npos) << line << "\n" << text;
+  delete form;
 }
 
 // The number edit's own leftovers: its button shows the calculator glyph,

@@ -70,8 +70,10 @@ TEST_F(EcBorderParent, BottomLineUnderTheFullWidthEdit) {
   ShowAndWait(form);
   QImage img = Grab(form);
   if (const char* out = getenv("VR_GRAB_DIR")) img.save(QString(out) + "/border_bottom.png");
-  // The two-pixel line runs at y = Height - 1, to Width - 1.
+  // The two-pixel line runs at y = Height - 1, to Width - 1, and shows
+  // whole: its second pixel lies above it, not off the control.
   EXPECT_EQ(PixelAt(img, 20 + 60, 20 + 20), clBlack);
+  EXPECT_EQ(PixelAt(img, 20 + 60, 20 + 19), clBlack);
   EXPECT_EQ(PixelAt(img, 20 + 119, 20 + 20), clBlack);
   EXPECT_EQ(PixelAt(img, 20 + 60, 20 + 10), clYellow);
   EXPECT_EQ(PixelAt(img, 20 + 60, 20 + 22), clWhite);
@@ -96,6 +98,7 @@ TEST_F(EcBorderParent, SidesMoveTheEditInAndTheHeightStaysFixed) {
   QImage img = Grab(form);
   EXPECT_EQ(PixelAt(img, 20 + 60, 20), clRed);       // top, one pixel
   EXPECT_EQ(PixelAt(img, 20 + 1, 30), clBlack);      // left, at x = 1
+  EXPECT_EQ(PixelAt(img, 20 + 0, 30), clBlack);      // and its second pixel left of it
   EXPECT_EQ(PixelAt(img, 20 + 119, 30), clBlack);    // right, odd width: x = Width - 1 - 1
   EXPECT_EQ(PixelAt(img, 20 + 60, 30), clYellow);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/typinfo.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;
@@ -72,6 +73,23 @@ TEST(EcCollection, GeneratedNamesAreFreeOnTheWholeForm) {
   auto* elsewhere = new TComponent(holder);
   elsewhere->SetName("CollectionItem1");
   EXPECT_EQ(first->Generated(), "CollectionItem2");
+}
+
+class TSpeakerItems : public TEcCollection {
+public:
+  using TEcCollection::TEcCollection;
+};
+const TRegisterClass<TSpeakerItems, void> regSpeakerItems("TSpeakerItems", {});
+
+TEST(EcCollection, TheEditorCaptionNamesTheCollectionsOwnClass) {
+  TForm form(nullptr);
+  auto* holder = new Holder(&form);
+  TEcCollection plain(holder, EcItemClass<ItemA>("ItemA"));
+  TSpeakerItems speakers(holder, EcItemClass<ItemB>("ItemB"));
+  EXPECT_EQ(plain.GetEditorCaption(), "Editing TEcCollection");
+  EXPECT_EQ(speakers.GetEditorCaption(), "Editing TSpeakerItems");
+  speakers.OnGetEditorCaption = [](String& c) { c += "!"; };
+  EXPECT_EQ(speakers.GetEditorCaption(), "Editing TSpeakerItems!");
 }
 
 TEST(EcxCollection, NamedItems) {

@@ -61,6 +61,16 @@ TEST_F(EcFileComboBox, ListsTheFolderByMaskWithoutSubFolders) {
   EXPECT_EQ(TEcFileComboBox::JoinPath("", "a.txt"), fs::current_path().string() + "/a.txt");
 }
 
+TEST_F(EcFileComboBox, SwedishNamesSortAfterZWhateverTheirCase) {
+  for (const char* name : {"Öst.txt", "ärende.txt", "Zon.txt", "Åsa.txt", "anteckning.txt", "Äpple.txt", "öga.txt"})
+    std::ofstream(dir / name) << "x";
+  combo->SetFileMask("*.txt");
+  combo->SetAttributes({cbxReadOnly});
+  combo->SetDirectory(dir.string());
+  EXPECT_EQ(ItemsOf(combo), (std::vector<String>{"anteckning.txt", "Dagordning.txt", "protokoll.txt", "röstlängd.txt",
+                                                 "Zon.txt", "Åsa.txt", "Äpple.txt", "ärende.txt", "öga.txt", "Öst.txt"}));
+}
+
 TEST_F(EcFileComboBox, ReadFromItsDescriptionTheFilesShowWithTheirIcons) {
   RegisterEcLibrary();
   delete combo;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "controls/ec/ecdate.h"
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecmisc.h"
 #include "controls/ec/ecregister.h"
@@ -133,6 +136,33 @@ TEST_F(EcNumericField, ParenthesesShowANegativeAmountAndArePasted) {
   EXPECT_DOUBLE_EQ(field->GetAsFloat(), -42);
 }
 
+TEST_F(EcNumericField, CtrlCCopiesTheWholeNumberAsShown) {
+  struct Case {
+    TNumericDataType type;
+    const char* picture;
+    double value;
+    const char* copied;
+  } cases[] = {
+      {nftInteger, "iiiiii", 42, "42"},
+      {nftDouble, "#####.##", 1234.5, "1234.50"},
+      {nftDouble, "##########p", -5, "(5)"},
+  };
+  for (const Case& c : cases) {
+    field->SetDataType(c.type);
+    field->SetPictureMask(c.picture);
+    if (c.type == nftInteger)
+      field->SetAsInteger(static_cast<std::int32_t>(c.value));
+    else
+      field->SetAsFloat(c.value);
+    Focus();
+    Clipboard()->SetAsText("");
+    field->SelectAll();
+    Press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard()->AsText(), c.copied) << c.picture;
+    Leave();
+  }
+}
+
 TEST_F(EcNumericField, UpAtTheHighEndWrapsToTheLowEnd) {
   field->SetDataType(nftInteger);
   field->SetPictureMask("iiii");
@@ -223,9 +253,9 @@ TEST_F(EcNumericField, TheFieldAsShown) {
 class PictureProbe : public TEcPictureBase {
 public:
   explicit PictureProbe(TComponent* AOwner) : TEcPictureBase(AOwner) {}
-  void Use(const char32_t* Picture, BYTE SubType) {
+  void Use(const char32_t* Picture, BYTE SubType, WORD MaxLen = 0) {
     picture_ = Picture;
-    maxLength_ = static_cast<WORD>(picture_.size());
+    maxLength_ = MaxLen ? MaxLen : static_cast<WORD>(picture_.size());
     dataType_ = static_cast<BYTE>((fcPicture << 6) | SubType);
     pbOptimizeInitPictureFlags();
   }
@@ -290,6 +320,21 @@ TEST_F(EcPictureBase, LiteralsAndAMissingSeparator) {
   EXPECT_EQ(FromU32(field->pbMergePicture(U"1234")), "1234");
 }
 
+TEST_F(EcPictureBase, PictureFlagsClassEveryPositionOfTheEditText) {
+  // Two positions past the picture repeat its last character; beyond the
+  // edit text every position reads as a literal.
+  field->Use(U"$##,###.##", fsubDouble, 12);
+  TEcPictureBase::TPictureFlags flags;
+  flags.fill(7);
+  field->pbGetPictureFlags(flags);
+  const BYTE expected[] = {2, 1, 1, 2, 1, 1, 1, 0, 1, 1, 1, 1, 0, 0};
+  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(flags[i], expected[i]) << i;
+  EXPECT_EQ(flags[256], 0);
+  field->Use(U"99-99", fsubString);
+  field->pbGetPictureFlags(flags);
+  EXPECT_EQ(std::vector<BYTE>(flags.begin(), flags.begin() + 6), (std::vector<BYTE>{1, 1, 0, 1, 1, 0}));
+}
+
 TEST_F(EcPictureBase, YesReadsAsTrueAndAnUnknownTypeRaises) {
   field->Use(U"Y", fsubBoolean);
   field->SetAsString("yes");
@@ -297,6 +342,65 @@ TEST_F(EcPictureBase, YesReadsAsTrueAndAnUnknownTypeRaises) {
   field->SetAsString("x");
   EXPECT_FALSE(field->GetAsBoolean());
   EXPECT_THROW(field->GetAsInteger(), EInvalidDataType);
+}
+
+// A field that keeps the raw value it is given, for the typed setters alone.
+class ValueProbe : public PictureProbe {
+public:
+  using PictureProbe::PictureProbe;
+  unsigned char stored[16] = {};
+  bool put = false;
+
+protected:
+  void efTransfer(void* Data, bool Put) override {
+    const std::size_t size = std::min<std::size_t>(efCalcDataSize(), sizeof stored);
+    if (Put) {
+      std::memset(stored, 0, sizeof stored);
+      std::memcpy(stored, Data, size);
+      put = true;
+    } else {
+      std::memcpy(Data, stored, size);
+    }
+  }
+};
+
+TEST_F(EcPictureBase, TypedSettersStoreNoDateAndRefuseTypesTheyDoNotServe) {
+  auto* probe = new ValueProbe(form);
+  probe->SetParent(form);
+  probe->Use(U"99/99/9999", fsubDate);
+  std::int32_t day = 0;
+  probe->SetAsDateTime(-1.0);
+  std::memcpy(&day, probe->stored, sizeof day);
+  EXPECT_EQ(day, -1);
+  probe->SetAsDateTime(46060.0);  // 2026-02-07
+  std::memcpy(&day, probe->stored, sizeof day);
+  EXPECT_EQ(day, DateTimeToStDate(46060.0));
+  EXPECT_NE(day, -1);
+
+  struct Case {
+    BYTE type;
+    bool extendedServed;
+  } cases[] = {{fsubReal, false}, {fsubDouble, false}, {fsubSingle, false}, {fsubExtended, true}, {fsubComp, true},
+               {fsubLongInt, false}};
+  for (const Case& c : cases) {
+    probe->Use(U"##########", c.type);
+    probe->put = false;
+    if (c.extendedServed) {
+      EXPECT_NO_THROW(probe->SetAsExtended(2.5L)) << int(c.type);
+      EXPECT_TRUE(probe->put) << int(c.type);
+    } else {
+      EXPECT_THROW(probe->SetAsExtended(2.5L), EInvalidDataType) << int(c.type);
+      EXPECT_FALSE(probe->put) << int(c.type);
+    }
+  }
+  probe->Use(U"##########", fsubDouble);
+  probe->SetAsFloat(2.5);
+  double d = 0;
+  std::memcpy(&d, probe->stored, sizeof d);
+  EXPECT_EQ(d, 2.5);
+  probe->SetAsCents(125);
+  std::memcpy(&d, probe->stored, sizeof d);
+  EXPECT_EQ(d, 1.25);
 }
 
 TEST(EcEntryFieldMask, CaseRulesAndAcceptance) {
@@ -346,6 +450,40 @@ TEST_F(EcNumericField, ADescriptionsMaximumLengthIsClampedWhileLoading) {
 #include "tests/controls/ec/ectable_fixture.h"
 
 namespace {
+
+TEST_F(EcNumericField, PadAndPasswordCharactersComeFromADescriptionAndGoBack) {
+  RegisterEcLibrary();
+  const String text =
+      "object F: TForm\n"
+      "  object N: TEcNumericField\n"
+      "    PadChar = '_'\n"
+      "    PasswordChar = '\xC3\xB6'\n"
+      "  end\n"
+      "  object C: TEcTCNumericField\n"
+      "    PadChar = '.'\n"
+      "    PasswordChar = '#'\n"
+      "  end\n"
+      "  object D: TEcTCNumericField\n"
+      "  end\n"
+      "end\n";
+  auto* loaded = new TForm(nullptr);
+  ReadComponentText(text, "test.form", loaded);
+  auto* n = dynamic_cast<TEcNumericField*>(loaded->FindComponent("N"));
+  auto* c = dynamic_cast<TEcTCNumericField*>(loaded->FindComponent("C"));
+  auto* d = dynamic_cast<TEcTCNumericField*>(loaded->FindComponent("D"));
+  ASSERT_TRUE(n && c && d);
+  EXPECT_EQ(n->PadChar(), U'_');
+  EXPECT_EQ(n->PasswordChar(), U'\u00F6');
+  EXPECT_EQ(c->PadChar(), U'.');
+  EXPECT_EQ(c->PasswordChar(), U'#');
+  EXPECT_EQ(d->PadChar(), U' ');
+  EXPECT_EQ(d->PasswordChar(), U'*');
+  const String written = WriteComponentText(loaded);
+  EXPECT_NE(written.find("PadChar = '_'"), String::npos) << written;
+  EXPECT_NE(written.find("PasswordChar = '#'"), String::npos) << written;
+  EXPECT_EQ(written.find("PasswordChar = '*'"), String::npos) << written;  // the default stays out
+  delete loaded;
+}
 
 class NumericCell : public gridtest::GridTest {
 protected:

@@ -146,3 +146,26 @@ end
 }
 
 }  // namespace
+
+TEST_F(ScBmpButtonTest, ADoubleClickReachesOnlyADownButton) {
+  auto* grouped = Button(10, 10);
+  auto* plain = Button(60, 10);
+  grouped->SetGroupIndex(1);
+  int groupedDbl = 0, plainDbl = 0;
+  grouped->OnDblClick = [&](TObject*) { ++groupedDbl; };
+  plain->OnDblClick = [&](TObject*) { ++plainDbl; };
+  winharness::ShowAndWait(form);
+  auto doubleClick = [](TControl* c) {
+    auto [w, p] = winharness::Target(c, Point(5, 5));
+    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, p);
+    winharness::Pump();
+  };
+  doubleClick(plain);
+  EXPECT_EQ(plainDbl, 0);
+  Mouse(grouped, WM_LBUTTONDOWN, 5, 5);
+  Mouse(grouped, WM_LBUTTONUP, 5, 5);
+  ASSERT_TRUE(grouped->Down());
+  doubleClick(grouped);
+  EXPECT_TRUE(grouped->Down());
+  EXPECT_EQ(groupedDbl, 1);
+}

@@ -1,6 +1,7 @@
 // The library's classes read from a window description and written back.
 #include <gtest/gtest.h>
 
+#include "controls/sc/ScCmboBx.h"
 #include "controls/sc/ScLabel.h"
 #include "controls/sc/ScPanel.h"
 #include "controls/sc/ScPrgres.h"
@@ -95,6 +96,35 @@ TEST(ScRegister, ClassesComeFromADescriptionAndGoBackIntoOne) {
   EXPECT_NE(text.find("SimpleCaption = 'Klar'"), String::npos);
   EXPECT_NE(text.find("GroupStyle = gsTopLine"), String::npos);
   EXPECT_EQ(text.find("TextStyle = tsRecessed"), String::npos);
+}
+
+TEST(ScRegister, ColourNamesComeFromADescriptionAndGoBackOnlyWhenChanged) {
+  RegisterScClasses();
+  const char* text = R"(object F: TForm
+  object Named: TScColorComboBox
+    ColorNames.Black = 'Svart'
+    ColorNames.BtnFace = 'Knappyta'
+    ColorNames.Custom = 'Egen'
+  end
+  object Plain: TScColorComboBox
+  end
+end
+)";
+  TForm root(nullptr);
+  ReadComponentText(text, "colours.form", &root);
+  auto* named = dynamic_cast<TScColorComboBox*>(root.FindComponent("Named"));
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named->ColorNames()->Standard(0), "Svart");
+  EXPECT_EQ(named->ColorNames()->System(15), "Knappyta");
+  EXPECT_EQ(named->ColorNames()->Custom(), "Egen");
+  EXPECT_EQ(named->ColorNames()->Standard(1), "Maroon");
+  EXPECT_EQ(named->Items()->Get(1), "Svart");  // after the default item
+
+  const String written = WriteComponentText(&root);
+  EXPECT_NE(written.find("ColorNames.Black = 'Svart'"), String::npos) << written;
+  EXPECT_NE(written.find("ColorNames.BtnFace = 'Knappyta'"), String::npos) << written;
+  EXPECT_EQ(written.find("ColorNames.Maroon"), String::npos) << written;
+  EXPECT_EQ(written.find("ColorNames", written.find("Plain")), String::npos) << written;
 }
 
 }  // namespace
