@@ -418,6 +418,14 @@ void TEditSeatingForm::FormDeactivate(TObject*) {
 bool TEditSeatingForm::PostPendingSeat() {
   TTable* t = Seats();
   if (!t || (t->State() != dsEdit && t->State() != dsInsert)) return true;
+  // A refused post's message box deactivates this window, whose deactivation
+  // posts again: the same seat would be refused into the box already shown.
+  if (posting_) return false;
+  posting_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{posting_};
   try {
     t->Post();
   } catch (const EAbort&) {

@@ -141,6 +141,7 @@ public:
 
 private:
   bool byNamePrepared_ = false;
+  bool posting_ = false;  // PostPendingSeat is running
   // The field of the grid's selected column ("" when none).
   String SelectedFieldName() const;
   Variant ChosenDelegate() const;

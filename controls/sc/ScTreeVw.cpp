@@ -317,6 +317,8 @@ void TScCheckTree::UpdateParents(TTreeNode* Node, bool) {
 TRect TScCheckTree::CheckRect(const TTreeNode* Node) const {
   const TRect t = Node->DisplayRect(true);
   int imageWidth = imageWidth_;
+  // The tree draws 2 pixels between a node's image and its text: the zone
+  // takes them in, so it ends where the state image really is.
   if (Images()) imageWidth = Images()->Width() + 2;
   return Rect(t.Left - stateImageWidth_ - imageWidth, t.Top, t.Left, t.Bottom);
 }

@@ -96,7 +96,8 @@ TEST_F(MainWindow, TooOldFirmwareIsReportedAndStillSaysGoodbye) {
   EXPECT_EQ(form->CentralUnitStatus, 2);
   ASSERT_EQ(messages.texts.size(), 1u);
   EXPECT_EQ(messages.texts[0], CentralUnitSession::ResultText(2));
-  EXPECT_NE(messages.texts[0].find("2.00"), String::npos);
+  // The version as the format settings write numbers.
+  EXPECT_NE(messages.texts[0].find(Format("%.2f", 2.0)), String::npos);
   EXPECT_FALSE(CentralUnitControlsEnabled(*form));
   unit.ClearLog();
   messages.answers = {6, 6};  // quit, switch the units off
