@@ -364,12 +364,15 @@ TEST_F(EcCalculatorTape, NegativeLinesAreRedAndTheUsedUpPaperIsMarked) {
   };
   EXPECT_TRUE(rowHas(img, r, clRed, r.Left));
   EXPECT_FALSE(rowHas(img, List()->ItemRect(LineIndex("3 +")), clRed, r.Left));
-  // With a paper count of 1 the lines beyond it end on red.
+  // With a paper count of 1 the lines beyond it end on red: the black "5 ="
+  // shows red only through that mark, in the right half of its row (the list
+  // may be wider than the tape's lines, so not at its very edge).
+  const TRect five = List()->ItemRect(LineIndex("5 ="));
+  EXPECT_FALSE(rowHas(img, five, clRed, five.Left));
   calc->SetMaxPaperCount(1);
   Pump();
   img = Grab(List());
-  const TRect last = List()->ItemRect(LineIndex("-2.00 *"));
-  EXPECT_TRUE(rowHas(img, last, clRed, last.Right - 12));
+  EXPECT_TRUE(rowHas(img, five, clRed, five.Left + five.Width() / 2));
   testsupport::SaveGrab(Grab(calc), "calculator_tape");
 }
 
