@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/data/db.h"
+#include "platform/dataaware/dbgrids.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/testsupport.h"
 
@@ -51,6 +52,19 @@ protected:
   testsupport::TempDir dir;
   TTable* table = nullptr;
   TDataSource* source = nullptr;
+};
+
+// The form holding a data grid over the table, its key column hidden.
+class GridFormTest : public DataFormTest {
+protected:
+  void SetUp() override {
+    DataFormTest::SetUp();
+    form->SetBounds(10, 10, 420, 260);
+    table->FieldByName("MatterID")->Visible = false;
+    grid = winharness::Place<TDBGrid>(form, form, 8, 8, 400, 200);
+    grid->SetDataSource(source);
+  }
+  TDBGrid* grid = nullptr;
 };
 
 }  // namespace dbfixture

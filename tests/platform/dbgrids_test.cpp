@@ -10,14 +10,10 @@ using namespace winharness;
 
 namespace {
 
-class DbGrid : public dbfixture::DataFormTest {
+class DbGrid : public dbfixture::GridFormTest {
 protected:
   void SetUp() override {
-    DataFormTest::SetUp();
-    form->SetBounds(10, 10, 420, 260);
-    table->FieldByName("MatterID")->Visible = false;
-    grid = Place<TDBGrid>(form, form, 8, 8, 400, 200);
-    grid->SetDataSource(source);
+    GridFormTest::SetUp();
     ShowAndWait(form);
     grid->SetFocus();
     Pump();
@@ -36,7 +32,6 @@ protected:
   static void Type(const char* s) {
     for (; *s; ++s) QTest::keyClicks(QApplication::focusWidget(), QString(QChar(*s)));
   }
-  TDBGrid* grid = nullptr;
 };
 
 TEST_F(DbGrid, ColumnsComeFromTheVisibleFieldsAndKeepTheirTitlesAndWidths) {

@@ -16,14 +16,10 @@ namespace {
 
 const char* const Refusal = "Giltigt positionsnummer är 1 och högre";
 
-class EventBarrier : public dbfixture::DataFormTest {
+class EventBarrier : public dbfixture::GridFormTest {
 protected:
   void SetUp() override {
-    DataFormTest::SetUp();
-    form->SetBounds(10, 10, 420, 260);
-    table->FieldByName("MatterID")->Visible = false;
-    grid = Place<TDBGrid>(form, form, 8, 8, 400, 200);
-    grid->SetDataSource(source);
+    GridFormTest::SetUp();
     table->BeforePost = [](TDataSet* t) {
       if (t->FieldByName("MatterOrderNumber")->AsInteger() < 1) throw Exception(Refusal);
     };
@@ -49,10 +45,9 @@ protected:
   }
   void TearDown() override {
     delete box;
-    DataFormTest::TearDown();
+    GridFormTest::TearDown();
   }
 
-  TDBGrid* grid = nullptr;
   TForm* box = nullptr;
   std::vector<std::string> shown;
   std::vector<bool> aboveModal;
