@@ -223,7 +223,9 @@ void TEditDelegateForm::FormCreate(TObject*) {
   LoadColumnWidths();
   Sorting1->SetChecked(true);
   sortIndexName_ = SortIndexes[0];
-  // Opens sorted as the ticked order says, not in the order rows were entered.
+  // Sorting starts switched on, where the window once opened unsorted with the
+  // first order merely ticked: a register of hundreds shown in the order its rows
+  // were entered cannot be searched by eye, and the tick already promises the order.
   UseSortingMenu->SetChecked(true);
   ApplySort();
   UseFilterCheckBox->SetChecked(false);
