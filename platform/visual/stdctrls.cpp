@@ -498,6 +498,15 @@ void TCustomEdit::DefaultHandler(TMessage& M) {
     }
     case WM_KEYDOWN: {
       bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+      // Ctrl+A selects the whole text as every desktop edit does. It is the
+      // key-down's doing, not its character's: a field that keeps only
+      // some characters (digits for a time) drops the control character,
+      // or beeps at it, so the character is not typed at all.
+      if (M.WParam == 'A' && ctrl && !shift) {
+        SelectAll();
+        M.WParam = 0;
+        return;
+      }
       UINT msg = 0;
       if (M.WParam == VK_INSERT && shift && !ctrl) msg = WM_PASTE;
       if (M.WParam == VK_INSERT && ctrl && !shift) msg = WM_COPY;
