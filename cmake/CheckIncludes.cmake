@@ -29,7 +29,8 @@ set(forbidden "#[ \t]*include[ \t]*[<\"](Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/[^>\"]*|q[a
 # The layer's own headers that may name Qt: what the layer's files and the
 # tests share. Every other header in platform/ is public.
 set(private_headers visual/canvas_impl visual/canvas_rop visual/controls_host visual/controls_internal visual/native/[A-Za-z0-9_]+
-    visual/graphics_qt visual/qt_access visual/translation report/report_impl)
+    visual/graphics_qt visual/qt_access visual/qtstring visual/abovemodal visual/stdctrls_internal visual/translation
+    report/report_impl)
 list(JOIN private_headers "|" private_names)
 set(private_include "#[ \t]*include[ \t]*[<\"]platform/(${private_names})\\.h[>\"]")
 # A Qt class (QWidget), Qt's namespace, its macros and its functions (qRgb).

@@ -7,6 +7,7 @@
 
 #include "platform/visual/forms.h"
 #include "platform/visual/graphics_qt.h"
+#include "platform/visual/native/buttons.h"
 #include "platform/visual/qt_access.h"
 #include "platform/runtime/typinfo.h"
 
@@ -302,7 +303,7 @@ void TBitBtn::UpdateCaption() { TButton::UpdateCaption(); }
 
 void TBitBtn::UpdateGlyph() {
   if (!HandleAllocated()) return;
-  auto* b = static_cast<QPushButton*>(WidgetOf(this));
+  QPushButton* b = PushButtonOf(this);
   QImage g = GlyphImage(glyph_.get(), numGlyphs_, 0);
   if (g.isNull()) {
     b->setIcon(QIcon());

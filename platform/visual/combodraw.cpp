@@ -9,6 +9,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
+#include "platform/visual/native/combobox.h"
 #include "platform/visual/qt_access.h"
 #include "platform/visual/graphics_qt.h"
 
@@ -130,7 +131,7 @@ private:
 // The box's face style, made on first use; it lives as long as the window.
 ComboFaceStyle* FaceStyleOf(TCustomComboBox* combo) {
   combo->HandleNeeded();
-  auto* c = static_cast<QComboBox*>(WidgetOf(combo));
+  auto* c = ComboBoxOf(combo);
   if (auto* s = dynamic_cast<ComboFaceStyle*>(c->style())) return s;
   auto* s = new ComboFaceStyle(combo);
   s->setParent(c);
@@ -142,7 +143,7 @@ ComboFaceStyle* FaceStyleOf(TCustomComboBox* combo) {
 
 void SetComboItemDrawing(TCustomComboBox* Combo, TComboItemDraw Draw, TComboItemHeight Height) {
   Combo->HandleNeeded();
-  auto* c = static_cast<QComboBox*>(WidgetOf(Combo));
+  auto* c = ComboBoxOf(Combo);
   QAbstractItemView* view = c->view();
   QAbstractItemDelegate* old = view->itemDelegate();
   view->setItemDelegate(new ComboDrawDelegate(Combo, Draw, std::move(Height), view));

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/visual/abovemodal.h"
 #include "platform/visual/qt_access.h"
 #include "platform/visual/translation.h"
 #include "platform/visual/menus.h"
@@ -26,10 +27,6 @@
 #include "platform/visual/graphics_qt.h"
 #include "platform/runtime/mainthread.h"
 #include "platform/desktop/shell.h"
-
-// A window about to be shown stays above the window that is modal now
-// (eventbarrier.cpp).
-void PlaceAboveModalWindow(QWidget* w);
 
 TApplication* Application = new TApplication();
 TScreen* Screen = new TScreen();

@@ -16,19 +16,15 @@
 #include "platform/runtime/rtf.h"
 #include "platform/visual/graphics_qt.h"
 #include "platform/visual/qt_access.h"
+#include "platform/visual/qtstring.h"
 #include "platform/visual/native/textedit.h"
 
 namespace {
 
-QString QStr(const String& s) { return QString::fromUtf8(s.c_str()); }
-String Str(const QString& s) { return s.toStdString(); }
-
-QTextEdit* EditOf(TRichEdit* r) { return static_cast<QTextEdit*>(WidgetOf(r)); }
-
 // A format's font with what it leaves open taken from the document.
 QFont Resolved(QTextEdit* e, const QTextCharFormat& f) { return f.font().resolve(e->document()->defaultFont()); }
 
-void Merge(TRichEdit* r, const QTextCharFormat& f) { EditOf(r)->mergeCurrentCharFormat(f); }
+void Merge(TRichEdit* r, const QTextCharFormat& f) { RichTextEditOf(r)->mergeCurrentCharFormat(f); }
 
 Qt::Alignment QtAlignment(TRtfAlignment a) {
   switch (a) {
@@ -51,19 +47,19 @@ TRtfAlignment RtfAlignment(Qt::Alignment a) {
 // ---------------------------------------------------------------- attributes
 
 String TTextAttributes::Name() const {
-  QTextCharFormat f = EditOf(owner_)->currentCharFormat();
+  QTextCharFormat f = RichTextEditOf(owner_)->currentCharFormat();
   if (!f.hasProperty(QTextFormat::FontFamilies)) return owner_->Font()->Name();
-  return Str(Resolved(EditOf(owner_), f).family());
+  return FromQString(Resolved(RichTextEditOf(owner_), f).family());
 }
 
 void TTextAttributes::SetName(const String& v) {
   QTextCharFormat f;
-  f.setFontFamilies({QStr(v)});
+  f.setFontFamilies({ToQString(v)});
   Merge(owner_, f);
 }
 
 int TTextAttributes::Size() const {
-  QTextCharFormat f = EditOf(owner_)->currentCharFormat();
+  QTextCharFormat f = RichTextEditOf(owner_)->currentCharFormat();
   if (!f.hasProperty(QTextFormat::FontPointSize)) return owner_->Font()->Size();
   return static_cast<int>(std::lround(f.fontPointSize()));
 }
@@ -76,7 +72,7 @@ void TTextAttributes::SetSize(int v) {
 }
 
 TColor TTextAttributes::Color() const {
-  QTextCharFormat f = EditOf(owner_)->currentCharFormat();
+  QTextCharFormat f = RichTextEditOf(owner_)->currentCharFormat();
   if (f.foreground().style() == Qt::NoBrush) return owner_->Font()->Color();
   return QRgbToColor(f.foreground().color().rgb());
 }
@@ -88,8 +84,8 @@ void TTextAttributes::SetColor(TColor v) {
 }
 
 TFontStyles TTextAttributes::Style() const {
-  QTextCharFormat f = EditOf(owner_)->currentCharFormat();
-  QFont font = Resolved(EditOf(owner_), f);
+  QTextCharFormat f = RichTextEditOf(owner_)->currentCharFormat();
+  QFont font = Resolved(RichTextEditOf(owner_), f);
   TFontStyles s;
   if (font.bold()) s.Include(fsBold);
   if (font.italic()) s.Include(fsItalic);
@@ -122,7 +118,7 @@ void TTextAttributes::AssignTo(TFont& Font) const {
 }
 
 TAlignment TParaAttributes::Alignment() const {
-  switch (RtfAlignment(EditOf(owner_)->alignment())) {
+  switch (RtfAlignment(RichTextEditOf(owner_)->alignment())) {
     case raCenter: return taCenter;
     case raRight: return taRightJustify;
     default: return taLeftJustify;
@@ -130,7 +126,7 @@ TAlignment TParaAttributes::Alignment() const {
 }
 
 void TParaAttributes::SetAlignment(TAlignment v) {
-  EditOf(owner_)->setAlignment(v == taCenter ? Qt::AlignHCenter : v == taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
+  RichTextEditOf(owner_)->setAlignment(v == taCenter ? Qt::AlignHCenter : v == taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 // ---------------------------------------------------------------- lines
@@ -146,12 +142,12 @@ void TRichEditStrings::Delete(int i) { Memo()->Delete(i); }
 void TRichEditStrings::Clear() { Memo()->Clear(); }
 
 void TRichEditStrings::LoadFromFile(const String& FileName) {
-  QFile file(QStr(FileName));
+  QFile file(ToQString(FileName));
   if (!file.open(QIODevice::ReadOnly))
-    throw EInOutError("Cannot open file \"" + FileName + "\". " + Str(file.errorString()));
+    throw EInOutError("Cannot open file \"" + FileName + "\". " + FromQString(file.errorString()));
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    throw EInOutError("Cannot read file \"" + FileName + "\". " + Str(file.errorString()));
+    throw EInOutError("Cannot read file \"" + FileName + "\". " + FromQString(file.errorString()));
   String text = bytes.toStdString();
   if (owner_->PlainText() || !IsRtf(text)) {
     owner_->SetText(text);
@@ -196,8 +192,7 @@ void TRichEdit::SelectionChange() {
 }
 
 String TRichEdit::RichText() const {
-  auto* self = const_cast<TRichEdit*>(this);
-  QTextEdit* e = EditOf(self);
+  QTextEdit* e = RichTextEditOf(this);
   QTextDocument* d = e->document();
   TRtfDocument doc;
   for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
@@ -209,8 +204,8 @@ String TRichEdit::RichText() const {
       QTextCharFormat f = frag.charFormat();
       QFont font = Resolved(e, f);
       TRtfRun r;
-      r.Text = Str(frag.text().replace(QChar::LineSeparator, QChar('\n')));
-      r.FontName = f.hasProperty(QTextFormat::FontFamilies) ? Str(font.family()) : Font()->Name();
+      r.Text = FromQString(frag.text().replace(QChar::LineSeparator, QChar('\n')));
+      r.FontName = f.hasProperty(QTextFormat::FontFamilies) ? FromQString(font.family()) : Font()->Name();
       r.HalfPoints = f.hasProperty(QTextFormat::FontPointSize) ? static_cast<int>(std::lround(f.fontPointSize() * 2))
                                                                : Font()->Size() * 2;
       r.Color = f.foreground().style() != Qt::NoBrush ? static_cast<int>(QRgbToColor(f.foreground().color().rgb()))
@@ -229,7 +224,7 @@ String TRichEdit::RichText() const {
 bool TRichEdit::SetRichText(const String& Rtf, String* Error) {
   TRtfDocument doc;
   if (!ReadRtf(Rtf, doc, Error)) return false;
-  QTextEdit* e = EditOf(this);
+  QTextEdit* e = RichTextEditOf(this);
   {
     // One change for the whole text, not one for each piece.
     QSignalBlocker quiet(e);
@@ -247,14 +242,14 @@ bool TRichEdit::SetRichText(const String& Rtf, String* Error) {
       first = false;
       for (const TRtfRun& r : p.Runs) {
         QTextCharFormat f;
-        if (!r.FontName.empty()) f.setFontFamilies({QStr(r.FontName)});
+        if (!r.FontName.empty()) f.setFontFamilies({ToQString(r.FontName)});
         if (r.HalfPoints > 0) f.setFontPointSize(r.HalfPoints / 2.0);
         if (r.Color >= 0) f.setForeground(ColorToQColor(static_cast<TColor>(r.Color)));
         f.setFontWeight(r.Bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(r.Italic);
         f.setFontUnderline(r.Underline);
         f.setFontStrikeOut(r.StrikeOut);
-        c.insertText(QStr(r.Text).replace(QChar('\n'), QChar::LineSeparator), f);
+        c.insertText(ToQString(r.Text).replace(QChar('\n'), QChar::LineSeparator), f);
       }
     }
     d->clearUndoRedoStacks();

@@ -529,6 +529,24 @@ TEST_F(VoteDash, SettingsAndDisplayChoices) {
   testsupport::SaveGrab(winharness::Grab(win), "vote_window_collecting");
 }
 
+// Ctrl+A in the time field selects the old time, so a new one typed
+// replaces it instead of running on after it.
+TEST_F(VoteDash, CtrlAInTheTimeFieldLetsANewTimeBeTypedOverTheOld) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  TEdit* time = win->VoteTimeEdit;
+  time->SetText("00:01:00");
+  time->SetFocus();
+  winharness::Pump();
+  time->SetSelStart(8);  // the caret after the text, as a click there leaves it
+  QTest::keyClick(WidgetOf(time), Qt::Key_A, Qt::ControlModifier);
+  winharness::TypeInto(time, "00:00:40");
+  EXPECT_EQ(time->Text(), "00:00:40");
+  messages.texts.clear();
+  win->VoteTimeEditExit(time);
+  EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+  EXPECT_EQ(time->Text(), "00:00:40");
+}
+
 TEST_F(VoteDash, TheMainWindowsCommandOpensTheWindow) {
   EXPECT_EQ(OtherWindows().Form(OtherWindow::VoteWindow), win);
   bool opened = false;

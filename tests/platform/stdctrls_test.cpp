@@ -16,7 +16,9 @@
 #include "platform/visual/dialogs.h"
 #include "platform/visual/extctrls.h"
 #include "platform/runtime/formfile.h"
+#include "platform/visual/mask.h"
 #include "platform/visual/menus.h"
+#include "platform/visual/richedit.h"
 #include "platform/visual/stdctrls.h"
 #include "platform/runtime/strings.h"
 #include "tests/platform/winharness.h"
@@ -723,6 +725,53 @@ TEST_F(ProtocolTest, OperatorsClipboardKeysArriveAsMessagesASubclassMayRefuse) {
   QTest::keyClick(WidgetOf(plain), Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(plain->Text(), "PASTED");
   EXPECT_EQ(Clipboard()->AsText(), "ab");
+}
+
+// Ctrl+A selects the whole text of every edit and memo, whatever a handler
+// of characters does with the control character that follows, so what is
+// typed next replaces the text. A key-down handler that takes the key keeps
+// the text as it was.
+TEST_F(ProtocolTest, CtrlASelectsTheWholeTextSoTypingReplacesIt) {
+  auto* plain = Place<TEdit>(form, form, 10, 10, 150, 24);
+  auto* timeField = Place<TEdit>(form, form, 10, 40, 150, 24);
+  // Digits and ':' only, as a time field keeps them: Ctrl+A's character is dropped.
+  timeField->OnKeyPress = [](TObject*, char32_t& k) {
+    if (k != 8 && k != U':' && (k < U'0' || k > U'9')) k = 0;
+  };
+  auto* masked = Place<TCustomMaskEdit>(form, form, 10, 70, 150, 24);
+  masked->SetEditMask("00:00:00;1;_");
+  auto* memo = Place<TMemo>(form, form, 170, 10, 150, 60);
+  auto* rich = Place<TRichEdit>(form, form, 170, 80, 150, 60);
+  auto* taken = Place<TEdit>(form, form, 10, 100, 150, 24);
+  taken->OnKeyDown = [](TObject*, WORD& k, TShiftState s) {
+    if (k == 'A' && s.Contains(ssCtrl)) k = 0;
+  };
+  const std::pair<TCustomEdit*, const char*> edits[] = {
+      {plain, "plain"}, {timeField, "time field"}, {masked, "masked"}, {memo, "memo"}, {rich, "rich"}};
+  for (auto [e, name] : edits) e->SetText("00:01:00");
+  taken->SetText("00:01:00");
+  ShowAndWait(form);
+
+  for (auto [e, name] : edits) {
+    SCOPED_TRACE(name);
+    e->SetFocus();
+    Pump();
+    e->SetSelStart(3);  // the caret in the text, as a click leaves it
+    ASSERT_EQ(e->SelLength(), 0);
+    QTest::keyClick(WidgetOf(e), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(e->SelStart(), 0);
+    EXPECT_EQ(e->SelLength(), 8);
+    EXPECT_EQ(e->Text(), "00:01:00");
+    TypeInto(e, "00:00:40");
+    EXPECT_EQ(e->Text(), "00:00:40");
+  }
+
+  taken->SetFocus();
+  Pump();
+  taken->SetSelStart(3);
+  QTest::keyClick(WidgetOf(taken), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(taken->SelLength(), 0);
+  EXPECT_EQ(taken->Text(), "00:01:00");
 }
 
 TEST_F(ProtocolTest, EveryChangeOfAnEditArrivesAsEnChange) {

@@ -2,9 +2,13 @@
 
 #include "platform/visual/qt_access.h"
 
+DropComboBox* ComboBoxOf(const TCustomComboBox* c) {
+  return static_cast<DropComboBox*>(WidgetOf(const_cast<TCustomComboBox*>(c)));
+}
+
 TWidgetHostBase* TCustomComboBox::CreateWidget() {
   auto* w = MakeHost<DropComboBox>(this);
-  auto* c = static_cast<DropComboBox*>(w);
+  DropComboBox* c = w;
   c->setInsertPolicy(QComboBox::NoInsert);
   auto notify = [this](WORD code) {
     Guarded(this, [&] { Perform(CN_COMMAND, MAKELONG(0, code), reinterpret_cast<LPARAM>(Handle())); });

@@ -37,6 +37,9 @@ public:
   }
 };
 
+// The combo box's own widget, made on first use.
+DropComboBox* ComboBoxOf(const TCustomComboBox* c);
+
 // The edit part's own mouse presses become messages for ComboWndProc. (Its
 // keys come through the combo's window, which has the focus for it.)
 class ComboEditFilter : public QObject {

@@ -6,6 +6,11 @@
 
 #include "platform/visual/native/textroads.h"
 
+class TCustomEdit;
+
+// An edit's one-line window; null when the edit is a memo.
+QLineEdit* LineEditOf(const TCustomEdit* c);
+
 class MessageLineEdit : public QLineEdit {
 protected:
   void contextMenuEvent(QContextMenuEvent* e) override {

@@ -1,13 +1,15 @@
 #include "platform/visual/native/listwidget.h"
 
-#include <QListWidget>
-
 #include "platform/visual/native/scrollarea.h"
 #include "platform/visual/qt_access.h"
 
+QListWidget* ListWidgetOf(const TCustomListBox* c) {
+  return static_cast<QListWidget*>(WidgetOf(const_cast<TCustomListBox*>(c)));
+}
+
 TWidgetHostBase* TCustomListBox::CreateWidget() {
   auto* w = MakeHost<ViewportMessages<QListWidget>>(this);
-  auto* l = static_cast<QListWidget*>(w);
+  QListWidget* l = w;
   // The operator's choices reach the control as the list's notifications.
   auto notify = [this](WORD code) {
     Guarded(this, [&] { Perform(CN_COMMAND, MAKELONG(0, code), reinterpret_cast<LPARAM>(Handle())); });

@@ -1,6 +1,7 @@
 #pragma once
 // A list box's native widget: owner-drawn and tabbed items through the
 // control (platform use only).
+#include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -49,3 +50,6 @@ public:
 private:
   TCustomListBox* box_;
 };
+
+// The list box's own list widget, made on first use.
+QListWidget* ListWidgetOf(const TCustomListBox* c);

@@ -1,6 +1,12 @@
 #include "platform/visual/native/textedit.h"
 
+#include "platform/visual/qt_access.h"
+#include "platform/visual/richedit.h"
 #include "platform/visual/stdctrls.h"
+
+MemoWidget MemoWidgetOf(const TCustomEdit* c) { return MemoWidget(WidgetOf(const_cast<TCustomEdit*>(c))); }
+
+QTextEdit* RichTextEditOf(const TRichEdit* c) { return static_cast<QTextEdit*>(WidgetOf(const_cast<TRichEdit*>(c))); }
 
 namespace native_roads {
 TWidgetHostBase* MakeTextEditHost(TMemo* memo, bool rich) {

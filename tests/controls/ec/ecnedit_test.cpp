@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/ec/ecedit.h"
 #include "controls/ec/ecexcpt.h"
+#include "controls/ec/ectmedit.h"
 #include "tests/platform/winharness.h"
 
 using namespace winharness;
@@ -185,6 +187,34 @@ TEST_F(EcNumberEdit, TypedKeysThroughTheWindow) {
   EXPECT_EQ(edit->Text(), "12,3");
   EXPECT_EQ(beeps, 3);  // a, the second comma, x
   EXPECT_TRUE(edit->Modified());
+}
+
+// Ctrl+A selects the whole text of the library's edits, without a beep at
+// the control character the number edit refuses, so what is typed next
+// replaces the text.
+TEST_F(EcNumberEdit, CtrlASelectsTheWholeTextOfTheLibrarysEdits) {
+  auto* time = Place<TEcTimeEdit>(form, form, 10, 40, 120, 24);
+  auto* plain = Place<TEcEdit>(form, form, 10, 70, 120, 24);
+  const struct {
+    const char* name;
+    TCustomEdit* control;
+    const char* old;
+    const char* typed;
+  } kinds[] = {{"number", edit, "123", "45"}, {"time", time, "10:00", "11:30"}, {"edit", plain, "gammal", "ny"}};
+  for (const auto& k : kinds) k.control->SetText(k.old);
+  ShowAndWait(form);
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    k.control->SetFocus();
+    Pump();
+    k.control->SetSelStart(1);
+    beeps = 0;
+    QTest::keyClick(WidgetOf(k.control), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(k.control->SelLength(), static_cast<int>(String(k.old).size()));
+    EXPECT_EQ(beeps, 0);
+    TypeInto(k.control, k.typed);
+    EXPECT_EQ(k.control->Text(), k.typed);
+  }
 }
 
 TEST_F(EcNumberEdit, Reads) {

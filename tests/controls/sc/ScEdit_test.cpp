@@ -1,6 +1,7 @@
 #include "controls/sc/ScEdit.h"
 
 #include "controls/sc/ScCmboBx.h"
+#include "controls/sc/ScSpnEdt.h"
 
 #include <gtest/gtest.h>
 
@@ -517,6 +518,42 @@ TEST_F(ScEditTest, SwedishWordsTypedIntoEveryEditorAreStoredWhole) {
       EXPECT_EQ(k.text(), word);
       EXPECT_EQ(k.caret(), characters(word));
     }
+}
+
+// Ctrl+A selects the whole text of each of the library's edits and its
+// memo, without a beep at the control character, so what is typed next
+// replaces the text.
+TEST_F(ScEditTest, CtrlASelectsTheWholeTextSoTypingReplacesIt) {
+  auto* edit = Make<TScEdit>(10, 10, 160);
+  auto* numeric = Make<TScNumericEdit>(10, 40, 160);
+  auto* masked = Make<TScMaskEdit>(10, 70, 160);
+  masked->SetEditMask("00:00:00;1;_");
+  auto* spin = Make<TScSpinEdit>(10, 100, 160);
+  spin->SetAllowKeyEdit(true);
+  auto* memo = Make<TScMemo>(180, 10, 160, 60);
+  const struct {
+    const char* name;
+    TCustomEdit* control;
+    const char* old;
+    const char* typed;
+  } kinds[] = {{"edit", edit, "gammal", "ny"},          {"numeric", numeric, "123", "45"},
+               {"masked", masked, "00:01:00", "00:00:40"}, {"spin", spin, "12", "7"},
+               {"memo", memo, "gammal", "ny"}};
+  for (const auto& k : kinds) k.control->SetText(k.old);
+  ShowAndWait(form);
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    k.control->SetFocus();
+    Pump();
+    k.control->SetSelStart(1);
+    beeps = 0;
+    QTest::keyClick(WidgetOf(k.control), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(k.control->SelStart(), 0);
+    EXPECT_EQ(k.control->SelLength(), static_cast<int>(String(k.old).size()));
+    EXPECT_EQ(beeps, 0);
+    TypeInto(k.control, k.typed);
+    EXPECT_EQ(k.control->Text(), k.typed);
+  }
 }
 
 }  // namespace
