@@ -34,7 +34,8 @@ constexpr int StrAlreadyRegistered = 12636, StrSeatTaken = 12637, StrRollCallPre
               StrWrongDelegate = 12639, StrSeatPrefix = 12640, StrArrivedSuffix = 12641,
               StrUnknownUnit = 12642, StrPreparing = 12643, StrRestoring = 12644;
 constexpr int StrKeepFailed = 12645, StrRestoredAfterCrash = 12646, StrKeptUnreadable = 12647,
-              StrForgetFailed = 12648;
+              StrForgetFailed = 12648, StrKeptUnfit = 12649, StrKeptUnfitNotAside = 12650,
+              StrDoneNotForgotten = 12651;
 constexpr int StrSeat = 11100, StrDelegate = 11102, StrOrganisation = 11112, StrFunction = 11114,
               StrPresentCaption = 11104, StrUnitID = 11108;
 constexpr int StrFirstNavigatorHint = 11;
@@ -194,14 +195,29 @@ bool ReadKeptSeats(const std::filesystem::path& path, std::vector<TRollCallDashF
   return false;  // no end line: cut short
 }
 
-// True when no copy is left (a failure is told: the next start would put
-// the seats back as they were before this roll call).
-bool ForgetKeptSeats(const TTable& t) {
+// True when no copy is left. A failure is told with `failedText`, which
+// gets the copy's path.
+bool ForgetKeptSeats(const TTable& t, int failedText = StrForgetFailed) {
   std::error_code ec;
   std::filesystem::remove(KeptSeatsPath(t), ec);
   if (!ec) return true;
-  ShowMainMessage(Format(LoadStr(StrForgetFailed).c_str(), KeptSeatsPath(t).string().c_str()), IconStop, ButtonsOK, 0);
+  ShowMainMessage(Format(LoadStr(failedText).c_str(), KeptSeatsPath(t).string().c_str()), IconStop, ButtonsOK, 0);
   return false;
+}
+
+// A copy that belongs to no seat of this database (brought along from
+// another one) is moved beside it under a name of its own, so that it is
+// neither lost nor offered again at every start. The name it got, or empty.
+String SetKeptSeatsAside(const std::filesystem::path& path) {
+  for (int n = 1; n <= 999; ++n) {
+    std::filesystem::path aside = path;
+    aside += n == 1 ? ".passar-inte" : ".passar-inte-" + std::to_string(n);
+    std::error_code ec;
+    if (std::filesystem::exists(aside, ec) || ec) continue;
+    std::filesystem::rename(path, aside, ec);
+    return ec ? String() : aside.string();
+  }
+  return String();
 }
 
 void RebuildSeatSnapshot() {
@@ -309,9 +325,11 @@ void TRollCallDashForm::ResetRollCall() {
 
 void TRollCallDashForm::StartButtonClick(TObject*) {
   if (busy_) return;
-  // 1. "Klar": the marks stay.
+  // 1. "Klar": the marks stay. While the copy of the seats before the roll
+  // call is still on disk the roll call goes on: ended with it left there,
+  // the next start would take the marks back.
   if (Mode != 0) {
-    if (TTable* t = Seats()) ForgetKeptSeats(*t);
+    if (TTable* t = Seats(); t && !ForgetKeptSeats(*t, StrDoneNotForgotten)) return;
     ResetRollCall();
     return;
   }
@@ -661,8 +679,44 @@ void RestoreInterruptedRollCall() {
     ShowMainMessage(Format(LoadStr(StrKeptUnreadable).c_str(), path.string().c_str()), IconStop, ButtonsOK, 0);
     return;
   }
+  // A roll call over no seat at all left nothing to put back.
+  if (kept.empty()) {
+    ForgetKeptSeats(*t);
+    return;
+  }
   std::map<std::int32_t, const TRollCallDashForm::seatinfohold*> byId;
   for (const auto& s : kept) byId[s.SeatNumberID] = &s;
+  // The copy is this seating list's only when it names exactly its seats:
+  // no seat can come or go while a roll call runs. Seat ids are counted
+  // from 1 in every database, so a copy from another one may well share
+  // some of them; put back there, it would give seats units and presence
+  // that were never theirs.
+  bool fits = byId.size() == kept.size();
+  try {
+    t->CheckBrowseMode();
+    t->DisableControls();
+    {
+      TCursorGuard keep(*t);
+      size_t seats = 0;
+      for (t->First(); fits && !t->Eof(); t->Next(), ++seats)
+        fits = byId.count(static_cast<std::int32_t>(t->FieldByName("SeatNumberID")->AsInteger())) != 0;
+      fits = fits && seats == byId.size();
+    }
+    t->EnableControls();
+  } catch (const Exception& e) {
+    t->EnableControls();
+    ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
+    return;
+  }
+  if (!fits) {
+    const String aside = SetKeptSeatsAside(path);
+    if (aside.empty())
+      ShowMainMessage(Format(LoadStr(StrKeptUnfitNotAside).c_str(), path.string().c_str()), IconStop, ButtonsOK, 0);
+    else
+      ShowMainMessage(Format(LoadStr(StrKeptUnfit).c_str(), path.string().c_str(), aside.c_str()), IconStop,
+                      ButtonsOK, 0);
+    return;
+  }
   try {
     t->CheckBrowseMode();
     t->DisableControls();
@@ -672,11 +726,10 @@ void RestoreInterruptedRollCall() {
       // Every seat back or none: a crash here leaves the copy for the next start.
       TDbTransaction together(t);
       for (t->First(); !t->Eof(); t->Next()) {
-        auto found = byId.find(static_cast<std::int32_t>(t->FieldByName("SeatNumberID")->AsInteger()));
-        if (found == byId.end()) continue;
+        const auto& seat = *byId.at(static_cast<std::int32_t>(t->FieldByName("SeatNumberID")->AsInteger()));
         t->Edit();
-        t->FieldByName("DelegateUnitID")->SetAsInteger(found->second->DelegateUnitID);
-        t->FieldByName("Present")->SetAsString(found->second->Present);
+        t->FieldByName("DelegateUnitID")->SetAsInteger(seat.DelegateUnitID);
+        t->FieldByName("Present")->SetAsString(seat.Present);
         t->Post();
       }
       together.Commit();
@@ -689,6 +742,9 @@ void RestoreInterruptedRollCall() {
     return;
   }
   t->FlushBuffers();
+  // The snapshot may have been built from the seats as the roll call left
+  // them: the engine, the speaker list and the vote read it, not the table.
+  RebuildSeatSnapshot();
   if (ForgetKeptSeats(*t)) ShowMainMessage(LoadStr(StrRestoredAfterCrash), IconInformation, ButtonsOK, 0);
 }
 

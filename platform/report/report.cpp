@@ -224,7 +224,34 @@ String TQRDBText::PrintText() {
   return value;
 }
 
+TQRValueType TQRDBText::PrintValueType() const {
+  TField* f = dataSet_ && !DataField.empty() ? dataSet_->FindField(DataField) : nullptr;
+  if (!f) return qrvText;
+  switch (f->DataType()) {
+    case ftAutoInc:
+    case ftSmallint:
+    case ftInteger:
+    case ftFloat:
+    case ftCurrency: return qrvNumber;
+    case ftTime: return qrvTime;
+    default: return qrvText;
+  }
+}
+
 TQRSysData::TQRSysData(TComponent* AOwner) : TQRPrintable(AOwner) { AutoSize = true; }
+
+TQRValueType TQRSysData::PrintValueType() const {
+  if (!Text.empty()) return qrvText;  // a caption before the value
+  switch (Data) {
+    case qrsTime: return qrvTime;
+    case qrsDate: return qrvDate;
+    case qrsDateTime: return qrvDateTime;
+    case qrsPageNumber:
+    case qrsDetailCount:
+    case qrsDetailNo: return qrvNumber;
+    default: return qrvText;
+  }
+}
 
 String TQRSysData::PrintText() {
   // Dates and times as the program's format settings write them, with their
@@ -478,6 +505,7 @@ private:
       item.FontColor = f.Color();
       item.Alignment = p->Alignment;
       item.Clip = !p->AutoSize && !p->WordWrap && !p->AutoStretch;
+      item.ValueType = p->PrintValueType();
       height = std::max(height, item.Top + item.Height);
       out.Texts.push_back(std::move(item));
     }
@@ -549,6 +577,7 @@ void RegisterReportClasses() {
   static const TNames PaperNames = {"A4", "Letter"};
   static const TNames OrientationNames = {"poPortrait", "poLandscape"};
   static const TNames OptionNames = {"FirstPageHeader", "LastPageFooter", "Compression"};
+  static const TNames ValueTypeNames = {"qrvText", "qrvNumber", "qrvTime", "qrvDate", "qrvDateTime"};
 
   static const TRegisterClass<TQRPrintable, TComponent> printable("TQRPrintable", {
       Int("Left", &TQRPrintable::Left),
@@ -563,6 +592,7 @@ void RegisterReportClasses() {
       Colour("Color", &TQRPrintable::Color, clWhite),
       Object("Font", &TQRPrintable::Font),
       Bool("ParentFont", &TQRPrintable::ParentFont, &TQRPrintable::SetParentFont, true),
+      Enum("ValueType", &TQRPrintable::ValueType, ValueTypeNames),
   });
   static const TRegisterClass<TQRLabel, TQRPrintable> label("TQRLabel", {
       Bool("AutoSize", &TQRLabel::AutoSize, true),

@@ -28,6 +28,13 @@ double MMToUnits(double mm);
 
 // ---------------------------------------------------------------- printables
 
+// What a printed text stands for in a workbook cell: a number, a clock time
+// or duration ("h:mm" or "h:mm:ss"), a date ("yyyy-mm-dd"), or a date-time
+// text (a date, a date and a clock time, or a clock time alone). A text is
+// typed by what it comes from, never by how it looks: a code or a personal
+// number made of digits stays the text it is.
+enum TQRValueType { qrvText, qrvNumber, qrvTime, qrvDate, qrvDateTime };
+
 class TQRPrintable : public TComponent {
 public:
   explicit TQRPrintable(TComponent* AOwner = nullptr);
@@ -53,6 +60,12 @@ public:
 
   // The text printed now (data texts read their field); empty for shapes.
   virtual String PrintText();
+  // Set on a label that prints a computed value; text by default.
+  TQRValueType ValueType = qrvText;
+  // What the text printed now stands for: a data text's follows its field's
+  // type (numeric, time or text), a system data's its kind, any other
+  // printable's is ValueType.
+  virtual TQRValueType PrintValueType() const { return ValueType; }
   virtual bool HasText() const { return true; }
   // The font in effect: the report's while ParentFont is set.
   const TFont& EffectiveFont() const;
@@ -96,6 +109,7 @@ public:
   String DataField;
   TQRLabelOnPrintEvent OnPrint;
   String PrintText() override;
+  TQRValueType PrintValueType() const override;
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -112,6 +126,7 @@ public:
   TQRSysDataType Data = qrsTime;
   String Text;  // printed before the value
   String PrintText() override;
+  TQRValueType PrintValueType() const override;
 };
 
 enum TQRShapeType { qrsRectangle, qrsCircle, qrsVertLine, qrsHorLine, qrsTopAndBottom, qrsRightAndLeft };
@@ -229,6 +244,7 @@ struct TQRTextItem {
   TColor FontColor = clBlack;
   TAlignment Alignment = taLeftJustify;
   bool Clip = false;  // a fixed-width text is cut at its edges
+  TQRValueType ValueType = qrvText;  // the printable's, as it printed
 };
 struct TQRShapeItem {
   double Left = 0, Top = 0, Width = 0, Height = 0;
@@ -372,7 +388,10 @@ private:
 };
 
 // An Excel workbook (.xlsx): one row per band, its texts left to right in
-// the columns, bold and underline kept.
+// the columns, bold and underline kept. A one-line text whose printable
+// stands for a number, time or date (ValueType) is written as that value,
+// a number with as many decimals shown as it was printed with; a text that
+// does not read as its type, and every other text, is written as text.
 class TQRXLSFilter : public TQRExportFilter {
 public:
   explicit TQRXLSFilter(const String& FileName);

@@ -54,14 +54,15 @@ String Joined(const std::vector<String>& lines, const char* sep) {
   return s;
 }
 
-// What a report text stands for in a spreadsheet cell, so that counts,
-// weights and times can be summed and sorted. A text is typed only when the
-// whole of it is the value; anything else (a code with a leading zero, a digit
-// string longer than a double holds, a word) stays text.
+// A report text as a spreadsheet cell holds it, so that counts, weights and
+// times can be summed and sorted. Which kind of value a text is comes from
+// its printable (a numeric field, a computed count, a date); the text itself
+// only has to read as that kind, or it stays text.
 struct CellValue {
   enum Kind { Text, Number, Clock, ClockSeconds, Date, DateClock, DateClockSeconds } kind = Text;
   double value = 0;
   bool wideHours = false;  // the hours were written with two digits or more
+  int decimals = 0;        // of a number, as written
 };
 
 bool Digits(const String& s, size_t from, size_t count) {
@@ -105,68 +106,91 @@ double ClockSeconds(const String& s, bool* withSeconds, bool* wideHours) {
   return h * 3600.0 + m * 60.0 + sec;
 }
 
-CellValue TypedCell(const String& text) {
-  CellValue v;
-  if (text.empty() || text.size() > 19) return v;
-  // A plain number, written with the format settings' decimal separator.
+// A number as the program prints one: an optional minus, digits, and at most
+// one decimal mark (the format settings' separator, or a point) with digits
+// on both sides; no more digits than a double keeps exactly.
+bool ReadNumber(const String& text, CellValue& v) {
   const char decimal =
       FormatSettings.DecimalSeparator < 0x80 ? static_cast<char>(FormatSettings.DecimalSeparator) : ',';
-  const size_t first = text[0] == '-' ? 1 : 0;
-  size_t digits = 0, intDigits = 0, marks = 0;
-  bool number = first < text.size();
-  for (size_t j = first; j < text.size() && number; ++j) {
+  const size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+  size_t digits = 0, intDigits = 0, mark = String::npos;
+  for (size_t j = first; j < text.size(); ++j) {
     if (text[j] >= '0' && text[j] <= '9') {
       ++digits;
-      if (!marks) ++intDigits;
+      if (mark == String::npos) ++intDigits;
+    } else if ((text[j] == decimal || text[j] == '.') && mark == String::npos && intDigits > 0) {
+      mark = j;
     } else {
-      number = text[j] == decimal && intDigits > 0 && ++marks == 1;
+      return false;
     }
   }
-  number = number && digits > 0 && digits <= 15 && text.back() != decimal;
-  if (number && intDigits > 1 && text[first] == '0') number = false;  // "007" is a code, not 7
-  if (number) {
-    String c = text;
-    if (marks) c[c.find(decimal)] = '.';
-    v.kind = CellValue::Number;
-    v.value = std::strtod(c.c_str(), nullptr);
-    return v;
-  }
+  if (digits == 0 || digits > 15 || (mark != String::npos && mark + 1 == text.size())) return false;
+  String c = text;
+  if (mark != String::npos) c[mark] = '.';
+  v.kind = CellValue::Number;
+  v.value = std::strtod(c.c_str(), nullptr);
+  v.decimals = mark == String::npos ? 0 : static_cast<int>(text.size() - mark - 1);
+  return true;
+}
+
+bool ReadClock(const String& text, CellValue& v) {
   bool seconds = false, wide = false;
-  double clock = ClockSeconds(text, &seconds, &wide);
-  if (clock >= 0) {
-    v.kind = seconds ? CellValue::ClockSeconds : CellValue::Clock;
-    v.value = clock / 86400.0;
-    v.wideHours = wide;
-    return v;
-  }
-  // "YYYY-MM-DD", alone or followed by a clock time.
+  const double clock = ClockSeconds(text, &seconds, &wide);
+  if (clock < 0) return false;
+  v.kind = seconds ? CellValue::ClockSeconds : CellValue::Clock;
+  v.value = clock / 86400.0;
+  v.wideHours = wide;
+  return true;
+}
+
+// "YYYY-MM-DD", followed, when `withClock`, by a blank and a clock time of
+// the day, or alone.
+bool ReadDate(const String& text, bool withClock, CellValue& v) {
   if (text.size() < 10 || !Digits(text, 0, 4) || text[4] != '-' || !Digits(text, 5, 2) || text[7] != '-' ||
       !Digits(text, 8, 2))
-    return v;
+    return false;
   const int y = Number(text, 0, 4), m = Number(text, 5, 2), d = Number(text, 8, 2);
-  if (!ValidDate(y, m, d)) return v;
+  if (!ValidDate(y, m, d)) return false;
   const double day = static_cast<double>(SerialDay(y, m, d));
   if (text.size() == 10) {
     v.kind = CellValue::Date;
     v.value = day;
-    return v;
+    return true;
   }
-  if (text[10] != ' ') return v;
-  clock = ClockSeconds(text.substr(11), &seconds, &wide);
-  if (clock < 0 || clock >= 86400) return v;
+  if (!withClock || text[10] != ' ') return false;
+  bool seconds = false, wide = false;
+  const double clock = ClockSeconds(text.substr(11), &seconds, &wide);
+  if (clock < 0 || clock >= 86400) return false;
   v.kind = seconds ? CellValue::DateClockSeconds : CellValue::DateClock;
   v.value = day + clock / 86400.0;
-  return v;
+  return true;
 }
 
-const char* NumberFormat(const CellValue& v) {
+CellValue TypedCell(const String& text, TQRValueType type) {
+  CellValue v;
+  if (text.empty() || text.size() > 19) return v;
+  bool read = false;
+  switch (type) {
+    case qrvNumber: read = ReadNumber(text, v); break;
+    case qrvTime: read = ReadClock(text, v); break;
+    case qrvDate: read = ReadDate(text, false, v); break;
+    case qrvDateTime: read = ReadDate(text, true, v) || ReadClock(text, v); break;
+    case qrvText: break;
+  }
+  return read ? v : CellValue{};
+}
+
+// The cell's number format: a number keeps the decimals it was printed
+// with ("1,50" shows as 1.50, not 1.5).
+String NumberFormat(const CellValue& v) {
   switch (v.kind) {
+    case CellValue::Number: return v.decimals > 0 ? "0." + String(static_cast<size_t>(v.decimals), '0') : "0";
     case CellValue::Clock: return v.wideHours ? "[hh]:mm" : "[h]:mm";
     case CellValue::ClockSeconds: return v.wideHours ? "[hh]:mm:ss" : "[h]:mm:ss";
     case CellValue::Date: return "yyyy-mm-dd";
     case CellValue::DateClock: return "yyyy-mm-dd hh:mm";
     case CellValue::DateClockSeconds: return "yyyy-mm-dd hh:mm:ss";
-    default: return nullptr;
+    default: return String();
   }
 }
 
@@ -359,11 +383,11 @@ bool TQRXLSFilter::Finish(String& error) {
     error = "the workbook could not be made [" + FileName() + "]";
     return false;
   }
-  std::map<unsigned, lxw_format*> formats;
+  std::map<std::pair<unsigned, String>, lxw_format*> formats;
   auto format = [&](const TQRTextItem& t, bool wrap, const CellValue& value) {
-    const char* numberFormat = NumberFormat(value);
-    unsigned key = (t.Style.Bits() & 0xF) | (wrap ? 0x10 : 0) | (static_cast<unsigned>(t.Alignment) << 5) |
-                   (numberFormat ? (static_cast<unsigned>(value.kind) * 2 + value.wideHours) << 8 : 0);
+    const String numberFormat = NumberFormat(value);
+    const auto key = std::make_pair(
+        (t.Style.Bits() & 0xF) | (wrap ? 0x10 : 0) | (static_cast<unsigned>(t.Alignment) << 5), numberFormat);
     auto it = formats.find(key);
     if (it != formats.end()) return it->second;
     lxw_format* f = workbook_add_format(wb);
@@ -373,7 +397,7 @@ bool TQRXLSFilter::Finish(String& error) {
     if (wrap) format_set_text_wrap(f);
     if (t.Alignment == taCenter) format_set_align(f, LXW_ALIGN_CENTER);
     if (t.Alignment == taRightJustify) format_set_align(f, LXW_ALIGN_RIGHT);
-    if (numberFormat) format_set_num_format(f, numberFormat);
+    if (!numberFormat.empty()) format_set_num_format(f, numberFormat.c_str());
     formats[key] = f;
     return f;
   };
@@ -389,7 +413,7 @@ bool TQRXLSFilter::Finish(String& error) {
       if (text.empty()) continue;
       const auto row = static_cast<lxw_row_t>(r);
       const auto col = static_cast<lxw_col_t>(c);
-      const CellValue value = t.Lines.size() == 1 ? TypedCell(text) : CellValue{};
+      const CellValue value = t.Lines.size() == 1 ? TypedCell(text, t.ValueType) : CellValue{};
       if (value.kind == CellValue::Text)
         err = worksheet_write_string(ws, row, col, text.c_str(), format(t, t.Lines.size() > 1, value));
       else

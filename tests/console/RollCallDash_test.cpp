@@ -530,6 +530,15 @@ TEST_F(KilledRollCall, EveryUnitIdComesBackAtTheNextStartWithAMessage) {
     ASSERT_NE(DM1, nullptr);
     EXPECT_EQ(Seats(), before);
     EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(12646)});
+    // What the engine reads holds every seat's unit too, not only the table:
+    // the speaker list names them and a vote reaches them.
+    SeatSnapshotPtr snapshot = SeatInfo().SeatInfo();
+    ASSERT_EQ(snapshot->SeatCount, 20);
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_EQ(snapshot->Seats[static_cast<size_t>(i)].SeatNumber, i + 1);
+      EXPECT_EQ(snapshot->Seats[static_cast<size_t>(i)].DelegateUnitID, i + 1) << "seat " << i + 1;
+    }
+    EXPECT_FALSE(snapshot->PresentVoterWithoutUnit);
     // Told once: the start after that finds nothing to put back.
   }
   messages.texts.clear();
@@ -558,6 +567,93 @@ TEST_F(KilledRollCall, KlarAndAvbrytLeaveNothingToPutBack) {
   RestoreInterruptedRollCall();
   EXPECT_EQ(Seats(), marked);
   EXPECT_TRUE(messages.texts.empty());
+}
+
+// "Klar" ends the roll call only once the copy of the seats before it is
+// gone: left on disk, the next start would take back the marks just kept.
+TEST_F(KilledRollCall, KlarWhoseCopyCannotBeRemovedKeepsTheRollCallGoing) {
+  AddSeats(3, {true, false, true});
+  Make();
+  const std::filesystem::path kept = std::filesystem::path(DM1->SeatingTable->DatabaseName) / "RollCall.kept";
+  Start(1);
+  Press(7);
+  ASSERT_TRUE(Answered(7));
+  const auto marked = Seats();
+  ASSERT_EQ(marked[0], SeatState(7, "Ja"));
+  // The copy cannot be removed: a folder of the same name stands in for a
+  // file held open by another program.
+  const String copy = testsupport::ReadFile(kept.string());
+  std::filesystem::remove(kept);
+  std::filesystem::create_directories(kept / "held");
+  win->StartButtonClick(win->StartButton);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0], Format(LoadStr(12651).c_str(), kept.string().c_str()));
+  EXPECT_EQ(win->Mode, 1) << "the roll call goes on";
+  EXPECT_EQ(win->StartButton->Caption(), "&Klar");
+  EXPECT_TRUE(win->CancelButton->Enabled());
+  EXPECT_EQ(Seats(), marked);
+
+  // (Killed now, the roll call never ended, and the next start would put
+  // the seats back as for any roll call cut short.) The fault goes away:
+  // "Klar" ends it, and no later start undoes a mark.
+  std::filesystem::remove_all(kept);
+  testsupport::WriteFile(kept, copy);
+  messages.texts.clear();
+  win->StartButtonClick(win->StartButton);
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(win->Mode, 0);
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  RestoreInterruptedRollCall();
+  EXPECT_EQ(Seats(), marked);
+  EXPECT_TRUE(messages.texts.empty());
+}
+
+// A copy whose seats are not this database's (brought along from another
+// one) puts nothing back, says so, and is laid aside, not offered again.
+TEST_F(KilledRollCall, ACopyFromAnotherDatabaseChangesNoSeatAndIsLaidAside) {
+  AddSeats(3, {true, false, true});
+  const auto before = Seats();
+  std::vector<std::int64_t> ids;
+  {
+    TTable* t = DM1->SeatingTable;
+    TCursorGuard keep(*t);
+    for (t->First(); !t->Eof(); t->Next()) ids.push_back(t->FieldByName("SeatNumberID")->AsInteger());
+  }
+  ASSERT_EQ(ids.size(), 3u);
+  const std::filesystem::path kept = std::filesystem::path(DM1->SeatingTable->DatabaseName) / "RollCall.kept";
+  auto copyOf = [](const std::vector<std::int64_t>& seatIds) {
+    std::string text = "vr-rollcall-seats 1\n";
+    for (std::int64_t id : seatIds) text += std::to_string(id) + "\t40\tJa\n";
+    return text + "end " + std::to_string(seatIds.size()) + "\n";
+  };
+  const std::string aside = kept.string() + ".passar-inte";
+  struct Case {
+    const char* what;
+    std::vector<std::int64_t> seats;
+    std::string asideName;
+  } cases[] = {
+      {"no seat of this database", {ids[2] + 100, ids[2] + 101}, aside},
+      // Seat ids start at 1 everywhere: one that shares some of them but
+      // not the list is no more this database's.
+      {"some seats shared, others not", {ids[0], ids[1], ids[2] + 100}, aside + "-2"},
+      {"fewer seats than the list", {ids[0], ids[1]}, aside + "-3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string content = copyOf(c.seats);
+    testsupport::WriteFile(kept, content);
+    messages.texts.clear();
+    RestoreInterruptedRollCall();
+    EXPECT_EQ(Seats(), before);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], Format(LoadStr(12649).c_str(), kept.string().c_str(), c.asideName.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_EQ(testsupport::ReadFile(c.asideName), content);
+    // Not offered again.
+    messages.texts.clear();
+    RestoreInterruptedRollCall();
+    EXPECT_TRUE(messages.texts.empty());
+  }
 }
 
 TEST_F(KilledRollCall, ACopyThatCannotBeKeptOrReadChangesNoSeat) {

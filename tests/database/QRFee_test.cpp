@@ -118,6 +118,56 @@ TEST_F(FeeReport, PdfAndExportsHoldTheFees) {
   }
 }
 
+// In a workbook the time spent and the fee are numbers a spreadsheet sums;
+// the personal number is the text it was typed as, also when it is all
+// digits (no hyphen) and would pass for a number.
+TEST_F(FeeReport, AWorkbookTypesCellsByTheirFieldNotByTheirLook) {
+  SetDelegate(anna, 0, "198001011234");
+  SetDelegate(bo, 0, "0701234567");
+  feeMethod = 1;
+  TFeeQuickReport rep(nullptr);
+  ASSERT_TRUE(rep.ExportToXLS(File("typed.xlsx"))) << rep.LastError();
+  bool read = false;
+  auto cells = reportreaders::ReadXlsxCells(File("typed.xlsx"), &read);
+  ASSERT_TRUE(read) << "unzip is needed to read the workbook";
+  auto find = [&cells](const std::string& value) -> const reportreaders::XlsxCell* {
+    for (const auto& [at, cell] : cells)
+      if (cell.value == value) return &cell;
+    return nullptr;
+  };
+  for (const char* number : {"198001011234", "0701234567"}) {
+    const reportreaders::XlsxCell* cell = find(number);
+    ASSERT_NE(cell, nullptr) << number;
+    EXPECT_NE(cell->type, "n") << number;
+  }
+  // Anna Ek's line: seat 1, 10:00 spent, fee 7.
+  int anna = -1;
+  for (const auto& [at, cell] : cells)
+    if (cell.value == "Anna Ek") anna = at.first;
+  ASSERT_GE(anna, 0);
+  const reportreaders::XlsxCell& seat = cells[{anna, 0}];
+  const reportreaders::XlsxCell& time = cells[{anna, 3}];
+  const reportreaders::XlsxCell& fee = cells[{anna, 4}];
+  EXPECT_EQ(seat.type, "n");
+  EXPECT_EQ(seat.value, "1");
+  EXPECT_EQ(time.type, "n");
+  EXPECT_EQ(reportreaders::ShownXlsxCell(time), "10:00");
+  EXPECT_EQ(fee.type, "n");
+  EXPECT_EQ(fee.value, "7");
+  EXPECT_EQ(fee.format, "0");
+  // A fee that cannot be known is the text it prints.
+  const reportreaders::XlsxCell* unknown = find("----");
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_NE(unknown->type, "n");
+  // The conference's length in the title is a duration.
+  const reportreaders::XlsxCell* length = nullptr;
+  for (const auto& [at, cell] : cells)
+    if (cell.value == "Längd:") length = &cells[{at.first, at.second + 1}];
+  ASSERT_NE(length, nullptr);
+  EXPECT_EQ(length->type, "n");
+  EXPECT_EQ(reportreaders::ShownXlsxCell(*length), "10:00");
+}
+
 TEST_F(FeeReport, TheFeeCacheIsReadFromTheFeeTablesExactly) {
   std::vector<feecache> cache = BuildFeeCache();
   auto find = [&cache](std::int32_t id) -> const feecache* {

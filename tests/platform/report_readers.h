@@ -7,6 +7,7 @@
 #include <QString>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -229,11 +230,21 @@ inline std::map<std::pair<int, int>, XlsxCell> ReadXlsxCells(const std::string& 
   return cells;
 }
 
-// A cell as a spreadsheet shows it: a text as it is, a time or date in its
-// number format, any other number as written.
+// A cell as a spreadsheet in a Swedish locale shows it: a text as it is, a
+// number in a plain number format ("0", "0.00") with that many decimals
+// after a decimal comma, a time or date in its number format, any other
+// number as written.
 inline std::string ShownXlsxCell(const XlsxCell& c) {
   if (c.type != "n" || c.format == "General") return c.value;
   const double v = std::stod(c.value);
+  if (c.format == "0" || c.format.rfind("0.", 0) == 0) {
+    const int decimals = c.format == "0" ? 0 : static_cast<int>(c.format.size()) - 2;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    std::string shown = text;
+    if (const size_t point = shown.find('.'); point != std::string::npos) shown[point] = ',';
+    return shown;
+  }
   const long long total = std::llround(v * 86400.0);
   const long long day = total / 86400, secs = total % 86400;
   auto two = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };

@@ -371,52 +371,60 @@ TEST_F(Report, XlsxWritesEveryTextAsWellFormedUtf8) {
 }
 
 // Counts, weights, clock times and durations reach a spreadsheet as numbers
-// it can sum and sort; codes and words stay text.
+// it can sum and sort, numbers with the decimals they were printed with.
+// What a cell is comes from what the text stands for (the label's value
+// type); a text that does not read as that stays text.
 TEST_F(Report, XlsxWritesNumbersAndTimesAsTypedCells) {
   struct Case {
     const char* text;
+    TQRValueType as;
     const char* type;  // "n" a number, "s" a text
     double value;
     const char* format;
   } cases[] = {
-      {"42", "n", 42, "General"},
-      {"-3", "n", -3, "General"},
-      {"1,5", "n", 1.5, "General"},
-      {"0,25", "n", 0.25, "General"},
-      {"0", "n", 0, "General"},
-      {"08:05", "n", (8 * 60 + 5) / 1440.0, "[hh]:mm"},
-      {"1:02:03", "n", (3600 + 2 * 60 + 3) / 86400.0, "[h]:mm:ss"},
-      {"125:30", "n", (125 * 60 + 30) / 1440.0, "[hh]:mm"},
-      {"2026-12-13", "n", 46369, "yyyy-mm-dd"},
-      {"2026-12-13 09:30", "n", 46369 + 9.5 / 24, "yyyy-mm-dd hh:mm"},
-      {"007", "s", 0, nullptr},             // a code keeps its zeros
-      {"1.5", "s", 0, nullptr},             // not this locale's decimal separator
-      {"1,", "s", 0, nullptr},
-      {"12:60", "s", 0, nullptr},           // no such minute
-      {"2026-02-30", "s", 0, nullptr},      // no such day
-      {"1234567890123456", "s", 0, nullptr},  // more digits than a double keeps
-      {"Ja", "s", 0, nullptr},
-      {"+5", "s", 0, nullptr},
+      {"42", qrvNumber, "n", 42, "0"},
+      {"-3", qrvNumber, "n", -3, "0"},
+      {"1,5", qrvNumber, "n", 1.5, "0.0"},
+      {"1,50", qrvNumber, "n", 1.5, "0.00"},
+      {"12,500", qrvNumber, "n", 12.5, "0.000"},
+      {"0,25", qrvNumber, "n", 0.25, "0.00"},
+      {"2.75", qrvNumber, "n", 2.75, "0.00"},
+      {"0", qrvNumber, "n", 0, "0"},
+      {"08:05", qrvTime, "n", (8 * 60 + 5) / 1440.0, "[hh]:mm"},
+      {"1:02:03", qrvTime, "n", (3600 + 2 * 60 + 3) / 86400.0, "[h]:mm:ss"},
+      {"125:30", qrvTime, "n", (125 * 60 + 30) / 1440.0, "[hh]:mm"},
+      {"2026-12-13", qrvDate, "n", 46369, "yyyy-mm-dd"},
+      {"2026-12-13", qrvDateTime, "n", 46369, "yyyy-mm-dd"},
+      {"2026-12-13 09:30", qrvDateTime, "n", 46369 + 9.5 / 24, "yyyy-mm-dd hh:mm"},
+      {"22:00:00", qrvDateTime, "n", 22 / 24.0, "[hh]:mm:ss"},
+      // Not what the printable stands for: the text as it is.
+      {"----", qrvNumber, "s", 0, nullptr},
+      {"1,", qrvNumber, "s", 0, nullptr},
+      {"1,2,3", qrvNumber, "s", 0, nullptr},
+      {"+5", qrvNumber, "s", 0, nullptr},
+      {"1234567890123456", qrvNumber, "s", 0, nullptr},  // more digits than a double keeps
+      {"12:60", qrvTime, "s", 0, nullptr},               // no such minute
+      {"2026-02-30", qrvDate, "s", 0, nullptr},          // no such day
+      {"2026-12-13 09:30", qrvDate, "s", 0, nullptr},
+      // Texts stay texts, whatever they look like.
+      {"198001011234", qrvText, "s", 0, nullptr},
+      {"0701234567", qrvText, "s", 0, nullptr},
+      {"42", qrvText, "s", 0, nullptr},
+      {"1,50", qrvText, "s", 0, nullptr},
+      {"08:05", qrvText, "s", 0, nullptr},
+      {"2026-12-13", qrvText, "s", 0, nullptr},
   };
-  {
-    TDbTransaction tx(table);
-    for (const Case& c : cases) {
-      table->Append();
-      table->FieldByName("LastName")->SetAsString("Row");
-      table->FieldByName("Org")->SetAsString(c.text);
-      table->Post();
-    }
-    tx.Commit();
-  }
-  TQRXLSFilter xls(File("typed.xlsx"));
-  ASSERT_TRUE(rep->ExportToFilter(&xls)) << rep->LastError();
-  bool ok = false;
-  auto cells = reportreaders::ReadXlsxCells(File("typed.xlsx"), &ok);
-  ASSERT_TRUE(ok) << "unzip is needed to read the workbook";
-  int row = 1;  // below the page header
+  Fill(1);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const reportreaders::XlsxCell& cell = cells[{row++, 1}];
+    SCOPED_TRACE(std::string(c.text) + " as " + std::to_string(static_cast<int>(c.as)));
+    rep->SummaryLabel->SetCaption(c.text);
+    rep->SummaryLabel->ValueType = c.as;
+    TQRXLSFilter xls(File("typed.xlsx"));
+    ASSERT_TRUE(rep->ExportToFilter(&xls)) << rep->LastError();
+    bool ok = false;
+    auto cells = reportreaders::ReadXlsxCells(File("typed.xlsx"), &ok);
+    ASSERT_TRUE(ok) << "unzip is needed to read the workbook";
+    const reportreaders::XlsxCell& cell = cells.rbegin()->second;  // the summary is the last row
     if (String(c.type) == "s") {
       EXPECT_NE(cell.type, "n");
       EXPECT_EQ(cell.value, c.text);
@@ -426,7 +434,74 @@ TEST_F(Report, XlsxWritesNumbersAndTimesAsTypedCells) {
       EXPECT_EQ(cell.format, c.format);
     }
   }
-  EXPECT_EQ((cells[{1, 0}].value), "Row");  // a word beside them stays text
+}
+
+// A data text's cell follows its field's type: a text field stays text
+// whatever it holds; numeric and time fields give numbers, shown with the
+// decimals printed. The page number is a number too.
+TEST_F(Report, XlsxTypesADataTextByItsField) {
+  CreateTableFile(dir.str() + "/Typed.DB", {"Typed",
+                                            {{"ID", ftAutoInc},
+                                             {"Code", ftString, 32},
+                                             {"Amount", ftFloat},
+                                             {"Count", ftInteger},
+                                             {"Span", ftTime}},
+                                            {}});
+  TTable* typed = new TTable(&owner);
+  typed->DatabaseName = dir.str();
+  typed->TableName = "Typed.DB";
+  typed->Open();
+  typed->FieldByName("Amount")->DisplayFormat = "%.2f";
+  struct Row {
+    const char* code;
+    double amount;
+    int count;
+    int seconds;
+  } rows[] = {{"198001011234", 1.5, 7, 3600 + 120 + 3}, {"1,50", 20, 0, 59}, {"08:05", -3.25, 12, 0}};
+  for (const Row& r : rows) {
+    typed->Append();
+    typed->FieldByName("Code")->SetAsString(r.code);
+    typed->FieldByName("Amount")->SetAsFloat(r.amount);
+    typed->FieldByName("Count")->SetAsInteger(r.count);
+    typed->FieldByName("Span")->SetAsDateTime(r.seconds / 86400.0);
+    typed->Post();
+  }
+  rep->SetDataSet(typed);
+  rep->NameText->SetDataSet(typed);
+  rep->NameText->DataField = "Code";
+  rep->OrgText->SetDataSet(typed);
+  rep->OrgText->DataField = "Amount";
+  auto addText = [this, typed](const char* field, int left) {
+    auto* t = new TQRDBText(rep);
+    t->SetParentComponent(rep->Detail);
+    t->Left = left;
+    t->SetWidth(80);
+    t->SetDataSet(typed);
+    t->DataField = field;
+  };
+  addText("Count", 520);
+  addText("Span", 620);
+  TQRXLSFilter xls(File("fields.xlsx"));
+  ASSERT_TRUE(rep->ExportToFilter(&xls)) << rep->LastError();
+  bool ok = false;
+  auto cells = reportreaders::ReadXlsxCells(File("fields.xlsx"), &ok);
+  ASSERT_TRUE(ok) << "unzip is needed to read the workbook";
+  EXPECT_EQ((cells[{0, 2}].type), "n");  // the page number
+  EXPECT_EQ((cells[{0, 2}].value), "1");
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].code);
+    const int row = static_cast<int>(i) + 1;
+    EXPECT_NE((cells[{row, 0}].type), "n");
+    EXPECT_EQ((cells[{row, 0}].value), rows[i].code);
+    EXPECT_EQ((cells[{row, 1}].type), "n");
+    EXPECT_NEAR(std::stod(cells[{row, 1}].value), rows[i].amount, 1e-9);
+    EXPECT_EQ((cells[{row, 1}].format), "0.00");
+    EXPECT_EQ((cells[{row, 2}].type), "n");
+    EXPECT_EQ((cells[{row, 2}].value), std::to_string(rows[i].count));
+    EXPECT_EQ((cells[{row, 3}].type), "n");
+    EXPECT_NEAR(std::stod(cells[{row, 3}].value), rows[i].seconds / 86400.0, 1e-9);
+    EXPECT_EQ((cells[{row, 3}].format), "[hh]:mm:ss");
+  }
 }
 
 // The sheet is named after the report's title, cut at a word within the 31
