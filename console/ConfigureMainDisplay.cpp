@@ -444,15 +444,17 @@ void TConfigureMainDisplayForm::FillSeatViewBox() {
   TStrings* items = SelectVoteResultSeatingEcComboBox->Items();
   const bool filling = FillingControls;
   FillingControls = true;
-  items->Clear();
+  // The box's entries stand one to one for "off" and the views, counted
+  // after any recently-used entries the box may show above them.
+  SelectVoteResultSeatingEcComboBox->ClearItems();
   items->Add(SeatViewOffText);
-  SelectVoteResultSeatingEcComboBox->SetItemIndex(0);
+  SelectVoteResultSeatingEcComboBox->SetListIndex(0);
   if (MainForm) {
     const std::vector<vrsviews>& views = MainForm->ViewList;
     for (std::size_t i = 0; i < views.size(); ++i) {
       items->Add(views[i].ViewName);
       if (views[i].ViewID == MainForm->SelectedViewID)
-        SelectVoteResultSeatingEcComboBox->SetItemIndex(static_cast<int>(i) + 1);
+        SelectVoteResultSeatingEcComboBox->SetListIndex(static_cast<int>(i) + 1);
     }
   }
   FillingControls = filling;
@@ -742,14 +744,14 @@ void TConfigureMainDisplayForm::EditVoteResultSeatingButtonClick(TObject*) {
   }
   if (!MainForm) return;
   // The choice not yet saved stays chosen when its view is still there.
-  const int pending = SelectVoteResultSeatingEcComboBox->ItemIndex();
+  const int pending = SelectVoteResultSeatingEcComboBox->GetListIndex();
   const std::vector<vrsviews>& views = MainForm->ViewList;
   const std::int32_t pendingId =
       pending > 0 && static_cast<std::size_t>(pending) <= views.size() ? views[pending - 1].ViewID : 0;
   if (DM2) DM2->LoadViewList(MainForm->ViewList, MainForm->SelectedViewID);
   FillSeatViewBox();
   // The stored choice is checked against the views the editor left.
-  const int stored = SelectVoteResultSeatingEcComboBox->ItemIndex();
+  const int stored = SelectVoteResultSeatingEcComboBox->GetListIndex();
   MainForm->SelectedViewID = stored > 0 ? MainForm->ViewList[stored - 1].ViewID : 0;
   if (MainForm->SelectedViewID != 0) NudgeDisplay();
   SettingsRegistry->WriteInteger(regstri::SelectedViewID, MainForm->SelectedViewID);
@@ -758,8 +760,8 @@ void TConfigureMainDisplayForm::EditVoteResultSeatingButtonClick(TObject*) {
     FillingControls = true;
     for (std::size_t i = 0; i < MainForm->ViewList.size(); ++i)
       if (pendingId != 0 && MainForm->ViewList[i].ViewID == pendingId)
-        SelectVoteResultSeatingEcComboBox->SetItemIndex(static_cast<int>(i) + 1);
-    if (pendingId == 0 && pending == 0) SelectVoteResultSeatingEcComboBox->SetItemIndex(0);
+        SelectVoteResultSeatingEcComboBox->SetListIndex(static_cast<int>(i) + 1);
+    if (pendingId == 0 && pending == 0) SelectVoteResultSeatingEcComboBox->SetListIndex(0);
     FillingControls = filling;
   }
 }
@@ -767,7 +769,7 @@ void TConfigureMainDisplayForm::EditVoteResultSeatingButtonClick(TObject*) {
 void TConfigureMainDisplayForm::StoreSeatView() {
   if (!SeatViewChanged || !MainForm) return;
   SeatViewChanged = false;
-  const int index = SelectVoteResultSeatingEcComboBox->ItemIndex();
+  const int index = SelectVoteResultSeatingEcComboBox->GetListIndex();
   const std::vector<vrsviews>& views = MainForm->ViewList;
   if (index <= 0 || static_cast<std::size_t>(index) > views.size()) {
     MainForm->SelectedViewID = 0;

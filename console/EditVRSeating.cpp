@@ -1,5 +1,7 @@
 #include "console/EditVRSeating.h"
 
+#include <algorithm>
+
 #include "console/EditVRSeatingToolbar.h"
 #include "console/main.h"
 #include "console/splash.h"
@@ -128,8 +130,20 @@ void TEditVRSeatingForm::BlinkSeatSymbols() {
 }
 
 void TEditVRSeatingForm::SetPaintBoxSize(int width, int height) {
-  SetWidth(width + FrameWidth + PaintBoxMarginWidth);
-  SetHeight(height + FrameHeight + PaintBoxMarginHeight);
+  // A stored size beyond the seats' plane (another program, a damaged file)
+  // is taken at the plane's edge, as seat places are, and never beyond the
+  // desktop: a bigger window could not be used, and its picture alone would
+  // take gigabytes. The frame is added in wide numbers, so the window never
+  // wraps round to a point.
+  long long maxWidth = GEVrsSeat::PlaneMax, maxHeight = GEVrsSeat::PlaneMax;
+  const TRect desktop = Screen ? Screen->DesktopRect() : TRect{};
+  if (desktop.Width() > 0 && desktop.Height() > 0) {
+    maxWidth = std::min<long long>(maxWidth, 0LL + desktop.Width() - FrameWidth - PaintBoxMarginWidth);
+    maxHeight = std::min<long long>(maxHeight, 0LL + desktop.Height() - FrameHeight - PaintBoxMarginHeight);
+  }
+  const auto fit = [](int v, long long limit) { return std::clamp<long long>(v, 1, std::max(1LL, limit)); };
+  SetWidth(static_cast<int>(fit(width, maxWidth) + FrameWidth + PaintBoxMarginWidth));
+  SetHeight(static_cast<int>(fit(height, maxHeight) + FrameHeight + PaintBoxMarginHeight));
 }
 
 bool TEditVRSeatingForm::GetSeatExtents(std::int32_t& x0, std::int32_t& x1, std::int32_t& y0, std::int32_t& y1) {

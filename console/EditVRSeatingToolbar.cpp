@@ -552,9 +552,10 @@ void TEditVRSeatingToolbarForm::LoadSelectedView() {
   const int width = DM2->ViewNumber("Width");
   const int height = DM2->ViewNumber("Height");
   // A view never saved keeps the window as it is: its least width would
-  // leave the operator no room to draw in.
-  if (width != 0) editor->SetPaintBoxSize(width, height);
-  BackgroundColor = static_cast<TColor>(DM2->ViewNumber("BackgroundColor"));
+  // leave the operator no room to draw in. So does a stored size that is no
+  // size (a side below 1, written by another program).
+  if (width > 0 && height > 0) editor->SetPaintBoxSize(width, height);
+  BackgroundColor = DM2->ViewBackgroundColor();
   SelectBackgroundColorButton->SetColor(BackgroundColor);
   const String image = t->FieldByName("BackgroundImage")->AsString();
   if (image.empty()) {

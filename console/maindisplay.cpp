@@ -146,7 +146,7 @@ public:
     d->ClearSeatPlan();
     DM2->LoadSeatView(d->SeatMap, d->VoteResultSeatingPaintBox, false);
     TTable& view = *DM2->VRSViewTable;
-    d->BackgroundColor = static_cast<TColor>(view.FieldByName("BackgroundColor")->AsInteger());
+    d->BackgroundColor = DM2->ViewBackgroundColor();
     const String image = view.FieldByName("BackgroundImage")->AsString();
     // A background that cannot be read leaves the plan on its colour.
     try {

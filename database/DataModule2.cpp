@@ -299,6 +299,45 @@ std::int32_t TDM2::NewView(const String& name, bool copyCurrent) {
   return newId;
 }
 
+std::int32_t TDM2::AddView(const String& name, const TSeatViewLook& look, const TSeatMap& seats) {
+  TTable& v = *VRSViewTable;
+  std::int32_t id = 0;
+  // A failed add leaves the view that was current as it was.
+  struct Restore {
+    TDM2& dm;
+    std::int32_t before;
+    bool done = false;
+    ~Restore() {
+      if (done) return;
+      dm.CurrentViewID = before;
+      try {
+        if (dm.VRSObjectTable->Active()) dm.VRSObjectTable->Refresh();
+      } catch (...) {
+      }
+    }
+  } restore{*this, CurrentViewID};
+  {
+    ControlsOff off(v);
+    TDbTransaction transaction(&v);
+    v.Append();
+    v.FieldByName("ViewName")->SetAsString(name);
+    v.FieldByName("Width")->SetAsInteger(look.Width);
+    v.FieldByName("Height")->SetAsInteger(look.Height);
+    v.FieldByName("BackgroundImage")->SetAsString(look.BackgroundImage);
+    v.FieldByName("BackgroundColor")->SetAsInteger(look.BackgroundColor);
+    v.Post();
+    id = IntegerOf(v, "ViewID");
+    CurrentViewID = id;
+    VRSObjectTable->Refresh();
+    WriteSeats(seats);
+    transaction.Commit();
+  }
+  restore.done = true;
+  ViewSelected();
+  VRSObjectTable->Refresh();
+  return id;
+}
+
 void TDM2::DeleteView() {
   TTable& v = *VRSViewTable;
   TTable& o = *VRSObjectTable;
@@ -331,6 +370,14 @@ std::int32_t TDM2::ViewNumber(const char* field) {
   if (!v.Active() || v.IsEmpty()) return 0;
   const long long n = NumberOf(v, field);
   return static_cast<std::int32_t>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
+}
+
+TColor TDM2::ViewBackgroundColor() {
+  TTable& v = *VRSViewTable;
+  // A new view has no colour of its own yet: it shows on white, the colour a
+  // sheet of paper starts with, not on black.
+  if (!v.Active() || v.IsEmpty() || v.FieldByName("BackgroundColor")->IsNull()) return static_cast<TColor>(0xFFFFFF);
+  return static_cast<TColor>(ViewNumber("BackgroundColor"));
 }
 
 void TDM2::ReportDamagedView() {

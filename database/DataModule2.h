@@ -86,6 +86,9 @@ public:
   // A new view under the name, a copy of the current one's size,
   // background and seats when asked; its ViewID.
   std::int32_t NewView(const String& name, bool copyCurrent);
+  // A new view under the name with its size, background and seats, all or
+  // nothing; made current. Its ViewID.
+  std::int32_t AddView(const String& name, const TSeatViewLook& look, const TSeatMap& seats);
   // The current view with its seats.
   void DeleteView();
   // The current view's seats into the map, drawn on the paint box. The seats
@@ -101,6 +104,9 @@ public:
   // A number of the current view's row; a value that is not a number reads
   // as an empty field does (0) and marks the view damaged.
   std::int32_t ViewNumber(const char* field);
+  // The current view's background colour; white for a view that has none
+  // stored (a new view, before its first save).
+  TColor ViewBackgroundColor();
   // Marks the current view damaged and tells the operator, once a selection
   // of the view, that it held values that are not numbers.
   void ReportDamagedView();

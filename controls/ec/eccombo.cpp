@@ -259,7 +259,9 @@ void TEcBaseComboBox::BorderChanged() {
 void TEcBaseComboBox::RecalcHeight() {
   TBitmap scratch(1, 1);
   scratch.Canvas()->SetFont(*Font());
-  TCustomComboBox::ItemHeight = scratch.Canvas()->TextHeight("0") - 1;
+  // The whole text height: it holds no spare leading row here, and one row
+  // less cuts the tails of g, j, p, q and y (an item is drawn from its top).
+  TCustomComboBox::ItemHeight = scratch.Canvas()->TextHeight("0");
 }
 
 // ---- keys

@@ -3,11 +3,13 @@
 // speaking times from the speaking-time list, fee types with their steps, an
 // agenda of a few matters, and a seat view of the hall's 20 seats chosen for
 // the vote's seat plan, written through the program's own tables. It does
-// nothing when any database exists already.
+// nothing when any database exists already. Seat views found beside the
+// databases are never drawn over: the hall then gets a view of its own.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +77,11 @@ const FeeType FeeTypes[] = {
 bool Substitute(const Person& p) { return std::string(p.function) == "Ersättare"; }
 
 // The hall's seats in two rows of ten as the seat-plan editor draws them: a
-// square that shows presence, with the vote drawn as a disc inside it.
+// square that shows presence, with the vote drawn as a disc inside it. The
+// No and Abstain objects are marked "as Yes": on the hall display they light
+// the Yes disc in their own colours, so one disc shows every vote; drawn as
+// discs of their own at the same place, the last one's off look would cover
+// the lit vote.
 constexpr int SeatsPerRow = 10, SeatPitch = 56, SeatSize = 44, VoteSize = 28, Margin = 20;
 constexpr int ViewWidth = 2 * Margin + SeatsPerRow * SeatPitch - (SeatPitch - SeatSize);
 constexpr int ViewHeight = 2 * Margin + 2 * SeatPitch - (SeatPitch - SeatSize);
@@ -95,8 +101,8 @@ void MakeSeat(GEVrsSeat& seat, int index) {
     TColor on;
   } objects[] = {{GEVrsSeat::PresentObject, 1, SeatSize, Blue},
                  {GEVrsSeat::YesObject, 3, VoteSize, Green},
-                 {GEVrsSeat::NoObject, 3, VoteSize, Red},
-                 {GEVrsSeat::AbstainObject, 3, VoteSize, Yellow}};
+                 {GEVrsSeat::NoObject, ~std::int8_t{3}, VoteSize, Red},
+                 {GEVrsSeat::AbstainObject, ~std::int8_t{3}, VoteSize, Yellow}};
   for (const auto& o : objects) {
     const int inset = (SeatSize - o.size) / 2;
     seat.SetShape(o.object, o.shape);
@@ -114,9 +120,21 @@ void MakeSeat(GEVrsSeat& seat, int index) {
   }
 }
 
-// The seat view in the shared tables beside the databases, made the current
-// view of the vote's seat plan; its ViewID.
-std::int32_t WriteSeatView(const String& root, const String& appDir) {
+// A view name the shared tables do not hold yet.
+String FreeViewName(const std::vector<vrsviews>& views) {
+  const String base = "Demosal";
+  for (int n = 1;; ++n) {
+    const String name = n == 1 ? base : base + " " + std::to_string(n);
+    if (std::none_of(views.begin(), views.end(), [&](const vrsviews& v) { return v.ViewName == name; }))
+      return name;
+  }
+}
+
+// The hall's seat view in the shared tables beside the databases; its
+// ViewID, 0 when none was written. In tables this run made, the view the
+// program's first start makes is drawn; in tables that were there, whose
+// views are an operator's, a view of its own is added.
+std::int32_t WriteSeatView(const String& root, const String& appDir, bool tablesMadeNow) {
   std::vector<vrsviews> views;
   const std::int32_t none = 0;
   TDM2 dm;
@@ -126,14 +144,6 @@ std::int32_t WriteSeatView(const String& root, const String& appDir) {
   dm.SelectedViewID = &none;
   dm.DataModuleCreate();
   if (!dm.VRSViewTable->Active()) return 0;
-  // The view the program's first start would make, drawn.
-  const std::int32_t id = dm.SelectView(views.empty() ? 0 : views.front().ViewID);
-  TTable* t = dm.VRSViewTable;
-  t->Edit();
-  t->FieldByName("Width")->SetAsInteger(ViewWidth);
-  t->FieldByName("Height")->SetAsInteger(ViewHeight);
-  t->FieldByName("BackgroundColor")->SetAsInteger(static_cast<int>(White));
-  t->Post();
   std::vector<std::unique_ptr<GEVrsSeat>> owned;
   TSeatMap seats;
   for (int i = 0; i < static_cast<int>(std::size(People)); ++i) {
@@ -141,7 +151,14 @@ std::int32_t WriteSeatView(const String& root, const String& appDir) {
     MakeSeat(*owned.back(), i);
     seats[static_cast<std::uint32_t>(i + 1)] = owned.back().get();
   }
-  dm.SaveSeatView(seats);
+  const TSeatViewLook look{ViewWidth, ViewHeight, String(), White};
+  std::int32_t id = 0;
+  if (tablesMadeNow && views.size() == 1) {
+    id = dm.SelectView(views.front().ViewID);
+    if (id > 0) dm.SaveView(look, seats);
+  } else {
+    id = dm.AddView(FreeViewName(views), look, seats);
+  }
   dm.CloseTables();
   return id;
 }
@@ -258,9 +275,13 @@ int main(int argc, char** argv) {
     // them; none that is there is replaced.
     const String shared = folders.DatabaseRoot + "/~shared";
     WriteTemplateFolder(shared, SharedTables());
+    const auto tableThere = [&](const char* name) {
+      return std::ifstream(FindTableFile(folders.DatabaseRoot, name)).good();
+    };
+    const bool viewTablesThere = tableThere("VRSViews.DB") || tableThere("VRSObjects.DB");
     for (const auto& f : fs::directory_iterator(shared)) {
       const fs::path to = fs::path(folders.DatabaseRoot) / f.path().filename();
-      if (!fs::exists(to, ec)) fs::copy_file(f.path(), to);
+      if (!tableThere(f.path().filename().c_str())) fs::copy_file(f.path(), to);
     }
     fs::remove_all(shared, ec);
     folders.DatabaseList.Add(LoadStr(15000));
@@ -280,7 +301,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     // The seat plan shows the demo hall unless the settings chose a view already.
-    const std::int32_t view = WriteSeatView(folders.DatabaseRoot, folders.AppDir);
+    const std::int32_t view = WriteSeatView(folders.DatabaseRoot, folders.AppDir, !viewTablesThere);
     if (view > 0 && OpenSettingsRegistry()) {
       if (SettingsRegistry->GetDataType(regstri::SelectedViewID) != rdInteger ||
           SettingsRegistry->ReadInteger(regstri::SelectedViewID) == 0)

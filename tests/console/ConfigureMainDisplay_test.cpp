@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -15,10 +17,12 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
 #include "console/EditVRSeating.h"
+#include "console/VoteDash.h"
 #include "console/display.h"
 #include "console/maindisplay.h"
 #include "console/mainwindows.h"
@@ -574,6 +578,117 @@ TEST_F(ConfigureDisplay, ChoosingAViewAndSavingWritesSelectedViewID) {
   });
   EXPECT_EQ(form->SelectedViewID, 0);
   EXPECT_EQ(Stored(regstri::SelectedViewID), 0);
+}
+
+// The operator drops the seat-view box down and clicks the entry, in the
+// order of the views, with one or two more views than "Standard": the view
+// stored is the one chosen, the box shows it again at the next opening and
+// after a restart, and the next vote draws its seats on the hall display.
+TEST_F(ConfigureDisplay, TheViewChosenFromTheListIsStoredShownAgainAndDrawnInTheNextVote) {
+  // Each view holds one seat of its own number, so the drawn plan tells
+  // which view the vote loaded.
+  std::map<String, std::pair<std::int32_t, std::uint32_t>> views;
+  const auto addView = [&](const String& name, std::uint32_t seatNumber) {
+    const std::int32_t id = name == "Standard" ? form->ViewList.front().ViewID : DM2->NewView(name, false);
+    ASSERT_EQ(DM2->SelectView(id), id);
+    GEVrsSeat seat(nullptr, true);
+    seat.SetShape(0, 1);
+    seat.Drawable = 1;
+    DM2->SaveSeatView(TSeatMap{{seatNumber, &seat}});
+    views[name] = {id, seatNumber};
+    DM2->LoadViewList(form->ViewList, form->SelectedViewID);
+  };
+  ASSERT_EQ(form->ViewList.size(), 1u);
+  ASSERT_EQ(form->ViewList.front().ViewName, "Standard");
+  addView("Standard", 3);
+  addView("Min sal", 7);
+  ASSERT_EQ(form->ViewList.size(), 2u);
+  PlugPrimaryVoteDisplay();
+  struct Unplug {
+    ~Unplug() { SetVoteDisplay(nullptr); }
+  } unplug;
+
+  // The list dropped down with the mouse, the entry taken in it with the
+  // arrow keys and Enter.
+  const auto choose = [](Dialog& c, const String& name) {
+    TEcComboBox* box = c.SelectVoteResultSeatingEcComboBox;
+    ShowPageOf(c, box);
+    auto* q = static_cast<QComboBox*>(WidgetOf(box));
+    const int i = q->findText(QString::fromStdString(name));
+    ASSERT_GE(i, 0) << name;
+    winharness::Click(box);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return q->view()->isVisible(); })) << "dropped down";
+    QAbstractItemView* list = q->view();
+    for (int n = 0; n < 10 && list->currentIndex().row() != i; ++n)
+      QTest::keyClick(list, list->currentIndex().row() < i ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(list->currentIndex().row(), i);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !q->view()->isVisible(); })) << "closed up";
+    winharness::Pump();
+  };
+  const auto shown = [](Dialog& c) {
+    TEcComboBox* box = c.SelectVoteResultSeatingEcComboBox;
+    const int i = box->ItemIndex();
+    return i >= 0 ? box->Items()->Strings(i) : String();
+  };
+  const auto chooseSaveAndCheck = [&](const String& name) {
+    SCOPED_TRACE(name);
+    Run([&](Dialog& c) {
+      choose(c, name);
+      EXPECT_EQ(shown(c), name);
+      Press(c, c.SaveButton);
+      Press(c, c.CloseButton);
+    });
+    const std::int32_t id = views[name].first;
+    EXPECT_EQ(form->SelectedViewID, id);
+    EXPECT_EQ(Stored(regstri::SelectedViewID), id);
+    Run([&](Dialog& c) {
+      EXPECT_EQ(shown(c), name) << "shown again";
+      Press(c, c.CloseButton);
+    });
+    // The next vote's plan on the hall display is the chosen view's.
+    ASSERT_TRUE(VoteDisplay().LoadSeatView(form->SelectedViewID));
+    EXPECT_EQ(d->SeatMap.size(), 1u);
+    EXPECT_EQ(d->SeatMap.count(views[name].second), 1u) << "the seat of " << name;
+    EXPECT_EQ(d->BackgroundColor, 0xFFFFFF) << "no colour stored: white";
+    VoteDisplay().FreeSeatView();
+  };
+
+  for (const char* name : {"Min sal", "Standard", "Min sal"}) chooseSaveAndCheck(name);
+  addView("Övre sal", 9);
+  ASSERT_EQ(form->ViewList.size(), 3u);
+  for (const char* name : {"Övre sal", "Standard", "Min sal", "Övre sal"}) chooseSaveAndCheck(name);
+
+  // "Off" stores no view.
+  Run([&](Dialog& c) {
+    choose(c, "-- Avstängd --");
+    Press(c, c.SaveButton);
+    Press(c, c.CloseButton);
+  });
+  EXPECT_EQ(form->SelectedViewID, 0);
+  EXPECT_EQ(Stored(regstri::SelectedViewID), 0);
+
+  // After a restart the stored choice comes back into the box.
+  chooseSaveAndCheck("Standard");
+  FreePrimaryDisplay();
+  Destroy();
+  Create();
+  DM2->ViewList = &form->ViewList;
+  DM2->SelectedViewID = &form->SelectedViewID;
+  DM2->LoadViewList(form->ViewList, form->SelectedViewID);
+  PlugPrimaryDisplay();
+  CreatePrimaryDisplay();
+  ASSERT_NE(DisplayForm, nullptr);
+  d = DisplayForm;
+  PlugDisplayConfiguration();
+  EXPECT_EQ(form->SelectedViewID, views["Standard"].first);
+  Run([&](Dialog& c) {
+    EXPECT_EQ(shown(c), "Standard");
+    Press(c, c.CloseButton);
+  });
+  ASSERT_TRUE(VoteDisplay().LoadSeatView(form->SelectedViewID));
+  EXPECT_EQ(d->SeatMap.count(views["Standard"].second), 1u);
+  VoteDisplay().FreeSeatView();
 }
 
 TEST_F(ConfigureDisplay, RedigeraOpensTheEditorAndTheViewsComeBackFromIt) {

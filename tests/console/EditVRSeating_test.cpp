@@ -482,6 +482,106 @@ TEST_F(EditVRSeating, ObjectEditsFollowTheirBounds) {
   EXPECT_NE(seat(1).Objects[2].OffColor, 0x0000AA);
 }
 
+// The operator types the angle into "Vinkel" as into any number field; it is
+// brought into a turn as the arrows' steps are.
+TEST_F(EditVRSeating, ATypedAngleTurnsTheObject) {
+  AddSeat(1);
+  Shape(2, 0, 0);
+  struct Typed {
+    const char* text;
+    std::uint32_t stored;
+  } typed[] = {{"45", 45}, {"370", 10}, {"-30", 330}, {"-360", 0}, {"359", 359}, {"720", 0}};
+  TScSpinEdit* box = tools->AngleScSpinEdit;
+  for (const Typed& t : typed) {
+    SCOPED_TRACE(t.text);
+    // Emptied first: a sign goes only into a text that holds none.
+    box->SetFocus();
+    winharness::Pump();
+    box->SelectAll();
+    winharness::Key(box, Qt::Key_Backspace);
+    winharness::TypeInto(box, t.text);
+    EXPECT_EQ(box->Text(), t.text);
+    EXPECT_EQ(seat(1).Objects[0].Angle, t.stored);
+    EXPECT_TRUE(tools->SaveButton->Enabled());
+  }
+  // Emptied, it stands for no turn; letters do not go in.
+  box->SetFocus();
+  winharness::Pump();
+  box->SelectAll();
+  winharness::Key(box, Qt::Key_Backspace);
+  EXPECT_EQ(box->Text(), "");
+  EXPECT_EQ(seat(1).Objects[0].Angle, 0u);
+  winharness::TypeInto(box, "1x2");
+  EXPECT_EQ(box->Text(), "12");
+  EXPECT_EQ(seat(1).Objects[0].Angle, 12u);
+  // The arrows still step it.
+  winharness::Key(box, Qt::Key_Up);
+  EXPECT_EQ(seat(1).Objects[0].Angle, 13u);
+}
+
+// A view whose stored size is beyond any window (another program, a damaged
+// file) opens at the size the seats' plane allows, not as a point: the seats
+// are drawn and can be reached.
+TEST_F(EditVRSeating, AHugeStoredViewSizeOpensAtThePlanesEdge) {
+  SalA();
+  const std::int32_t salA = IdOf("Sal A");
+  struct Size {
+    long long width, height;
+  } sizes[] = {{2147483647LL, 2147483647LL}, {2147483647LL, 300}, {300, -2147483647LL}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    ASSERT_EQ(DM2->SelectView(salA), salA);
+    TTable* t = DM2->VRSViewTable;
+    t->Edit();
+    t->FieldByName("Width")->SetAsInteger(size.width);
+    t->FieldByName("Height")->SetAsInteger(size.height);
+    t->Post();
+    ChooseView("Standard");
+    ChooseView("Sal A");
+    winharness::Pump();
+    const int w = editor->ThePaintBox->Width(), h = editor->ThePaintBox->Height();
+    EXPECT_GT(w, 40);
+    EXPECT_GT(h, 3);
+    EXPECT_LE(w, std::min(GEVrsSeat::PlaneMax, Screen->DesktopRect().Width()));
+    EXPECT_LE(h, std::min(GEVrsSeat::PlaneMax, Screen->DesktopRect().Height()));
+    ASSERT_EQ(seats().size(), 3u);
+    for (auto& [n, s] : seats()) {
+      EXPECT_GE(s->Objects[0].XPos, 0) << n;
+      EXPECT_LT(s->Objects[0].XPos, w) << n;
+      EXPECT_GE(s->Objects[0].YPos, 0) << n;
+      EXPECT_LT(s->Objects[0].YPos, h) << n;
+    }
+  }
+}
+
+// A new view, and a view never saved, start on white; the colour the
+// operator picks is the one kept.
+TEST_F(EditVRSeating, ANewViewStartsOnWhite) {
+  NewView("Sal B");
+  const std::int32_t salB = IdOf("Sal B");
+  ASSERT_GT(salB, 0);
+  DM2->SelectView(salB);
+  EXPECT_TRUE(DM2->VRSViewTable->FieldByName("BackgroundColor")->IsNull()) << "nothing stored for it yet";
+  EXPECT_EQ(tools->BackgroundColor, 0xFFFFFF);
+  EXPECT_EQ(tools->SelectBackgroundColorButton->Color(), 0xFFFFFF);
+  editor->ThePaintBox->Invalidate();
+  winharness::Pump();
+  const QImage img = winharness::Grab(editor);
+  const TPoint box = editor->ThePaintBox->ClientToScreen(TPoint{0, 0});
+  const TPoint origin = editor->ClientToScreen(TPoint{0, 0});
+  EXPECT_EQ(winharness::PixelAt(img, box.X - origin.X + 5, box.Y - origin.Y + 5), 0xFFFFFF);
+  // A black chosen and saved stays black.
+  tools->PickColour = [](TColor& c) {
+    c = static_cast<TColor>(0);
+    return true;
+  };
+  tools->SelectBackgroundColorButtonClick(tools->SelectBackgroundColorButton);
+  tools->SaveButtonClick(tools->SaveButton);
+  ChooseView("Standard");
+  ChooseView("Sal B");
+  EXPECT_EQ(tools->BackgroundColor, 0);
+}
+
 TEST_F(EditVRSeating, ASaveThatFailsSaysSoAndKeepsTheEdits) {
   AddSeat(1);
   DM2->VRSViewTable->Close();

@@ -11,12 +11,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "console/ConferenceDash.h"
+#include "console/VoteDash.h"
 #include "console/maindisplay.h"
 #include "console/mainwindows.h"
 #include "controls/ec/ecmeter.h"
 #include "controls/ec/ectable.h"
+#include "database/DataModule2.h"
 #include "engine/confcont.h"
 #include "engine/regstri.h"
 #include "platform/visual/metafile.h"
@@ -497,6 +500,83 @@ TEST_F(Display, TheSeatPlanIsCentredOnceAndDrawnOverItsBackground) {
   EXPECT_EQ(winharness::PixelAt(img, ox + (w - 200) / 2 + 50, oy + (h - 100) / 2 + 5), 0x00FF00);
   EXPECT_EQ(winharness::PixelAt(img, ox + (w - 200) / 2 + 150, oy + (h - 100) / 2 + 5), 0x0000FF);
   Grab("seat-plan");
+}
+
+// The demo program's hall, voted on by three of its seats: Yes, No and
+// Abstain each light the seat's vote disc in a colour of its own on the hall
+// display, and a seat that has not voted shows the disc's off look.
+TEST_F(Display, TheDemoHallsSeatPlanShowsYesNoAndAbstainInThreeColours) {
+  testsupport::TempDir data, config;
+  ASSERT_EQ(std::system(("env XDG_DATA_HOME=" + data.str() + " XDG_CONFIG_HOME=" + config.str() + " " +
+                         VR_DEMODB + " " + VR_PROGRAM_DIR + " >/dev/null")
+                            .c_str()),
+            0);
+  DM2 = new TDM2(nullptr);
+  struct FreeDM2 {
+    ~FreeDM2() {
+      delete DM2;
+      DM2 = nullptr;
+    }
+  } freeDM2;
+  DM2->AppDir = VR_PROGRAM_DIR;
+  DM2->DatabaseRoot = data.str() + "/Vorlan/VNDB";
+  DM2->ViewList = &form->ViewList;
+  DM2->SelectedViewID = &form->SelectedViewID;
+  DM2->DataModuleCreate();
+  ASSERT_EQ(form->ViewList.size(), 1u);
+  form->SelectedViewID = form->ViewList.front().ViewID;
+
+  // Seats 1 to 4 present and voting.
+  std::vector<seatinfo> seats;
+  for (int n = 1; n <= 4; ++n) {
+    seatinfo s;
+    s.DelegateID = n;
+    s.DelegateUnitID = 1000 + n;
+    s.SeatNumber = n;
+    s.PresentAndVoting = true;
+    s.VoteWeight = 1;
+    seats.push_back(s);
+  }
+  SeatInfo().Publish(seats);
+  PlugPrimaryVoteDisplay();
+  struct Unplug {
+    ~Unplug() { SetVoteDisplay(nullptr); }
+  } unplug;
+  d->Show();
+  d->SetBounds(d->Left(), d->Top(), 800, 560);
+  d->SetVoteDisplay(TDisplayForm::ShowSeats);
+  winharness::Pump();
+  ASSERT_TRUE(VoteDisplay().LoadSeatView(form->SelectedViewID));
+  ASSERT_NE(LoadedVoteSeatPlan, nullptr);
+  ASSERT_EQ(LoadedVoteSeatPlan->SeatCount(), 4u);
+  // The vote list: every voter's seat off; then the votes of the tally.
+  for (std::size_t i = 0; i < 4; ++i) {
+    LoadedVoteSeatPlan->SetOn(i, 0, false);
+    LoadedVoteSeatPlan->SetOn(i, 2, false);
+  }
+  const SeatSnapshotPtr snapshot = SeatInfo().SeatInfo();
+  const std::uint8_t codes[] = {3, 1, 2, 0};  // Yes, No, Abstain, not voted
+  for (std::size_t i = 0; i < 4; ++i) snapshot->Vote(i).VoteCode = codes[i];
+  form->ShowVoteTally();
+  d->VoteResultSeatingPaintBox->Invalidate();
+  winharness::Pump();
+  const QImage img = winharness::Grab(d);
+  Grab("demo-seat-plan");
+  const TPoint box = d->VoteResultSeatingPaintBox->ClientToScreen(TPoint{0, 0});
+  const TPoint origin = d->ClientToScreen(TPoint{0, 0});
+  // The middle of the seat's vote disc.
+  auto disc = [&](std::uint32_t seat) {
+    const vrsobject& o = d->SeatMap.at(seat)->Objects[GEVrsSeat::YesObject];
+    return winharness::PixelAt(img, box.X - origin.X + o.XPos + static_cast<int>(o.XSize) / 2,
+                               box.Y - origin.Y + o.YPos + static_cast<int>(o.YSize) / 2);
+  };
+  const GEVrsSeat& first = *d->SeatMap.at(1);
+  EXPECT_EQ(disc(1), first.Objects[GEVrsSeat::YesObject].OnColor);
+  EXPECT_EQ(disc(2), first.Objects[GEVrsSeat::NoObject].OnColor);
+  EXPECT_EQ(disc(3), first.Objects[GEVrsSeat::AbstainObject].OnColor);
+  EXPECT_EQ(disc(4), first.Objects[GEVrsSeat::YesObject].OffColor);
+  const std::set<TColor> colours{disc(1), disc(2), disc(3), disc(4)};
+  EXPECT_EQ(colours.size(), 4u) << "Yes, No, Abstain and not voted each in a colour of their own";
 }
 
 }  // namespace

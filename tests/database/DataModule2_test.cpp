@@ -378,6 +378,38 @@ TEST_F(SeatViews, ASaveThatFailsHalfwayKeepsTheViewsSeats) {
   Free(other);
 }
 
+// A view added with its look and seats comes whole; one whose seats fail
+// halfway leaves no view behind, and the view that was current stays so.
+TEST_F(SeatViews, AnAddedViewComesWithItsSeatsOrNotAtAll) {
+  TSeatMap seats = ThreeSeats();
+  const std::int32_t standard = views.at(0).ViewID;
+  const std::int32_t id = dm->AddView("Sal A", {640, 480, String(), static_cast<TColor>(0x00FF00)}, seats);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(dm->CurrentViewID, id);
+  dm->LoadViewList(views, id);
+  EXPECT_EQ(Names(), (std::vector<String>{"Sal A", "Standard"}));
+  EXPECT_EQ(dm->ViewNumber("Width"), 640);
+  EXPECT_EQ(dm->ViewNumber("Height"), 480);
+  EXPECT_EQ(dm->ViewBackgroundColor(), 0x00FF00);
+  dm->LoadSeatView(loaded, nullptr, false);
+  ExpectSame(seats, loaded);
+  Free(loaded);
+
+  ASSERT_EQ(dm->SelectView(standard), standard);
+  EXPECT_EQ(dm->ViewBackgroundColor(), 0xFFFFFF) << "the first start's view has no colour: white";
+  int posts = 0;
+  dm->VRSObjectTable->BeforePost = [&](TDataSet*) {
+    if (++posts == 6) throw EDatabaseError("Disken är full");
+  };
+  EXPECT_THROW(dm->AddView("Sal B", {100, 100, String(), static_cast<TColor>(0)}, seats), EDatabaseError);
+  dm->VRSObjectTable->BeforePost = nullptr;
+  EXPECT_EQ(dm->CurrentViewID, standard);
+  EXPECT_EQ(AllObjectRows(), 12) << "Sal A's rows only";
+  dm->LoadViewList(views, standard);
+  EXPECT_EQ(Names(), (std::vector<String>{"Sal A", "Standard"}));
+  Free(seats);
+}
+
 TEST_F(SeatViews, ValuesThatAreNotNumbersReadAsEmptyAndTheDamageIsToldOnce) {
   TSeatMap seats = ThreeSeats();
   dm->SaveSeatView(seats);

@@ -104,6 +104,14 @@ TEST_F(DemoDatabase, TheHallsSeatViewIsDrawnAndChosenForTheSeatPlan) {
   std::set<std::pair<std::int32_t, std::int32_t>> places;
   for (const auto& [number, seat] : seats) {
     for (int i = 0; i < 4; ++i) EXPECT_NE(seat->Objects[i].Shape, 0) << "seat " << number << " object " << i;
+    // One disc shows every vote: No and Abstain are drawn "as Yes" (the one's
+    // complement of their own circle), each lit in its own colour.
+    EXPECT_EQ(seat->Objects[GEVrsSeat::YesObject].Shape, 3) << number;
+    EXPECT_EQ(seat->Objects[GEVrsSeat::NoObject].Shape, ~3) << number;
+    EXPECT_EQ(seat->Objects[GEVrsSeat::AbstainObject].Shape, ~3) << number;
+    const std::set<TColor> lit{seat->Objects[1].OnColor, seat->Objects[2].OnColor, seat->Objects[3].OnColor,
+                               seat->Objects[1].OffColor};
+    EXPECT_EQ(lit.size(), 4u) << number;
     places.insert({seat->Objects[GEVrsSeat::PresentObject].XPos, seat->Objects[GEVrsSeat::PresentObject].YPos});
   }
   EXPECT_EQ(places.size(), 20u) << "each seat in a place of its own";
@@ -132,5 +140,77 @@ TEST_F(DemoDatabase, ASecondRunLeavesEverythingAsItWas) {
   EXPECT_EQ(SettingsRegistry->ReadInteger(regstri::SelectedViewID), 77);
   CloseSettingsRegistry();
 }
+
+// The shared seat-view tables survived without the databases (a list file
+// removed by hand, another installation's folder): the operator's views keep
+// their size, colour and seats, and the demo hall gets a view of its own.
+TEST(DemoDatabaseBesideSharedTables, TheOperatorsViewsAreLeftAndTheHallGetsItsOwn) {
+  testsupport::ScopedUserFolders user;
+  const String root = DatabasesRootFolder();
+  std::filesystem::create_directories(root);
+  std::int32_t standard = 0, demosal = 0;
+  std::vector<vrsviews> views;
+  const std::int32_t none = 0;
+  {
+    TDM2 dm2;
+    dm2.DatabaseRoot = root;
+    dm2.AppDir = VR_PROGRAM_DIR;
+    dm2.ViewList = &views;
+    dm2.SelectedViewID = &none;
+    dm2.DataModuleCreate();
+    ASSERT_EQ(views.size(), 1u);
+    standard = views.front().ViewID;
+    // The operator's hall, and a view of his named as the demo's would be.
+    GEVrsSeat seat(nullptr, true);
+    seat.SetShape(0, 2);
+    seat.SetXPos(0, 17);
+    seat.Drawable = 1;
+    ASSERT_EQ(dm2.SelectView(standard), standard);
+    dm2.SaveView({333, 222, String(), static_cast<TColor>(0x123456)}, TSeatMap{{42, &seat}});
+    demosal = dm2.AddView("Demosal", {100, 100, String(), static_cast<TColor>(0x654321)}, TSeatMap{{7, &seat}});
+    ASSERT_GT(demosal, 0);
+    dm2.CloseTables();
+  }
+  ASSERT_EQ(RunDemo(), 0);
+
+  TDM2 dm2;
+  dm2.DatabaseRoot = root;
+  dm2.AppDir = VR_PROGRAM_DIR;
+  dm2.ViewList = &views;
+  dm2.SelectedViewID = &none;
+  dm2.DataModuleCreate();
+  const auto check = [&](std::int32_t id, int width, TColor colour, std::uint32_t seatNumber) {
+    ASSERT_EQ(dm2.SelectView(id), id);
+    EXPECT_EQ(dm2.ViewNumber("Width"), width);
+    EXPECT_EQ(dm2.ViewBackgroundColor(), colour);
+    TSeatMap seats;
+    dm2.LoadSeatView(seats, nullptr, true);
+    ASSERT_EQ(seats.size(), 1u);
+    EXPECT_EQ(seats.begin()->first, seatNumber);
+    EXPECT_EQ(seats.begin()->second->Objects[0].XPos, 17);
+    for (auto& s : seats) delete s.second;
+  };
+  check(standard, 333, static_cast<TColor>(0x123456), 42);
+  check(demosal, 100, static_cast<TColor>(0x654321), 7);
+  ASSERT_EQ(views.size(), 3u);
+  // The hall's own view, under a name of its own, chosen for the seat plan.
+  std::int32_t hall = 0;
+  for (const vrsviews& v : views)
+    if (v.ViewID != standard && v.ViewID != demosal) {
+      hall = v.ViewID;
+      EXPECT_EQ(v.ViewName, "Demosal 2");
+    }
+  ASSERT_GT(hall, 0);
+  ASSERT_EQ(dm2.SelectView(hall), hall);
+  TSeatMap seats;
+  dm2.LoadSeatView(seats, nullptr, true);
+  EXPECT_EQ(seats.size(), 20u);
+  for (auto& s : seats) delete s.second;
+  ASSERT_TRUE(OpenSettingsRegistry());
+  EXPECT_EQ(SettingsRegistry->ReadInteger(regstri::SelectedViewID), hall);
+  CloseSettingsRegistry();
+  dm2.CloseTables();
+}
+
 
 }  // namespace

@@ -147,6 +147,49 @@ TEST_F(EcComboBox, RecentItemsAreDrawnOnTheirColourAboveALine) {
   combo->SetDroppedDown(false);
 }
 
+// Each item of the dropped-down list is high enough for its text: the tails
+// of g, j, p, q and y are all there, in small and larger faces alike.
+TEST_F(EcComboBox, ItemsAreHighEnoughForTheirDescenders) {
+  combo->SetStyle(ocsDropDownList);
+  combo->SetMRUListCount(0);
+  combo->Items()->Clear();
+  const String text = "gjpqy Avstängd";
+  for (const char* s : {"Alfa", text.c_str(), "Charlie"}) combo->Items()->Add(s);
+  // The lowest row of the text that holds ink, from the text's top.
+  const auto lowestInk = [](const QImage& img, const QRect& r) {
+    int lowest = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (qGray(img.pixel(x, y)) < 128) lowest = y - r.top();
+    return lowest;
+  };
+  for (int size : {8, 10, 14}) {
+    SCOPED_TRACE(size);
+    combo->Font()->SetSize(size);
+    ShowAndWait(form);
+    combo->SetItemIndex(0);
+    // The same text drawn with room to spare.
+    TBitmap whole(400, 100);
+    whole.Canvas()->Brush()->SetColor(clWhite);
+    whole.Canvas()->FillRect(TRect{0, 0, 400, 100});
+    whole.Canvas()->SetFont(*combo->Font());
+    whole.Canvas()->TextOut(2, 0, text);
+    const QImage reference = BitmapAccess::Image(whole).convertToFormat(QImage::Format_RGB32);
+    const int expected = lowestInk(reference, QRect(0, 0, 400, 100));
+    ASSERT_GT(expected, 0);
+    combo->SetDroppedDown(true);
+    Pump();
+    auto* box = static_cast<QComboBox*>(WidgetOf(combo));
+    QAbstractItemView* view = box->view();
+    const QImage img = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const char* out = getenv("VR_GRAB_DIR")) img.save(QString(out) + "/combo_descenders.png");
+    const QRect item = view->visualRect(box->model()->index(1, 0));
+    EXPECT_EQ(lowestInk(img, item), expected) << "item height " << item.height();
+    combo->SetDroppedDown(false);
+    Pump();
+  }
+}
+
 TEST_F(EcComboBox, ItemsAddedAndRemovedAroundTheRecentOnes) {
   combo->SetStyle(ocsDropDownList);
   ShowAndWait(form);
