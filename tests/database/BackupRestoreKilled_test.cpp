@@ -9,6 +9,7 @@
 #include "database/dbfolders.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
+#include "platform/os/exchange.h"
 #include "tests/support/killedchild.h"
 #include "tests/support/testsupport.h"
 
@@ -66,6 +67,7 @@ protected:
   void TearDown() override {
     dbfolders::testing::SetStepHook(nullptr);
     shell::testing::SetWriteFault(nullptr);
+    exchange::testing::SetExchangeRefused(false);
   }
 
   fs::path Root() const { return user.data() / "Vorlan/VNDB"; }
@@ -113,12 +115,13 @@ protected:
       EXPECT_TRUE(HasWholeBackup(Db().string()));
       EXPECT_TRUE(CheckDatabaseTables((Db() / "Backup").string(), error)) << error;
       EXPECT_EQ(testsupport::ReadFile(Db() / "DelegateLog_20250301.DB"), "attendance kept after the backup");
-      for (const char* leftover : {"Restore.tmp", "Restore.ready", "Backup.new"})
+      for (const char* leftover : {"Restore.tmp", "Restore.ready", "Restore.undo", "Backup.new", "Backup.old"})
         EXPECT_FALSE(fs::exists(Db() / leftover)) << leftover;
       check(at);
       if (HasFailure()) return;
     }
   }
+  void BackupKilledAtEveryStep();
   std::pair<String, String> Tables(const fs::path& folder) {
     return {FirstValue(folder, "Delegate.DB", "FirstName"), FirstValue(folder, "Region.db", "RegionName")};
   }
@@ -150,7 +153,26 @@ TEST_F(KilledBackupRestore, RestoreKilledAtEveryStep) {
   EXPECT_TRUE(sawNew && sawOld);
 }
 
+// On a file system that cannot swap two folders in one step the backup
+// takes the old one aside first; a kill between the two renames leaves the
+// recovery to take it back.
+class KilledBackupRestoreWithoutSwap : public KilledBackupRestore {
+protected:
+  void SetUp() override {
+    KilledBackupRestore::SetUp();
+    exchange::testing::SetExchangeRefused(true);
+  }
+};
+
 TEST_F(KilledBackupRestore, BackupKilledAtEveryStep) {
+  BackupKilledAtEveryStep();
+}
+
+TEST_F(KilledBackupRestoreWithoutSwap, BackupKilledAtEveryStep) {
+  BackupKilledAtEveryStep();
+}
+
+void KilledBackupRestore::BackupKilledAtEveryStep() {
   bool sawNew = false, sawOld = false;
   KillAtEveryStep(
       [&] {
