@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "database/DatabaseSchema.h"
@@ -25,10 +26,15 @@ using testsupport::WriteFile;
 
 namespace {
 
+// Every path under a folder with a digest of its content, to compare two
+// states (a digest keeps a failure's report short).
 std::map<String, String> Tree(const fs::path& root) {
   std::map<String, String> out;
-  for (auto& e : fs::recursive_directory_iterator(root))
-    out[fs::relative(e.path(), root).string()] = e.is_directory() ? "<dir>" : ReadFile(e.path());
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    const String content = e.is_directory() ? String("<dir>") : ReadFile(e.path());
+    out[fs::relative(e.path(), root).string()] =
+        std::to_string(content.size()) + "/" + std::to_string(std::hash<String>{}(content));
+  }
   return out;
 }
 
