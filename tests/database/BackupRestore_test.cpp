@@ -160,7 +160,7 @@ TEST_F(BackupRestore, AFileNamedBackupIsNeverTakenForATable) {
     ExpectNoWorkingFolder();
     for (const char* name : {"backup", "BACKUP"})
       if (laid.count(name)) {
-        EXPECT_EQ(ReadFile(Db() / name), laid.at(name));
+        EXPECT_EQ(Tree(Db()).at(name), laid.at(name));
       }
   }
 }
