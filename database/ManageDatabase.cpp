@@ -193,7 +193,7 @@ bool FileTime(const fs::path& file, TDateTime& time) {
   return true;
 }
 
-String ErrorText(const std::error_code& ec) { return ec.message(); }
+String ErrorText(const std::error_code& ec) { return SysErrorMessage(SystemErrorCode(ec.value())); }
 
 // A name goes into one line of the list file: a line break in it would
 // split the list's pairs.
@@ -254,7 +254,8 @@ void TManageDatabaseForm::FormShow(TObject*) {
   // right before the operator works on the databases.
   for (int i = 0; i < Folders().Count(); ++i) {
     String error;
-    if (!RecoverDatabaseFolder(Folders().Folder(i), error))
+    if (!RecoverDatabaseFolder(Folders().Folder(i), error,
+                               [this](const String& p) { return Folders().IsListedFolder(p); }))
       Message(Format(LoadStr(StrCannotRecover).c_str(), Folders().Folder(i).c_str(), error.c_str()), IconStop,
               ButtonsOK, 0);
   }

@@ -8,6 +8,7 @@
 
 #include "database/DatabaseSchema.h"
 #include "platform/data/db.h"
+#include "platform/data/tablelock.h"
 #include "platform/desktop/shell.h"
 #include "platform/os/exchange.h"
 #include "platform/runtime/strings.h"
@@ -80,7 +81,7 @@ String LastComponent(const String& path) {
   return at == String::npos ? path : path.substr(at + 1);
 }
 
-String ErrorText(const std::error_code& ec) { return ec.message(); }
+String ErrorText(const std::error_code& ec) { return SysErrorMessage(SystemErrorCode(ec.value())); }
 
 // Copies the template files that the target folder lacks; tables already
 // there are the operator's data and are never replaced.
@@ -121,7 +122,7 @@ bool LoadDatabaseList(const String& fileName, TStrings& list, String* error) {
   std::ostringstream text;
   if (in) text << in.rdbuf();
   if (!in || in.bad()) {
-    if (error) *error = std::generic_category().message(errno ? errno : EIO) + " [" + fileName + "]";
+    if (error) *error = SysErrorMessage(SystemErrorCode(errno ? errno : EIO));
     return false;
   }
   String s = text.str();
@@ -143,6 +144,16 @@ String TDatabaseFolders::Folder(int i) const {
     if (c == '\\') c = '/';
   if (relative.empty() || relative.front() != '/') relative = "/" + relative;
   return DatabaseRoot + relative;
+}
+
+bool TDatabaseFolders::IsListedFolder(const String& path) const {
+  std::error_code ec;
+  const fs::path wanted = fs::weakly_canonical(path, ec);
+  for (int i = 0; i < Count(); ++i) {
+    std::error_code e;
+    if (fs::weakly_canonical(Folder(i), e) == wanted) return true;
+  }
+  return false;
 }
 
 bool TDatabaseFolders::SaveList(String* error) const {
@@ -254,7 +265,8 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   // before any table is opened.
   for (int i = 0; i < Count(); ++i) {
     String error;
-    if (!RecoverDatabaseFolder(Folder(i), error)) Report(kCannotRecover, Folder(i), error);
+    if (!RecoverDatabaseFolder(Folder(i), error, [this](const String& p) { return IsListedFolder(p); }))
+      Report(kCannotRecover, Folder(i), error);
   }
   int selected = store.Read ? store.Read() : 0;
   SelectedDatabaseIndex = selected >= 0 && selected < Count() ? selected : 0;
@@ -266,17 +278,39 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
 
 namespace {
 
+constexpr int kCannotCopyFiles = 15030;
+constexpr int kCannotMoveFile = 15031;
+constexpr int kCannotMoveWork = 15032;
+constexpr int kCannotRemoveFile = 15033;
+constexpr int kCannotRemoveWork = 15034;
+constexpr int kCannotCreateWork = 15035;
+constexpr int kCannotReadFolder = 15036;
+constexpr int kTableInUse = 15037;
+constexpr int kCannotLockTable = 15038;
+constexpr int kFolderInFilesPlace = 15039;
+constexpr int kBackupPlaceTaken = 15040;
+constexpr int kReadyNotOurs = 15041;
+constexpr int kNoBeforeCopy = 15042;
+constexpr int kRestoreUndone = 15043;
+constexpr int kCannotWriteBack = 15044;
+
 const char kBackup[] = "Backup";
 const char kBackupNew[] = "Backup.new";
-const char kBackupOld[] = "Backup.old";  // left by older releases
+const char kBackupOld[] = "Backup.old";  // left by older releases; the aside name of a two-rename swap
 const char kMarker[] = "BT";
 // A restore gathers the backup's files here, and once they are checked
 // renames the folder to kReady: from then on it is finished, also after a
-// crash.
+// crash. One that cannot be finished is renamed to kUndo and taken back.
 const char kGathering[] = "Restore.tmp";
 const char kReady[] = "Restore.ready";
+const char kUndo[] = "Restore.undo";
 const char kBeforeRestore[] = "BeforeRestore";
 const char kOlder[] = "Older";
+
+// Names in a database folder that are never one of its tables: the folders
+// and files of backup and restore and the folders the upgrades keep.
+const char* const kWorkingNames[] = {kBackup, kBackupNew, kBackupOld, kMarker, kGathering, kReady,
+                                     kUndo,   kBeforeRestore, kOlder, "DBUD1", "DBUD2"};
 
 std::function<void()>& StepHook() {
   static std::function<void()> hook;
@@ -287,9 +321,35 @@ void Step() {
   if (StepHook()) StepHook()();
 }
 
+String Said(int id, const String& a = {}, const String& b = {}) {
+  return Format(LoadStr(id).c_str(), a.c_str(), b.c_str());
+}
+
+String SystemReason(int errnoValue) { return SysErrorMessage(SystemErrorCode(errnoValue ? errnoValue : EIO)); }
+
+bool IsWorkingName(const String& name) {
+  return std::any_of(std::begin(kWorkingNames), std::end(kWorkingNames),
+                     [&](const char* w) { return SameText(name, w); });
+}
+
+bool EndsWithText(const String& name, const String& end) {
+  return name.size() >= end.size() && SameText(name.substr(name.size() - end.size()), end);
+}
+
+// The engine's journals belong to the moment they were written: a copy of
+// one beside a copied table would be played back into the wrong table.
+bool IsJournal(const String& name) {
+  return EndsWithText(name, "-journal") || EndsWithText(name, "-wal") || EndsWithText(name, "-shm");
+}
+
 bool Exists(const fs::path& p) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(p, ec));
+}
+
+bool IsFolder(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(p, ec));
 }
 
 bool IsWhole(const fs::path& backup) {
@@ -297,56 +357,179 @@ bool IsWhole(const fs::path& backup) {
   return fs::is_regular_file(backup / kMarker, ec);
 }
 
+// Whether a folder holds a subfolder of this name in any letter case.
+bool HasFolderNamed(const fs::path& folder, const String& name) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (SameText(it->path().filename().string(), name) && IsFolder(it->path())) return true;
+  return false;
+}
+
+// What a message calls a path: a table by its name, a working folder by
+// what it is.
+bool IsWork(const fs::path& p) {
+  return IsWorkingName(p.filename().string()) || IsWorkingName(p.parent_path().filename().string());
+}
+
 bool Remove(const fs::path& p, String& error) {
   Step();
   std::error_code ec;
   fs::remove_all(p, ec);
-  if (ec) error = ErrorText(ec) + " [" + p.string() + "]";
+  if (ec)
+    error = IsWork(p) ? Said(kCannotRemoveWork, SystemReason(ec.value()))
+                      : Said(kCannotRemoveFile, p.filename().string(), SystemReason(ec.value()));
   return !ec;
 }
 
 bool Move(const fs::path& from, const fs::path& to, String& error) {
   Step();
-  return RenamePath(from.string(), to.string(), &error);
+  if (RenamePath(from.string(), to.string(), nullptr)) return true;
+  const int code = errno;
+  const fs::path named = IsWorkingName(from.filename().string()) ? to : from;
+  error = IsWorkingName(named.filename().string()) ? Said(kCannotMoveWork, SystemReason(code))
+                                                   : Said(kCannotMoveFile, named.filename().string(), SystemReason(code));
+  return false;
 }
 
-bool Swap(const fs::path& a, const fs::path& b, String& error) {
+// Puts `fresh` in the place of `target`. Where the file system cannot swap
+// two paths in one step (network shares, some user-space file systems) the
+// target first goes to `aside` and then `fresh` takes its name; a recovery
+// that finds the target missing takes `aside` back.
+bool PutInPlace(const fs::path& fresh, const fs::path& target, const fs::path& aside, String& error) {
   Step();
-  return ExchangePaths(a.string(), b.string(), &error);
+  if (ExchangePaths(fresh.string(), target.string(), nullptr)) return true;
+  const int code = errno;
+  if (!ExchangeUnsupported(code)) {
+    error = Said(kCannotMoveWork, SystemReason(code));
+    return false;
+  }
+  if (Exists(aside) && !Remove(aside, error)) return false;
+  return Move(target, aside, error) && Move(fresh, target, error);
 }
 
-// The files directly in a folder (not its subfolders).
-bool OwnFiles(const fs::path& folder, std::vector<fs::path>& files, String& error) {
+// The files of a folder that backup and restore own: its plain files, but
+// never a journal, a writer's temporary, a working name, nor a name that is
+// a subfolder of `database` in any letter case.
+bool OwnFiles(const fs::path& folder, std::vector<fs::path>& files, String& error,
+              const fs::path& database = {}) {
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(it->path());
-  if (ec) error = ErrorText(ec) + " [" + folder.string() + "]";
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const String name = it->path().filename().string();
+    std::error_code e;
+    if (!fs::is_regular_file(fs::symlink_status(it->path(), e))) continue;
+    if (name.empty() || name[0] == '.' || IsWorkingName(name) || IsJournal(name)) continue;
+    if (!database.empty() && HasFolderNamed(database, name)) continue;
+    files.push_back(it->path());
+  }
+  if (ec) error = Said(kCannotReadFolder, SystemReason(ec.value()));
   return !ec;
 }
 
-// Copies a folder's own files into a new folder `to`.
-bool CopyOwnFiles(TUtFileOperation& op, const fs::path& from, const fs::path& to, String& error) {
+// Copies the files into a new folder `to`.
+bool CopyFiles(TUtFileOperation& op, const std::vector<fs::path>& files, const fs::path& to, String& error,
+               bool* made = nullptr) {
   Step();
   std::error_code ec;
   if (!fs::create_directory(to, ec)) {
-    error = (ec ? ErrorText(ec) : SysErrorMessage(SystemErrorCode(EEXIST))) + " [" + to.string() + "]";
+    error = Said(kCannotCreateWork, SystemReason(ec ? ec.value() : EEXIST));
     return false;
   }
-  std::vector<fs::path> files;
-  if (!OwnFiles(from, files, error)) return false;
+  if (made) *made = true;
   if (files.empty()) return true;
   op.SourceFiles().Clear();
-  op.SourceFiles().Add((from / "*.*").string());
+  for (const fs::path& f : files) op.SourceFiles().Add(f.string());
   op.Operation = fopCopy;
   op.SetDestination(to.string());
+  int code = 0;
   try {
     if (op.Execute()) return true;
-    error = op.ErrorText();
-  } catch (const Exception& e) {
-    error = e.Message();
+    code = op.ErrorCode();
+  } catch (const Exception&) {
   }
-  if (error.empty()) error = SysErrorMessage(SystemErrorCode(EIO));
+  const String reason = code ? SysErrorMessage(code) : SystemReason(EIO);
+  error = Said(kCannotCopyFiles, reason);
   return false;
+}
+
+// Writes a copy of `from` over `to` through a temporary, so that a stopped
+// copy can be made again.
+bool CopyOver(const fs::path& from, const fs::path& to, String& error) {
+  Step();
+  std::ifstream in(from, std::ios::binary);
+  std::ostringstream content;
+  if (in) content << in.rdbuf();
+  if (!in || in.bad() || !WriteFileAtomically(to.string(), content.str(), nullptr)) {
+    error = Said(kCannotWriteBack, to.filename().string(), SystemReason(errno));
+    return false;
+  }
+  return true;
+}
+
+// Locks every table file of a database folder against other connections.
+bool LockTables(const fs::path& d, TTableFileLocks& locks, String& error) {
+  std::vector<fs::path> files;
+  if (!OwnFiles(d, files, error, d)) return false;
+  for (const fs::path& f : files) {
+    if (!EndsWithText(f.filename().string(), ".db")) continue;
+    int code = 0;
+    switch (locks.Lock(f.string(), &code)) {
+      case TTableLockResult::Locked:
+        break;
+      case TTableLockResult::InUse:
+        error = Said(kTableInUse, f.filename().string());
+        return false;
+      case TTableLockResult::Failed:
+        error = Said(kCannotLockTable, f.filename().string(), SystemReason(code));
+        return false;
+    }
+  }
+  return true;
+}
+
+// One table file checked whole and with every field the program reads.
+bool CheckTable(const String& path, const TemplateTable& t, String& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    error = Said(kTableMissing, t.FileName);
+    return false;
+  }
+  std::vector<String> columns;
+  try {
+    columns = CheckTableFile(path);
+  } catch (const EDatabaseError&) {
+    // The engine's reason names the file where it lies, which may be a
+    // working folder: the operator is told which table, not where.
+    error = Said(kTableDamaged, t.FileName);
+    return false;
+  }
+  for (const TFieldDef& f : t.Schema.Fields)
+    if (std::none_of(columns.begin(), columns.end(), [&](const String& c) { return SameText(c, f.Name); })) {
+      error = Said(kFieldMissing, t.FileName, f.Name);
+      return false;
+    }
+  return true;
+}
+
+// Whether a restore folder left in D is one a restore committed: it holds
+// the copy from before the restore, and every table, in it or moved into D
+// already, is whole. A folder with nothing left to move in only needs its
+// tidying.
+bool IsCommittedRestore(const fs::path& d, String& error) {
+  const fs::path ready = d / kReady;
+  std::vector<fs::path> files;
+  if (!OwnFiles(ready, files, error, d)) return false;
+  if (files.empty()) return true;
+  if (!IsFolder(ready / kBeforeRestore)) {
+    error = Said(kNoBeforeCopy);
+    return false;
+  }
+  for (const TemplateTable& t : DelegateDatabaseTables()) {
+    String path = FindTableFile(ready.string(), t.FileName);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) path = FindTableFile(d.string(), t.FileName);
+    if (!CheckTable(path, t, error)) return false;
+  }
+  return true;
 }
 
 // Moves the checked files into the database folder, each replacing its
@@ -355,7 +538,7 @@ bool CopyOwnFiles(TUtFileOperation& op, const fs::path& from, const fs::path& to
 bool FinishRestore(const fs::path& d, String& error) {
   const fs::path ready = d / kReady;
   std::vector<fs::path> files;
-  if (!OwnFiles(ready, files, error)) return false;
+  if (!OwnFiles(ready, files, error, d)) return false;
   // Onto the namesake in any letter case: that is the file the tables open.
   for (const fs::path& f : files)
     if (!Move(f, FindTableFile(d.string(), f.filename().string()), error)) return false;
@@ -367,6 +550,40 @@ bool FinishRestore(const fs::path& d, String& error) {
   return Remove(ready, error);
 }
 
+// Takes a restore back from the copy of D's files made before it: files the
+// restore brought that D lacked go, the copies are written back over the
+// rest. Only copies are read, so a stopped run is taken again by another.
+bool UndoRestore(const fs::path& d, String& error) {
+  const fs::path undo = d / kUndo, before = undo / kBeforeRestore;
+  if (!IsFolder(before)) {
+    error = Said(kNoBeforeCopy);
+    return false;
+  }
+  std::vector<fs::path> kept, now;
+  if (!OwnFiles(before, kept, error, d) || !OwnFiles(d, now, error, d)) return false;
+  for (const fs::path& f : now) {
+    const String name = f.filename().string();
+    if (std::none_of(kept.begin(), kept.end(), [&](const fs::path& k) { return SameText(k.filename().string(), name); }) &&
+        !Remove(f, error))
+      return false;
+  }
+  for (const fs::path& k : kept)
+    if (!CopyOver(k, FindTableFile(d.string(), k.filename().string()), error)) return false;
+  return Remove(undo, error);
+}
+
+// A restore that cannot be finished is taken back, when the copy from
+// before it is still there; `why` says what stopped it.
+bool TakeBackRestore(const fs::path& d, const String& why, String& error) {
+  if (!IsFolder(d / kReady / kBeforeRestore)) {
+    error = why;
+    return false;
+  }
+  if (!Move(d / kReady, d / kUndo, error) || !UndoRestore(d, error)) return false;
+  error = Said(kRestoreUndone, why);
+  return true;
+}
+
 // Moves the subfolders of `from` that `to` lacks into `to`; `none` tells
 // whether `from` holds no subfolder any more.
 bool ReturnSubfolders(const fs::path& from, const fs::path& to, String& error, bool& none) {
@@ -375,7 +592,7 @@ bool ReturnSubfolders(const fs::path& from, const fs::path& to, String& error, b
   for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
     if (it->is_directory(ec)) subfolders.push_back(it->path());
   if (ec) {
-    error = ErrorText(ec) + " [" + from.string() + "]";
+    error = Said(kCannotReadFolder, SystemReason(ec.value()));
     return false;
   }
   none = true;
@@ -391,17 +608,19 @@ bool ReturnSubfolders(const fs::path& from, const fs::path& to, String& error, b
 
 // Older releases swapped a restored folder in beside the database in
 // several renames: D.old held the replaced folder, D.restore the gathered
-// one, and the subfolders went from one to the other.
-bool RecoverOlderRestore(const fs::path& d, String& error) {
+// one, and the subfolders went from one to the other. A folder of those
+// names that is itself a listed database is that database, never a leftover.
+bool RecoverOlderRestore(const fs::path& d, const std::function<bool(const String&)>& isListed, String& error) {
   const fs::path old = d.string() + ".old", gathered = d.string() + ".restore";
+  auto leftover = [&](const fs::path& p) { return Exists(p) && !isListed(p.string()); };
   bool none = false;
-  if (Exists(old)) {
-    if (!Exists(d)) return Move(old, d, error) && RecoverOlderRestore(d, error);
+  if (leftover(old)) {
+    if (!Exists(d)) return Move(old, d, error) && RecoverOlderRestore(d, isListed, error);
     // The swap was made: the subfolders come back, the replaced tables are kept.
     if (!ReturnSubfolders(old, d, error, none)) return false;
     if (!Exists(d / kBeforeRestore) && !Move(old, d / kBeforeRestore, error)) return false;
   }
-  if (!Exists(gathered) || !Exists(d)) return true;
+  if (!leftover(gathered) || !Exists(d)) return true;
   if (!ReturnSubfolders(gathered, d, error, none)) return false;
   return !none || Remove(gathered, error);
 }
@@ -415,41 +634,41 @@ void SetStepHook(std::function<void()> hook) { StepHook() = std::move(hook); }
 bool HasWholeBackup(const String& folder) { return IsWhole(fs::path(folder) / kBackup); }
 
 bool CheckDatabaseTables(const String& folder, String& error) {
-  for (const TemplateTable& t : DelegateDatabaseTables()) {
-    const String path = FindTableFile(folder, t.FileName);
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-      error = Format(LoadStr(kTableMissing).c_str(), t.FileName.c_str());
-      return false;
-    }
-    std::vector<String> columns;
-    try {
-      columns = CheckTableFile(path);
-    } catch (const EDatabaseError& e) {
-      error = Format(LoadStr(kTableDamaged).c_str(), t.FileName.c_str(), e.Message().c_str());
-      return false;
-    }
-    for (const TFieldDef& f : t.Schema.Fields)
-      if (std::none_of(columns.begin(), columns.end(), [&](const String& c) { return SameText(c, f.Name); })) {
-        error = Format(LoadStr(kFieldMissing).c_str(), t.FileName.c_str(), f.Name.c_str());
-        return false;
-      }
-  }
+  for (const TemplateTable& t : DelegateDatabaseTables())
+    if (!CheckTable(FindTableFile(folder, t.FileName), t, error)) return false;
   return true;
 }
 
-bool RecoverDatabaseFolder(const String& folder, String& error) {
+bool RecoverDatabaseFolder(const String& folder, String& error, const std::function<bool(const String&)>& isListed) {
   const fs::path d(folder);
-  if (!RecoverOlderRestore(d, error)) return false;
+  if (isListed && !RecoverOlderRestore(d, isListed, error)) return false;
   if (!Exists(d)) return true;
+  // The working names are folders; a file under one is the operator's.
+  if (IsFolder(d / kUndo) && !UndoRestore(d, error)) return false;
   // A gathering not yet checked has changed nothing of the database.
-  if (Exists(d / kGathering) && !Remove(d / kGathering, error)) return false;
-  if (Exists(d / kReady) && !FinishRestore(d, error)) return false;
+  if (IsFolder(d / kGathering) && !Remove(d / kGathering, error)) return false;
+  if (IsFolder(d / kReady)) {
+    // Only a restore this program committed is moved in; anything else
+    // there is left for the operator to look at.
+    if (!IsCommittedRestore(d, error)) {
+      error = Said(kReadyNotOurs, error);
+      return false;
+    }
+    if (!FinishRestore(d, error)) {
+      const String why = error;
+      TakeBackRestore(d, why, error);
+      return false;
+    }
+  }
   const fs::path backup = d / kBackup;
+  // A plain file under the backup's name is the operator's: the backups
+  // beside it stay until it has been moved away.
+  if (Exists(backup) && !IsFolder(backup)) return true;
   for (const char* name : {kBackupOld, kBackupNew}) {
     const fs::path other = d / name;
-    if (!Exists(other)) continue;
-    if (IsWhole(other) && !IsWhole(backup) && !(Exists(backup) ? Swap(other, backup, error) : Move(other, backup, error)))
+    if (!IsFolder(other)) continue;
+    // A backup in force without its marker was never finished.
+    if (IsWhole(other) && !IsWhole(backup) && !((!Exists(backup) || Remove(backup, error)) && Move(other, backup, error)))
       return false;
     // Once the backup in force is whole, the other is the one it replaced or
     // one not yet put in place; a new copy without its marker is unfinished.
@@ -460,22 +679,38 @@ bool RecoverDatabaseFolder(const String& folder, String& error) {
 }
 
 bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& error) {
-  const fs::path d(folder), backup = d / kBackup, fresh = d / kBackupNew;
+  const fs::path d(folder), backup = d / kBackup, fresh = d / kBackupNew, aside = d / kBackupOld;
   if (!RecoverDatabaseFolder(folder, error)) return false;
+  if (Exists(backup) && !IsFolder(backup)) {
+    error = Said(kBackupPlaceTaken, backup.filename().string());
+    return false;
+  }
+  // No other connection may read or write a table while it is copied.
+  TTableFileLocks locks;
+  if (!LockTables(d, locks, error)) return false;
+  // Only a folder this backup made is removed: the recovery has cleared the
+  // name before, so anything else there is the operator's.
+  bool made = false;
   auto fail = [&] {
     std::error_code ec;
-    fs::remove_all(fresh, ec);
+    if (made) fs::remove_all(fresh, ec);
     return false;
   };
-  if (!CopyOwnFiles(op, d, fresh, error)) return fail();
+  std::vector<fs::path> files;
+  if (!OwnFiles(d, files, error, d)) return false;
+  if (!CopyFiles(op, files, fresh, error, &made)) return fail();
   Step();
-  if (!WriteFileAtomically((fresh / kMarker).string(), String(), &error)) return fail();
-  // One step: after a crash the old backup or the new one is in force, whole.
-  if (Exists(backup) ? !Swap(fresh, backup, error) : !Move(fresh, backup, error)) return fail();
+  if (!WriteFileAtomically((fresh / kMarker).string(), String(), nullptr)) {
+    error = Said(kCannotCopyFiles, SystemReason(errno));
+    return fail();
+  }
+  // After a crash the old backup or the new one is in force, whole.
+  if (Exists(backup) ? !PutInPlace(fresh, backup, aside, error) : !Move(fresh, backup, error)) return fail();
   // The replaced backup, and the tables kept from before the last restore,
   // are not needed any more; a later recovery removes what stays.
   String ignored;
   Remove(fresh, ignored);
+  Remove(aside, ignored);
   Remove(d / kBeforeRestore, ignored);
   return true;
 }
@@ -483,17 +718,37 @@ bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& er
 TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder, String& error) {
   const fs::path d(folder), backup = d / kBackup, gathering = d / kGathering;
   if (!RecoverDatabaseFolder(folder, error)) return TRestoreResult::Failed;
+  // No other connection may have a table open while it is replaced: what it
+  // wrote would go into a file no longer in the folder.
+  TTableFileLocks locks;
+  if (!LockTables(d, locks, error)) return TRestoreResult::Failed;
+  bool made = false;
   auto fail = [&](TRestoreResult result) {
     std::error_code ec;
-    fs::remove_all(gathering, ec);
+    if (made) fs::remove_all(gathering, ec);
     return result;
   };
-  if (!CopyOwnFiles(op, backup, gathering, error) || !Remove(gathering / kMarker, error))
+  std::vector<fs::path> restored;
+  if (!OwnFiles(backup, restored, error, d) || !CopyFiles(op, restored, gathering, error, &made))
     return fail(TRestoreResult::Failed);
   // Files the backup lacks stay in the database folder, so only the
   // backup's own tables are checked: it must hold every one, whole.
   if (!CheckDatabaseTables(gathering.string(), error)) return fail(TRestoreResult::Damaged);
-  if (!CopyOwnFiles(op, d, gathering / kBeforeRestore, error) || !Move(gathering, d / kReady, error))
+  // Every file it replaces must be a plain file or absent, checked before
+  // anything is replaced.
+  for (const fs::path& f : restored) {
+    const fs::path target = FindTableFile(d.string(), f.filename().string());
+    std::error_code ec;
+    if (Exists(target) && !fs::is_regular_file(fs::symlink_status(target, ec))) {
+      error = Said(kFolderInFilesPlace, f.filename().string());
+      return fail(TRestoreResult::Failed);
+    }
+  }
+  std::vector<fs::path> current;
+  if (!OwnFiles(d, current, error, d) || !CopyFiles(op, current, gathering / kBeforeRestore, error) ||
+      !Move(gathering, d / kReady, error))
     return fail(TRestoreResult::Failed);
-  return FinishRestore(d, error) ? TRestoreResult::Restored : TRestoreResult::Unfinished;
+  if (FinishRestore(d, error)) return TRestoreResult::Restored;
+  const String why = error;
+  return TakeBackRestore(d, why, error) ? TRestoreResult::Failed : TRestoreResult::Unfinished;
 }

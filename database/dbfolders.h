@@ -41,6 +41,8 @@ public:
   String Folder(int i) const;  // DatabaseRoot joined with the relative folder
   String SelectedName() const { return DisplayName(SelectedDatabaseIndex); }
   String ListFileName() const { return DatabaseRoot + "/vndbconf2"; }
+  // Whether a path is the folder of a listed database.
+  bool IsListedFolder(const String& path) const;
   // Writes the whole list to the list file; false with the text in `error`.
   bool SaveList(String* error) const;
 
@@ -61,6 +63,11 @@ bool LoadDatabaseList(const String& fileName, TStrings& list, String* error);
 // D + "/Backup" holds a copy of D's own files and the marker "BT", written
 // last; only a backup with its marker is whole.
 bool HasWholeBackup(const String& folder);
+
+// Backup and restore take D's own files: its plain files, never a journal of
+// the table engine, nor a name of the folders and working files of backup,
+// restore and upgrades, nor a name that is a subfolder of D. Both lock every
+// table first and refuse while another connection has one in use.
 
 // Copies D's own files into a new backup, which takes the place of the old
 // one in one step. The copy of the tables from before a restore goes with
@@ -83,10 +90,15 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
 bool CheckDatabaseTables(const String& folder, String& error);
 
 // Finishes a restore or backup that was stopped half-way (a crash, a kill),
-// or undoes one that had not reached its point of no return. Nothing that
+// or undoes one that had not reached its point of no return or cannot be
+// finished. Only a restore this program committed is moved in. Nothing that
 // may be the only copy of a database or of its backup is removed. False with
-// the reason in `error` when something could not be put right.
-bool RecoverDatabaseFolder(const String& folder, String& error);
+// the reason in `error` when something could not be put right, or when a
+// restore had to be taken back. With `isListed` (whether a folder is a
+// listed database) what an older release left beside the folder is put
+// right too, never a listed database.
+bool RecoverDatabaseFolder(const String& folder, String& error,
+                           const std::function<bool(const String&)>& isListed = {});
 
 namespace dbfolders::testing {
 // Called before each step of a backup, a restore or a recovery that changes

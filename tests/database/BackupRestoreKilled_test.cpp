@@ -3,12 +3,15 @@
 // from before or the new ones, never a mix; its backup is whole.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
+#include "platform/os/exchange.h"
+#include "platform/runtime/strings.h"
 #include "tests/support/killedchild.h"
 #include "tests/support/testsupport.h"
 
@@ -66,6 +69,8 @@ protected:
   void TearDown() override {
     dbfolders::testing::SetStepHook(nullptr);
     shell::testing::SetWriteFault(nullptr);
+    exchange::testing::SetExchangeRefused(false);
+    exchange::testing::SetRenameFault(nullptr);
   }
 
   fs::path Root() const { return user.data() / "Vorlan/VNDB"; }
@@ -78,6 +83,9 @@ protected:
   // Every step that changes the disk, the copies' writes included.
   void CountSteps(std::function<void()> onStep) {
     dbfolders::testing::SetStepHook(onStep);
+    // Without a hook the writes are the program's own again: the start's
+    // recovery copies too.
+    if (!onStep) return shell::testing::SetWriteFault(nullptr);
     shell::testing::SetWriteFault([onStep](const String&, std::uint64_t) {
       onStep();
       return 0;
@@ -105,7 +113,12 @@ protected:
       });
       TDatabaseFolders start;
       TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
-      ASSERT_TRUE(start.PrepareDatabaseFolders(op, store, app.str())) << start.Problems[0];
+      // A restore taken back at the start is told once; anything else is a fault.
+      if (!start.PrepareDatabaseFolders(op, store, app.str())) {
+        ASSERT_TRUE(mayTakeBack) << start.Problems[0];
+        const String undone = LoadStr(15043);
+        EXPECT_NE(start.Problems[0].find(undone.substr(0, undone.find('%'))), String::npos) << start.Problems[0];
+      }
       ASSERT_EQ(start.Count(), 1);
       EXPECT_EQ(start.DatabasePath, Db().string());
       String error;
@@ -113,12 +126,14 @@ protected:
       EXPECT_TRUE(HasWholeBackup(Db().string()));
       EXPECT_TRUE(CheckDatabaseTables((Db() / "Backup").string(), error)) << error;
       EXPECT_EQ(testsupport::ReadFile(Db() / "DelegateLog_20250301.DB"), "attendance kept after the backup");
-      for (const char* leftover : {"Restore.tmp", "Restore.ready", "Backup.new"})
+      for (const char* leftover : {"Restore.tmp", "Restore.ready", "Restore.undo", "Backup.new", "Backup.old"})
         EXPECT_FALSE(fs::exists(Db() / leftover)) << leftover;
       check(at);
       if (HasFailure()) return;
     }
   }
+  void BackupKilledAtEveryStep();
+  bool mayTakeBack = false;
   std::pair<String, String> Tables(const fs::path& folder) {
     return {FirstValue(folder, "Delegate.DB", "FirstName"), FirstValue(folder, "Region.db", "RegionName")};
   }
@@ -150,7 +165,45 @@ TEST_F(KilledBackupRestore, RestoreKilledAtEveryStep) {
   EXPECT_TRUE(sawNew && sawOld);
 }
 
+// A restore that cannot move one of its tables in takes itself back from
+// the copy made before it; killed at any step of that, the next start
+// finishes the taking back and the database holds its tables from before.
+TEST_F(KilledBackupRestore, RestoreTakenBackKilledAtEveryStep) {
+  exchange::testing::SetRenameFault([](const String& from, const String&) {
+    return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
+  });
+  mayTakeBack = true;
+  KillAtEveryStep(
+      [&] {
+        String error;
+        EXPECT_EQ(RestoreDatabaseFolder(op, Db().string(), error), TRestoreResult::Failed) << error;
+      },
+      [&](int) {
+        EXPECT_EQ(Tables(Db()), Before);
+        EXPECT_EQ(Tables(Db() / "Backup"), Backed);
+      });
+}
+
+// On a file system that cannot swap two folders in one step the backup
+// takes the old one aside first; a kill between the two renames leaves the
+// recovery to take it back.
+class KilledBackupRestoreWithoutSwap : public KilledBackupRestore {
+protected:
+  void SetUp() override {
+    KilledBackupRestore::SetUp();
+    exchange::testing::SetExchangeRefused(true);
+  }
+};
+
 TEST_F(KilledBackupRestore, BackupKilledAtEveryStep) {
+  BackupKilledAtEveryStep();
+}
+
+TEST_F(KilledBackupRestoreWithoutSwap, BackupKilledAtEveryStep) {
+  BackupKilledAtEveryStep();
+}
+
+void KilledBackupRestore::BackupKilledAtEveryStep() {
   bool sawNew = false, sawOld = false;
   KillAtEveryStep(
       [&] {

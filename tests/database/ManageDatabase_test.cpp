@@ -721,6 +721,42 @@ TEST_F(ManageDatabase, FailedRestoreLeavesTheOldTablesWhole) {
   EXPECT_FALSE(fs::exists(root / "DB_1.old"));
 }
 
+// Tables still in a transaction, here the data module's own (its one
+// connection holds every table it has open): backup and restore refuse
+// with a table's name, and the rows written stay.
+TEST_F(ManageDatabase, ATableInUseStopsBackupAndRestoreWithItsName) {
+  Show();
+  Select(1);
+  form->BackupButton->Click();
+  ASSERT_TRUE(shown.empty()) << shown[0].text;
+  const auto backup = Tree(root / "DB_1/Backup");
+  std::unique_ptr<TDM1> dm = OpenTables(1);
+  TTable* t = dm->DelegateTable;
+  ASSERT_TRUE(t->Active());
+  {
+    TDbTransaction writing(t);
+    t->Append();
+    t->FieldByName("FirstName")->SetAsString("Under arbete");
+    t->FieldByName("LastName")->SetAsString("Ek");
+    t->Post();
+    const String inUse = LoadStr(15037), expected = inUse.substr(inUse.find("%s") + 2);
+    form->BackupButton->Click();
+    ExpectOneFailure(14061, "backup");
+    EXPECT_NE(shown[0].text.find(expected), String::npos) << shown[0].text;
+    shown.clear();
+    answers = {mrYes};
+    form->RestoreButton->Click();
+    ASSERT_EQ(shown.size(), 2u);
+    shown.erase(shown.begin());
+    ExpectOneFailure(14062, "restore");
+    EXPECT_NE(shown[0].text.find(expected), String::npos) << shown[0].text;
+    writing.Commit();
+  }
+  dm->CloseTables();
+  EXPECT_EQ(FirstName(root / "DB_1"), "Under arbete");
+  EXPECT_EQ(Tree(root / "DB_1/Backup"), backup);
+}
+
 TEST_F(ManageDatabase, FailedDeleteChangesNothing) {
   Show();
   Select(1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "tests/support/testsupport.h"
@@ -44,6 +45,27 @@ TEST(ExchangePaths, AMissingPathChangesNothingAndSaysWhy) {
   EXPECT_NE(error.find("gone"), String::npos) << error;
   EXPECT_EQ(ReadFile(a / "Delegate.DB"), "tables");
   EXPECT_FALSE(fs::exists(dir.path() / "gone"));
+}
+
+TEST(ExchangePaths, AFileSystemThatCannotSwapIsToldApartAndChangesNothing) {
+  testsupport::TempDir dir;
+  const fs::path a = dir.path() / "Backup", b = dir.path() / "Backup.new";
+  WriteFile(a / "BT", "old");
+  WriteFile(b / "BT", "new");
+  exchange::testing::SetExchangeRefused(true);
+  String error;
+  errno = 0;
+  const bool swapped = ExchangePaths(a.string(), b.string(), &error);
+  const int code = errno;
+  exchange::testing::SetExchangeRefused(false);
+  EXPECT_FALSE(swapped);
+  EXPECT_TRUE(ExchangeUnsupported(code)) << code;
+  EXPECT_EQ(ReadFile(a / "BT"), "old");
+  EXPECT_EQ(ReadFile(b / "BT"), "new");
+
+  // A path that is missing is another kind of failure: no fallback helps.
+  EXPECT_FALSE(ExchangePaths(a.string(), (dir.path() / "gone").string(), &error));
+  EXPECT_FALSE(ExchangeUnsupported(errno));
 }
 
 TEST(RenamePath, ReplacesAFileButNeverAFolderThatHoldsSomething) {

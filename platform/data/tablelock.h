@@ -1,0 +1,34 @@
+#pragma once
+// Table files held whole against every other connection, of this program or
+// another, while they are copied or replaced as files.
+#include <vector>
+
+#include "platform/runtime/classes.h"
+
+enum class TTableLockResult {
+  Locked,
+  InUse,   // another connection reads or writes the file now
+  Failed,  // the file could not be opened or locked; the error number says why
+};
+
+class TTableFileLocks {
+public:
+  TTableFileLocks() = default;
+  ~TTableFileLocks();
+  TTableFileLocks(const TTableFileLocks&) = delete;
+  TTableFileLocks& operator=(const TTableFileLocks&) = delete;
+
+  // First lets the table engine settle what a writer stopped half-way left
+  // (its journal), then locks the file until Release. A lock taken here
+  // stays also when another descriptor of the same file is closed in this
+  // process (a copy that reads the file), and it keeps this program's own
+  // table connections off the file too. On a file system without locks
+  // nothing is held and the result is Locked. `errorCode` gets the system's
+  // error number of a failure.
+  TTableLockResult Lock(const String& path, int* errorCode = nullptr);
+  // Releases every lock taken.
+  void Release();
+
+private:
+  std::vector<int> held_;
+};

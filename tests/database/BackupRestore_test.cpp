@@ -1,0 +1,399 @@
+// Backup and restore of one database folder against what else may lie in
+// it or beside it: a file under the backup's name, a restore folder not made
+// by the program, listed databases whose names look like an older release's
+// leftovers, a table another program has open, journals, a file system that
+// cannot swap two folders, and the texts the operator is told.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "database/DatabaseSchema.h"
+#include "database/dbfolders.h"
+#include "platform/data/db.h"
+#include "platform/desktop/shell.h"
+#include "platform/os/exchange.h"
+#include "platform/runtime/strings.h"
+#include "tests/support/testsupport.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+// Every path under a folder with a digest of its content, to compare two
+// states (a digest keeps a failure's report short).
+std::map<String, String> Tree(const fs::path& root) {
+  std::map<String, String> out;
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    const String content = e.is_directory() ? String("<dir>") : ReadFile(e.path());
+    out[fs::relative(e.path(), root).string()] =
+        std::to_string(content.size()) + "/" + std::to_string(std::hash<String>{}(content));
+  }
+  return out;
+}
+
+String FirstName(const fs::path& folder) {
+  TComponent owner;
+  auto* t = new TTable(&owner);
+  t->DatabaseName = folder.string();
+  t->TableName = "Delegate.DB";
+  t->Open();
+  return t->IsEmpty() ? String("<empty>") : t->FieldByName("FirstName")->AsString();
+}
+
+void SetFirstName(const fs::path& folder, const String& name) {
+  TComponent owner;
+  auto* t = new TTable(&owner);
+  t->DatabaseName = folder.string();
+  t->TableName = "Delegate.DB";
+  t->Open();
+  if (t->IsEmpty())
+    t->Append();
+  else
+    t->Edit();
+  t->FieldByName("FirstName")->SetAsString(name);
+  t->FieldByName("LastName")->SetAsString("Ek");
+  t->Post();
+}
+
+// The start of a message of the string table, up to its first argument.
+String Lead(int id) {
+  const String text = LoadStr(id);
+  return text.substr(0, text.find('%'));
+}
+bool Says(const String& message, int id) { return message.find(Lead(id)) != String::npos; }
+
+const char* const WorkingNames[] = {"Restore.tmp", "Restore.ready", "Restore.undo", "Backup.new", "Backup.old"};
+
+class BackupRestore : public ::testing::Test {
+protected:
+  void SetUp() override {
+    op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
+    WriteTemplateFolder(Db().string(), DelegateDatabaseTables());
+    SetFirstName(Db(), "Anna");
+  }
+  void TearDown() override {
+    exchange::testing::SetExchangeRefused(false);
+    exchange::testing::SetRenameFault(nullptr);
+    shell::testing::SetWriteFault(nullptr);
+  }
+  fs::path Db() const { return root.path() / "DB_1"; }
+  bool Backup(String& error) { return BackupDatabaseFolder(op, Db().string(), error); }
+  TRestoreResult Restore(String& error) { return RestoreDatabaseFolder(op, Db().string(), error); }
+  void ExpectNoWorkingFolder() {
+    for (const char* name : WorkingNames) EXPECT_FALSE(fs::exists(Db() / name)) << name;
+  }
+
+  testsupport::TempDir root;
+  TUtFileOperation op;
+};
+
+TEST_F(BackupRestore, BackupsGoOnWhereTheFileSystemCannotSwapTwoFolders) {
+  exchange::testing::SetExchangeRefused(true);
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  SetFirstName(Db(), "Bo");
+  ASSERT_TRUE(Backup(error)) << error;
+  EXPECT_EQ(FirstName(Db() / "Backup"), "Bo");
+  SetFirstName(Db(), "Cia");
+  ASSERT_TRUE(Backup(error)) << error;
+  EXPECT_EQ(FirstName(Db() / "Backup"), "Cia");
+  ExpectNoWorkingFolder();
+  ASSERT_EQ(Restore(error), TRestoreResult::Restored) << error;
+  EXPECT_EQ(FirstName(Db()), "Cia");
+}
+
+// A plain file under the backup's name, in any letter case, in the database
+// folder or in a backup an older release made: backup and restore complete
+// or refuse with a message of their own, and leave no working folder.
+TEST_F(BackupRestore, AFileNamedBackupIsNeverTakenForATable) {
+  const struct {
+    const char* what;
+    std::function<void()> lay;
+    bool backupRefused;
+  } cases[] = {
+      {"a file Backup where the backup goes", [&] { WriteFile(Db() / "Backup", "the operator's notes"); }, true},
+      {"a file backup beside no backup", [&] { WriteFile(Db() / "backup", "the operator's notes"); }, false},
+      {"a file BACKUP beside the backup",
+       [&] {
+         String error;
+         ASSERT_TRUE(Backup(error)) << error;
+         WriteFile(Db() / "BACKUP", "the operator's notes");
+       },
+       false},
+      {"a file Backup in the backup",
+       [&] {
+         String error;
+         ASSERT_TRUE(Backup(error)) << error;
+         WriteFile(Db() / "Backup/Backup", "copied by an older release");
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Db());
+    WriteTemplateFolder(Db().string(), DelegateDatabaseTables());
+    SetFirstName(Db(), "Anna");
+    c.lay();
+    const auto laid = Tree(Db());
+    String error;
+    if (c.backupRefused) {
+      EXPECT_FALSE(Backup(error));
+      EXPECT_TRUE(Says(error, 15040)) << error;
+      EXPECT_EQ(Tree(Db()), laid);
+      continue;
+    }
+    const bool hadBackup = HasWholeBackup(Db().string());
+    ASSERT_TRUE(hadBackup || Backup(error)) << error;
+    EXPECT_FALSE(fs::exists(Db() / "Backup/backup"));
+    EXPECT_FALSE(fs::exists(Db() / "Backup/BACKUP"));
+    SetFirstName(Db(), "Bo");
+    ASSERT_EQ(Restore(error), TRestoreResult::Restored) << error;
+    EXPECT_EQ(FirstName(Db()), "Anna");
+    EXPECT_TRUE(fs::is_directory(Db() / "Backup"));
+    ExpectNoWorkingFolder();
+    for (const char* name : {"backup", "BACKUP"})
+      if (laid.count(name)) {
+        EXPECT_EQ(Tree(Db()).at(name), laid.at(name));
+      }
+  }
+}
+
+// A name that is a folder of the database is never one a restore takes,
+// and before the point of no return every file it replaces is checked to be
+// a plain file or absent.
+TEST_F(BackupRestore, NoFolderOrLinkOfTheDatabaseIsReplacedByARestore) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  WriteFile(Db() / "Backup/Notes.txt", "kept with the backup");
+  SetFirstName(Db(), "Bo");
+  const struct {
+    const char* what;
+    std::function<void()> lay;
+    bool restored;
+  } cases[] = {
+      {"a folder", [&] { WriteFile(Db() / "Notes.txt/inside", "the operator's"); }, true},
+      {"a link to a folder",
+       [&] {
+         WriteFile(root.path() / "elsewhere/inside", "the operator's");
+         fs::create_directory_symlink(root.path() / "elsewhere", Db() / "Notes.txt");
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Db() / "Notes.txt");
+    c.lay();
+    const auto before = Tree(Db());
+    if (c.restored) {
+      EXPECT_EQ(Restore(error), TRestoreResult::Restored) << error;
+      EXPECT_EQ(FirstName(Db()), "Anna");
+      EXPECT_EQ(ReadFile(Db() / "Notes.txt/inside"), "the operator's");
+      SetFirstName(Db(), "Bo");
+    } else {
+      EXPECT_EQ(Restore(error), TRestoreResult::Failed);
+      EXPECT_EQ(error, Format(LoadStr(15039).c_str(), "Notes.txt"));
+      EXPECT_EQ(Tree(Db()), before);
+    }
+    ExpectNoWorkingFolder();
+  }
+}
+
+// The state an earlier release left for good: a restore stopped on a file
+// named Backup after moving most tables in. The next start finishes it.
+TEST_F(BackupRestore, ARestoreStoppedOnAFileNamedBackupIsFinished) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  SetFirstName(Db(), "Bo");
+  const fs::path ready = Db() / "Restore.ready";
+  fs::create_directories(ready / "BeforeRestore");
+  for (auto& e : fs::directory_iterator(Db()))
+    if (e.is_regular_file()) fs::copy_file(e.path(), ready / "BeforeRestore" / e.path().filename());
+  int moved = 0;
+  for (auto& e : fs::directory_iterator(Db() / "Backup"))
+    if (e.path().filename() != "BT") fs::copy_file(e.path(), ready / e.path().filename());
+  WriteFile(ready / "Backup", "a file the older release copied");
+  for (const TemplateTable& t : DelegateDatabaseTables())
+    if (moved++ < 8) fs::rename(ready / t.FileName, Db() / t.FileName);
+  ASSERT_TRUE(RecoverDatabaseFolder(Db().string(), error)) << error;
+  EXPECT_EQ(FirstName(Db()), "Anna");
+  EXPECT_EQ(FirstName(Db() / "BeforeRestore"), "Bo");
+  EXPECT_TRUE(CheckDatabaseTables(Db().string(), error)) << error;
+  ExpectNoWorkingFolder();
+}
+
+// A restore that cannot finish after its point of no return is taken back
+// from the copy made before it, by the restore itself or by the recovery.
+TEST_F(BackupRestore, ARestoreThatCannotFinishIsTakenBack) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  SetFirstName(Db(), "Bo");
+  // A file the backup lacks stays; a table the database lacks comes in and
+  // goes again.
+  WriteFile(Db() / "Notes.DB", "not in the backup");
+  fs::remove(Db() / "Region.db");
+  const auto before = Tree(Db());
+  const auto failOnSeating = [](const String& from, const String&) {
+    return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
+  };
+  exchange::testing::SetRenameFault(failOnSeating);
+  EXPECT_EQ(Restore(error), TRestoreResult::Failed);
+  EXPECT_TRUE(Says(error, 15043)) << error;
+  EXPECT_EQ(Tree(Db()), before);
+
+  // Stopped at the same place with the taking back refused as well: the
+  // next start finds it and takes it back.
+  exchange::testing::SetRenameFault([&](const String& from, const String& to) {
+    return failOnSeating(from, to) ? EIO : to.find("Restore.undo") != String::npos ? EIO : 0;
+  });
+  EXPECT_EQ(Restore(error), TRestoreResult::Unfinished);
+  EXPECT_TRUE(fs::exists(Db() / "Restore.ready"));
+  exchange::testing::SetRenameFault(failOnSeating);
+  EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error));
+  EXPECT_TRUE(Says(error, 15043)) << error;
+  EXPECT_EQ(Tree(Db()), before);
+  exchange::testing::SetRenameFault(nullptr);
+  ASSERT_EQ(Restore(error), TRestoreResult::Restored) << error;
+  EXPECT_EQ(FirstName(Db()), "Anna");
+}
+
+// A restore folder the program did not commit is never moved in.
+TEST_F(BackupRestore, ARestoreFolderLeftByHandIsReportedAndLeft) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& ready)> lay;
+  } cases[] = {
+      {"random bytes for the delegates",
+       [](const fs::path& ready) {
+         String bytes(8192, '\0');
+         unsigned x = 7;
+         for (char& c : bytes) c = char((x = x * 1103515245 + 12345) >> 16);
+         WriteFile(ready / "Delegate.DB", bytes);
+         fs::create_directories(ready / "BeforeRestore");
+       }},
+      {"an empty file for the delegates",
+       [](const fs::path& ready) {
+         WriteFile(ready / "Delegate.DB", "");
+         fs::create_directories(ready / "BeforeRestore");
+       }},
+      {"whole tables but no copy from before",
+       [](const fs::path& ready) { WriteTemplateFolder(ready.string(), DelegateDatabaseTables()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Db() / "Restore.ready");
+    c.lay(Db() / "Restore.ready");
+    const auto before = Tree(Db());
+    String error;
+    EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error));
+    EXPECT_TRUE(Says(error, 15041)) << error;
+    EXPECT_EQ(Tree(Db()), before);
+    EXPECT_EQ(FirstName(Db()), "Anna");
+  }
+}
+
+// Folders named like an older release's leftovers that are listed
+// databases of their own are left as they are.
+TEST_F(BackupRestore, AListedDatabaseIsNeverTakenForAnOlderReleasesLeftover) {
+  testsupport::ScopedUserFolders user;
+  const fs::path vndb = user.data() / "Vorlan/VNDB";
+  for (const char* name : {"DB_1", "DB_1.old", "DB_1.restore"}) {
+    WriteTemplateFolder((vndb / name).string(), DelegateDatabaseTables());
+    SetFirstName(vndb / name, name);
+    WriteFile(vndb / name / "DBUD1/kept.DB", name);
+  }
+  WriteFile(vndb / "vndbconf2", "Möte\r\n\\DB_1\r\nGammal\r\n\\DB_1.old\r\nNy\r\n\\DB_1.restore\r\n");
+  std::map<String, std::map<String, String>> before;
+  for (const char* name : {"DB_1", "DB_1.old", "DB_1.restore"}) before[name] = Tree(vndb / name);
+  TDatabaseFolders folders;
+  TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
+  EXPECT_TRUE(folders.PrepareDatabaseFolders(op, store, root.str())) << folders.Problems[0];
+  for (const char* name : {"DB_1", "DB_1.old", "DB_1.restore"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Tree(vndb / name), before[name]);
+  }
+}
+
+// Another program with a transaction open on a table: backup and restore
+// refuse, naming the table, and what it writes is kept.
+TEST_F(BackupRestore, ATableInUseByAnotherProgramIsNeverCopiedNorReplaced) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  const auto backup = Tree(Db() / "Backup");
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(ready[0]);
+    close(go[1]);
+    TComponent owner;
+    auto* t = new TTable(&owner);
+    t->DatabaseName = Db().string();
+    t->TableName = "Delegate.DB";
+    t->Open();
+    TDbTransaction writing(t);
+    t->Edit();
+    t->FieldByName("FirstName")->SetAsString("Skriven av ett annat program");
+    t->Post();
+    char c = 'x';
+    if (write(ready[1], &c, 1) != 1) _exit(3);
+    if (read(go[0], &c, 1) != 1) _exit(4);
+    writing.Commit();
+    _exit(0);
+  }
+  close(ready[1]);
+  close(go[0]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_FALSE(Backup(error));
+  EXPECT_EQ(error, Format(LoadStr(15037).c_str(), "Delegate.DB"));
+  EXPECT_EQ(Restore(error), TRestoreResult::Failed);
+  EXPECT_EQ(error, Format(LoadStr(15037).c_str(), "Delegate.DB"));
+  ExpectNoWorkingFolder();
+  EXPECT_EQ(Tree(Db() / "Backup"), backup);
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(ready[0]);
+  close(go[1]);
+  EXPECT_EQ(FirstName(Db()), "Skriven av ett annat program");
+}
+
+TEST_F(BackupRestore, JournalsNeverGoIntoABackup) {
+  WriteFile(Db() / "Delegate.DB-journal", "");
+  WriteFile(Db() / "Seating.DB-wal", "");
+  WriteFile(Db() / "Seating.DB-shm", "");
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  for (const char* name : {"Delegate.DB-journal", "Seating.DB-wal", "Seating.DB-shm"})
+    EXPECT_FALSE(fs::exists(Db() / "Backup" / name)) << name;
+  EXPECT_TRUE(CheckDatabaseTables((Db() / "Backup").string(), error)) << error;
+}
+
+// The reasons name tables by their names, never a working folder, and the
+// system's part comes from the error texts of the program.
+TEST_F(BackupRestore, TheReasonsNameTheTableAndNoWorkingFolder) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  WriteFile(Db() / "Backup/Delegate.DB", String(4096, 'x'));
+  EXPECT_EQ(Restore(error), TRestoreResult::Damaged);
+  EXPECT_EQ(error, Format(LoadStr(15029).c_str(), "Delegate.DB"));
+
+  shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
+    return target.find("Seating.DB") != String::npos ? ENOSPC : 0;
+  });
+  EXPECT_FALSE(Backup(error));
+  EXPECT_EQ(error, Format(LoadStr(15030).c_str(), SysErrorMessage(SystemErrorCode(ENOSPC)).c_str()));
+  ExpectNoWorkingFolder();
+}
+
+}  // namespace
