@@ -101,12 +101,12 @@ TEST(ProgramEnd, SigtermEndsInOrderWhateverModalWindowsAreUpOrComingUp) {
   SettingsRegistry->WriteBool(regstri::RestoreCentralUnitAtQuit, false);
   CloseSettingsRegistry();
 
-  // The signal comes while the program starts (its session with the unit
-  // begun, its windows being made), as the driver is about to open a window
-  // (step N: the windows of the steps before are up, this one is being
-  // entered), or with all of them up.
-  const std::vector<std::string> points = {"start",  "step 0", "step 1", "step 2",
-                                           "step 3", "step 4", "step 5", "up"};
+  // The signal comes with all the windows up, as the driver is about to open
+  // one (step N: the windows of the steps before are up, this one is being
+  // entered), or while the program starts (its session with the unit begun,
+  // its windows being made).
+  const std::vector<std::string> points = {"up",     "step 5", "step 4", "step 3",
+                                           "step 2", "step 1", "step 0", "start"};
   for (int round = 0; round < 16; ++round) {
     const std::string point = points[static_cast<size_t>(round) % points.size()];
     SCOPED_TRACE(::testing::Message() << "round " << round << " at " << point);
