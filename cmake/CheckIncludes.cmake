@@ -28,7 +28,7 @@ endforeach()
 set(forbidden "#[ \t]*include[ \t]*[<\"](Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/[^>\"]*|q[a-z0-9_]+\\.h|sqlite3[a-z]*\\.h|termios\\.h|sys/termios\\.h|pty\\.h|sys/ioctl\\.h)[>\"]")
 # The layer's own headers that may name Qt: what the layer's files and the
 # tests share. Every other header in platform/ is public.
-set(private_headers visual/canvas_impl visual/canvas_rop visual/controls_host visual/controls_internal visual/native/[A-Za-z0-9_]+
+set(private_headers visual/canvas_impl visual/canvas_rop visual/controls_host visual/controls_internal visual/modaldialog visual/native/[A-Za-z0-9_]+
     visual/graphics_qt visual/qt_access visual/qtstring visual/abovemodal visual/stdctrls_internal visual/translation
     report/report_impl)
 list(JOIN private_headers "|" private_names)

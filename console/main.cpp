@@ -66,8 +66,20 @@ int PlainMessageBox(const String& text, int icon, int buttons, int defaultButton
 MainMessageBoxFunction MainMessageBox;
 
 int ShowMainMessage(const String& text, int icon, int buttons, int defaultButton) {
+  // The splash stays on top of every other window: a message of the start
+  // would come up behind it, unseen, while the start waits for its answer.
+  if (SplashForm && SplashForm->Visible()) SplashForm->Hide();
   if (MainMessageBox) return MainMessageBox(text, icon, buttons, defaultButton);
-  if (MessageBoxForm) return MessageBoxForm->ShowMessageBox(text, icon, buttons, defaultButton, MessageBoxTitle);
+  if (MessageBoxForm) {
+    // A message that comes while the box waits for the answer to another (a
+    // posted call, a failing handler that the box's loop ran) gets a box of
+    // its own over it.
+    if (MessageBoxForm->Visible()) {
+      std::unique_ptr<TMessageBoxForm> nested(new TMessageBoxForm(nullptr));
+      return nested->ShowMessageBox(text, icon, buttons, defaultButton, MessageBoxTitle);
+    }
+    return MessageBoxForm->ShowMessageBox(text, icon, buttons, defaultButton, MessageBoxTitle);
+  }
   return PlainMessageBox(text, icon, buttons, defaultButton);
 }
 

@@ -1,5 +1,6 @@
 #include "console/program.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +24,7 @@
 #include "database/EditAgenda.h"
 #include "database/ManageDatabase.h"
 #include "database/QRFrame.h"
+#include "database/dbfolders.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
 #include "platform/visual/forms.h"
@@ -34,6 +36,11 @@ WORD DetectedLanguage = 0;
 std::function<void(const String& text)> StartCheckMessage;
 
 namespace {
+
+constexpr int StrDatabasesInUse = 3;
+
+std::atomic<bool> endRequested{false};
+
 // The defaults that the start writes back (every missing value on a first
 // start) reach the settings file in one save, not one save each.
 class SettingsSavedOnce {
@@ -88,7 +95,9 @@ bool LanguageSupported(WORD languageId) {
          p == 39 || p == 41 || p == 42 || p == 45 || p == 54 || p == 56;
 }
 
-bool RunStartChecks(TSingleInstanceLock& lock, const String& title) {
+String DatabasesLockFile(const String& root) { return root + "/vndb.lock"; }
+
+bool RunStartChecks(TStartLocks& locks, const String& title) {
   // 2.
   OSVERSIONINFOA version;
   GetVersionExA(version);
@@ -110,8 +119,19 @@ bool RunStartChecks(TSingleInstanceLock& lock, const String& title) {
         "language");
   // 5. One instance per user, by the title.
   Application->SetTitle("");
-  if (!lock.Claim(title)) {
+  if (!locks.Settings.Claim(title)) {
     PlainMessage(LoadStr(1));
+    CloseSettingsRegistry();
+    return false;
+  }
+  // And one per databases root: runs with settings of their own may still
+  // share the root, and the start-up recovery of the database folders must
+  // never meet another run's backup or restore half-way. The lock is taken
+  // before anything in the root is looked at.
+  const String root = DatabasesRootFolder();
+  if (!locks.Databases.ClaimFile(DatabasesLockFile(root))) {
+    PlainMessage(Format(LoadStr(StrDatabasesInUse).c_str(), root.c_str()));
+    locks.Settings.Release();
     CloseSettingsRegistry();
     return false;
   }
@@ -119,6 +139,15 @@ bool RunStartChecks(TSingleInstanceLock& lock, const String& title) {
   Application->SetTitle(title);
   return true;
 }
+
+void RequestProgramEnd() {
+  endRequested = true;
+  // Sticky: every modal loop, message box and dialog ends now, and none that
+  // opens later waits for an answer.
+  Application->Terminate();
+}
+
+bool ProgramEndRequested() { return endRequested; }
 
 void CreateProgramForms(const std::function<void()>& sessionOpened) {
   // 8. The windows and data modules in their order.
@@ -228,9 +257,21 @@ int RunProgram(int argc, char** argv) {
   }
   // 1. The call queue's lock exists from the start (a static object).
   Application->Initialize(&argc, argv);
+  // The end of the desktop session ends the program in order from here on,
+  // also while it starts.
+  SetEndSessionHandler(RequestProgramEnd);
   const String title = "Vorlan Control";
-  TSingleInstanceLock instance;
-  if (!RunStartChecks(instance, title)) return 0;
+  TStartLocks locks;
+  if (!RunStartChecks(locks, title)) {
+    SetEndSessionHandler(nullptr);
+    return 0;
+  }
+  if (Application->Terminated()) {
+    // Ended before a window or the central unit was touched.
+    SetEndSessionHandler(nullptr);
+    CloseSettingsRegistry();
+    return 0;
+  }
 
   try {
     // 7. The splash with its 19 parts, painted at once.
@@ -248,11 +289,6 @@ int RunProgram(int argc, char** argv) {
         std::fprintf(stderr, "session %d %lu\n", MainForm->CentralUnitStatus,
                      static_cast<unsigned long>(GetTickCount() - started));
     });
-    // The end of the desktop session closes the program as the operator would,
-    // without a question.
-    SetEndSessionHandler([] {
-      if (MainForm) MainForm->EndSession();
-    });
 
     defaults.End();
     // 9.
@@ -265,14 +301,19 @@ int RunProgram(int argc, char** argv) {
       };
     }
     Application->Run();
+    // Ended from outside: the main window closes as the operator's command
+    // would, now that no handler or modal window lies beneath. Where the
+    // operator's own closing ran already, it stands.
+    if (ProgramEndRequested() && MainForm && !MainForm->Closing) MainForm->EndSession();
   } catch (const Exception& e) {
     Application->ShowException(e);
   }
-  SetEndSessionHandler(nullptr);
-  // 10. The splash; then what remains.
+  // 10. The splash; then what remains, the goodbye to the central unit
+  // among it. A second request to end meanwhile changes nothing.
   delete SplashForm;
   SplashForm = nullptr;
   FreeProgramForms();
+  SetEndSessionHandler(nullptr);
   CloseSettingsRegistry();
   return 0;
 }

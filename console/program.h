@@ -15,10 +15,22 @@ int OSKindOf(const OSVERSIONINFOA& version);
 // Whether the primary language (id AND 0x3FF) is one this program supports.
 bool LanguageSupported(WORD languageId);
 
+// What one run holds while it runs: its settings folder (a lock named after
+// the title) and its databases root (a lock file in the root). Either alone
+// would let two runs share the other.
+struct TStartLocks {
+  TSingleInstanceLock Settings;
+  TSingleInstanceLock Databases;
+};
+// The lock file of a databases root: no database folder ("DB_...") or table
+// ("*.DB") ever takes its name.
+String DatabasesLockFile(const String& root);
+
 // The checks of the start, in order: system version, the settings key, the
-// language, the single instance. False when the program must end (its
-// message shown). On success the settings store is open and `lock` held.
-bool RunStartChecks(TSingleInstanceLock& lock, const String& title);
+// language, the single instance of the settings and of the databases root.
+// False when the program must end (its message shown). On success the
+// settings store is open and both locks are held.
+bool RunStartChecks(TStartLocks& locks, const String& title);
 
 extern int OSKind;
 extern WORD DetectedLanguage;
@@ -28,6 +40,12 @@ extern WORD DetectedLanguage;
 // FreeProgramForms frees what remains of them at the end.
 void CreateProgramForms(const std::function<void()>& sessionOpened = {});
 void FreeProgramForms();
+
+// The end asked for from outside (SIGTERM, SIGINT): every modal window and
+// message box ends at once and none blocks from now on; once the event loop
+// is left the main window closes as the operator would, without a question.
+void RequestProgramEnd();
+bool ProgramEndRequested();
 
 // The whole program; returns the process's exit code.
 int RunProgram(int argc, char** argv);

@@ -1,9 +1,13 @@
 #include "database/DataModule1.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
+#include "platform/data/db.h"
+#include "platform/os/writable.h"
 #include "platform/runtime/strings.h"
 
 TDM1* DM1 = nullptr;
@@ -209,6 +213,22 @@ TDM1::~TDM1() {
   if (DM1 == this) DM1 = nullptr;
 }
 
+namespace {
+// Whether this run may write the folder and the tables' files in it.
+bool DatabaseFolderWritable(const TDM1& dm, const String& folder) {
+  std::error_code ec;
+  // A folder that is not there is reported by the opening, as it was.
+  if (!std::filesystem::is_directory(folder, ec)) return true;
+  std::vector<String> files;
+  for (const TTable* t : {dm.DelegateTable, dm.DelegateLookupTable, dm.OrganisationTable, dm.FunctionTable,
+                          dm.SpeakingTimeTable, dm.FeeTypeTable, dm.FeeTable, dm.SeatingTable, dm.AgendaTable,
+                          dm.RegionTable, dm.DelegateLogTable})
+    files.push_back(std::filesystem::path(FindTableFile(folder, t->TableName)).filename().string());
+  return CanWriteFolder(folder, files);
+}
+
+}  // namespace
+
 void TDM1::Report(const String& text) {
   if (ShowError) ShowError(text);
   else if (ShowMessageBox) ShowMessageBox(text, mbIconStop, mbButtonsOK, 0);
@@ -258,6 +278,14 @@ bool TDM1::OpenTablesIn(const String& folder) {
   bool anyOpen = false;
   for (TTable* t : order) anyOpen |= t->Active();
   SetDatabaseFolder(folder);
+  // A database folder this run may not write would fail at its first write
+  // (the leftover log, the seating marks, the operator's first change),
+  // half-way and in the database engine's words: its tables stay closed, as
+  // those of a database that cannot be opened, and the operator is told why.
+  if (!anyOpen && !folder.empty() && !DatabaseFolderWritable(*this, folder)) {
+    Report(Format(LoadStr(13940).c_str(), folder.c_str()));
+    return false;
+  }
   // A restored or copied old database is brought up to date here as well.
   String error;
   if (!anyOpen && !folder.empty() && !UpgradeDatabase(folder, false, &error))

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -69,18 +70,24 @@ String TSingleInstanceLock::LockFileName(const String& title) {
   return (dir / (name + ".lock")).string();
 }
 
-bool TSingleInstanceLock::Claim(const String& title) {
+bool TSingleInstanceLock::Claim(const String& title) { return ClaimFile(LockFileName(title)); }
+
+bool TSingleInstanceLock::ClaimFile(const String& file) {
   Release();
-  const String file = LockFileName(title);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A folder the program may not write still holds the lock an earlier run
+  // made; an flock needs no write access.
+  if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return true;  // no place for a lock: nothing to refuse by
   // The system drops an flock with its process, so a crashed run leaves no
   // lock behind.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
     ::close(fd);
-    return false;
+    // A file system without locks refuses nobody.
+    return !held;
   }
   fd_ = fd;
   return true;

@@ -27,9 +27,11 @@ bool GetVersionExA(OSVERSIONINFOA& info);
 extern std::function<WORD()> UserLanguageHook;
 WORD GetUserDefaultLangID();
 
-// A lock named after a title, held until Release or the end of the process
-// (also a crash: the system drops it with the process). It lives in the
-// user's configuration folder beside the settings.
+// A lock held until Release or the end of the process (also a crash: the
+// system drops it with the process). Claim takes the one named after a title,
+// in the user's configuration folder beside the settings; ClaimFile one on a
+// file of the caller's choosing, such as a file in a folder that one run of
+// the program owns.
 class TSingleInstanceLock {
 public:
   TSingleInstanceLock() = default;
@@ -38,6 +40,10 @@ public:
   TSingleInstanceLock& operator=(const TSingleInstanceLock&) = delete;
   // False when another process holds the lock of this title.
   bool Claim(const String& title);
+  // The file is made (with its folder) when missing; one that cannot be made
+  // but exists is locked through a read-only opening. True without a lock
+  // (Held false) when there is no file to lock: nothing to refuse by.
+  bool ClaimFile(const String& file);
   void Release();
   bool Held() const { return fd_ >= 0; }
   static String LockFileName(const String& title);

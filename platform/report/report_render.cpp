@@ -21,6 +21,7 @@
 
 #include "platform/visual/graphics_qt.h"
 #include "platform/report/report.h"
+#include "platform/visual/modaldialog.h"
 #include "platform/visual/qt_access.h"
 #include "platform/report/report_impl.h"
 #include "platform/desktop/shell.h"
@@ -275,7 +276,7 @@ void TQRPreview::SetPageNumber(int n) {
 }
 
 void TQRPreview::Show() { d_->dialog->show(); }
-void TQRPreview::ShowModal() { d_->dialog->exec(); }
+void TQRPreview::ShowModal() { ExecModalDialog(*d_->dialog); }
 void TQRPreview::Close() { d_->dialog->reject(); }
 struct ReportAccess {
   static QWidget* Window(const TQRPreview* p) { return p->d_->dialog; }

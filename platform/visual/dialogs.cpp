@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "platform/visual/graphics_qt.h"
+#include "platform/visual/modaldialog.h"
 #include "platform/visual/qt_access.h"
 #include "platform/visual/translation.h"
 #include "platform/runtime/typinfo.h"
@@ -168,7 +169,7 @@ bool TOpenDialog::Execute() {
 
   String before = FileName;
   if (OnShow) OnShow(this);
-  bool ok = dlg.exec() == QDialog::Accepted;
+  bool ok = ExecModalDialog(dlg) == QDialog::Accepted;
   if (ok) {
     files_->Clear();
     for (const QString& f : dlg.selectedFiles()) files_->Add(S(f));
@@ -321,7 +322,7 @@ bool TColorDialog::Execute() {
     QColorDialog::setCustomColor(slot, before[static_cast<size_t>(slot)]);
   }
   if (OnShow) OnShow(this);
-  bool ok = dlg.exec() == QDialog::Accepted;
+  bool ok = ExecModalDialog(dlg) == QDialog::Accepted;
   if (ok) {
     Color = QRgbToColor(dlg.selectedColor().rgb());
     for (int slot = 0; slot < 16; ++slot) {
@@ -348,7 +349,7 @@ bool TFontDialog::Execute() {
   QFontDialog dlg(FontToQFont(*font_), ParentWidget());
   dlg.setOption(QFontDialog::DontUseNativeDialog);
   if (OnShow) OnShow(this);
-  bool ok = dlg.exec() == QDialog::Accepted;
+  bool ok = ExecModalDialog(dlg) == QDialog::Accepted;
   if (ok) {
     QFont f = dlg.selectedFont();
     font_->SetName(S(f.family()));
@@ -422,7 +423,7 @@ bool TPrintDialog::Execute() {
     if (auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("filename")))
       name->setText(folder + QFileInfo(name->text().isEmpty() ? QStringLiteral("print.pdf") : name->text()).fileName());
   if (OnShow) OnShow(this);
-  bool ok = dlg.exec() == QDialog::Accepted;
+  bool ok = ExecModalDialog(dlg) == QDialog::Accepted;
   // Printing into a PDF file needs the file's name.
   if (ok && printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
     QString file = QFileDialog::getSaveFileName(ParentWidget(), QString(), folder, QStringLiteral("PDF (*.pdf)"));
@@ -459,7 +460,7 @@ bool TPrinterSetupDialog::Execute() {
   QPrintDialog dlg(DialogPrinter(), ParentWidget());
   dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize);
   if (OnShow) OnShow(this);
-  bool ok = dlg.exec() == QDialog::Accepted;
+  bool ok = ExecModalDialog(dlg) == QDialog::Accepted;
   if (OnClose) OnClose(this);
   return ok;
 }

@@ -1,5 +1,6 @@
 #include "platform/visual/forms.h"
 #include "platform/visual/eventbarrier.h"
+#include "platform/visual/modaldialog.h"
 #include "platform/visual/modalstate.h"
 
 #include <QApplication>
@@ -288,6 +289,8 @@ void UnblockFamilyOf(QWidget* modal) {
 }  // namespace
 
 int TCustomForm::ShowModal() {
+  // Once the application ends no window waits for an answer, nor shows.
+  if (Application->Terminated()) return mrCancel;
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
   ReleaseCapture();
   modal_ = true;
@@ -720,9 +723,41 @@ void TApplication::ProcessMessages() {
 void TApplication::HandleMessage() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 
 void TApplication::Terminate() {
+  // Sticky: a modal loop entered from now on does not wait (ShowModal and
+  // ExecModalDialog look before they run one).
   terminated_ = true;
   for (void* l : modalLoops_) static_cast<QEventLoop*>(l)->exit();
   if (runLoop_) static_cast<QEventLoop*>(runLoop_)->exit();
+}
+
+int ExecModalDialog(QDialog& dialog) {
+  if (Application->Terminated()) return QDialog::Rejected;
+  QEventLoop loop;
+  bool finished = false;
+  int result = QDialog::Rejected;
+  const QMetaObject::Connection connection =
+      QObject::connect(&dialog, &QDialog::finished, &loop, [&](int r) {
+        result = r;
+        finished = true;
+        loop.exit();
+      });
+  Application->ModalStarted(&loop);
+  struct Cleanup {
+    QEventLoop* l;
+    QMetaObject::Connection c;
+    ~Cleanup() {
+      QObject::disconnect(c);
+      Application->ModalEnded(l);
+    }
+  } cleanup{&loop, connection};
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setResult(QDialog::Rejected);
+  dialog.show();
+  // A loop asked to end before it ran (the end came while the dialog was
+  // being shown) is not entered at all.
+  while (!finished && !Application->Terminated()) loop.exec(QEventLoop::DialogExec);
+  if (!finished) dialog.hide();
+  return finished ? result : static_cast<int>(QDialog::Rejected);
 }
 
 namespace {
@@ -840,7 +875,7 @@ int TApplication::MessageBox(const String& Text, const String& Caption, int Flag
   size_t def = (Flags & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
   box.setDefaultButton(buttons[def].b);
   PlaceAboveModalWindow(&box);
-  int r = box.exec();
+  int r = ExecModalDialog(box);
   for (auto& b : buttons)
     if (b.b == r) return b.id;
   return IDCANCEL;
@@ -898,7 +933,7 @@ int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, i
   box.setDefaultButton(qobject_cast<QPushButton*>(def));
   QAbstractButton* esc = cancel ? cancel : no ? no : ok;
   if (esc) box.setEscapeButton(esc);
-  box.exec();
+  ExecModalDialog(box);
   QAbstractButton* clicked = box.clickedButton();
   for (auto& [qb, result] : made)
     if (qb == clicked) return result;

@@ -6,19 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
+#include "console/OurMessageBox.h"
 #include "console/mainwindows.h"
+#include "console/splash.h"
 #include "console/program.h"
 #include "controls/ec/ectable.h"
 #include "engine/confcont.h"
 #include "engine/cusession.h"
+#include "database/dbfolders.h"
 #include "engine/regstri.h"
 #include "platform/visual/controls.h"
 #include "platform/runtime/strings.h"
@@ -418,18 +424,20 @@ TEST(ProgramStart, SecondInstanceIsRefusedAndACrashedRunDoesNotBlock) {
   testsupport::ScopedUserFolders folders;
   std::vector<String> shown;
   StartCheckMessage = [&](const String& t) { shown.push_back(t); };
-  TSingleInstanceLock first, second;
+  TStartLocks first, second;
   ASSERT_TRUE(RunStartChecks(first, "Vorlan Control"));
   EXPECT_FALSE(RunStartChecks(second, "Vorlan Control"));
   EXPECT_EQ(shown, std::vector<String>{LoadStr(1)});
-  first.Release();
+  first.Settings.Release();
+  first.Databases.Release();
   CloseSettingsRegistry();
 
-  // A run that dies holding the lock leaves nothing behind.
+  // A run that dies holding the locks leaves nothing behind.
   const pid_t child = fork();
   if (child == 0) {
-    TSingleInstanceLock held;
-    _exit(held.Claim("Vorlan Control") ? 0 : 1);  // no release: a crash
+    TSingleInstanceLock held, root;
+    const bool ok = held.Claim("Vorlan Control") && root.ClaimFile(DatabasesLockFile(DatabasesRootFolder()));
+    _exit(ok ? 0 : 1);  // no release: a crash
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -438,9 +446,98 @@ TEST(ProgramStart, SecondInstanceIsRefusedAndACrashedRunDoesNotBlock) {
   shown.clear();
   EXPECT_TRUE(RunStartChecks(second, "Vorlan Control"));
   EXPECT_TRUE(shown.empty());
-  second.Release();
+  second.Settings.Release();
+  second.Databases.Release();
   CloseSettingsRegistry();
   StartCheckMessage = nullptr;
+}
+
+// Two runs with settings folders of their own but one databases root: the
+// second is refused before it looks at the root, saying why in Swedish; the
+// first keeps both its locks, and once it has ended a run starts there.
+TEST(ProgramStart, OneRunPerDatabasesRootWhateverItsSettingsFolder) {
+  testsupport::ScopedUserFolders folders;
+  const String root = DatabasesRootFolder();
+  std::vector<String> shown;
+  StartCheckMessage = [&](const String& t) { shown.push_back(t); };
+  TStartLocks first;
+  ASSERT_TRUE(RunStartChecks(first, "Vorlan Control"));
+  EXPECT_TRUE(first.Settings.Held());
+  EXPECT_TRUE(first.Databases.Held());
+  CloseSettingsRegistry();
+  // The lock file is no database folder and no table.
+  const std::string lockName = std::filesystem::path(DatabasesLockFile(root)).filename().string();
+  EXPECT_EQ(std::filesystem::path(DatabasesLockFile(root)).parent_path().string(), root);
+  EXPECT_NE(lockName.rfind("DB_", 0), 0u);
+  EXPECT_NE(UpperCase(std::filesystem::path(lockName).extension().string()), ".DB");
+
+  {
+    testsupport::TempDir otherSettings;
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", otherSettings.str());
+    TStartLocks second;
+    EXPECT_FALSE(RunStartChecks(second, "Vorlan Control"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], Format(LoadStr(3).c_str(), root.c_str()));
+    EXPECT_NE(shown[0].find("används redan"), String::npos);
+    EXPECT_FALSE(second.Settings.Held());
+    EXPECT_FALSE(second.Databases.Held());
+    EXPECT_EQ(SettingsRegistry, nullptr);
+
+    // The same from another process, as a second start is.
+    const pid_t child = fork();
+    if (child == 0) {
+      TSingleInstanceLock root2;
+      _exit(root2.ClaimFile(DatabasesLockFile(root)) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    first.Databases.Release();
+    first.Settings.Release();
+    shown.clear();
+    EXPECT_TRUE(RunStartChecks(second, "Vorlan Control"));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(second.Databases.Held());
+    CloseSettingsRegistry();
+  }
+  StartCheckMessage = nullptr;
+}
+
+// A start refused for its databases root touches nothing in the root: the
+// older list file that its folder step would convert (and delete) is there
+// afterwards, and no window was made.
+TEST(ProgramStart, ARefusedStartLeavesTheDatabasesRootAsItFoundIt) {
+  testsupport::ScopedUserFolders folders;
+  const String root = DatabasesRootFolder();
+  std::filesystem::create_directories(root);
+  testsupport::WriteFile(std::filesystem::path(root) / "vndbconf", "Möte\r\nD:\\Data\\DB_3\r\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    TSingleInstanceLock held;
+    const char ok = held.ClaimFile(DatabasesLockFile(root)) && held.Held() ? 1 : 0;
+    [[maybe_unused]] ssize_t n = write(ready[1], &ok, 1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 1);
+  std::vector<String> shown;
+  StartCheckMessage = [&](const String& t) { shown.push_back(t); };
+  char name[] = "veruriviz";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(RunProgram(1, argv), 0);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  StartCheckMessage = nullptr;
+  EXPECT_EQ(shown, std::vector<String>{Format(LoadStr(3).c_str(), root.c_str())});
+  EXPECT_EQ(MainForm, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root) / "vndbconf"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root) / "vndbconf2"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root) / "VERuriviz"));
 }
 
 TEST(ProgramStart, VersionAndLanguageChecks) {
@@ -461,7 +558,7 @@ TEST(ProgramStart, VersionAndLanguageChecks) {
   testsupport::ScopedUserFolders folders;
   std::vector<String> shown;
   StartCheckMessage = [&](const String& t) { shown.push_back(t); };
-  TSingleInstanceLock lock;
+  TStartLocks lock;
   GetVersionHook = [](OSVERSIONINFOA& v) { v.dwMajorVersion = 10; };
   EXPECT_FALSE(RunStartChecks(lock, "Vorlan Control"));
   EXPECT_EQ(shown, std::vector<String>{"Invalid OS version, terminating!"});
@@ -472,9 +569,73 @@ TEST(ProgramStart, VersionAndLanguageChecks) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("language is not supported"), String::npos);
   UserLanguageHook = nullptr;
-  lock.Release();
+  lock.Settings.Release();
+  lock.Databases.Release();
   CloseSettingsRegistry();
   StartCheckMessage = nullptr;
+}
+
+// ---------------------------------------------------------------- messages
+
+// The splash stays on top of every other window: a message of the start
+// would wait, unseen, behind it. The splash goes before the message comes.
+TEST(MainMessages, AMessageOfTheStartIsNotHiddenBehindTheSplash) {
+  SplashForm = new TSplashForm(Application);
+  SplashForm->Show();
+  ASSERT_TRUE(SplashForm->Visible());
+  bool splashUp = true;
+  MainMessageBox = [&](const String&, int, int, int) {
+    splashUp = SplashForm->Visible();
+    return 1;
+  };
+  ShowMainMessage(Format(LoadStr(13940).c_str(), "/data/DB_Standard"), mainmessage::IconStop,
+                  mainmessage::ButtonsOK, 0);
+  MainMessageBox = nullptr;
+  EXPECT_FALSE(splashUp);
+  delete SplashForm;
+  SplashForm = nullptr;
+}
+
+// A message that comes while the program's box waits for the answer to
+// another (a posted call, a failing handler its loop ran) gets a box of its
+// own over it; the first keeps its text and its answer.
+TEST(MainMessages, AMessageWhileTheBoxIsUpGetsABoxOfItsOwn) {
+  ASSERT_EQ(MessageBoxForm, nullptr);
+  MessageBoxForm = new TMessageBoxForm(nullptr);
+  const auto visibleBoxes = [] {
+    std::vector<TMessageBoxForm*> boxes;
+    for (TCustomForm* f : Application->Forms())
+      if (auto* b = dynamic_cast<TMessageBoxForm*>(f); b && b->Visible()) boxes.push_back(b);
+    return boxes;
+  };
+  int nestedAnswer = -1;
+  String firstText, nestedText;
+  bool threw = false;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      const auto boxes = visibleBoxes();
+      if (boxes.size() == 2) {
+        for (TMessageBoxForm* b : boxes)
+          (b == MessageBoxForm ? firstText : nestedText) = b->MessageLabel->Caption();
+        boxes[0] == MessageBoxForm ? boxes[1]->Button2->Click() : boxes[0]->Button2->Click();
+      }
+    });
+    try {
+      nestedAnswer = ShowMainMessage("Andra", mainmessage::IconQuestion, mainmessage::ButtonsYesNo, 0);
+    } catch (const Exception&) {
+      threw = true;
+    }
+    if (MessageBoxForm->Visible()) MessageBoxForm->Button1->Click();
+  });
+  const int firstAnswer = ShowMainMessage("Första", mainmessage::IconInformation, mainmessage::ButtonsOK, 0);
+  EXPECT_FALSE(threw);
+  EXPECT_EQ(firstText, "Första");
+  EXPECT_EQ(nestedText, "Andra");
+  EXPECT_EQ(nestedAnswer, 7);  // Nej
+  EXPECT_EQ(firstAnswer, 1);   // OK
+  EXPECT_TRUE(visibleBoxes().empty());
+  delete MessageBoxForm;
+  MessageBoxForm = nullptr;
 }
 
 // ---------------------------------------------------------------- time texts

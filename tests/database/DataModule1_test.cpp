@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
+#include <sys/wait.h>
 
 #include <filesystem>
+#include <map>
 
 #include "database/DatabaseSchema.h"
 #include "database/SeatSnapshot.h"
@@ -136,6 +139,75 @@ TEST_F(DataModule, ElevenTablesOpenInOrderOrNoneAtAll) {
       EXPECT_TRUE(Contains(c.named)) << shown[0];
     }
   }
+}
+
+// A database folder the program may not write: the tables stay closed and
+// one Swedish message names the folder and says what happens, before any
+// write is tried; the folder is left as it was. Mode bits stop no write for
+// root, whom the tests run as, so the start runs in a child process that has
+// given up root's rights (an unprivileged effective user), as an operator
+// without rights to the folder would start it.
+TEST_F(DataModule, AFolderThatCannotBeWrittenKeepsItsTablesClosedAndSaysSo) {
+  {
+    // A conference that never ended left its log: the start would keep it
+    // and empty the table.
+    auto dm = Create();
+    TTable* log = dm->DelegateLogTable;
+    log->Append();
+    log->FieldByName("DelegateID")->SetAsInteger(7);
+    log->FieldByName("SeatNumber")->SetAsInteger(3);
+    log->FieldByName("EventType")->SetAsString("Arrived");
+    log->FieldByName("EventTime")->SetAsDateTime(Now());
+    log->Post();
+    dm->CloseTables();
+  }
+  ASSERT_TRUE(shown.empty());
+  const fs::path folder = Folder("DB_Standard");
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(root.path(), readOnly | fs::perms::owner_write);
+  std::map<String, std::string> before;
+  for (auto& e : fs::directory_iterator(folder)) {
+    before[e.path().filename().string()] = testsupport::ReadFile(e.path());
+    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  fs::permissions(folder, readOnly);
+
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    if (geteuid() == 0 && (setegid(65534) != 0 || seteuid(65534) != 0)) _exit(3);
+    auto dm = std::make_unique<TDM1>();
+    dm->Folders = &folders;
+    std::string said;
+    dm->ShowError = [&said](const String& t) { said += t + "\n--\n"; };
+    dm->DataModuleCreate();
+    int active = 0;
+    for (int i = 0; i < dm->ComponentCount(); ++i)
+      if (auto* t = dynamic_cast<TTable*>(dm->Components(i))) active += t->Active();
+    said = std::to_string(active) + "\n" + said;
+    [[maybe_unused]] ssize_t n = write(pipeFds[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::permissions(folder, fs::perms::owner_all);
+  fs::permissions(root.path(), fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  const String expected = Format(LoadStr(13940).c_str(), folder.string().c_str());
+  EXPECT_EQ(said, "0\n" + expected + "\n--\n");
+  EXPECT_NE(expected.find("kan inte skrivas"), String::npos);
+  std::map<String, std::string> after;
+  for (auto& e : fs::directory_iterator(folder)) after[e.path().filename().string()] = testsupport::ReadFile(e.path());
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(DataModule, TablesAreHeldExclusively) {

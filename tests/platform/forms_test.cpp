@@ -1,3 +1,6 @@
+#include <signal.h>
+#include <unistd.h>
+#include <cstdio>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLibraryInfo>
@@ -12,6 +15,8 @@
 #include "platform/visual/qt_access.h"
 #include "platform/runtime/formfile.h"
 #include "platform/visual/extctrls.h"
+#include "platform/visual/dialogs.h"
+#include "platform/os/session.h"
 #include "platform/visual/modalstate.h"
 #include "platform/visual/stdctrls.h"
 #include "tests/platform/winharness.h"
@@ -325,6 +330,63 @@ TEST(ApplicationRunDeathTest, TerminateEndsEveryModalLoopAndRunEvenIfAFormRefuse
         std::exit(shown == 1 && result == mrCancel && Application->Terminated() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The end of the session reaching the innermost of nested modal windows: a
+// modal form, the plain message box over it, a message dialog and a colour
+// dialog over that. Every one of them ends at once, and what opens after
+// the end returns at once without waiting for an answer. A window that
+// kept waiting would hold the process until the alarm ends it.
+// Runs in the death test's own process: the end is for good.
+[[noreturn]] void EndTheSessionUnderNestedModalWindows() {
+  alarm(20);
+  TForm* mainForm = nullptr;
+  Application->CreateForm(mainForm);
+  mainForm->SetBounds(0, 0, 200, 100);
+  SetEndSessionHandler([] { Application->Terminate(); });
+  int formResult = -1, boxResult = -1, dialogResult = -1;
+  bool colourChosen = true;
+  int shownAfter = 0;
+  int afterForm = -1, afterBox = -1, afterDialog = -1;
+  mainForm->OnShow = [&](TObject*) {
+    QTimer::singleShot(0, [&] {
+      TForm dlg(nullptr);
+      QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+          QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+            TColorDialog colour(nullptr);
+            colourChosen = colour.Execute();
+          });
+          dialogResult = MessageDlg("Fråga", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0);
+        });
+        boxResult = Application->MessageBox("Meddelande", "", MB_OKCANCEL);
+      });
+      formResult = dlg.ShowModal();
+      // Opened after the end: none shows or waits.
+      TForm later(nullptr);
+      later.OnShow = [&](TObject*) { ++shownAfter; };
+      afterForm = later.ShowModal();
+      afterBox = Application->MessageBox("Efter slutet", "", MB_YESNO);
+      afterDialog = MessageDlg("Efter slutet", mtInformation, TMsgDlgButtons{mbOK}, 0);
+    });
+  };
+  Application->Run();
+  const bool ok = formResult == mrCancel && boxResult == IDCANCEL && dialogResult == mrCancel &&
+                  !colourChosen && shownAfter == 0 && afterForm == mrCancel && afterBox == IDCANCEL &&
+                  afterDialog == mrCancel && ModalLoopsRunning() == 0;
+  if (!ok)
+    std::fprintf(stderr, "form %d box %d dialog %d colour %d shown %d after %d %d %d\n", formResult,
+                 boxResult, dialogResult, colourChosen ? 1 : 0, shownAfter, afterForm, afterBox, afterDialog);
+  // What the toolkit's dialogs cache for the process (fonts) is no part of
+  // this: no leak report at the exit.
+  std::fflush(stderr);
+  _exit(ok ? 0 : 1);
+}
+
+TEST(ApplicationRunDeathTest, TheEndOfTheSessionEndsEveryNestedModalWindowAndNoneWaitsAfterIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EndTheSessionUnderNestedModalWindows(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

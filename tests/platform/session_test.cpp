@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/visual/forms.h"
 #include "tests/support/testsupport.h"
 
@@ -42,6 +44,24 @@ TEST(Session, OneHolderPerTitleAndADeadHolderLeavesNoLock) {
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   EXPECT_TRUE(a.Claim("Vorlan Control"));
+}
+
+// A lock on a file of the caller's choosing: its folder is made, one holder
+// at a time; where no file can be made there is nothing to refuse by.
+TEST(Session, ALockOnAFileOfTheCallersChoosing) {
+  testsupport::TempDir dir;
+  const String file = (dir.path() / "root" / "deeper" / "one.lock").string();
+  TSingleInstanceLock a, b;
+  EXPECT_TRUE(a.ClaimFile(file));
+  EXPECT_TRUE(a.Held());
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(b.ClaimFile(file));
+  EXPECT_FALSE(b.Held());
+  a.Release();
+  EXPECT_TRUE(b.ClaimFile(file));
+  b.Release();
+  EXPECT_TRUE(a.ClaimFile("/proc/self/no/lock/here"));
+  EXPECT_FALSE(a.Held());
 }
 
 TEST(Session, TheEndOfTheSessionRunsOnceOnTheMainThread) {
