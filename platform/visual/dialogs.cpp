@@ -496,11 +496,19 @@ bool TPrintDialog::Execute() {
   bool ok = dlg.exec() == QDialog::Accepted;
   // Printing into a PDF file needs the file's name.
   if (ok && printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
-    QString file = QFileDialog::getSaveFileName(ParentWidget(), QString(), folder, QStringLiteral("PDF (*.pdf)"));
-    if (file.isEmpty())
+    // The layer's own save dialog, as every file the program asks for: the
+    // system's may be one that never shows under some window managers.
+    TSaveDialog save(nullptr);
+    save.Filter = "PDF (*.pdf)|*.pdf";
+    save.DefaultExt = "pdf";
+    save.InitialDir = S(folder);
+    save.Options |= OpenOption(ofOverwritePrompt);
+    if (!save.Execute()) {
       ok = false;
-    else
+    } else {
+      const QString file = Q(save.FileName);
       printer->setOutputFileName(file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file : file + ".pdf");
+    }
   }
   if (ok) {
     Copies = printer->copyCount();
