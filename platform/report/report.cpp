@@ -548,7 +548,7 @@ bool TQuickRep::Prepare(std::vector<TQRPageOutput>& pages, bool paginate) {
 }
 
 bool TQuickRep::ExportToFilter(TQRExportFilter* Filter) {
-  if (!Filter) return Fail("no export filter");
+  if (!Filter) return Fail("inget exportfilter");
   std::vector<TQRPageOutput> pages;
   if (!Prepare(pages, false)) return false;
   try {

@@ -82,6 +82,8 @@ void ScaleToUnits(QPainter& painter) {
 
 }  // namespace
 
+// The reasons below reach the operator after the program's own sentence, so
+// they are Swedish.
 bool TQuickRep::RenderPages(const std::vector<TQRPageOutput>& pages, bool toPrinter, const String& pdfFile) {
   QPageLayout::Orientation orient = page_->Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
   if (!toPrinter) {
@@ -95,7 +97,7 @@ bool TQuickRep::RenderPages(const std::vector<TQRPageOutput>& pages, bool toPrin
       writer.setCreator(QString::fromStdString(ReportTitle));
       writer.setPageLayout(QPageLayout(PageSizeOf(*page_), orient, QMarginsF(0, 0, 0, 0)));
       QPainter painter;
-      if (!painter.begin(&writer)) return Fail("the PDF could not be started [" + pdfFile + "]");
+      if (!painter.begin(&writer)) return Fail("PDF-filen kunde inte påbörjas [" + pdfFile + "]");
       ScaleToUnits(painter);
       for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) writer.newPage();
@@ -123,7 +125,7 @@ bool TQuickRep::RenderPages(const std::vector<TQRPageOutput>& pages, bool toPrin
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(tmp));
   } else if (printer.printerName().isEmpty()) {
-    return Fail("no printer");
+    return Fail("ingen skrivare är vald");
   }
   printer.setCopyCount(std::max(1, printerSettings_->Copies));
   printer.setDocName(QString::fromStdString(ReportTitle));
@@ -134,7 +136,7 @@ bool TQuickRep::RenderPages(const std::vector<TQRPageOutput>& pages, bool toPrin
     if (!tmp.empty()) std::filesystem::remove(tmp);
     return Fail(why);
   };
-  if (!painter.begin(&printer)) return failed("the printer " + (queue.empty() ? outFile : queue) + " could not be opened");
+  if (!painter.begin(&printer)) return failed("skrivaren " + (queue.empty() ? outFile : queue) + " kunde inte öppnas");
   ScaleToUnits(painter);
   for (size_t i = 0; i < pages.size(); ++i) {
     if (qrPrinter_->Cancelled()) {
@@ -144,11 +146,11 @@ bool TQuickRep::RenderPages(const std::vector<TQRPageOutput>& pages, bool toPrin
     }
     if (i > 0 && !printer.newPage()) {
       painter.end();
-      return failed("the printer refused a new page");
+      return failed("skrivaren tog inte emot en ny sida");
     }
     DrawPage(painter, *this, pages[i]);
   }
-  if (!painter.end()) return failed("the print could not be finished");
+  if (!painter.end()) return failed("utskriften kunde inte avslutas");
   String error;
   if (!tmp.empty() && !CommitTemporary(tmp, outFile, &error)) return Fail(error);
   return true;

@@ -19,10 +19,14 @@
 #include <QWidget>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLocale>
 #include <algorithm>
 
 #include "platform/visual/graphics_qt.h"
 #include "platform/visual/modaldialog.h"
+#include "platform/visual/printers.h"
 #include "platform/visual/qt_access.h"
 #include "platform/visual/translation.h"
 #include "platform/runtime/typinfo.h"
@@ -390,6 +394,71 @@ QString PrintFileFolder(const String& given) {
 }
 }  // namespace
 
+namespace {
+
+// The locale whose decimal point is that of the program's format settings,
+// so that the toolkit's number fields (the paper's size and margins in the
+// printer properties) write numbers as the rest of the program does.
+QLocale FormatLocale() {
+  const char32_t point = FormatSettings.DecimalSeparator;
+  const QString wanted = QString::fromUcs4(&point, 1);
+  for (const QLocale& l : {QLocale(QLocale::Swedish, QLocale::Sweden), QLocale::system(),
+                           QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale::c()})
+    if (l.decimalPoint() == wanted) return l;
+  return QLocale(QLocale::Swedish, QLocale::Sweden);
+}
+
+// What the program changes on the toolkit's print dialog while it runs: the
+// PDF file target under the program's name for it, the number format of the
+// dialog and of the windows it opens (printer properties), and, for the
+// printer setup, its title and accept button.
+class PrintDialogLook : public QObject {
+public:
+  PrintDialogLook(QPrintDialog& dialog, bool setup) : dialog_(dialog), setup_(setup), locale_(FormatLocale()) {
+    dialog_.setLocale(locale_);
+    qApp->installEventFilter(this);
+  }
+  ~PrintDialogLook() override { qApp->removeEventFilter(this); }
+  PrintDialogLook(const PrintDialogLook&) = delete;
+  PrintDialogLook& operator=(const PrintDialogLook&) = delete;
+
+  // The toolkit lists its file target last; the program's printer object
+  // knows it by the name the operator sees.
+  static void NamePdfTarget(QPrintDialog& dialog) {
+    if (auto* list = dialog.findChild<QComboBox*>(QStringLiteral("printers")); list && list->count() > 0)
+      list->setItemText(list->count() - 1, QString::fromUtf8(TPrinter::PdfTargetName()));
+  }
+
+private:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(o);
+    if (w == &dialog_) {
+      NamePdfTarget(dialog_);
+      if (setup_) {
+        // A setup chooses the printer; it prints nothing.
+        dialog_.setWindowTitle(QString::fromUtf8("Skrivarinställningar"));
+        if (auto* box = dialog_.findChild<QDialogButtonBox*>())
+          if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+      }
+    } else if (w->isWindow()) {
+      // A window of the dialog's own takes the toolkit's default locale, not
+      // its parent's.
+      for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (p == &dialog_) {
+          w->setLocale(locale_);
+          break;
+        }
+    }
+    return false;
+  }
+  QPrintDialog& dialog_;
+  bool setup_;
+  QLocale locale_;
+};
+
+}  // namespace
+
 TPrintDialog::TPrintDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
 TPrintDialog::~TPrintDialog() = default;
 
@@ -411,8 +480,9 @@ bool TPrintDialog::Execute() {
   QAbstractPrintDialog::PrintDialogOptions o = QAbstractPrintDialog::PrintShowPageSize;
   if (Options & PrintOption(poPageNums)) o |= QAbstractPrintDialog::PrintPageRange;
   if (Options & PrintOption(poSelection)) o |= QAbstractPrintDialog::PrintSelection;
-  if (!(Options & PrintOption(poDisablePrintToFile)) && (Options & PrintOption(poPrintToFile)))
-    o |= QAbstractPrintDialog::PrintToFile;
+  // The PDF file target is a printer of its own here, listed on every
+  // machine: without a print queue it is the only one, and chosen.
+  o |= QAbstractPrintDialog::PrintToFile;
   o |= QAbstractPrintDialog::PrintCollateCopies;
   dlg.setOptions(o);
   if (MaxPage > 0) dlg.setMinMax(lo, hi);
@@ -422,15 +492,24 @@ bool TPrintDialog::Execute() {
   if (printer->outputFileName().isEmpty())
     if (auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("filename")))
       name->setText(folder + QFileInfo(name->text().isEmpty() ? QStringLiteral("print.pdf") : name->text()).fileName());
+  PrintDialogLook look(dlg, false);
   if (OnShow) OnShow(this);
   bool ok = ExecModalDialog(dlg) == QDialog::Accepted;
   // Printing into a PDF file needs the file's name.
   if (ok && printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
-    QString file = QFileDialog::getSaveFileName(ParentWidget(), QString(), folder, QStringLiteral("PDF (*.pdf)"));
-    if (file.isEmpty())
+    // The layer's own save dialog, as every file the program asks for: the
+    // system's may be one that never shows under some window managers.
+    TSaveDialog save(nullptr);
+    save.Filter = "PDF (*.pdf)|*.pdf";
+    save.DefaultExt = "pdf";
+    save.InitialDir = S(folder);
+    save.Options |= OpenOption(ofOverwritePrompt);
+    if (!save.Execute()) {
       ok = false;
-    else
+    } else {
+      const QString file = Q(save.FileName);
       printer->setOutputFileName(file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file : file + ".pdf");
+    }
   }
   if (ok) {
     Copies = printer->copyCount();
@@ -458,7 +537,8 @@ bool TPrinterSetupDialog::Execute() {
   // The system's print dialog on the program's printer, without a page
   // range: it applies the choices to the printer only when accepted.
   QPrintDialog dlg(DialogPrinter(), ParentWidget());
-  dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+  dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
+  PrintDialogLook look(dlg, true);
   if (OnShow) OnShow(this);
   bool ok = ExecModalDialog(dlg) == QDialog::Accepted;
   if (OnClose) OnClose(this);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <stdexcept>
 #include <tuple>
 
@@ -22,6 +23,9 @@
 #include "tests/console/main_fixture.h"
 #include "tests/platform/report_readers.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/printanswer.h"
+#include "tests/support/windowmanager.h"
+#include "tests/console/console_harness.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
 
@@ -334,14 +338,28 @@ TEST_F(ConferenceWindow, AMeetingFromStartToTheClosingOfTheStoppedConference) {
   EXPECT_EQ(pages, (std::vector<int>{0, 3}));
   EXPECT_EQ(ModeText(), "Konferensen avslutad");
 
-  // The attendance report, printed: everyone who came, with the stays.
+  // The attendance report, printed through the main window's print dialog
+  // into a PDF file on a machine without a print queue: everyone who came,
+  // with the stays.
+  ReportServices().RunPrintDialog = [this] { return ExecuteReportPrintDialog(*form->PrintDialog); };
+  Printer()->SetFileName("");
   const String attendancePdf = files.str() + "/attendance.pdf";
-  Printer()->SetFileName(attendancePdf);
-  win->PrintPresencePopupMenuClick(win->PrintPresencePopupMenu);
-  EXPECT_TRUE(reportErrors.empty()) << reportErrors.front();
+  std::string text;
   bool haveText = false;
-  std::string text = reportreaders::PdfText(attendancePdf, &haveText);
+  {
+    printanswer::PrintIntoPdf operatorAnswers(attendancePdf);
+    win->PrintPresencePopupMenuClick(win->PrintPresencePopupMenu);
+    EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
+    ASSERT_FALSE(operatorAnswers.Printers().isEmpty());
+    EXPECT_EQ(operatorAnswers.Printers().back().toStdString(), TPrinter::PdfTargetName());
+  }
+  EXPECT_TRUE(reportErrors.empty()) << reportErrors.front();
+  ASSERT_TRUE(std::filesystem::exists(attendancePdf));
+  EXPECT_EQ(testsupport::ReadFile(attendancePdf).rfind("%PDF", 0), 0u);
+  text = reportreaders::PdfText(attendancePdf, &haveText);
+  EXPECT_TRUE(haveText) << "pdftotext";
   if (haveText) {
+    EXPECT_NE(text.find("Närvaro"), std::string::npos) << text;
     size_t at = 0;
     for (const char* want : {"23:50:00", "00:20:40", "00:31", "Bo Ask", "23:50:00", "00:20:40", "Anna Ek",
                              "Cia Lind", "00:05:00"}) {
@@ -353,10 +371,15 @@ TEST_F(ConferenceWindow, AMeetingFromStartToTheClosingOfTheStoppedConference) {
   }
   // The fee report: 31 minutes at 60 an hour, Cia's 15 minutes.
   const String feePdf = files.str() + "/fee.pdf";
-  Printer()->SetFileName(feePdf);
-  win->PrintFeePopupMenuClick(win->PrintFeePopupMenu);
+  {
+    printanswer::PrintIntoPdf operatorAnswers(feePdf);
+    win->PrintFeePopupMenuClick(win->PrintFeePopupMenu);
+    EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
+  }
+  EXPECT_EQ(testsupport::ReadFile(feePdf).rfind("%PDF", 0), 0u);
   text = reportreaders::PdfText(feePdf, &haveText);
   if (haveText) {
+    EXPECT_NE(text.find("Arvodering"), std::string::npos) << text;
     size_t at = 0;
     for (const char* want : {"Bo Ask", "00:31", "31", "Anna Ek", "00:31", "31", "Cia Lind", "00:15", "15"}) {
       size_t found = text.find(want, at);
@@ -365,6 +388,7 @@ TEST_F(ConferenceWindow, AMeetingFromStartToTheClosingOfTheStoppedConference) {
     }
   }
   EXPECT_FALSE(win->AttendanceExported || win->FeeExported) << "printing is no export";
+  Printer()->SetFileName("");
 
   // The fee report exported as rich text: the same delegates and fees.
   const String feeRtf = files.str() + "/fee.rtf";
@@ -438,6 +462,51 @@ TEST_F(ConferenceWindow, TheCurrentTimeIsTakenWhenNoOwnTimeIsChosen) {
   prompts.push_back({true, false, 0});
   win->StopConferenceButtonClick(win->StopConferenceButton);
   EXPECT_EQ(win->ConferenceMinutes, 60u) << "14:08 to 15:08";
+}
+
+// Under a window manager, with the operator's mouse: the window runs
+// modally, as the main window opens it, and "Skriv ut > Närvaro..." after the
+// stop ends in the printed PDF file.
+class ConferenceWindowOnScreen : public ConferenceWindow {};
+
+TEST_F(ConferenceWindowOnScreen, TheAttendanceIsPrintedFromTheMenuButtonIntoAPdfFile) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  form->SetPrinterCount(1);
+  Start(At(9, 0));
+  clock = At(10, 30);
+  Stop(At(10, 30));
+  ASSERT_EQ(form->ConferenceState, 3);
+  ReportServices().RunPrintDialog = [this] { return ExecuteReportPrintDialog(*form->PrintDialog); };
+  Printer()->SetFileName("");
+  const String file = files.str() + "/narvaro.pdf";
+  printanswer::PrintIntoPdf operatorAnswers(file);
+  // Closing without an export asks; Ja closes.
+  for (int i = 0; i < 5; ++i) messages.answers.push_back(mrYes);
+  consoletest::RunModal(win, [&] { return win->ShowModal(); }, [&] {
+    ASSERT_TRUE(windowmanager::Framed(WidgetOf(win)));
+    windowmanager::ChooseFromMenu choose("Närvaro...");
+    ASSERT_TRUE(windowmanager::ClickAt(consoletest::ScreenMiddle(win->PrintScMenuButton))) << "xdotool";
+    const DWORD until = GetTickCount() + 20000;
+    while (!std::filesystem::exists(file) && static_cast<int>(until - GetTickCount()) > 0) {
+      ProcessPendingEvents();
+      Sleep(2);
+    }
+    EXPECT_TRUE(std::filesystem::exists(file))
+        << "no PDF written; menu chosen: " << choose.Chosen() << ", print dialogs: " << operatorAnswers.PrintDialogs();
+  });
+  EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
+  EXPECT_EQ(operatorAnswers.FileDialogs(), 0) << "the file is named in the print dialog";
+  ASSERT_FALSE(operatorAnswers.Printers().isEmpty()) << "an empty printer list";
+  EXPECT_EQ(operatorAnswers.Printers().back().toStdString(), TPrinter::PdfTargetName());
+  EXPECT_TRUE(reportErrors.empty()) << reportErrors.front();
+  EXPECT_EQ(testsupport::ReadFile(file).rfind("%PDF", 0), 0u);
+  bool haveText = false;
+  const std::string text = reportreaders::PdfText(file, &haveText);
+  for (const char* want : {"Närvaro", "Anna Ek", "Bo Ask", "Cia Lind", "09:00", "10:30"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  Printer()->SetFileName("");
 }
 
 TEST_F(ConferenceWindow, NoPrinterLeavesOnlyTheExport) {

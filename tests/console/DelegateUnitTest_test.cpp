@@ -17,10 +17,12 @@
 #include "controls/sc/ScMenuBtn.h"
 #include "database/DataModule3.h"
 #include "database/QRFrame.h"
+#include "platform/visual/printers.h"
 #include "tests/console/main_fixture.h"
 #include "tests/platform/report_readers.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
+#include "tests/support/printanswer.h"
 #include "tests/support/testsupport.h"
 
 using namespace mainfixture;
@@ -206,6 +208,26 @@ TEST_F(UnitTestWindow, ContactTestWhereEveryUnitAnswersPassesAndExportsOneLinePe
   std::vector<std::string> expected;
   for (int i = 0; i < Units; ++i) expected.push_back(std::to_string(101 + i));
   EXPECT_EQ(seatsInOrder, expected);
+
+  // Printed through the main window's print dialog on a machine without a
+  // print queue: a PDF file holding the verdicts.
+  ReportServices().RunPrintDialog = [this] { return ExecuteReportPrintDialog(*form->PrintDialog); };
+  Printer()->SetFileName("");
+  const String pdf = files.str() + "/units.pdf";
+  {
+    printanswer::PrintIntoPdf operatorAnswers(pdf);
+    win->PrintButtonClick(win->PrintButton);
+    EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
+    ASSERT_FALSE(operatorAnswers.Printers().isEmpty());
+    EXPECT_EQ(operatorAnswers.Printers().back().toStdString(), TPrinter::PdfTargetName());
+  }
+  Printer()->SetFileName("");
+  EXPECT_EQ(testsupport::ReadFile(pdf).rfind("%PDF", 0), 0u);
+  bool haveText = false;
+  const std::string pdfText = reportreaders::PdfText(pdf, &haveText);
+  EXPECT_TRUE(haveText) << "pdftotext";
+  for (const std::string& want : {LoadStr(17100), std::string("101"), std::string("Godkänd")})
+    EXPECT_NE(pdfText.find(want), std::string::npos) << want << " in\n" << pdfText;
 
   // Closing with results asks first; Nej keeps the window, Ja empties the table.
   messages.answers.push_back(No);

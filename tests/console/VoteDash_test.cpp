@@ -21,6 +21,7 @@
 #include "console/maindisplay.h"
 #include "console/mainwindows.h"
 #include "controls/ec/ecmeter.h"
+#include "controls/sc/ScMenuBtn.h"
 #include "controls/ec/ectable.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
@@ -29,10 +30,15 @@
 #include "database/QRFrame.h"
 #include "database/QRVote.h"
 #include "engine/confcont.h"
+#include "platform/visual/printers.h"
 #include "sim/viscachain.h"
 #include "tests/cameras/camera_fixture.h"
 #include "tests/console/main_fixture.h"
+#include "tests/platform/report_readers.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/printanswer.h"
+#include "tests/support/windowmanager.h"
+#include "tests/console/console_harness.h"
 #include "tests/support/grab.h"
 #include "tests/support/rawsql.h"
 #include "tests/support/testsupport.h"
@@ -328,6 +334,84 @@ TEST_F(VoteDash, AWholeVoteWithASilentUnitResolvedByHand) {
   EXPECT_EQ(HandleBadReadingsForm, nullptr);
   EXPECT_TRUE(form->EditDelegateListMenu->Enabled());
   EXPECT_TRUE(ConfController->CameraFollowing);
+}
+
+// Both results printed through the main window's print dialog on a machine
+// without a print queue: each ends in a PDF file holding the result.
+TEST_F(VoteDash, TheShortAndTheFullResultArePrintedIntoPdfFiles) {
+  ReportServices().RunPrintDialog = [this] { return ExecuteReportPrintDialog(*form->PrintDialog); };
+  ASSERT_NO_FATAL_FAILURE(VoteWithSilentFifth());
+  struct Case {
+    bool full;
+    const char* file;
+    std::vector<const char*> holds;
+  };
+  for (const Case& c : {Case{false, "short.pdf", {"Voteringsresultat", "Röstat Ja:", "Öberg", "Röstat Nej:", "Alm"}},
+                        Case{true, "full.pdf", {"Voteringsresultat", "Plats", "Röstat", "Alm", "Nej", "Öberg", "JA"}}}) {
+    SCOPED_TRACE(c.file);
+    Printer()->SetFileName("");
+    win->ResultPrinted = false;
+    messages.texts.clear();
+    const String file = exports.str() + "/" + c.file;
+    {
+      printanswer::PrintIntoPdf operatorAnswers(file);
+      if (c.full)
+        win->LongVoteResultPopupMenuClick(win->LongVoteResultPopupMenu);
+      else
+        win->ShortVoteResultPopupMenuClick(win->ShortVoteResultPopupMenu);
+      EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
+      ASSERT_FALSE(operatorAnswers.Printers().isEmpty());
+      EXPECT_EQ(operatorAnswers.Printers().back().toStdString(), TPrinter::PdfTargetName());
+    }
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+    messages.texts.clear();
+    EXPECT_TRUE(win->ResultPrinted);
+    EXPECT_EQ(testsupport::ReadFile(file).rfind("%PDF", 0), 0u);
+    bool haveText = false;
+    const std::string text = reportreaders::PdfText(file, &haveText);
+    EXPECT_TRUE(haveText) << "pdftotext";
+    for (const char* want : c.holds) EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  }
+  Printer()->SetFileName("");
+}
+
+// Under a window manager, with the operator's mouse: the window runs
+// modally, as the main window opens it, and "Skriv ut > Fullständigt
+// resultat..." ends in the printed PDF file.
+class VoteDashOnScreen : public VoteDash {};
+
+TEST_F(VoteDashOnScreen, TheFullResultIsPrintedFromTheMenuButtonIntoAPdfFile) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  ReportServices().RunPrintDialog = [this] { return ExecuteReportPrintDialog(*form->PrintDialog); };
+  Printer()->SetFileName("");
+  const String file = exports.str() + "/full.pdf";
+  printanswer::PrintIntoPdf operatorAnswers(file);
+  consoletest::RunModal(win, [&] { return win->ShowModal(); }, [&] {
+    ASSERT_TRUE(Wait([] { return ProgressBarForm == nullptr; })) << "enabling";
+    StartVote();
+    for (int s = 1; s <= Voters; ++s) unit.PressVote(Unit(s), s == 4 ? 1 : 3);
+    ASSERT_TRUE(Wait([this] { return Count(win->YesVotesShow) == Voters - 1 && Count(win->NoVotesShow) == 1; }));
+    win->VoteDoneButtonClick(win->VoteDoneButton);
+    ASSERT_NO_FATAL_FAILURE(EndAfterTheFinalReading());
+    ASSERT_TRUE(windowmanager::Framed(WidgetOf(win)));
+    windowmanager::ChooseFromMenu choose("Fullständigt resultat...");
+    ASSERT_TRUE(windowmanager::ClickAt(consoletest::ScreenMiddle(win->PrintVoteResultButton))) << "xdotool";
+    EXPECT_TRUE(Wait([&] { return std::filesystem::exists(file) && win->ResultPrinted; }, 20000))
+        << "no PDF written; menu chosen: " << choose.Chosen() << ", print dialogs: " << operatorAnswers.PrintDialogs();
+  });
+  EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
+  EXPECT_EQ(operatorAnswers.FileDialogs(), 0) << "the file is named in the print dialog";
+  ASSERT_FALSE(operatorAnswers.Printers().isEmpty()) << "an empty printer list";
+  EXPECT_EQ(operatorAnswers.Printers().back().toStdString(), TPrinter::PdfTargetName());
+  EXPECT_TRUE(win->ResultPrinted);
+  EXPECT_EQ(testsupport::ReadFile(file).rfind("%PDF", 0), 0u);
+  bool haveText = false;
+  const std::string text = reportreaders::PdfText(file, &haveText);
+  for (const char* want : {"Voteringsresultat", "Röstat", "Alm", "Nej", "Öberg", "Ja"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  Printer()->SetFileName("");
 }
 
 TEST_F(VoteDash, ABadReadingReadAgainCountsTheUnitsVote) {

@@ -81,4 +81,11 @@ inline void PressKey(TCustomForm* dialog, Qt::Key key) {
   QTest::keyClick(WidgetOf(target), key);
 }
 
+// The middle of a control on the screen, as the window system places it.
+inline QPoint ScreenMiddle(TControl* c) {
+  const QPoint middle(c->Width() / 2, c->Height() / 2);
+  if (c->IsWindowed()) return WidgetOf(static_cast<TWinControl*>(c))->mapToGlobal(middle);
+  return WidgetOf(c->Parent())->mapToGlobal(QPoint(c->Left(), c->Top()) + middle);
+}
+
 }  // namespace consoletest

@@ -17,6 +17,7 @@
 #include "tests/database/reports_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
+#include "tests/support/printanswer.h"
 
 namespace fs = std::filesystem;
 using namespace winharness;
@@ -329,15 +330,25 @@ TEST_F(AgendaEditor, ExportAndPrintKeepTheRow) {
   // Print: controls off and the row kept meanwhile, the pause after it.
   bool disabledWhilePrinting = false;
   std::vector<DWORD> waits;
-  ReportServices().RunPrintDialog = [] { return true; };
+  ReportServices().RunPrintDialog = [] {
+    TPrintDialog dialog;
+    return ExecuteReportPrintDialog(dialog);
+  };
   ReportServices().ShowPrintProgress = [&](TComponent* window, TQuickRep*) {
     EXPECT_EQ(window, form.get());
     disabledWhilePrinting = dm->AgendaTable->ControlsDisabled();
   };
   ReportServices().Wait = [&](DWORD ms) { waits.push_back(ms); };
-  Printer()->SetFileName(File("agenda.pdf"));
-  form->PrintAgendaMenu->Click();
   Printer()->SetFileName("");
+  {
+    printanswer::PrintIntoPdf operatorAnswers(File("agenda.pdf"));
+    form->PrintAgendaMenu->Click();
+    EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
+    ASSERT_FALSE(operatorAnswers.Printers().isEmpty());
+    EXPECT_EQ(operatorAnswers.Printers().back().toStdString(), TPrinter::PdfTargetName());
+  }
+  Printer()->SetFileName("");
+  EXPECT_EQ(testsupport::ReadFile(File("agenda.pdf")).rfind("%PDF", 0), 0u);
   ASSERT_TRUE(fs::exists(File("agenda.pdf"))) << (errors.empty() ? "" : errors[0]);
   EXPECT_TRUE(disabledWhilePrinting);
   EXPECT_EQ(waits, std::vector<DWORD>{1000});
@@ -345,6 +356,7 @@ TEST_F(AgendaEditor, ExportAndPrintKeepTheRow) {
   EXPECT_FALSE(dm->AgendaTable->ControlsDisabled());
   bool ok = false;
   std::string text = reportreaders::PdfText(File("agenda.pdf"), &ok);
+  EXPECT_TRUE(ok) << "pdftotext";
   if (ok) {
     EXPECT_NE(text.find("Föredragningslista"), std::string::npos);
     EXPECT_LT(text.find("Protokoll"), text.find("Avslutning"));

@@ -21,6 +21,7 @@
 #include "tests/database/conference_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
+#include "tests/support/printanswer.h"
 
 namespace fs = std::filesystem;
 using namespace winharness;
@@ -349,14 +350,26 @@ TEST_F(DelegateEditor, ThePrintedListFollowsTheFilterAndKeepsTheRow) {
   // Unfiltered, printed to a file: everybody.
   form->UseFilterCheckBox->SetChecked(false);
   ASSERT_TRUE(GotoDelegate(bo));
-  ReportServices().RunPrintDialog = [] { return true; };
-  Printer()->SetFileName(File("delegates.pdf"));
-  form->PrintDelegatesMenu->Click();
+  // Through the print dialog, on a machine without a print queue.
+  ReportServices().RunPrintDialog = [] {
+    TPrintDialog dialog;
+    return ExecuteReportPrintDialog(dialog);
+  };
+  Printer()->SetFileName("");
+  {
+    printanswer::PrintIntoPdf operatorAnswers(File("delegates.pdf"));
+    form->PrintDelegatesMenu->Click();
+    EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
+    ASSERT_FALSE(operatorAnswers.Printers().isEmpty());
+    EXPECT_EQ(operatorAnswers.Printers().back().toStdString(), TPrinter::PdfTargetName());
+  }
   Printer()->SetFileName("");
   ASSERT_TRUE(fs::exists(File("delegates.pdf"))) << (errors.empty() ? "" : errors[0]);
+  EXPECT_EQ(testsupport::ReadFile(File("delegates.pdf")).rfind("%PDF", 0), 0u);
   EXPECT_EQ(Current("LastName"), "Berg");
   bool ok = false;
   std::string text = reportreaders::PdfText(File("delegates.pdf"), &ok);
+  EXPECT_TRUE(ok) << "pdftotext";
   if (ok) {
     EXPECT_NE(text.find("Delegatlista"), std::string::npos);
     EXPECT_NE(text.find("Berg"), std::string::npos);

@@ -20,6 +20,7 @@
 #include "tests/database/reports_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
+#include "tests/support/printanswer.h"
 
 using namespace winharness;
 
@@ -351,6 +352,49 @@ TEST_F(SeatingEditor, TheListByNameMarksOnlyWhileItRuns) {
   for (dm->DelegateTable->First(); !dm->DelegateTable->Eof(); dm->DelegateTable->Next())
     EXPECT_TRUE(dm->DelegateTable->FieldByName("VoteResultSeatNumber")->IsNull());
   EXPECT_TRUE(errors.empty());
+}
+
+// Both lists printed through the print dialog on a machine without a print
+// queue: each ends in a PDF file holding its list.
+TEST_F(SeatingEditor, BothListsArePrintedIntoPdfFiles) {
+  Seat(1, anna, anna, 101, true);
+  Seat(2, bo, cia, 102, true);
+  Seat(4, eva, Variant(), 104, false);
+  Make();
+  ReportServices().RunPrintDialog = [] {
+    TPrintDialog dialog;
+    return ExecuteReportPrintDialog(dialog);
+  };
+  ReportServices().ReadExportDir = [this] { return root.str(); };
+  ReportServices().WriteExportDir = [](const String&) {};
+  ReportServices().Wait = [](DWORD) {};
+  struct Case {
+    bool byName;
+    const char* file;
+  };
+  for (const Case& c : {Case{false, "platser.pdf"}, Case{true, "namn.pdf"}}) {
+    SCOPED_TRACE(c.file);
+    Printer()->SetFileName("");
+    {
+      printanswer::PrintIntoPdf operatorAnswers(File(c.file));
+      if (c.byName)
+        form->PrintParticipantsByNameMenuClick(form->PrintParticipantsByNameMenu);
+      else
+        form->PrintParticipantsBySeatMenuClick(form->PrintParticipantsBySeatMenu);
+      EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
+      ASSERT_FALSE(operatorAnswers.Printers().isEmpty());
+      EXPECT_EQ(operatorAnswers.Printers().back().toStdString(), TPrinter::PdfTargetName());
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(testsupport::ReadFile(File(c.file)).rfind("%PDF", 0), 0u);
+    bool haveText = false;
+    const std::string text = reportreaders::PdfText(File(c.file), &haveText);
+    EXPECT_TRUE(haveText) << "pdftotext";
+    for (const char* want : {"Platslista", "Ordinarie", "Ersättare", "Anna Ek", "Bo Ask", "Cia Lind", "Eva Björk"})
+      EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  }
+  Printer()->SetFileName("");
+  EXPECT_FALSE(dm->DelegateTable->Filtered());
 }
 
 TEST_F(SeatingEditor, ColumnWidthsAreKeptAlsoForHiddenColumns) {

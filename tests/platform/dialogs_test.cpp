@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -11,6 +12,8 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QDoubleSpinBox>
+#include <map>
 #include <QThread>
 #include <QTimer>
 #include <QAbstractItemView>
@@ -274,8 +277,7 @@ TEST(PrintDialog, ShowsTheProgramsRangeAndCopiesAndReturnsTheOperatorsChoice) {
       QMetaObject::invokeMethod(pd, "accept", Qt::QueuedConnection);
       return true;
     },
-                         // Without a print queue the program prints into a PDF file
-                         // and asks for its name.
+                         // Should it ask for the name of the PDF file it prints into.
                          TypeNameAndAccept(QDir::temp().filePath("vr-print-dialog-test.pdf"))});
     ASSERT_TRUE(d.Execute());
   }
@@ -323,18 +325,21 @@ TEST(PrintDialog, APrintIntoAFileStartsInItsFolderAndHandsBackTheChosenOne) {
   TPrintDialog d;
   d.FileFolder = dir.str();
   QString shown;
-  ModalScript script({[](QWidget* top) {
-                        auto* pd = qobject_cast<QPrintDialog*>(top);
-                        if (!pd) return false;
-                        QMetaObject::invokeMethod(pd, "accept", Qt::QueuedConnection);
-                        return true;
-                      },
-                      [&](QWidget* top) {
-                        auto* fd = qobject_cast<QFileDialog*>(top);
-                        if (!fd) return false;
-                        shown = fd->directory().absolutePath();
-                        return TypeNameAndAccept(QString::fromStdString((dir.path() / "ut" / "lista.pdf").string()))(top);
-                      }});
+  ModalScript script({[&](QWidget* top) {
+    auto* pd = qobject_cast<QPrintDialog*>(top);
+    if (!pd) return false;
+    auto* list = pd->findChild<QComboBox*>("printers");
+    auto* name = pd->findChild<QLineEdit*>("filename");
+    if (!list || !name) {
+      pd->reject();
+      return true;
+    }
+    list->setCurrentIndex(list->count() - 1);
+    shown = QFileInfo(name->text()).absolutePath();
+    name->setText(QString::fromStdString((dir.path() / "ut" / "lista.pdf").string()));
+    QMetaObject::invokeMethod(pd, "accept", Qt::QueuedConnection);
+    return true;
+  }});
   ASSERT_TRUE(d.Execute());
   EXPECT_EQ(shown.toStdString(), dir.str());
   EXPECT_TRUE(d.PrintToFile);
@@ -385,6 +390,132 @@ TEST(PrinterSetupDialog, KeepsTheChoicesOnOkOnly) {
   EXPECT_EQ(Printer()->Copies(), 4);
   Printer()->SetCopies(1);
   Printer()->SetOrientation(poPortrait);
+}
+
+// The PDF file target is a printer of the dialogs like the queues, listed
+// last under the program's name for it, whatever the dialog's options; on a
+// machine without a print queue it is the one listed, and chosen.
+TEST(PrintDialog, ListsThePdfFileTargetAndChoosesItWithoutAPrintQueue) {
+  const bool noQueue = Printer()->Printers()->Count() == 1;
+  for (bool setup : {false, true}) {
+    SCOPED_TRACE(setup ? "printer setup" : "print");
+    QStringList listed;
+    int chosen = -2;
+    ModalScript script({[&](QWidget* top) {
+      auto* pd = qobject_cast<QPrintDialog*>(top);
+      if (!pd) return false;
+      if (auto* list = pd->findChild<QComboBox*>("printers")) {
+        for (int i = 0; i < list->count(); ++i) listed << list->itemText(i);
+        chosen = list->currentIndex();
+      }
+      pd->reject();
+      return true;
+    }});
+    TPrintDialog print;  // as the main window's: no options
+    TPrinterSetupDialog printerSetup;
+    EXPECT_FALSE(setup ? printerSetup.Execute() : print.Execute());
+    ASSERT_FALSE(listed.isEmpty()) << "an empty printer list";
+    EXPECT_EQ(listed.back().toStdString(), TPrinter::PdfTargetName());
+    if (noQueue) {
+      EXPECT_EQ(listed.size(), 1);
+      EXPECT_EQ(chosen, 0);
+    }
+  }
+}
+
+// With the PDF file target chosen, the file named in the dialog is where the
+// print goes.
+TEST(PrintDialog, ThePdfFileTargetPrintsIntoTheFileNamedInTheDialog) {
+  testsupport::TempDir dir;
+  Printer()->SetFileName("");
+  const QString file = QString::fromStdString((dir.path() / "lista.pdf").string());
+  TPrintDialog d;
+  ModalScript script({[&](QWidget* top) {
+                        auto* pd = qobject_cast<QPrintDialog*>(top);
+                        if (!pd) return false;
+                        auto* list = pd->findChild<QComboBox*>("printers");
+                        auto* name = pd->findChild<QLineEdit*>("filename");
+                        if (!list || !name) {
+                          pd->reject();
+                          return true;
+                        }
+                        list->setCurrentIndex(list->count() - 1);
+                        name->setText(file);
+                        QMetaObject::invokeMethod(pd, "accept", Qt::QueuedConnection);
+                        return true;
+                      },
+                      // Were it to ask again for the name, the same one.
+                      TypeNameAndAccept(file)});
+  ASSERT_TRUE(d.Execute());
+  EXPECT_TRUE(Printer()->PrintsToFile());
+  EXPECT_EQ(Printer()->FileName(), file.toStdString());
+  EXPECT_EQ(Printer()->PrinterIndex(), Printer()->Printers()->Count() - 1);
+  EXPECT_TRUE(d.PrintToFile);
+  Printer()->SetFileName("");
+}
+
+// The printer setup chooses a printer and prints nothing: its title and its
+// accept button say so.
+TEST(PrinterSetupDialog, IsTitledAsASetupWithAnOkButton) {
+  TApplication::LoadToolkitTranslations();
+  QString title;
+  QStringList buttons;
+  ModalScript script({[&](QWidget* top) {
+    auto* pd = qobject_cast<QPrintDialog*>(top);
+    if (!pd) return false;
+    title = pd->windowTitle();
+    for (QPushButton* b : pd->findChildren<QPushButton*>())
+      if (b->isVisible()) buttons << b->text();
+    pd->reject();
+    return true;
+  }});
+  TPrinterSetupDialog d;
+  EXPECT_FALSE(d.Execute());
+  TApplication::UnloadToolkitTranslations();
+  EXPECT_EQ(title.toStdString(), "Skrivarinställningar");
+  EXPECT_TRUE(buttons.contains("OK")) << buttons.join(" | ").toStdString();
+  for (const QString& b : buttons) EXPECT_NE(QString(b).remove('&').toStdString(), "Skriv ut");
+}
+
+// The paper's size and margins in the printer properties are written with
+// the decimal separator of the program's format settings and a space before
+// the unit.
+TEST(PrintDialog, PrinterPropertiesWriteSizesWithTheProgramsDecimalSeparator) {
+  TApplication::LoadToolkitTranslations();
+  const TFormatSettings saved = FormatSettings;
+  for (char32_t point : {U',', U'.'}) {
+    FormatSettings.DecimalSeparator = point;
+    std::map<QString, QString> shown;
+    TPrintDialog d;
+    ModalScript script({
+        [](QWidget* top) {
+          auto* pd = qobject_cast<QPrintDialog*>(top);
+          if (!pd) return false;
+          for (QPushButton* b : pd->findChildren<QPushButton*>())
+            if (b->objectName() == "properties") QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+          return true;
+        },
+        [&](QWidget* top) {
+          if (qobject_cast<QPrintDialog*>(top)) return false;
+          for (auto* s : top->findChildren<QDoubleSpinBox*>()) shown[s->objectName()] = s->text();
+          qobject_cast<QDialog*>(top)->reject();
+          return true;
+        },
+        [](QWidget* top) {
+          auto* pd = qobject_cast<QPrintDialog*>(top);
+          if (pd) pd->reject();
+          return pd != nullptr;
+        },
+    });
+    EXPECT_FALSE(d.Execute());
+    const std::string p = point == U',' ? "," : ".";
+    EXPECT_EQ(shown["pageWidth"].toStdString(), "210" + p + "00 mm");
+    const QString margin = shown["topMargin"];
+    EXPECT_TRUE(margin.contains(QRegularExpression("^\\d+\\" + QString::fromStdString(p) + "\\d\\d mm$")))
+        << margin.toStdString();
+  }
+  FormatSettings = saved;
+  TApplication::UnloadToolkitTranslations();
 }
 
 TEST(FontDialog, ChosenFaceSizeAndStyleComeBackWithinTheLimitsAndTheColourStays) {

@@ -549,6 +549,18 @@ TEST_F(Report, PrintingNeedsNoPrintQueueThroughThePdfTarget) {
   Printer()->SetFileName("");
   EXPECT_EQ(testsupport::ReadFile(File("utskrift.pdf")).rfind("%PDF", 0), 0u);
   for (auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename().string().find(".vrcopy"), String::npos);
+
+  // The PDF target with no file named prints nowhere, and says so in the
+  // operator's language (the reason follows the program's own sentence).
+  if (list->Count() > 1) return;  // a machine with a print queue would print on it
+  Printer()->SetPrinterIndex(pdf);
+  Printer()->SetFileName("");
+  rep->PrinterSettings()->PrinterIndex = pdf;
+  rep->PrinterSettings()->OutputFileName.clear();
+  EXPECT_FALSE(rep->Print());
+  EXPECT_EQ(rep->LastError(), "ingen skrivare är vald");
+  EXPECT_FALSE(rep->ExportToFilter(nullptr));
+  EXPECT_EQ(rep->LastError(), "inget exportfilter");
 }
 
 // Dates on a report are written with the program's format settings and their

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
@@ -94,5 +97,32 @@ inline bool ClickAt(QPoint global) {
 // Keys typed into the window that has the keyboard focus.
 inline bool Type(const QString& text) { return Run({"type", "--delay", "20", text}); }
 inline bool Key(const QString& key) { return Run({"key", key}); }
+
+// Chooses an item of a popup menu by the operator's mouse once the menu
+// shows (the menu runs its own loop, so the choice is made from a timer).
+class ChooseFromMenu {
+public:
+  explicit ChooseFromMenu(const QString& item) : item_(item) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    timer_.start();
+  }
+  bool Chosen() const { return chosen_; }
+
+private:
+  void Tick() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (chosen_ || !menu || !menu->isVisible()) return;
+    for (QAction* a : menu->actions())
+      if (QString(a->text()).remove('&') == item_) {
+        chosen_ = true;
+        ClickAt(menu->mapToGlobal(menu->actionGeometry(a).center()));
+        return;
+      }
+  }
+  QString item_;
+  QTimer timer_;
+  bool chosen_ = false;
+};
 
 }  // namespace windowmanager
