@@ -193,6 +193,11 @@ void TCustomForm::ApplyWindowFlags() {
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
+  // New flags make the window anew, and the toolkit takes the place it had
+  // for its frame's: a window manager would then put the frame where the
+  // client stood, a title bar lower at every start. The client's place is
+  // given again.
+  PlaceTopLevelWidget();
   if (wasVisible) w->show();
 }
 
