@@ -90,4 +90,29 @@ TEST(WindowPlaceOnScreen, AStoredPlaceComesBackWhereTheOperatorLeftIt) {
   }
 }
 
+// A dialog as narrow as its caption lets it shows the caption whole in a
+// window manager's title bar; a good deal narrower, shortened.
+TEST(WindowTitleOnScreen, ADialogAsWideAsItsCaptionAsksShowsItWhole) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  for (const char* caption : {"Vorlan Control", "Redigera platslista", "Åtgärd"}) {
+    SCOPED_TRACE(caption);
+    const QImage title = windowmanager::WholeTitleText(QString::fromUtf8(caption));
+    ASSERT_FALSE(title.isNull()) << "no title text to compare with";
+    for (int narrower : {0, 60}) {
+      SCOPED_TRACE(narrower);
+      TForm f(nullptr);
+      f.SetBorderStyle(bsDialog);
+      f.SetCaption(caption);
+      f.SetBounds(100, 100, f.CaptionWidth() - narrower, 80);
+      ShowAndWait(&f);
+      const QImage bar = windowmanager::ActiveTitleBar(WidgetOf(&f));
+      EXPECT_EQ(windowmanager::ShowsText(bar, title), narrower == 0);
+      f.Hide();
+      Pump();
+    }
+  }
+}
+
 }  // namespace
