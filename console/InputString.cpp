@@ -1,5 +1,7 @@
 #include "console/InputString.h"
 
+#include <algorithm>
+
 #include "console/splash.h"
 #include "controls/sc/ScCommon.h"
 #include "platform/runtime/formfile.h"
@@ -37,7 +39,10 @@ void TInputStringForm::FormCreate(TObject*) {
   CancelButton->SetCaption(LoadStr(63));
   SetActiveControl(TextInput);
   const int frameWidth = Width() - ClientWidth();
-  Constraints()->SetMinWidth(frameWidth + OKButton->Width() + CancelButton->Width() + 32);
+  // Also as wide as the title bar needs for the program's name: a window
+  // manager shortens a caption wider than its bar, and the password prompt
+  // would otherwise make the dialog that narrow.
+  Constraints()->SetMinWidth(std::max(frameWidth + OKButton->Width() + CancelButton->Width() + 32, CaptionWidth()));
   SetClientHeight(OKButton->Top() + OKButton->Height() + 8);
   StringEditCaption->SetLeft(8);
   TextInput->SetLeft(8);

@@ -1,5 +1,7 @@
 #include "console/OurMessageBox.h"
 
+#include <algorithm>
+
 #include "console/splash.h"
 #include "platform/runtime/formfile.h"
 #include "platform/runtime/strings.h"
@@ -11,6 +13,8 @@ String MessageBoxTitle;
 namespace {
 
 enum { kOK, kCancel, kYes, kNo };
+
+constexpr int kMinWidth = 150;  // the least outer width, whatever the caption
 
 const TRegisterClass<TMessageBoxForm, TForm> reg("TMessageBoxForm", {
     Field("MessageLabel", &TMessageBoxForm::MessageLabel),
@@ -141,14 +145,16 @@ void TMessageBoxForm::ArrangeControls() {
   if (Button2->Visible()) w += Button2->Width() + 5;
   if (Button3->Visible()) w += Button3->Width() + 5;
 
+  // The box is also as wide as its title bar needs for the caption: a window
+  // manager shortens a caption wider than its bar. The buttons then stand in
+  // the middle of the wider box (at 8 in a box just wide enough for them).
+  Constraints()->SetMinWidth(std::max(kMinWidth, CaptionWidth()));
   int labelRight = MessageLabel->Left() + MessageLabel->Width();
-  if (w < labelRight - 8) {
+  if (w < labelRight - 8)
     SetClientWidth(labelRight + 8);
-    Button1->SetLeft((ClientWidth() - w) / 2);
-  } else {
+  else
     SetClientWidth(w + 16);
-    Button1->SetLeft(8);
-  }
+  Button1->SetLeft((ClientWidth() - w) / 2);
   if (Button2->Visible()) Button2->SetLeft(Button1->Left() + Button1->Width() + 5);
   if (Button3->Visible()) Button3->SetLeft(Button2->Left() + Button2->Width() + 5);
   // The form's size constraints keep the outer size at least 150 x 120.

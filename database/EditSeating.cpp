@@ -38,7 +38,10 @@ constexpr int StrSearchDone = 11222;
 
 // The grid's columns by field name: title, read-only, and the width a
 // column has until the operator sizes it (the lookups' field sizes would
-// make the names and organisations a screen wide).
+// make the names and organisations a screen wide). Presence and voting right
+// take no typed text: a typed "Ja" would make a seat present without a unit
+// and pass by the attendance log, a typed "JA" would make it silently absent;
+// the double click and the seat commands change them, with their checks.
 struct ColumnText {
   const char* field;
   int title;
@@ -52,8 +55,8 @@ constexpr ColumnText Columns[] = {
     {"DelegateNameLookup", 11102, false, 160},
     {"DelegateOrganisationLookup", 11112, true, 130},
     {"DelegateFunctionLookup", 11114, true, 110},
-    {"Present", 11104, false, 80},
-    {"Voting", 11116, false, 60},
+    {"Present", 11104, true, 80},
+    {"Voting", 11116, true, 60},
     {"DelegateUnitID", 11108, false, 80},
     {"CameraPreset", 11118, false, 64},
 };

@@ -66,6 +66,10 @@ public:
       return;
     }
     TEdit::Dispatch(M);
+    // The editor lies over the current cell, opened by the first click of a
+    // double click there: the grid's double click is the cell's, wherever
+    // its second press lands.
+    if (M.Msg == WM_LBUTTONDBLCLK) grid_->DblClick();
   }
 
 private:

@@ -11,6 +11,8 @@
 #include <utility>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -124,6 +126,20 @@ void TCustomForm::Loaded() {
   loadedClientW_ = loadedClientH_ = -1;
 }
 
+int TCustomForm::CaptionWidth() const {
+  if (Parent() || borderStyle_ == bsNone) return 0;
+  // The window system's title font is its own: the program's font in bold is
+  // a fair stand-in, as wide as the usual ones or wider.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const int text = QFontMetrics(font).horizontalAdvance(QString::fromUtf8(Caption().c_str()));
+  const bool small = borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin;
+  // Icon, minimize, maximize and close, each about as wide as the bar is
+  // high with a gap, and a margin on each side of the text.
+  const int button = GetSystemMetrics(small ? SM_CYSMCAPTION : SM_CYCAPTION) + 4;
+  return text + 4 * button + 2 * 8;
+}
+
 void TCustomForm::PlaceTopLevelWidget() {
   TRect d = WindowDecoration();
   WidgetOf(this)->setGeometry(Left() + d.Left, Top() + d.Top, WidgetWidth(), WidgetHeight());
@@ -191,6 +207,11 @@ void TCustomForm::ApplyWindowFlags() {
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
+  // New flags make the window anew, and the toolkit takes the place it had
+  // for its frame's: a window manager would then put the frame where the
+  // client stood, a title bar lower at every start. The client's place is
+  // given again.
+  PlaceTopLevelWidget();
   if (wasVisible) w->show();
 }
 

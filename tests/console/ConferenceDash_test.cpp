@@ -18,8 +18,10 @@
 #include "database/DataModule1.h"
 #include "database/QRAttending.h"
 #include "database/QRFrame.h"
+#include "engine/regstri.h"
 #include "platform/visual/printers.h"
 #include "platform/runtime/system.h"
+#include "tests/console/console_harness.h"
 #include "tests/console/main_fixture.h"
 #include "tests/platform/report_readers.h"
 #include "tests/platform/winharness.h"
@@ -28,6 +30,7 @@
 #include "tests/console/console_harness.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowmanager.h"
 
 using namespace mainfixture;
 
@@ -630,6 +633,35 @@ TEST(ConferenceTime, MinutesOfTheDayAndTheirText) {
     TConferenceDashForm::FormatMinutes(minutes, text);
     EXPECT_EQ(text, want);
   }
+}
+
+// Under a window manager: the window, shown modally as the main window shows
+// it, comes back where the operator left it, start after start, from the
+// place it stores when it hides.
+TEST(ConferenceWindowPlace, ComesBackWhereItWasLeftOnScreen) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  ASSERT_TRUE(OpenSettingsRegistry());
+  QPoint left;  // the frame's top-left where the operator left it
+  for (int start = 0; start < 4; ++start) {
+    SCOPED_TRACE(start);
+    auto win = std::make_unique<TConferenceDashForm>(nullptr);
+    QPoint seen;
+    consoletest::RunModal(win.get(), [&] { return win->ShowModal(); }, [&] {
+      QWidget* w = WidgetOf(win.get());
+      ASSERT_TRUE(windowmanager::Framed(w));
+      if (start == 0) {
+        ASSERT_TRUE(windowmanager::DragTitle(w, QPoint(-41, 57))) << "xdotool";
+        ASSERT_TRUE(windowmanager::Framed(w));
+        left = w->frameGeometry().topLeft();
+      }
+      seen = w->frameGeometry().topLeft();
+      win->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(std::pair(seen.x(), seen.y()), std::pair(left.x(), left.y()));
+  }
+  CloseSettingsRegistry();
 }
 
 }  // namespace

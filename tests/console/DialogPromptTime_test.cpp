@@ -13,6 +13,7 @@
 #include "platform/runtime/system.h"
 #include "tests/console/console_harness.h"
 #include "tests/support/grab.h"
+#include "tests/support/windowmanager.h"
 
 using namespace winharness;
 using consoletest::RunModal;
@@ -168,6 +169,22 @@ TEST_F(DialogPromptTimeTest, ABadTimeIsRefusedAndCancelLeaves) {
   });
   EXPECT_EQ(r, mrCancel) << "Cancel button";
   EXPECT_FALSE(dlg->Visible());
+}
+
+// Under a window manager's title bar the program's title shows whole.
+TEST_F(DialogPromptTimeTest, TheTitleShowsWholeOnScreen) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  const QImage title = windowmanager::WholeTitleText("Vorlan Control");
+  ASSERT_FALSE(title.isNull()) << "no title text to compare with";
+  QImage bar;
+  Run([&] {
+    bar = windowmanager::ActiveTitleBar(WidgetOf(dlg));
+    Click(dlg->CancelButton);
+  });
+  testsupport::SaveGrab(bar, "console_prompttime_title");
+  EXPECT_TRUE(windowmanager::ShowsText(bar, title));
 }
 
 }  // namespace

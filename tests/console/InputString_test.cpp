@@ -4,9 +4,13 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+
 #include "console/InputString.h"
+#include "platform/runtime/strings.h"
 #include "tests/console/console_harness.h"
 #include "tests/support/grab.h"
+#include "tests/support/windowmanager.h"
 
 using namespace winharness;
 using consoletest::RunModal;
@@ -42,7 +46,9 @@ TEST_F(InputStringTest, CreationSetsTitleButtonsAndMinimum) {
   EXPECT_EQ(dlg->CancelButton->ModalResult(), mrCancel);
   EXPECT_EQ(dlg->TextInput->PasswordChar(), 0u);
   EXPECT_EQ(dlg->StringEditCaption->Left(), 8);
-  EXPECT_EQ(dlg->Constraints()->MinWidth(), dlg->Width() - dlg->ClientWidth() + 75 + 75 + 32);
+  // As wide as the two buttons, and as the title bar needs for the caption.
+  EXPECT_EQ(dlg->Constraints()->MinWidth(),
+            std::max(dlg->Width() - dlg->ClientWidth() + 75 + 75 + 32, dlg->CaptionWidth()));
   EXPECT_EQ(dlg->ActiveControl(), dlg->TextInput);
   EXPECT_TRUE(dlg->BorderIcons().Contains(biSystemMenu)) << "with a close box";
   ExpectLaidOut("as created");
@@ -124,6 +130,24 @@ TEST_F(InputStringTest, CaptionsCanBeChangedAndTheDialogIsCentredOnItsOwner) {
   EXPECT_EQ(dlg->OKButton->Caption(), "Spara");
   EXPECT_EQ(dlg->CancelButton->Caption(), "Stäng");
   ExpectCentredOnOwner(bounds, "input dialog");
+}
+
+// Under a window manager's title bar: the password prompt, the narrowest the
+// dialog gets, still shows the program's title whole.
+TEST_F(InputStringTest, TheTitleShowsWholeOnScreen) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  const QImage title = windowmanager::WholeTitleText("Vorlan Control");
+  ASSERT_FALSE(title.isNull()) << "no title text to compare with";
+  dlg->SetPrompt(LoadStr(60));  // "Ange lösenord:"
+  QImage bar;
+  Run([&] {
+    bar = windowmanager::ActiveTitleBar(WidgetOf(dlg));
+    Click(dlg->CancelButton);
+  });
+  testsupport::SaveGrab(bar, "console_inputstring_title");
+  EXPECT_TRUE(windowmanager::ShowsText(bar, title));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "console/OurMessageBox.h"
 #include "tests/console/console_harness.h"
 #include "tests/support/grab.h"
+#include "tests/support/windowmanager.h"
 
 using namespace winharness;
 using consoletest::PressKey;
@@ -326,6 +327,27 @@ TEST_F(MessageBoxTest, GrabbedBoxesShowIconAndButtons) {
     EXPECT_TRUE(iconDrawn) << row.name;
     EXPECT_EQ(PixelAt(img, 12, 51), face) << row.name << ": the key colour corner shows the face";
   }
+}
+
+// Under a window manager's title bar: a notice of one short word, the
+// narrowest box, still shows the program's title whole.
+TEST_F(MessageBoxTest, TheTitleShowsWholeOnScreen) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  const QImage title = windowmanager::WholeTitleText("Vorlan Control");
+  ASSERT_FALSE(title.isNull()) << "no title text to compare with";
+  QImage bar;
+  int left1 = 0, clientWidth = 0;
+  Show("Klart", 2, 0, 0, [&] {
+    bar = windowmanager::ActiveTitleBar(WidgetOf(box));
+    left1 = box->Button1->Left();
+    clientWidth = box->ClientWidth();
+    box->Button1->Click();
+  });
+  testsupport::SaveGrab(bar, "console_messagebox_title");
+  EXPECT_TRUE(windowmanager::ShowsText(bar, title));
+  EXPECT_EQ(left1, (clientWidth - 75) / 2) << "the button centred in the wider box";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 
 #include "database/QRAttending.h"
@@ -129,19 +130,30 @@ struct SeatingEditor : ReportsFixture {
     t.SetFiltered(filtered);
     return rows;
   }
-  // A real double click on the current seat's cell of the field's column.
-  void DoubleClickCell(const String& field) {
+  // A real double click on the seat's cell of the field's column, given to
+  // the window as the window system gives it: the second press goes to
+  // whatever the first one opened over the cell. The cell is the current one,
+  // or the seat's line clicked from another seat.
+  void DoubleClickCell(int seat, const String& field, bool current = true) {
     TDBGrid* g = form->SeatingDBGrid;
     int column = -1;
     for (int i = 0; i < g->ColumnCount(); ++i)
       if (g->Columns(i)->FieldName() == field) column = i;
     ASSERT_GE(column, 0);
-    g->SetSelectedIndex(column);
+    ASSERT_TRUE(GotoSeat(seat));
     const int line = dm->SeatingTable->RecNo() - g->TopRow();
+    if (!current) {
+      dm->SeatingTable->First();
+      if (dm->SeatingTable->RecNo() == line + g->TopRow()) dm->SeatingTable->Next();
+    }
+    g->SetSelectedIndex(column);
+    Pump();
     TRect r = g->CellRect(column, line);
     ASSERT_GT(r.Right, r.Left) << field;
-    auto [w, p] = Target(g, Point(r.Left + 5, r.Top + 5));
-    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, p);
+    TPoint s = g->ClientToScreen(Point(r.Left + 5, r.Top + 5));
+    QWindow* window = WidgetOf(form.get())->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(QPoint(s.X, s.Y)));
     Pump();
   }
   int Setting(const String& name) { return SettingsRegistry->ReadInteger(name); }
@@ -217,25 +229,31 @@ TEST_F(SeatingEditor, DoubleClickOnPresenceAndVoting) {
   Make();
   conferenceState = 1;
   Show();
+  // Each on the current seat's cell (the first click of it opens nothing
+  // there), and from another seat.
   struct Case {
     int seat;
     const char* field;
+    bool current;         // the seat's cell is the current one
     const char* present;  // Present afterwards
     const char* voting;   // Voting afterwards
     int message;          // 0 none
     size_t logRows;       // rows in the log afterwards
   } cases[] = {
-      {1, "Present", "Nej", "Ja", 11212, 0},  // no unit: refused, stays absent
-      {2, "Present", "Ja", "Ja", 0, 1},       // arrives
-      {3, "Present", "Nej", "Ja", 0, 2},      // departs
-      {3, "Voting", "Nej", "Nej", 0, 2},
-      {3, "Voting", "Nej", "Ja", 0, 2},
+      {1, "Present", true, "Nej", "Ja", 11212, 0},   // no unit: refused, stays absent
+      {1, "Present", false, "Nej", "Ja", 11212, 0},
+      {2, "Present", true, "Ja", "Ja", 0, 1},        // arrives
+      {3, "Present", true, "Nej", "Ja", 0, 2},       // departs
+      {3, "Present", false, "Ja", "Ja", 0, 3},       // arrives again
+      {3, "Voting", true, "Ja", "Nej", 0, 3},
+      {3, "Voting", true, "Ja", "Ja", 0, 3},
+      {2, "Voting", false, "Ja", "Nej", 0, 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.seat) + c.field);
+    SCOPED_TRACE(std::to_string(c.seat) + c.field + (c.current ? " current" : " from another seat"));
     messages.clear();
-    ASSERT_TRUE(GotoSeat(c.seat));
-    DoubleClickCell(c.field);
+    DoubleClickCell(c.seat, c.field, c.current);
+    EXPECT_FALSE(form->SeatingDBGrid->EditorMode());
     EXPECT_EQ(SeatText(c.seat, "Present"), c.present);
     EXPECT_EQ(SeatText(c.seat, "Voting"), c.voting);
     EXPECT_EQ(messages.size(), c.message ? 1u : 0u);
@@ -244,14 +262,41 @@ TEST_F(SeatingEditor, DoubleClickOnPresenceAndVoting) {
     }
     EXPECT_EQ(Log().size(), c.logRows);
   }
-  EXPECT_EQ(Log(), (std::vector<LogRow>{{bo, 2, "Arrived"}, {cia, 3, "Departed"}}));
+  EXPECT_EQ(Log(), (std::vector<LogRow>{{bo, 2, "Arrived"}, {cia, 3, "Departed"}, {cia, 3, "Arrived"}}));
   EXPECT_TRUE(dm->SeatingChecksEnabled);
-  // Leaving the window rebuilds the snapshot: seat 2 is the present voter.
+  // Leaving the window rebuilds the snapshot: seat 3 is the present voter.
   form->FormDeactivate(form.get());
   SeatSnapshotPtr s = store.SeatInfo();
   ASSERT_EQ(s->SeatCount, 3);
   ASSERT_EQ(s->PresentVoters.size(), 1u);
-  EXPECT_EQ(s->Seats[static_cast<size_t>(s->PresentVoters[0].SeatIndex)].SeatNumber, 2);
+  EXPECT_EQ(s->Seats[static_cast<size_t>(s->PresentVoters[0].SeatIndex)].SeatNumber, 3);
+}
+
+// Presence and voting right change only through the double click and the
+// commands, which check the unit and write the log: nothing typed reaches them.
+TEST_F(SeatingEditor, PresenceAndVotingTakeNoTypedText) {
+  Seat(1, anna, anna, 0, false);
+  Seat(2, bo, bo, 102, false);
+  Make();
+  conferenceState = 1;
+  Show();
+  TDBGrid* g = form->SeatingDBGrid;
+  for (int seat : {1, 2})
+    for (const char* field : {"Present", "Voting"}) {
+      SCOPED_TRACE(std::to_string(seat) + field);
+      ASSERT_TRUE(GotoSeat(seat));
+      SelectColumn(field);
+      TypeInto(g, "Ja");
+      Key(g, Qt::Key_F2);
+      TypeInto(g, "Nej");
+      Key(g, Qt::Key_Return);
+      EXPECT_FALSE(g->EditorMode());
+      EXPECT_EQ(dm->SeatingTable->State(), dsBrowse);
+      EXPECT_EQ(SeatText(seat, "Present"), "Nej");
+      EXPECT_EQ(SeatText(seat, "Voting"), "Ja");
+    }
+  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SeatingEditor, ANameSearchWrapsAroundAndEndsAtItsStart) {

@@ -3,6 +3,7 @@
 #include "platform/dataaware/dbgrids.h"
 
 #include <QApplication>
+#include <QWindow>
 
 #include "tests/platform/dbfixture.h"
 
@@ -88,6 +89,27 @@ TEST_F(DbGrid, TheCurrentRowFollowsTheDataSetAndTheMouse) {
   TRect r = grid->CellRect(1, 2);
   auto [w, p] = Target(grid, Point(r.Left + 5, r.Top + 5));
   QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, p);
+  EXPECT_EQ(dbl, 1);
+  EXPECT_EQ(table->RecNo(), 2);
+  EXPECT_TRUE(exceptions.empty());
+}
+
+// A double click given to the window, as the window system gives it: the
+// first press on the current cell opens its editor there, so the second one
+// lands on the editor, not on the grid.
+TEST_F(DbGrid, ADoubleClickOnTheCurrentCellReachesTheGridThroughItsEditor) {
+  int dbl = 0;
+  grid->OnDblClick = [&](TObject*) { ++dbl; };
+  ClickCell(1, 2);
+  ASSERT_EQ(table->RecNo(), 2);
+  ASSERT_FALSE(grid->EditorMode());
+  TRect r = grid->CellRect(1, 2);
+  TPoint s = grid->ClientToScreen(Point(r.Left + 5, r.Top + 5));
+  QWindow* window = WidgetOf(form)->windowHandle();
+  ASSERT_NE(window, nullptr);
+  QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(QPoint(s.X, s.Y)));
+  Pump();
+  EXPECT_TRUE(grid->EditorMode());  // the first press opened it
   EXPECT_EQ(dbl, 1);
   EXPECT_EQ(table->RecNo(), 2);
   EXPECT_TRUE(exceptions.empty());

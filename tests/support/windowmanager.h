@@ -11,7 +11,11 @@
 #include <QMenu>
 #include <QTimer>
 #include <QPoint>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QRect>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
@@ -92,6 +96,84 @@ inline bool Framed(QWidget* w, int ms = 5000) {
 // operator's mouse gives it.
 inline bool ClickAt(QPoint global) {
   return Run({"mousemove", QString::number(global.x()), QString::number(global.y()), "sleep", "0.1", "click", "1"});
+}
+
+// The window dragged by the middle of its title bar with the operator's
+// mouse, by the given distance.
+inline bool DragTitle(QWidget* w, QPoint by) {
+  const QWindow* h = w->windowHandle();
+  if (!h) return false;
+  const QRect frame = w->frameGeometry();
+  const QPoint from(frame.x() + frame.width() / 2, frame.y() + h->frameMargins().top() / 2);
+  const QPoint half = from + by / 2, to = from + by;
+  auto n = [](int v) { return QString::number(v); };
+  return Run({"mousemove", n(from.x()), n(from.y()), "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
+              "mousemove", n(half.x()), n(half.y()), "sleep", "0.1", "mousemove", n(to.x()), n(to.y()), "sleep",
+              "0.1", "mouseup", "1", "sleep", "0.1"});
+}
+
+// A window's title bar as the screen shows it: the band of its frame above
+// the client area.
+inline QImage TitleBar(QWidget* w) {
+  const QWindow* h = w->windowHandle();
+  QScreen* screen = h ? h->screen() : QGuiApplication::primaryScreen();
+  if (!h || !screen) return {};
+  const QRect frame = w->frameGeometry();
+  return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), h->frameMargins().top())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// The caption's text in a title bar of a window wide enough to show it
+// whole: the columns between the bar's icon (left) and buttons (right) that
+// differ from the bar's own colour of their row, read at the first column
+// after the icon. Empty when the bar shows no text there.
+inline QImage TitleText(const QImage& bar, int iconRoom = 30, int buttonRoom = 90) {
+  int first = -1, last = -1;
+  for (int x = iconRoom; x < bar.width() - buttonRoom; ++x)
+    for (int y = 0; y < bar.height(); ++y)
+      if (bar.pixel(x, y) != bar.pixel(iconRoom, y)) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  if (first < 0) return {};
+  return bar.copy(first, 0, last - first + 1, bar.height());
+}
+
+// The title bar of a window being shown, once it is framed and active.
+inline QImage ActiveTitleBar(QWidget* w) {
+  if (!Framed(w)) return {};
+  QElapsedTimer t;
+  t.start();
+  while (!w->isActiveWindow() && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  QThread::msleep(100);
+  return TitleBar(w);
+}
+
+// The caption as the window manager writes it whole: in the title bar of a
+// window shown for the purpose, wide enough for it and active, as a dialog
+// being compared with it is.
+inline QImage WholeTitleText(const QString& caption) {
+  QWidget w;
+  w.setWindowTitle(caption);
+  w.setGeometry(60, 60, 640, 80);
+  w.show();
+  w.activateWindow();
+  return TitleText(ActiveTitleBar(&w));
+}
+
+// Whether the bar shows the text whole: found in it pixel for pixel.
+inline bool ShowsText(const QImage& bar, const QImage& text) {
+  if (text.isNull() || bar.height() != text.height()) return false;
+  for (int x0 = 0; x0 + text.width() <= bar.width(); ++x0) {
+    bool same = true;
+    for (int x = 0; x < text.width() && same; ++x)
+      for (int y = 0; y < text.height() && same; ++y) same = bar.pixel(x0 + x, y) == text.pixel(x, y);
+    if (same) return true;
+  }
+  return false;
 }
 
 // Keys typed into the window that has the keyboard focus.
