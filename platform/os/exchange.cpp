@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/runtime/syserror.h"
+
 namespace {
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -28,7 +30,8 @@ bool Done(const String& a, const String& b) {
 }
 
 bool Failed(const String& a, const String& b, String* error) {
-  if (error) *error = String(std::strerror(errno)) + " [" + a + ", " + b + "]";
+  const int e = errno;
+  if (error) *error = SystemErrorText(e) + " [" + a + ", " + b + "]";
   return false;
 }
 

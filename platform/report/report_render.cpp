@@ -24,6 +24,7 @@
 #include "platform/visual/qt_access.h"
 #include "platform/report/report_impl.h"
 #include "platform/desktop/shell.h"
+#include "platform/runtime/syserror.h"
 
 using namespace reportimpl;
 
@@ -94,7 +95,7 @@ bool TQuickRep::RenderPages(const std::vector<TQRPageOutput>& pages, bool toPrin
       writer.setCreator(QString::fromStdString(ReportTitle));
       writer.setPageLayout(QPageLayout(PageSizeOf(*page_), orient, QMarginsF(0, 0, 0, 0)));
       QPainter painter;
-      if (!painter.begin(&writer)) return Fail("the PDF could not be started [" + pdfFile + "]");
+      if (!painter.begin(&writer)) return Fail("PDF-filen kunde inte påbörjas [" + pdfFile + "]");
       ScaleToUnits(painter);
       for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) writer.newPage();
@@ -117,12 +118,12 @@ bool TQuickRep::RenderPages(const std::vector<TQRPageOutput>& pages, bool toPrin
   String tmp;
   if (!outFile.empty()) {
     int fd = CreateTemporaryBeside(outFile, tmp);
-    if (fd < 0) return Fail(std::system_category().message(errno) + " [" + outFile + "]");
+    if (fd < 0) return Fail(SystemErrorText(errno) + " [" + outFile + "]");
     ::close(fd);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(tmp));
   } else if (printer.printerName().isEmpty()) {
-    return Fail("no printer");
+    return Fail("Ingen skrivare är vald. Välj en skrivare och försök igen.");
   }
   printer.setCopyCount(std::max(1, printerSettings_->Copies));
   printer.setDocName(QString::fromStdString(ReportTitle));
