@@ -3,17 +3,22 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
+
+#include "platform/runtime/syserror.h"
 
 namespace fs = std::filesystem;
 using dbimpl::Record;
@@ -28,11 +33,95 @@ namespace {
 // within one connection, a fault of ours.
 bool IsLockCode(int rc) { return (rc & 0xFF) == SQLITE_BUSY; }
 
-// A lock held by another program is its own error, so that callers can name it.
-[[noreturn]] void EngineError(int rc, const String& msg) {
+// The engine's own texts are English: the operator reads the reason of a
+// result code in Swedish, with what to do about it. The system's reason
+// behind a file error follows for a technician.
+String EngineReason(int rc, sqlite3* db = nullptr) {
+  const char* why = nullptr;
+  const char* todo = nullptr;
+  bool system = false;
+  switch (rc & 0xFF) {
+    case SQLITE_FULL:
+      why = "disken är full";
+      todo = "Frigör utrymme på disken och försök igen.";
+      break;
+    case SQLITE_READONLY:
+      why = "filen är skrivskyddad";
+      todo = "Se till att filen och dess mapp får skrivas och försök igen.";
+      break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      why = "tabellen används av ett annat program";
+      todo = "Stäng det andra programmet och försök igen.";
+      break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      why = "filen är skadad eller är ingen tabellfil";
+      todo = "Återställ databasen från en säkerhetskopia.";
+      break;
+    case SQLITE_IOERR:
+      why = "läs- eller skrivfel på disken";
+      todo = "Kontrollera disken och försök igen.";
+      system = true;
+      break;
+    case SQLITE_CANTOPEN:
+      why = "filen kunde inte öppnas";
+      todo = "Kontrollera att filen och dess mapp finns och får läsas.";
+      system = true;
+      break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      why = "behörighet saknas";
+      todo = "Kontrollera filens behörigheter och försök igen.";
+      break;
+    case SQLITE_CONSTRAINT:
+      why = "värdet strider mot tabellens regler (det finns redan, eller ett fält som måste fyllas i är tomt)";
+      todo = "Rätta värdet och försök igen.";
+      break;
+    case SQLITE_NOMEM:
+      why = "slut på minne";
+      todo = "Stäng andra program och försök igen.";
+      break;
+    case SQLITE_TOOBIG:
+      why = "värdet är för stort";
+      todo = "Korta värdet och försök igen.";
+      break;
+    case SQLITE_MISMATCH:
+      why = "värdet har fel typ";
+      todo = "Rätta värdet och försök igen.";
+      break;
+    case SQLITE_NOLFS:
+      why = "filen är för stor för systemet";
+      todo = "Kontakta en tekniker.";
+      break;
+    case SQLITE_SCHEMA:
+    case SQLITE_PROTOCOL:
+    case SQLITE_INTERRUPT:
+      why = "tabellen ändrades under tiden";
+      todo = "Försök igen.";
+      break;
+    default: {
+      // A column or table the file lacks, or a fault of the engine's use.
+      return Format("databasfel %d. Kontrollera databasen i databashanteraren; hjälper det inte, återställ den "
+                    "från en säkerhetskopia.",
+                    rc);
+    }
+  }
+  String text = why;
+  const int code = system && db ? sqlite3_system_errno(db) : 0;
+  if (code != 0) text += " (" + SystemErrorText(code) + ")";
+  return text + ". " + todo;
+}
+
+// "What could not be done: why. What to do." A lock held by another program
+// is its own error, so that callers can name it.
+[[noreturn]] void EngineError(int rc, const String& what, sqlite3* db = nullptr) {
+  const String msg = what + ": " + EngineReason(rc, db);
   if (IsLockCode(rc)) throw EDatabaseLocked(msg);
   throw EDatabaseError(msg);
 }
+
+String FileName(const String& path) { return fs::path(path).filename().string(); }
 
 std::vector<String> SplitNames(const String& names) {
   std::vector<String> out;
@@ -262,31 +351,131 @@ String Variant::AsString() const {
 
 namespace dbimpl {
 
+// The main databases of the connections live here: in the user's data
+// folder beside the databases' root ("Vorlan/VNDB"), never among the tables
+// or the databases, so nothing takes one for a table or copies it with one.
+String MainDatabaseFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const String base = xdg && *xdg == '/' ? String(xdg) : String(home && *home ? home : ".") + "/.local/share";
+  return base + "/Vorlan/VERuriviz-anslutningar";
+}
+
+constexpr char kMainPrefix[] = "anslutning-";
+
+// Whether a journal may still be rolled back: it is there and its header
+// is whole (the engine zeroes the header of a journal it is done with).
+bool LiveJournal(const String& path) {
+  static const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return bool(ec);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return true;
+  unsigned char head[8] = {};
+  const size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return n == sizeof head && std::memcmp(head, magic, sizeof magic) == 0;
+}
+
+// Whether a super-journal still names a journal that may be rolled back: the
+// engine reads it when it opens that journal's file, and rolls the journal
+// back only while the super-journal is there. It holds the journals' names,
+// each ended by a NUL.
+bool SuperJournalInUse(const fs::path& super) {
+  std::FILE* f = std::fopen(super.c_str(), "rb");
+  if (!f) return true;
+  String names;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) names.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return true;
+  for (size_t start = 0; start < names.size();) {
+    const size_t end = std::min(names.find('\0', start), names.size());
+    if (end > start && LiveJournal(names.substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The main database of a connection is "anslutning-<process>-<n>". A
+// process that died leaves its own behind, and a super-journal
+// ("anslutning-<process>-<n>-mj...") when it died in a commit. The engine
+// removes a super-journal once it has rolled back every journal it names;
+// one that names no journal that is there any more is removed here.
+void RemoveDeadMainDatabases(const String& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const String name = it->path().filename().string();
+    if (name.rfind(kMainPrefix, 0) != 0) continue;
+    String rest = name.substr(std::strlen(kMainPrefix));
+    const size_t mj = rest.find("-mj");
+    const bool super = mj != String::npos;
+    if (super) rest = rest.substr(0, mj);
+    const size_t dash = rest.find('-');
+    if (dash == String::npos || dash == 0 || dash + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789-") != String::npos || rest.find('-', dash + 1) != String::npos)
+      continue;
+    const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (super && SuperJournalInUse(it->path())) continue;
+    std::error_code rc;
+    fs::remove(it->path(), rc);
+  }
+}
+
 class Connection {
 public:
+  // The main database is a file of the connection's own, never written:
+  // with it the engine keeps a super-journal for a transaction over several
+  // table files, so that a crash leaves all of them old or all new. (An
+  // in-memory main database makes each file commit on its own.) Each
+  // connection has its own, since a transaction takes a write lock on it.
   Connection() {
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-      DatabaseError("Cannot start the database engine");
+    static std::atomic<int> made{0};
+    const String folder = MainDatabaseFolder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+      DatabaseError("Databasmotorn kunde inte startas: mappen " + folder + " kunde inte skapas (" +
+                    SystemErrorText(ec.value()) + "). Se till att mappen får skrivas och starta om programmet.");
+    RemoveDeadMainDatabases(folder);
+    mainPath = folder + "/" + kMainPrefix + Format("%ld-%d", static_cast<long>(::getpid()), ++made);
+    creator = ::getpid();
+    const int rc = sqlite3_open_v2(mainPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+      const String why = EngineReason(rc, db);
+      sqlite3_close_v2(db);
+      db = nullptr;
+      ::unlink(mainPath.c_str());
+      DatabaseError("Databasmotorn kunde inte startas (" + mainPath + "): " + why);
+    }
     sqlite3_busy_timeout(db, 200);
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 125);
+    sqlite3_exec(db, "PRAGMA main.synchronous=FULL", nullptr, nullptr, nullptr);
     RegisterCollation(db);
   }
   ~Connection() {
     for (auto& [sql, st] : stmts) sqlite3_finalize(st);
     sqlite3_close_v2(db);
+    // A child process that inherited the connection leaves its parent's file.
+    if (::getpid() == creator) ::unlink(mainPath.c_str());
   }
 
   void Check(int rc, const String& what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) EngineError(rc, what + ": " + sqlite3_errmsg(db));
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) EngineError(rc, what, db);
   }
-  void Exec(const String& sql) {
+  void Exec(const String& sql, const String& what) {
     char* err = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-      String msg = err ? err : sqlite3_errmsg(db);
-      sqlite3_free(err);
-      EngineError(rc, msg);
-    }
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) EngineError(rc, what, db);
+  }
+  // The table file a statement names, for a message.
+  String FileIn(const String& sql) const {
+    for (const auto& [path, f] : files)
+      if (sql.find(Quote(f.alias) + ".") != String::npos) return FileName(path);
+    return "databasen";
   }
   // A cached statement, reset and unbound.
   sqlite3_stmt* Prepare(const String& sql) {
@@ -297,8 +486,8 @@ public:
       return it->second;
     }
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-      DatabaseError(String(sqlite3_errmsg(db)) + " in " + sql);
+    const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    if (rc != SQLITE_OK) EngineError(rc, "Tabellen " + FileIn(sql) + " kunde inte läsas", db);
     stmts[sql] = st;
     return st;
   }
@@ -324,12 +513,13 @@ public:
       sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
       int rc = sqlite3_step(st);
       sqlite3_finalize(st);
-      Check(rc, "Cannot attach " + path);
+      const String what = "Tabellen " + path + " kunde inte öppnas";
+      Check(rc, what);
       it = files.emplace(key, File{alias, 0, false}).first;
       try {
-        Exec("PRAGMA " + Quote(alias) + ".synchronous=FULL");
+        Exec("PRAGMA " + Quote(alias) + ".synchronous=FULL", what);
         // Reading the schema fails while another program holds the file.
-        Exec("SELECT count(*) FROM " + Quote(alias) + ".sqlite_master");
+        Exec("SELECT count(*) FROM " + Quote(alias) + ".sqlite_master", what);
       } catch (...) {
         Release(key);
         throw;
@@ -339,9 +529,10 @@ public:
     ++f.refs;
     if (exclusive && !f.exclusive) {
       try {
-        Exec("PRAGMA " + Quote(f.alias) + ".locking_mode=EXCLUSIVE");
+        const String what = "Tabellen " + path + " kunde inte öppnas";
+        Exec("PRAGMA " + Quote(f.alias) + ".locking_mode=EXCLUSIVE", what);
         // The lock taken by an exclusive transaction is kept until detached.
-        if (!inTransaction) Exec("BEGIN EXCLUSIVE; COMMIT");
+        if (!inTransaction) Exec("BEGIN EXCLUSIVE; COMMIT", what);
         f.exclusive = true;
       } catch (...) {
         Release(key);
@@ -367,6 +558,8 @@ public:
     bool exclusive;
   };
   sqlite3* db = nullptr;
+  String mainPath;
+  pid_t creator = 0;
   std::map<String, File> files;
   std::map<String, sqlite3_stmt*> stmts;
   std::vector<TTable*> tables;
@@ -428,8 +621,8 @@ using dbimpl::Connection;
 
 TField::TField(TDataSet* dataSet, const String& fieldName, TFieldType type, int size, TFieldKind kind)
     : TComponent(dataSet), dataSet_(dataSet), fieldName_(fieldName), type_(type), size_(size), kind_(kind) {
-  if (dataSet->Active() && !dataSet->defaulting_) DatabaseError("Cannot add field '" + fieldName + "' to an open data set");
-  if (dataSet->FindField(fieldName)) DatabaseError("Duplicate field name '" + fieldName + "'");
+  if (dataSet->Active() && !dataSet->defaulting_) DatabaseError("Fältet '" + fieldName + "' kan inte läggas till i en öppen tabell");
+  if (dataSet->FindField(fieldName)) DatabaseError("Fältnamnet '" + fieldName + "' finns redan");
   dataSet->fields_.push_back(this);
   if (!dataSet->defaulting_) dataSet->persistentFields_ = true;
   if (type == ftAutoInc) ReadOnly = true;
@@ -466,7 +659,8 @@ Variant TField::Convert(const Variant& v) const {
       String s = v.AsString();
       if (s.empty()) return Variant();
       if (size_ > 0 && CodePoints(s) > static_cast<size_t>(size_))
-        DatabaseError(Format("Field '%s' holds at most %d characters", fieldName_.c_str(), size_));
+        DatabaseError(Format("Texten i fältet '%s' är för lång: fältet rymmer högst %d tecken. Korta texten och försök igen.",
+                             fieldName_.c_str(), size_));
       return Variant(s);
     }
     case ftAutoInc:
@@ -649,7 +843,7 @@ TDataSet::~TDataSet() {
 }
 
 void TDataSet::CheckActive() const {
-  if (state_ == dsInactive) DatabaseError("Cannot perform this operation on a closed dataset");
+  if (state_ == dsInactive) DatabaseError("Åtgärden kan inte utföras på en stängd tabell");
 }
 
 TField* TDataSet::FindField(const String& name) const {
@@ -660,7 +854,7 @@ TField* TDataSet::FindField(const String& name) const {
 
 TField* TDataSet::FieldByName(const String& name) const {
   if (TField* f = FindField(name)) return f;
-  DatabaseError("Field '" + name + "' not found");
+  DatabaseError("Fältet '" + name + "' finns inte");
 }
 
 std::vector<TField*> TDataSet::FieldList(const String& names) const {
@@ -783,10 +977,10 @@ void TDataSet::SetField(TField* f, const Variant& v) {
       return;
     }
     if (f->kind_ == fkCalculated || f->ReadOnly || (state_ != dsEdit && state_ != dsInsert))
-      DatabaseError("Field '" + f->FieldName() + "' cannot be modified");
+      DatabaseError("Fältet '" + f->FieldName() + "' kan inte ändras");
     // A lookup field given a result value sets its key fields.
     TDataSet* src = f->LookupDataSet;
-    if (!src || !src->Active()) DatabaseError("Field '" + f->FieldName() + "' cannot be modified");
+    if (!src || !src->Active()) DatabaseError("Fältet '" + f->FieldName() + "' kan inte ändras");
     auto keys = FieldList(f->KeyFields);
     auto srcKeys = src->FieldList(f->LookupKeyFields);
     TField* result = src->FieldByName(f->LookupResultField);
@@ -805,8 +999,8 @@ void TDataSet::SetField(TField* f, const Variant& v) {
       keys[i]->SetValue(found ? r[static_cast<size_t>(srcKeys[i]->slot_)] : Variant());
     return;
   }
-  if (state_ != dsEdit && state_ != dsInsert) DatabaseError("Dataset not in edit or insert mode");
-  if (f->ReadOnly) DatabaseError("Field '" + f->FieldName() + "' cannot be modified");
+  if (state_ != dsEdit && state_ != dsInsert) DatabaseError("Tabellen är inte i läge för ändring eller ny rad");
+  if (f->ReadOnly) DatabaseError("Fältet '" + f->FieldName() + "' kan inte ändras");
   buf_[slot] = v;
   changed_[slot] = true;
   modified_ = true;
@@ -1042,7 +1236,7 @@ void TDataSet::Edit() {
     Insert();
     return;
   }
-  if (ReadOnlyTable()) DatabaseError("Cannot modify a read-only dataset");
+  if (ReadOnlyTable()) DatabaseError("Tabellen är skrivskyddad och kan inte ändras");
   if (BeforeEdit) BeforeEdit(this);
   LoadCurrent();  // another cursor may have changed the row
   old_ = buf_;
@@ -1056,7 +1250,7 @@ void TDataSet::Edit() {
 void TDataSet::ApplyInsert(bool append) {
   CheckActive();
   CheckBrowseMode();
-  if (ReadOnlyTable()) DatabaseError("Cannot modify a read-only dataset");
+  if (ReadOnlyTable()) DatabaseError("Tabellen är skrivskyddad och kan inte ändras");
   if (BeforeInsert) BeforeInsert(this);
   if (append && !rows_.empty()) {
     cur_ = RecordCount() - 1;
@@ -1085,7 +1279,7 @@ void TDataSet::Post() {
   for (TField* f : fields_)
     if (f->kind_ == fkData && f->Required && f->DataType() != ftAutoInc &&
         buf_[static_cast<size_t>(f->slot_)].IsNull())
-      DatabaseError("Field '" + f->FieldName() + "' must have a value");
+      DatabaseError("Fältet '" + f->FieldName() + "' måste ha ett värde. Fyll i det och försök igen.");
   bool inserted = state_ == dsInsert;
   long long id = curRow_;
   if (inserted) id = InsertRow(buf_);
@@ -1139,8 +1333,8 @@ void TDataSet::Delete() {
     Cancel();
     return;
   }
-  if (rows_.empty()) DatabaseError("Cannot perform this operation on an empty dataset");
-  if (ReadOnlyTable()) DatabaseError("Cannot modify a read-only dataset");
+  if (rows_.empty()) DatabaseError("Åtgärden kan inte utföras på en tom tabell");
+  if (ReadOnlyTable()) DatabaseError("Tabellen är skrivskyddad och kan inte ändras");
   if (BeforeDelete) BeforeDelete(this);
   DeleteRow(curRow_);
   state_ = dsBrowse;
@@ -1164,7 +1358,7 @@ void TDataSet::GotoBookmark(const TBookmark& b) {
   CheckActive();
   CheckBrowseMode();
   auto it = std::find(rows_.begin(), rows_.end(), b.RowId);
-  if (!b.Valid || it == rows_.end()) DatabaseError("Record not found");
+  if (!b.Valid || it == rows_.end()) DatabaseError("Raden finns inte");
   bof_ = eof_ = false;
   MoveTo(static_cast<int>(it - rows_.begin()), true);
 }
@@ -1173,7 +1367,7 @@ bool TDataSet::Locate(const String& keyFields, const std::vector<Variant>& value
   CheckActive();
   CheckBrowseMode();
   auto keys = FieldList(keyFields);
-  if (keys.size() != values.size()) DatabaseError("Locate needs one value per field");
+  if (keys.size() != values.size()) DatabaseError("Sökningen behöver ett värde för varje fält");
   std::vector<Variant> wanted;
   for (size_t i = 0; i < keys.size(); ++i) wanted.push_back(values[i].IsString() && keys[i]->DataType() != ftString
                                                                ? keys[i]->Convert(values[i])
@@ -1228,7 +1422,7 @@ std::vector<std::vector<Variant>> TDataSet::StoredValues(const std::vector<TFiel
   CheckActive();
   std::vector<int> slots;
   for (TField* f : fields) {
-    if (f->DataSet() != this || f->kind_ != fkData) DatabaseError("Field '" + f->FieldName() + "' is no stored field of this data set");
+    if (f->DataSet() != this || f->kind_ != fkData) DatabaseError("Fältet '" + f->FieldName() + "' är inget lagrat fält i tabellen");
     slots.push_back(f->slot_);
   }
   std::vector<std::vector<Variant>> out(rows_.size());
@@ -1254,7 +1448,7 @@ std::vector<std::vector<Variant>> TDataSet::StoredValues(const std::vector<TFiel
 void TDataSet::SetRecNo(int recNo) {
   CheckActive();
   CheckBrowseMode();
-  if (recNo < 1 || recNo > RecordCount()) DatabaseError("Record not found");
+  if (recNo < 1 || recNo > RecordCount()) DatabaseError("Raden finns inte");
   bof_ = eof_ = false;
   MoveTo(recNo - 1, true);
 }
@@ -1296,6 +1490,8 @@ TCursorGuard::~TCursorGuard() {
 
 // ---------------------------------------------------------------- files
 
+String DatabaseErrorReason(int resultCode) { return EngineReason(resultCode); }
+
 String FindTableFile(const String& folder, const String& tableName) {
   std::error_code ec;
   fs::path exact = fs::path(folder) / tableName;
@@ -1307,7 +1503,7 @@ String FindTableFile(const String& folder, const String& tableName) {
 
 void RenameTableFile(const String& from, const String& to) {
   if (::rename(from.c_str(), to.c_str()) != 0)
-    throw EDatabaseError("Cannot rename " + from + " to " + to + ": " + std::strerror(errno));
+    throw EDatabaseError("Tabellen " + from + " kunde inte byta namn till " + to + ": " + SystemErrorText(errno) + ".");
   fs::path dir = fs::path(to).parent_path().empty() ? fs::path(".") : fs::path(to).parent_path();
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -1320,10 +1516,12 @@ void CreateTableFile(const String& path, const TTableSchema& schema) {
   std::error_code ec;
   fs::remove(path, ec);
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    String msg = db ? sqlite3_errmsg(db) : "out of memory";
+  const String what = "Tabellen " + path + " kunde inte skapas";
+  if (int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      rc != SQLITE_OK) {
+    const String why = EngineReason(rc, db);
     sqlite3_close(db);
-    DatabaseError("Cannot create table " + path + ": " + msg);
+    DatabaseError(what + ": " + why);
   }
   RegisterCollation(db);
   String sql = "BEGIN; CREATE TABLE " + Quote(schema.TableName) + " (";
@@ -1348,12 +1546,12 @@ void CreateTableFile(const String& path, const TTableSchema& schema) {
   sql += "COMMIT;";
   char* err = nullptr;
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-  String msg = err ? err : "";
   sqlite3_free(err);
+  const String why = rc == SQLITE_OK ? String() : EngineReason(rc, db);
   sqlite3_close(db);
   if (rc != SQLITE_OK) {
     fs::remove(path, ec);
-    DatabaseError("Cannot create table " + path + ": " + msg);
+    DatabaseError(what + ": " + why);
   }
 }
 
@@ -1362,12 +1560,13 @@ namespace {
 // A connection of its own on one table file, for work on the file as a whole.
 class FileConnection {
 public:
-  explicit FileConnection(const String& path) : path_(path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-      String msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+  // `what` says what could not be done when the work fails.
+  FileConnection(const String& path, const String& what) : path_(path), what_(what) {
+    if (int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr); rc != SQLITE_OK) {
+      const String why = EngineReason(rc, db_);
       sqlite3_close(db_);
       db_ = nullptr;
-      DatabaseError("Cannot open table " + path + ": " + msg);
+      DatabaseError(what_ + ": " + why);
     }
     sqlite3_busy_timeout(db_, 200);
     RegisterCollation(db_);
@@ -1382,19 +1581,13 @@ public:
   void Exec(const String& sql) {
     char* err = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
-    if (rc == SQLITE_OK) return;
-    String msg = err ? err : sqlite3_errmsg(db_);
     sqlite3_free(err);
-    if (IsLockCode(rc)) throw EDatabaseLocked("Table " + path_ + " is locked by another program");
-    EngineError(rc, path_ + ": " + msg);
+    if (rc != SQLITE_OK) EngineError(rc, what_, db_);
   }
   sqlite3_stmt* Prepare(const String& sql) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
-    if (rc != SQLITE_OK) {
-      if (IsLockCode(rc)) throw EDatabaseLocked("Table " + path_ + " is locked by another program");
-      EngineError(rc, path_ + ": " + sqlite3_errmsg(db_) + " in " + sql);
-    }
+    if (rc != SQLITE_OK) EngineError(rc, what_, db_);
     stmts_.push_back(st);
     return st;
   }
@@ -1403,8 +1596,7 @@ public:
     int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    if (IsLockCode(rc)) throw EDatabaseLocked("Table " + path_ + " is locked by another program");
-    EngineError(rc, path_ + ": " + sqlite3_errmsg(db_));
+    EngineError(rc, what_, db_);
   }
   String Text(sqlite3_stmt* st, int i) {
     const unsigned char* t = sqlite3_column_text(st, i);
@@ -1423,14 +1615,14 @@ public:
   sqlite3* db_ = nullptr;
 
 private:
-  String path_;
+  String path_, what_;
   std::vector<sqlite3_stmt*> stmts_;
 };
 
 }  // namespace
 
 bool HasOldTextColumns(const String& path) {
-  FileConnection file(path);
+  FileConnection file(path, "Tabellen " + path + " kunde inte läsas");
   sqlite3_stmt* st = file.Prepare(
       "SELECT count(*) FROM sqlite_master m, pragma_table_info(m.name) c "
       "WHERE m.type='table' AND m.name NOT LIKE 'sqlite_%' AND upper(c.type) LIKE 'ALPHA(%'");
@@ -1439,14 +1631,14 @@ bool HasOldTextColumns(const String& path) {
 }
 
 bool UpgradeTextColumns(const String& path) {
-  FileConnection file(path);
+  FileConnection file(path, "Tabellen " + path + " kunde inte uppgraderas");
   // The lock is taken before anything is looked at, so the file cannot change meanwhile.
   file.Exec("BEGIN EXCLUSIVE");
   try {
     String table;
     sqlite3_stmt* st = file.Prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
     if (file.Step(st)) table = file.Text(st, 0);
-    if (table.empty()) DatabaseError("Not a table file: " + path);
+    if (table.empty()) DatabaseError(path + " är ingen tabellfil: den innehåller ingen tabell");
 
     struct Column {
       TFieldDef def;
@@ -1518,7 +1710,7 @@ bool UpgradeTextColumns(const String& path) {
       }
       file.Step(write);
     }
-    if (file.Count(fresh) != file.Count(table)) DatabaseError("Not every row of " + path + " could be kept");
+    if (file.Count(fresh) != file.Count(table)) DatabaseError("Alla rader i " + path + " kunde inte behållas; tabellen lämnades som den var");
 
     file.ResetAll();
     file.Exec("DROP TABLE " + Quote(table));
@@ -1549,20 +1741,29 @@ bool UpgradeTextColumns(const String& path) {
 
 std::vector<String> CheckTableFile(const String& path) {
   sqlite3* db = nullptr;
+  const String restore = ". Återställ databasen från en säkerhetskopia.";
   auto fail = [&](const String& why) {
     sqlite3_close_v2(db);
-    DatabaseError("Damaged table " + path + ": " + why);
+    DatabaseError("Tabellen " + path + " är skadad: " + why);
+  };
+  // The engine's failure: a lock or a full memory is no damage of the file.
+  auto failed = [&](int rc) {
+    const String why = EngineReason(rc, db);
+    sqlite3_close_v2(db);
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+      DatabaseError("Tabellen " + path + " är skadad: " + why);
+    EngineError(rc, "Tabellen " + path + " kunde inte kontrolleras");
   };
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) DatabaseError("Table does not exist: " + path);
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    fail(db ? sqlite3_errmsg(db) : "out of memory");
+  if (!fs::is_regular_file(path, ec)) DatabaseError("Tabellen " + path + " finns inte" + restore);
+  if (int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr); rc != SQLITE_OK) failed(rc);
   RegisterCollation(db);
-  // Rows of one statement; a failure raises with the engine's text.
+  // Rows of one statement; a failure raises with the engine's reason.
   auto rows = [&](const String& sql) {
     std::vector<std::vector<String>> out;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
+    if (int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr); rc != SQLITE_OK) failed(rc);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       std::vector<String> row;
@@ -1573,14 +1774,15 @@ std::vector<String> CheckTableFile(const String& path) {
       out.push_back(std::move(row));
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) fail(sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) failed(rc);
     return out;
   };
+  // The engine's findings are English; for the operator the file is damaged.
   const auto check = rows("PRAGMA integrity_check");
   if (check.size() != 1 || check[0].empty() || check[0][0] != "ok")
-    fail(check.empty() || check[0].empty() ? String("integrity check failed") : check[0][0]);
+    fail("integritetskontrollen fann fel i filen" + restore);
   const auto tables = rows("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
-  if (tables.empty()) fail("no table in the file");
+  if (tables.empty()) fail("filen innehåller ingen tabell" + restore);
   std::vector<String> columns;
   for (const auto& c : rows("PRAGMA table_info(" + Quote(tables[0][0]) + ")")) columns.push_back(c.at(1));
   sqlite3_close_v2(db);
@@ -1640,7 +1842,7 @@ void TTable::CreateFieldsFromColumns(const std::vector<TFieldDef>& cols) {
     for (TField* f : fields_) {
       if (f->kind_ != fkData) continue;
       auto it = std::find_if(cols.begin(), cols.end(), [&](const TFieldDef& c) { return SameText(c.Name, f->FieldName()); });
-      if (it == cols.end()) DatabaseError("Field '" + f->FieldName() + "' not found in " + TableName);
+      if (it == cols.end()) DatabaseError("Fältet '" + f->FieldName() + "' finns inte i " + TableName);
       f->slot_ = static_cast<int>(it - cols.begin());
       f->size_ = it->Size;
       f->Required = f->Required || it->Required;
@@ -1658,32 +1860,30 @@ void TTable::CreateFieldsFromColumns(const std::vector<TFieldDef>& cols) {
 }
 
 void TTable::InternalOpen() {
-  if (DatabaseName.empty() || TableName.empty()) DatabaseError("No table name given");
+  if (DatabaseName.empty() || TableName.empty()) DatabaseError("Inget tabellnamn är angivet");
   path_ = FindTableFile(DatabaseName, TableName);
   std::error_code ec;
-  if (!fs::is_regular_file(path_, ec)) DatabaseError("Table does not exist: " + path_);
+  if (!fs::is_regular_file(path_, ec)) DatabaseError("Tabellen " + path_ + " finns inte. Kontrollera databasen i databashanteraren.");
   conn_ = dbimpl::ConnectionFor(Owner());
   try {
     try {
       alias_ = conn_->Attach(path_, Exclusive);
     } catch (const EDatabaseLocked&) {
-      throw EDatabaseLocked("Table " + path_ + " is locked by another program");
-    } catch (const EDatabaseError& e) {
-      DatabaseError("Cannot open table " + path_ + ": " + e.Message());
+      throw EDatabaseLocked("Tabellen " + path_ + " används av ett annat program. Stäng det andra programmet och försök igen.");
     }
     table_.clear();
     sqlite3_stmt* st = conn_->Prepare("SELECT name FROM " + Quote(alias_) +
                                       ".sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
     if (sqlite3_step(st) == SQLITE_ROW) table_ = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_reset(st);
-    if (table_.empty()) DatabaseError("Not a table file: " + path_);
+    if (table_.empty()) DatabaseError(path_ + " är ingen tabellfil: den innehåller ingen tabell. Återställ databasen från en säkerhetskopia.");
     std::vector<TFieldDef> cols;
     ReadColumns(cols);
     CreateFieldsFromColumns(cols);
     if (!indexName_.empty()) {
       auto names = IndexNames();
       if (std::none_of(names.begin(), names.end(), [&](const String& n) { return SameText(n, indexName_); }))
-        DatabaseError("Index '" + indexName_ + "' not found in " + TableName);
+        DatabaseError("Indexet '" + indexName_ + "' finns inte i " + TableName);
     }
     conn_->tables.push_back(this);
     masterValues_ = MasterValues();
@@ -1752,7 +1952,7 @@ void TTable::SetIndexName(const String& name) {
   if (Active() && !name.empty()) {
     auto names = IndexNames();
     if (std::none_of(names.begin(), names.end(), [&](const String& n) { return SameText(n, name); }))
-      DatabaseError("Index '" + name + "' not found in " + TableName);
+      DatabaseError("Indexet '" + name + "' finns inte i " + TableName);
   }
   indexName_ = name;
   indexFields_.clear();
@@ -1812,7 +2012,7 @@ std::vector<long long> TTable::QueryRows() {
     if (!master || !master->Active() || master->IsEmpty()) return out;
     auto values = MasterValues();
     auto own = IndexFields();
-    if (own.size() < values.size()) DatabaseError("The index of " + TableName + " does not fit its master");
+    if (own.size() < values.size()) DatabaseError("Indexet i " + TableName + " passar inte huvudtabellen");
     for (size_t i = 0; i < values.size(); ++i) {
       if (values[i].IsNull()) return out;
       sql += (i ? " AND " : " WHERE ") + Quote(columns_[static_cast<size_t>(own[i]->slot_)]) + Format("=?%zu", i + 1);
@@ -1825,7 +2025,7 @@ std::vector<long long> TTable::QueryRows() {
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) out.push_back(sqlite3_column_int64(st, 0));
   sqlite3_reset(st);
-  conn_->Check(rc, "Cannot read " + TableName);
+  conn_->Check(rc, "Tabellen " + TableName + " kunde inte läsas");
   return out;
 }
 
@@ -1841,11 +2041,11 @@ bool TTable::FetchRow(long long rowId, Record& r) {
     if (r.size() < columns_.size()) r.resize(columns_.size());
     for (size_t i = 0; i < columns_.size(); ++i) r[i] = dbimpl::Column(st, static_cast<int>(i), textColumns_[i]);
   }
-  String reason = rc == SQLITE_ROW || rc == SQLITE_DONE ? "" : sqlite3_errmsg(conn_->db);
+  const bool failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
   sqlite3_reset(st);
   // A row that cannot be read is never handed out as a blank one.
-  if (!reason.empty())
-    EngineError(rc, Format("Cannot read row %lld of %s: %s", rowId, TableName.c_str(), reason.c_str()));
+  if (failed)
+    EngineError(rc, Format("Rad %lld i %s kunde inte läsas", rowId, TableName.c_str()), conn_->db);
   return found;
 }
 
@@ -1866,7 +2066,7 @@ bool TTable::FindRowByKey(const std::vector<TField*>& keys, const std::vector<Va
     for (size_t i = 0; i < columns_.size(); ++i) r[i] = dbimpl::Column(st, static_cast<int>(i + 1), textColumns_[i]);
   }
   sqlite3_reset(st);
-  conn_->Check(rc, "Cannot read " + TableName);
+  conn_->Check(rc, "Tabellen " + TableName + " kunde inte läsas");
   return found;
 }
 
@@ -1882,7 +2082,7 @@ bool TTable::FindRowIds(const std::vector<TField*>& keys, const std::vector<Vari
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
   sqlite3_reset(st);
-  conn_->Check(rc, "Cannot read " + TableName);
+  conn_->Check(rc, "Tabellen " + TableName + " kunde inte läsas");
   return true;
 }
 
@@ -1900,7 +2100,7 @@ bool TTable::FetchColumns(const std::vector<int>& slots, std::vector<std::pair<l
     rows.emplace_back(sqlite3_column_int64(st, 0), std::move(r));
   }
   sqlite3_reset(st);
-  conn_->Check(rc, "Cannot read " + TableName);
+  conn_->Check(rc, "Tabellen " + TableName + " kunde inte läsas");
   return true;
 }
 
@@ -1919,7 +2119,7 @@ long long TTable::InsertRow(Record& r) {
   for (size_t i = 0; i < slots.size(); ++i) dbimpl::Bind(st, static_cast<int>(i + 1), r[slots[i]]);
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
-  conn_->Check(rc, "Cannot store the row in " + TableName);
+  conn_->Check(rc, "Raden kunde inte sparas i " + TableName);
   long long id = sqlite3_last_insert_rowid(conn_->db);
   for (TField* f : fields_)
     if (f->DataType() == ftAutoInc && f->FieldKind() == fkData) r[static_cast<size_t>(f->slot_)] = Variant(id);
@@ -1941,8 +2141,8 @@ void TTable::UpdateRow(long long rowId, const Record& r, const std::vector<bool>
   sqlite3_bind_int64(st, static_cast<int>(slots.size() + 1), rowId);
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
-  conn_->Check(rc, "Cannot store the row in " + TableName);
-  if (sqlite3_changes(conn_->db) == 0) DatabaseError("The row was deleted from " + TableName + " meanwhile");
+  conn_->Check(rc, "Raden kunde inte sparas i " + TableName);
+  if (sqlite3_changes(conn_->db) == 0) DatabaseError("Raden kunde inte sparas i " + TableName + ": den har tagits bort under tiden");
 }
 
 void TTable::DeleteRow(long long rowId) {
@@ -1950,7 +2150,7 @@ void TTable::DeleteRow(long long rowId) {
   sqlite3_bind_int64(st, 1, rowId);
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
-  conn_->Check(rc, "Cannot delete the row in " + TableName);
+  conn_->Check(rc, "Raden kunde inte tas bort ur " + TableName);
 }
 
 void TTable::InitNewRecord() {
@@ -1977,7 +2177,7 @@ bool TTable::AppendsInOrder() const {
 bool TTable::FindKey(const std::vector<Variant>& values) {
   CheckBrowseMode();
   auto keys = IndexFields();
-  if (values.size() > keys.size()) DatabaseError("Too many key values");
+  if (values.size() > keys.size()) DatabaseError("För många nyckelvärden");
   keys.resize(values.size());
   String names;
   for (TField* k : keys) names += k->FieldName() + ";";
@@ -1987,7 +2187,7 @@ bool TTable::FindKey(const std::vector<Variant>& values) {
 void TTable::FindNearest(const std::vector<Variant>& values) {
   CheckBrowseMode();
   auto keys = IndexFields();
-  if (values.size() > keys.size()) DatabaseError("Too many key values");
+  if (values.size() > keys.size()) DatabaseError("För många nyckelvärden");
   Record r;
   for (int i = 0; i < RecordCount(); ++i) {
     if (!FetchRow(GetRowId(i), r)) continue;
@@ -2009,10 +2209,10 @@ void TTable::EmptyTable() {
   if (!wasActive) Open();
   CheckBrowseMode();
   try {
-    conn_->Exec("DELETE FROM " + Quoted());
-  } catch (const EDatabaseError& e) {
+    conn_->Exec("DELETE FROM " + Quoted(), "Tabellen " + TableName + " kunde inte tömmas");
+  } catch (const EDatabaseError&) {
     if (!wasActive) Close();
-    DatabaseError("Cannot empty " + TableName + ": " + e.Message());
+    throw;
   }
   if (!wasActive) {
     Close();
@@ -2031,7 +2231,8 @@ void TTable::AddField(const TFieldDef& def) {
   CheckBrowseMode();
   TFieldDef d = def;
   d.Required = false;  // rows that exist have no value
-  conn_->Exec("ALTER TABLE " + Quoted() + " ADD COLUMN " + Quote(d.Name) + " " + TypeName(d));
+  conn_->Exec("ALTER TABLE " + Quoted() + " ADD COLUMN " + Quote(d.Name) + " " + TypeName(d),
+              "Fältet " + d.Name + " kunde inte läggas till i " + TableName);
   std::vector<TFieldDef> cols;
   ReadColumns(cols);
   CreateFieldsFromColumns(cols);
@@ -2042,16 +2243,16 @@ void TTable::AddField(const TFieldDef& def) {
 // ---------------------------------------------------------------- transactions
 
 TDbTransaction::TDbTransaction(TTable* anyTable) {
-  if (!anyTable || !anyTable->conn_) DatabaseError("A transaction needs an open table");
+  if (!anyTable || !anyTable->conn_) DatabaseError("En transaktion kräver en öppen tabell");
   conn_ = anyTable->conn_;
-  if (conn_->inTransaction) DatabaseError("A transaction is open already");
-  conn_->Exec("BEGIN IMMEDIATE");
+  if (conn_->inTransaction) DatabaseError("En transaktion pågår redan");
+  conn_->Exec("BEGIN IMMEDIATE", "Tabellerna kunde inte låsas för ändring");
   conn_->inTransaction = open_ = true;
 }
 
 void TDbTransaction::Commit() {
   if (!open_) return;
-  conn_->Exec("COMMIT");
+  conn_->Exec("COMMIT", "Ändringarna kunde inte sparas");
   conn_->inTransaction = open_ = false;
 }
 

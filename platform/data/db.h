@@ -394,6 +394,9 @@ bool HasOldTextColumns(const String& path);
 // The file of a table name in a folder, whatever the letter case; the name as
 // given when there is none.
 String FindTableFile(const String& folder, const String& tableName);
+// Why the database engine refused, for the operator: Swedish, saying what to
+// do, from the engine's result code (its own texts are English).
+String DatabaseErrorReason(int resultCode);
 // Checks a table file as a whole, without changing it: it opens, passes the
 // engine's integrity check and holds a table. Returns that table's column
 // names; raises EDatabaseError with the reason otherwise.

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/runtime/syserror.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -383,13 +385,12 @@ int SystemErrorCode(int errnoValue) { return errnoValue == 0 ? 0 : (kSystemError
 
 String SysErrorMessage(int code) {
   if (code == 0) return {};
-  if (code & kSystemErrorBit) return std::system_category().message(code & ~kSystemErrorBit);
+  if (code & kSystemErrorBit) return SystemErrorText(code & ~kSystemErrorBit);
   switch (code) {
-    case ERROR_NO_MORE_FILES: return "There are no more files.";
-    case ERROR_CANCELLED: return "The operation was canceled by the user.";
-    case ERROR_RESOURCE_TYPE_NOT_FOUND:
-      return "The specified resource type cannot be found in the image file.";
-    default: return Format("Error %d", code);
+    case ERROR_NO_MORE_FILES: return "Det finns inga fler filer.";
+    case ERROR_CANCELLED: return "Åtgärden avbröts av användaren.";
+    case ERROR_RESOURCE_TYPE_NOT_FOUND: return "Resurstypen finns inte i programfilen.";
+    default: return Format("Fel %d", code);
   }
 }
 
@@ -753,7 +754,7 @@ int CreateTemporaryBeside(const String& target, String& tmpPath) {
 bool CommitTemporary(const String& tmpPath, const String& target, String* error) {
   auto fail = [&](int e) {
     ::unlink(tmpPath.c_str());
-    if (error) *error = std::system_category().message(e) + " [" + target + "]";
+    if (error) *error = SystemErrorText(e) + " [" + target + "]";
     return false;
   };
   int fd = ::open(tmpPath.c_str(), O_RDWR | O_CLOEXEC);
@@ -783,12 +784,12 @@ bool WriteFileAtomically(const String& path, const String& content, String* erro
   auto fail = [&](int e, int fd) {
     if (fd >= 0) ::close(fd);
     ::unlink(tmpl.c_str());
-    if (error) *error = std::system_category().message(e) + " [" + path + "]";
+    if (error) *error = SystemErrorText(e) + " [" + path + "]";
     return false;
   };
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
-    if (error) *error = std::system_category().message(errno) + " [" + path + "]";
+    if (error) *error = SystemErrorText(errno) + " [" + path + "]";
     return false;
   }
   if (int e = InjectedFault(path, 0)) return fail(e, fd);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/runtime/syserror.h"
+
 namespace {
 
 std::atomic<bool> exchangeRefused{false};
@@ -37,7 +39,7 @@ bool Done(const String& a, const String& b) {
 
 bool Failed(const String& a, const String& b, String* error) {
   const int code = errno;
-  if (error) *error = String(std::strerror(errno)) + " [" + a + ", " + b + "]";
+  if (error) *error = SystemErrorText(code) + " [" + a + ", " + b + "]";
   errno = code;
   return false;
 }

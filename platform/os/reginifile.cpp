@@ -43,7 +43,7 @@ bool TRegIniFile::ReadBool(const String& Section, const String& Ident, bool Defa
 
 namespace {
 TRegistry& Opened(TRegistry& r, const String& key) {
-  if (!r.OpenKey(key, true)) throw ERegistryException("Cannot create the settings key " + key);
+  if (!r.OpenKey(key, true)) throw ERegistryException("Inställningsnyckeln " + key + " kunde inte skapas");
   return r;
 }
 }  // namespace

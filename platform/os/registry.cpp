@@ -1,6 +1,7 @@
 #include "platform/os/registry.h"
 
 #include "platform/runtime/classes.h"
+#include "platform/runtime/syserror.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,6 +22,12 @@ namespace fs = std::filesystem;
 namespace {
 const char kHeader[] = "; VERuriviz settings key, one value a line";
 const char kEnd[] = "; end";
+
+// "The settings could not be saved: what (the system's reason). What to do."
+String NotSaved(const String& what, int errnoValue) {
+  return "Inställningarna kunde inte sparas: " + what + " (" + SystemErrorText(errnoValue) +
+         "). Kontrollera att mappen får skrivas och att disken har utrymme, och försök igen.";
+}
 
 struct Value {
   TRegDataType kind = rdUnknown;
@@ -106,7 +113,7 @@ struct TRegistry::Store {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (ended) {
         if (!Trim(line).empty()) {
-          why = Format("line %d: text after the end mark", lineNo);
+          why = Format("rad %d: text efter slutmärket", lineNo);
           return false;
         }
         continue;
@@ -119,7 +126,7 @@ struct TRegistry::Store {
       size_t i = 0;
       String name;
       if (!ReadQuoted(line, i, name) || i >= line.size() || line[i] != '=') {
-        why = Format("line %d: expected \"name\"=value", lineNo);
+        why = Format("rad %d: \"namn\"=värde väntades", lineNo);
         return false;
       }
       ++i;
@@ -127,14 +134,14 @@ struct TRegistry::Store {
       if (line.compare(i, 6, "dword:") == 0) {
         String hex = line.substr(i + 6);
         if (hex.size() != 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != String::npos) {
-          why = Format("line %d: bad dword value", lineNo);
+          why = Format("rad %d: felaktigt heltalsvärde", lineNo);
           return false;
         }
         v.kind = rdInteger;
         v.integer = static_cast<int>(std::stoul(hex, nullptr, 16));
       } else {
         if (!ReadQuoted(line, i, v.text) || i != line.size()) {
-          why = Format("line %d: bad string value", lineNo);
+          why = Format("rad %d: felaktigt textvärde", lineNo);
           return false;
         }
         v.kind = rdString;
@@ -143,7 +150,7 @@ struct TRegistry::Store {
       names[Fold(name)] = name;
     }
     if (!ended) {
-      why = "the file ends before its end mark (truncated)";
+      why = "filen slutar före sitt slutmärke (den är avkortad)";
       return false;
     }
     return true;
@@ -161,15 +168,15 @@ struct TRegistry::Store {
     std::ostringstream s;
     s << in.rdbuf();
     String why;
-    if (!in.good() && !in.eof()) why = "cannot be read";
+    if (!in.good() && !in.eof()) why = "den kan inte läsas";
     if (why.empty() && Parse(s.str(), why)) return;
     values.clear();
     spelled.clear();
     String aside;
     const bool kept = KeepAside(aside);
-    problem = Format("The settings file %s could not be read (%s); it was kept as %s and the "
-                     "program goes on with default settings.",
-                     path.c_str(), why.c_str(), kept ? aside.c_str() : "(could not be moved)");
+    problem = Format("Inställningsfilen %s kunde inte läsas (%s); den sparades som %s och programmet "
+                     "fortsätter med standardinställningar.",
+                     path.c_str(), why.c_str(), kept ? aside.c_str() : "(den kunde inte flyttas)");
   }
 
   // Moves the file to a name no earlier copy has: a second bad file in the
@@ -200,12 +207,12 @@ struct TRegistry::Store {
   void Save() {
     const String lockPath = path + ".lock";
     int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (lockFd < 0) throw ERegistryException(Format("Cannot lock %s: %s", lockPath.c_str(), strerror(errno)));
+    if (lockFd < 0) throw ERegistryException(NotSaved("låsfilen " + lockPath + " kunde inte öppnas", errno));
     while (::flock(lockFd, LOCK_EX) != 0) {
       if (errno == EINTR) continue;
       int e = errno;
       ::close(lockFd);
-      throw ERegistryException(Format("Cannot lock %s: %s", lockPath.c_str(), strerror(e)));
+      throw ERegistryException(NotSaved("låsfilen " + lockPath + " kunde inte låsas", e));
     }
     struct Unlock {
       int fd;
@@ -263,13 +270,13 @@ struct TRegistry::Store {
     // file at the same time must neither write into it nor rename it away.
     String tmp = path + ".tmp-XXXXXX";
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) throw ERegistryException(Format("Cannot write %s: %s", tmp.c_str(), strerror(errno)));
+    if (fd < 0) throw ERegistryException(NotSaved("filen " + tmp + " kunde inte skrivas", errno));
     // The settings hold the operator password: for the owner's eyes only.
     if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
       int e = errno;
       ::close(fd);
       ::unlink(tmp.c_str());
-      throw ERegistryException(Format("Cannot write %s: %s", tmp.c_str(), strerror(e)));
+      throw ERegistryException(NotSaved("filen " + tmp + " kunde inte skrivas", e));
     }
     size_t done = 0;
     while (done < data.size()) {
@@ -279,18 +286,18 @@ struct TRegistry::Store {
         int e = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
-        throw ERegistryException(Format("Cannot write %s: %s", tmp.c_str(), strerror(e)));
+        throw ERegistryException(NotSaved("filen " + tmp + " kunde inte skrivas", e));
       }
       done += static_cast<size_t>(n);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
       ::unlink(tmp.c_str());
-      throw ERegistryException(Format("Cannot write %s: %s", tmp.c_str(), strerror(errno)));
+      throw ERegistryException(NotSaved("filen " + tmp + " kunde inte skrivas", errno));
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
       int e = errno;
       ::unlink(tmp.c_str());
-      throw ERegistryException(Format("Cannot replace %s: %s", path.c_str(), strerror(e)));
+      throw ERegistryException(NotSaved(path + " kunde inte ersättas", e));
     }
     int dfd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -373,7 +380,7 @@ int TRegistry::ReadInteger(const String& name) const {
     auto it = store_->values.find(Store::Fold(name));
     if (it != store_->values.end() && it->second.kind == rdInteger) return it->second.integer;
   }
-  throw ERegistryException("Invalid data type for '" + name + "'");
+  throw ERegistryException("Inställningen '" + name + "' har fel datatyp");
 }
 
 bool TRegistry::ReadBool(const String& name) const { return ReadInteger(name) != 0; }
@@ -384,12 +391,12 @@ String TRegistry::ReadString(const String& name) const {
     auto it = store_->values.find(Store::Fold(name));
     if (it != store_->values.end() && it->second.kind == rdString) return it->second.text;
   }
-  throw ERegistryException("Invalid data type for '" + name + "'");
+  throw ERegistryException("Inställningen '" + name + "' har fel datatyp");
 }
 
 namespace {
 void Put(const std::shared_ptr<TRegistry::Store>& s, const String& name, const Value& v) {
-  if (!s) throw ERegistryException("Failed to set data for '" + name + "': no key is open");
+  if (!s) throw ERegistryException("Inställningen '" + name + "' kunde inte sparas: ingen inställningsnyckel är öppen");
   std::lock_guard<std::mutex> g(s->lock);
   String folded = TRegistry::Store::Fold(name);
   auto old = s->values.find(folded);

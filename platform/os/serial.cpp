@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "platform/os/registry.h"
+#include "platform/runtime/syserror.h"
 
 namespace {
 
@@ -41,8 +42,12 @@ bool IsPseudoTerminal(int fd) {
   return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
 }
 
+// "What could not be done with the device: the system's reason".
 String ErrnoText(const char* what, const String& device) {
-  return Format("%s %s: %s", what, device.c_str(), std::strerror(errno));
+  const int e = errno;
+  String text = what;
+  text.replace(text.find("%s"), 2, device);
+  return text + ": " + SystemErrorText(e);
 }
 
 }  // namespace
@@ -109,7 +114,7 @@ String TSerialPort::DeviceOfPort(int portNumber, const TRegistry* settings) {
 bool TSerialPort::Open(int portNumber, const TRegistry* settings, const TLineSettings& line) {
   if (portNumber < 1) {
     Close();
-    error_ = Format("no serial port %d", portNumber);
+    error_ = Format("Serieport %d finns inte", portNumber);
     return false;
   }
   return OpenDevice(DeviceOfPort(portNumber, settings), line);
@@ -139,23 +144,23 @@ bool TSerialPort::OpenDevice(const String& device, const TLineSettings& line) {
   error_.clear();
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error_ = ErrnoText("cannot open", device);
+    error_ = ErrnoText("Serieporten %s kunde inte öppnas", device);
     return false;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !isatty(fd)) {
-    error_ = Format("%s is not a serial device", device.c_str());
+    error_ = Format("%s är ingen serieport", device.c_str());
     ::close(fd);
     return false;
   }
   // TIOCEXCL keeps other users out but does not bind root; the lock does.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error_ = Format("%s is in use", device.c_str());
+    error_ = Format("Serieporten %s används av ett annat program", device.c_str());
     ::close(fd);
     return false;
   }
   if (ioctl(fd, TIOCEXCL) != 0) {
-    error_ = ErrnoText("cannot take", device);
+    error_ = ErrnoText("Serieporten %s kunde inte tas i bruk", device);
     ::close(fd);
     return false;
   }
@@ -183,18 +188,19 @@ void TSerialPort::Close() {
 bool TSerialPort::SetLine(const TLineSettings& line) {
   int fd = fd_.load(std::memory_order_acquire);
   if (fd < 0) {
-    error_ = "port not open";
+    error_ = "Serieporten är inte öppen";
     return false;
   }
   speed_t speed = SpeedOf(line.BaudRate);
   if (speed == 0 || (line.DataBits != 7 && line.DataBits != 8) ||
       (line.StopBits != 1 && line.StopBits != 2)) {
-    error_ = Format("unsupported line settings %d %d %d", line.BaudRate, line.DataBits, line.StopBits);
+    error_ = Format("Linjeinställningarna stöds inte: %d baud, %d databitar, %d stoppbitar", line.BaudRate, line.DataBits,
+                    line.StopBits);
     return false;
   }
   termios tio{};
   if (tcgetattr(fd, &tio) != 0) {
-    error_ = ErrnoText("cannot read settings of", device_);
+    error_ = ErrnoText("Inställningarna för serieporten %s kunde inte läsas", device_);
     return false;
   }
   cfmakeraw(&tio);
@@ -219,7 +225,7 @@ bool TSerialPort::SetLine(const TLineSettings& line) {
     set = tcsetattr(fd, TCSANOW, &tio);
   }
   if (set != 0) {
-    error_ = ErrnoText("cannot set up", device_);
+    error_ = ErrnoText("Serieporten %s kunde inte ställas in", device_);
     return false;
   }
   return true;

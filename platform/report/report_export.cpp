@@ -16,6 +16,7 @@
 #include "platform/report/report.h"
 #include "platform/runtime/rtf.h"
 #include "platform/desktop/shell.h"
+#include "platform/runtime/syserror.h"
 
 namespace {
 
@@ -363,7 +364,7 @@ bool TQRXLSFilter::Finish(String& error) {
   String tmp;
   int fd = CreateTemporaryBeside(FileName(), tmp);
   if (fd < 0) {
-    error = std::system_category().message(errno) + " [" + FileName() + "]";
+    error = SystemErrorText(errno) + " [" + FileName() + "]";
     return false;
   }
   ::close(fd);
@@ -371,7 +372,7 @@ bool TQRXLSFilter::Finish(String& error) {
   lxw_workbook* wb = workbook_new(tmp.c_str());
   if (!wb) {
     fs::remove(tmp, ec);
-    error = "the workbook could not be made [" + FileName() + "]";
+    error = "Arbetsboken kunde inte skapas [" + FileName() + "]";
     return false;
   }
   lxw_worksheet* ws = workbook_add_worksheet(wb, sheet_.empty() ? nullptr : sheet_.c_str());
@@ -380,7 +381,7 @@ bool TQRXLSFilter::Finish(String& error) {
   if (!ws) {
     workbook_close(wb);
     fs::remove(tmp, ec);
-    error = "the workbook could not be made [" + FileName() + "]";
+    error = "Arbetsboken kunde inte skapas [" + FileName() + "]";
     return false;
   }
   std::map<std::pair<unsigned, String>, lxw_format*> formats;
@@ -428,7 +429,8 @@ bool TQRXLSFilter::Finish(String& error) {
   if (err == LXW_NO_ERROR) err = closed;
   if (err != LXW_NO_ERROR) {
     fs::remove(tmp, ec);
-    error = String(lxw_strerror(err)) + " [" + FileName() + "]";
+    // The library's own text is English; its number is for a technician.
+    error = Format("Arbetsboken kunde inte skrivas (fel %d) [", static_cast<int>(err)) + FileName() + "]";
     return false;
   }
   return CommitTemporary(tmp, FileName(), &error);

@@ -25,6 +25,7 @@
 #include "platform/visual/qt_access.h"
 #include "platform/report/report_impl.h"
 #include "platform/desktop/shell.h"
+#include "platform/runtime/syserror.h"
 
 using namespace reportimpl;
 
@@ -120,12 +121,12 @@ bool TQuickRep::RenderPages(const std::vector<TQRPageOutput>& pages, bool toPrin
   String tmp;
   if (!outFile.empty()) {
     int fd = CreateTemporaryBeside(outFile, tmp);
-    if (fd < 0) return Fail(std::system_category().message(errno) + " [" + outFile + "]");
+    if (fd < 0) return Fail(SystemErrorText(errno) + " [" + outFile + "]");
     ::close(fd);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(tmp));
   } else if (printer.printerName().isEmpty()) {
-    return Fail("ingen skrivare är vald");
+    return Fail("Ingen skrivare är vald. Välj en skrivare och försök igen.");
   }
   printer.setCopyCount(std::max(1, printerSettings_->Copies));
   printer.setDocName(QString::fromStdString(ReportTitle));

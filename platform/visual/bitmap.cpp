@@ -145,7 +145,7 @@ void TBitmap::SetTransparentMode(TTransparentMode m) {
 
 void TBitmap::LoadFromFile(const String& FileName) {
   QImage img;
-  if (!img.load(ToQ(FileName))) throw EInvalidGraphic("Cannot read the picture file \"" + FileName + "\"");
+  if (!img.load(ToQ(FileName))) throw EInvalidGraphic("Bildfilen \"" + FileName + "\" kunde inte läsas");
   BitmapAccess::SetImage(*this, img);
   bool mono = img.depth() == 1;
   pixelFormat_ = mono ? pf1bit : img.depth() <= 8 ? pf8bit : img.depth() == 24 ? pf24bit : pf32bit;
@@ -157,7 +157,7 @@ void TBitmap::LoadFromFile(const String& FileName) {
 
 void TBitmap::LoadFromResourceName(HINSTANCE, const String& ResName) {
   QImage img;
-  if (!LoadResourceImage(ResName, rtBitmap, img)) throw EResNotFound("Resource " + ResName + " not found");
+  if (!LoadResourceImage(ResName, rtBitmap, img)) throw EResNotFound("Resursen " + ResName + " finns inte");
   BitmapAccess::SetImage(*this, img);
   if (img.depth() == 1) {
     d_->mono = true;
@@ -167,12 +167,12 @@ void TBitmap::LoadFromResourceName(HINSTANCE, const String& ResName) {
 }
 
 void TBitmap::SaveToFile(const String& FileName) const {
-  if (d_->image.isNull()) throw EInvalidGraphic("Cannot save an empty bitmap to \"" + FileName + "\"");
+  if (d_->image.isNull()) throw EInvalidGraphic("En tom bild kan inte sparas i \"" + FileName + "\"");
   bool png = LowerExtension(FileName) == ".png";
   QImage out = d_->mono ? d_->image.convertToFormat(QImage::Format_Mono) : d_->image;
   if (!png && !d_->mono) out = out.convertToFormat(QImage::Format_RGB888);
   if (!out.save(ToQ(FileName), png ? "PNG" : "BMP"))
-    throw EInvalidGraphic("Cannot write the picture file \"" + FileName + "\"");
+    throw EInvalidGraphic("Bildfilen \"" + FileName + "\" kunde inte skrivas");
 }
 
 void TBitmap::DrawOn(TCanvas& ACanvas, const TRect& R) {
@@ -234,7 +234,7 @@ void TIcon::SetHeight(int h) {
 
 void TIcon::LoadFromFile(const String& FileName) {
   QImage img;
-  if (!img.load(ToQ(FileName))) throw EInvalidGraphic("Cannot read the icon file \"" + FileName + "\"");
+  if (!img.load(ToQ(FileName))) throw EInvalidGraphic("Ikonfilen \"" + FileName + "\" kunde inte läsas");
   IconAccess::SetImage(*this, img);
 }
 
@@ -244,7 +244,7 @@ void TIcon::SaveToFile(const String& FileName) const {
                        ? "ICO"
                        : "PNG";
   if (d_->image.isNull() || !d_->image.save(ToQ(FileName), fmt.constData()))
-    throw EInvalidGraphic("Cannot write the icon file \"" + FileName + "\"");
+    throw EInvalidGraphic("Ikonfilen \"" + FileName + "\" kunde inte skrivas");
 }
 
 void TIcon::DrawOn(TCanvas& ACanvas, const TRect& R) { CanvasAccess::DrawImage(ACanvas, R, d_->image); }
@@ -319,7 +319,7 @@ void TPicture::LoadFromFile(const String& FileName) {
   else if (ext == ".emf" || ext == ".wmf")
     g = std::make_unique<TMetafile>();
   else
-    throw EInvalidGraphic("Unknown picture file extension (" + ext + ") of \"" + FileName + "\"");
+    throw EInvalidGraphic("Filen \"" + FileName + "\" har ingen känd bildtyp (" + ext + ")");
   g->LoadFromFile(FileName);
   graphic_ = std::move(g);
   graphic_->OnChange = [this](TObject*) { Changed(); };
@@ -327,7 +327,7 @@ void TPicture::LoadFromFile(const String& FileName) {
 }
 
 void TPicture::SaveToFile(const String& FileName) const {
-  if (!graphic_) throw EInvalidGraphic("No picture to save to \"" + FileName + "\"");
+  if (!graphic_) throw EInvalidGraphic("Det finns ingen bild att spara i \"" + FileName + "\"");
   graphic_->SaveToFile(FileName);
 }
 

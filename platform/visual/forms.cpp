@@ -831,9 +831,11 @@ void TApplication::HandleException(TObject* Sender) {
   } catch (const Exception& e) {
     ReportException(*this, Sender, e);
   } catch (const std::exception& e) {
-    ReportException(*this, Sender, Exception(e.what()));
+    // The library's own text is for a technician; the operator reads Swedish.
+    std::fprintf(stderr, "%s\n", e.what());
+    ReportException(*this, Sender, Exception(ExceptionText(&e)));
   } catch (...) {
-    ReportException(*this, Sender, Exception("Unknown exception"));
+    ReportException(*this, Sender, Exception(ExceptionText(nullptr)));
   }
 }
 

@@ -243,7 +243,7 @@ bool ConvertApart(const String& bytes, const Header& h, String& svg) {
 }
 
 [[noreturn]] void Invalid(const String& name) {
-  throw EInvalidGraphic("The picture file \"" + name + "\" is not a metafile that can be read");
+  throw EInvalidGraphic("Bildfilen \"" + name + "\" är ingen metafil som kan läsas");
 }
 
 }  // namespace
@@ -329,18 +329,18 @@ void TMetafile::LoadFromBytes(const String& bytes, const String& name) {
 
 void TMetafile::LoadFromFile(const String& FileName) {
   QFile f(QString::fromStdString(FileName));
-  if (!f.open(QIODevice::ReadOnly)) throw EInvalidGraphic("Cannot read the picture file \"" + FileName + "\"");
+  if (!f.open(QIODevice::ReadOnly)) throw EInvalidGraphic("Bildfilen \"" + FileName + "\" kunde inte läsas");
   QByteArray all = f.readAll();
   LoadFromBytes(String(all.constData(), static_cast<std::size_t>(all.size())), FileName);
 }
 
 void TMetafile::SaveToFile(const String& FileName) const {
-  if (Empty()) throw EInvalidGraphic("Cannot save an empty metafile to \"" + FileName + "\"");
+  if (Empty()) throw EInvalidGraphic("En tom metafil kan inte sparas i \"" + FileName + "\"");
   String error;
   QFile f(QString::fromStdString(FileName));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       f.write(d_->bytes.data(), static_cast<qint64>(d_->bytes.size())) != static_cast<qint64>(d_->bytes.size()))
-    throw EInvalidGraphic("Cannot write the picture file \"" + FileName + "\"");
+    throw EInvalidGraphic("Bildfilen \"" + FileName + "\" kunde inte skrivas");
 }
 
 void TMetafile::DrawOn(TCanvas& ACanvas, const TRect& R) {

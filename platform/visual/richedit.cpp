@@ -144,17 +144,17 @@ void TRichEditStrings::Clear() { Memo()->Clear(); }
 void TRichEditStrings::LoadFromFile(const String& FileName) {
   QFile file(ToQString(FileName));
   if (!file.open(QIODevice::ReadOnly))
-    throw EInOutError("Cannot open file \"" + FileName + "\". " + FromQString(file.errorString()));
+    throw EInOutError("Filen \"" + FileName + "\" kunde inte öppnas.");
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    throw EInOutError("Cannot read file \"" + FileName + "\". " + FromQString(file.errorString()));
+    throw EInOutError("Filen \"" + FileName + "\" kunde inte läsas.");
   String text = bytes.toStdString();
   if (owner_->PlainText() || !IsRtf(text)) {
     owner_->SetText(text);
     return;
   }
   String error;
-  if (!owner_->SetRichText(text, &error)) throw EInOutError("Cannot read \"" + FileName + "\": " + error);
+  if (!owner_->SetRichText(text, &error)) throw EInOutError("Filen \"" + FileName + "\" kunde inte läsas: " + error);
 }
 
 void TRichEditStrings::SaveToFile(const String& FileName) const {
@@ -166,7 +166,7 @@ void TRichEditStrings::SaveToFile(const String& FileName) const {
   }
   String error;
   if (!WriteFileAtomically(FileName, content, &error))
-    throw EInOutError("Cannot write \"" + FileName + "\": " + error);
+    throw EInOutError("Filen \"" + FileName + "\" kunde inte skrivas: " + error);
 }
 
 // ---------------------------------------------------------------- the edit

@@ -579,7 +579,7 @@ TEST_F(Upgrade, ALockedTableOfTheCurrentDatabaseGivesOneMessageNamingTheLock) {
   EXPECT_FALSE(dm->SeatingTable->Active());
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("Seating.DB"), String::npos) << shown[0];
-  EXPECT_NE(shown[0].find("locked by another program"), String::npos) << shown[0];
+  EXPECT_NE(shown[0].find("används av ett annat program"), String::npos) << shown[0];
   // Once the other program lets go, the table is upgraded and opens.
   delete held;
   shown.clear();

@@ -3,11 +3,16 @@
 #include "database/DataModule2.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "database/DatabaseSchema.h"
+#include "tests/support/faultvfs.h"
 #include "tests/support/rawsql.h"
 #include "tests/support/testsupport.h"
 
@@ -447,4 +452,91 @@ TEST_F(SeatViews, ValuesThatAreNotNumbersReadAsEmptyAndTheDamageIsToldOnce) {
   dm->LoadSeatView(loaded, nullptr, false);
   EXPECT_EQ(told.size(), 1u);
   Free(seats);
+}
+
+// ---------------------------------------------------------------- a save killed
+
+// The process saving a view (its row in one table file, its seats in another)
+// killed before each of the engine's calls that change the disk, one run for
+// each call until a run saves to the end; after each kill the program starts
+// again and finds the view's size and its seats both as they were or both
+// as saved, never the new size over the old seats.
+TEST_F(SeatViews, ASaveKilledAtAnyStepLeavesTheViewAndItsSeatsBothOldOrBothNew) {
+  dm.reset();
+  testsupport::ScopedUserFolders folders;  // the main databases' folder is this test's own
+  Create();
+  TSeatMap before = ThreeSeats();
+  TSeatMap after = ThreeSeats();
+  for (auto& [n, s] : after) s->SetXPos(1, 500 + static_cast<std::int32_t>(n));
+  delete after[7];
+  after.erase(7);  // one seat fewer: its rows go too
+  TSeatViewLook oldLook{320, 200, "/bilder/gammal.bmp", static_cast<TColor>(0x112233)};
+  TSeatViewLook newLook{640, 480, "/bilder/ny.emf", static_cast<TColor>(0x445566)};
+  dm->SaveView(oldLook, before);
+  dm.reset();
+  const fs::path views = root.path() / "VRSViews.DB", objects = root.path() / "VRSObjects.DB";
+  const String viewsBytes = testsupport::ReadFile(views), objectsBytes = testsupport::ReadFile(objects);
+
+  int oldStates = 0, newStates = 0;
+  bool completed = false;
+  for (long step = 1; step < 400 && !completed; ++step) {
+    SCOPED_TRACE(step);
+    // Each run starts from the view as it was.
+    testsupport::WriteFile(views, viewsBytes);
+    testsupport::WriteFile(objects, objectsBytes);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      faultvfs::Install(step);
+      Create();
+      faultvfs::Arm();
+      dm->SaveView(newLook, after);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      completed = true;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+
+    Create();
+    const int width = static_cast<int>(dm->VRSViewTable->FieldByName("Width")->AsInteger());
+    const String image = dm->VRSViewTable->FieldByName("BackgroundImage")->AsString();
+    dm->LoadSeatView(loaded, nullptr, false);
+    const bool seatsOld = loaded.size() == 3, seatsNew = loaded.size() == 2;
+    if (width == oldLook.Width && seatsOld) {
+      EXPECT_EQ(image, oldLook.BackgroundImage);
+      ExpectSame(before, loaded);
+      ++oldStates;
+    } else if (width == newLook.Width && seatsNew) {
+      EXPECT_EQ(image, newLook.BackgroundImage);
+      ExpectSame(after, loaded);
+      ++newStates;
+    } else {
+      ADD_FAILURE() << "a mix: width " << width << " with " << loaded.size() << " seats";
+    }
+    EXPECT_TRUE(!completed || (width == newLook.Width && seatsNew)) << "a save that ended is on disk";
+    Free(loaded);
+    dm.reset();
+  }
+  EXPECT_TRUE(completed);
+  // What the killed runs left beside the main databases is gone once the
+  // program has started again and its tables are closed.
+  Create();
+  dm.reset();
+  Create();
+  dm.reset();
+  std::vector<String> left;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folders.data() / "Vorlan/VERuriviz-anslutningar", ec))
+    left.push_back(e.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.size() << " files, the first " << left.front();
+  EXPECT_GT(oldStates, 5) << "the kills fell before the save was on disk";
+  EXPECT_GT(newStates, 1) << "and after it";
+  Free(before);
+  Free(after);
 }

@@ -172,14 +172,14 @@ TEST_F(DatabaseFolders, FailedTemplateCopyIsReportedAndLeavesNoDatabaseBehind) {
     std::function<void()> breakIt;
     const char* reason;
   } cases[] = {
-      {"templates missing", [this] { fs::remove_all(app.path() / "DBTemplates"); }, "No such file or directory"},
+      {"templates missing", [this] { fs::remove_all(app.path() / "DBTemplates"); }, "Filen eller mappen finns inte"},
       {"disk full halfway",
        [] {
          shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
            return target.find("Seating.DB") != String::npos ? ENOSPC : 0;
          });
        },
-       "No space left on device"},
+       "Inget utrymme kvar på enheten"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

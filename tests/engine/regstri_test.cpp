@@ -141,7 +141,7 @@ TEST(SettingsStartup, GarbledSettingsFileIsReportedAndDefaultsUsed) {
   testsupport::ScopedUserFolders folders;
   testsupport::WriteFile(folders.config() / "Vorlan/VERuriviz.reg", "\"SpeakerListSize\"=dwo");
   ASSERT_TRUE(OpenSettingsRegistry());
-  EXPECT_NE(SettingsRegistry->LoadProblem().find("could not be read"), String::npos);
+  EXPECT_NE(SettingsRegistry->LoadProblem().find("kunde inte läsas"), String::npos);
   EXPECT_EQ(ReadStartupSettings(0, 0, 1, 1).SpeakerListSize, 256);
   CloseSettingsRegistry();
 }

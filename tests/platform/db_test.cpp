@@ -326,7 +326,7 @@ TEST_F(Db, AnExclusiveTableCannotBeOpenedByAnotherProcess) {
       code = 1;
     } catch (const EDatabaseLocked& e) {
       String text = e.what();
-      code = text.find("People.DB") != String::npos && text.find("locked by another program") != String::npos ? 0 : 2;
+      code = text.find("People.DB") != String::npos && text.find("används av ett annat program") != String::npos ? 0 : 2;
     } catch (const EDatabaseError&) {
       code = 2;
     }
@@ -352,7 +352,7 @@ TEST_F(Db, RequiredLengthAndTypeChecksRefuseWithAClearError) {
     t->Post();
     FAIL() << "posted without a required value";
   } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), "Field 'LastName' must have a value");
+    EXPECT_STREQ(e.what(), "Fältet 'LastName' måste ha ett värde. Fyll i det och försök igen.");
   }
   EXPECT_EQ(t->State(), dsInsert);
   TField* last = t->FieldByName("LastName");
@@ -360,7 +360,8 @@ TEST_F(Db, RequiredLengthAndTypeChecksRefuseWithAClearError) {
     last->SetAsString(String(33, 'x'));
     FAIL() << "took 33 characters";
   } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), "Field 'LastName' holds at most 32 characters");
+    EXPECT_STREQ(e.what(),
+                 "Texten i fältet 'LastName' är för lång: fältet rymmer högst 32 tecken. Korta texten och försök igen.");
   }
   String wide;
   for (int i = 0; i < 32; ++i) wide += "å";  // 64 bytes, 32 characters
@@ -748,8 +749,8 @@ TEST_F(Db, ARowThatCannotBeReadIsReportedNotHandedOutBlank) {
   } catch (const EDatabaseError& e) {
     String text = e.what();
     EXPECT_NE(text.find("child.db"), String::npos) << text;
-    EXPECT_NE(text.find("row 2"), String::npos) << text;
-    EXPECT_NE(text.find("malformed"), String::npos) << text;
+    EXPECT_NE(text.find("Rad 2"), String::npos) << text;
+    EXPECT_NE(text.find("skadad"), String::npos) << text;
   }
 }
 

@@ -79,7 +79,7 @@ TEST(Registry, ReadOfOtherKindOrMissingValueRaisesTheRegistryError) {
     reg.ReadInteger("Text");
     FAIL();
   } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message(), "Invalid data type for 'Text'");
+    EXPECT_EQ(e.Message(), "Inställningen 'Text' har fel datatyp");
   }
   EXPECT_THROW(reg.ReadString("Missing"), ERegistryException);
   EXPECT_FALSE(reg.ValueExists("Missing"));

@@ -124,7 +124,7 @@ TEST_F(ShellFileOperation, WriteFailureHalfwayLeavesTheOldTargetAndNoTemporaryFi
   SHFILEOPSTRUCTA op;
   int r = Shell(FO_COPY, src("*.*"), dst(), FOF_FILESONLY, &op);
   EXPECT_EQ(r, SystemErrorCode(ENOSPC));
-  EXPECT_EQ(SysErrorMessage(r), "No space left on device");
+  EXPECT_EQ(SysErrorMessage(r), "Inget utrymme kvar på enheten");
   EXPECT_EQ(op.ErrorPath, (tmp.path() / "out/Delegate.DB").string());
   EXPECT_FALSE(op.fAnyOperationsAborted);
   EXPECT_EQ(ReadFile(tmp.path() / "out/Delegate.DB"), "the previous table");
@@ -151,7 +151,7 @@ TEST_F(ShellFileOperation, CancelInTheProgressWindowAborts) {
   EXPECT_EQ(title, "Kopierar...");
   EXPECT_EQ(ReadFile(tmp.path() / "out/Delegate.DB"), "the previous table");
   EXPECT_EQ(Names(tmp.path() / "out"), (std::set<String>{"BT", "DELEGATE.PX", "Delegate.DB"}));
-  EXPECT_EQ(SysErrorMessage(ERROR_CANCELLED), "The operation was canceled by the user.");
+  EXPECT_EQ(SysErrorMessage(ERROR_CANCELLED), "Åtgärden avbröts av användaren.");
 }
 
 TEST_F(ShellFileOperation, MoveRenameAndMissingSources) {

@@ -49,7 +49,7 @@ TEST(UtilityExceptions, CarryTheirNumberAndFormattedText) {
     RaiseStWin32ErrorEx<EUtMMFileError>(SystemErrorCode(ENOENT), "/x/y");
   } catch (const EUtException& e) {
     EXPECT_EQ(e.ErrorCode, SystemErrorCode(ENOENT));
-    EXPECT_STREQ(e.what(), "No such file or directory [/x/y]");
+    EXPECT_STREQ(e.what(), "Filen eller mappen finns inte [/x/y]");
   }
   EUtExprError expr(155, 7);
   EXPECT_EQ(expr.ErrorColumn, 7);

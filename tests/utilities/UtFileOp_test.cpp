@@ -178,7 +178,7 @@ TEST(FileOperation, RealCopyFailureIsReportedWithItsText) {
   EXPECT_FALSE(op.Execute());
   shell::testing::SetWriteFault(nullptr);
   EXPECT_TRUE(fired);
-  EXPECT_EQ(op.ErrorText(), "No space left on device [" + tmp.str() + "/DB_2/Delegate.DB]");
+  EXPECT_EQ(op.ErrorText(), "Inget utrymme kvar på enheten [" + tmp.str() + "/DB_2/Delegate.DB]");
   EXPECT_EQ(ReadFile(tmp.path() / "DB_2/Delegate.DB"), "previous");
 
   // Without the name check the shell finds the missing source itself.
