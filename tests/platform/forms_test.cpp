@@ -215,8 +215,11 @@ TEST_F(FormsTest, AnExceptionInAClickHandlerIsReportedAndTheApplicationGoesOn) {
   timer->SetEnabled(false);
   EXPECT_EQ(log, std::vector<std::string>{"Good"});
   EXPECT_GE(ticks, 3);
-  EXPECT_EQ(exceptions, (std::vector<std::string>{"Ingen kontakt med centralenheten!",
-                                                  "Ingen kontakt med centralenheten!", "timer failed"}));
+  // The library's English text is not the operator's: the action stopped, in Swedish.
+  EXPECT_EQ(exceptions, (std::vector<std::string>{
+                            "Ingen kontakt med centralenheten!", "Ingen kontakt med centralenheten!",
+                            "Ett internt fel inträffade. Åtgärden avbröts. Försök igen; kommer felet tillbaka, "
+                            "starta om programmet."}));
 }
 
 TEST_F(FormsTest, FormEventsAndFocusNotifications) {

@@ -310,7 +310,7 @@ TEST_F(Report, AFailedWriteLeavesNoFileAndKeepsAnOldOne) {
   TQRRTFExportFilter rtf(File("old.rtf"));
   EXPECT_FALSE(rep->ExportToFilter(&rtf));
   shell::testing::SetWriteFault(nullptr);
-  EXPECT_NE(rep->LastError().find("space"), String::npos) << rep->LastError();
+  EXPECT_NE(rep->LastError().find("Inget utrymme"), String::npos) << rep->LastError();
   EXPECT_EQ(testsupport::ReadFile(File("old.rtf")), "earlier report");
   for (auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename().string().find(".part"), String::npos);
 }

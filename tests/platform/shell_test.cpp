@@ -190,7 +190,7 @@ TEST(ShellFiles, WriteFileAtomicallyKeepsTheOldContentOnFailure) {
   shell::testing::SetWriteFault([](const String&, std::uint64_t) { return EIO; });
   EXPECT_FALSE(WriteFileAtomically(path, "cut", &error));
   shell::testing::SetWriteFault(nullptr);
-  EXPECT_NE(error.find("Input/output error"), String::npos) << error;
+  EXPECT_NE(error.find("In- eller utmatningsfel"), String::npos) << error;
   EXPECT_NE(error.find(path), String::npos) << error;
   EXPECT_EQ(ReadFile(path), "Standard\r\n\\DB_Standard\r\n");
   EXPECT_EQ(Names(tmp.path()), (std::set<String>{"vndbconf2"}));
