@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/splash.h"
+#include "platform/visual/captionwidth.h"
 #include "controls/sc/ScCommon.h"
 #include "platform/runtime/formfile.h"
 #include "platform/runtime/strings.h"
@@ -42,7 +43,7 @@ void TInputStringForm::FormCreate(TObject*) {
   // Also as wide as the title bar needs for the program's name: a window
   // manager shortens a caption wider than its bar, and the password prompt
   // would otherwise make the dialog that narrow.
-  Constraints()->SetMinWidth(std::max(frameWidth + OKButton->Width() + CancelButton->Width() + 32, CaptionWidth()));
+  Constraints()->SetMinWidth(std::max(frameWidth + OKButton->Width() + CancelButton->Width() + 32, CaptionWidth(*this)));
   SetClientHeight(OKButton->Top() + OKButton->Height() + 8);
   StringEditCaption->SetLeft(8);
   TextInput->SetLeft(8);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/splash.h"
+#include "platform/visual/captionwidth.h"
 #include "platform/runtime/formfile.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/typinfo.h"
@@ -148,7 +149,7 @@ void TMessageBoxForm::ArrangeControls() {
   // The box is also as wide as its title bar needs for the caption: a window
   // manager shortens a caption wider than its bar. The buttons then stand in
   // the middle of the wider box (at 8 in a box just wide enough for them).
-  Constraints()->SetMinWidth(std::max(kMinWidth, CaptionWidth()));
+  Constraints()->SetMinWidth(std::max(kMinWidth, CaptionWidth(*this)));
   int labelRight = MessageLabel->Left() + MessageLabel->Width();
   if (w < labelRight - 8)
     SetClientWidth(labelRight + 8);

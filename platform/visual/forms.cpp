@@ -11,8 +11,6 @@
 #include <utility>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFont>
-#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -124,20 +122,6 @@ void TCustomForm::Loaded() {
   if (loadedClientW_ >= 0) TControl::SetClientWidth(loadedClientW_);
   if (loadedClientH_ >= 0) TControl::SetClientHeight(loadedClientH_);
   loadedClientW_ = loadedClientH_ = -1;
-}
-
-int TCustomForm::CaptionWidth() const {
-  if (Parent() || borderStyle_ == bsNone) return 0;
-  // The window system's title font is its own: the program's font in bold is
-  // a fair stand-in, as wide as the usual ones or wider.
-  QFont font = QApplication::font();
-  font.setBold(true);
-  const int text = QFontMetrics(font).horizontalAdvance(QString::fromUtf8(Caption().c_str()));
-  const bool small = borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin;
-  // Icon, minimize, maximize and close, each about as wide as the bar is
-  // high with a gap, and a margin on each side of the text.
-  const int button = GetSystemMetrics(small ? SM_CYSMCAPTION : SM_CYCAPTION) + 4;
-  return text + 4 * button + 2 * 8;
 }
 
 void TCustomForm::PlaceTopLevelWidget() {

@@ -56,11 +56,6 @@ public:
   // border style is known.
   void SetClientWidth(int v);
   void SetClientHeight(int v);
-  // The outer width at which a window system's title bar shows the caption
-  // whole: its text in a bold title font beside the bar's icon and buttons
-  // (0 for a window without a title bar). A window system shortens a longer
-  // caption to fit; a small dialog may keep this as its least width.
-  int CaptionWidth() const;
 
   void Show();
   void Hide();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "console/InputString.h"
+#include "platform/visual/captionwidth.h"
 #include "platform/runtime/strings.h"
 #include "tests/console/console_harness.h"
 #include "tests/support/grab.h"
@@ -48,7 +49,7 @@ TEST_F(InputStringTest, CreationSetsTitleButtonsAndMinimum) {
   EXPECT_EQ(dlg->StringEditCaption->Left(), 8);
   // As wide as the two buttons, and as the title bar needs for the caption.
   EXPECT_EQ(dlg->Constraints()->MinWidth(),
-            std::max(dlg->Width() - dlg->ClientWidth() + 75 + 75 + 32, dlg->CaptionWidth()));
+            std::max(dlg->Width() - dlg->ClientWidth() + 75 + 75 + 32, CaptionWidth(*dlg)));
   EXPECT_EQ(dlg->ActiveControl(), dlg->TextInput);
   EXPECT_TRUE(dlg->BorderIcons().Contains(biSystemMenu)) << "with a close box";
   ExpectLaidOut("as created");

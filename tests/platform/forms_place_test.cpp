@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/visual/forms.h"
+#include "platform/visual/captionwidth.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/windowmanager.h"
 
@@ -105,7 +106,7 @@ TEST(WindowTitleOnScreen, ADialogAsWideAsItsCaptionAsksShowsItWhole) {
       TForm f(nullptr);
       f.SetBorderStyle(bsDialog);
       f.SetCaption(caption);
-      f.SetBounds(100, 100, f.CaptionWidth() - narrower, 80);
+      f.SetBounds(100, 100, CaptionWidth(f) - narrower, 80);
       ShowAndWait(&f);
       const QImage bar = windowmanager::ActiveTitleBar(WidgetOf(&f));
       EXPECT_EQ(windowmanager::ShowsText(bar, title), narrower == 0);

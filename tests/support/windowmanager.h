@@ -141,12 +141,22 @@ inline QImage TitleText(const QImage& bar, int iconRoom = 30, int buttonRoom = 9
   return bar.copy(first, 0, last - first + 1, bar.height());
 }
 
-// The title bar of a window being shown, once it is framed and active.
+// The title bar of a window being shown, once it is framed, active, and its
+// frame has kept its place and size for a while (a dialog laid out as it
+// shows is sized again meanwhile).
 inline QImage ActiveTitleBar(QWidget* w) {
   if (!Framed(w)) return {};
   QElapsedTimer t;
   t.start();
-  while (!w->isActiveWindow() && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QRect last;
+  int still = 0;
+  while (t.elapsed() < 5000 && (still < 20 || !w->isActiveWindow())) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+    const QRect frame = w->frameGeometry();
+    still = frame == last ? still + 1 : 0;
+    last = frame;
+  }
   QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
   QThread::msleep(100);
   return TitleBar(w);
