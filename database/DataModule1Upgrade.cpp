@@ -12,6 +12,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/syserror.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ namespace {
 
 String ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  if (!in) throw EDatabaseError("Cannot read " + p.string());
+  if (!in) throw EDatabaseError("Filen " + p.string() + " kunde inte läsas. Tabellerna är oförändrade; kontrollera filen och starta om programmet.");
   return String(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -28,7 +29,8 @@ String ReadAll(const fs::path& p) {
 void KeepVerifiedCopy(const String& file, const String& keepFolder) {
   std::error_code ec;
   fs::create_directories(keepFolder, ec);
-  if (ec) throw EDatabaseError("Cannot create " + keepFolder + ": " + ec.message());
+  if (ec) throw EDatabaseError("Mappen " + keepFolder + " kunde inte skapas: " + SystemErrorText(ec.value()) +
+                         ". Tabellerna är oförändrade; frigör utrymme eller rätta behörigheten och starta om programmet.");
   String original = ReadAll(file);
   fs::path name = fs::path(file).filename();
   fs::path target = fs::path(keepFolder) / name;
@@ -39,7 +41,8 @@ void KeepVerifiedCopy(const String& file, const String& keepFolder) {
   fs::copy_file(file, target, ec);
   if (ec || ReadAll(target) != original) {
     fs::remove(target, ec);
-    throw EDatabaseError("Cannot keep a copy of " + file + " in " + keepFolder);
+    throw EDatabaseError("En kopia av " + file + " kunde inte sparas i " + keepFolder +
+                         ". Tabellerna är oförändrade; frigör utrymme på disken och starta om programmet.");
   }
 }
 

@@ -53,8 +53,8 @@ void ReportOtherKind(const String& name) {
     std::lock_guard<std::mutex> hold(reportedLock);
     if (!reported.insert(LowerCase(name)).second) return;
   }
-  const String text = "Invalid data type for '" + name +
-                      "': the stored value is kept and the default is used.";
+  const String text = "Inställningen '" + name +
+                      "' är sparad som en annan sorts värde: det sparade värdet lämnas kvar och standardvärdet används.";
   if (SettingsReport)
     SettingsReport(text);
   else

@@ -62,13 +62,13 @@ void TUtContainer::DoStoreData(std::ostream& writer, void* data) {
 
 void TUtContainer::LoadFromFile(const String& fileName) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw Exception("Cannot open file \"" + fileName + "\"");
+  if (!in) throw Exception("Filen \"" + fileName + "\" kunde inte öppnas.");
   LoadFromStream(in);
 }
 
 void TUtContainer::StoreToFile(const String& fileName) {
   std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw Exception("Cannot create file \"" + fileName + "\"");
+  if (!out) throw Exception("Filen \"" + fileName + "\" kunde inte skapas.");
   StoreToStream(out);
 }
 

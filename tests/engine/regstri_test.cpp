@@ -90,7 +90,7 @@ TEST_F(SettingsStore, TypedReadsReturnStoredValuesAndKeepOtherKinds) {
   EXPECT_EQ(SettingsRegistry->ReadInteger("NotAText"), 3);
   EXPECT_EQ(SettingsRegistry->ReadString("NotABool"), "true");
   ASSERT_EQ(reports.size(), 3u);
-  EXPECT_EQ(reports[0].find("Invalid data type for 'NotANumber'"), 0u);
+  EXPECT_EQ(reports[0].find("Inställningen 'NotANumber' är sparad som en annan sorts värde"), 0u);
   EXPECT_NE(reports[1].find("'NotAText'"), String::npos);
   EXPECT_NE(reports[2].find("'NotABool'"), String::npos);
   SettingsReport = nullptr;
