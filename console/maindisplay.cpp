@@ -144,9 +144,10 @@ public:
     TDisplayForm* d = DisplayForm;
     if (!d || !DM2 || DM2->SelectView(viewId) != viewId) return false;
     d->ClearSeatPlan();
+    // The colour first: a damaged one is told with the seats' damage, once.
+    d->BackgroundColor = DM2->ViewBackgroundColor();
     DM2->LoadSeatView(d->SeatMap, d->VoteResultSeatingPaintBox, false);
     TTable& view = *DM2->VRSViewTable;
-    d->BackgroundColor = DM2->ViewBackgroundColor();
     const String image = view.FieldByName("BackgroundImage")->AsString();
     // A background that cannot be read leaves the plan on its colour.
     try {

@@ -376,8 +376,15 @@ TColor TDM2::ViewBackgroundColor() {
   TTable& v = *VRSViewTable;
   // A new view has no colour of its own yet: it shows on white, the colour a
   // sheet of paper starts with, not on black.
-  if (!v.Active() || v.IsEmpty() || v.FieldByName("BackgroundColor")->IsNull()) return static_cast<TColor>(0xFFFFFF);
-  return static_cast<TColor>(ViewNumber("BackgroundColor"));
+  const TColor white = static_cast<TColor>(0xFFFFFF);
+  if (!v.Active() || v.IsEmpty() || v.FieldByName("BackgroundColor")->IsNull()) return white;
+  // A colour that is not a number reads as none, and marks the view damaged.
+  const bool before = damaged_;
+  damaged_ = false;
+  const std::int32_t colour = ViewNumber("BackgroundColor");
+  const bool bad = damaged_;
+  damaged_ = bad || before;
+  return bad ? white : static_cast<TColor>(colour);
 }
 
 void TDM2::ReportDamagedView() {

@@ -105,7 +105,8 @@ public:
   // as an empty field does (0) and marks the view damaged.
   std::int32_t ViewNumber(const char* field);
   // The current view's background colour; white for a view that has none
-  // stored (a new view, before its first save).
+  // stored (a new view, before its first save) or whose colour is not a
+  // number (then the view is marked damaged, told by the next seat load).
   TColor ViewBackgroundColor();
   // Marks the current view damaged and tells the operator, once a selection
   // of the view, that it held values that are not numbers.

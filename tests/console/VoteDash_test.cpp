@@ -823,14 +823,14 @@ TEST_F(VoteOnDisplay, EveryModeDuringAndAfterAVoteWithTheSeatPlanLitByTheVotes) 
 
 TEST_F(VoteOnDisplay, ADamagedSeatViewLeavesTheWindowWholeAndTheVoteRunsToItsResult) {
   DM2->ShowMessageBox = [this](const String& t, int i, int b, int def) { return messages.Show(t, i, b, def); };
-  // A word for a seat's place, then a word for the view's colour (which the
-  // display reads itself).
+  // A word for a seat's place, then a word for the view's colour: both read
+  // as empty (the colour as white), the plan is shown and the damage told.
   const struct {
     const char* file;
     const char* sql;
     bool planShown;
   } damages[] = {{"VRSObjects.DB", "UPDATE VRSObjects SET XPos = 'abc' WHERE Seat = 2 AND Object = 1", true},
-                 {"VRSViews.DB", "UPDATE VRSViews SET BackgroundColor = 'röd'", false}};
+                 {"VRSViews.DB", "UPDATE VRSViews SET BackgroundColor = 'röd'", true}};
   for (const auto& damage : damages) {
     SCOPED_TRACE(damage.sql);
     DM2->CloseTables();
