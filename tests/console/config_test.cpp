@@ -3,7 +3,9 @@
 // preview, OK's steps in their order with the failed ones keeping the dialog
 // open, the port change and Cancel's repair, the power switch sent to the
 // central unit, the password, the main window's links, and each page's image.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +25,7 @@
 #include "tests/console/main_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
+#include "tests/support/testsupport.h"
 
 using namespace mainfixture;
 
@@ -210,6 +213,43 @@ TEST_F(Settings, TextsHintsAndItemsComeFromTheStringTable) {
   EXPECT_EQ(c.PasswordEdit->PasswordChar(), U'*');
   EXPECT_EQ(c.ReportHeaderEdit->MaxLength(), 64);
   EXPECT_EQ(c.PasswordEdit->MaxLength(), 32);
+}
+
+// A box that kept recently chosen items would put a copy of the choice from
+// its dropped-down list at the top, and the dialog's index would then read
+// another entry.
+TEST_F(Settings, AChoiceFromTheDroppedDownListIsTheEntryTheDialogReads) {
+  CreateBoth();
+  const auto choose = [](TEcComboBox* box, int i) {
+    ShowPageOf(box);
+    auto* q = static_cast<QComboBox*>(WidgetOf(box));
+    winharness::Click(box);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return q->view()->isVisible(); })) << "dropped down";
+    QAbstractItemView* list = q->view();
+    for (int n = 0; n < 10 && list->currentIndex().row() != i; ++n)
+      QTest::keyClick(list, list->currentIndex().row() < i ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(list->currentIndex().row(), i);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !q->view()->isVisible(); })) << "closed up";
+    winharness::Pump();
+  };
+  for (TEcComboBox* box : {Configure->NumberOfConcurrentSpeakersEcComboBox, Configure->FeeModeEcComboBox}) {
+    SCOPED_TRACE(box->Name());
+    std::vector<String> texts;
+    Run({[&] {
+      const int count = box->Items()->Count();
+      ASSERT_GE(count, 2);
+      for (int chosen : {count - 1, 0, count - 1, 1}) {
+        texts.push_back(box->Items()->Strings(chosen));
+        choose(box, chosen);
+        EXPECT_EQ(box->Items()->Count(), count);
+        EXPECT_EQ(box->GetListIndex(), chosen);
+        EXPECT_EQ(box->Items()->Strings(box->ItemIndex()), texts.back());
+      }
+      Configure->Cancel->Click();
+    }});
+    EXPECT_EQ(texts.size(), 4u);
+  }
 }
 
 TEST_F(Settings, CreatedDuringTheStartItAdvancesTheSplashBar) {
