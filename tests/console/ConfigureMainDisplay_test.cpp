@@ -34,6 +34,7 @@
 #include "engine/regstri.h"
 #include "platform/runtime/classes.h"
 #include "platform/runtime/strings.h"
+#include "tests/console/console_harness.h"
 #include "tests/console/main_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
@@ -616,15 +617,7 @@ TEST_F(ConfigureDisplay, TheViewChosenFromTheListIsStoredShownAgainAndDrawnInThe
     auto* q = static_cast<QComboBox*>(WidgetOf(box));
     const int i = q->findText(QString::fromStdString(name));
     ASSERT_GE(i, 0) << name;
-    winharness::Click(box);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return q->view()->isVisible(); })) << "dropped down";
-    QAbstractItemView* list = q->view();
-    for (int n = 0; n < 10 && list->currentIndex().row() != i; ++n)
-      QTest::keyClick(list, list->currentIndex().row() < i ? Qt::Key_Down : Qt::Key_Up);
-    ASSERT_EQ(list->currentIndex().row(), i);
-    QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !q->view()->isVisible(); })) << "closed up";
-    winharness::Pump();
+    consoletest::ChooseFromDroppedList(box, i);
   };
   const auto shown = [](Dialog& c) {
     TEcComboBox* box = c.SelectVoteResultSeatingEcComboBox;

@@ -22,6 +22,7 @@
 #include "controls/sc/ScSpnEdt.h"
 #include "engine/commthrd.h"
 #include "engine/confcont.h"
+#include "tests/console/console_harness.h"
 #include "tests/console/main_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
@@ -222,16 +223,7 @@ TEST_F(Settings, AChoiceFromTheDroppedDownListIsTheEntryTheDialogReads) {
   CreateBoth();
   const auto choose = [](TEcComboBox* box, int i) {
     ShowPageOf(box);
-    auto* q = static_cast<QComboBox*>(WidgetOf(box));
-    winharness::Click(box);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return q->view()->isVisible(); })) << "dropped down";
-    QAbstractItemView* list = q->view();
-    for (int n = 0; n < 10 && list->currentIndex().row() != i; ++n)
-      QTest::keyClick(list, list->currentIndex().row() < i ? Qt::Key_Down : Qt::Key_Up);
-    ASSERT_EQ(list->currentIndex().row(), i);
-    QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !q->view()->isVisible(); })) << "closed up";
-    winharness::Pump();
+    consoletest::ChooseFromDroppedList(box, i);
   };
   for (TEcComboBox* box : {Configure->NumberOfConcurrentSpeakersEcComboBox, Configure->FeeModeEcComboBox}) {
     SCOPED_TRACE(box->Name());

@@ -1,7 +1,9 @@
 #pragma once
 // Helpers for the program's dialogs: run a modal loop while a step queued
 // before it drives the dialog, as the operator would.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -13,6 +15,7 @@
 
 #include "platform/visual/forms.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/testsupport.h"
 
 namespace consoletest {
 
@@ -86,6 +89,21 @@ inline QPoint ScreenMiddle(TControl* c) {
   const QPoint middle(c->Width() / 2, c->Height() / 2);
   if (c->IsWindowed()) return WidgetOf(static_cast<TWinControl*>(c))->mapToGlobal(middle);
   return WidgetOf(c->Parent())->mapToGlobal(QPoint(c->Left(), c->Top()) + middle);
+}
+
+// Drops a combo box's list down with the mouse and takes entry `i` in it with
+// the arrow keys and Enter, as the operator would.
+inline void ChooseFromDroppedList(TWinControl* box, int i) {
+  auto* q = static_cast<QComboBox*>(WidgetOf(box));
+  winharness::Click(box);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return q->view()->isVisible(); })) << "dropped down";
+  QAbstractItemView* list = q->view();
+  for (int n = 0; n < 10 && list->currentIndex().row() != i; ++n)
+    QTest::keyClick(list, list->currentIndex().row() < i ? Qt::Key_Down : Qt::Key_Up);
+  ASSERT_EQ(list->currentIndex().row(), i);
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !q->view()->isVisible(); })) << "closed up";
+  winharness::Pump();
 }
 
 }  // namespace consoletest
