@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <cstdlib>
 #include <unistd.h>
 #include <sys/wait.h>
 
@@ -173,11 +174,18 @@ TEST_F(DataModule, AFolderThatCannotBeWrittenKeepsItsTablesClosedAndSaysSo) {
   }
   fs::permissions(folder, readOnly);
 
+  // The user's own data folder, where the connection keeps its file, stays
+  // writable for the user the child runs as.
+  char dataHome[] = "/tmp/vrdata-XXXXXX";
+  ASSERT_NE(mkdtemp(dataHome), nullptr);
+  fs::permissions(dataHome, fs::perms::all);
+
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   const pid_t child = fork();
   if (child == 0) {
     close(pipeFds[0]);
+    setenv("XDG_DATA_HOME", dataHome, 1);
     if (geteuid() == 0 && (setegid(65534) != 0 || seteuid(65534) != 0)) _exit(3);
     auto dm = std::make_unique<TDM1>();
     dm->Folders = &folders;
@@ -200,6 +208,7 @@ TEST_F(DataModule, AFolderThatCannotBeWrittenKeepsItsTablesClosedAndSaysSo) {
   waitpid(child, &status, 0);
   fs::permissions(folder, fs::perms::owner_all);
   fs::permissions(root.path(), fs::perms::owner_all);
+  fs::remove_all(dataHome);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
   const String expected = Format(LoadStr(13940).c_str(), folder.string().c_str());

@@ -558,7 +558,7 @@ TEST_F(Report, PrintingNeedsNoPrintQueueThroughThePdfTarget) {
   rep->PrinterSettings()->PrinterIndex = pdf;
   rep->PrinterSettings()->OutputFileName.clear();
   EXPECT_FALSE(rep->Print());
-  EXPECT_EQ(rep->LastError(), "ingen skrivare är vald");
+  EXPECT_EQ(rep->LastError(), "Ingen skrivare är vald. Välj en skrivare och försök igen.");
   EXPECT_FALSE(rep->ExportToFilter(nullptr));
   EXPECT_EQ(rep->LastError(), "inget exportfilter");
 }
