@@ -170,8 +170,15 @@ inline QImage WholeTitleText(const QString& caption) {
   w.setWindowTitle(caption);
   w.setGeometry(60, 60, 640, 80);
   w.show();
-  w.activateWindow();
-  return TitleText(ActiveTitleBar(&w));
+  // The first window after the window manager starts may be framed before
+  // its title is drawn or before it is given the focus: look again a while.
+  QImage text;
+  for (int attempt = 0; attempt < 5 && text.isNull(); ++attempt) {
+    w.raise();
+    w.activateWindow();
+    text = TitleText(ActiveTitleBar(&w));
+  }
+  return text;
 }
 
 // Whether the bar shows the text whole: found in it pixel for pixel.
