@@ -11,7 +11,9 @@
 #include <utility>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -727,12 +729,76 @@ void TApplication::ProcessMessages() {
 
 void TApplication::HandleMessage() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 
+namespace {
+
+// A window of the toolkit's own that waits for the operator: a menu
+// dropped down (its loop or a menu bar's), or a dialog other than a
+// progress window (the work a progress window shows ends by itself).
+bool AwaitsAnAnswer(QObject* o) {
+  if (qobject_cast<QMenu*>(o)) return true;
+  return qobject_cast<QDialog*>(o) && !qobject_cast<QProgressDialog*>(o);
+}
+
+void CloseToolkitWindow(QWidget* w) {
+  if (auto* d = qobject_cast<QDialog*>(w)) {
+    d->reject();
+  } else {
+    w->close();
+  }
+  // A window that refused to close is hidden all the same: its loop ends
+  // with it.
+  if (w->isVisible()) w->hide();
+}
+
+// The toolkit runs loops of its own that the layer never sees: a menu's,
+// and the questions its dialogs ask inside theirs ("…already exists,
+// replace?" of the file dialog, a printer's properties). Each one ends as
+// its window closes; the loop beneath then runs on to its own end.
+void CloseToolkitWindows() {
+  // Popups first, innermost first: a submenu closes before its menu.
+  for (int i = 0; i < 64; ++i) {
+    QPointer<QWidget> popup = QApplication::activePopupWidget();
+    if (!popup) break;
+    CloseToolkitWindow(popup);
+    if (popup && popup == QApplication::activePopupWidget()) break;  // nothing more can be done
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    QPointer<QWidget> window = w;
+    if (window && window->isVisible() && AwaitsAnAnswer(window)) CloseToolkitWindow(window);
+  }
+}
+
+// Once the application ends, a toolkit window that comes up all the same
+// (a question the toolkit asks while an answer from before the end is
+// being handled) closes as soon as it shows: nobody answers it any more.
+class LateWindowCloser : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType() && AwaitsAnAnswer(o)) {
+      QPointer<QWidget> w = static_cast<QWidget*>(o);
+      QMetaObject::invokeMethod(
+          this, [w] {
+            if (w && w->isVisible()) CloseToolkitWindow(w);
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
 void TApplication::Terminate() {
   // Sticky: a modal loop entered from now on does not wait (ShowModal and
   // ExecModalDialog look before they run one).
+  const bool first = !terminated_;
   terminated_ = true;
   for (void* l : modalLoops_) static_cast<QEventLoop*>(l)->exit();
   if (runLoop_) static_cast<QEventLoop*>(runLoop_)->exit();
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  CloseToolkitWindows();
+  if (first) QCoreApplication::instance()->installEventFilter(new LateWindowCloser(QCoreApplication::instance()));
 }
 
 int ExecModalDialog(QDialog& dialog) {

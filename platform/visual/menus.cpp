@@ -1,5 +1,6 @@
 #include "platform/visual/menus.h"
 #include "platform/visual/actnlist.h"
+#include "platform/visual/forms.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -199,7 +200,9 @@ void TMenuItem::GetChildren(const TGetChildProc& Proc, TComponent*) {
 }
 
 void TMenuItem::Click() {
-  if (!enabled_) return;
+  // Nothing chosen after the application's end runs: a click or a key that
+  // was on its way when the end came finds the program going.
+  if (!enabled_ || Application->Terminated()) return;
   if (autoCheck_) SetChecked(!checked_);
   if (OnClick)
     OnClick(this);
@@ -379,6 +382,9 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 TPopupMenu::~TPopupMenu() = default;
 
 void TPopupMenu::Popup(int X, int Y) {
+  // After the application's end no menu drops down (the end closes one that
+  // is down, and so ends its loop).
+  if (Application->Terminated()) return;
   if (OnPopup) OnPopup(this);
   QMenu* m = SubMenuOf(Items());
   if (ExecHook) {

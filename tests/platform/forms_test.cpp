@@ -1,7 +1,9 @@
 #include <signal.h>
 #include <unistd.h>
 #include <cstdio>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -15,11 +17,13 @@
 #include "platform/visual/qt_access.h"
 #include "platform/runtime/formfile.h"
 #include "platform/visual/extctrls.h"
+#include "platform/visual/menus.h"
 #include "platform/visual/dialogs.h"
 #include "platform/os/session.h"
 #include "platform/visual/modalstate.h"
 #include "platform/visual/stdctrls.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/testsupport.h"
 
 using namespace winharness;
 
@@ -390,6 +394,78 @@ TEST(ApplicationRunDeathTest, TerminateEndsEveryModalLoopAndRunEvenIfAFormRefuse
 TEST(ApplicationRunDeathTest, TheEndOfTheSessionEndsEveryNestedModalWindowAndNoneWaitsAfterIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(EndTheSessionUnderNestedModalWindows(), ::testing::ExitedWithCode(0), "");
+}
+
+// The end of the session reaching the toolkit's own loops: a popup menu
+// dropped down over a modal form, and inside a save dialog the question it
+// asks itself, "already exists, replace?". Both close; the save dialog is
+// not executed and leaves the file; an item chosen after the end does not
+// run, and a menu asked for after it does not drop down. A loop left
+// running would hold the process until the alarm ends it.
+[[noreturn]] void EndTheSessionUnderTheToolkitsOwnLoops(const std::string& existing) {
+  alarm(20);
+  TForm* mainForm = nullptr;
+  Application->CreateForm(mainForm);
+  mainForm->SetBounds(0, 0, 200, 100);
+  SetEndSessionHandler([] { Application->Terminate(); });
+  TPopupMenu menu(mainForm);
+  auto* item = new TMenuItem(&menu);
+  item->SetCaption("Välj");
+  int ran = 0, poppedUp = 0;
+  item->OnClick = [&](TObject*) { ++ran; };
+  menu.Items()->Add(item);
+  menu.OnPopup = [&](TObject*) { ++poppedUp; };
+  bool saved = true, menuClosed = false, questionClosed = false;
+  auto question = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QMessageBox*>(w) && w->isVisible()) return true;
+    return false;
+  };
+  mainForm->OnShow = [&](TObject*) {
+    QTimer::singleShot(0, [&] {
+      TForm dlg(nullptr);
+      QTimer::singleShot(0, [&] {
+        // In the dialog's loop: the save dialog, then the toolkit's question.
+        QTimer::singleShot(0, [&] {
+          auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+          if (!files) return;
+          files->selectFile(QString::fromStdString(existing));
+          QTimer::singleShot(0, [&] {
+            // In the question's loop: the popup menu, then the end.
+            QTimer::singleShot(50, [] { ::raise(SIGTERM); });
+            menu.Popup(10, 10);
+            menuClosed = QApplication::activePopupWidget() == nullptr;
+            questionClosed = !question();
+          });
+          static_cast<QDialog*>(files)->accept();  // as its Save button does
+        });
+        TSaveDialog save(nullptr);
+        save.Options = OpenOption(ofOverwritePrompt);
+        saved = save.Execute();
+        dlg.Close();
+      });
+      dlg.ShowModal();
+      // Chosen after the end: the item does not run; no menu drops down.
+      MenuAction(item)->trigger();
+      menu.Popup(10, 10);
+    });
+  };
+  Application->Run();
+  const bool ok = !saved && menuClosed && questionClosed && ran == 0 && poppedUp == 1 &&
+                  testsupport::ReadFile(existing) == "kvar" && ModalLoopsRunning() == 0;
+  if (!ok)
+    std::fprintf(stderr, "saved %d menu closed %d question closed %d ran %d popped up %d\n", saved, menuClosed,
+                 questionClosed, ran, poppedUp);
+  std::fflush(stderr);
+  _exit(ok ? 0 : 1);
+}
+
+TEST(ApplicationRunDeathTest, TheEndOfTheSessionClosesMenusAndTheToolkitsOwnQuestions) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testsupport::TempDir dir;
+  const std::string existing = (dir.path() / "resultat.rtf").string();
+  testsupport::WriteFile(existing, "kvar");
+  EXPECT_EXIT(EndTheSessionUnderTheToolkitsOwnLoops(existing), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
