@@ -319,7 +319,10 @@ bool ConferenceVote::Enable(const VoterRoll* roll) {
   }
   if (host_.StopAsked()) return false;
   const WORD a = ReadBufferState();
-  if (a <= bufferB_ / 2 || host_.StopAsked()) return false;
+  // What came while the central unit was asked is looked at before a unit
+  // is: the end of the vote mode waits on one exchange at most.
+  if (a <= bufferB_ / 2 || host_.StopAsked() || abort_ || stopEnabling_ || GetVoteState() != vsEnabling)
+    return false;
   if (work_.VoterCursor >= count) work_.VoterCursor = 0;
   const DWORD unit = roll->Unit(work_.VoterCursor);
   if (!Command(unit, {0x10, static_cast<BYTE>(host_.VoteMode() + 1)})) {
@@ -397,7 +400,10 @@ bool ConferenceVote::ReadVoters(const VoterRoll& roll) {
   const std::size_t count = roll.Count();
   bool read = false;
   for (int i = 0; i < ReadsPerPass && work_.VoterCursor < count; ++i) {
-    if (abort_ || host_.StopAsked()) return read;
+    // Between reads: a read may time out, and the end of the vote mode (the
+    // window closing, the program ending) waits on no more than the one
+    // under way.
+    if (abort_ || host_.StopAsked() || GetVoteState() != vsCollecting) return read;
     const std::size_t voter = work_.VoterCursor;
     SeatVote vote = roll.Vote(voter);
     if (!vote.BadReading && !vote.FinalRead) {

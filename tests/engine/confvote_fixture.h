@@ -30,6 +30,7 @@ public:
                 receive_package& reply) override {
     if (!link_.Link().SendPacket(address, payload.begin(), static_cast<int>(payload.size())))
       return false;
+    if (WhileWaiting) WhileWaiting(address, *payload.begin());
     return link_.Link().ReceivePacket(reply, ReplyTimeoutMs, expected);
   }
   void ClearReceiveQueue() override { link_.Link().ClearReceiveQueue(); }
@@ -89,6 +90,9 @@ public:
   std::atomic<bool> WindowOpen{true}, Emphasize{false}, TallyDue{false}, Whole{false};
   std::atomic<DWORD> Clock{100000};
   std::function<void()> Pass;  // what a main-thread wait step lets the engine do
+  // What the main thread does while the engine waits for a reply (address,
+  // command code of the frame sent).
+  std::function<void(DWORD, BYTE)> WhileWaiting;
 
 private:
   sim::SimulatedLink& link_;

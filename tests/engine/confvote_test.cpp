@@ -466,6 +466,49 @@ TEST_F(VoteTest, EndVoteModeSwitchesVotingOffAndRetriesUntilAcknowledged) {
   EXPECT_EQ(TakeLinkError(), leMessageType);
 }
 
+// The window ends the vote mode (it closes, or the program ends) while the
+// engine waits on a unit that never answers: the engine asks nobody else
+// after that exchange, and its next pass switches voting off.
+TEST_F(VoteTest, EndingTheVoteModeWaitsOnTheExchangeUnderWayOnly) {
+  MakeHall(8);
+  for (int i = 0; i < 8; ++i) link.Unit().SetUnitSilent(UnitOf(i), true);
+  const struct {
+    const char* what;
+    BYTE endDuring;  // the command whose reply is awaited when the end comes
+    std::function<void()> start;
+  } cases[] = {
+      {"collecting, a read timing out", 0x11, [this] { ASSERT_TRUE(vote.StartVoteCollecting()); }},
+      {"enabling, the buffer asked", 0x2A, [this] { ASSERT_TRUE(vote.StartVoteEnabling(false)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vote.ResetVote();
+    host.Seconds = 60;
+    c.start();
+    link.Unit().ClearLog();
+    bool ended = false;
+    host.WhileWaiting = [&](DWORD, BYTE command) {
+      if (command == c.endDuring && !ended) ended = vote.EndVoteMode();
+    };
+    Pass();
+    host.WhileWaiting = nullptr;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(vote.GetVoteState(), vsEnding);
+    Pass();
+    EXPECT_EQ(vote.GetVoteState(), vsIdle);
+    // The exchange under way, nothing to a unit after it, then voting off.
+    std::vector<BYTE> codes = SentCodes();
+    ASSERT_FALSE(codes.empty());
+    const auto at = std::find(codes.begin(), codes.end(), c.endDuring);
+    ASSERT_NE(at, codes.end());
+    EXPECT_EQ(std::vector<BYTE>(at, codes.end()), (std::vector<BYTE>{c.endDuring, 0x10}));
+    ASSERT_FALSE(Sent(0x10).empty());
+    EXPECT_EQ(Sent(0x10).back().address, 0u);
+    EXPECT_EQ(Sent(0x10).back().data, std::vector<BYTE>{0});
+    TakeLinkError();
+  }
+}
+
 // Every main-thread wait ends within its bound, however the engine fares.
 TEST_F(VoteTest, EveryWaitIsBounded) {
   MakeHall(3);
