@@ -151,10 +151,12 @@ void TEditAgendaForm::FormHide(TObject*) {
     if (DM1->ShowError) DM1->ShowError(e.Message());
   }
   if (DM1->ConferenceRunning() && AgendaMatterID() != MatterID) {
+    // Only Ja makes the new matter current: a question nobody answered (the
+    // program ending takes it down) keeps the old one, as Nej does.
     // Refused, but with its old matter gone meanwhile the agenda keeps the
     // row it is on, and that row is the current matter the caller must show.
-    const bool refused = DM1->Ask(LoadStr(11040), mbIconWarning, mbButtonsYesNo) == mrNo;
-    SetModalResult(refused && DM1->LocateMatterById(MatterID) ? mrNo : mrYes);
+    const bool accepted = DM1->Ask(LoadStr(11040), mbIconWarning, mbButtonsYesNo) == mrYes;
+    SetModalResult(!accepted && DM1->LocateMatterById(MatterID) ? mrNo : mrYes);
   }
   t->FlushBuffers();
 }

@@ -502,6 +502,43 @@ TEST_F(VoteDash, CancelDuringCollectingStoresNothingAndEnablesAgain) {
   for (const auto& [id, text] : Stored()) EXPECT_EQ(text, "<null>") << id;
 }
 
+// The program's end takes a question down unanswered (Cancel); in the vote
+// window that is never a Ja: the vote runs on, the result stays on view.
+TEST_F(VoteDash, AQuestionTakenDownUnansweredIsNoJa) {
+  constexpr int Unanswered = 2;  // Cancel
+  ASSERT_NO_FATAL_FAILURE(Open());
+  StartVote();
+  messages.answers.push_back(Unanswered);
+  win->ExitVoteButtonClick(win->ExitVoteButton);
+  EXPECT_EQ(messages.texts.back(), "Röstning pågår, avsluta ändå?");
+  EXPECT_TRUE(win->Visible());
+  EXPECT_TRUE(win->CancelVoteButton->Enabled()) << "the vote runs on";
+  EXPECT_EQ(ConfController->GetVoteState(), vsCollecting);
+  win->CancelVoteButtonClick(win->CancelVoteButton);
+  ASSERT_TRUE(Wait([this] { return win->VoteInfoEdit->Text() == "Väntar på start" && ProgressBarForm == nullptr; }));
+
+  ASSERT_NO_FATAL_FAILURE(VoteWithSilentFifth());
+  const auto stored = Stored();
+  const struct {
+    const char* what;
+    std::function<void()> ask;
+  } cases[] = {
+      {"clearing", [this] { win->ClearVoteSystemButtonClick(win->ClearVoteSystemButton); }},
+      {"leaving", [this] { win->ExitVoteButtonClick(win->ExitVoteButton); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.answers.push_back(Unanswered);
+    c.ask();
+    EXPECT_EQ(messages.texts.back(), "Röstresultatet har inte lagrats, nollställ?");
+    EXPECT_FALSE(win->ClearAccepted);
+    EXPECT_TRUE(win->Visible());
+    EXPECT_TRUE(Finished()) << "the result stays on view";
+    EXPECT_TRUE(win->ClearVoteSystemButton->Enabled());
+    EXPECT_EQ(Stored(), stored);
+  }
+}
+
 // The fourth unit's enabling is never acknowledged: the enabling ends there,
 // the operator is told how many voters are enabled, and "Rösta" starts a vote
 // that runs to its stored result with them.

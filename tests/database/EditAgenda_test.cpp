@@ -118,6 +118,10 @@ TEST_F(AgendaEditor, TheCurrentMatterDecisionOnHiding) {
       {"conference, same matter: no question", 1, -1, false, mrNo, false, mrCancel, 1},
       {"conference, another matter, Nej: back to the opening's", 1, 3, false, mrNo, true, mrNo, 1},
       {"conference, another matter, Ja: the new one", 1, 0, false, mrYes, true, mrYes, 0},
+      // The program's end takes the question down unanswered (Cancel, or no
+      // result at all): nobody said Ja, so the old matter stays current.
+      {"conference, another matter, question ended unanswered: back", 1, 3, false, mrCancel, true, mrNo, 1},
+      {"conference, another matter, no result: back", 1, 0, false, mrNone, true, mrNo, 1},
       // No matter to go back to: the agenda stays where the operator left
       // it, and that row is the current matter the caller must show.
       {"conference, opening's matter erased, Nej: stays", 1, 2, true, mrNo, true, mrYes, 2},
