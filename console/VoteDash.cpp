@@ -171,7 +171,8 @@ TVoteDashForm::TVoteDashForm(TComponent* AOwner) : TForm(AOwner) {
     do {
       Application->ProcessMessages();
       Sleep(std::min<DWORD>(10, ms));
-    } while (static_cast<int>(until - GetTickCount()) > 0);
+      // The program's end waits for no pause: what follows it runs at once.
+    } while (static_cast<int>(until - GetTickCount()) > 0 && !Application->Terminated());
   };
   ReadComponentRes(this);
   enablingWatch_ = new TTimer(this);

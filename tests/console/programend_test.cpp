@@ -1,6 +1,8 @@
 // The end of the desktop session (SIGTERM) reaching the program as it runs,
-// with modal windows and message boxes open one inside the other or being
-// opened: the program ends with 0 and says its goodbye to the central unit.
+// with modal windows, message boxes, menus and the toolkit's own questions
+// open one inside the other or being opened, or with a vote reading units
+// that do not answer: the program ends with 0 and says its goodbye to the
+// central unit.
 // The program runs in a process of its own (tests/console/child) against
 // the simulated central unit on a pseudo-terminal.
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,16 +93,71 @@ std::vector<Bytes> Received(const sim::SimulatedCentralUnit& unit) {
   return out;
 }
 
+// The goodbye: every channel closed, every request cancelled, voting off,
+// control released, in this order and last on the line.
+const std::vector<Bytes> Goodbye = {{0x01, 0x00, 0x01}, {0x09}, {0x10, 0x00}, {0x28, 0x00}};
+
+std::vector<Bytes> Tail(const std::vector<Bytes>& frames, size_t n) {
+  return frames.size() < n ? frames : std::vector<Bytes>(frames.end() - static_cast<long>(n), frames.end());
+}
+
+bool Said(const std::string& seen, const std::string& line) {
+  return ("\n" + seen).find("\n" + line + "\n") != std::string::npos;
+}
+
+// The program started, signalled once it has said `point` (or, for "start",
+// once its session with the unit has begun), and followed to its end; the
+// unit's log then holds what came after the signal.
+struct Signalled {
+  bool reached = false, said = false, ended = false;
+  int status = 0;
+  std::string seen;
+  std::chrono::milliseconds took{0};  // from the signal to the end
+};
+
+Signalled SignalAt(sim::SimulatedCentralUnit& unit, const std::string& point, bool pause = false) {
+  Signalled r;
+  // The point "start" is this run's own session command, not the last one's.
+  unit.ClearLog();
+  const Child c = StartProgram();
+  if (c.pid <= 0) return r;
+  r.reached = point == "start" ? unit.WaitForCommand(0x28, 1, std::chrono::seconds(30)) : ReadUntil(c, point, r.seen);
+  if (pause) usleep(20000);
+  // What the unit logs from here on came after the signal.
+  unit.ClearLog();
+  const auto signalled = std::chrono::steady_clock::now();
+  kill(c.pid, SIGTERM);
+  r.said = ReadUntil(c, "ended", r.seen);
+  r.ended = WaitForEnd(c, r.status);
+  r.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+  close(c.out);
+  return r;
+}
+
+void PointAtTheUnit(const sim::SimulatedCentralUnit& unit) {
+  ASSERT_TRUE(OpenSettingsRegistry());
+  SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
+  SettingsRegistry->WriteBool(regstri::RestoreCentralUnitAtQuit, false);
+  CloseSettingsRegistry();
+}
+
+void ExpectEndedInOrder(const Signalled& r, const sim::SimulatedCentralUnit& unit) {
+  ASSERT_TRUE(r.reached) << r.seen;
+  ASSERT_TRUE(r.ended) << "still running: " << r.seen;
+  EXPECT_TRUE(r.said) << r.seen;
+  ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
+  EXPECT_EQ(WEXITSTATUS(r.status), 0);
+  EXPECT_EQ(Tail(Received(unit), Goodbye.size()), Goodbye);
+  EXPECT_FALSE(unit.Controlled());
+}
+
 TEST(ProgramEnd, SigtermEndsInOrderWhateverModalWindowsAreUpOrComingUp) {
   sim::SimulatedCentralUnit unit;
   ASSERT_TRUE(unit.Start()) << unit.Error();
   unit.SetFirmware(210, 130);
   unit.AddUnits(4, 1);
   testsupport::ScopedUserFolders folders;
-  ASSERT_TRUE(OpenSettingsRegistry());
-  SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
-  SettingsRegistry->WriteBool(regstri::RestoreCentralUnitAtQuit, false);
-  CloseSettingsRegistry();
+  ASSERT_NO_FATAL_FAILURE(PointAtTheUnit(unit));
 
   // The signal comes with all the windows up, as the driver is about to open
   // one (step N: the windows of the steps before are up, this one is being
@@ -110,32 +168,73 @@ TEST(ProgramEnd, SigtermEndsInOrderWhateverModalWindowsAreUpOrComingUp) {
   for (int round = 0; round < 16; ++round) {
     const std::string point = points[static_cast<size_t>(round) % points.size()];
     SCOPED_TRACE(::testing::Message() << "round " << round << " at " << point);
-    unit.ClearLog();
-    const Child c = StartProgram();
-    ASSERT_GT(c.pid, 0);
-    std::string seen;
-    const bool reached = point == "start" ? unit.WaitForCommand(0x28, 1, std::chrono::seconds(30))
-                                          : ReadUntil(c, point, seen);
     // Every point twice: at once, and after a moment for the window to come up.
-    if (round >= static_cast<int>(points.size())) usleep(20000);
-    kill(c.pid, SIGTERM);
-    const bool said = ReadUntil(c, "ended", seen);
-    int status = 0;
-    const bool ended = WaitForEnd(c, status);
-    close(c.out);
-    ASSERT_TRUE(reached) << seen;
-    ASSERT_TRUE(ended) << "still running: " << seen;
-    EXPECT_TRUE(said) << seen;
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    // The goodbye: every channel closed, every request cancelled, voting off,
-    // control released, in this order and last on the line.
-    const std::vector<Bytes> frames = Received(unit);
-    ASSERT_GE(frames.size(), 4u);
-    const std::vector<Bytes> tail(frames.end() - 4, frames.end());
-    EXPECT_EQ(tail, (std::vector<Bytes>{{0x01, 0x00, 0x01}, {0x09}, {0x10, 0x00}, {0x28, 0x00}}));
-    EXPECT_FALSE(unit.Controlled());
+    const Signalled r = SignalAt(unit, point, round >= static_cast<int>(points.size()));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedInOrder(r, unit));
   }
+}
+
+// The toolkit's own loops under the program's modal windows: a button's
+// drop-down menu and a popup menu each run a loop of their own, and the
+// save dialog asks its "already exists, replace?" inside its loop. The end
+// closes each of them, and what an operator's click on its way chooses
+// after the signal (the menu's item, the question's Ja) does not run.
+TEST(ProgramEnd, SigtermClosesMenusAndTheToolkitsQuestionsAndRunsNothingChosenAfter) {
+  sim::SimulatedCentralUnit unit;
+  ASSERT_TRUE(unit.Start()) << unit.Error();
+  unit.SetFirmware(210, 130);
+  unit.AddUnits(4, 1);
+  testsupport::ScopedUserFolders folders;
+  ASSERT_NO_FATAL_FAILURE(PointAtTheUnit(unit));
+  testsupport::TempDir exports;
+  const std::filesystem::path existing = exports.path() / "Föredragningslista.rtf";
+  testsupport::ScopedEnv file("VR_END_FILE", existing.string());
+
+  const struct {
+    const char* scenario;
+    bool choiceMade;  // something was there to choose after the end
+  } cases[] = {
+      {"dropdown", true},   // the vote window's "Exportera" menu
+      {"popup", true},      // the agenda editor's popup menu
+      {"overwrite", false}, // the agenda export's "replace?": closed, nothing to answer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    testsupport::WriteFile(existing, "förra exporten");
+    testsupport::ScopedEnv scenario("VR_END_SCENARIO", c.scenario);
+    const Signalled r = SignalAt(unit, "up");
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedInOrder(r, unit));
+    EXPECT_EQ(Said(r.seen, "picked"), c.choiceMade) << r.seen;
+    EXPECT_FALSE(Said(r.seen, "item ran")) << r.seen;
+    EXPECT_EQ(testsupport::ReadFile(existing), "förra exporten");
+  }
+}
+
+// The end while a vote reads units that never answer: each read waits its
+// time out, and the engine looks at the window's end of the vote mode
+// between reads, so the window's own "voting off" goes out after the read
+// under way, then the goodbye, and the program ends soon.
+TEST(ProgramEnd, SigtermWhileVoteReadsTimeOutClosesTheVoteWindowInOrderSoon) {
+  sim::SimulatedCentralUnit unit;
+  ASSERT_TRUE(unit.Start()) << unit.Error();
+  unit.SetFirmware(210, 130);
+  constexpr int voters = 30;  // as many as the driver seats; two seconds each
+  unit.AddUnits(voters, 1);
+  for (DWORD id = 1; id <= voters; ++id) unit.SetUnitSilent(id, true);
+  testsupport::ScopedUserFolders folders;
+  ASSERT_NO_FATAL_FAILURE(PointAtTheUnit(unit));
+  testsupport::ScopedEnv scenario("VR_END_SCENARIO", "votereads");
+
+  const Signalled r = SignalAt(unit, "up");
+  ASSERT_NO_FATAL_FAILURE(ExpectEndedInOrder(r, unit));
+  const std::vector<Bytes> frames = Received(unit);
+  const auto votingOff = std::find(frames.begin(), frames.end(), Bytes{0x10, 0x00});
+  const auto goodbye = std::find(frames.begin(), frames.end(), Goodbye[0]);
+  ASSERT_NE(goodbye, frames.end());
+  EXPECT_LT(votingOff, goodbye) << "the vote window's own voting off before the goodbye";
+  for (auto f = votingOff; f != frames.end(); ++f) EXPECT_NE(f->front(), 0x11) << "a read after voting off";
+  // One read's time out and the goodbye; a loaded machine gets its slack.
+  EXPECT_LT(r.took.count(), 5000) << r.seen;
 }
 
 }  // namespace

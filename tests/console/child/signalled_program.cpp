@@ -1,23 +1,51 @@
 // The program started as it starts (RunProgram), with a driver that opens
-// modal windows one inside the other once the main window runs: the display
-// configuration, the seat-plan editor over it, the program's message box,
-// a second one over the first, and the plain message box over both. Before
-// each step it says "step N" on its standard output, and "up" when all are
-// open; the test that starts it ends it with SIGTERM at one of those points.
+// modal windows one inside the other once the main window runs. Which ones
+// the environment's VR_END_SCENARIO says:
+// - none: the display configuration, the seat-plan editor over it, the
+//   program's message box, a second one over the first, and the plain
+//   message box over both;
+// - "dropdown": the vote window with its "Exportera" menu dropped down;
+// - "popup": the agenda editor with its popup menu up;
+// - "overwrite": the agenda editor's export dialog asking whether the file
+//   VR_END_FILE, which exists, is to be replaced;
+// - "votereads": the vote window collecting the votes of units that never
+//   answer (every read waits its time out).
+// Before each step it says "step N" on its standard output, and "up" when
+// all are open; the test that starts it ends it with SIGTERM at one of
+// those points. Right after the signal's request to end, a menu item or the
+// question's Ja is chosen as an operator's click on its way would choose it;
+// an item that runs says "item ran".
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "console/ConfigureMainDisplay.h"
+#include "console/ProgressBar.h"
+#include "console/VoteDash.h"
 #include "console/main.h"
 #include "console/mainwindows.h"
 #include "console/program.h"
+#include "controls/sc/ScMenuBtn.h"
+#include "database/DataModule1.h"
+#include "database/EditAgenda.h"
+#include "database/SeatSnapshot.h"
+#include "platform/os/session.h"
 #include "platform/visual/forms.h"
+#include "platform/visual/qt_access.h"
 
 namespace {
+
+// The hall of the vote scenario: this many voters on units 1...
+constexpr int Voters = 30;
 
 void Say(const char* text) {
   char line[64];
@@ -26,38 +54,199 @@ void Say(const char* text) {
   [[maybe_unused]] ssize_t written = ::write(1, line, static_cast<size_t>(n));
 }
 
+std::string Scenario() {
+  const char* v = std::getenv("VR_END_SCENARIO");
+  return v ? v : "";
+}
+
+// Runs `done` once `ready` holds, looking every 20 ms from the loop that runs.
+void When(std::function<bool()> ready, std::function<void()> done) {
+  auto* t = new QTimer();
+  t->setInterval(20);
+  QObject::connect(t, &QTimer::timeout, [t, ready = std::move(ready), done = std::move(done)] {
+    if (!ready()) return;
+    t->stop();
+    t->deleteLater();
+    done();
+  });
+  t->start();
+}
+
+bool MenuUp() { return QApplication::activePopupWidget() != nullptr; }
+
+QMessageBox* QuestionUp() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+// The item chosen after the end says so when it runs.
+TMenuItem* picked = nullptr;
+
+void Watch(TMenuItem* item) {
+  picked = item;
+  TNotifyEvent previous = item->OnClick;
+  item->OnClick = [previous](TObject* sender) {
+    Say("item ran");
+    if (previous) previous(sender);
+  };
+}
+
+// After the signal's request to end: what an operator's click on its way
+// would choose.
+void ChooseAfterTheEnd() {
+  if (picked) {
+    MenuAction(picked)->trigger();
+    Say("picked");
+  }
+  if (QMessageBox* box = QuestionUp()) {
+    if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+    Say("picked");
+  }
+}
+
+std::int32_t AddDelegate(int n) {
+  TTable* t = DM1->DelegateTable;
+  t->Append();
+  t->FieldByName("FirstName")->SetAsString("Delegat");
+  t->FieldByName("LastName")->SetAsString("Nummer " + IntToStr(n));
+  t->FieldByName("VoteWeight")->SetAsFloat(1);
+  t->Post();
+  return static_cast<std::int32_t>(t->FieldByName("DelegateID")->AsInteger());
+}
+
+void AddSeat(int number, std::int32_t delegate) {
+  TTable* t = DM1->SeatingTable;
+  DM1->SeatingChecksEnabled = false;
+  t->Append();
+  t->FieldByName("SeatNumber")->SetAsInteger(number);
+  t->FieldByName("OrdinaryDelegateID")->SetAsInteger(delegate);
+  t->FieldByName("DelegateID")->SetAsInteger(delegate);
+  t->FieldByName("Present")->SetAsString("Ja");
+  t->FieldByName("Voting")->SetAsString("Ja");
+  t->FieldByName("DelegateUnitID")->SetAsInteger(number);
+  t->Post();
+  DM1->SeatingChecksEnabled = true;
+}
+
+void Step(int n);
+
 // Each step asks for the next before it enters its modal window, so the
 // next one runs inside that window's loop.
-void Step(int n) {
-  char text[32];
-  std::snprintf(text, sizeof text, "step %d", n);
-  Say(text);
-  const auto next = [n] { QTimer::singleShot(0, [n] { Step(n + 1); }); };
+void Next(int n) {
+  QTimer::singleShot(0, [n] { Step(n + 1); });
+}
+
+void NestedWindows(int n) {
   switch (n) {
     case 0:
-      next();
+      Next(n);
       if (MainForm) MainForm->ConfigureMainDisplayMenuClick(MainForm);
       break;
     case 1:
-      next();
+      Next(n);
       if (ConfigureMainDisplayForm) ConfigureMainDisplayForm->EditVoteResultSeatingButtonClick(nullptr);
       break;
     case 2:
-      next();
+      Next(n);
       ShowMainMessage("Första meddelandet", mainmessage::IconInformation, mainmessage::ButtonsOK, 0);
       break;
     case 3:
-      next();
+      Next(n);
       ShowMainMessage("Andra meddelandet?", mainmessage::IconQuestion, mainmessage::ButtonsYesNo, 0);
       break;
     case 4:
-      next();
+      Next(n);
       Application->MessageBox("Tredje meddelandet", "", MB_OK);
       break;
     default:
       Say("up");
       break;
   }
+}
+
+void DropDownMenu(int n) {
+  if (n == 0) {
+    Next(n);
+    if (VoteDashForm) VoteDashForm->ShowModal();
+    return;
+  }
+  // The window's enabling done, its menu button pressed.
+  When([] { return ProgressBarForm == nullptr; }, [] {
+    Watch(VoteDashForm->ExportShortVoteResultAsRTFAutomaticallyPopupMenu);
+    When(MenuUp, [] { Say("up"); });
+    VoteDashForm->ExportVoteResultButton->Click();
+  });
+}
+
+void PopupMenu(int n) {
+  if (n == 0) {
+    Next(n);
+    if (EditAgendaForm) EditAgendaForm->ShowModal();
+    return;
+  }
+  Watch(EditAgendaForm->NewMatterPopupMenu);
+  When(MenuUp, [] { Say("up"); });
+  EditAgendaForm->SeatingPopupMenu->Popup(EditAgendaForm->Left() + 40, EditAgendaForm->Top() + 60);
+}
+
+void OverwriteQuestion(int n) {
+  switch (n) {
+    case 0:
+      Next(n);
+      if (EditAgendaForm) EditAgendaForm->ShowModal();
+      break;
+    case 1:
+      Next(n);
+      EditAgendaForm->ExportAgendaMenuClick(nullptr);
+      break;
+    case 2: {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        Say("no file dialog");
+        break;
+      }
+      const char* file = std::getenv("VR_END_FILE");
+      dialog->selectFile(QString::fromUtf8(file ? file : ""));
+      When([] { return QuestionUp() != nullptr; }, [] { Say("up"); });
+      static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void VoteReads(int n) {
+  if (n == 0) {
+    for (int i = 1; i <= Voters; ++i) AddSeat(i, AddDelegate(i));
+    SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
+    Next(n);
+    if (VoteDashForm) VoteDashForm->ShowModal();
+    return;
+  }
+  // Every voter enabled, the vote started; up once a read has timed out.
+  When([] { return ProgressBarForm == nullptr && VoteDashForm->StartVoteButton->Enabled(); }, [] {
+    VoteDashForm->StartVoteButtonClick(VoteDashForm->StartVoteButton);
+    When([] { return MainForm && !MainForm->BadReadingVoters.empty(); }, [] { Say("up"); });
+  });
+}
+
+void Step(int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "step %d", n);
+  Say(text);
+  const std::string scenario = Scenario();
+  if (scenario == "dropdown")
+    DropDownMenu(n);
+  else if (scenario == "popup")
+    PopupMenu(n);
+  else if (scenario == "overwrite")
+    OverwriteQuestion(n);
+  else if (scenario == "votereads")
+    VoteReads(n);
+  else
+    NestedWindows(n);
 }
 
 }  // namespace
@@ -70,6 +259,12 @@ int main(int argc, char** argv) {
   QObject::connect(poll, &QTimer::timeout, [poll] {
     if (!MainForm || !MainForm->Visible()) return;
     poll->stop();
+    if (!Scenario().empty()) {
+      SetEndSessionHandler([] {
+        RequestProgramEnd();
+        ChooseAfterTheEnd();
+      });
+    }
     Step(0);
   });
   poll->start();
