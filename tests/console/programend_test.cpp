@@ -113,6 +113,7 @@ struct Signalled {
   int status = 0;
   std::string seen;
   std::chrono::milliseconds took{0};  // from the signal to the end
+  std::chrono::steady_clock::time_point when;  // of the signal
 };
 
 Signalled SignalAt(sim::SimulatedCentralUnit& unit, const std::string& point, bool pause = false) {
@@ -126,6 +127,7 @@ Signalled SignalAt(sim::SimulatedCentralUnit& unit, const std::string& point, bo
   // What the unit logs from here on came after the signal.
   unit.ClearLog();
   const auto signalled = std::chrono::steady_clock::now();
+  r.when = signalled;
   kill(c.pid, SIGTERM);
   r.said = ReadUntil(c, "ended", r.seen);
   r.ended = WaitForEnd(c, r.status);
@@ -228,13 +230,21 @@ TEST(ProgramEnd, SigtermWhileVoteReadsTimeOutClosesTheVoteWindowInOrderSoon) {
   const Signalled r = SignalAt(unit, "up");
   ASSERT_NO_FATAL_FAILURE(ExpectEndedInOrder(r, unit));
   const std::vector<Bytes> frames = Received(unit);
-  const auto votingOff = std::find(frames.begin(), frames.end(), Bytes{0x10, 0x00});
-  const auto goodbye = std::find(frames.begin(), frames.end(), Goodbye[0]);
-  ASSERT_NE(goodbye, frames.end());
+  const auto at = [&](const Bytes& frame) { return std::find(frames.begin(), frames.end(), frame) - frames.begin(); };
+  const auto votingOff = at({0x10, 0x00}), goodbye = at(Goodbye[0]);
+  ASSERT_LT(goodbye, static_cast<long>(frames.size()));
   EXPECT_LT(votingOff, goodbye) << "the vote window's own voting off before the goodbye";
-  for (auto f = votingOff; f != frames.end(); ++f) EXPECT_NE(f->front(), 0x11) << "a read after voting off";
-  // One read's time out and the goodbye; a loaded machine gets its slack.
-  EXPECT_LT(r.took.count(), 5000) << r.seen;
+  for (auto f = votingOff; f < static_cast<long>(frames.size()); ++f)
+    EXPECT_NE(frames[static_cast<size_t>(f)].front(), 0x11) << "a read after voting off";
+  // The window's voting off waits on the read under way only (its time out
+  // is 2 s); without looking between reads it came after 5 s, or never. A
+  // loaded machine gets its slack in both bounds.
+  for (const sim::LoggedFrame& f : unit.Log()) {
+    if (f.direction != sim::LoggedFrame::ToUnit || !f.valid || f.type != 0x10 || f.data != Bytes{0x00}) continue;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(f.time - r.when).count(), 4000);
+    break;
+  }
+  EXPECT_LT(r.took.count(), 15000) << r.seen;
 }
 
 }  // namespace
