@@ -18,6 +18,7 @@ set(VR_UNITY_ALONE
   tests/controls/ec/ecregister_test.cpp
   tests/controls/sc/Scgrafx_test.cpp
   tests/engine/confvote_engine_test.cpp
+  tests/engine/cuframe_test.cpp
   tests/database/EditDatabase_test.cpp)
 
 function(vr_unity_exceptions)
