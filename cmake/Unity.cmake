@@ -4,7 +4,7 @@
 # (each registers its form as `reg` and names its strings alike) keeps one
 # compiler run a file.
 set(VR_UNITY_OFF controls_ec controls_sc console database cameras enginewindows utilities platform_dataaware
-  tests_cameras)
+  tests_cameras tests_console)
 set(VR_UNITY_ALONE
   platform/visual/forms.cpp
   platform/visual/typinfo_controls.cpp
