@@ -4,18 +4,13 @@
 # (each registers its form as `reg` and names its strings alike) keeps one
 # compiler run a file.
 set(VR_UNITY_OFF controls_ec controls_sc console database cameras enginewindows utilities platform_dataaware
-  tests_cameras tests_console)
+  tests_cameras tests_console tests_controls_ec)
 set(VR_UNITY_ALONE
   platform/visual/forms.cpp
   platform/visual/typinfo_controls.cpp
   platform/visual/typinfo_graphics.cpp
   tests/platform/headerctrl_test.cpp
   tests/platform/listbox_test.cpp
-  tests/controls/ec/ecbase_test.cpp
-  tests/controls/ec/ecedcal_test.cpp
-  tests/controls/ec/ecnedit_test.cpp
-  tests/controls/ec/ecpopup_test.cpp
-  tests/controls/ec/ecregister_test.cpp
   tests/controls/sc/Scgrafx_test.cpp
   tests/engine/confvote_engine_test.cpp
   tests/engine/cuframe_test.cpp
