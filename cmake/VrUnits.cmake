@@ -2,6 +2,11 @@
 # edit here; a folder without sources yet is an interface library. ONLY names
 # the files of a library that shares its folder with another.
 set(VR_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# In a batch of files compiled as one (VR_UNITY) a file's own types in an
+# anonymous namespace look to the compiler as if a header declared them.
+if(VR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VR_WARNINGS -Wno-subobject-linkage)
+endif()
 # Warnings stop the build only when asked (the test command asks); a
 # packager's build with another compiler or optimisation level still builds.
 if(VR_WERROR)

@@ -14,6 +14,15 @@ jobs=$(nproc)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
+# Each stage's share, for the figure the README gives.
+stage_started=$started
+stage_done() {
+  local now; now=$(date +%s)
+  local spent=$(( now - stage_started ))
+  echo "scripts/test.sh: $1 took $((spent / 60)) min $((spent % 60)) s"
+  stage_started=$now
+}
+
 report_time() {
   local spent=$(( $(date +%s) - started ))
   echo "scripts/test.sh: $((spent / 60)) min $((spent % 60)) s on ${jobs} cores"
@@ -29,6 +38,7 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -
 cmake -S . -B build/test "${generator[@]}" "${flags[@]}" \
   -DVR_SANITIZE=ON -DVR_WERROR=ON -DVR_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs"
+stage_done "the build"
 
 cfg=$(mktemp -d); data=$(mktemp -d)
 trap 'rm -rf "$cfg" "$data"; report_time' EXIT
@@ -37,6 +47,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktra
 
 status=0
 ctest --test-dir build/test --output-on-failure -j "$jobs" || status=1
+stage_done "ctest"
 
 # Native widgets once more on a real X server (a virtual one): offscreen
 # painting hides what only the window system shows, such as a frame the
@@ -51,13 +62,16 @@ else
   echo "scripts/test.sh: xvfb-run missing, the OnScreen tests ran offscreen only" >&2
   status=1
 fi
+stage_done "the OnScreen tests"
 
 # Only when some test program is labelled "threads"; only those are built.
 if grep -rqs --include='*_threads.cpp' . tests; then
   cmake -S . -B build/tsan "${generator[@]}" "${flags[@]}" \
     -DVR_TSAN=ON -DVR_WERROR=ON -DVR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target threads_tests
+  stage_done "the ThreadSanitizer build"
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads || status=1
+  stage_done "the ThreadSanitizer tests"
 fi
 exit $status

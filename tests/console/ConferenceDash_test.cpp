@@ -28,6 +28,7 @@
 #include "tests/support/printanswer.h"
 #include "tests/support/windowmanager.h"
 #include "tests/console/console_harness.h"
+#include "tests/support/framelog.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowmanager.h"
@@ -205,12 +206,7 @@ protected:
     return names;
   }
   // The unit was sent the command, addressed to it.
-  bool UnitGot(BYTE command, DWORD address) const {
-    for (const sim::LoggedFrame& f : unit.Log())
-      if (f.direction == sim::LoggedFrame::ToUnit && f.valid && f.type == command && f.address == address)
-        return true;
-    return false;
-  }
+  bool UnitGot(BYTE command, DWORD address) const { return framelog::Count(unit, command, address) > 0; }
   String ModeText() const { return form->ConferenceStatusBar->Panels()->Items(4)->Text(); }
   bool VoteCommandEnabled() const {
     return form->ControlVoteMenu->Enabled() && Control(*form, "ShowVoteControllerButton")->Enabled();

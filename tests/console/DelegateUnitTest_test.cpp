@@ -21,6 +21,7 @@
 #include "tests/console/main_fixture.h"
 #include "tests/platform/report_readers.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/framelog.h"
 #include "tests/support/grab.h"
 #include "tests/support/printanswer.h"
 #include "tests/support/testsupport.h"
@@ -118,11 +119,7 @@ protected:
     for (const auto& u : win->TestUnits) out.push_back(u.Status);
     return out;
   }
-  size_t Asked(DWORD id) const {
-    size_t n = 0;
-    for (const sim::LoggedFrame& f : unit.Received(0x49)) n += f.address == id;
-    return n;
-  }
+  size_t Asked(DWORD id) const { return framelog::Count(unit, 0x49, id); }
 
   TDelegateUnitTestForm* win = nullptr;
   DWORD clockAhead = 0;

@@ -32,6 +32,7 @@
 #include "tests/console/main_fixture.h"
 #include "tests/console/program_fixture.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/framelog.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
 
@@ -132,9 +133,7 @@ protected:
   bool Answered(DWORD u) {
     const size_t before = cancels[u];
     return testsupport::PumpUntil([&] {
-      size_t n = 0;
-      for (const sim::LoggedFrame& f : unit.Log())
-        if (f.direction == sim::LoggedFrame::ToUnit && f.valid && f.type == 0x09 && f.address == u) ++n;
+      const size_t n = framelog::Count(unit, 0x09, u);
       if (n <= before) return false;
       cancels[u] = n;
       return true;

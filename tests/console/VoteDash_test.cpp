@@ -39,6 +39,7 @@
 #include "tests/support/printanswer.h"
 #include "tests/support/windowmanager.h"
 #include "tests/console/console_harness.h"
+#include "tests/support/framelog.h"
 #include "tests/support/grab.h"
 #include "tests/support/rawsql.h"
 #include "tests/support/testsupport.h"
@@ -194,9 +195,8 @@ protected:
   }
 
   std::set<DWORD> Addressed(BYTE command) const {
-    std::set<DWORD> out;
-    for (const sim::LoggedFrame& f : unit.Received(command)) out.insert(f.address);
-    return out;
+    const std::vector<DWORD> sent = framelog::Addresses(unit, command);
+    return std::set<DWORD>(sent.begin(), sent.end());
   }
   // Opens the window and waits until every present voter's unit is enabled.
   void Open() {

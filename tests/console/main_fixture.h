@@ -16,6 +16,7 @@
 #include "platform/runtime/strings.h"
 #include "sim/centralunit.h"
 #include "engine/regstri.h"
+#include "tests/support/framelog.h"
 #include "tests/support/testsupport.h"
 
 namespace mainfixture {
@@ -81,16 +82,7 @@ protected:
   }
 
   // The command bytes (payloads) the unit received, in order.
-  std::vector<Bytes> Received() const {
-    std::vector<Bytes> out;
-    for (const sim::LoggedFrame& f : unit.Log())
-      if (f.direction == sim::LoggedFrame::ToUnit && f.valid) {
-        Bytes p{f.type};
-        p.insert(p.end(), f.data.begin(), f.data.end());
-        out.push_back(p);
-      }
-    return out;
-  }
+  std::vector<Bytes> Received() const { return framelog::Commands(unit); }
   // The goodbye: from the last "close every channel" (the engine's own stop
   // sends one too), with the units' switch-off before it, to the end.
   std::vector<Bytes> Goodbye() const {

@@ -22,6 +22,7 @@
 #include "sim/centralunit.h"
 #include "tests/console/main_fixture.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/framelog.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
 
@@ -120,11 +121,7 @@ protected:
     }
     return true;
   }
-  std::vector<DWORD> AddressesOf(BYTE command) const {
-    std::vector<DWORD> out;
-    for (const sim::LoggedFrame& f : unit.Received(command)) out.push_back(f.address);
-    return out;
-  }
+  std::vector<DWORD> AddressesOf(BYTE command) const { return framelog::Addresses(unit, command); }
   // The channel line (0..3) that shows the unit, or -1.
   int LineOf(DWORD u) const {
     TEdit* shows[4] = {form->AudioChannelOneUserShow, form->AudioChannelTwoUserShow,

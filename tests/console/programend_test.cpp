@@ -20,6 +20,7 @@
 
 #include "engine/regstri.h"
 #include "sim/centralunit.h"
+#include "tests/support/framelog.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -82,16 +83,7 @@ bool WaitForEnd(const Child& c, int& status) {
   return false;
 }
 
-std::vector<Bytes> Received(const sim::SimulatedCentralUnit& unit) {
-  std::vector<Bytes> out;
-  for (const sim::LoggedFrame& f : unit.Log())
-    if (f.direction == sim::LoggedFrame::ToUnit && f.valid) {
-      Bytes p{f.type};
-      p.insert(p.end(), f.data.begin(), f.data.end());
-      out.push_back(p);
-    }
-  return out;
-}
+std::vector<Bytes> Received(const sim::SimulatedCentralUnit& unit) { return framelog::Commands(unit); }
 
 // The goodbye: every channel closed, every request cancelled, voting off,
 // control released, in this order and last on the line.

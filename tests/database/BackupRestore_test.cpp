@@ -21,22 +21,11 @@
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
+using testsupport::DigestOfTree;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
-
-// Every path under a folder with a digest of its content, to compare two
-// states (a digest keeps a failure's report short).
-std::map<String, String> Tree(const fs::path& root) {
-  std::map<String, String> out;
-  for (auto& e : fs::recursive_directory_iterator(root)) {
-    const String content = e.is_directory() ? String("<dir>") : ReadFile(e.path());
-    out[fs::relative(e.path(), root).string()] =
-        std::to_string(content.size()) + "/" + std::to_string(std::hash<String>{}(content));
-  }
-  return out;
-}
 
 String FirstName(const fs::path& folder) {
   TComponent owner;
@@ -141,12 +130,12 @@ TEST_F(BackupRestore, AFileNamedBackupIsNeverTakenForATable) {
     WriteTemplateFolder(Db().string(), DelegateDatabaseTables());
     SetFirstName(Db(), "Anna");
     c.lay();
-    const auto laid = Tree(Db());
+    const auto laid = DigestOfTree(Db());
     String error;
     if (c.backupRefused) {
       EXPECT_FALSE(Backup(error));
       EXPECT_TRUE(Says(error, 15040)) << error;
-      EXPECT_EQ(Tree(Db()), laid);
+      EXPECT_EQ(DigestOfTree(Db()), laid);
       continue;
     }
     const bool hadBackup = HasWholeBackup(Db().string());
@@ -160,7 +149,7 @@ TEST_F(BackupRestore, AFileNamedBackupIsNeverTakenForATable) {
     ExpectNoWorkingFolder();
     for (const char* name : {"backup", "BACKUP"})
       if (laid.count(name)) {
-        EXPECT_EQ(Tree(Db()).at(name), laid.at(name));
+        EXPECT_EQ(DigestOfTree(Db()).at(name), laid.at(name));
       }
   }
 }
@@ -190,7 +179,7 @@ TEST_F(BackupRestore, NoFolderOrLinkOfTheDatabaseIsReplacedByARestore) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Db() / "Notes.txt");
     c.lay();
-    const auto before = Tree(Db());
+    const auto before = DigestOfTree(Db());
     if (c.restored) {
       EXPECT_EQ(Restore(error), TRestoreResult::Restored) << error;
       EXPECT_EQ(FirstName(Db()), "Anna");
@@ -199,7 +188,7 @@ TEST_F(BackupRestore, NoFolderOrLinkOfTheDatabaseIsReplacedByARestore) {
     } else {
       EXPECT_EQ(Restore(error), TRestoreResult::Failed);
       EXPECT_EQ(error, Format(LoadStr(15039).c_str(), "Notes.txt"));
-      EXPECT_EQ(Tree(Db()), before);
+      EXPECT_EQ(DigestOfTree(Db()), before);
     }
     ExpectNoWorkingFolder();
   }
@@ -238,14 +227,14 @@ TEST_F(BackupRestore, ARestoreThatCannotFinishIsTakenBack) {
   // goes again.
   WriteFile(Db() / "Notes.DB", "not in the backup");
   fs::remove(Db() / "Region.db");
-  const auto before = Tree(Db());
+  const auto before = DigestOfTree(Db());
   const auto failOnSeating = [](const String& from, const String&) {
     return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
   };
   exchange::testing::SetRenameFault(failOnSeating);
   EXPECT_EQ(Restore(error), TRestoreResult::Failed);
   EXPECT_TRUE(Says(error, 15043)) << error;
-  EXPECT_EQ(Tree(Db()), before);
+  EXPECT_EQ(DigestOfTree(Db()), before);
 
   // Stopped at the same place with the taking back refused as well: the
   // next start finds it and takes it back.
@@ -257,7 +246,7 @@ TEST_F(BackupRestore, ARestoreThatCannotFinishIsTakenBack) {
   exchange::testing::SetRenameFault(failOnSeating);
   EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error));
   EXPECT_TRUE(Says(error, 15043)) << error;
-  EXPECT_EQ(Tree(Db()), before);
+  EXPECT_EQ(DigestOfTree(Db()), before);
   exchange::testing::SetRenameFault(nullptr);
   ASSERT_EQ(Restore(error), TRestoreResult::Restored) << error;
   EXPECT_EQ(FirstName(Db()), "Anna");
@@ -289,11 +278,11 @@ TEST_F(BackupRestore, ARestoreFolderLeftByHandIsReportedAndLeft) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Db() / "Restore.ready");
     c.lay(Db() / "Restore.ready");
-    const auto before = Tree(Db());
+    const auto before = DigestOfTree(Db());
     String error;
     EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error));
     EXPECT_TRUE(Says(error, 15041)) << error;
-    EXPECT_EQ(Tree(Db()), before);
+    EXPECT_EQ(DigestOfTree(Db()), before);
     EXPECT_EQ(FirstName(Db()), "Anna");
   }
 }
@@ -310,13 +299,13 @@ TEST_F(BackupRestore, AListedDatabaseIsNeverTakenForAnOlderReleasesLeftover) {
   }
   WriteFile(vndb / "vndbconf2", "Möte\r\n\\DB_1\r\nGammal\r\n\\DB_1.old\r\nNy\r\n\\DB_1.restore\r\n");
   std::map<String, std::map<String, String>> before;
-  for (const char* name : {"DB_1", "DB_1.old", "DB_1.restore"}) before[name] = Tree(vndb / name);
+  for (const char* name : {"DB_1", "DB_1.old", "DB_1.restore"}) before[name] = DigestOfTree(vndb / name);
   TDatabaseFolders folders;
   TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
   EXPECT_TRUE(folders.PrepareDatabaseFolders(op, store, root.str())) << folders.Problems[0];
   for (const char* name : {"DB_1", "DB_1.old", "DB_1.restore"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Tree(vndb / name), before[name]);
+    EXPECT_EQ(DigestOfTree(vndb / name), before[name]);
   }
 }
 
@@ -325,7 +314,7 @@ TEST_F(BackupRestore, AListedDatabaseIsNeverTakenForAnOlderReleasesLeftover) {
 TEST_F(BackupRestore, ATableInUseByAnotherProgramIsNeverCopiedNorReplaced) {
   String error;
   ASSERT_TRUE(Backup(error)) << error;
-  const auto backup = Tree(Db() / "Backup");
+  const auto backup = DigestOfTree(Db() / "Backup");
   int ready[2], go[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(go), 0);
@@ -358,7 +347,7 @@ TEST_F(BackupRestore, ATableInUseByAnotherProgramIsNeverCopiedNorReplaced) {
   EXPECT_EQ(Restore(error), TRestoreResult::Failed);
   EXPECT_EQ(error, Format(LoadStr(15037).c_str(), "Delegate.DB"));
   ExpectNoWorkingFolder();
-  EXPECT_EQ(Tree(Db() / "Backup"), backup);
+  EXPECT_EQ(DigestOfTree(Db() / "Backup"), backup);
   ASSERT_EQ(write(go[1], &c, 1), 1);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -167,11 +167,9 @@ TEST_F(DataModule, AFolderThatCannotBeWrittenKeepsItsTablesClosedAndSaysSo) {
   const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
   fs::permissions(root.path(), readOnly | fs::perms::owner_write);
-  std::map<String, std::string> before;
-  for (auto& e : fs::directory_iterator(folder)) {
-    before[e.path().filename().string()] = testsupport::ReadFile(e.path());
+  const testsupport::FolderDigest before = testsupport::DigestOfFiles(folder);
+  for (auto& e : fs::directory_iterator(folder))
     fs::permissions(e.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  }
   fs::permissions(folder, readOnly);
 
   // The user's own data folder, where the connection keeps its file, stays
@@ -214,9 +212,7 @@ TEST_F(DataModule, AFolderThatCannotBeWrittenKeepsItsTablesClosedAndSaysSo) {
   const String expected = Format(LoadStr(13940).c_str(), folder.string().c_str());
   EXPECT_EQ(said, "0\n" + expected + "\n--\n");
   EXPECT_NE(expected.find("kan inte skrivas"), String::npos);
-  std::map<String, std::string> after;
-  for (auto& e : fs::directory_iterator(folder)) after[e.path().filename().string()] = testsupport::ReadFile(e.path());
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(testsupport::DigestOfFiles(folder), before);
 }
 
 TEST_F(DataModule, TablesAreHeldExclusively) {

@@ -27,30 +27,13 @@
 #include "utilities/UtFileOp.h"
 
 namespace fs = std::filesystem;
+using testsupport::DigestOfFiles;
+using testsupport::DigestOfTree;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 using namespace winharness;
 
 namespace {
-
-// Every file under a folder with its content, to compare two states.
-std::map<String, String> Tree(const fs::path& root) {
-  std::map<String, String> out;
-  if (!fs::exists(root)) return out;
-  for (auto& e : fs::recursive_directory_iterator(root)) {
-    String rel = fs::relative(e.path(), root).string();
-    out[rel] = e.is_directory() ? "<dir>" : ReadFile(e.path());
-  }
-  return out;
-}
-
-// The files directly in a folder.
-std::map<String, String> Files(const fs::path& folder) {
-  std::map<String, String> out;
-  for (auto& e : fs::directory_iterator(folder))
-    if (e.is_regular_file()) out[e.path().filename().string()] = ReadFile(e.path());
-  return out;
-}
 
 const String BackupLine = "Senast säkerhetskopierad ";
 
@@ -259,8 +242,8 @@ TEST_F(ManageDatabase, CreatingMoteTakesTheNextFolderAndTheTemplates) {
   EXPECT_EQ(prompts, std::vector<String>{"Ange ett namn på den nya databasen:|OK|Avbryt"});
   EXPECT_TRUE(shown.empty()) << shown[0].text;
   EXPECT_EQ(ListFile(), "Standard\r\n\\DB_Standard\r\nÅrsmöte 2025\r\n\\DB_1\r\nMöte\r\n\\DB_2\r\n");
-  EXPECT_EQ(Files(root / "DB_2"), Files(app.path() / "DBTemplates"));
-  EXPECT_FALSE(Files(root / "DB_2").empty());
+  EXPECT_EQ(DigestOfFiles(root / "DB_2"), DigestOfFiles(app.path() / "DBTemplates"));
+  EXPECT_FALSE(DigestOfFiles(root / "DB_2").empty());
   EXPECT_EQ(Items(), (std::vector<String>{"Standard (*)", "Årsmöte 2025", "Möte"}));
   EXPECT_EQ(form->AvailableDatabasesListBox->ItemIndex(), 0) << "the selection stays";
 
@@ -291,7 +274,7 @@ TEST_F(ManageDatabase, CopyTakesTheSelectedTablesAndNotItsSubfolders) {
   names = {"Kopia"};
   form->CopyButton->Click();
   EXPECT_EQ(folders.RelativeFolder(2), "\\DB_2");
-  EXPECT_EQ(Files(root / "DB_2"), Files(root / "DB_1"));
+  EXPECT_EQ(DigestOfFiles(root / "DB_2"), DigestOfFiles(root / "DB_1"));
   EXPECT_FALSE(fs::exists(root / "DB_2/Backup"));
 }
 
@@ -348,7 +331,7 @@ TEST_F(ManageDatabase, RenameAndDeleteKeepTheMarkOnTheOpenDatabase) {
   form->DeleteButton->Click();
   EXPECT_EQ(form->OpenDatabaseIndex, -1);
   EXPECT_EQ(Items(), std::vector<String>{"Styrelse"});
-  EXPECT_TRUE(Files(root / "DB_1").empty());
+  EXPECT_TRUE(DigestOfFiles(root / "DB_1").empty());
   EXPECT_TRUE(fs::exists(root / "DB_1/Backup/BT"));
 
   // The last one stays.
@@ -499,14 +482,14 @@ TEST_F(ManageDatabase, ADamagedBackupIsRefusedAndTheDatabaseStaysByteForByte) {
     ASSERT_TRUE(shown.empty()) << shown[0].text;
     FillDelegates(db, "Bo");
     c.damage();
-    const auto before = Tree(db);
+    const auto before = DigestOfTree(db);
     answers = {mrYes};
     form->RestoreButton->Click();
     ASSERT_EQ(shown.size(), 2u);
     shown.erase(shown.begin());
     ExpectOneFailure(14064, c.what);
     EXPECT_NE(shown[0].text.find("Delegate.DB"), String::npos) << shown[0].text;
-    EXPECT_EQ(Tree(db), before);
+    EXPECT_EQ(DigestOfTree(db), before);
     EXPECT_EQ(FirstName(db), "Bo");
     EXPECT_TRUE(form->RestoreButton->Enabled());
   }
@@ -522,7 +505,7 @@ TEST_F(ManageDatabase, ARestoreKeepsFilesTheBackupLacksAndTheTablesItReplaced) {
   // Attendance-log copies kept after the backup was made.
   WriteFile(db / "DelegateLog_20250301.DB", "attendance of the first of March");
   WriteFile(db / "DelegateLog_20250302.DB", "attendance of the second of March");
-  const auto replaced = Files(db);
+  const auto replaced = DigestOfFiles(db);
   answers = {mrYes};
   form->RestoreButton->Click();
   ASSERT_EQ(shown.size(), 1u) << shown.back().text;
@@ -533,7 +516,7 @@ TEST_F(ManageDatabase, ARestoreKeepsFilesTheBackupLacksAndTheTablesItReplaced) {
   EXPECT_FALSE(fs::exists(db / "Restore.tmp"));
   EXPECT_FALSE(fs::exists(db / "Restore.ready"));
   // The tables from before the restore are kept whole until the next backup.
-  EXPECT_EQ(Files(db / "BeforeRestore"), replaced);
+  EXPECT_EQ(DigestOfFiles(db / "BeforeRestore"), replaced);
   EXPECT_EQ(FirstName(db / "BeforeRestore"), "Bo");
   shown.clear();
   form->BackupButton->Click();
@@ -636,7 +619,7 @@ TEST_F(ManageDatabase, FailedCreateLeavesTheListAndNoFolder) {
   Show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto before = Tree(root);
+    const auto before = DigestOfTree(root);
     const String list = ListFile();
     shown.clear();
     c.breakIt();
@@ -649,7 +632,7 @@ TEST_F(ManageDatabase, FailedCreateLeavesTheListAndNoFolder) {
     }
     c.mend();
     ExpectOneFailure(14060, c.what);
-    EXPECT_EQ(Tree(root), before);
+    EXPECT_EQ(DigestOfTree(root), before);
     EXPECT_EQ(ListFile(), list);
     EXPECT_EQ(folders.Count(), 2);
     EXPECT_EQ(Items(), (std::vector<String>{"Standard (*)", "Årsmöte 2025"}));
@@ -682,7 +665,7 @@ TEST_F(ManageDatabase, FailedBackupKeepsTheBackupInForce) {
   Age(root / "DB_1/Backup/BT");
   WriteFile(root / "DB_1/Delegate.DB", "changed since");
   Select(1);
-  const auto backup = Tree(root / "DB_1/Backup");
+  const auto backup = DigestOfTree(root / "DB_1/Backup");
   const String line = form->DatabaseDirectoryEdit->Text();
   ASSERT_EQ(line.substr(0, BackupLine.size()), BackupLine);
   for (const char* name : {"Seating.DB", "/BT"}) {
@@ -692,7 +675,7 @@ TEST_F(ManageDatabase, FailedBackupKeepsTheBackupInForce) {
     form->BackupButton->Click();
     shell::testing::SetWriteFault(nullptr);
     ExpectOneFailure(14061, name);
-    EXPECT_EQ(Tree(root / "DB_1/Backup"), backup);
+    EXPECT_EQ(DigestOfTree(root / "DB_1/Backup"), backup);
     EXPECT_FALSE(fs::exists(root / "DB_1/Backup.new"));
     EXPECT_EQ(form->DatabaseDirectoryEdit->Text(), line);
     EXPECT_TRUE(form->RestoreButton->Enabled());
@@ -705,7 +688,7 @@ TEST_F(ManageDatabase, FailedRestoreLeavesTheOldTablesWhole) {
   form->BackupButton->Click();
   WriteFile(root / "DB_1/Delegate.DB", "changed since the backup");
   WriteFile(root / "DB_1/Seating.DB", "changed too");
-  const auto tables = Tree(root / "DB_1");
+  const auto tables = DigestOfTree(root / "DB_1");
   // The second table of the copy fails, the first has arrived.
   shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
     return target.find("Restore.tmp/Seating.DB") != String::npos ? EIO : 0;
@@ -716,7 +699,7 @@ TEST_F(ManageDatabase, FailedRestoreLeavesTheOldTablesWhole) {
   ASSERT_EQ(shown.size(), 2u);
   shown.erase(shown.begin());
   ExpectOneFailure(14062, "restore");
-  EXPECT_EQ(Tree(root / "DB_1"), tables);
+  EXPECT_EQ(DigestOfTree(root / "DB_1"), tables);
   EXPECT_FALSE(fs::exists(root / "DB_1.restore"));
   EXPECT_FALSE(fs::exists(root / "DB_1.old"));
 }
@@ -729,7 +712,7 @@ TEST_F(ManageDatabase, ATableInUseStopsBackupAndRestoreWithItsName) {
   Select(1);
   form->BackupButton->Click();
   ASSERT_TRUE(shown.empty()) << shown[0].text;
-  const auto backup = Tree(root / "DB_1/Backup");
+  const auto backup = DigestOfTree(root / "DB_1/Backup");
   std::unique_ptr<TDM1> dm = OpenTables(1);
   TTable* t = dm->DelegateTable;
   ASSERT_TRUE(t->Active());
@@ -754,13 +737,13 @@ TEST_F(ManageDatabase, ATableInUseStopsBackupAndRestoreWithItsName) {
   }
   dm->CloseTables();
   EXPECT_EQ(FirstName(root / "DB_1"), "Under arbete");
-  EXPECT_EQ(Tree(root / "DB_1/Backup"), backup);
+  EXPECT_EQ(DigestOfTree(root / "DB_1/Backup"), backup);
 }
 
 TEST_F(ManageDatabase, FailedDeleteChangesNothing) {
   Show();
   Select(1);
-  const auto before = Tree(root);
+  const auto before = DigestOfTree(root);
   shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
     return target.find("vndbconf2") != String::npos ? ENOSPC : 0;
   });
@@ -770,7 +753,7 @@ TEST_F(ManageDatabase, FailedDeleteChangesNothing) {
   ASSERT_EQ(shown.size(), 2u);
   shown.erase(shown.begin());
   ExpectOneFailure(15022, "delete");
-  EXPECT_EQ(Tree(root), before);
+  EXPECT_EQ(DigestOfTree(root), before);
   EXPECT_EQ(Items(), (std::vector<String>{"Standard (*)", "Årsmöte 2025"}));
   EXPECT_EQ(form->OpenDatabaseIndex, 0);
 }

@@ -10,20 +10,11 @@
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
+using testsupport::DigestOfTree;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
-
-// Every file under a folder with its content, to compare two states.
-std::map<String, String> Tree(const fs::path& root) {
-  std::map<String, String> out;
-  for (auto& e : fs::recursive_directory_iterator(root)) {
-    String rel = fs::relative(e.path(), root).string();
-    out[rel] = e.is_directory() ? "<dir>" : ReadFile(e.path());
-  }
-  return out;
-}
 
 class DatabaseFolders : public ::testing::Test {
 protected:
@@ -73,12 +64,12 @@ TEST_F(DatabaseFolders, SecondStartChangesNothingAndKeepsTheOperatorsTables) {
   }
   WriteFile(Root() / "DB_Standard/Delegate.DB", "the operator's delegates");
   WriteFile(Root() / "VRSeats.DB", "the operator's seat plan");
-  auto before = Tree(Root());
+  auto before = DigestOfTree(Root());
   stored = 0;
 
   TDatabaseFolders f;
   ASSERT_TRUE(Prepare(f));
-  EXPECT_EQ(Tree(Root()), before);
+  EXPECT_EQ(DigestOfTree(Root()), before);
   EXPECT_EQ(f.DatabasePath, (Root() / "DB_Standard").string());
 }
 

@@ -10,6 +10,7 @@
 #include "engine/regstri.h"
 #include "sim/simlink.h"
 #include "tests/engine/confcont_fixture.h"
+#include "tests/support/framelog.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -74,11 +75,7 @@ protected:
     return out;
   }
 
-  std::vector<DWORD> AddressesOf(BYTE command) {
-    std::vector<DWORD> out;
-    for (const sim::LoggedFrame& f : cu().Received(command)) out.push_back(f.address);
-    return out;
-  }
+  std::vector<DWORD> AddressesOf(BYTE command) { return framelog::Addresses(cu(), command); }
 
   sim::SimulatedLink link;
   enginetest::Recorder host;

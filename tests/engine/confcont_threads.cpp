@@ -11,6 +11,7 @@
 #include "engine/confcont.h"
 #include "engine/vclsynch.h"
 #include "sim/simlink.h"
+#include "tests/support/framelog.h"
 #include "tests/engine/confcont_fixture.h"
 
 namespace {
@@ -52,11 +53,7 @@ protected:
     return out;
   }
   // The units the engine opened a microphone for, in order.
-  std::vector<DWORD> Opened() {
-    std::vector<DWORD> out;
-    for (const sim::LoggedFrame& f : link.Unit().Received(0x08)) out.push_back(f.address);
-    return out;
-  }
+  std::vector<DWORD> Opened() { return framelog::Addresses(link.Unit(), 0x08); }
   void WaitUntil(const std::function<bool()>& done, DWORD ms) {
     const DWORD start = GetTickCount();
     while (!done() && GetTickCount() - start < ms) SleepRunningQueuedCalls(10);

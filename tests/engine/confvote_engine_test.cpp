@@ -10,6 +10,7 @@
 #include "database/SeatSnapshot.h"
 #include "engine/confcont.h"
 #include "sim/simlink.h"
+#include "tests/support/framelog.h"
 #include "tests/engine/confcont_fixture.h"
 
 namespace {
@@ -87,11 +88,7 @@ protected:
     for (int i = 0; i < passes && engine->GetVoteState() != vsIdle; ++i) Pass();
     return engine->GetVoteState() == vsIdle;
   }
-  std::vector<DWORD> AddressesOf(BYTE command) {
-    std::vector<DWORD> out;
-    for (const sim::LoggedFrame& f : link.Unit().Received(command)) out.push_back(f.address);
-    return out;
-  }
+  std::vector<DWORD> AddressesOf(BYTE command) { return framelog::Addresses(link.Unit(), command); }
   std::vector<int> Progress() {
     std::vector<int> out;
     for (const EngineCall& c : host.Calls(Code::VoteEnableProgress)) out.push_back(c.A1);

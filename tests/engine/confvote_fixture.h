@@ -13,6 +13,7 @@
 #include "engine/confvote.h"
 #include "platform/runtime/strings.h"
 #include "sim/simlink.h"
+#include "tests/support/framelog.h"
 
 namespace votetest {
 
@@ -156,17 +157,8 @@ protected:
   }
   std::vector<sim::LoggedFrame> Sent(BYTE command) { return link.Unit().Received(command); }
   // The command codes the unit received, in order.
-  std::vector<BYTE> SentCodes() {
-    std::vector<BYTE> codes;
-    for (const sim::LoggedFrame& f : link.Unit().Log())
-      if (f.direction == sim::LoggedFrame::ToUnit && f.valid) codes.push_back(f.type);
-    return codes;
-  }
-  int ReadsOf(DWORD unit) {
-    int n = 0;
-    for (const sim::LoggedFrame& f : Sent(0x11)) n += f.address == unit;
-    return n;
-  }
+  std::vector<BYTE> SentCodes() { return framelog::Codes(link.Unit()); }
+  int ReadsOf(DWORD unit) { return int(framelog::Count(link.Unit(), 0x11, unit)); }
   BYTE TakeLinkError() { return link.Link().TakeErrorCode(); }
 
   sim::SimulatedLink link;

@@ -11,6 +11,7 @@
 #include "engine/regstri.h"
 #include "platform/runtime/strings.h"
 #include "sim/simlink.h"
+#include "tests/support/framelog.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -62,12 +63,7 @@ protected:
   void TearDown() override { CloseSettingsRegistry(); }
 
   // Every frame the unit received since the log was last cleared, as on the line.
-  Frames Sent() {
-    Frames frames;
-    for (const sim::LoggedFrame& f : link.Unit().Log())
-      if (f.direction == sim::LoggedFrame::ToUnit) frames.push_back(f.bytes);
-    return frames;
-  }
+  Frames Sent() { return framelog::Lines(link.Unit()); }
   BYTE StartWith(WORD cu, WORD du) {
     link.Unit().SetFirmware(cu, du);
     return session.Start(true);

@@ -34,6 +34,7 @@
 #include "platform/visual/forms.h"
 #include "platform/visual/printers.h"
 #include "platform/visual/qt_access.h"
+#include "tests/support/printanswer.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -430,23 +431,9 @@ TEST(PrintDialog, ThePdfFileTargetPrintsIntoTheFileNamedInTheDialog) {
   Printer()->SetFileName("");
   const QString file = QString::fromStdString((dir.path() / "lista.pdf").string());
   TPrintDialog d;
-  ModalScript script({[&](QWidget* top) {
-                        auto* pd = qobject_cast<QPrintDialog*>(top);
-                        if (!pd) return false;
-                        auto* list = pd->findChild<QComboBox*>("printers");
-                        auto* name = pd->findChild<QLineEdit*>("filename");
-                        if (!list || !name) {
-                          pd->reject();
-                          return true;
-                        }
-                        list->setCurrentIndex(list->count() - 1);
-                        name->setText(file);
-                        QMetaObject::invokeMethod(pd, "accept", Qt::QueuedConnection);
-                        return true;
-                      },
-                      // Were it to ask again for the name, the same one.
-                      TypeNameAndAccept(file)});
+  printanswer::PrintIntoPdf operatorAnswers(file.toStdString());
   ASSERT_TRUE(d.Execute());
+  EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
   EXPECT_TRUE(Printer()->PrintsToFile());
   EXPECT_EQ(Printer()->FileName(), file.toStdString());
   EXPECT_EQ(Printer()->PrinterIndex(), Printer()->Printers()->Count() - 1);

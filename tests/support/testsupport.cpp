@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -41,6 +42,28 @@ std::string ReadFile(const std::filesystem::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+namespace {
+std::string Digest(const std::filesystem::path& p) {
+  const std::string content = ReadFile(p);
+  return std::to_string(content.size()) + "/" + std::to_string(std::hash<std::string>{}(content));
+}
+}  // namespace
+
+FolderDigest DigestOfTree(const std::filesystem::path& root) {
+  FolderDigest out;
+  if (!std::filesystem::exists(root)) return out;
+  for (auto& e : std::filesystem::recursive_directory_iterator(root))
+    out[std::filesystem::relative(e.path(), root).string()] = e.is_directory() ? "<dir>" : Digest(e.path());
+  return out;
+}
+
+FolderDigest DigestOfFiles(const std::filesystem::path& folder) {
+  FolderDigest out;
+  for (auto& e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file()) out[e.path().filename().string()] = Digest(e.path());
+  return out;
 }
 
 void WriteFile(const std::filesystem::path& p, const std::string& content) {

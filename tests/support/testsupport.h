@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/runtime/mainthread.h"
@@ -48,6 +49,14 @@ private:
 
 std::string ReadFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& content);
+
+// A folder's state, to compare before and after: every path under it with
+// the size and a hash of its content ("<dir>" for a folder), so a failure's
+// report stays short. A missing folder has none.
+using FolderDigest = std::map<std::string, std::string>;
+FolderDigest DigestOfTree(const std::filesystem::path& root);
+// The same for the files directly in a folder, by name.
+FolderDigest DigestOfFiles(const std::filesystem::path& folder);
 
 // Processes main-thread events until done() or 5 s have passed.
 template <class F>
