@@ -13,6 +13,7 @@
 #include "console/program.h"
 #include "console/splash.h"
 #include "database/dbfolders.h"
+#include "engine/confcont.h"
 #include "engine/cusession.h"
 #include "engine/regstri.h"
 #include "platform/runtime/strings.h"
