@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "cameras/VISCA_cameracontrol.h"
 #include "cameras/camerasetng.h"
@@ -29,6 +31,7 @@
 #include "engine/vclsynch.h"
 #include "platform/visual/forms.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/syserror.h"
 
 int OSKind = 0;
 WORD DetectedLanguage = 0;
@@ -38,6 +41,8 @@ std::function<void(const String& text)> StartCheckMessage;
 namespace {
 
 constexpr int StrDatabasesInUse = 3;
+constexpr int StrRootRefusesLocks = 13950;
+constexpr int StrRootLockNotMade = 13951;
 
 std::atomic<bool> endRequested{false};
 
@@ -97,6 +102,18 @@ bool LanguageSupported(WORD languageId) {
 
 String DatabasesLockFile(const String& root) { return root + "/vndb.lock"; }
 
+std::vector<String>& StartNotices() {
+  static std::vector<String> notices;
+  return notices;
+}
+
+void ShowStartNotices() {
+  // Taken first: a notice shown is not shown again by a later start.
+  const std::vector<String> notices = std::move(StartNotices());
+  StartNotices().clear();
+  for (const String& text : notices) ShowMainMessage(text, mainmessage::IconWarning, mainmessage::ButtonsOK, 0);
+}
+
 bool RunStartChecks(TStartLocks& locks, const String& title) {
   // 2.
   OSVERSIONINFOA version;
@@ -111,6 +128,11 @@ bool RunStartChecks(TStartLocks& locks, const String& title) {
     PlainMessage("Registry error, terminating!");
     return false;
   }
+  // A damaged settings file: the start goes on with what could be read, and
+  // the operator learns it, and where the damaged file was kept, once the
+  // main window is there.
+  StartNotices().clear();
+  if (!SettingsRegistry->LoadProblem().empty()) StartNotices().push_back(SettingsRegistry->LoadProblem());
   // 4.
   DetectedLanguage = static_cast<WORD>(GetUserDefaultLangID() & 0x3FF);
   if (!LanguageSupported(DetectedLanguage))
@@ -135,6 +157,19 @@ bool RunStartChecks(TStartLocks& locks, const String& title) {
     CloseSettingsRegistry();
     return false;
   }
+  // A root where no lock can be held (a file system without a lock service,
+  // a read-only root from before the lock file) refuses nobody: the start
+  // goes on, and the operator is told that a second program there is not
+  // stopped.
+  if (!locks.Databases.Held()) {
+    const String file = DatabasesLockFile(root);
+    const int why = locks.Databases.Unlockable();
+    if (locks.Databases.LockRefused())
+      StartNotices().push_back(Format(LoadStr(StrRootRefusesLocks).c_str(), root.c_str(), SystemErrorText(why).c_str()));
+    else
+      StartNotices().push_back(Format(LoadStr(StrRootLockNotMade).c_str(), root.c_str(), file.c_str(),
+                                      SystemErrorText(why).c_str(), root.c_str()));
+  }
   // 6.
   Application->SetTitle(title);
   return true;
@@ -156,6 +191,9 @@ void CreateProgramForms(const std::function<void()>& sessionOpened) {
   // operator in the program's own message box.
   Application->OnException = [](TObject*, const Exception& e) { ShowMainMessage(e.Message(), 5, 0, 0); };
   if (sessionOpened) sessionOpened();
+  // What the start checks found, now that the program's message box exists
+  // (and the splash goes, as for every message of the start).
+  ShowStartNotices();
 
   DM1 = new TDM1(Application);
   DM1->Folders = &MainForm->Folders();

@@ -2,6 +2,7 @@
 // The program's start: the checks before any window, the windows and data
 // modules in their order, the message loop, and the end.
 #include <functional>
+#include <vector>
 
 #include "platform/os/session.h"
 #include "platform/runtime/system.h"
@@ -29,8 +30,16 @@ String DatabasesLockFile(const String& root);
 // The checks of the start, in order: system version, the settings key, the
 // language, the single instance of the settings and of the databases root.
 // False when the program must end (its message shown). On success the
-// settings store is open and both locks are held.
+// settings store is open and the locks are held, the root's where its file
+// system allows one (else a start notice says so).
 bool RunStartChecks(TStartLocks& locks, const String& title);
+
+// What the start checks found that lets the program start but that the
+// operator must know (a damaged settings file, a databases root that cannot
+// be locked): shown once, in the program's own message box, when the main
+// window has been made (ShowStartNotices, which the start order calls).
+std::vector<String>& StartNotices();
+void ShowStartNotices();
 
 extern int OSKind;
 extern WORD DetectedLanguage;

@@ -126,6 +126,9 @@ bool TDM1::UpgradeDatabase(const String& folder, bool withBackup, String* error,
       // The backup is looked at only when the database itself had the old layout.
       if (upgrade(folder) && withBackup && TableFileExists(folder + "/Backup", backupTable))
         upgrade(folder + "/Backup");
+    } catch (const EDatabaseEngineUnavailable&) {
+      // No table was looked at, so no upgrade failed: the opening of the
+      // tables names the folder that cannot be used.
     } catch (const EDatabaseLocked& e) {
       AddLine(locked, e.what());
     } catch (const Exception& e) {

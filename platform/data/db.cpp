@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <unordered_map>
 
 #include "platform/runtime/syserror.h"
+#include "platform/runtime/userfolders.h"
 
 namespace fs = std::filesystem;
 using dbimpl::Record;
@@ -354,14 +358,48 @@ namespace dbimpl {
 // The main databases of the connections live here: in the user's data
 // folder beside the databases' root ("Vorlan/VNDB"), never among the tables
 // or the databases, so nothing takes one for a table or copies it with one.
-String MainDatabaseFolder() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  const String base = xdg && *xdg == '/' ? String(xdg) : String(home && *home ? home : ".") + "/.local/share";
-  return base + "/Vorlan/VERuriviz-anslutningar";
-}
+String MainDatabaseFolder() { return UserAppDataFolder() + "/Vorlan/VERuriviz-anslutningar"; }
 
 constexpr char kMainPrefix[] = "anslutning-";
+constexpr char kLockSuffix[] = ".lock";
+
+// 0, or why the lock was not taken (EWOULDBLOCK: another holds it).
+int LockConnectionFile(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }
+
+// Whether the descriptor is still the file of that name: a cleaner that
+// judged the file dead may have removed it meanwhile.
+bool SameFile(int fd, const String& path) {
+  struct stat a {}, b {};
+  return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// "Databasmotorn kunde inte startas: <what> mappen <folder> ...". The
+// operator reads which folder is unusable and its real reason, not a table's.
+[[noreturn]] void FolderUnusable(const String& folder, const String& why, const String& todo) {
+  throw EDatabaseEngineUnavailable("Databasmotorn kunde inte startas: mappen " + folder +
+                                   ", där programmet håller sina anslutningsfiler, " + why + ". " + todo);
+}
+
+[[noreturn]] void FolderUnusable(const String& folder, int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      FolderUnusable(folder, "kan inte skrivas: disken är full (" + SystemErrorText(err) + ")",
+                     "Frigör utrymme på disken och försök igen.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      FolderUnusable(folder, "kan inte skrivas (" + SystemErrorText(err) + ")",
+                     "Ge programmet rätt att skriva i mappen och försök igen.");
+    case ENOTDIR:
+    case EEXIST:
+      FolderUnusable(folder, "är ingen mapp: en fil med det namnet står i dess ställe",
+                     "Flytta bort filen och försök igen.");
+    default:
+      FolderUnusable(folder, "kan inte användas (" + SystemErrorText(err) + ")",
+                     "Kontrollera mappen och disken och försök igen.");
+  }
+}
 
 // Whether a journal may still be rolled back: it is there and its header
 // is whole (the engine zeroes the header of a journal it is done with).
@@ -398,68 +436,182 @@ bool SuperJournalInUse(const fs::path& super) {
   return false;
 }
 
-// The main database of a connection is "anslutning-<process>-<n>". A
-// process that died leaves its own behind, and a super-journal
-// ("anslutning-<process>-<n>-mj...") when it died in a commit. The engine
-// removes a super-journal once it has rolled back every journal it names;
-// one that names no journal that is there any more is removed here.
-void RemoveDeadMainDatabases(const String& folder) {
+// The files of one connection: "anslutning-<process>-<n>" (the main
+// database), "<that>.lock" (held locked while the connection lives),
+// "<that>-mj..." (the engine's super-journals) and "<that>-journal" (a
+// journal of the main database, which releases before this one kept).
+struct ConnectionFiles {
+  long pid = 0;
+  fs::path lock;
+  std::vector<fs::path> main;    // the main database and its journal
+  std::vector<fs::path> supers;  // super-journals
+};
+
+std::map<String, ConnectionFiles> ConnectionsIn(const String& folder) {
+  std::map<String, ConnectionFiles> out;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const String name = it->path().filename().string();
     if (name.rfind(kMainPrefix, 0) != 0) continue;
-    String rest = name.substr(std::strlen(kMainPrefix));
-    const size_t mj = rest.find("-mj");
-    const bool super = mj != String::npos;
-    if (super) rest = rest.substr(0, mj);
+    const String rest = name.substr(std::strlen(kMainPrefix));
     const size_t dash = rest.find('-');
-    if (dash == String::npos || dash == 0 || dash + 1 == rest.size() ||
-        rest.find_first_not_of("0123456789-") != String::npos || rest.find('-', dash + 1) != String::npos)
+    if (dash == String::npos || dash == 0) continue;
+    size_t stop = dash + 1;
+    while (stop < rest.size() && std::isdigit(static_cast<unsigned char>(rest[stop]))) ++stop;
+    if (stop == dash + 1 || rest.find_first_not_of("0123456789", 0) != dash) continue;
+    const String suffix = rest.substr(stop);
+    const bool main = suffix.empty() || suffix == "-journal", lock = suffix == kLockSuffix,
+               super = suffix.rfind("-mj", 0) == 0;
+    if (!main && !lock && !super) continue;
+    ConnectionFiles& c = out[rest.substr(0, stop)];
+    c.pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+    if (main) c.main.push_back(it->path());
+    if (lock) c.lock = it->path();
+    if (super) c.supers.push_back(it->path());
+  }
+  return out;
+}
+
+// Removes what a dead connection left. A super-journal that still names a
+// journal to roll back stays until the engine has rolled that back (when the
+// table is next opened); the lock file stays with it, so that the rest is
+// still judged by its lock. True when nothing is left.
+bool RemoveConnectionFiles(const ConnectionFiles& c) {
+  std::error_code ec;
+  for (const fs::path& p : c.main) fs::remove(p, ec);
+  bool left = false;
+  for (const fs::path& p : c.supers) {
+    if (SuperJournalInUse(p))
+      left = true;
+    else
+      fs::remove(p, ec);
+  }
+  return !left;
+}
+
+// A connection lives as long as its lock file is locked: the system drops
+// the lock with its process, also across process namespaces, and a lock on
+// a shared home folder is seen by every host that shares it. A lock that
+// cannot be taken for another reason (a file system without locks) proves
+// nothing, and the files stay.
+void RemoveDeadMainDatabases(const String& folder) {
+  for (const auto& [stem, c] : ConnectionsIn(folder)) {
+    if (c.lock.empty()) {
+      // Releases before this one kept no lock file: judged by the process
+      // number, as they were.
+      if (c.pid <= 0 || c.pid == ::getpid() || ::kill(static_cast<pid_t>(c.pid), 0) == 0 || errno != ESRCH) continue;
+      RemoveConnectionFiles(c);
       continue;
-    const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
-    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    if (super && SuperJournalInUse(it->path())) continue;
-    std::error_code rc;
-    fs::remove(it->path(), rc);
+    }
+    const int fd = ::open(c.lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (LockConnectionFile(fd) == 0 && SameFile(fd, c.lock.string()) && RemoveConnectionFiles(c)) {
+      // Last, while locked: until it is gone no new connection takes the name.
+      std::error_code ec;
+      fs::remove(c.lock, ec);
+    }
+    ::close(fd);
   }
 }
 
 class Connection {
 public:
-  // The main database is a file of the connection's own, never written:
-  // with it the engine keeps a super-journal for a transaction over several
-  // table files, so that a crash leaves all of them old or all new. (An
-  // in-memory main database makes each file commit on its own.) Each
-  // connection has its own, since a transaction takes a write lock on it.
+  // The main database is a file of the connection's own: with it the engine
+  // keeps a super-journal for a transaction over several table files, so
+  // that a crash leaves all of them old or all new. (An in-memory main
+  // database makes each file commit on its own.) It holds nothing, and its
+  // journal is kept in memory: a transaction that changes one table file
+  // then needs no super-journal (the main database takes part in every
+  // transaction but is never a file to bring back), and a crash leaves no
+  // journal of it. Each connection has its own, since a transaction takes a
+  // write lock on it, and a lock file held while the connection lives.
   Connection() {
     static std::atomic<int> made{0};
     const String folder = MainDatabaseFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec)
-      DatabaseError("Databasmotorn kunde inte startas: mappen " + folder + " kunde inte skapas (" +
-                    SystemErrorText(ec.value()) + "). Se till att mappen får skrivas och starta om programmet.");
+    if (ec || !fs::is_directory(folder)) {
+      // A file in the folder's place (or in a parent's) is named as that.
+      std::error_code e2;
+      for (fs::path p = folder; !p.empty() && p != p.parent_path(); p = p.parent_path())
+        if (fs::exists(p, e2) && !fs::is_directory(p, e2)) FolderUnusable(folder, ENOTDIR);
+      FolderUnusable(folder, ec ? ec.value() : ENOTDIR);
+    }
     RemoveDeadMainDatabases(folder);
-    mainPath = folder + "/" + kMainPrefix + Format("%ld-%d", static_cast<long>(::getpid()), ++made);
     creator = ::getpid();
-    const int rc = sqlite3_open_v2(mainPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    for (int attempt = 0;; ++attempt) {
+      const String stem = folder + "/" + kMainPrefix + Format("%ld-%d", static_cast<long>(creator), ++made);
+      const String lock = stem + kLockSuffix;
+      // A name of its own, also beside another host's connections.
+      const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        if (errno == EEXIST && attempt < 1000) continue;
+        FolderUnusable(folder, errno);
+      }
+      const int refused = LockConnectionFile(fd);
+      // A cleaner that found the file before it was locked removes it: another name.
+      if (refused == EWOULDBLOCK || (refused == 0 && !SameFile(fd, lock))) {
+        ::close(fd);
+        if (attempt < 1000) continue;
+        FolderUnusable(folder, refused == 0 ? ENOENT : refused);
+      }
+      // Without a lock service the connection works on, and its files are
+      // kept by every cleaner until it removes them itself.
+      const int mainFd = ::open(stem.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (mainFd < 0) {
+        const int err = errno;
+        ::unlink(lock.c_str());
+        ::close(fd);
+        if (err == EEXIST && attempt < 1000) continue;  // an older release's leftover of that name
+        FolderUnusable(folder, err);
+      }
+      ::close(mainFd);
+      lockFd = fd;
+      lockPath = lock;
+      mainPath = stem;
+      break;
+    }
+    int rc = sqlite3_open_v2(mainPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA main.journal_mode=MEMORY", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA main.synchronous=FULL", nullptr, nullptr, nullptr);
+    // Its one write, now: a full disk is told here, of this folder, and not
+    // at the first table opened, as that table's.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN IMMEDIATE; COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-      const String why = EngineReason(rc, db);
-      sqlite3_close_v2(db);
-      db = nullptr;
-      ::unlink(mainPath.c_str());
-      DatabaseError("Databasmotorn kunde inte startas (" + mainPath + "): " + why);
+      const int err = db ? sqlite3_system_errno(db) : 0;
+      RemoveOwnFiles();
+      if ((rc & 0xFF) == SQLITE_FULL) FolderUnusable(folder, ENOSPC);
+      if ((rc & 0xFF) == SQLITE_READONLY) FolderUnusable(folder, EROFS);
+      if (err != 0) FolderUnusable(folder, err);
+      FolderUnusable(folder, "kan inte användas: " + EngineReason(rc), "Kontrollera mappen och disken.");
     }
     sqlite3_busy_timeout(db, 200);
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 125);
-    sqlite3_exec(db, "PRAGMA main.synchronous=FULL", nullptr, nullptr, nullptr);
     RegisterCollation(db);
   }
   ~Connection() {
     for (auto& [sql, st] : stmts) sqlite3_finalize(st);
+    RemoveOwnFiles();
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // The lock file goes last: until then no cleaner takes the rest for dead.
+  void RemoveOwnFiles() {
     sqlite3_close_v2(db);
-    // A child process that inherited the connection leaves its parent's file.
-    if (::getpid() == creator) ::unlink(mainPath.c_str());
+    db = nullptr;
+    // A child process that inherited the connection leaves its parent's files.
+    const bool own = ::getpid() == creator;
+    if (own) {
+      ::unlink(mainPath.c_str());
+      ::unlink(lockPath.c_str());
+    }
+    if (lockFd >= 0) ::close(lockFd);
+    lockFd = -1;
+    // What a killed run left and this connection's tables have since rolled
+    // back (a super-journal, with its lock file) goes now, not at the next
+    // connection.
+    if (own && !mainPath.empty()) RemoveDeadMainDatabases(fs::path(mainPath).parent_path().string());
   }
 
   void Check(int rc, const String& what) {
@@ -558,7 +710,8 @@ public:
     bool exclusive;
   };
   sqlite3* db = nullptr;
-  String mainPath;
+  String mainPath, lockPath;
+  int lockFd = -1;
   pid_t creator = 0;
   std::map<String, File> files;
   std::map<String, sqlite3_stmt*> stmts;
@@ -616,6 +769,8 @@ Variant Column(sqlite3_stmt* st, int i, bool asText) {
 }  // namespace dbimpl
 
 using dbimpl::Connection;
+
+String ConnectionsFolder() { return dbimpl::MainDatabaseFolder(); }
 
 // ---------------------------------------------------------------- TField
 

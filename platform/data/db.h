@@ -22,6 +22,16 @@ class EDatabaseError : public Exception {
 class EDatabaseLocked : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
 };
+// No connection to the database engine could be made: the folder of the
+// connections' files cannot be used. The text names the folder and why.
+class EDatabaseEngineUnavailable : public EDatabaseError {
+  using EDatabaseError::EDatabaseError;
+};
+
+// The folder of the connections' own files (each connection's empty main
+// database, its lock file and the engine's super-journals): in the user's
+// data folder, beside the databases' root.
+String ConnectionsFolder();
 
 // Money, exact: ten-thousandths of the unit.
 using Currency = std::int64_t;

@@ -708,13 +708,6 @@ String ModuleFileName() {
 
 // ---- folders and files ----
 
-String UserAppDataFolder() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  return String(home && *home ? home : ".") + "/.local/share";
-}
-
 String SpecialFolderPath(int csidl) {
   auto location = [](QStandardPaths::StandardLocation l) {
     return QStandardPaths::writableLocation(l).toStdString();

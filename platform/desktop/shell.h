@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/runtime/system.h"
+#include "platform/runtime/userfolders.h"
 
 // Last error of the calling thread.
 DWORD GetLastError();
@@ -132,9 +133,6 @@ bool MatchesWildcard(const String& pattern, const String& name);
 String ModuleFileName();
 
 // ---- Folders and files -------------------------------------------------------
-
-// The user's application-data folder: $XDG_DATA_HOME, else ~/.local/share.
-String UserAppDataFolder();
 
 // The folder the shell knows by a folder identifier (CSIDL: 0x00 desktop,
 // 0x02 programs, 0x05 documents, 0x10 desktop folder, 0x14 fonts, 0x1a

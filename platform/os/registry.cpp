@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -98,13 +99,16 @@ struct TRegistry::Store {
 
   bool Parse(const String& content, String& why) { return Parse(content, why, values, spelled); }
 
-  // Parses the whole file; false when it is not a complete settings file.
+  // Parses the file line by line: `vals` gets every value of a line that can
+  // be read, a line that cannot is skipped. False, with the reasons in `why`,
+  // when the file is not a whole settings file (a bad line, no end mark).
   static bool Parse(const String& content, String& why, std::map<String, Value>& vals,
                     std::map<String, String>& names) {
     std::istringstream in(content);
     String line;
     int lineNo = 0;
     bool ended = false;
+    std::vector<String> bad;
     vals.clear();
     names.clear();
     while (std::getline(in, line)) {
@@ -112,10 +116,7 @@ struct TRegistry::Store {
       // A file edited on Windows ends its lines with CR LF.
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (ended) {
-        if (!Trim(line).empty()) {
-          why = Format("rad %d: text efter slutmärket", lineNo);
-          return false;
-        }
+        if (!Trim(line).empty()) bad.push_back(Format("rad %d: text efter slutmärket", lineNo));
         continue;
       }
       if (line == kEnd) {
@@ -126,34 +127,35 @@ struct TRegistry::Store {
       size_t i = 0;
       String name;
       if (!ReadQuoted(line, i, name) || i >= line.size() || line[i] != '=') {
-        why = Format("rad %d: \"namn\"=värde väntades", lineNo);
-        return false;
+        bad.push_back(Format("rad %d: \"namn\"=värde väntades", lineNo));
+        continue;
       }
       ++i;
       Value v;
       if (line.compare(i, 6, "dword:") == 0) {
         String hex = line.substr(i + 6);
         if (hex.size() != 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != String::npos) {
-          why = Format("rad %d: felaktigt heltalsvärde", lineNo);
-          return false;
+          bad.push_back(Format("rad %d: felaktigt heltalsvärde", lineNo));
+          continue;
         }
         v.kind = rdInteger;
         v.integer = static_cast<int>(std::stoul(hex, nullptr, 16));
       } else {
         if (!ReadQuoted(line, i, v.text) || i != line.size()) {
-          why = Format("rad %d: felaktigt textvärde", lineNo);
-          return false;
+          bad.push_back(Format("rad %d: felaktigt textvärde", lineNo));
+          continue;
         }
         v.kind = rdString;
       }
       vals[Fold(name)] = v;
       names[Fold(name)] = name;
     }
-    if (!ended) {
-      why = "filen slutar före sitt slutmärke (den är avkortad)";
-      return false;
-    }
-    return true;
+    if (!ended) bad.push_back("filen slutar före sitt slutmärke (den är avkortad)");
+    why.clear();
+    // The first few reasons say enough; a file of random bytes has many.
+    for (size_t k = 0; k < bad.size() && k < 3; ++k) why += (k ? "; " : "") + bad[k];
+    if (bad.size() > 3) why += Format(" och %d fel till", static_cast<int>(bad.size() - 3));
+    return bad.empty();
   }
 
   void Load() {
@@ -168,15 +170,27 @@ struct TRegistry::Store {
     std::ostringstream s;
     s << in.rdbuf();
     String why;
-    if (!in.good() && !in.eof()) why = "den kan inte läsas";
-    if (why.empty() && Parse(s.str(), why)) return;
-    values.clear();
-    spelled.clear();
+    if (!in.good() && !in.eof()) {
+      why = "den kan inte läsas";
+      values.clear();
+      spelled.clear();
+    } else if (Parse(s.str(), why)) {
+      return;
+    }
+    // The values of the lines that could be read stay the key's: one bad
+    // line costs that line, not every setting (the port's device among them).
     String aside;
     const bool kept = KeepAside(aside);
-    problem = Format("Inställningsfilen %s kunde inte läsas (%s); den sparades som %s och programmet "
-                     "fortsätter med standardinställningar.",
-                     path.c_str(), why.c_str(), kept ? aside.c_str() : "(den kunde inte flyttas)");
+    const String keptAs = kept ? "Den skadade filen sparades som " + aside + "."
+                               : String("Den skadade filen kunde inte flyttas undan och ligger kvar.");
+    if (values.empty())
+      problem = Format("Inställningsfilen %s kunde inte läsas (%s). Programmet fortsätter med "
+                       "standardinställningar. %s Kontrollera programmets inställningar.",
+                       path.c_str(), why.c_str(), keptAs.c_str());
+    else
+      problem = Format("Inställningsfilen %s var skadad (%s). De inställningar som kunde läsas behålls, de "
+                       "övriga har fått sina standardvärden. %s Kontrollera programmets inställningar.",
+                       path.c_str(), why.c_str(), keptAs.c_str());
   }
 
   // Moves the file to a name no earlier copy has: a second bad file in the

@@ -48,8 +48,9 @@ public:
   void BeginUpdate();
   void EndUpdate();
 
-  // Set when the key's file could not be read at open: the file was kept
-  // aside under another name and the key opened empty.
+  // Set when the key's file was damaged at open (a line that cannot be read,
+  // no end mark): the file was kept aside under another name, which the text
+  // names, and the key opened with the values of the lines that could be read.
   const String& LoadProblem() const;
 
   // The file a key is kept in.

@@ -17,6 +17,7 @@
 
 std::function<void(OSVERSIONINFOA&)> GetVersionHook;
 std::function<WORD()> UserLanguageHook;
+std::function<int(const String& file)> SingleInstanceLockHook;
 
 bool GetVersionExA(OSVERSIONINFOA& info) {
   info.dwPlatformId = VER_PLATFORM_WIN32_NT;
@@ -74,20 +75,31 @@ bool TSingleInstanceLock::Claim(const String& title) { return ClaimFile(LockFile
 
 bool TSingleInstanceLock::ClaimFile(const String& file) {
   Release();
+  unlockable_ = 0;
+  lockRefused_ = false;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int notMade = fd < 0 ? errno : 0;
   // A folder the program may not write still holds the lock an earlier run
   // made; an flock needs no write access.
   if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;  // no place for a lock: nothing to refuse by
+  if (fd < 0) {
+    // No place for a lock: nothing to refuse by, and the caller is told.
+    unlockable_ = notMade != 0 ? notMade : errno;
+    return true;
+  }
   // The system drops an flock with its process, so a crashed run leaves no
   // lock behind.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool held = errno == EWOULDBLOCK;
+  int refused = SingleInstanceLockHook ? SingleInstanceLockHook(file) : 0;
+  if (refused == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) refused = errno;
+  if (refused != 0) {
     ::close(fd);
-    // A file system without locks refuses nobody.
-    return !held;
+    if (refused == EWOULDBLOCK) return false;
+    // A file system without locks refuses nobody; the caller is told.
+    unlockable_ = refused;
+    lockRefused_ = true;
+    return true;
   }
   fd_ = fd;
   return true;

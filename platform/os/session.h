@@ -42,15 +42,29 @@ public:
   bool Claim(const String& title);
   // The file is made (with its folder) when missing; one that cannot be made
   // but exists is locked through a read-only opening. True without a lock
-  // (Held false) when there is no file to lock: nothing to refuse by.
+  // (Held false, Unlockable the reason) when there is no file to lock or the
+  // file system refuses every lock: nothing to refuse by.
   bool ClaimFile(const String& file);
   void Release();
   bool Held() const { return fd_ >= 0; }
+  // The errno of why the last successful claim holds no lock (ENOLCK: no
+  // lock service; EACCES, EROFS: no lock file could be made); 0 when held.
+  int Unlockable() const { return unlockable_; }
+  // Whether that was the file system refusing the lock itself (the file is
+  // there), rather than no lock file.
+  bool LockRefused() const { return lockRefused_; }
   static String LockFileName(const String& title);
 
 private:
   int fd_ = -1;
+  int unlockable_ = 0;
+  bool lockRefused_ = false;
 };
+
+// Asked before a single-instance lock is taken on a file: 0 to lock as
+// usual, else the errno with which the file system refuses. A test may stand
+// in for a file system without a lock service (ENOLCK).
+extern std::function<int(const String& file)> SingleInstanceLockHook;
 
 // Runs `handler` on the main thread when the process is asked to end
 // (SIGTERM, SIGINT); a second request while the first runs is ignored.

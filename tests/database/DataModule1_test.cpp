@@ -215,6 +215,21 @@ TEST_F(DataModule, AFolderThatCannotBeWrittenKeepsItsTablesClosedAndSaysSo) {
   EXPECT_EQ(testsupport::DigestOfFiles(folder), before);
 }
 
+// The folder of the database engine's connection files unusable (here a
+// file in its place): the operator reads that folder and its reason, and no
+// database is said to have failed an upgrade that nothing needed.
+TEST_F(DataModule, AnUnusableConnectionsFolderIsNamedAndNoUpgradeIsSaidToFail) {
+  testsupport::ScopedUserFolders user;
+  const fs::path connections = user.data() / "Vorlan/VERuriviz-anslutningar";
+  testsupport::WriteFile(connections, "a file where the folder should be");
+  auto dm = Create();
+  EXPECT_FALSE(dm->DelegateTable->Active());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].find("uppgraderas"), String::npos) << shown[0];
+  EXPECT_NE(shown[0].find("mappen " + connections.string()), String::npos) << shown[0];
+  EXPECT_NE(shown[0].find("en fil med det namnet"), String::npos) << shown[0];
+}
+
 TEST_F(DataModule, TablesAreHeldExclusively) {
   auto dm = Create();
   ASSERT_TRUE(dm->DelegateTable->Active());

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/runtime/classes.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -130,18 +131,23 @@ TEST(Registry, MissingKeyIsNotCreatedWithoutCanCreate) {
   EXPECT_FALSE(reg.OpenKey("\\Software\\Microsoft\\Windows\\Shell Folders", false));
 }
 
-// A damaged file is kept aside under another name and reported; the key opens
-// empty so the program can go on with its defaults.
-TEST(Registry, UnreadableFileIsKeptAsideAndReported) {
+// A damaged file is kept aside under another name and reported, naming the
+// copy; the key opens with the values of the lines that can be read, so that
+// one bad line costs that line and not every setting.
+TEST(Registry, DamagedFileIsKeptAsideAndItsReadableLinesKept) {
   struct Case {
     const char* what;
     std::string content;
+    int a;  // A's value afterwards, 0: none
+    const char* reason;
   };
   const Case cases[] = {
-      {"truncated before its end mark", "; VERuriviz settings\n\"A\"=dword:00000001\n\"B\"=dwo"},
-      {"garbled line", "; x\n\"A\"=dword:00000001\ngarbage\n; end\n"},
-      {"bad dword", "; x\n\"A\"=dword:zz\n; end\n"},
-      {"unterminated string", "; x\n\"A\"=\"open\n; end\n"},
+      {"truncated before its end mark", "; VERuriviz settings\n\"A\"=dword:00000001\n\"B\"=dwo", 1, "avkortad"},
+      {"garbled line", "; x\n\"A\"=dword:00000001\ngarbage\n\"C\"=\"kvar\"\n; end\n", 1, "rad 3"},
+      {"bad dword", "; x\n\"A\"=dword:zz\n\"C\"=\"kvar\"\n; end\n", 0, "rad 2: felaktigt heltalsvärde"},
+      {"unterminated string", "; x\n\"A\"=\"open\n\"C\"=\"kvar\"\n; end\n", 0, "rad 2: felaktigt textvärde"},
+      {"a line after the end mark", "; x\n\"A\"=dword:00000001\n; end\n\"D\"=dword:00000002\n", 1,
+       "rad 4: text efter slutmärket"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -150,18 +156,53 @@ TEST(Registry, UnreadableFileIsKeptAsideAndReported) {
     testsupport::WriteFile(file, c.content);
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kKey, true));
-    EXPECT_FALSE(reg.LoadProblem().empty());
-    EXPECT_FALSE(reg.ValueExists("A"));
+    EXPECT_NE(reg.LoadProblem().find(c.reason), String::npos) << reg.LoadProblem();
+    EXPECT_EQ(reg.ValueExists("A"), c.a != 0);
+    if (c.a) {
+      EXPECT_EQ(reg.ReadInteger("A"), c.a);
+    }
+    EXPECT_FALSE(reg.ValueExists("B"));
+    EXPECT_FALSE(reg.ValueExists("D"));
+    if (c.content.find("kvar") != std::string::npos) {
+      EXPECT_EQ(reg.ReadString("C"), "kvar");
+    }
     int kept = 0;
     for (auto& e : std::filesystem::directory_iterator(file.parent_path()))
       if (e.path().filename().string().find("VERuriviz.reg.unreadable-") == 0) {
         ++kept;
         EXPECT_EQ(testsupport::ReadFile(e.path()), c.content);
+        EXPECT_NE(reg.LoadProblem().find(e.path().string()), String::npos) << reg.LoadProblem();
       }
     EXPECT_EQ(kept, 1);
     reg.WriteInteger("A", 5);  // the key works on
     EXPECT_EQ(reg.ReadInteger("A"), 5);
+    // What was read is in the new file: the next opening has it without a word.
+    reg.CloseKey();
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey(kKey, true));
+    EXPECT_TRUE(again.LoadProblem().empty()) << again.LoadProblem();
+    if (c.content.find("kvar") != std::string::npos) {
+      EXPECT_EQ(again.ReadString("C"), "kvar");
+    }
   }
+}
+
+// A file of random bytes has no line to read: the key opens empty, and the
+// text says that the defaults stand.
+TEST(Registry, RandomBytesOpenTheKeyEmpty) {
+  testsupport::ScopedUserFolders folders;
+  auto file = folders.config() / "Vorlan/VERuriviz.reg";
+  std::string bytes;
+  unsigned seed = 12345;
+  for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  testsupport::WriteFile(file, bytes);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  TStringList names;
+  reg.GetValueNames(&names);
+  EXPECT_EQ(names.Count(), 0);
+  EXPECT_NE(reg.LoadProblem().find("standardinställningar"), String::npos) << reg.LoadProblem();
+  EXPECT_NE(reg.LoadProblem().find("unreadable-"), String::npos) << reg.LoadProblem();
 }
 
 TEST(Registry, FailedWriteKeepsTheOldValue) {

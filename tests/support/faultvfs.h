@@ -17,6 +17,8 @@ struct State {
   long killAt = 0;   // 0: never
   int writeFault = 0;  // result code of every write; 0: none
   bool armed = false;
+  long syncs = 0;          // counted since Arm
+  long superJournals = 0;  // opened since Arm
 };
 inline State& S() {
   static State s;
@@ -48,6 +50,7 @@ inline int Truncate(sqlite3_file* f, sqlite3_int64 size) {
 }
 inline int Sync(sqlite3_file* f, int flags) {
   Step();
+  if (S().armed) ++S().syncs;
   return Real(f)->pMethods->xSync(Real(f), flags);
 }
 inline int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
@@ -78,6 +81,7 @@ inline const sqlite3_io_methods* Methods(int version) {
 
 inline int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
   Step();
+  if (S().armed && (flags & SQLITE_OPEN_SUPER_JOURNAL)) ++S().superJournals;
   auto* x = reinterpret_cast<File*>(f);
   x->real = reinterpret_cast<sqlite3_file*>(x + 1);
   x->real->pMethods = nullptr;
@@ -147,8 +151,12 @@ inline void Uninstall() {
 inline void FailWrites(int resultCode) { S().writeFault = resultCode; }
 inline void Arm() {
   S().calls = 0;
+  S().syncs = 0;
+  S().superJournals = 0;
   S().armed = true;
 }
 inline long Calls() { return S().calls; }
+inline long Syncs() { return S().syncs; }
+inline long SuperJournals() { return S().superJournals; }
 
 }  // namespace faultvfs

@@ -1,0 +1,199 @@
+// What the start finds that lets the program start but that the operator
+// must know: a damaged settings file, a databases root where no lock can be
+// held. Each is said once, in the program's message box, after the splash.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "console/program.h"
+#include "console/splash.h"
+#include "database/dbfolders.h"
+#include "engine/confcont.h"
+#include "engine/cusession.h"
+#include "engine/regstri.h"
+#include "platform/runtime/strings.h"
+#include "tests/console/main_fixture.h"
+#include "tests/console/program_fixture.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> KeptCopies(const fs::path& folder) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind("VERuriviz.reg.unreadable-", 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+// The program started as it starts, on user folders of the test's own, with
+// the settings file as the test wrote it.
+class DamagedSettings : public mainfixture::MainWindow {
+protected:
+  // `portAgain`: the simulated unit's device is set after the start checks,
+  // as the operator would, so that the start does not wait on a port with
+  // no central unit behind it.
+  void Start(const std::string& settings, bool portAgain = false) {
+    CloseSettingsRegistry();
+    testsupport::WriteFile(Settings(), settings);
+    ASSERT_TRUE(RunStartChecks(locks, "Vorlan Control"));
+    if (portAgain) SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
+    SplashForm = new TSplashForm(Application);
+    SplashForm->Show();
+    MainMessageBox = [this](const String& t, int i, int b, int d) {
+      if (SplashForm && SplashForm->Visible()) splashUpWhenTold.push_back(t);
+      return messages.Show(t, i, b, d);
+    };
+    program = std::make_unique<programfixture::StartedProgram>();
+  }
+  void TearDown() override {
+    program.reset();
+    delete SplashForm;
+    SplashForm = nullptr;
+    locks.Settings.Release();
+    locks.Databases.Release();
+    MainWindow::TearDown();
+  }
+  fs::path Settings() const { return user.config() / "Vorlan/VERuriviz.reg"; }
+  std::string Line(const String& name, const String& text) { return "\"" + name + "\"=\"" + text + "\"\n"; }
+  int Told(const String& part) const {
+    return static_cast<int>(std::count_if(messages.texts.begin(), messages.texts.end(),
+                                          [&](const String& t) { return t.find(part) != String::npos; }));
+  }
+
+  testsupport::ScopedUserFolders user;
+  TStartLocks locks;
+  std::vector<String> splashUpWhenTold;
+  std::unique_ptr<programfixture::StartedProgram> program;
+};
+
+// One bad line appended: the values of the other lines stand (the port's
+// device among them, so the central unit is reached), the damaged file is
+// kept aside, and the start says so, naming the copy.
+TEST_F(DamagedSettings, ABadLineCostsThatLineAndTheStartNamesTheKeptCopy) {
+  const std::string content = "; VERuriviz settings key, one value a line\n"
+                              "[HKEY_CURRENT_USER\\Software\\Vorlan\\VERuriviz]\n" +
+                              Line("ComPort1Device", unit.SlavePath()) + "\"ChairmanUnit\"=dword:00001267\n" +
+                              Line("ReportHeader", "Årsmöte") + "; end\n" + "\"SpeakerListSize\"=dwo\n";
+  Start(content);
+  ASSERT_NE(MainForm, nullptr);
+  EXPECT_EQ(MainForm->CentralUnitStatus, CentralUnitSession::Controlled);
+  EXPECT_EQ(ConfController->GetChairmanUnit(), 0x1267u);
+  EXPECT_EQ(MainForm->ReportHeader, "Årsmöte");
+  const std::vector<fs::path> kept = KeptCopies(Settings().parent_path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(testsupport::ReadFile(kept[0]), content);
+  EXPECT_EQ(Told(kept[0].string()), 1);
+  EXPECT_EQ(Told("behålls"), 1);
+  EXPECT_TRUE(splashUpWhenTold.empty()) << "the splash went before the message came";
+  EXPECT_TRUE(StartNotices().empty());
+}
+
+// Random bytes as the file: nothing can be read, every setting is its
+// default, and the start says so.
+TEST_F(DamagedSettings, RandomBytesGiveTheDefaultsAndTheStartSaysSo) {
+  std::string bytes;
+  unsigned seed = 4711;
+  for (int i = 0; i < 2048; ++i) bytes += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  Start(bytes, true);
+  ASSERT_NE(MainForm, nullptr);
+  EXPECT_EQ(ConfController->GetChairmanUnit(), 0u);
+  EXPECT_EQ(MainForm->ReportHeader, "");
+  const std::vector<fs::path> kept = KeptCopies(Settings().parent_path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(testsupport::ReadFile(kept[0]), bytes);
+  EXPECT_EQ(Told(kept[0].string()), 1);
+  EXPECT_EQ(Told("standardinställningar"), 1);
+  EXPECT_TRUE(splashUpWhenTold.empty());
+}
+
+// A databases root whose file system refuses every lock: the start goes on
+// without one, and says once which folder, that a second program there is
+// not stopped, and what to do. A second start there is indeed not stopped.
+TEST(ProgramStart, ARootThatRefusesLocksStartsAndSaysSoOnce) {
+  testsupport::ScopedUserFolders folders;
+  const String root = DatabasesRootFolder();
+  std::vector<String> plain;
+  StartCheckMessage = [&](const String& t) { plain.push_back(t); };
+  SingleInstanceLockHook = [&](const String& file) { return file == DatabasesLockFile(root) ? ENOLCK : 0; };
+  TStartLocks first;
+  EXPECT_TRUE(RunStartChecks(first, "Vorlan Control"));
+  EXPECT_TRUE(plain.empty());
+  EXPECT_TRUE(first.Settings.Held());
+  EXPECT_FALSE(first.Databases.Held());
+  const String expected = Format(LoadStr(13950).c_str(), root.c_str(), "Inga lås finns att få");
+  EXPECT_EQ(StartNotices(), std::vector<String>{expected});
+  EXPECT_NE(expected.find("stoppas inte"), String::npos);
+  CloseSettingsRegistry();
+
+  std::vector<String> shown;
+  MainMessageBox = [&](const String& t, int, int, int) {
+    shown.push_back(t);
+    return 1;
+  };
+  ShowStartNotices();
+  ShowStartNotices();
+  EXPECT_EQ(shown, std::vector<String>{expected});
+  MainMessageBox = nullptr;
+
+  {
+    testsupport::TempDir otherSettings;
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", otherSettings.str());
+    TStartLocks second;
+    EXPECT_TRUE(RunStartChecks(second, "Vorlan Control")) << "nothing to refuse by";
+    EXPECT_TRUE(plain.empty());
+    CloseSettingsRegistry();
+  }
+  SingleInstanceLockHook = nullptr;
+  StartNotices().clear();
+  StartCheckMessage = nullptr;
+}
+
+// A root from before the lock file, that this user may not write: no lock
+// file can be made. The start goes on and says which file and why.
+TEST(ProgramStart, ARootWhereNoLockFileCanBeMadeStartsAndSaysSo) {
+  testsupport::ScopedUserFolders folders;
+  const String root = DatabasesRootFolder();
+  fs::create_directories(root);
+  testsupport::WriteFile(fs::path(root) / "vndbconf2", "Standard\r\n\\DB_Standard\r\n");
+  // The user's folders are open to the user the child runs as; the root is
+  // not writable to it.
+  for (const fs::path& p : {folders.config(), folders.data(), folders.data() / "Vorlan"})
+    fs::permissions(p, fs::perms::all);
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    if (geteuid() == 0 && (setegid(65534) != 0 || seteuid(65534) != 0)) _exit(3);
+    StartCheckMessage = [](const String&) { _exit(4); };
+    TStartLocks locks;
+    if (!RunStartChecks(locks, "Vorlan Control")) _exit(5);
+    if (locks.Databases.Held()) _exit(6);
+    String said;
+    for (const String& n : StartNotices()) said += n;
+    [[maybe_unused]] ssize_t n = write(out[1], said.data(), said.size());
+    _exit(0);
+  }
+  ::close(out[1]);
+  String said;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const String file = DatabasesLockFile(root);
+  EXPECT_EQ(said, Format(LoadStr(13951).c_str(), root.c_str(), file.c_str(), "Åtkomst nekas", root.c_str()));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+}  // namespace

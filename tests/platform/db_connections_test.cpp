@@ -1,0 +1,288 @@
+// The connection's own files in the user's data folder: what a transaction
+// writes there, what a killed program leaves and who clears it, and what the
+// operator reads when the folder cannot be used.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "platform/data/db.h"
+#include "tests/support/faultvfs.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TTableSchema Schema(const String& name) { return {name, {{"ID", ftAutoInc}, {"Name", ftString, 16}}, {}}; }
+
+struct Connections : ::testing::Test {
+  testsupport::ScopedUserFolders user;  // the connections' folder is this test's own
+  testsupport::TempDir dir;
+  void SetUp() override {
+    CreateTableFile(dir.str() + "/People.DB", Schema("People"));
+    CreateTableFile(dir.str() + "/Child.DB", Schema("Child"));
+  }
+  void TearDown() override { faultvfs::Uninstall(); }
+  fs::path Folder() const { return user.data() / "Vorlan/VERuriviz-anslutningar"; }
+  std::set<String> Left() const {
+    std::set<String> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(Folder(), ec)) out.insert(e.path().filename().string());
+    return out;
+  }
+  TTable* Open(TComponent& owner, const String& file) {
+    auto* t = new TTable(&owner);
+    t->DatabaseName = dir.str();
+    t->TableName = file;
+    t->Exclusive = true;
+    t->Open();
+    return t;
+  }
+  static void Add(TTable* t, const String& name) {
+    t->Append();
+    t->FieldByName("Name")->SetAsString(name);
+    t->Post();
+  }
+  // A process that dies at once: its number is free afterwards.
+  static pid_t DeadProcess() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+  }
+};
+
+// The connection's main database takes part in every transaction, but its
+// journal is in memory: a transaction over one table file makes no
+// super-journal and syncs only that file and its journal. Over two files the
+// engine still keeps one, so that a crash leaves both old or both new.
+TEST_F(Connections, OneTableFileCommitsAloneTwoCommitThroughASuperJournal) {
+  faultvfs::Install();
+  struct Case {
+    const char* what;
+    bool both;
+    long superJournals;
+  };
+  long syncs[2] = {0, 0}, alone = 0;
+  for (const Case& c : {Case{"one table", false, 0}, Case{"two tables", true, 1}}) {
+    SCOPED_TRACE(c.what);
+    TComponent owner;
+    TTable* people = Open(owner, "People.DB");
+    TTable* child = c.both ? Open(owner, "Child.DB") : nullptr;
+    if (!c.both) {
+      // A post of its own: a transaction of the table file alone.
+      faultvfs::Arm();
+      Add(people, "Solo");
+      alone = faultvfs::Syncs();
+      EXPECT_EQ(faultvfs::SuperJournals(), 0);
+    }
+    faultvfs::Arm();
+    {
+      TDbTransaction transaction(people);
+      Add(people, "Anna");
+      if (child) Add(child, "Berg");
+      transaction.Commit();
+    }
+    EXPECT_EQ(faultvfs::SuperJournals(), c.superJournals);
+    syncs[c.both] = faultvfs::Syncs();
+  }
+  // The table's journal and the table file, as a post of its own: the main
+  // database adds none.
+  EXPECT_EQ(syncs[0], alone);
+  EXPECT_EQ(syncs[0], 4);
+  EXPECT_GT(syncs[1], 2 * syncs[0]) << "two journals, two files and the super-journal";
+  faultvfs::Uninstall();
+  TComponent owner;
+  EXPECT_EQ(Open(owner, "People.DB")->RecordCount(), 3);
+  EXPECT_EQ(Open(owner, "Child.DB")->RecordCount(), 1);
+}
+
+// A program killed before each of the engine's calls that change the disk,
+// from its connection's first write to the end of a transaction over two
+// table files: the next connection finds both files old or both new, and
+// once it has closed nothing of the killed one is left in the folder.
+TEST_F(Connections, AProgramKilledAtAnyWriteLeavesNothingOnceTheNextConnectionHasRun) {
+  bool completed = false;
+  long step = 1;
+  for (; step < 200 && !completed; ++step) {
+    SCOPED_TRACE(step);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      faultvfs::Install(step);
+      faultvfs::Arm();
+      {
+        TComponent owner;
+        TTable* people = Open(owner, "People.DB");
+        TTable* child = Open(owner, "Child.DB");
+        TDbTransaction transaction(people);
+        Add(people, "Anna");
+        Add(child, "Berg");
+        transaction.Commit();
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      completed = true;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    {
+      TComponent owner;
+      TTable* people = Open(owner, "People.DB");
+      TTable* child = Open(owner, "Child.DB");
+      EXPECT_EQ(people->RecordCount(), child->RecordCount()) << "a mix of old and new";
+    }
+    EXPECT_EQ(Left(), std::set<String>{});
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(step, 10) << "the kills fell at too few steps";
+}
+
+// The files a folder may hold, each judged by its lock: kept while a process
+// holds it (whatever its number says, which may be another host's or
+// another namespace's), cleared when nobody does. Files of releases without
+// a lock file are judged by the process number, as they were.
+TEST_F(Connections, WhatDeadConnectionsLeftIsClearedAndWhatLiveOnesHoldIsKept) {
+  fs::create_directories(Folder());
+  const String dead = IntToStr(DeadProcess());
+  auto make = [&](const String& name, const std::string& content = "") {
+    testsupport::WriteFile(Folder() / name, content);
+  };
+  // A journal that may still be rolled back: its header is whole.
+  const fs::path journal = dir.path() / "Other.DB-journal";
+  testsupport::WriteFile(journal, std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + std::string(504, '\0'));
+
+  make("anslutning-" + dead + "-1");  // a dead connection
+  make("anslutning-" + dead + "-1.lock");
+  make("anslutning-1-2");  // a number that lives, its lock free: another namespace's, dead
+  make("anslutning-1-2.lock");
+  make("anslutning-999999-3");  // a number that is free here, its lock held: another host's
+  make("anslutning-999999-3.lock");
+  make("anslutning-" + dead + "-4");  // an older release's, killed in its first write
+  make("anslutning-" + dead + "-4-journal", "journal");
+  make("anslutning-" + dead + "-5.lock");  // killed between its lock file and its main database
+  make("anslutning-" + dead + "-6");        // killed in a commit that the table has not yet rolled back
+  make("anslutning-" + dead + "-6.lock");
+  make("anslutning-" + dead + "-6-mj1234ABC9", journal.string() + std::string(1, '\0'));
+  make("anteckningar.txt", "the operator's");
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = ::open((Folder() / "anslutning-999999-3.lock").c_str(), O_RDWR);
+    const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+    [[maybe_unused]] ssize_t n = write(ready[1], &ok, 1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 1);
+  {
+    TComponent owner;
+    Open(owner, "Child.DB");  // a connection that does not roll the journal back
+  }
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(Left(), (std::set<String>{"anslutning-999999-3", "anslutning-999999-3.lock", "anslutning-" + dead + "-6.lock",
+                                      "anslutning-" + dead + "-6-mj1234ABC9", "anteckningar.txt"}));
+
+  // Its holder gone and the journal done with, the rest goes too.
+  fs::remove(journal);
+  {
+    TComponent owner;
+    Open(owner, "Child.DB");
+  }
+  EXPECT_EQ(Left(), std::set<String>{"anteckningar.txt"});
+}
+
+// The folder that cannot be used is named, with its real reason, and not
+// taken for the table's.
+TEST_F(Connections, AnUnusableFolderIsNamedWithItsRealReason) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  };
+  const String folder = Folder().string();
+  const Case cases[] = {
+      {"a file in its place", [&] { testsupport::WriteFile(Folder(), "not a folder"); }, "en fil med det namnet"},
+      {"its disk full",
+       [&] {
+         faultvfs::Install();
+         faultvfs::FailWrites(SQLITE_FULL);
+       },
+       "disken är full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove_all(Folder(), ec);
+    c.make();
+    TComponent owner;
+    String said;
+    try {
+      Open(owner, "People.DB");
+    } catch (const EDatabaseEngineUnavailable& e) {
+      said = e.what();
+    }
+    faultvfs::Uninstall();
+    EXPECT_NE(said.find("mappen " + folder), String::npos) << said;
+    EXPECT_NE(said.find(c.reason), String::npos) << said;
+    EXPECT_EQ(said.find("People"), String::npos) << said;
+  }
+  fs::remove(Folder());
+
+  // Read-only: a user other than its owner (root writes everywhere).
+  fs::create_directories(Folder());
+  fs::permissions(user.data(), fs::perms::all);
+  fs::permissions(user.data() / "Vorlan", fs::perms::all);
+  fs::permissions(Folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions(dir.path() / "People.DB", fs::perms::all);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    if (geteuid() == 0 && (setegid(65534) != 0 || seteuid(65534) != 0)) _exit(3);
+    String said = "no error";
+    try {
+      TComponent owner;
+      Open(owner, "People.DB");
+    } catch (const EDatabaseEngineUnavailable& e) {
+      said = e.what();
+    } catch (const Exception& e) {
+      said = String("another error: ") + e.what();
+    }
+    [[maybe_unused]] ssize_t n = write(out[1], said.data(), said.size());
+    _exit(0);
+  }
+  ::close(out[1]);
+  String said;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(said.find("mappen " + folder), String::npos) << said;
+  EXPECT_NE(said.find("kan inte skrivas (Åtkomst nekas)"), String::npos) << said;
+  EXPECT_EQ(said.find("finns inte"), String::npos) << said;
+}
+
+}  // namespace
