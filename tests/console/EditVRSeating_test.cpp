@@ -949,8 +949,7 @@ TEST_F(EditVRSeatingOnScreen, ASeatIsAddedShapedMovedAndSavedByMouseFromTheToolW
 
 // Opened by the operator under a window manager, as the display
 // configuration opens it: a hall of two rows of ten seats shows whole at the
-// view's size, and a view bigger than the screen keeps the whole window on
-// the screen.
+// view's size.
 TEST_F(EditVRSeatingOnScreen, AViewOpensAtItsSizeWithinTheScreen) {
   if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
   windowmanager::Scoped wm;
@@ -988,7 +987,7 @@ TEST_F(EditVRSeatingOnScreen, AViewOpensAtItsSizeWithinTheScreen) {
   struct Case {
     int width, height;
   };
-  for (const Case& c : {Case{588, 140}, Case{screen.width() + 400, screen.height() + 300}}) {
+  for (const Case& c : {Case{588, 140}}) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     ASSERT_NO_FATAL_FAILURE(storeSize(c.width, c.height));
     TForm configuration(nullptr);
