@@ -559,6 +559,8 @@ TReportJob ConferenceReportJob(TConferenceDashForm* window, bool fee) {
   // The reports switch the attendance log's filter themselves.
   job.Walked = nullptr;
   job.WaitAfter = false;
+  // The file a print proposes: "Närvaro" or "Arvode", as the menu names them.
+  job.FileName = LoadStr(fee ? 18100 : 12503);
   if (fee)
     job.Create = [](TComponent* owner) -> TQuickRep* { return new TFeeQuickReport(owner); };
   else

@@ -109,6 +109,7 @@ TReportJob UnitTestReportJob(TDelegateUnitTestForm* window) {
   job.Walked = DM3 ? DM3->DelegateUnitTestTable : nullptr;
   job.Create = [](TComponent* owner) -> TQuickRep* { return new TDelegateUnitTestQuickReport(owner); };
   job.WaitAfter = false;
+  job.FileName = LoadStr(17100);  // the report's title
   return job;
 }
 

@@ -129,22 +129,56 @@ void TEditVRSeatingForm::BlinkSeatSymbols() {
   }
 }
 
-void TEditVRSeatingForm::SetPaintBoxSize(int width, int height) {
-  // A stored size beyond the seats' plane (another program, a damaged file)
-  // is taken at the plane's edge, as seat places are, and never beyond the
-  // desktop: a bigger window could not be used, and its picture alone would
-  // take gigabytes. The frame is added in wide numbers, so the window never
-  // wraps round to a point.
-  long long maxWidth = GEVrsSeat::PlaneMax, maxHeight = GEVrsSeat::PlaneMax;
-  const TRect desktop = Screen ? Screen->DesktopRect() : TRect{};
-  if (desktop.Width() > 0 && desktop.Height() > 0) {
-    maxWidth = std::min<long long>(maxWidth, 0LL + desktop.Width() - FrameWidth - PaintBoxMarginWidth);
-    maxHeight = std::min<long long>(maxHeight, 0LL + desktop.Height() - FrameHeight - PaintBoxMarginHeight);
+namespace {
+// The work area of the screen the window is on (by its middle), else the
+// primary one's.
+TRect WorkAreaOf(const TForm& form) {
+  if (!Screen) return TRect{};
+  const long long cx = form.Left() + form.Width() / 2LL, cy = form.Top() + form.Height() / 2LL;
+  for (int i = 0; i < Screen->MonitorCount(); ++i) {
+    const TRect a = Screen->Monitors(i).BoundsRect;
+    if (cx >= a.Left && cx < a.Right && cy >= a.Top && cy < a.Bottom) return Screen->Monitors(i).WorkareaRect;
   }
-  const auto fit = [](int v, long long limit) { return std::clamp<long long>(v, 1, std::max(1LL, limit)); };
-  SetWidth(static_cast<int>(fit(width, maxWidth) + FrameWidth + PaintBoxMarginWidth));
-  SetHeight(static_cast<int>(fit(height, maxHeight) + FrameHeight + PaintBoxMarginHeight));
+  return Screen->WorkAreaRect();
 }
+}  // namespace
+
+void TEditVRSeatingForm::SetPaintBoxSize(int width, int height) {
+  // Only a size beyond the seats' plane (another program, a damaged file) is
+  // taken at the plane's edge, as seat places are: a good size kept for a
+  // bigger screen stays the view's, and is saved again as it was.
+  viewWidth_ = static_cast<int>(std::clamp<long long>(width, 1, GEVrsSeat::PlaneMax));
+  viewHeight_ = static_cast<int>(std::clamp<long long>(height, 1, GEVrsSeat::PlaneMax));
+  // The window shows as much of it as the screen holds and ends on the
+  // screen: a window past its edges could not be reached, and its picture
+  // alone would take gigabytes. The frame is added in wide numbers, so the
+  // window never wraps round to a point.
+  const int frameW = FrameWidth + PaintBoxMarginWidth, frameH = FrameHeight + PaintBoxMarginHeight;
+  long long w = viewWidth_ + 0LL + frameW, h = viewHeight_ + 0LL + frameH;
+  const TRect area = WorkAreaOf(*this);
+  const bool screen = area.Width() > 0 && area.Height() > 0;
+  if (screen) {
+    w = std::clamp<long long>(w, frameW + 1LL, std::max<long long>(frameW + 1LL, area.Width()));
+    h = std::clamp<long long>(h, frameH + 1LL, std::max<long long>(frameH + 1LL, area.Height()));
+  }
+  const bool was = sizing_;
+  sizing_ = true;
+  SetWidth(static_cast<int>(w));
+  SetHeight(static_cast<int>(h));
+  if (screen)
+    SetBounds(std::clamp(Left(), area.Left, std::max(area.Left, area.Right - Width())),
+              std::clamp(Top(), area.Top, std::max(area.Top, area.Bottom - Height())), Width(), Height());
+  sizing_ = was;
+  // A box the seats or the background made bigger is the view's size.
+  viewWidth_ = std::max(viewWidth_, ThePaintBox->Width());
+  viewHeight_ = std::max(viewHeight_, ThePaintBox->Height());
+  if (EditVRSeatingToolbarForm) EditVRSeatingToolbarForm->ShowPaintBoxSizeText(ViewWidth(), ViewHeight());
+}
+
+int TEditVRSeatingForm::ViewWidth() const { return viewWidth_ > 0 ? viewWidth_ : ThePaintBox->Width(); }
+int TEditVRSeatingForm::ViewHeight() const { return viewHeight_ > 0 ? viewHeight_ : ThePaintBox->Height(); }
+
+void TEditVRSeatingForm::ForgetViewSize() { viewWidth_ = viewHeight_ = 0; }
 
 bool TEditVRSeatingForm::GetSeatExtents(std::int32_t& x0, std::int32_t& x1, std::int32_t& y0, std::int32_t& y1) {
   bool any = false;
@@ -199,6 +233,8 @@ void TEditVRSeatingForm::FormCanResize(TObject*, int& NewWidth, int& NewHeight, 
 }
 
 void TEditVRSeatingForm::FormResize(TObject*) {
+  // The operator's resize makes the paint box's size the view's.
+  if (!sizing_) ForgetViewSize();
   if (!EditVRSeatingToolbarForm) return;
   CentreView();
   EditVRSeatingToolbarForm->RefreshObjectControls();

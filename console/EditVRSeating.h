@@ -46,8 +46,14 @@ public:
 
   // The main window's 500 ms tick: blinking objects change once a second.
   void BlinkSeatSymbols();
-  // The window sized so that the paint box gets this size.
+  // A view's size: the window sized so that the paint box gets it, as far
+  // as the screen holds it, and moved so that it ends on the screen.
   void SetPaintBoxSize(int width, int height);
+  // The size the view is saved with: the one it was loaded with, or the
+  // paint box's once the operator resized the window (or for a view never
+  // saved).
+  int ViewWidth() const;
+  int ViewHeight() const;
   // The smallest and largest object places over all seats; false (all 0)
   // for a view without shapes.
   bool GetSeatExtents(std::int32_t& x0, std::int32_t& x1, std::int32_t& y0, std::int32_t& y1);
@@ -55,6 +61,15 @@ public:
   void CentreView();
   // Frees every seat of the view and empties the map.
   void FreeSeats();
+  // The view is one never saved: its size is the paint box's.
+  void ForgetViewSize();
+
+private:
+  // The loaded view's size; 0: the paint box's.
+  int viewWidth_ = 0, viewHeight_ = 0;
+  // Set while the program sizes the window: a resize meanwhile is not the
+  // operator's.
+  bool sizing_ = false;
 };
 
 extern TEditVRSeatingForm* EditVRSeatingForm;

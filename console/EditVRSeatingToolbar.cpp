@@ -522,7 +522,7 @@ int TEditVRSeatingToolbarForm::SaveViewIfChanged(bool ask) {
   if (!DM2 || !editor) return mrYes;
   TTable* t = DM2->VRSViewTable;
   try {
-    DM2->SaveView({editor->ThePaintBox->Width(), editor->ThePaintBox->Height(), BackgroundImagePath, BackgroundColor},
+    DM2->SaveView({editor->ViewWidth(), editor->ViewHeight(), BackgroundImagePath, BackgroundColor},
                   editor->SeatMap);
   } catch (const Exception& e) {
     // Nothing is lost: the edits stay on screen and the window stays open.
@@ -554,7 +554,10 @@ void TEditVRSeatingToolbarForm::LoadSelectedView() {
   // A view never saved keeps the window as it is: its least width would
   // leave the operator no room to draw in. So does a stored size that is no
   // size (a side below 1, written by another program).
-  if (width > 0 && height > 0) editor->SetPaintBoxSize(width, height);
+  if (width > 0 && height > 0)
+    editor->SetPaintBoxSize(width, height);
+  else
+    editor->ForgetViewSize();
   BackgroundColor = DM2->ViewBackgroundColor();
   SelectBackgroundColorButton->SetColor(BackgroundColor);
   const String image = t->FieldByName("BackgroundImage")->AsString();

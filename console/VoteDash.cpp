@@ -937,6 +937,7 @@ TReportJob VoteReportJob(TVoteDashForm* window, bool full) {
   job.Walked = DM1 ? DM1->DelegateTable : nullptr;
   job.WaitAfter = true;
   job.Create = [window, full](TComponent* owner) { return window->CreateReportFor(full, owner); };
+  job.FileName = window->ResultFileName(full);
   return job;
 }
 }  // namespace
@@ -996,12 +997,16 @@ void TVoteDashForm::ExportShortVoteResultPopupMenuClick(TObject* Sender) {
     ResultExported = true;
 }
 
-String TVoteDashForm::AutomaticExportFile(bool full) const {
+String TVoteDashForm::ResultFileName(bool full) const {
   String base = ConferenceDashForm ? ConferenceDashForm->MatterEdit->Text() : String();
   if (base.empty()) base = "Vorlan Control";
+  return base + (full ? " - Full_" : " - Short_") + IntToStr(MainForm ? MainForm->VoteCounter : 0);
+}
+
+String TVoteDashForm::AutomaticExportFile(bool full) const {
   String folder = ReportExportFolder();
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-  const String stem = base + (full ? " - Full_" : " - Short_") + IntToStr(MainForm ? MainForm->VoteCounter : 0);
+  const String stem = ResultFileName(full);
   // A result of an earlier conference with the same matter and number stays:
   // the next free name is taken.
   for (int n = 1;; ++n) {

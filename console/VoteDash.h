@@ -153,6 +153,9 @@ public:
   // The automatic export's file: the folder followed by the name built from
   // the matter and the vote counter, never one that exists.
   String AutomaticExportFile(bool full) const;
+  // The result's own name, without folder or extension: the matter (or
+  // "Vorlan Control"), " - Short_" or " - Full_", and the vote's number.
+  String ResultFileName(bool full) const;
 
   // ---- Handlers.
   void FormCreate(TObject* Sender);

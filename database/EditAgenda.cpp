@@ -206,6 +206,7 @@ void TEditAgendaForm::PrintAgendaMenuClick(TObject*) {
   job.Owner = Owner();
   job.Walked = Agenda();
   job.Create = [](TComponent* owner) -> TQuickRep* { return new TAgendaQuickReport(owner); };
+  job.FileName = LoadStr(12303);  // the report's title
   PrintReportJob(job);
 }
 

@@ -581,6 +581,7 @@ void TEditDelegateForm::PrintDelegatesMenuClick(TObject*) {
   job.Owner = Owner();
   job.Walked = Delegates();
   job.Create = [](TComponent* owner) -> TQuickRep* { return new TDelegateQuickReport(owner); };
+  job.FileName = LoadStr(12105);  // the report's title
   PrintReportJob(job);
 }
 

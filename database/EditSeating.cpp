@@ -738,6 +738,7 @@ void TEditSeatingForm::PrintParticipantsBySeatMenuClick(TObject*) {
   job.Owner = Owner();
   job.Walked = Seats();
   job.Create = [](TComponent* owner) -> TQuickRep* { return new TSeatingQuickReport(owner); };
+  job.FileName = LoadStr(12004);  // the report's title
   PrintReportJob(job);
 }
 
@@ -770,6 +771,8 @@ void TEditSeatingForm::ParticipantsByName(bool print) {
     PrepareParticipantsByName(*report);
     return report.release();
   };
+  // Named apart from the list by seat, so that neither file replaces the other.
+  job.FileName = LoadStr(18101);
   try {
     if (print)
       PrintReportJob(job);

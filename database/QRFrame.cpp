@@ -73,6 +73,9 @@ void EnsureDataModuleLookup() {
   });
 }
 
+// The name of the report whose print dialog runs, for the file it proposes.
+String g_printFileName;
+
 // Frees the progress window however the job ends.
 struct ProgressScope {
   explicit ProgressScope(TComponent* window, TQuickRep* report) {
@@ -121,6 +124,7 @@ String ExportFolderOf(const String& fileName) {
 
 bool ExecuteReportPrintDialog(TPrintDialog& dialog) {
   dialog.FileFolder = ReportExportFolder();
+  dialog.ProposedFileName = g_printFileName;
   if (!dialog.Execute()) return false;
   if (dialog.PrintToFile) ReportServices().WriteExportDir(dialog.FileFolder);
   return true;
@@ -128,7 +132,14 @@ bool ExecuteReportPrintDialog(TPrintDialog& dialog) {
 
 bool PrintReportJob(const TReportJob& job) {
   TReportServices& s = ReportServices();
-  if (!s.RunPrintDialog()) return false;
+  struct NameScope {
+    explicit NameScope(const String& name) { g_printFileName = name; }
+    ~NameScope() { g_printFileName.clear(); }
+  };
+  {
+    NameScope name(job.FileName);
+    if (!s.RunPrintDialog()) return false;
+  }
   std::unique_ptr<TCursorGuard> guard;
   if (job.Walked) guard = std::make_unique<TCursorGuard>(*job.Walked);
   std::unique_ptr<TQuickRep> report(job.Create(job.Owner));

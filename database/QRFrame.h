@@ -59,7 +59,8 @@ String ReportExportFolder();
 String ExportFolderOf(const String& fileName);
 // Runs a report's print dialog: a print into a file starts in the export
 // folder, and the folder of the file printed into becomes it, so exports and
-// printed files are found in one place.
+// printed files are found in one place. The file proposed is named after the
+// report being printed (TReportJob::FileName).
 bool ExecuteReportPrintDialog(TPrintDialog& dialog);
 
 // The owners' protocols. `window` owns the progress window, `walked` is the
@@ -71,6 +72,8 @@ struct TReportJob {
   TDataSet* Walked = nullptr;
   std::function<TQuickRep*(TComponent* owner)> Create;
   bool WaitAfter = true;  // the pause after printing or exporting
+  // The report's own name, which a print into a file proposes (".pdf" added).
+  String FileName;
 };
 // The print dialog, then the report printed with the printer's queue, copies
 // and orientation. False when cancelled or failed; a failure is shown.

@@ -149,7 +149,7 @@ void TScBmpButton::ClickButton(bool DoClick) {
 
 void TScBmpButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Enabled() && !down_ && !Focused() && CanFocus()) SetFocus();
+  if (Enabled() && !down_ && !Focused() && modalResult_ != mrCancel && CanFocus()) SetFocus();
   if (Button == mbLeft && Enabled()) {
     if (!down_) {
       state_ = bsDown;

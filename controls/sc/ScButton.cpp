@@ -75,7 +75,7 @@ void TScCustomButton::MouseLeave() {
 void TScCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Button == mbLeft && Enabled()) {
-    if (CanFocus()) SetFocus();
+    if (FocusOnPress() && CanFocus()) SetFocus();
     pressed_ = true;
     UpdateDisplay();
     tracking_ = true;

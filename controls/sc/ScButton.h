@@ -120,6 +120,9 @@ protected:
   void KeyUp(WORD& Key, TShiftState Shift) override;
   void MouseEnter() override;
   void MouseLeave() override;
+  // A cancel button's press leaves the focus, and the focused field's check
+  // on leaving, alone.
+  bool FocusOnPress() const override { return !cancel_ && modalResult_ != mrCancel; }
 
 private:
   void UpdateExclusive();

@@ -789,8 +789,7 @@ void TWinControl::CreateWnd() {
   UpdateWidgetCursor();
   UpdateWidgetPalette();
   w->setEnabled(Enabled());
-  w->setFocusPolicy(tabStop_ ? (host_->CustomPainted ? Qt::TabFocus : Qt::StrongFocus)
-                             : (host_->CustomPainted ? Qt::NoFocus : Qt::ClickFocus));
+  UpdateFocusPolicy();
   d_->clientW = ClientWidth();
   d_->clientH = ClientHeight();
   CreateWindowHandle();
@@ -1109,10 +1108,15 @@ void TWinControl::FocusControlGone(TWinControl*) {}
 void TWinControl::SetTabStop(bool v) {
   if (v == tabStop_) return;
   tabStop_ = v;
-  if (host_)
-    host_->AsWidget()->setFocusPolicy(v ? (host_->CustomPainted ? Qt::TabFocus : Qt::StrongFocus)
-                                        : (host_->CustomPainted ? Qt::NoFocus : Qt::ClickFocus));
+  UpdateFocusPolicy();
   Perform(CM_TABSTOPCHANGED);
+}
+
+void TWinControl::UpdateFocusPolicy() {
+  if (!host_) return;
+  const bool press = !host_->CustomPainted && FocusOnPress();
+  host_->AsWidget()->setFocusPolicy(tabStop_ ? (press ? Qt::StrongFocus : Qt::TabFocus)
+                                             : (press ? Qt::ClickFocus : Qt::NoFocus));
 }
 
 int TWinControl::TabOrder() const {

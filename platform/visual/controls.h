@@ -530,6 +530,12 @@ protected:
   virtual void DestroyWnd();
   // After the window was made, before it shows.
   virtual void CreateWindowHandle() {}
+  // Whether a mouse press on the control gives it the focus: a native
+  // window's policy follows it; a custom-painted control, which takes the
+  // focus in its own press handling, asks it there.
+  virtual bool FocusOnPress() const { return true; }
+  // Sets the window's focus policy again from TabStop and FocusOnPress.
+  void UpdateFocusPolicy();
 
   // Places the children in Rect (the client rectangle after AdjustClientRect);
   // runs on every child's insertion, removal, bounds or visibility change.

@@ -384,6 +384,16 @@ QPrinter* DialogPrinter() {
 }
 
 namespace {
+// A report's name as a PDF file's: no folder separators or characters a
+// file name may not hold elsewhere, and the extension.
+QString ProposedPdfName(const String& name) {
+  QString n = name.empty() ? QStringLiteral("print") : Q(name);
+  for (QChar& c : n)
+    if (QStringLiteral("\\/:*?<>|").contains(c)) c = u'_';
+  if (!n.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) n += QStringLiteral(".pdf");
+  return n;
+}
+
 // The folder a print into a file starts in: the one given, else the user's
 // documents, never the program's working folder.
 QString PrintFileFolder(const String& given) {
@@ -486,12 +496,12 @@ bool TPrintDialog::Execute() {
   o |= QAbstractPrintDialog::PrintCollateCopies;
   dlg.setOptions(o);
   if (MaxPage > 0) dlg.setMinMax(lo, hi);
+  // Every print into a file proposes its own report's name in the folder of
+  // the last one, never the file printed last: a report does not overwrite
+  // another's file unless the operator says so.
   const QString folder = PrintFileFolder(FileFolder);
-  // The toolkit's dialog offers a file in the working folder: the same name
-  // in the folder of the last print into a file.
-  if (printer->outputFileName().isEmpty())
-    if (auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("filename")))
-      name->setText(folder + QFileInfo(name->text().isEmpty() ? QStringLiteral("print.pdf") : name->text()).fileName());
+  const QString proposed = folder + ProposedPdfName(ProposedFileName);
+  if (auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("filename"))) name->setText(proposed);
   PrintDialogLook look(dlg, false);
   if (OnShow) OnShow(this);
   bool ok = ExecModalDialog(dlg) == QDialog::Accepted;
@@ -503,6 +513,7 @@ bool TPrintDialog::Execute() {
     save.Filter = "PDF (*.pdf)|*.pdf";
     save.DefaultExt = "pdf";
     save.InitialDir = S(folder);
+    save.FileName = S(proposed);
     save.Options |= OpenOption(ofOverwritePrompt);
     if (!save.Execute()) {
       ok = false;

@@ -167,6 +167,10 @@ public:
   // Where a print into a file starts (empty: the user's documents); after a
   // print into a file, that file's folder.
   String FileFolder;
+  // The name a print into a file proposes in FileFolder, without folder;
+  // ".pdf" is added when it has none, and each of \ / : * ? < > | becomes
+  // "_". Empty: "print.pdf".
+  String ProposedFileName;
 };
 
 // The printer setup: the printer, its paper, the orientation and the number

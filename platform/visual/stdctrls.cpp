@@ -83,6 +83,18 @@ void TButton::SetDefault(bool v) {
   }
 }
 
+void TButton::SetCancel(bool v) {
+  cancel_ = v;
+  UpdateFocusPolicy();
+}
+
+void TButton::SetModalResult(TModalResult v) {
+  modalResult_ = v;
+  UpdateFocusPolicy();
+}
+
+bool TButton::FocusOnPress() const { return !cancel_ && modalResult_ != mrCancel; }
+
 void TButton::Click() {
   if (TCustomForm* f = GetParentForm(this)) f->SetModalResult(modalResult_);
   TWinControl::Click();

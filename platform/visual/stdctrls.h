@@ -21,9 +21,9 @@ public:
   bool Default() const { return default_; }
   void SetDefault(bool v);
   bool Cancel() const { return cancel_; }
-  void SetCancel(bool v) { cancel_ = v; }
+  void SetCancel(bool v);
   TModalResult ModalResult() const { return modalResult_; }
-  void SetModalResult(TModalResult v) { modalResult_ = v; }
+  void SetModalResult(TModalResult v);
   // Whether Enter clicks this button now.
   bool Active() const { return active_; }
 
@@ -33,6 +33,9 @@ public:
 protected:
   TWidgetHostBase* CreateWidget() override;
   void CreateWindowHandle() override;
+  // A cancel button's press leaves the focus where it is: the focused
+  // field's check on leaving never stands between the operator and Cancel.
+  bool FocusOnPress() const override;
   virtual void UpdateCaption();
 
 private:

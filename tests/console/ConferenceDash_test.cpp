@@ -349,6 +349,8 @@ TEST_F(ConferenceWindow, AMeetingFromStartToTheClosingOfTheStoppedConference) {
     printanswer::PrintIntoPdf operatorAnswers(attendancePdf);
     win->PrintPresencePopupMenuClick(win->PrintPresencePopupMenu);
     EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
+    ASSERT_EQ(operatorAnswers.Proposed().size(), 1);
+    EXPECT_TRUE(operatorAnswers.Proposed()[0].endsWith("/Närvaro.pdf")) << operatorAnswers.Proposed()[0].toStdString();
     ASSERT_FALSE(operatorAnswers.Printers().isEmpty());
     EXPECT_EQ(operatorAnswers.Printers().back().toStdString(), TPrinter::PdfTargetName());
   }
@@ -374,6 +376,9 @@ TEST_F(ConferenceWindow, AMeetingFromStartToTheClosingOfTheStoppedConference) {
     printanswer::PrintIntoPdf operatorAnswers(feePdf);
     win->PrintFeePopupMenuClick(win->PrintFeePopupMenu);
     EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
+    // Its own name beside the attendance file, which it does not replace.
+    ASSERT_EQ(operatorAnswers.Proposed().size(), 1);
+    EXPECT_EQ(operatorAnswers.Proposed()[0].toStdString(), files.str() + "/Arvode.pdf");
   }
   EXPECT_EQ(testsupport::ReadFile(feePdf).rfind("%PDF", 0), 0u);
   text = reportreaders::PdfText(feePdf, &haveText);

@@ -554,6 +554,52 @@ TEST_F(EditVRSeating, AHugeStoredViewSizeOpensAtThePlanesEdge) {
   }
 }
 
+// A view drawn on a bigger screen keeps its size on a smaller one: the
+// window shows what the screen holds and ends on it, "Vystorlek" and a saved
+// seat change keep the stored size; a size the operator gives by resizing
+// the window is the one saved then.
+TEST_F(EditVRSeating, AStoredSizeBiggerThanTheScreenIsKeptUnlessTheOperatorResizes) {
+  SalA();
+  const std::int32_t salA = IdOf("Sal A");
+  const TRect area = Screen->WorkAreaRect();
+  const int wide = area.Width() + 300, high = area.Height() + 200;
+  ASSERT_LT(wide, GEVrsSeat::PlaneMax);
+  ASSERT_EQ(DM2->SelectView(salA), salA);
+  TTable* t = DM2->VRSViewTable;
+  auto storedSize = [&] {
+    DM2->SelectView(salA);
+    return std::pair(t->FieldByName("Width")->AsInteger(), t->FieldByName("Height")->AsInteger());
+  };
+  t->Edit();
+  t->FieldByName("Width")->SetAsInteger(wide);
+  t->FieldByName("Height")->SetAsInteger(high);
+  t->Post();
+  editor->SetBounds(area.Right - 200, area.Bottom - 150, 300, 200);
+  ChooseView("Standard");
+  ChooseView("Sal A");
+  winharness::Pump();
+  EXPECT_GE(editor->Left(), area.Left);
+  EXPECT_GE(editor->Top(), area.Top);
+  EXPECT_LE(editor->Left() + editor->Width(), area.Right);
+  EXPECT_LE(editor->Top() + editor->Height(), area.Bottom);
+  EXPECT_GT(editor->ThePaintBox->Width(), area.Width() / 2) << "as much as the screen holds";
+  EXPECT_EQ(tools->ShowPaintBoxSize->Caption(), "Vystorlek: X=" + IntToStr(wide) + " Y=" + IntToStr(high));
+
+  // One seat moved and saved: the size stays the stored one.
+  tools->PositionRightSpeedButton->Click();
+  ASSERT_TRUE(tools->SaveButton->Enabled());
+  tools->SaveButtonClick(tools->SaveButton);
+  EXPECT_EQ(storedSize(), std::pair(static_cast<long long>(wide), static_cast<long long>(high)));
+
+  // The operator makes the window smaller: that is the view's size now.
+  editor->SetBounds(editor->Left(), editor->Top(), 400, 300);
+  winharness::Pump();
+  const int w = editor->ThePaintBox->Width(), h = editor->ThePaintBox->Height();
+  tools->PositionRightSpeedButton->Click();
+  tools->SaveButtonClick(tools->SaveButton);
+  EXPECT_EQ(storedSize(), std::pair(static_cast<long long>(w), static_cast<long long>(h)));
+}
+
 // A new view, and a view never saved, start on white; the colour the
 // operator picks is the one kept.
 TEST_F(EditVRSeating, ANewViewStartsOnWhite) {
@@ -899,6 +945,90 @@ TEST_F(EditVRSeatingOnScreen, ASeatIsAddedShapedMovedAndSavedByMouseFromTheToolW
   EXPECT_EQ(stored.begin()->second->Objects[0].Shape, 2);
   EXPECT_EQ(stored.begin()->second->Objects[0].XPos, x);
   Free(stored);
+}
+
+// Opened by the operator under a window manager, as the display
+// configuration opens it: a hall of two rows of ten seats shows whole at the
+// view's size.
+TEST_F(EditVRSeatingOnScreen, AViewOpensAtItsSizeWithinTheScreen) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  // The demo hall: squares of 44 every 56 pixels with a disc of 28 inside,
+  // 20 pixels from the edges.
+  NewView("Hall");
+  for (int n = 1; n <= 20; ++n) {
+    AddSeat(n);
+    const int x = 20 + (n - 1) % 10 * 56, y = 20 + (n - 1) / 10 * 56;
+    GEVrsSeat& s = seat(static_cast<std::uint32_t>(n));
+    for (int i = 0; i < 2; ++i) {
+      const int size = i == 0 ? 44 : 28, inset = (44 - size) / 2;
+      s.SetShape(i, i == 0 ? 1 : 3);
+      s.SetXSize(i, static_cast<std::uint32_t>(size));
+      s.SetYSize(i, static_cast<std::uint32_t>(size));
+      s.SetXPos(i, x + inset);
+      s.SetYPos(i, y + inset);
+    }
+  }
+  tools->SaveButtonClick(tools->SaveButton);
+  const std::int32_t hall = IdOf("Hall");
+  TTable* t = DM2->VRSViewTable;
+  auto storeSize = [&](int w, int h) {
+    ASSERT_EQ(DM2->SelectView(hall), hall);
+    t->Edit();
+    t->FieldByName("Width")->SetAsInteger(w);
+    t->FieldByName("Height")->SetAsInteger(h);
+    t->Post();
+  };
+  ASSERT_NO_FATAL_FAILURE(storeSize(588, 140));
+  selected = hall;
+  Close();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    int width, height;
+  };
+  for (const Case& c : {Case{588, 140}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    ASSERT_NO_FATAL_FAILURE(storeSize(c.width, c.height));
+    TForm configuration(nullptr);
+    configuration.SetBounds(20, 20, 300, 200);
+    consoletest::RunModal(&configuration, [&] { return configuration.ShowModal(); }, [&] {
+      editor = new TEditVRSeatingForm(&configuration);
+      consoletest::RunModal(editor, [&] { return editor->ShowModal(); }, [&] {
+        tools = EditVRSeatingToolbarForm;
+        ASSERT_NE(tools, nullptr);
+        QWidget* w = WidgetOf(editor);
+        ASSERT_TRUE(windowmanager::Framed(w));
+        winharness::Pump();
+        const QRect frame = w->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                            << frame.height() << " on " << screen.width() << "x" << screen.height();
+        const int pw = editor->ThePaintBox->Width(), ph = editor->ThePaintBox->Height();
+        if (c.width == 588) {
+          EXPECT_EQ(pw, 588);
+          EXPECT_EQ(ph, 140);
+        }
+        // Every seat is drawn whole on the paint box the operator sees.
+        const QRect box(WidgetOf(editor->Panel2)->mapTo(w, QPoint(editor->ThePaintBox->Left(), editor->ThePaintBox->Top())),
+                        QSize(pw, ph));
+        EXPECT_TRUE(w->rect().contains(box)) << "the paint box inside the window";
+        ASSERT_EQ(seats().size(), 20u);
+        for (auto& [n, s] : seats())
+          for (int i = 0; i < 2; ++i) {
+            const vrsobject& o = s->Objects[i];
+            EXPECT_GE(o.XPos, 0) << n;
+            EXPECT_GE(o.YPos, 0) << n;
+            EXPECT_LE(o.XPos + static_cast<int>(o.XSize), pw) << n;
+            EXPECT_LE(o.YPos + static_cast<int>(o.YSize), ph) << n;
+          }
+        editor->Close();
+      });
+      delete editor;
+      editor = nullptr;
+      configuration.SetModalResult(mrOk);
+    });
+  }
+  Open();
 }
 
 }  // namespace

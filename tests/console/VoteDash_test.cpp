@@ -362,6 +362,11 @@ TEST_F(VoteDash, TheShortAndTheFullResultArePrintedIntoPdfFiles) {
       EXPECT_EQ(operatorAnswers.PrintDialogs(), 1);
       ASSERT_FALSE(operatorAnswers.Printers().isEmpty());
       EXPECT_EQ(operatorAnswers.Printers().back().toStdString(), TPrinter::PdfTargetName());
+      // The file proposed is the result's own, named by the vote's number.
+      ASSERT_EQ(operatorAnswers.Proposed().size(), 1);
+      const std::string proposed = operatorAnswers.Proposed()[0].toStdString();
+      EXPECT_TRUE(proposed.ends_with((c.full ? " - Full_" : " - Short_") + IntToStr(form->VoteCounter) + ".pdf"))
+          << proposed;
     }
     EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
     messages.texts.clear();

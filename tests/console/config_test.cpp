@@ -490,6 +490,39 @@ TEST_F(Settings, EscapeRestoresTheValueInForce) {
   EXPECT_EQ(ConfController->GetVoteTime(), 95);
 }
 
+// A refused entry holds the operator at OK and at every other field, never at
+// Cancel: a press on "Avbryt" leaves the entry unchecked and closes the
+// dialog with nothing applied.
+TEST_F(Settings, CancelClosesPastARefusedEntryWhileOKAndTheOtherFieldsStillCheckIt) {
+  CreateBoth();
+  ConfController->SetSpeakerTimeForewarning(75);
+  const std::size_t ran = Run({[&] {
+                                 TConfigure& c = *Configure;
+                                 Type(c.WarnAtTimeEdit, "01:50:00");
+                                 // Moving within the dialog checks it.
+                                 ClickOn(c.InterruptSpeakerCheck);
+                                 EXPECT_EQ(messages.texts, Texts({2404}));
+                                 EXPECT_EQ(c.ActiveControl(), c.WarnAtTimeEdit);
+                                 // So does OK, which then keeps the dialog open.
+                                 messages.texts.clear();
+                                 winharness::Click(c.OK);
+                                 winharness::Pump();
+                                 EXPECT_EQ(messages.texts, Texts({2404}));
+                                 EXPECT_TRUE(c.Modal());
+                                 EXPECT_EQ(c.ActiveControl(), c.WarnAtTimeEdit);
+                               },
+                               [&] {
+                                 messages.texts.clear();
+                                 winharness::Click(Configure->Cancel);
+                                 winharness::Pump();
+                               },
+                               [&] { ADD_FAILURE() << "Avbryt left the dialog open"; }});
+  EXPECT_EQ(ran, 2u);
+  EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+  EXPECT_EQ(ConfController->GetSpeakerTimeForewarning(), 75u);
+  EXPECT_FALSE(Configure->Visible());
+}
+
 // ---------------------------------------------------------------- OK's steps
 
 TEST_F(Settings, AFailedStepKeepsTheDialogOpenAndTheLaterStepsStillRun) {

@@ -8,6 +8,7 @@
 #include "platform/desktop/shell.h"
 #include "platform/runtime/strings.h"
 #include "tests/database/reports_fixture.h"
+#include "tests/support/printanswer.h"
 
 namespace fs = std::filesystem;
 
@@ -179,6 +180,40 @@ TEST_F(ReportJobs, PrintUsesThePrintersSettingsAndKeepsTheTablesRow) {
   dialogOk = false;
   EXPECT_FALSE(PrintReportJob(job));
   EXPECT_TRUE(steps.empty());  // nothing made when the dialog is cancelled
+  Printer()->SetFileName("");
+}
+
+// A print into a file proposes the report's own name in the folder last
+// used, never the file printed last: one report does not replace another's
+// file unasked. Characters a file name cannot hold become "_".
+TEST_F(ReportJobs, APrintIntoAFileProposesTheReportsNameInTheLastFolder) {
+  TPrintDialog print;
+  ReportServices().RunPrintDialog = [&print] { return ExecuteReportPrintDialog(print); };
+  Printer()->SetFileName("");
+  fs::create_directories(File("start"));
+  fs::create_directories(File("printed"));
+  ReportServices().WriteExportDir(File("start/"));
+  struct Case {
+    const char* name;     // the job's
+    const char* folder;   // proposed in
+    const char* proposed;
+    const char* printed;  // the operator's choice
+  };
+  const Case cases[] = {
+      {"Närvaro", "start/", "Närvaro.pdf", "printed/first.pdf"},
+      {"Arvode", "printed/", "Arvode.pdf", "printed/second.pdf"},
+      {"Budget 2/3: ja?", "printed/", "Budget 2_3_ ja_.pdf", "printed/third.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    job.FileName = c.name;
+    printanswer::PrintIntoPdf operatorAnswers(File(c.printed));
+    ASSERT_TRUE(PrintReportJob(job)) << (errors.empty() ? "" : errors[0]);
+    ASSERT_EQ(operatorAnswers.Proposed().size(), 1);
+    EXPECT_EQ(operatorAnswers.Proposed()[0].toStdString(), File(c.folder) + c.proposed);
+    EXPECT_EQ(testsupport::ReadFile(File(c.printed)).rfind("%PDF", 0), 0u);
+  }
+  EXPECT_EQ(ReportExportFolder(), File("printed/"));
   Printer()->SetFileName("");
 }
 

@@ -25,6 +25,8 @@ public:
   int PrintDialogs() const { return printDialogs_; }
   const QStringList& Printers() const { return printers_; }
   int FileDialogs() const { return fileDialogs_; }
+  // The file each print dialog proposed before the operator named one.
+  const QStringList& Proposed() const { return proposed_; }
 
 private:
   void Tick() {
@@ -38,6 +40,7 @@ private:
       printers_.clear();
       for (int i = 0; i < list->count(); ++i) printers_ << list->itemText(i);
       list->setCurrentIndex(list->count() - 1);
+      proposed_ << name->text();
       name->setText(file_);
       ++printDialogs_;
       QMetaObject::invokeMethod(top, "accept", Qt::QueuedConnection);
@@ -56,6 +59,7 @@ private:
   QTimer timer_;
   QPointer<QWidget> last_;
   QStringList printers_;
+  QStringList proposed_;
   int printDialogs_ = 0;
   int fileDialogs_ = 0;
 };

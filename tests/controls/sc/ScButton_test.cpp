@@ -97,6 +97,31 @@ TEST_F(ScButtonTest, DefaultAnswersEnterAndCancelEscapeAndAFocusedButtonTakesEnt
   EXPECT_EQ(okClicks, 1);
 }
 
+// A styled cancel button is pressed past a field's check on leaving: the
+// focus stays in the field, which is not asked; another button takes it.
+TEST_F(ScButtonTest, ACancelButtonsPressLeavesTheFocusInTheField) {
+  int okClicks = 0, cancelClicks = 0, exits = 0;
+  auto* edit = Place<TEdit>(form, form, 10, 10, 100, 21);
+  edit->OnExit = [&](TObject*) { ++exits; };
+  auto* cancel = Counted(100, 50, cancelClicks);
+  cancel->SetModalResult(mrCancel);
+  auto* ok = Counted(10, 50, okClicks);
+  winharness::ShowAndWait(form);
+  edit->SetFocus();
+  winharness::Pump();
+  winharness::Click(cancel);
+  winharness::Pump();
+  EXPECT_EQ(cancelClicks, 1);
+  EXPECT_EQ(form->ModalResult(), mrCancel);
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(exits, 0);
+  winharness::Click(ok);
+  winharness::Pump();
+  EXPECT_EQ(okClicks, 1);
+  EXPECT_TRUE(ok->Focused());
+  EXPECT_EQ(exits, 1);
+}
+
 TEST_F(ScButtonTest, TheLayersButtonAndAStyledButtonShareEnterAsPushButtons) {
   int styledClicks = 0, plainClicks = 0;
   auto* edit = Place<TEdit>(form, form, 10, 10, 100, 21);
