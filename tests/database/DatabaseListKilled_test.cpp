@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -107,7 +108,10 @@ protected:
     WriteFile(r / "vndbconf2", "Standard\r\n\\DB_Standard\r\nÅrsmöte\r\n\\DB_1\r\n");
   }
   // The root as it was before (an empty pristine folder: no root at all).
-  void Lay() { Put(pristine.path(), Root()); }
+  void Lay() {
+    if (fs::is_empty(pristine.path())) fs::remove_all(Root().parent_path());
+    Put(pristine.path(), Root());
+  }
   static void Put(const fs::path& from, const fs::path& to) {
     fs::remove_all(to);
     if (!fs::exists(from) || fs::is_empty(from)) return;
@@ -163,7 +167,7 @@ protected:
 
   // Runs the operation once counting its calls, then stops it by an error and
   // by a kill at each of them, and the following start likewise.
-  void Sweep(const std::function<Outcome()>& operation) {
+  void Sweep(const std::function<Outcome()>& operation, std::vector<bool> kills = {false, true}) {
     ASSERT_TRUE(fsfault::Active());
     Lay();
     fsfault::Start(Under());
@@ -174,7 +178,7 @@ protected:
     ASSERT_EQ(List(), after);
     ExpectConsistent("undisturbed");
     for (long at = 1; at <= steps; ++at) {
-      for (const bool kill : {false, true}) {
+      for (const bool kill : kills) {
         const String where = String(kill ? "killed" : "failed") + " at call " + std::to_string(at) + " of " +
                              std::to_string(steps);
         SCOPED_TRACE(where);
@@ -243,6 +247,7 @@ protected:
       steps = fsfault::Stop();
       for (const String& m : messages) ExpectSwedish(m, where + ", the start");
     }
+    if (startSteps >= 0) steps = std::min(steps, startSteps);
     for (long at = 1; at <= steps; ++at) {
       for (const bool kill : {false, true}) {
         const String also = where + ", then the start " + (kill ? "killed" : "failed") + " at call " +
@@ -285,12 +290,15 @@ protected:
 
   // A kill loses nothing of what reached the system, so the folders may
   // lie in memory: on a disk the sweep's thousands of syncs take minutes.
+  void FirstStart(bool kill);
+
   testsupport::ScopedEnv memory{"TMPDIR", fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string()};
   testsupport::ScopedUserFolders user;
   testsupport::TempDir app, pristine, left;
   TUtFileOperation op;
   String before, after;
   std::set<String> swept;  // the kinds of stopped roots whose start was swept
+  long startSteps = -1;    // the start's first calls that are swept; -1: all
   std::set<size_t> whole;  // the contents of database folders that passed the check
   // What else must hold, for the list from after (true) or from before.
   std::function<void(bool afterIt, const String& where)> checkAfter;
@@ -391,9 +399,13 @@ TEST_F(DatabaseListSweep, RenamingADatabase) {
   });
 }
 
-TEST_F(DatabaseListSweep, TheFirstStartMakingStandard) {
-  // An empty data folder: the start makes the root, "Standard" and the
-  // shared tables; a start that runs to its end always has them.
+// An empty data folder: the start makes the root, "Standard" and the shared
+// tables; a start that runs to its end always has them. The start after a
+// stopped one is this operation again, swept here from the empty folder, so
+// it is not swept anew after each stop (the clearing it begins with is the
+// same as after a stopped creation in the manager, swept above).
+void DatabaseListSweep::FirstStart(bool kill) {
+  startSteps = 0;
   before = "<none>";
   after = "Standard\r\n\\DB_Standard\r\n";
   checkAfter = [this](bool afterIt, const String& where) {
@@ -402,17 +414,22 @@ TEST_F(DatabaseListSweep, TheFirstStartMakingStandard) {
     for (const auto& [name, bytes] : Files(app.path() / "DBTemplates2"))
       EXPECT_EQ(ReadFile(Root() / name), bytes) << where << ": " << name;
   };
-  Sweep([this] {
-    TDatabaseFolders f;
-    Outcome o;
-    o.success = Start(f, &o.messages);
-    // A database is used only once it is made whole.
-    if (!f.DatabasePath.empty()) {
-      EXPECT_EQ(f.DatabasePath, (Root() / "DB_Standard").string());
-      EXPECT_EQ(Files(Root() / "DB_Standard"), Files(app.path() / "DBTemplates"));
-    }
-    return o;
-  });
+  Sweep(
+      [this] {
+        TDatabaseFolders f;
+        Outcome o;
+        o.success = Start(f, &o.messages);
+        // A database is used only once it is made whole.
+        if (!f.DatabasePath.empty()) {
+          EXPECT_EQ(f.DatabasePath, (Root() / "DB_Standard").string());
+          EXPECT_EQ(Files(Root() / "DB_Standard"), Files(app.path() / "DBTemplates"));
+        }
+        return o;
+      },
+      {kill});
 }
+
+TEST_F(DatabaseListSweep, TheFirstStartMakingStandardFailing) { FirstStart(false); }
+TEST_F(DatabaseListSweep, TheFirstStartMakingStandardKilled) { FirstStart(true); }
 
 }  // namespace
