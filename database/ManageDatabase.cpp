@@ -42,7 +42,6 @@ enum : int {
   StrNamePrompt = 14040,
   StrNameInUse = 14041,
   StrDeleteQuestion = 14042,
-  StrDeleting = 14043,
   StrLastDatabase = 14044,
   StrNoBackup = 14046,
   StrBackupTime = 14047,
@@ -52,8 +51,9 @@ enum : int {
   StrCannotCreate = 14060,
   StrCannotBackUp = 14061,
   StrCannotRestore = 14062,
-  StrFilesLeft = 14063,
   StrDamagedBackup = 14064,
+  StrFolderLeft = 14070,
+  StrCannotDelete = 14071,
   StrOK = 62,
   StrCancel = 63,
   StrCreating = 15001,
@@ -193,8 +193,6 @@ bool FileTime(const fs::path& file, TDateTime& time) {
   return true;
 }
 
-String ErrorText(const std::error_code& ec) { return SysErrorMessage(SystemErrorCode(ec.value())); }
-
 // A name goes into one line of the list file: a line break in it would
 // split the list's pairs.
 String OneLine(String name) {
@@ -322,19 +320,7 @@ bool TManageDatabaseForm::IsNameFree(const String& name) const {
   return true;
 }
 
-String TManageDatabaseForm::NextFreeFolderName() const {
-  for (int n = 1;; ++n) {
-    const String name = "DB_" + IntToStr(n);
-    std::error_code ec;
-    // A link left behind counts as taken: nothing may be made in its place.
-    if (fs::exists(fs::symlink_status(fs::path(Folders().DatabaseRoot) / name, ec))) continue;
-    // So does a listed database whose folder is missing: two entries on one
-    // folder would delete each other's tables.
-    bool listed = false;
-    for (int i = 0; i < Folders().Count() && !listed; ++i) listed = Folders().RelativeFolder(i) == "\\" + name;
-    if (!listed) return "\\" + name;
-  }
-}
+String TManageDatabaseForm::NextFreeFolderName() const { return NextFreeDatabaseFolder(Folders()); }
 
 // ---------------------------------------------------------------- helpers
 
@@ -360,71 +346,27 @@ TUtFileOperation* TManageDatabaseForm::FileOperation(int progressText, String& e
   return op;
 }
 
-bool TManageDatabaseForm::RunFileOperation(int progressText, int operation, const String& sources,
-                                           const String& destination, String& error) {
-  TUtFileOperation* op = FileOperation(progressText, error);
-  if (!op) return false;
-  op->SourceFiles().Clear();
-  op->SourceFiles().Add(sources);
-  op->Operation = static_cast<TUtFileOp>(operation);
-  op->SetDestination(destination);
-  try {
-    if (op->Execute()) return true;
-    error = op->ErrorText();
-  } catch (const Exception& e) {
-    error = e.Message();
-  }
-  if (error.empty()) error = SysErrorMessage(SystemErrorCode(EIO));
-  return false;
-}
-
-bool TManageDatabaseForm::SaveList(String& error) { return Folders().SaveList(&error); }
 
 // ---------------------------------------------------------------- commands
 
-void TManageDatabaseForm::MakeDatabase(const String& sources) {
+void TManageDatabaseForm::MakeDatabase(const String& sourceFolder) {
   String name;
   if (!AskName(name)) return;
+  String message;
+  TUtFileOperation* op = FileOperation(StrCreating, message);
   const String relative = NextFreeFolderName();
-  const fs::path folder = fs::path(Folders().DatabaseRoot) / relative.substr(1);
-  // The list names the database only once its folder holds every table.
-  std::error_code ec;
-  String error;
-  auto fail = [&](bool made) {
-    std::error_code e;
-    if (made) fs::remove_all(folder, e);
-    Message(Format(LoadStr(StrCannotCreate).c_str(), folder.string().c_str(), error.c_str()), IconStop,
-            ButtonsOK, 0);
-  };
-  if (!fs::create_directory(folder, ec)) {
-    error = ec ? ErrorText(ec) : SysErrorMessage(SystemErrorCode(EEXIST));
-    fail(false);
-    return;
-  }
-  if (!RunFileOperation(StrCreating, fopCopy, sources, folder.string(), error)) {
-    fail(true);
-    return;
-  }
-  TStringList& list = Folders().DatabaseList;
-  list.Add(name);
-  list.Add(relative);
-  if (!SaveList(error)) {
-    list.Delete(list.Count() - 1);
-    list.Delete(list.Count() - 1);
-    fail(true);
-    return;
-  }
+  if (!op) message = Format(LoadStr(StrCannotCreate).c_str(), relative.c_str(), message.c_str());
+  if (!op || !AddDatabase(Folders(), *op, name, relative, sourceFolder, message))
+    Message(message, IconStop, ButtonsOK, 0);
   RefillList();
 }
 
-void TManageDatabaseForm::AddButtonClick(TObject*) {
-  MakeDatabase(Folders().AppDir + "DBTemplates/*.*");
-}
+void TManageDatabaseForm::AddButtonClick(TObject*) { MakeDatabase(Folders().AppDir + "DBTemplates"); }
 
 void TManageDatabaseForm::CopyButtonClick(TObject*) {
   const int selected = Folders().SelectedDatabaseIndex;
   if (selected < 0 || selected >= Folders().Count()) return;
-  MakeDatabase(Folders().Folder(selected) + "/*.*");
+  MakeDatabase(Folders().Folder(selected));
 }
 
 void TManageDatabaseForm::RenameButtonClick(TObject*) {
@@ -432,15 +374,8 @@ void TManageDatabaseForm::RenameButtonClick(TObject*) {
   if (selected < 0 || selected >= Folders().Count()) return;
   String name;
   if (!AskName(name)) return;
-  TStringList& list = Folders().DatabaseList;
-  const String old = list[2 * selected];
-  list.Put(2 * selected, name);
-  String error;
-  if (!SaveList(error)) {
-    list.Put(2 * selected, old);
-    Message(Format(LoadStr(StrCannotSaveList).c_str(), Folders().ListFileName().c_str(), error.c_str()),
-            IconStop, ButtonsOK, 0);
-  }
+  String message;
+  if (!RenameDatabase(Folders(), selected, name, message)) Message(message, IconStop, ButtonsOK, 0);
   RefillList();
 }
 
@@ -452,35 +387,15 @@ void TManageDatabaseForm::DeleteButtonClick(TObject*) {
   if (Message(LoadStr(StrDeleteQuestion), IconWarning, ButtonsYesNo, 0) != mrYes) return;
   const int selected = Folders().SelectedDatabaseIndex;
   if (selected < 0 || selected >= Folders().Count()) return;
-  const String folder = Folders().Folder(selected);
-  // The list first: a database that stays listed keeps all its tables.
-  TStringList& list = Folders().DatabaseList;
-  const String name = list[2 * selected];
-  const String relative = list[2 * selected + 1];
-  list.Delete(2 * selected);
-  list.Delete(2 * selected);
-  String error;
-  if (!SaveList(error)) {
-    list.Insert(2 * selected, relative);
-    list.Insert(2 * selected, name);
-    Message(Format(LoadStr(StrCannotSaveList).c_str(), Folders().ListFileName().c_str(), error.c_str()),
-            IconStop, ButtonsOK, 0);
-    RefillList();
-    return;
+  String message;
+  const TDeleteResult result = DeleteDatabase(Folders(), selected, message);
+  if (result != TDeleteResult::Unchanged) {
+    if (selected == OpenDatabaseIndex)
+      OpenDatabaseIndex = -1;
+    else if (selected < OpenDatabaseIndex)
+      --OpenDatabaseIndex;
   }
-  if (selected == OpenDatabaseIndex)
-    OpenDatabaseIndex = -1;
-  else if (selected < OpenDatabaseIndex)
-    --OpenDatabaseIndex;
-  std::error_code ec;
-  bool whole = true;
-  if (fs::is_directory(folder, ec)) {
-    whole = RunFileOperation(StrDeleting, fopDelete, folder + "/*.*", String(), error);
-    // Its subfolders (a backup, the upgrades' kept files) keep the folder.
-    if (fs::is_empty(folder, ec)) fs::remove(folder, ec);
-  }
-  if (!whole)
-    Message(Format(LoadStr(StrFilesLeft).c_str(), folder.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
+  if (result != TDeleteResult::Deleted) Message(message, IconStop, ButtonsOK, 0);
   RefillList();
 }
 
@@ -521,4 +436,89 @@ void TManageDatabaseForm::RestoreButtonClick(TObject*) {
       break;
   }
   RefillList();
+}
+
+// ---------------------------------------------------------------- the list's changes
+
+String NextFreeDatabaseFolder(const TDatabaseFolders& folders) {
+  const fs::path root(folders.DatabaseRoot);
+  for (int n = 1;; ++n) {
+    const String name = "DB_" + IntToStr(n);
+    std::error_code ec;
+    // A link left behind counts as taken: nothing may be made in its place.
+    // So does a number whose creation or deletion a recovery still has to
+    // finish: it would act on the new database.
+    bool taken = false;
+    for (const char* suffix : {"", ".new", ".deleted"})
+      taken = taken || fs::exists(fs::symlink_status(root / (name + suffix), ec));
+    if (taken) continue;
+    // So does a listed database whose folder is missing: two entries on one
+    // folder would delete each other's tables.
+    bool listed = false;
+    for (int i = 0; i < folders.Count() && !listed; ++i) listed = folders.RelativeFolder(i) == "\\" + name;
+    if (!listed) return "\\" + name;
+  }
+}
+
+bool AddDatabase(TDatabaseFolders& folders, TUtFileOperation& op, const String& name, const String& relative,
+                 const String& sourceFolder, String& message) {
+  const String folder = (fs::path(folders.DatabaseRoot) / relative.substr(1)).string();
+  String error;
+  std::vector<String> files;
+  // The list names the database only once its folder is whole and in place.
+  bool made = DatabaseFiles(sourceFolder, files, error) && BuildDatabaseFolder(op, files, folder, error);
+  TStringList& list = folders.DatabaseList;
+  if (made) {
+    list.Add(name);
+    list.Add(relative);
+    made = folders.SaveList(&error);
+    if (!made) {
+      list.Delete(list.Count() - 1);
+      list.Delete(list.Count() - 1);
+      DropNewDatabaseFolder(folder);
+    }
+  }
+  if (!made) {
+    message = Format(LoadStr(StrCannotCreate).c_str(), folder.c_str(), error.c_str());
+    return false;
+  }
+  CommitDatabaseFolder(folder);
+  return true;
+}
+
+bool RenameDatabase(TDatabaseFolders& folders, int index, const String& name, String& message) {
+  TStringList& list = folders.DatabaseList;
+  const String old = list[2 * index];
+  list.Put(2 * index, name);
+  String error;
+  if (folders.SaveList(&error)) return true;
+  list.Put(2 * index, old);
+  message = Format(LoadStr(StrCannotSaveList).c_str(), folders.ListFileName().c_str(), error.c_str());
+  return false;
+}
+
+TDeleteResult DeleteDatabase(TDatabaseFolders& folders, int index, String& message) {
+  const String folder = folders.Folder(index);
+  String error;
+  // Marked first: a crash after the list is saved leaves a folder the next
+  // start knows to finish deleting.
+  if (!MarkDatabaseForDeletion(folder, error)) {
+    message = Format(LoadStr(StrCannotDelete).c_str(), folder.c_str(), error.c_str());
+    return TDeleteResult::Unchanged;
+  }
+  TStringList& list = folders.DatabaseList;
+  const String name = list[2 * index];
+  const String relative = list[2 * index + 1];
+  list.Delete(2 * index);
+  list.Delete(2 * index);
+  if (!folders.SaveList(&error)) {
+    list.Insert(2 * index, relative);
+    list.Insert(2 * index, name);
+    UnmarkDatabaseForDeletion(folder);
+    message = Format(LoadStr(StrCannotSaveList).c_str(), folders.ListFileName().c_str(), error.c_str());
+    return TDeleteResult::Unchanged;
+  }
+  if (DiscardDatabaseFolder(folder, error)) return TDeleteResult::Deleted;
+  message = Format(LoadStr(StrFolderLeft).c_str(), folder.c_str(), error.c_str());
+  return TDeleteResult::FilesLeft;
 }

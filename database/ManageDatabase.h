@@ -94,17 +94,31 @@ private:
   int Message(const String& text, int icon, int buttons, int defaultButton);
   // Asks for a name not in use; false when the operator cancelled.
   bool AskName(String& name);
-  // A new database from the files matching `sources`; nothing remains of
+  // A new database from the files of `sourceFolder`; nothing remains of
   // one that could not be made whole.
-  void MakeDatabase(const String& sources);
+  void MakeDatabase(const String& sourceFolder);
   // The main window's file operation showing this progress text; null with
   // the reason in `error` when there is none.
   TUtFileOperation* FileOperation(int progressText, String& error);
-  // Runs the file operation; false with the reason in `error`.
-  bool RunFileOperation(int progressText, int operation, const String& sources,
-                        const String& destination, String& error);
-  bool SaveList(String& error);
 };
+
+// The manager's changes of the list, each all or nothing on disk, also when
+// the program is killed at any step (the next start's recovery finishes or
+// clears what is left). On failure `message` holds the operator's text.
+
+// "\DB_" and the smallest number n >= 1 free for a new database folder.
+String NextFreeDatabaseFolder(const TDatabaseFolders& folders);
+// A new database `name` in the folder `relative`, from the files of
+// `sourceFolder` (its subfolders are not taken), appended to the list.
+bool AddDatabase(TDatabaseFolders& folders, TUtFileOperation& op, const String& name, const String& relative,
+                 const String& sourceFolder, String& message);
+enum class TDeleteResult {
+  Deleted,
+  Unchanged,  // the database stays listed and whole
+  FilesLeft,  // out of the list; its folder goes at the next start
+};
+TDeleteResult DeleteDatabase(TDatabaseFolders& folders, int index, String& message);
+bool RenameDatabase(TDatabaseFolders& folders, int index, const String& name, String& message);
 
 // Made at start; null before that and after the program's end.
 extern TManageDatabaseForm* ManageDatabaseForm;

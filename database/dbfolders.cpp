@@ -29,6 +29,7 @@ constexpr int kCannotRecover = 15026;
 constexpr int kTableMissing = 15027;
 constexpr int kFieldMissing = 15028;
 constexpr int kTableDamaged = 15029;
+constexpr int kExistingNotWhole = 15204;
 
 const char* kStandardFolder = "\\DB_Standard";
 
@@ -198,24 +199,37 @@ bool TDatabaseFolders::CreateStandardDatabase(TUtFileOperation& op, const Select
   DatabaseList.Clear();
   DatabaseList.Add(LoadStr(kStandardName));
   DatabaseList.Add(kStandardFolder);
-  String folder = Folder(0);
-  bool existed = fs::exists(folder, ec);
-  fs::create_directory(folder, ec);
+  const String folder = Folder(0);
   String error;
   op.SimpleText = LoadStr(kCreatingDatabase);
-  if (ec || !CopyMissingFiles(op, AppDir + "DBTemplates", folder, error)) {
-    if (ec)
-      Report(kCannotCreateFolder, folder, ErrorText(ec));
-    else
-      Report(kCannotCopyTemplates, AppDir + "DBTemplates", error);
-    // No list entry for a database that could not be made; a later start tries again.
+  // The shared tables come before the list: once it is saved, no start
+  // copies them again. Without them no list is written, so that the next
+  // start tries again.
+  if (!CopyMissingFiles(op, AppDir + "DBTemplates2", DatabaseRoot, error)) {
+    Report(kCannotCopySharedTables, AppDir + "DBTemplates2", error);
     DatabaseList.Clear();
-    if (!existed) fs::remove_all(folder, ec);
+    return false;
+  }
+  std::vector<String> templates;
+  if (fs::exists(fs::symlink_status(folder, ec))) {
+    // Tables of an earlier list are the operator's: they stay, what they
+    // lack comes from the templates, and the list names them only whole.
+    if (!CopyMissingFiles(op, AppDir + "DBTemplates", folder, error) || !CheckDatabaseTables(folder, error)) {
+      Report(kExistingNotWhole, folder, error);
+      DatabaseList.Clear();
+      return false;
+    }
+  } else if (!DatabaseFiles(AppDir + "DBTemplates", templates, error) ||
+             !BuildDatabaseFolder(op, templates, folder, error)) {
+    // No list entry for a database that could not be made; a later start tries again.
+    Report(kCannotCopyTemplates, AppDir + "DBTemplates", error);
+    DatabaseList.Clear();
     return false;
   }
   if (!SaveList(&error)) Report(kCannotSaveList, ListFileName(), error);
-  if (!CopyMissingFiles(op, AppDir + "DBTemplates2", DatabaseRoot, error))
-    Report(kCannotCopySharedTables, AppDir + "DBTemplates2", error);
+  // Also without a saved list the database is used: unmarked, its tables
+  // are kept by the next start, which writes the list again.
+  CommitDatabaseFolder(folder);
   SelectedDatabaseIndex = 0;
   DatabasePath = folder;
   if (store.Write) store.Write(0);
@@ -255,6 +269,9 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
 
   fs::create_directories(NetFileDir, ec);
   if (ec) Report(kCannotCreateFolder, NetFileDir, ErrorText(ec));
+  // A database made or deleted half-way is finished or cleared before the
+  // list is used.
+  RecoverDatabaseRoot(*this, Problems);
 
   // A list without one complete pair has no database to open.
   if (firstStart || Count() == 0) {
@@ -751,4 +768,297 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
   if (FinishRestore(d, error)) return TRestoreResult::Restored;
   const String why = error;
   return TakeBackRestore(d, why, error) ? TRestoreResult::Failed : TRestoreResult::Unfinished;
+}
+
+// ---------------------------------------------------------------- adding and deleting a database
+
+namespace {
+namespace listops {
+
+constexpr int kLooksLikeOurs = 15200;
+constexpr int kCannotClear = 15201;
+constexpr int kFolderTaken = 15202;
+constexpr int kDiscardOfListed = 15203;
+
+const char kNewSuffix[] = ".new";
+const char kDiscardSuffix[] = ".deleted";
+const char kCreating[] = ".creating";
+const char kDeleting[] = ".deleting";
+
+String Text(int id, const String& a = {}, const String& b = {}) {
+  return Format(LoadStr(id).c_str(), a.c_str(), b.c_str());
+}
+
+String Reason(const std::error_code& ec, const fs::path& p) {
+  return SysErrorMessage(SystemErrorCode(ec.value() ? ec.value() : EIO)) + " [" + p.string() + "]";
+}
+
+bool Present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// A folder itself, never a link to one: a link is the operator's.
+bool RealFolder(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(p, ec));
+}
+
+bool HasMarker(const fs::path& folder, const char* marker) {
+  std::error_code ec;
+  return RealFolder(folder) && fs::is_regular_file(fs::symlink_status(folder / marker, ec));
+}
+
+bool WriteMarker(const fs::path& folder, const char* marker, const String& content, String& error) {
+  return WriteFileAtomically((folder / marker).string(), content, &error);
+}
+
+bool Rename(const fs::path& from, const fs::path& to, String& error) {
+  return RenamePath(from.string(), to.string(), &error);
+}
+
+// An empty folder goes (after dead writers' temporaries); one holding
+// anything else stays, the system refuses.
+bool RemoveIfEmpty(const fs::path& folder) {
+  RemoveDeadTemporaries(folder.string());
+  std::error_code ec;
+  return fs::remove(folder, ec) && !ec;
+}
+
+// Removes a folder of the program's: what it holds first, its marker last,
+// so that a removal stopped half-way is still known for the program's own.
+bool RemoveMarkedFolder(const fs::path& folder, const char* marker, String& error) {
+  std::error_code ec;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename() != marker) entries.push_back(it->path());
+  if (ec) {
+    error = Reason(ec, folder);
+    return false;
+  }
+  for (const fs::path& e : entries) {
+    fs::remove_all(e, ec);
+    if (ec) {
+      error = Reason(ec, e);
+      return false;
+    }
+  }
+  for (const fs::path& p : {folder / marker, folder}) {
+    fs::remove(p, ec);
+    if (ec) {
+      error = Reason(ec, p);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A new database's working folder goes: with its marker, or empty.
+bool ClearNew(const fs::path& work, String& error) {
+  if (HasMarker(work, kCreating)) return RemoveMarkedFolder(work, kCreating, error);
+  if (RemoveIfEmpty(work)) return true;
+  error = Text(kLooksLikeOurs, work.string());
+  return false;
+}
+
+// A new database in place that no list names: back under its working
+// name first, so that a stopped removal leaves no folder that looks made
+// by the operator.
+bool ClearPlaced(const fs::path& folder, String& error) {
+  const fs::path work(folder.string() + kNewSuffix);
+  if (Present(work)) {
+    error = Text(kLooksLikeOurs, work.string());
+    return false;
+  }
+  return Rename(folder, work, error) && ClearNew(work, error);
+}
+
+// Moves the subfolders of a discarded database into a folder of its old
+// name, which is made when missing; then the rest goes.
+bool FinishDiscard(const fs::path& discard, const fs::path& folder, String& error) {
+  std::error_code ec;
+  std::vector<fs::path> subfolders;
+  for (fs::directory_iterator it(discard, ec), end; !ec && it != end; it.increment(ec))
+    if (RealFolder(it->path())) subfolders.push_back(it->path());
+  if (ec) {
+    error = Reason(ec, discard);
+    return false;
+  }
+  if (!subfolders.empty() && !RealFolder(folder) && !fs::create_directory(folder, ec)) {
+    error = Reason(ec ? ec : std::make_error_code(std::errc::file_exists), folder);
+    return false;
+  }
+  for (const fs::path& sub : subfolders) {
+    const fs::path to = folder / sub.filename();
+    // One already there is another's: the discarded one stays with it.
+    if (Present(to)) {
+      error = Reason(std::make_error_code(std::errc::file_exists), to);
+      return false;
+    }
+    if (!Rename(sub, to, error)) return false;
+  }
+  return RemoveMarkedFolder(discard, kDeleting, error);
+}
+
+// The database folder a working name belongs to: "DB_3.new" -> "DB_3";
+// empty when the name is none of ours.
+String BaseOf(const String& name, const char* suffix) {
+  const String s(suffix);
+  if (name.size() <= s.size() + 3 || name.compare(name.size() - s.size(), s.size(), s) != 0) return {};
+  String base = name.substr(0, name.size() - s.size());
+  return base.rfind("DB_", 0) == 0 && base.find('.') == String::npos ? base : String();
+}
+
+}  // namespace listops
+}  // namespace
+
+bool DatabaseFiles(const String& folder, std::vector<String>& files, String& error) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const String name = it->path().filename().string();
+    std::error_code e;
+    // The program's markers and writers' temporaries are hidden names. A
+    // link that leads nowhere is taken, so that the copy fails on it.
+    if (name.empty() || name[0] == '.' || fs::is_directory(fs::status(it->path(), e))) continue;
+    files.push_back(it->path().string());
+  }
+  if (ec) {
+    error = listops::Reason(ec, folder);
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  return true;
+}
+
+bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& files, const String& folder,
+                         String& error) {
+  using namespace listops;
+  const fs::path place(folder), work(folder + kNewSuffix);
+  // The recovery has cleared the program's own working folders: anything
+  // under these names now is the operator's and stays.
+  for (const fs::path& p : {place, work})
+    if (Present(p)) {
+      error = Text(kFolderTaken, p.string());
+      return false;
+    }
+  std::error_code ec;
+  if (!fs::create_directory(work, ec)) {
+    error = Reason(ec, work);
+    return false;
+  }
+  auto fail = [&] {
+    String ignored;
+    ClearNew(work, ignored);
+    return false;
+  };
+  if (!WriteMarker(work, kCreating, String(), error)) return fail();
+  if (!files.empty()) {
+    op.SourceFiles().Clear();
+    for (const String& f : files) op.SourceFiles().Add(f);
+    op.Operation = fopCopy;
+    op.SetDestination(work.string());
+    try {
+      if (!op.Execute()) {
+        error = op.ErrorText().empty() ? SysErrorMessage(SystemErrorCode(EIO)) : op.ErrorText();
+        return fail();
+      }
+    } catch (const Exception& e) {
+      error = e.Message();
+      return fail();
+    }
+  }
+  if (!CheckDatabaseTables(work.string(), error)) return fail();
+  // Written again once checked: its write puts the copied names on disk
+  // before the folder takes its place.
+  if (!WriteMarker(work, kCreating, "checked", error) || !Rename(work, place, error)) return fail();
+  return true;
+}
+
+void CommitDatabaseFolder(const String& folder) {
+  // Left behind, the marker of a listed database is removed by the next start.
+  std::error_code ec;
+  fs::remove(fs::path(folder) / listops::kCreating, ec);
+}
+
+void DropNewDatabaseFolder(const String& folder) {
+  String ignored;
+  if (listops::HasMarker(folder, listops::kCreating)) listops::ClearPlaced(folder, ignored);
+}
+
+bool MarkDatabaseForDeletion(const String& folder, String& error) {
+  using namespace listops;
+  const fs::path discard(folder + kDiscardSuffix);
+  // The start has cleared what an earlier deletion left; a folder of that
+  // name now blocks this one, as the start has told.
+  if (Present(discard)) {
+    error = HasMarker(discard, kDeleting) ? Text(kDiscardOfListed, discard.string(), folder)
+                                          : Text(kLooksLikeOurs, discard.string());
+    return false;
+  }
+  // A database whose folder is gone needs no marker: the list is all of it.
+  if (!RealFolder(folder)) return true;
+  return WriteMarker(folder, kDeleting, String(), error);
+}
+
+void UnmarkDatabaseForDeletion(const String& folder) {
+  std::error_code ec;
+  fs::remove(fs::path(folder) / listops::kDeleting, ec);
+}
+
+bool DiscardDatabaseFolder(const String& folder, String& error) {
+  using namespace listops;
+  const fs::path place(folder), discard(folder + kDiscardSuffix);
+  if (!RealFolder(place)) return true;
+  return Rename(place, discard, error) && FinishDiscard(discard, place, error);
+}
+
+void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& problems) {
+  using namespace listops;
+  const fs::path root(folders.DatabaseRoot);
+  std::error_code ec;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+    if (RealFolder(it->path()) && it->path().filename().string().rfind("DB_", 0) == 0)
+      entries.push_back(it->path());
+  std::sort(entries.begin(), entries.end());
+  for (const fs::path& p : entries) {
+    if (!Present(p)) continue;  // moved by an earlier entry's recovery
+    // A folder the list names is a database, whatever its name. A marker
+    // there is from a creation that was finished or a deletion that never
+    // was.
+    if (folders.IsListedFolder(p.string())) {
+      for (const char* marker : {kCreating, kDeleting})
+        if (HasMarker(p, marker)) fs::remove(p / marker, ec);
+      continue;
+    }
+    const String name = p.filename().string();
+    String error;
+    bool cleared = true;
+    if (!BaseOf(name, kNewSuffix).empty()) {
+      // A creation that never took its place.
+      if (!HasMarker(p, kCreating)) {
+        if (!RemoveIfEmpty(p)) problems.push_back(Text(kLooksLikeOurs, p.string()));
+        continue;
+      }
+      cleared = RemoveMarkedFolder(p, kCreating, error);
+    } else if (const String base = BaseOf(name, kDiscardSuffix); !base.empty()) {
+      const fs::path place = root / base;
+      if (!HasMarker(p, kDeleting)) {
+        if (!RemoveIfEmpty(p)) problems.push_back(Text(kLooksLikeOurs, p.string()));
+        continue;
+      }
+      if (folders.IsListedFolder(place.string())) {
+        problems.push_back(Text(kDiscardOfListed, p.string(), place.string()));
+        continue;
+      }
+      cleared = FinishDiscard(p, place, error);
+    } else if (HasMarker(p, kCreating)) {
+      // Put in place, but the list naming it was never saved.
+      cleared = ClearPlaced(p, error);
+    } else if (HasMarker(p, kDeleting)) {
+      // Out of the list, not yet out of the way.
+      cleared = DiscardDatabaseFolder(p.string(), error);
+    }
+    if (!cleared) problems.push_back(Text(kCannotClear, p.string(), error));
+  }
 }

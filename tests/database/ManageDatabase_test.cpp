@@ -19,6 +19,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
 #include "platform/desktop/shell.h"
+#include "platform/os/exchange.h"
 #include "platform/runtime/strings.h"
 #include "tests/console/console_harness.h"
 #include "tests/platform/winharness.h"
@@ -267,7 +268,7 @@ TEST_F(ManageDatabase, CreatingMoteTakesTheNextFolderAndTheTemplates) {
 }
 
 TEST_F(ManageDatabase, CopyTakesTheSelectedTablesAndNotItsSubfolders) {
-  WriteFile(root / "DB_1/Delegate.DB", "the meeting's delegates");
+  WriteFile(root / "DB_1/DelegateLog_20250301.DB", "attendance of the first of March");
   WriteFile(root / "DB_1/Backup/BT", "");
   Show();
   Select(1);
@@ -290,6 +291,10 @@ TEST_F(ManageDatabase, FolderNumbersStayTakenWhileTheirFoldersExist) {
   EXPECT_EQ(form->NextFreeFolderName(), "\\DB_1");
   List({"Standard", "\\DB_Standard", "Saknas", "\\DB_1"});
   EXPECT_EQ(form->NextFreeFolderName(), "\\DB_4") << "a listed folder that is missing is taken";
+  // A creation or deletion left for the next start keeps its number.
+  fs::create_directory(root / "DB_4.new");
+  fs::create_directory(root / "DB_5.deleted");
+  EXPECT_EQ(form->NextFreeFolderName(), "\\DB_6");
 }
 
 TEST_F(ManageDatabase, RenameAndDeleteKeepTheMarkOnTheOpenDatabase) {
@@ -641,6 +646,49 @@ TEST_F(ManageDatabase, FailedCreateLeavesTheListAndNoFolder) {
   names = {"Möte"};
   form->AddButton->Click();
   EXPECT_EQ(folders.RelativeFolder(2), "\\DB_2");
+}
+
+// A copy is checked before the list names it.
+TEST_F(ManageDatabase, ACopyOfADamagedDatabaseIsRefusedNamingTheTable) {
+  WriteFile(root / "DB_1/Seating.DB", "no table any more");
+  Show();
+  Select(1);
+  const auto before = Tree(root);
+  const String list = ListFile();
+  names = {"Kopia"};
+  form->CopyButton->Click();
+  ExpectOneFailure(14060, "copy");
+  EXPECT_NE(shown[0].text.find("Seating.DB"), String::npos) << shown[0].text;
+  EXPECT_EQ(Tree(root), before);
+  EXPECT_EQ(ListFile(), list);
+  EXPECT_EQ(Items(), (std::vector<String>{"Standard (*)", "Årsmöte 2025"}));
+}
+
+// The folder of a deleted database that cannot be moved aside: the list no
+// longer names it, the operator is told, and the next start finishes it,
+// keeping the backup.
+TEST_F(ManageDatabase, ADeletionLeftHalfWayIsFinishedByTheNextStart) {
+  WriteFile(root / "DB_1/Backup/BT", "");
+  Show();
+  Select(1);
+  const String aside = (root / "DB_1").string();
+  exchange::testing::SetRenameFault([aside](const String& from, const String&) { return from == aside ? EBUSY : 0; });
+  answers = {mrYes};
+  form->DeleteButton->Click();
+  exchange::testing::SetRenameFault(nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  shown.erase(shown.begin());
+  ExpectOneFailure(14070, "delete");
+  EXPECT_EQ(ListFile(), "Standard\r\n\\DB_Standard\r\n");
+  EXPECT_EQ(Items(), std::vector<String>{"Standard (*)"});
+
+  TDatabaseFolders start;
+  TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
+  EXPECT_TRUE(start.PrepareDatabaseFolders(op, store, app.str())) << start.Problems[0];
+  EXPECT_EQ(start.Count(), 1);
+  EXPECT_TRUE(Files(root / "DB_1").empty());
+  EXPECT_TRUE(fs::exists(root / "DB_1/Backup/BT"));
+  EXPECT_FALSE(fs::exists(root / "DB_1.deleted"));
 }
 
 TEST_F(ManageDatabase, FailedBackupKeepsTheBackupInForce) {

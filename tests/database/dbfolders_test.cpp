@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <map>
 
+#include "database/DatabaseSchema.h"
 #include "platform/desktop/shell.h"
+#include "platform/runtime/strings.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
+using testsupport::DigestOfFiles;
 using testsupport::DigestOfTree;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -19,8 +22,7 @@ namespace {
 class DatabaseFolders : public ::testing::Test {
 protected:
   void SetUp() override {
-    WriteFile(app.path() / "DBTemplates/Delegate.DB", "delegate template");
-    WriteFile(app.path() / "DBTemplates/Seating.DB", "seating template");
+    WriteTemplates();
     WriteFile(app.path() / "DBTemplates/Old/ignored.DB", "subfolders are not templates");
     WriteFile(app.path() / "DBTemplates2/VRSeats.DB", "seat plan template");
     op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
@@ -29,6 +31,8 @@ protected:
   }
 
   bool Prepare(TDatabaseFolders& f) { return f.PrepareDatabaseFolders(op, store, app.str()); }
+  void WriteTemplates() { WriteTemplateFolder((app.path() / "DBTemplates").string(), DelegateDatabaseTables()); }
+  testsupport::FolderDigest Templates() const { return DigestOfFiles(app.path() / "DBTemplates"); }
 
   fs::path Root() const { return user.data() / "Vorlan/VNDB"; }
 
@@ -46,9 +50,9 @@ TEST_F(DatabaseFolders, FirstStartWritesTheListAndCopiesTheTemplates) {
   EXPECT_EQ(f.DatabaseRoot, Root().string());
   EXPECT_EQ(ReadFile(Root() / "vndbconf2"), "Standard\r\n\\DB_Standard\r\n");
   EXPECT_TRUE(fs::is_directory(Root() / "VERuriviz"));
-  EXPECT_EQ(ReadFile(Root() / "DB_Standard/Delegate.DB"), "delegate template");
-  EXPECT_EQ(ReadFile(Root() / "DB_Standard/Seating.DB"), "seating template");
+  EXPECT_EQ(DigestOfFiles(Root() / "DB_Standard"), Templates()) << "no marker is left";
   EXPECT_FALSE(fs::exists(Root() / "DB_Standard/Old"));
+  EXPECT_FALSE(fs::exists(Root() / "DB_Standard.new"));
   EXPECT_EQ(ReadFile(Root() / "VRSeats.DB"), "seat plan template");
   EXPECT_EQ(f.DatabasePath, (Root() / "DB_Standard").string());
   EXPECT_EQ(f.SelectedDatabaseIndex, 0);
@@ -74,12 +78,33 @@ TEST_F(DatabaseFolders, SecondStartChangesNothingAndKeepsTheOperatorsTables) {
 }
 
 TEST_F(DatabaseFolders, RootWithoutListIsAFirstStartThatKeepsExistingTables) {
-  WriteFile(Root() / "DB_Standard/Delegate.DB", "kept");
+  WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+  fs::remove(Root() / "DB_Standard/Seating.DB");
+  WriteFile(Root() / "DB_Standard/notes.txt", "the operator's notes");
+  const String delegates = ReadFile(Root() / "DB_Standard/Delegate.DB");
   TDatabaseFolders f;
-  ASSERT_TRUE(Prepare(f));
-  EXPECT_EQ(ReadFile(Root() / "DB_Standard/Delegate.DB"), "kept");
-  EXPECT_EQ(ReadFile(Root() / "DB_Standard/Seating.DB"), "seating template");
+  ASSERT_TRUE(Prepare(f)) << f.Problems[0];
+  EXPECT_EQ(ReadFile(Root() / "DB_Standard/Delegate.DB"), delegates);
+  EXPECT_EQ(ReadFile(Root() / "DB_Standard/Seating.DB"), ReadFile(app.path() / "DBTemplates/Seating.DB"));
+  EXPECT_EQ(ReadFile(Root() / "DB_Standard/notes.txt"), "the operator's notes");
   EXPECT_EQ(ReadFile(Root() / "vndbconf2"), "Standard\r\n\\DB_Standard\r\n");
+}
+
+// Tables of an earlier list that are not whole are never listed: the
+// operator is told which folder and which table, and the folder stays.
+TEST_F(DatabaseFolders, AnExistingStandardFolderThatIsNotWholeIsNotListed) {
+  WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+  WriteFile(Root() / "DB_Standard/Delegate.DB", "not a table");
+  const auto before = DigestOfTree(Root() / "DB_Standard");
+  TDatabaseFolders f;
+  EXPECT_FALSE(Prepare(f));
+  ASSERT_EQ(f.Problems.size(), 1u);
+  const String head = LoadStr(15204).substr(0, LoadStr(15204).find("%s"));
+  EXPECT_EQ(f.Problems[0].substr(0, head.size()), head) << f.Problems[0];
+  EXPECT_NE(f.Problems[0].find("Delegate.DB"), String::npos) << f.Problems[0];
+  EXPECT_EQ(DigestOfTree(Root() / "DB_Standard"), before);
+  EXPECT_FALSE(fs::exists(Root() / "vndbconf2"));
+  EXPECT_TRUE(f.DatabasePath.empty());
 }
 
 TEST_F(DatabaseFolders, OldListIsConvertedOnce) {
@@ -152,7 +177,7 @@ TEST_F(DatabaseFolders, ListWithoutACompletePairRecreatesStandard) {
     ASSERT_TRUE(Prepare(f));
     EXPECT_EQ(ReadFile(Root() / "vndbconf2"), "Standard\r\n\\DB_Standard\r\n");
     EXPECT_EQ(f.DatabasePath, (Root() / "DB_Standard").string());
-    EXPECT_EQ(ReadFile(Root() / "DB_Standard/Delegate.DB"), "delegate template");
+    EXPECT_EQ(DigestOfFiles(Root() / "DB_Standard"), Templates());
     EXPECT_EQ(stored, 0);
   }
 }
@@ -171,12 +196,13 @@ TEST_F(DatabaseFolders, FailedTemplateCopyIsReportedAndLeavesNoDatabaseBehind) {
          });
        },
        "Inget utrymme kvar på enheten"},
+      {"a template that is no table", [this] { WriteFile(app.path() / "DBTemplates/Delegate.DB", "not a table"); },
+       "Delegate.DB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(Root());
-    WriteFile(app.path() / "DBTemplates/Seating.DB", "seating template");
-    WriteFile(app.path() / "DBTemplates/Delegate.DB", "delegate template");
+    WriteTemplates();
     c.breakIt();
     TDatabaseFolders f;
     EXPECT_FALSE(Prepare(f));
@@ -188,12 +214,108 @@ TEST_F(DatabaseFolders, FailedTemplateCopyIsReportedAndLeavesNoDatabaseBehind) {
     EXPECT_TRUE(f.DatabasePath.empty());
     EXPECT_FALSE(fs::exists(Root() / "vndbconf2"));
     EXPECT_FALSE(fs::exists(Root() / "DB_Standard"));
+    EXPECT_FALSE(fs::exists(Root() / "DB_Standard.new"));
   }
   // Once the templates are whole, the next start makes the database.
-  WriteFile(app.path() / "DBTemplates/Delegate.DB", "delegate template");
+  WriteTemplates();
   TDatabaseFolders f;
   ASSERT_TRUE(Prepare(f));
-  EXPECT_EQ(ReadFile(Root() / "DB_Standard/Seating.DB"), "seating template");
+  EXPECT_EQ(DigestOfFiles(Root() / "DB_Standard"), Templates());
+}
+
+// What a creation or deletion of a database leaves in the root, made by
+// hand: the start finishes or clears only what carries the program's
+// marker, leaves everything else as it is and names it, and never touches a
+// listed database's tables.
+TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
+  const String looksLikeOurs = LoadStr(15200).substr(0, LoadStr(15200).find("%s"));
+  const String listUsesIt = LoadStr(15203).substr(0, LoadStr(15203).find("%s"));
+  struct Case {
+    const char* what;
+    std::function<void()> lay;
+    std::vector<const char*> gone, kept;  // relative to the root
+    const char* problemNaming;  // the folder a message names; null: no message
+    String problem;
+  };
+  auto table = [this](const char* folder) { WriteTemplateFolder((Root() / folder).string(), DelegateDatabaseTables()); };
+  const Case cases[] = {
+      {"a new database's working folder, part copied", [&] {
+         table("DB_2.new");
+         WriteFile(Root() / "DB_2.new/.creating", "");
+         fs::remove(Root() / "DB_2.new/Seating.DB");
+       }, {"DB_2.new"}, {}, nullptr, {}},
+      {"a new database's working folder, still empty", [&] { fs::create_directories(Root() / "DB_2.new"); },
+       {"DB_2.new"}, {}, nullptr, {}},
+      {"a new database put in place but never listed", [&] {
+         table("DB_2");
+         WriteFile(Root() / "DB_2/.creating", "checked");
+       }, {"DB_2"}, {}, nullptr, {}},
+      {"a listed database with the marker of its creation", [&] { WriteFile(Root() / "DB_1/.creating", "checked"); },
+       {"DB_1/.creating"}, {"DB_1/Delegate.DB"}, nullptr, {}},
+      {"a listed database marked for a deletion that never was",
+       [&] { WriteFile(Root() / "DB_1/.deleting", ""); }, {"DB_1/.deleting"}, {"DB_1/Delegate.DB"}, nullptr, {}},
+      {"a deleted database not yet out of the way", [&] {
+         table("DB_2");
+         WriteFile(Root() / "DB_2/.deleting", "");
+         WriteFile(Root() / "DB_2/Backup/BT", "");
+       }, {"DB_2/Delegate.DB", "DB_2.deleted"}, {"DB_2/Backup/BT"}, nullptr, {}},
+      {"a deleted database's folder with its subfolders half returned", [&] {
+         table("DB_2.deleted");
+         WriteFile(Root() / "DB_2.deleted/.deleting", "");
+         WriteFile(Root() / "DB_2.deleted/DBUD1/kept.DB", "kept by an upgrade");
+         WriteFile(Root() / "DB_2/Backup/BT", "");
+       }, {"DB_2.deleted", "DB_2/Delegate.DB"}, {"DB_2/Backup/BT", "DB_2/DBUD1/kept.DB"}, nullptr, {}},
+      {"the operator's folder under a new database's working name", [&] {
+         WriteFile(Root() / "DB_2.new/notes.txt", "mine");
+       }, {}, {"DB_2.new/notes.txt"}, "DB_2.new", looksLikeOurs},
+      {"the operator's folder under a deleted database's working name", [&] {
+         table("DB_2.deleted");
+       }, {}, {"DB_2.deleted/Delegate.DB"}, "DB_2.deleted", looksLikeOurs},
+      {"a marked deleted database whose folder the list names", [&] {
+         WriteFile(Root() / "DB_1.deleted/.deleting", "");
+         WriteFile(Root() / "DB_1.deleted/Backup/BT", "");
+       }, {}, {"DB_1.deleted/Backup/BT", "DB_1/Delegate.DB"}, "DB_1.deleted", listUsesIt},
+      {"files and links under the working names", [&] {
+         WriteFile(Root() / "DB_2.new", "a file");
+         WriteFile(Root() / "elsewhere/.creating", "");
+         fs::create_directory_symlink(Root() / "elsewhere", Root() / "DB_3.new");
+         fs::create_directory_symlink(Root() / "elsewhere", Root() / "DB_3");
+       }, {}, {"DB_2.new", "elsewhere/.creating", "DB_3.new", "DB_3"}, nullptr, {}},
+      {"the operator's unlisted database without a marker", [&] { table("DB_5"); }, {}, {"DB_5/Delegate.DB"},
+       nullptr, {}},
+      {"a listed database under a working name", [&] {
+         table("DB_4.new");
+         WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\nHand\r\n\\DB_4.new\r\n");
+       }, {}, {"DB_4.new/Delegate.DB"}, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Root());
+    table("DB_Standard");
+    table("DB_1");
+    WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
+    c.lay();
+    const String list = ReadFile(Root() / "vndbconf2");
+    const auto standard = DigestOfTree(Root() / "DB_Standard");
+    stored = 1;
+    TDatabaseFolders f;
+    const bool clean = Prepare(f);
+    EXPECT_EQ(clean, c.problemNaming == nullptr);
+    if (c.problemNaming) {
+      ASSERT_EQ(f.Problems.size(), 1u);
+      EXPECT_EQ(f.Problems[0].substr(0, c.problem.size()), c.problem) << f.Problems[0];
+      EXPECT_NE(f.Problems[0].find((Root() / c.problemNaming).string()), String::npos) << f.Problems[0];
+    } else {
+      EXPECT_TRUE(f.Problems.empty()) << f.Problems[0];
+    }
+    for (const char* p : c.gone) EXPECT_FALSE(fs::exists(fs::symlink_status(Root() / p))) << p;
+    for (const char* p : c.kept) EXPECT_TRUE(fs::exists(fs::symlink_status(Root() / p))) << p;
+    EXPECT_EQ(ReadFile(Root() / "vndbconf2"), list);
+    EXPECT_EQ(DigestOfTree(Root() / "DB_Standard"), standard);
+    String error;
+    for (int i = 0; i < f.Count(); ++i) EXPECT_TRUE(CheckDatabaseTables(f.Folder(i), error)) << error;
+    EXPECT_EQ(f.DatabasePath, (Root() / "DB_1").string());
+  }
 }
 
 TEST_F(DatabaseFolders, RootThatCannotBeCreatedIsReported) {
