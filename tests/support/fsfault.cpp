@@ -1,0 +1,584 @@
+#include "tests/support/fsfault.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+namespace fsfault {
+namespace {
+
+struct State {
+  std::mutex mutex;
+  std::atomic<bool> armed{false};
+  long count = 0;
+  std::string under;
+  bool record = false;
+  std::vector<Call> calls;
+  long failAt = 0;
+  int error = EIO;
+  bool onward = false;
+  long stopAt = 0;
+  std::function<void()> stop;
+  long faulted = 0;
+  std::string faultedCall;
+};
+
+State& S() {
+  static State* s = new State;  // never destroyed: calls may come after exit's destructors
+  return *s;
+}
+
+// Set while the layer itself works, so that its own calls are not counted.
+thread_local bool inLayer = false;
+
+struct Guard {
+  bool was;
+  Guard() : was(inLayer) { inLayer = true; }
+  ~Guard() { inLayer = was; }
+};
+
+std::string FdPath(int fd) {
+  char link[64], target[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+std::string Absolute(int dirfd, const char* path) {
+  if (!path) return {};
+  if (path[0] == '/') return path;
+  std::string base;
+  if (dirfd == AT_FDCWD) {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd)) base = cwd;
+  } else {
+    base = FdPath(dirfd);
+  }
+  return base.empty() ? std::string(path) : base + "/" + path;
+}
+
+bool Inside(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return true;
+  if (path.compare(0, folder.size(), folder) != 0) return false;
+  return path.size() == folder.size() || path[folder.size()] == '/' || folder.back() == '/';
+}
+
+bool IsRegular(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// One mutating call about to be made: counts it, and says whether it must
+// fail (errno set then). `path` is made only when the call counts.
+template <class PathOf>
+bool Fails(Kind kind, PathOf pathOf) {
+  State& s = S();
+  if (!s.armed.load(std::memory_order_acquire) || inLayer) return false;
+  Guard guard;
+  const std::string path = pathOf();
+  std::unique_lock<std::mutex> lock(s.mutex);
+  if (!s.armed.load() || !Inside(path, s.under)) return false;
+  const long step = ++s.count;
+  if (s.record) s.calls.push_back({kind, path});
+  const bool faulted = step == s.failAt || step == s.stopAt || (s.onward && s.failAt && step > s.failAt);
+  if (faulted && !s.faulted) {
+    s.faulted = step;
+    s.faultedCall = std::string(KindName(kind)) + " " + path;
+  }
+  if (step == s.stopAt && s.stop) {
+    std::function<void()> stop = s.stop;
+    lock.unlock();
+    stop();
+    lock.lock();
+  }
+  if (step == s.failAt || (s.onward && s.failAt && step > s.failAt)) {
+    errno = s.error;
+    return true;
+  }
+  return false;
+}
+
+bool FailsOnPath(Kind kind, int dirfd, const char* path) {
+  return Fails(kind, [&] { return Absolute(dirfd, path); });
+}
+bool FailsOnFd(Kind kind, int fd) {
+  return Fails(kind, [&] { return FdPath(fd); });
+}
+// A write counts only into a regular file.
+bool FailsWrite(int fd) {
+  if (!S().armed.load(std::memory_order_acquire) || inLayer) return false;
+  bool regular;
+  {
+    Guard guard;
+    regular = IsRegular(fd);
+  }
+  return regular && FailsOnFd(Kind::Write, fd);
+}
+
+bool Writing(int flags) { return (flags & (O_CREAT | O_WRONLY | O_RDWR | O_TRUNC)) != 0; }
+bool Writing(const char* mode) {
+  for (const char* m = mode; m && *m; ++m)
+    if (*m == 'w' || *m == 'a' || *m == '+') return true;
+  return false;
+}
+
+template <class F>
+F Real(const char* name) {
+  void* f = ::dlsym(RTLD_NEXT, name);
+  if (!f) ::abort();
+  return reinterpret_cast<F>(f);
+}
+
+}  // namespace
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::Open: return "open";
+    case Kind::Write: return "write";
+    case Kind::Truncate: return "truncate";
+    case Kind::Sync: return "sync";
+    case Kind::Rename: return "rename";
+    case Kind::Unlink: return "unlink";
+    case Kind::Mkdir: return "mkdir";
+    case Kind::Rmdir: return "rmdir";
+    case Kind::Link: return "link";
+    case Kind::Copy: return "copy";
+    case Kind::Attributes: return "attributes";
+  }
+  return "?";
+}
+
+void Start(const std::string& under, bool record) {
+  State& s = S();
+  Guard guard;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.count = 0;
+  s.under = under;
+  while (s.under.size() > 1 && s.under.back() == '/') s.under.pop_back();
+  s.record = record;
+  s.calls.clear();
+  s.failAt = s.stopAt = s.faulted = 0;
+  s.onward = false;
+  s.stop = nullptr;
+  s.faultedCall.clear();
+  s.armed.store(true, std::memory_order_release);
+}
+
+long Stop() {
+  State& s = S();
+  Guard guard;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.armed.store(false, std::memory_order_release);
+  s.failAt = s.stopAt = 0;
+  s.onward = false;
+  s.stop = nullptr;
+  return s.count;
+}
+
+long Count() {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  return S().count;
+}
+
+std::vector<Call> Recorded() {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  return S().calls;
+}
+
+void FailAt(long n, int error, bool onward) {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().failAt = n;
+  S().error = error;
+  S().onward = onward;
+}
+
+void StopAt(long n, std::function<void()> stop) {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().stopAt = n;
+  S().stop = std::move(stop);
+}
+
+long FaultedStep() {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  return S().faulted;
+}
+
+std::string FaultedCall() {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  return S().faultedCall;
+}
+
+bool Active() {
+  State& s = S();
+  if (s.armed.load()) return true;
+  Start();
+  // A call on no file at all: counted when the layer stands in for it.
+  ::fsync(-1);
+  const bool seen = Stop() == 1;
+  return seen;
+}
+
+}  // namespace fsfault
+
+// ---------------------------------------------------------------- the C library's calls
+
+using fsfault::Kind;
+using fsfault::FailsOnFd;
+using fsfault::FailsOnPath;
+using fsfault::FailsWrite;
+using fsfault::Real;
+using fsfault::Writing;
+
+#define FSFAULT_REAL(name) static const auto real = Real<decltype(&::name)>(#name)
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | __O_TMPFILE)) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = va_arg(ap, mode_t);
+    va_end(ap);
+  }
+  FSFAULT_REAL(open);
+  if (Writing(flags) && FailsOnPath(Kind::Open, AT_FDCWD, path)) return -1;
+  return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | __O_TMPFILE)) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = va_arg(ap, mode_t);
+    va_end(ap);
+  }
+  FSFAULT_REAL(open64);
+  if (Writing(flags) && FailsOnPath(Kind::Open, AT_FDCWD, path)) return -1;
+  return real(path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | __O_TMPFILE)) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = va_arg(ap, mode_t);
+    va_end(ap);
+  }
+  FSFAULT_REAL(openat);
+  if (Writing(flags) && FailsOnPath(Kind::Open, dirfd, path)) return -1;
+  return real(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | __O_TMPFILE)) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = va_arg(ap, mode_t);
+    va_end(ap);
+  }
+  FSFAULT_REAL(openat64);
+  if (Writing(flags) && FailsOnPath(Kind::Open, dirfd, path)) return -1;
+  return real(dirfd, path, flags, mode);
+}
+
+int creat(const char* path, mode_t mode) {
+  FSFAULT_REAL(creat);
+  if (FailsOnPath(Kind::Open, AT_FDCWD, path)) return -1;
+  return real(path, mode);
+}
+
+int creat64(const char* path, mode_t mode) {
+  FSFAULT_REAL(creat64);
+  if (FailsOnPath(Kind::Open, AT_FDCWD, path)) return -1;
+  return real(path, mode);
+}
+
+FILE* fopen(const char* path, const char* mode) {
+  FSFAULT_REAL(fopen);
+  if (Writing(mode) && FailsOnPath(Kind::Open, AT_FDCWD, path)) return nullptr;
+  return real(path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode) {
+  FSFAULT_REAL(fopen64);
+  if (Writing(mode) && FailsOnPath(Kind::Open, AT_FDCWD, path)) return nullptr;
+  return real(path, mode);
+}
+
+FILE* freopen(const char* path, const char* mode, FILE* stream) {
+  FSFAULT_REAL(freopen);
+  if (path && Writing(mode) && FailsOnPath(Kind::Open, AT_FDCWD, path)) return nullptr;
+  return real(path, mode, stream);
+}
+
+int mkstemp(char* tmpl) {
+  FSFAULT_REAL(mkstemp);
+  if (FailsOnPath(Kind::Open, AT_FDCWD, tmpl)) return -1;
+  return real(tmpl);
+}
+
+int mkstemp64(char* tmpl) {
+  FSFAULT_REAL(mkstemp64);
+  if (FailsOnPath(Kind::Open, AT_FDCWD, tmpl)) return -1;
+  return real(tmpl);
+}
+
+int mkostemp(char* tmpl, int flags) {
+  FSFAULT_REAL(mkostemp);
+  if (FailsOnPath(Kind::Open, AT_FDCWD, tmpl)) return -1;
+  return real(tmpl, flags);
+}
+
+int mkostemp64(char* tmpl, int flags) {
+  FSFAULT_REAL(mkostemp64);
+  if (FailsOnPath(Kind::Open, AT_FDCWD, tmpl)) return -1;
+  return real(tmpl, flags);
+}
+
+int mkstemps(char* tmpl, int suffix) {
+  FSFAULT_REAL(mkstemps);
+  if (FailsOnPath(Kind::Open, AT_FDCWD, tmpl)) return -1;
+  return real(tmpl, suffix);
+}
+
+int mkostemps(char* tmpl, int suffix, int flags) {
+  FSFAULT_REAL(mkostemps);
+  if (FailsOnPath(Kind::Open, AT_FDCWD, tmpl)) return -1;
+  return real(tmpl, suffix, flags);
+}
+
+ssize_t write(int fd, const void* buf, size_t n) {
+  FSFAULT_REAL(write);
+  if (FailsWrite(fd)) return -1;
+  return real(fd, buf, n);
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  FSFAULT_REAL(pwrite);
+  if (FailsWrite(fd)) return -1;
+  return real(fd, buf, n, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t offset) {
+  FSFAULT_REAL(pwrite64);
+  if (FailsWrite(fd)) return -1;
+  return real(fd, buf, n, offset);
+}
+
+ssize_t writev(int fd, const struct iovec* iov, int count) {
+  FSFAULT_REAL(writev);
+  if (FailsWrite(fd)) return -1;
+  return real(fd, iov, count);
+}
+
+ssize_t pwritev(int fd, const struct iovec* iov, int count, off_t offset) {
+  FSFAULT_REAL(pwritev);
+  if (FailsWrite(fd)) return -1;
+  return real(fd, iov, count, offset);
+}
+
+ssize_t pwritev64(int fd, const struct iovec* iov, int count, off64_t offset) {
+  FSFAULT_REAL(pwritev64);
+  if (FailsWrite(fd)) return -1;
+  return real(fd, iov, count, offset);
+}
+
+int ftruncate(int fd, off_t length) __THROW {
+  FSFAULT_REAL(ftruncate);
+  if (FailsOnFd(Kind::Truncate, fd)) return -1;
+  return real(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length) __THROW {
+  FSFAULT_REAL(ftruncate64);
+  if (FailsOnFd(Kind::Truncate, fd)) return -1;
+  return real(fd, length);
+}
+
+int truncate(const char* path, off_t length) __THROW {
+  FSFAULT_REAL(truncate);
+  if (FailsOnPath(Kind::Truncate, AT_FDCWD, path)) return -1;
+  return real(path, length);
+}
+
+int truncate64(const char* path, off64_t length) __THROW {
+  FSFAULT_REAL(truncate64);
+  if (FailsOnPath(Kind::Truncate, AT_FDCWD, path)) return -1;
+  return real(path, length);
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+  FSFAULT_REAL(fallocate);
+  if (FailsOnFd(Kind::Truncate, fd)) return -1;
+  return real(fd, mode, offset, length);
+}
+
+int posix_fallocate(int fd, off_t offset, off_t length) {
+  FSFAULT_REAL(posix_fallocate);
+  // This one gives its error as the result, not in errno.
+  if (FailsOnFd(Kind::Truncate, fd)) return errno;
+  return real(fd, offset, length);
+}
+
+int fsync(int fd) {
+  FSFAULT_REAL(fsync);
+  if (FailsOnFd(Kind::Sync, fd)) return -1;
+  return real(fd);
+}
+
+int fdatasync(int fd) {
+  FSFAULT_REAL(fdatasync);
+  if (FailsOnFd(Kind::Sync, fd)) return -1;
+  return real(fd);
+}
+
+int rename(const char* from, const char* to) __THROW {
+  FSFAULT_REAL(rename);
+  if (FailsOnPath(Kind::Rename, AT_FDCWD, from)) return -1;
+  return real(from, to);
+}
+
+int renameat(int fromfd, const char* from, int tofd, const char* to) __THROW {
+  FSFAULT_REAL(renameat);
+  if (FailsOnPath(Kind::Rename, fromfd, from)) return -1;
+  return real(fromfd, from, tofd, to);
+}
+
+int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) __THROW {
+  FSFAULT_REAL(renameat2);
+  if (FailsOnPath(Kind::Rename, fromfd, from)) return -1;
+  return real(fromfd, from, tofd, to, flags);
+}
+
+int unlink(const char* path) __THROW {
+  FSFAULT_REAL(unlink);
+  if (FailsOnPath(Kind::Unlink, AT_FDCWD, path)) return -1;
+  return real(path);
+}
+
+int unlinkat(int dirfd, const char* path, int flags) __THROW {
+  FSFAULT_REAL(unlinkat);
+  if (FailsOnPath(flags & AT_REMOVEDIR ? Kind::Rmdir : Kind::Unlink, dirfd, path)) return -1;
+  return real(dirfd, path, flags);
+}
+
+int remove(const char* path) __THROW {
+  FSFAULT_REAL(remove);
+  struct stat st {};
+  const bool folder = ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+  if (FailsOnPath(folder ? Kind::Rmdir : Kind::Unlink, AT_FDCWD, path)) return -1;
+  return real(path);
+}
+
+int rmdir(const char* path) __THROW {
+  FSFAULT_REAL(rmdir);
+  if (FailsOnPath(Kind::Rmdir, AT_FDCWD, path)) return -1;
+  return real(path);
+}
+
+int mkdir(const char* path, mode_t mode) __THROW {
+  FSFAULT_REAL(mkdir);
+  if (FailsOnPath(Kind::Mkdir, AT_FDCWD, path)) return -1;
+  return real(path, mode);
+}
+
+int mkdirat(int dirfd, const char* path, mode_t mode) __THROW {
+  FSFAULT_REAL(mkdirat);
+  if (FailsOnPath(Kind::Mkdir, dirfd, path)) return -1;
+  return real(dirfd, path, mode);
+}
+
+int link(const char* from, const char* to) __THROW {
+  FSFAULT_REAL(link);
+  if (FailsOnPath(Kind::Link, AT_FDCWD, to)) return -1;
+  return real(from, to);
+}
+
+int linkat(int fromfd, const char* from, int tofd, const char* to, int flags) __THROW {
+  FSFAULT_REAL(linkat);
+  if (FailsOnPath(Kind::Link, tofd, to)) return -1;
+  return real(fromfd, from, tofd, to, flags);
+}
+
+int symlink(const char* target, const char* path) __THROW {
+  FSFAULT_REAL(symlink);
+  if (FailsOnPath(Kind::Link, AT_FDCWD, path)) return -1;
+  return real(target, path);
+}
+
+int symlinkat(const char* target, int dirfd, const char* path) __THROW {
+  FSFAULT_REAL(symlinkat);
+  if (FailsOnPath(Kind::Link, dirfd, path)) return -1;
+  return real(target, dirfd, path);
+}
+
+ssize_t copy_file_range(int infd, off64_t* inoff, int outfd, off64_t* outoff, size_t n, unsigned int flags) {
+  FSFAULT_REAL(copy_file_range);
+  if (FailsOnFd(Kind::Copy, outfd)) return -1;
+  return real(infd, inoff, outfd, outoff, n, flags);
+}
+
+ssize_t sendfile(int outfd, int infd, off_t* offset, size_t n) __THROW {
+  FSFAULT_REAL(sendfile);
+  if (FailsWrite(outfd)) return -1;
+  return real(outfd, infd, offset, n);
+}
+
+ssize_t sendfile64(int outfd, int infd, off64_t* offset, size_t n) __THROW {
+  FSFAULT_REAL(sendfile64);
+  if (FailsWrite(outfd)) return -1;
+  return real(outfd, infd, offset, n);
+}
+
+int chmod(const char* path, mode_t mode) __THROW {
+  FSFAULT_REAL(chmod);
+  if (FailsOnPath(Kind::Attributes, AT_FDCWD, path)) return -1;
+  return real(path, mode);
+}
+
+int fchmod(int fd, mode_t mode) __THROW {
+  FSFAULT_REAL(fchmod);
+  if (FailsOnFd(Kind::Attributes, fd)) return -1;
+  return real(fd, mode);
+}
+
+int fchmodat(int dirfd, const char* path, mode_t mode, int flags) __THROW {
+  FSFAULT_REAL(fchmodat);
+  if (FailsOnPath(Kind::Attributes, dirfd, path)) return -1;
+  return real(dirfd, path, mode, flags);
+}
+
+int futimens(int fd, const struct timespec times[2]) __THROW {
+  FSFAULT_REAL(futimens);
+  if (FailsOnFd(Kind::Attributes, fd)) return -1;
+  return real(fd, times);
+}
+
+int utimensat(int dirfd, const char* path, const struct timespec times[2], int flags) __THROW {
+  FSFAULT_REAL(utimensat);
+  if (FailsOnPath(Kind::Attributes, dirfd, path)) return -1;
+  return real(dirfd, path, times, flags);
+}
+
+}  // extern "C"

@@ -1,0 +1,68 @@
+#pragma once
+// A fault layer under every call of a test program that changes the disk.
+// It stands in for the C library's own functions (rename, unlink, mkdir,
+// rmdir, open and its kin with a writing or creating flag, the temporary-
+// file makers, write, pwrite, writev, truncate, fsync, fdatasync, link,
+// symlink, copy_file_range, sendfile, remove, fopen for writing, and the
+// calls that change a file's mode or times), so that the standard library's
+// file system calls, the shell copy, the atomic writers and the table
+// engine's writes are all seen, in the order they are made.
+//
+// While counting, each such call is one step, numbered from 1 across every
+// kind. At a chosen step the call can fail with an error number, changing
+// nothing, or a stop function can be run first (the stop point of a killed
+// child, see killedchild.h), so that the disk is what a crash there leaves.
+//
+// Writes count only into regular files: pipes and terminals are the test's
+// own talk. The layer's own work and the stop function are not counted.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fsfault {
+
+enum class Kind { Open, Write, Truncate, Sync, Rename, Unlink, Mkdir, Rmdir, Link, Copy, Attributes };
+const char* KindName(Kind kind);
+
+struct Call {
+  Kind kind;
+  std::string path;  // the path the call names; for a call on a descriptor the file's path, when known
+};
+
+// Starts counting from zero, in every thread. With `under` non-empty only
+// calls on paths inside that folder count. With `record` each counted call
+// is kept for Recorded.
+void Start(const std::string& under = {}, bool record = false);
+// Stops counting and clears any fault; the number of steps counted.
+long Stop();
+// The steps counted since Start.
+long Count();
+// The counted calls, in order, when Start was asked to record.
+std::vector<Call> Recorded();
+
+// Fails step `n` (from 1) with `error`; the call changes nothing. With
+// `onward` every later step fails too, as a disk that went bad does.
+void FailAt(long n, int error = 5 /* EIO */, bool onward = false);
+// Runs `stop` just before step `n` is made; a stop that returns lets the
+// call go on.
+void StopAt(long n, std::function<void()> stop);
+// The step at which a fault was given (failed or stopped), 0 when none yet.
+long FaultedStep();
+// The call at step `FaultedStep()`, as text ("rename /a/b"), for a trace.
+std::string FaultedCall();
+
+// Whether the layer stands in for the C library in this program: false
+// means the calls are not seen and a sweep would prove nothing.
+bool Active();
+
+// Counts, fails or stops for the calls of one scope: Start on creation,
+// Stop on destruction.
+class Scope {
+public:
+  explicit Scope(const std::string& under = {}, bool record = false) { Start(under, record); }
+  ~Scope() { Stop(); }
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+};
+
+}  // namespace fsfault
