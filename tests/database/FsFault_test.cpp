@@ -29,6 +29,7 @@ void Work(const fs::path& dir) {
   String error;
   WriteFileAtomically((dir / "a/BT").string(), "marker", &error);
   { std::ofstream(dir / "a/plain") << "written by a stream"; }
+  fs::create_directory(dir / "b");
   TUtFileOperation op;
   op.Options = {foFilesOnly, foNoConfirmation, foSilent};
   op.SourceFiles().Add((dir / "a/plain").string());
@@ -89,7 +90,10 @@ TEST_F(FsFault, EveryKindOfTheFolderWorkIsCountedInOneOrder) {
   EXPECT_TRUE(seen(Kind::Write, "Region.db-journal"));
   EXPECT_TRUE(seen(Kind::Write, "Region.db"));
   EXPECT_TRUE(seen(Kind::Open, "a/plain"));
-  EXPECT_TRUE(seen(Kind::Write, "b/plain") || seen(Kind::Rename, "b/plain") || seen(Kind::Open, "b/plain"));
+  // The shell copy writes a temporary beside its target and renames it.
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const fsfault::Call& c) {
+    return c.kind == Kind::Write && c.path.find("/b/.plain") != std::string::npos;
+  }));
   EXPECT_TRUE(seen(Kind::Rename, "a/copy"));
   EXPECT_TRUE(seen(Kind::Rmdir, "/a"));
 
@@ -121,14 +125,15 @@ TEST_F(FsFault, AFailedStepFailsThatCallAndChangesNothing) {
     EXPECT_EQ(fsfault::FaultedStep(), at);
     const auto call = fsfault::Recorded()[static_cast<size_t>(at - 1)];
     SCOPED_TRACE(fsfault::KindName(call.kind) + std::string(" ") + call.path);
-    // The folder's sync after the rename is the one step whose failure the
-    // writer may pass over: the file is in place by then.
+    // The writer may pass over a failed mode change, and the folder's sync
+    // after the rename: the file is whole and in place by then.
     if (!written) ++failures;
     EXPECT_EQ(testsupport::ReadFile(target), written ? "new" : "old");
   }
-  EXPECT_GE(failures, steps - 1);
+  EXPECT_GE(failures, steps - 2);
 
   // Onward: the step and every later one fail.
+  testsupport::WriteFile(target, "old");
   fsfault::Scope counting(dir.str());
   fsfault::FailAt(1, EIO, true);
   EXPECT_FALSE(WriteFileAtomically(target.string(), "new", nullptr));
