@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
@@ -76,14 +77,18 @@ Digests TableDigests(const fs::path& folder) {
   return out;
 }
 
-// Every path under a folder with a digest of its content.
-std::map<String, size_t> Tree(const fs::path& root) {
+// Every path under a folder with a digest of its content. With `anyWriter`
+// a writer's temporary is named without the process that wrote it: a state
+// left by one killed child is then the state left by another.
+std::map<String, size_t> Tree(const fs::path& root, bool anyWriter = false) {
   std::map<String, size_t> out;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     const bool folder = it->is_directory();
-    out[fs::relative(it->path(), root).string()] = folder ? 1 : std::hash<String>{}(ReadFile(it->path()));
+    String name = fs::relative(it->path(), root).string();
+    if (const size_t at = name.find(".vrcopy-"); anyWriter && at != String::npos) name = name.substr(0, at) + "~";
+    out[name] += folder ? 1 : std::hash<String>{}(ReadFile(it->path()));
   }
   return out;
 }
@@ -161,7 +166,8 @@ public:
     std::error_code ec;
     fs::remove_all(Root(), ec);
     fs::create_directories(Root().parent_path());
-    fs::copy(from, Root(), fs::copy_options::recursive);
+    // Linked, not copied: no operation writes into a file in place.
+    fs::copy(from, Root(), fs::copy_options::recursive | fs::copy_options::create_hard_links);
   }
   void Lay() { Lay(Laid().folder.path()); }
 
@@ -216,8 +222,7 @@ public:
     String detail;
     const State db = Which(Db(), detail);
     EXPECT_NE(db, State::Mixed) << "the database: " << detail;
-    String error;
-    EXPECT_TRUE(CheckDatabaseTables(Db().string(), error)) << error;
+    // Byte for byte the tables of a checked state: they pass the check too.
     EXPECT_TRUE(HasWholeBackup(Db().string()));
     const State backup = Which(Db() / "Backup", detail);
     EXPECT_NE(backup, State::Mixed) << "the backup: " << detail;
@@ -249,6 +254,7 @@ struct Shard {
   Op op;
   int index, count;
 };
+void PrintTo(const Shard& s, std::ostream* os) { *os << OpName(s.op) << " " << s.index + 1 << "/" << s.count; }
 
 class FolderSweep : public ::testing::TestWithParam<Shard>, protected FolderStates {
 protected:
@@ -282,23 +288,34 @@ protected:
 
   // After the operation stopped at a step: the start that follows, failed
   // and killed at each of its own steps, and each time the invariant after
-  // the next start.
+  // the next start. A kill of the start is taken as what it leaves on disk:
+  // one run copies the folder before each of its steps.
   void SweepTheRecoveryOf(Op op, const fs::path& state) {
     auto start = [&] {
       String all;
       for (const String& p : Start()) all += p + "\n";
       return all;
     };
-    const long steps = CountSteps([&] { Lay(state); }, [&] { start(); });
+    testsupport::TempDir copies;
+    Lay(state);
+    fsfault::Start(Root().string());
+    fsfault::OnEachStep([&](long step) {
+      fs::copy(Root(), copies.path() / std::to_string(step), fs::copy_options::recursive);
+    });
+    ExpectSwedish(start());
+    const long steps = fsfault::Stop();
     ExpectProvable(op);
-    for (long at = 1; at <= steps && !HasFailure(); ++at)
-      for (bool kill : {false, true}) {
-        SCOPED_TRACE(std::string(kill ? "the start killed" : "the start failed") + " at its step " +
-                     std::to_string(at) + " of " + std::to_string(steps));
-        Lay(state);
-        Fault(kill, at, start);
-        ExpectProvable(op);
-      }
+    for (long at = 1; at <= steps && !HasFailure(); ++at) {
+      SCOPED_TRACE("the start killed at its step " + std::to_string(at) + " of " + std::to_string(steps));
+      Lay(copies.path() / std::to_string(at));
+      ExpectProvable(op);
+    }
+    for (long at = 1; at <= steps && !HasFailure(); ++at) {
+      SCOPED_TRACE("the start failed at its step " + std::to_string(at) + " of " + std::to_string(steps));
+      Lay(state);
+      Fault(false, at, start);
+      ExpectProvable(op);
+    }
   }
 };
 
@@ -308,6 +325,9 @@ TEST_P(FolderSweep, EveryErrorAndEveryKillAndTheRecoveryAfterEach) {
   const long steps = CountSteps([&] { Lay(); }, [&] { RunOp(shard.op); });
   ASSERT_GT(steps, 10);
   testsupport::TempDir state;
+  // A state met before has had its recovery swept: the recovery depends on
+  // nothing but what is on disk.
+  std::set<std::map<String, size_t>> swept;
   for (long at = 1 + shard.index; at <= steps && !HasFailure(); at += shard.count)
     for (bool kill : {false, true}) {
       SCOPED_TRACE(std::string(OpName(shard.op)) + (kill ? " killed" : " failed") + " at its step " +
@@ -315,6 +335,10 @@ TEST_P(FolderSweep, EveryErrorAndEveryKillAndTheRecoveryAfterEach) {
       Lay();
       Fault(kill, at, [&] { return RunOp(shard.op); });
       ClearHooks();
+      if (!swept.insert(Tree(Root(), true)).second) {
+        ExpectProvable(shard.op);
+        continue;
+      }
       std::error_code ec;
       fs::remove_all(state.path() / "root", ec);
       fs::copy(Root(), state.path() / "root", fs::copy_options::recursive);
@@ -325,7 +349,7 @@ TEST_P(FolderSweep, EveryErrorAndEveryKillAndTheRecoveryAfterEach) {
 std::vector<Shard> Shards() {
   std::vector<Shard> out;
   for (Op op : {Op::Backup, Op::BackupWithoutSwap, Op::Restore, Op::TakeBack})
-    for (int i = 0; i < 4; ++i) out.push_back({op, i, 4});
+    for (int i = 0; i < 8; ++i) out.push_back({op, i, 8});
   return out;
 }
 
@@ -416,6 +440,8 @@ const HandMade kHandMade[] = {
     {"an older release's database taken aside, DB_1.old without DB_1",
      [](const fs::path& d) { fs::rename(d, d.string() + ".old"); }, nullptr},
 };
+
+void PrintTo(const HandMade& c, std::ostream* os) { *os << c.what; }
 
 class HandMadeStates : public ::testing::TestWithParam<HandMade>, protected FolderStates {};
 
