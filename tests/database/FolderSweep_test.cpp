@@ -349,7 +349,7 @@ TEST_P(FolderSweep, EveryErrorAndEveryKillAndTheRecoveryAfterEach) {
 std::vector<Shard> Shards() {
   std::vector<Shard> out;
   for (Op op : {Op::Backup, Op::BackupWithoutSwap, Op::Restore, Op::TakeBack})
-    for (int i = 0; i < 8; ++i) out.push_back({op, i, 8});
+    for (int i = 0; i < 16; ++i) out.push_back({op, i, 16});
   return out;
 }
 
