@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -282,8 +283,10 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   // before any table is opened.
   for (int i = 0; i < Count(); ++i) {
     String error;
-    if (!RecoverDatabaseFolder(Folder(i), error, [this](const String& p) { return IsListedFolder(p); }))
-      Report(kCannotRecover, Folder(i), error);
+    const auto isListed = [this](const String& p) { return IsListedFolder(p); };
+    if (!RecoverDatabaseFolder(Folder(i), error, isListed)) Report(kCannotRecover, Folder(i), error);
+    // What may be the operator's own copy is only named, every start.
+    for (const String& note : UnlistedSiblings(Folder(i), isListed)) Problems.push_back(note);
   }
   int selected = store.Read ? store.Read() : 0;
   SelectedDatabaseIndex = selected >= 0 && selected < Count() ? selected : 0;
@@ -306,28 +309,48 @@ constexpr int kTableInUse = 15037;
 constexpr int kCannotLockTable = 15038;
 constexpr int kFolderInFilesPlace = 15039;
 constexpr int kBackupPlaceTaken = 15040;
-constexpr int kReadyNotOurs = 15041;
-constexpr int kNoBeforeCopy = 15042;
 constexpr int kRestoreUndone = 15043;
 constexpr int kCannotWriteBack = 15044;
+constexpr int kWorkingNameIsFile = 15100;
+constexpr int kReadyNotProven = 15101;
+constexpr int kUndoNotProven = 15102;
+constexpr int kUnlistedSibling = 15103;
+constexpr int kCopyNotWhole = 15104;
+constexpr int kUnsettled = 15105;
+constexpr int kBackupNotWhole = 15106;
 
+// Every working folder carries its proof: a marker file written last,
+// after what it holds is on disk. A folder without its marker is never
+// trusted to replace anything (docs/folder-states.md).
 const char kBackup[] = "Backup";
 const char kBackupNew[] = "Backup.new";
-const char kBackupOld[] = "Backup.old";  // left by older releases; the aside name of a two-rename swap
-const char kMarker[] = "BT";
-// A restore gathers the backup's files here, and once they are checked
-// renames the folder to kReady: from then on it is finished, also after a
-// crash. One that cannot be finished is renamed to kUndo and taken back.
+const char kBackupOld[] = "Backup.old";  // the aside name of a two-rename swap
+const char kMarker[] = "BT";             // a backup is whole
+// A restore gathers the backup's files here, checks them, adds a copy of
+// the database's files (BeforeRestore, marked whole by kBeforeMarker),
+// marks the whole with kRestoreMarker and renames the folder to kReady:
+// from then on it is finished, also after a crash. One that cannot be
+// finished is renamed to kUndo and taken back from its copy.
 const char kGathering[] = "Restore.tmp";
 const char kReady[] = "Restore.ready";
 const char kUndo[] = "Restore.undo";
 const char kBeforeRestore[] = "BeforeRestore";
-const char kOlder[] = "Older";
+const char kBeforeMarker[] = "BR";
+const char kRestoreMarker[] = "RR";
+const char kOlder[] = "Older";  // left by an earlier release inside Restore.ready
+// A working folder is tidied by renaming it to its discard name first: the
+// recovery only ever removes what carries that name, so a folder removed
+// half-way is never taken for a whole one.
+const char kDiscard[] = ".discard";
 
 // Names in a database folder that are never one of its tables: the folders
 // and files of backup and restore and the folders the upgrades keep.
-const char* const kWorkingNames[] = {kBackup, kBackupNew, kBackupOld, kMarker, kGathering, kReady,
-                                     kUndo,   kBeforeRestore, kOlder, "DBUD1", "DBUD2"};
+const char* const kWorkingNames[] = {kBackup,        kBackupNew,    kBackupOld,     kMarker, kGathering, kReady,
+                                     kUndo,          kBeforeRestore, kBeforeMarker, kRestoreMarker,
+                                     kOlder,         "DBUD1",        "DBUD2"};
+// The working folders the recovery looks at; a file under one of these
+// names is the operator's.
+const char* const kWorkFolders[] = {kBackupNew, kBackupOld, kGathering, kReady, kUndo, kBeforeRestore};
 
 std::function<void()>& StepHook() {
   static std::function<void()> hook;
@@ -344,14 +367,20 @@ String Said(int id, const String& a = {}, const String& b = {}) {
 
 String SystemReason(int errnoValue) { return SysErrorMessage(SystemErrorCode(errnoValue ? errnoValue : EIO)); }
 
-bool IsWorkingName(const String& name) {
+bool EndsWithText(const String& name, const String& end) {
+  return name.size() >= end.size() && SameText(name.substr(name.size() - end.size()), end);
+}
+
+bool IsPlainWorkingName(const String& name) {
   return std::any_of(std::begin(kWorkingNames), std::end(kWorkingNames),
                      [&](const char* w) { return SameText(name, w); });
 }
 
-bool EndsWithText(const String& name, const String& end) {
-  return name.size() >= end.size() && SameText(name.substr(name.size() - end.size()), end);
+bool IsDiscardName(const String& name) {
+  return EndsWithText(name, kDiscard) && IsPlainWorkingName(name.substr(0, name.size() - std::strlen(kDiscard)));
 }
+
+bool IsWorkingName(const String& name) { return IsPlainWorkingName(name) || IsDiscardName(name); }
 
 // The engine's journals belong to the moment they were written: a copy of
 // one beside a copied table would be played back into the wrong table.
@@ -369,10 +398,13 @@ bool IsFolder(const fs::path& p) {
   return fs::is_directory(fs::symlink_status(p, ec));
 }
 
-bool IsWhole(const fs::path& backup) {
+// Whether a working folder carries its proof.
+bool IsProven(const fs::path& folder, const char* marker) {
   std::error_code ec;
-  return fs::is_regular_file(backup / kMarker, ec);
+  return IsFolder(folder) && fs::is_regular_file(fs::symlink_status(folder / marker, ec));
 }
+
+bool IsWhole(const fs::path& backup) { return IsProven(backup, kMarker); }
 
 // Whether a folder holds a subfolder of this name in any letter case.
 bool HasFolderNamed(const fs::path& folder, const String& name) {
@@ -408,10 +440,46 @@ bool Move(const fs::path& from, const fs::path& to, String& error) {
   return false;
 }
 
+// Tidies a working folder: one rename takes it out of the states the
+// recovery acts on, then it is removed. Only a failed rename is a failure:
+// a discard left behind is removed by the next recovery.
+bool Discard(const fs::path& p, String& error) {
+  if (!Exists(p)) return true;
+  const fs::path bin = p.string() + kDiscard;
+  String ignored;
+  if (Exists(bin) && !Remove(bin, error)) return false;
+  if (!Move(p, bin, error)) return false;
+  Remove(bin, ignored);
+  return true;
+}
+
+// Removes what an earlier tidying left under a discard name.
+void RemoveDiscards(const fs::path& d) {
+  std::error_code ec;
+  std::vector<fs::path> bins;
+  for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec))
+    if (IsDiscardName(it->path().filename().string())) bins.push_back(it->path());
+  String ignored;
+  for (const fs::path& bin : bins) Remove(bin, ignored);
+}
+
+// Marks a working folder whole: its names are put on disk first, then the
+// marker is written (and put on disk) last.
+bool Mark(const fs::path& folder, const char* marker, String& error) {
+  Step();
+  if (!SyncFolderNames(folder.string(), nullptr) ||
+      !WriteFileAtomically((folder / marker).string(), String(), nullptr)) {
+    error = Said(kCannotCopyFiles, SystemReason(errno));
+    return false;
+  }
+  return true;
+}
+
 // Puts `fresh` in the place of `target`. Where the file system cannot swap
 // two paths in one step (network shares, some user-space file systems) the
-// target first goes to `aside` and then `fresh` takes its name; a recovery
-// that finds the target missing takes `aside` back.
+// target first goes to `aside` and then `fresh` takes its name; when that
+// second rename fails the target takes its name back, and a recovery that
+// finds the target missing takes `aside` back.
 bool PutInPlace(const fs::path& fresh, const fs::path& target, const fs::path& aside, String& error) {
   Step();
   if (ExchangePaths(fresh.string(), target.string(), nullptr)) return true;
@@ -420,8 +488,11 @@ bool PutInPlace(const fs::path& fresh, const fs::path& target, const fs::path& a
     error = Said(kCannotMoveWork, SystemReason(code));
     return false;
   }
-  if (Exists(aside) && !Remove(aside, error)) return false;
-  return Move(target, aside, error) && Move(fresh, target, error);
+  if (!Discard(aside, error) || !Move(target, aside, error)) return false;
+  if (Move(fresh, target, error)) return true;
+  String ignored;
+  Move(aside, target, ignored);
+  return false;
 }
 
 // The files of a folder that backup and restore own: its plain files, but
@@ -498,6 +569,9 @@ bool LockTables(const fs::path& d, TTableFileLocks& locks, String& error) {
       case TTableLockResult::Failed:
         error = Said(kCannotLockTable, f.filename().string(), SystemReason(code));
         return false;
+      case TTableLockResult::Unsettled:
+        error = Said(kUnsettled, f.filename().string(), SystemReason(code));
+        return false;
     }
   }
   return true;
@@ -513,6 +587,10 @@ bool CheckTable(const String& path, const TemplateTable& t, String& error) {
   std::vector<String> columns;
   try {
     columns = CheckTableFile(path);
+  } catch (const EDatabaseLocked&) {
+    // A table another program holds is in use, not damaged.
+    error = Said(kTableInUse, t.FileName);
+    return false;
   } catch (const EDatabaseError&) {
     // The engine's reason names the file where it lies, which may be a
     // working folder: the operator is told which table, not where.
@@ -527,17 +605,20 @@ bool CheckTable(const String& path, const TemplateTable& t, String& error) {
   return true;
 }
 
-// Whether a restore folder left in D is one a restore committed: it holds
-// the copy from before the restore, and every table, in it or moved into D
-// already, is whole. A folder with nothing left to move in only needs its
-// tidying.
+// Whether a restore folder left in D is one this program committed: it
+// carries its marker, and while files are left to move in, the copy from
+// before it is whole and every table, in it or moved into D already, checks.
 bool IsCommittedRestore(const fs::path& d, String& error) {
   const fs::path ready = d / kReady;
+  if (!IsProven(ready, kRestoreMarker)) {
+    error = Said(kReadyNotProven);
+    return false;
+  }
   std::vector<fs::path> files;
   if (!OwnFiles(ready, files, error, d)) return false;
   if (files.empty()) return true;
-  if (!IsFolder(ready / kBeforeRestore)) {
-    error = Said(kNoBeforeCopy);
+  if (!IsProven(ready / kBeforeRestore, kBeforeMarker)) {
+    error = Said(kReadyNotProven);
     return false;
   }
   for (const TemplateTable& t : DelegateDatabaseTables()) {
@@ -559,21 +640,22 @@ bool FinishRestore(const fs::path& d, String& error) {
   // Onto the namesake in any letter case: that is the file the tables open.
   for (const fs::path& f : files)
     if (!Move(f, FindTableFile(d.string(), f.filename().string()), error)) return false;
-  const fs::path kept = ready / kBeforeRestore, place = d / kBeforeRestore, older = ready / kOlder;
-  if (Exists(kept)) {
-    if (Exists(place) && !Exists(older) && !Move(place, older, error)) return false;
-    if (!Move(kept, place, error)) return false;
-  }
-  return Remove(ready, error);
+  const fs::path kept = ready / kBeforeRestore, place = d / kBeforeRestore;
+  if (Exists(kept) && (!Discard(place, error) || !Move(kept, place, error))) return false;
+  // Done: a folder left here holds nothing more to move in.
+  String ignored;
+  Discard(ready, ignored);
+  return true;
 }
 
 // Takes a restore back from the copy of D's files made before it: files the
 // restore brought that D lacked go, the copies are written back over the
-// rest. Only copies are read, so a stopped run is taken again by another.
+// rest. Only copies are read, so a stopped run is taken again by another;
+// the folder is tidied by a discard, so a half-removed copy is never read.
 bool UndoRestore(const fs::path& d, String& error) {
   const fs::path undo = d / kUndo, before = undo / kBeforeRestore;
-  if (!IsFolder(before)) {
-    error = Said(kNoBeforeCopy);
+  if (!IsProven(undo, kRestoreMarker) || !IsProven(before, kBeforeMarker)) {
+    error = Said(kUndoNotProven);
     return false;
   }
   std::vector<fs::path> kept, now;
@@ -586,13 +668,15 @@ bool UndoRestore(const fs::path& d, String& error) {
   }
   for (const fs::path& k : kept)
     if (!CopyOver(k, FindTableFile(d.string(), k.filename().string()), error)) return false;
-  return Remove(undo, error);
+  String ignored;
+  Discard(undo, ignored);
+  return true;
 }
 
 // A restore that cannot be finished is taken back, when the copy from
-// before it is still there; `why` says what stopped it.
+// before it is whole; `why` says what stopped it.
 bool TakeBackRestore(const fs::path& d, const String& why, String& error) {
-  if (!IsFolder(d / kReady / kBeforeRestore)) {
+  if (!IsProven(d / kReady / kBeforeRestore, kBeforeMarker)) {
     error = why;
     return false;
   }
@@ -601,45 +685,59 @@ bool TakeBackRestore(const fs::path& d, const String& why, String& error) {
   return true;
 }
 
-// Moves the subfolders of `from` that `to` lacks into `to`; `none` tells
-// whether `from` holds no subfolder any more.
-bool ReturnSubfolders(const fs::path& from, const fs::path& to, String& error, bool& none) {
-  std::error_code ec;
-  std::vector<fs::path> subfolders;
-  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_directory(ec)) subfolders.push_back(it->path());
-  if (ec) {
-    error = Said(kCannotReadFolder, SystemReason(ec.value()));
-    return false;
-  }
-  none = true;
-  for (const fs::path& sub : subfolders) {
-    if (Exists(to / sub.filename())) {
-      none = false;
-      continue;
-    }
-    if (!Move(sub, to / sub.filename(), error)) return false;
-  }
+// Older releases swapped a restored folder in beside the database in
+// several renames: D.old held the replaced folder, D.restore the gathered
+// one. Neither carries a proof, and an operator's own copy may bear such a
+// name. Only the one state that is provable is put right: D itself missing
+// with D.old beside it is D taken aside, and it takes its name back (nothing
+// is removed). Anything else of those names is left as it is
+// (UnlistedSiblings names it).
+bool RecoverOlderRestore(const fs::path& d, const std::function<bool(const String&)>& isListed, String& error) {
+  const fs::path old = d.string() + ".old";
+  if (!Exists(d) && IsFolder(old) && !isListed(old.string())) return Move(old, d, error);
   return true;
 }
 
-// Older releases swapped a restored folder in beside the database in
-// several renames: D.old held the replaced folder, D.restore the gathered
-// one, and the subfolders went from one to the other. A folder of those
-// names that is itself a listed database is that database, never a leftover.
-bool RecoverOlderRestore(const fs::path& d, const std::function<bool(const String&)>& isListed, String& error) {
-  const fs::path old = d.string() + ".old", gathered = d.string() + ".restore";
-  auto leftover = [&](const fs::path& p) { return Exists(p) && !isListed(p.string()); };
-  bool none = false;
-  if (leftover(old)) {
-    if (!Exists(d)) return Move(old, d, error) && RecoverOlderRestore(d, isListed, error);
-    // The swap was made: the subfolders come back, the replaced tables are kept.
-    if (!ReturnSubfolders(old, d, error, none)) return false;
-    if (!Exists(d / kBeforeRestore) && !Move(old, d / kBeforeRestore, error)) return false;
+// The recovery of D's own working folders (docs/folder-states.md).
+bool RecoverWorkingFolders(const fs::path& d, String& error) {
+  // A file under a working folder's name is the operator's: nothing is
+  // done before it has been moved away.
+  for (const char* name : kWorkFolders)
+    if (Exists(d / name) && !IsFolder(d / name)) {
+      error = Said(kWorkingNameIsFile, name);
+      return false;
+    }
+  RemoveDiscards(d);
+  if (IsFolder(d / kUndo) && !UndoRestore(d, error)) return false;
+  // A gathering has changed nothing of the database, and holds only copies.
+  if (IsFolder(d / kGathering) && !Discard(d / kGathering, error)) return false;
+  if (IsFolder(d / kReady)) {
+    // Only a restore this program committed is moved in; anything else
+    // there is left for the operator to look at.
+    if (!IsCommittedRestore(d, error)) return false;
+    if (!FinishRestore(d, error)) {
+      const String why = error;
+      TakeBackRestore(d, why, error);
+      return false;
+    }
   }
-  if (!leftover(gathered) || !Exists(d)) return true;
-  if (!ReturnSubfolders(gathered, d, error, none)) return false;
-  return !none || Remove(gathered, error);
+  const fs::path backup = d / kBackup;
+  // A plain file under the backup's name is the operator's: the backups
+  // beside it stay until it has been moved away.
+  if (Exists(backup) && !IsFolder(backup)) return true;
+  for (const char* name : {kBackupOld, kBackupNew}) {
+    const fs::path other = d / name;
+    if (!IsFolder(other)) continue;
+    // A backup in force without its marker was never finished; a whole one
+    // beside it takes its place.
+    if (IsWhole(other) && !IsWhole(backup)) {
+      if (!Discard(backup, error) || !Move(other, backup, error)) return false;
+      continue;
+    }
+    // Else it is the one the backup in force replaced, or one not finished.
+    if (!Discard(other, error)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -659,40 +757,16 @@ bool CheckDatabaseTables(const String& folder, String& error) {
 bool RecoverDatabaseFolder(const String& folder, String& error, const std::function<bool(const String&)>& isListed) {
   const fs::path d(folder);
   if (isListed && !RecoverOlderRestore(d, isListed, error)) return false;
-  if (!Exists(d)) return true;
-  // The working names are folders; a file under one is the operator's.
-  if (IsFolder(d / kUndo) && !UndoRestore(d, error)) return false;
-  // A gathering not yet checked has changed nothing of the database.
-  if (IsFolder(d / kGathering) && !Remove(d / kGathering, error)) return false;
-  if (IsFolder(d / kReady)) {
-    // Only a restore this program committed is moved in; anything else
-    // there is left for the operator to look at.
-    if (!IsCommittedRestore(d, error)) {
-      error = Said(kReadyNotOurs, error);
-      return false;
-    }
-    if (!FinishRestore(d, error)) {
-      const String why = error;
-      TakeBackRestore(d, why, error);
-      return false;
-    }
+  return !Exists(d) || RecoverWorkingFolders(d, error);
+}
+
+std::vector<String> UnlistedSiblings(const String& folder, const std::function<bool(const String&)>& isListed) {
+  std::vector<String> notes;
+  for (const char* end : {".old", ".restore"}) {
+    const fs::path p = folder + end;
+    if (Exists(p) && !isListed(p.string())) notes.push_back(Said(kUnlistedSibling, p.filename().string()));
   }
-  const fs::path backup = d / kBackup;
-  // A plain file under the backup's name is the operator's: the backups
-  // beside it stay until it has been moved away.
-  if (Exists(backup) && !IsFolder(backup)) return true;
-  for (const char* name : {kBackupOld, kBackupNew}) {
-    const fs::path other = d / name;
-    if (!IsFolder(other)) continue;
-    // A backup in force without its marker was never finished.
-    if (IsWhole(other) && !IsWhole(backup) && !((!Exists(backup) || Remove(backup, error)) && Move(other, backup, error)))
-      return false;
-    // Once the backup in force is whole, the other is the one it replaced or
-    // one not yet put in place; a new copy without its marker is unfinished.
-    const bool spare = IsWhole(backup) || name == kBackupNew;
-    if (spare && Exists(other) && !Remove(other, error)) return false;
-  }
-  return true;
+  return notes;
 }
 
 bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& error) {
@@ -706,43 +780,52 @@ bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& er
   TTableFileLocks locks;
   if (!LockTables(d, locks, error)) return false;
   // Only a folder this backup made is removed: the recovery has cleared the
-  // name before, so anything else there is the operator's.
+  // name before, so anything else there is the operator's. The new copy
+  // stays when it is whole and the backup in force is not: the recovery
+  // then puts it in place.
   bool made = false;
   auto fail = [&] {
-    std::error_code ec;
-    if (made) fs::remove_all(fresh, ec);
+    String ignored;
+    if (made && (!IsWhole(fresh) || IsWhole(backup))) Discard(fresh, ignored);
     return false;
   };
   std::vector<fs::path> files;
   if (!OwnFiles(d, files, error, d)) return false;
   if (!CopyFiles(op, files, fresh, error, &made)) return fail();
-  Step();
-  if (!WriteFileAtomically((fresh / kMarker).string(), String(), nullptr)) {
-    error = Said(kCannotCopyFiles, SystemReason(errno));
+  // The copy is checked before it replaces the backup in force: a damaged
+  // table would otherwise take the place of the only good copy.
+  String why;
+  if (!CheckDatabaseTables(fresh.string(), why)) {
+    error = Said(kCopyNotWhole, why);
     return fail();
   }
+  if (!Mark(fresh, kMarker, error)) return fail();
   // After a crash the old backup or the new one is in force, whole.
   if (Exists(backup) ? !PutInPlace(fresh, backup, aside, error) : !Move(fresh, backup, error)) return fail();
   // The replaced backup, and the tables kept from before the last restore,
   // are not needed any more; a later recovery removes what stays.
   String ignored;
-  Remove(fresh, ignored);
-  Remove(aside, ignored);
-  Remove(d / kBeforeRestore, ignored);
+  Discard(fresh, ignored);
+  Discard(aside, ignored);
+  Discard(d / kBeforeRestore, ignored);
   return true;
 }
 
 TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder, String& error) {
   const fs::path d(folder), backup = d / kBackup, gathering = d / kGathering;
   if (!RecoverDatabaseFolder(folder, error)) return TRestoreResult::Failed;
+  if (!IsWhole(backup)) {
+    error = Said(kBackupNotWhole);
+    return TRestoreResult::Damaged;
+  }
   // No other connection may have a table open while it is replaced: what it
   // wrote would go into a file no longer in the folder.
   TTableFileLocks locks;
   if (!LockTables(d, locks, error)) return TRestoreResult::Failed;
   bool made = false;
   auto fail = [&](TRestoreResult result) {
-    std::error_code ec;
-    if (made) fs::remove_all(gathering, ec);
+    String ignored;
+    if (made) Discard(gathering, ignored);
     return result;
   };
   std::vector<fs::path> restored;
@@ -763,6 +846,7 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
   }
   std::vector<fs::path> current;
   if (!OwnFiles(d, current, error, d) || !CopyFiles(op, current, gathering / kBeforeRestore, error) ||
+      !Mark(gathering / kBeforeRestore, kBeforeMarker, error) || !Mark(gathering, kRestoreMarker, error) ||
       !Move(gathering, d / kReady, error))
     return fail(TRestoreResult::Failed);
   if (FinishRestore(d, error)) return TRestoreResult::Restored;

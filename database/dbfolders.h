@@ -67,11 +67,13 @@ bool HasWholeBackup(const String& folder);
 // Backup and restore take D's own files: its plain files, never a journal of
 // the table engine, nor a name of the folders and working files of backup,
 // restore and upgrades, nor a name that is a subfolder of D. Both lock every
-// table first and refuse while another connection has one in use.
+// table first and refuse while another connection has one in use, or
+// while a journal left by a stopped writer cannot be played back.
 
-// Copies D's own files into a new backup, which takes the place of the old
-// one in one step. The copy of the tables from before a restore goes with
-// it. False with the reason in `error`; the backup in force is kept then.
+// Copies D's own files into a new backup, checks every table of the copy,
+// and puts it in the place of the old one in one step. The copy of the
+// tables from before a restore goes with it. False with the reason in
+// `error` (a damaged table named); the backup in force is kept then.
 bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& error);
 
 // The backup's files are gathered and checked beside D's before any file of
@@ -91,14 +93,19 @@ bool CheckDatabaseTables(const String& folder, String& error);
 
 // Finishes a restore or backup that was stopped half-way (a crash, a kill),
 // or undoes one that had not reached its point of no return or cannot be
-// finished. Only a restore this program committed is moved in. Nothing that
-// may be the only copy of a database or of its backup is removed. False with
-// the reason in `error` when something could not be put right, or when a
-// restore had to be taken back. With `isListed` (whether a folder is a
-// listed database) what an older release left beside the folder is put
-// right too, never a listed database.
+// finished. A working folder is acted on only when it carries its proof
+// (docs/folder-states.md); a table of the database is removed or replaced
+// only by a proven copy. What cannot be proven is left as it is and named
+// in `error` (false then), as is a restore that had to be taken back. With
+// `isListed` (whether a folder is a listed database) an older release's
+// database taken aside beside the folder takes its name back.
 bool RecoverDatabaseFolder(const String& folder, String& error,
                            const std::function<bool(const String&)>& isListed = {});
+
+// The folders beside D named like an older release's leftovers (D.old,
+// D.restore) that are no listed database: each named in a text for the
+// operator. They may be the operator's own copies and are never touched.
+std::vector<String> UnlistedSiblings(const String& folder, const std::function<bool(const String&)>& isListed);
 
 namespace dbfolders::testing {
 // Called before each step of a backup, a restore or a recovery that changes

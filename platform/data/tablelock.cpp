@@ -27,11 +27,22 @@ TTableLockResult Settle(const String& path, int* errorCode) {
     return TTableLockResult::Failed;
   }
   const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+  const int system = sqlite3_system_errno(db);
   if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
   const int primary = rc & 0xFF;
+  if (primary == SQLITE_OK) return TTableLockResult::Locked;
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return TTableLockResult::InUse;
-  return TTableLockResult::Locked;
+  // A file that is no table file, or a damaged one, has no journal the
+  // engine could play back: the check of the copy names it.
+  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return TTableLockResult::Locked;
+  // Anything else (an I/O error, a journal that cannot be opened, a file
+  // that cannot be written) leaves a journal that may still be hot.
+  int code = system;
+  if (!code) code = primary == SQLITE_READONLY ? EROFS : primary == SQLITE_FULL ? ENOSPC
+                    : primary == SQLITE_CANTOPEN ? ENOENT : primary == SQLITE_PERM ? EACCES : EIO;
+  if (errorCode) *errorCode = code;
+  return TTableLockResult::Unsettled;
 }
 
 }  // namespace

@@ -9,6 +9,10 @@ enum class TTableLockResult {
   Locked,
   InUse,   // another connection reads or writes the file now
   Failed,  // the file could not be opened or locked; the error number says why
+  // What a writer stopped half-way left could not be played back (the file
+  // or its journal cannot be read or written): copied now, the file would
+  // hold half a transaction. The error number says why.
+  Unsettled,
 };
 
 class TTableFileLocks {
@@ -19,7 +23,8 @@ public:
   TTableFileLocks& operator=(const TTableFileLocks&) = delete;
 
   // First lets the table engine settle what a writer stopped half-way left
-  // (its journal), then locks the file until Release. A lock taken here
+  // (its journal); only a file the engine could take for writing counts as
+  // settled. Then locks the file until Release. A lock taken here
   // stays also when another descriptor of the same file is closed in this
   // process (a copy that reads the file), and it keeps this program's own
   // table connections off the file too. On a file system without locks

@@ -70,6 +70,19 @@ bool RenamePath(const String& from, const String& to, String* error) {
   return Done(from, to);
 }
 
+bool SyncFolderNames(const String& folder, String* error) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    const int code = errno;
+    if (fd >= 0) ::close(fd);
+    if (error) *error = SystemErrorText(code) + " [" + folder + "]";
+    errno = code;
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
 namespace exchange::testing {
 void SetExchangeRefused(bool refused) { exchangeRefused.store(refused); }
 void SetRenameFault(std::function<int(const String& from, const String& to)> fault) {

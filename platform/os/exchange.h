@@ -22,6 +22,11 @@ bool ExchangeUnsupported(int errnoValue);
 // False with the reason in `error`; errno holds the system's error number.
 bool RenamePath(const String& from, const String& to, String* error);
 
+// Puts the names a folder holds on disk (after files were made, renamed or
+// removed in it). False with the reason in `error`; errno holds the
+// system's error number.
+bool SyncFolderNames(const String& folder, String* error);
+
 namespace exchange::testing {
 // While set, ExchangePaths answers as a file system that cannot swap does.
 void SetExchangeRefused(bool refused);

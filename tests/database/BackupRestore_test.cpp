@@ -18,6 +18,9 @@
 #include "platform/desktop/shell.h"
 #include "platform/os/exchange.h"
 #include "platform/runtime/strings.h"
+#include "platform/data/tablelock.h"
+#include "tests/support/fsfault.h"
+#include "tests/support/killedchild.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +60,9 @@ String Lead(int id) {
   return text.substr(0, text.find('%'));
 }
 bool Says(const String& message, int id) { return message.find(Lead(id)) != String::npos; }
+bool EndsWith(const String& s, const String& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
 
 const char* const WorkingNames[] = {"Restore.tmp", "Restore.ready", "Restore.undo", "Backup.new", "Backup.old"};
 
@@ -195,8 +201,10 @@ TEST_F(BackupRestore, NoFolderOrLinkOfTheDatabaseIsReplacedByARestore) {
 }
 
 // The state an earlier release left for good: a restore stopped on a file
-// named Backup after moving most tables in. The next start finishes it.
-TEST_F(BackupRestore, ARestoreStoppedOnAFileNamedBackupIsFinished) {
+// named Backup after moving most tables in. Its folder carries no proof
+// that its copy from before is whole, so it is left as it is and named,
+// with advice that never mixes two states.
+TEST_F(BackupRestore, ARestoreAnEarlierReleaseStoppedIsLeftAndNamed) {
   String error;
   ASSERT_TRUE(Backup(error)) << error;
   SetFirstName(Db(), "Bo");
@@ -210,9 +218,14 @@ TEST_F(BackupRestore, ARestoreStoppedOnAFileNamedBackupIsFinished) {
   WriteFile(ready / "Backup", "a file the older release copied");
   for (const TemplateTable& t : DelegateDatabaseTables())
     if (moved++ < 8) fs::rename(ready / t.FileName, Db() / t.FileName);
-  ASSERT_TRUE(RecoverDatabaseFolder(Db().string(), error)) << error;
+  const auto laid = DigestOfTree(Db());
+  EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error));
+  EXPECT_TRUE(Says(error, 15101)) << error;
+  EXPECT_EQ(DigestOfTree(Db()), laid);
+  // Moved away as the message says, the backup puts the database right.
+  fs::rename(ready, root.path() / "kept by the operator");
+  ASSERT_EQ(Restore(error), TRestoreResult::Restored) << error;
   EXPECT_EQ(FirstName(Db()), "Anna");
-  EXPECT_EQ(FirstName(Db() / "BeforeRestore"), "Bo");
   EXPECT_TRUE(CheckDatabaseTables(Db().string(), error)) << error;
   ExpectNoWorkingFolder();
 }
@@ -281,7 +294,7 @@ TEST_F(BackupRestore, ARestoreFolderLeftByHandIsReportedAndLeft) {
     const auto before = DigestOfTree(Db());
     String error;
     EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error));
-    EXPECT_TRUE(Says(error, 15041)) << error;
+    EXPECT_TRUE(Says(error, 15101)) << error;
     EXPECT_EQ(DigestOfTree(Db()), before);
     EXPECT_EQ(FirstName(Db()), "Anna");
   }
@@ -382,6 +395,127 @@ TEST_F(BackupRestore, TheReasonsNameTheTableAndNoWorkingFolder) {
   });
   EXPECT_FALSE(Backup(error));
   EXPECT_EQ(error, Format(LoadStr(15030).c_str(), SysErrorMessage(SystemErrorCode(ENOSPC)).c_str()));
+  ExpectNoWorkingFolder();
+}
+
+// A table damaged on disk (a torn page after a power cut): the backup is
+// refused naming the table, and the only good backup stays as it was.
+TEST_F(BackupRestore, ABackupOfADamagedTableIsRefusedAndTheBackupInForceStays) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  const auto backup = DigestOfTree(Db() / "Backup");
+  SetFirstName(Db(), "Bo");
+  // The page after the first torn: half of it overwritten.
+  String table = ReadFile(Db() / "Delegate.DB");
+  const size_t page = (static_cast<unsigned char>(table[16]) << 8) | static_cast<unsigned char>(table[17]);
+  ASSERT_GE(table.size(), 2 * page);
+  for (size_t i = page; i < page + page / 2; ++i) table[i] = static_cast<char>(0xA5);
+  WriteFile(Db() / "Delegate.DB", table);
+  ASSERT_FALSE(CheckDatabaseTables(Db().string(), error));
+  EXPECT_FALSE(Backup(error));
+  EXPECT_TRUE(Says(error, 15104)) << error;
+  EXPECT_NE(error.find(Format(LoadStr(15029).c_str(), "Delegate.DB")), String::npos) << error;
+  EXPECT_EQ(DigestOfTree(Db() / "Backup"), backup);
+  ExpectNoWorkingFolder();
+  ASSERT_EQ(Restore(error), TRestoreResult::Restored) << error;
+  EXPECT_EQ(FirstName(Db()), "Anna");
+}
+
+// A writer killed in its commit leaves a hot journal. When the engine cannot
+// play it back (here every call on the journal fails) the table is neither
+// copied without it nor replaced beside it: backup and restore refuse,
+// naming the table, and both go on once it can be played back.
+TEST_F(BackupRestore, ATableWhoseJournalCannotBePlayedBackIsNeitherCopiedNorReplaced) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  const auto backup = DigestOfTree(Db() / "Backup");
+  const fs::path table = Db() / "Delegate.DB", journal = Db() / "Delegate.DB-journal";
+  // The step of the commit's first write into the table, from a run on a copy.
+  const fs::path dry = root.path() / "dry";
+  fs::copy(Db(), dry);
+  long firstWrite = 0;
+  {
+    fsfault::Scope counting((dry / "Delegate.DB").string(), true);
+    SetFirstName(dry, "Bo");
+    const auto calls = fsfault::Recorded();
+    for (size_t i = 0; i < calls.size() && !firstWrite; ++i)
+      if (calls[i].kind == fsfault::Kind::Write) firstWrite = static_cast<long>(i) + 1;
+  }
+  ASSERT_GT(firstWrite, 0);
+  testsupport::RunKilledChild(true, [&](const std::function<void()>& stopHere) {
+    fsfault::Start(table.string());
+    fsfault::StopAt(firstWrite, stopHere);
+    SetFirstName(Db(), "Bo");
+    return 0;
+  });
+  ASSERT_TRUE(fs::exists(journal));
+  const auto laid = DigestOfTree(Db());
+  {
+    fsfault::Scope failing(journal.string());
+    fsfault::FailAt(1, EIO, true);
+    EXPECT_FALSE(Backup(error));
+    EXPECT_EQ(error.rfind(Format(LoadStr(15105).c_str(), "Delegate.DB", "").substr(0, 30), 0), 0u) << error;
+    EXPECT_EQ(Restore(error), TRestoreResult::Failed);
+    EXPECT_TRUE(Says(error, 15105)) << error;
+  }
+  EXPECT_EQ(DigestOfTree(Db()), laid);
+  ASSERT_TRUE(Backup(error)) << error;
+  EXPECT_EQ(FirstName(Db() / "Backup"), "Anna");
+  EXPECT_FALSE(fs::exists(journal));
+}
+
+// Without a swap of two folders, the new backup's rename into place failing
+// (an error, not a crash) gives the backup in force its name back.
+TEST_F(BackupRestore, TheSecondRenameOfABackupWithoutSwapFailingKeepsTheBackupInForce) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  const auto backup = DigestOfTree(Db() / "Backup");
+  SetFirstName(Db(), "Bo");
+  exchange::testing::SetExchangeRefused(true);
+  exchange::testing::SetRenameFault([](const String& from, const String& to) {
+    return EndsWith(from, "/Backup.new") && EndsWith(to, "/Backup") ? EIO : 0;
+  });
+  EXPECT_FALSE(Backup(error));
+  EXPECT_TRUE(HasWholeBackup(Db().string()));
+  EXPECT_EQ(DigestOfTree(Db() / "Backup"), backup);
+  ExpectNoWorkingFolder();
+  exchange::testing::SetRenameFault(nullptr);
+  ASSERT_TRUE(Backup(error)) << error;
+  EXPECT_EQ(FirstName(Db() / "Backup"), "Bo");
+  ExpectNoWorkingFolder();
+}
+
+// A restore stopped after its point of no return, with a table another
+// program holds locked when the recovery comes: that table is named as in
+// use, not as damaged, nothing is changed, and no advice to move the
+// restore folder away is given (that would mix two states).
+TEST_F(BackupRestore, ATableInUseDuringTheRecoveryIsNamedInUseAndNothingChanges) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  SetFirstName(Db(), "Bo");
+  exchange::testing::SetRenameFault([](const String& from, const String& to) {
+    return from.find("Restore.ready/Seating.DB") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
+  });
+  ASSERT_EQ(Restore(error), TRestoreResult::Unfinished) << error;
+  exchange::testing::SetRenameFault(nullptr);
+  const auto laid = DigestOfTree(Db());
+  {
+    TTableFileLocks other;
+    for (const fs::path& folder : {Db(), Db() / "Restore.ready"})
+      for (const TemplateTable& t : DelegateDatabaseTables()) {
+        if (fs::exists(folder / t.FileName)) {
+          ASSERT_EQ(other.Lock((folder / t.FileName).string()), TTableLockResult::Locked);
+        }
+      }
+    EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error));
+    EXPECT_TRUE(Says(error, 15037)) << error;
+    EXPECT_EQ(error.find("skadad"), String::npos) << error;
+    EXPECT_FALSE(Says(error, 15101)) << error;
+    EXPECT_EQ(DigestOfTree(Db()), laid);
+  }
+  ASSERT_TRUE(RecoverDatabaseFolder(Db().string(), error)) << error;
+  EXPECT_EQ(FirstName(Db()), "Anna");
+  EXPECT_EQ(FirstName(Db() / "BeforeRestore"), "Bo");
   ExpectNoWorkingFolder();
 }
 

@@ -520,8 +520,11 @@ TEST_F(ManageDatabase, ARestoreKeepsFilesTheBackupLacksAndTheTablesItReplaced) {
   EXPECT_FALSE(fs::exists(db / "BT"));
   EXPECT_FALSE(fs::exists(db / "Restore.tmp"));
   EXPECT_FALSE(fs::exists(db / "Restore.ready"));
-  // The tables from before the restore are kept whole until the next backup.
-  EXPECT_EQ(DigestOfFiles(db / "BeforeRestore"), replaced);
+  // The tables from before the restore are kept whole until the next backup,
+  // with the marker that proves the copy whole.
+  auto kept = DigestOfFiles(db / "BeforeRestore");
+  EXPECT_EQ(kept.erase("BR"), 1u);
+  EXPECT_EQ(kept, replaced);
   EXPECT_EQ(FirstName(db / "BeforeRestore"), "Bo");
   shown.clear();
   form->BackupButton->Click();
@@ -544,23 +547,27 @@ TEST_F(ManageDatabase, OpeningPutsRightWhatAStoppedRestoreOrBackupLeft) {
   EXPECT_TRUE(shown.empty()) << shown[0].text;
   EXPECT_EQ(FirstName(db), "Anna");
   EXPECT_EQ(FirstName(db / "Backup"), "Anna");
-  for (const fs::path& gone : {root / "DB_1.old", root / "DB_1.restore", db / "Backup.old", db / "Backup.new"})
+  for (const fs::path& gone : {root / "DB_1.old", db / "Backup.old", db / "Backup.new"})
     EXPECT_FALSE(fs::exists(gone)) << gone;
+  // Nothing proves the gathered folder a leftover (it may be the operator's
+  // own): it stays, and the start names it.
+  EXPECT_EQ(ReadFile(root / "DB_1.restore/Delegate.DB"), "gathered");
   Select(1);
   EXPECT_TRUE(form->RestoreButton->Enabled());
 
   // Killed while undoing a failed swap: the backup had gone over to the
-  // gathered folder, whose tables are not wanted.
+  // gathered folder. The database takes its name back; the backup stays
+  // where it is, for the operator to move.
   form->Close();
+  fs::remove_all(root / "DB_1.restore");
   fs::rename(db, root / "DB_1.old");
   fs::create_directories(root / "DB_1.restore");
   fs::rename(root / "DB_1.old/Backup", root / "DB_1.restore/Backup");
   Show();
   EXPECT_TRUE(shown.empty()) << shown[0].text;
   EXPECT_EQ(FirstName(db), "Anna");
-  EXPECT_EQ(FirstName(db / "Backup"), "Anna");
-  EXPECT_TRUE(fs::exists(db / "Backup/BT"));
-  EXPECT_FALSE(fs::exists(root / "DB_1.restore"));
+  EXPECT_FALSE(fs::exists(db / "Backup"));
+  EXPECT_TRUE(fs::exists(root / "DB_1.restore/Backup/BT"));
 }
 
 TEST_F(ManageDatabase, ClosingOnAnotherEntrySwitchesTheDatabase) {
@@ -653,13 +660,13 @@ TEST_F(ManageDatabase, ACopyOfADamagedDatabaseIsRefusedNamingTheTable) {
   WriteFile(root / "DB_1/Seating.DB", "no table any more");
   Show();
   Select(1);
-  const auto before = Tree(root);
+  const auto before = DigestOfTree(root);
   const String list = ListFile();
   names = {"Kopia"};
   form->CopyButton->Click();
   ExpectOneFailure(14060, "copy");
   EXPECT_NE(shown[0].text.find("Seating.DB"), String::npos) << shown[0].text;
-  EXPECT_EQ(Tree(root), before);
+  EXPECT_EQ(DigestOfTree(root), before);
   EXPECT_EQ(ListFile(), list);
   EXPECT_EQ(Items(), (std::vector<String>{"Standard (*)", "Årsmöte 2025"}));
 }
@@ -686,7 +693,7 @@ TEST_F(ManageDatabase, ADeletionLeftHalfWayIsFinishedByTheNextStart) {
   TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
   EXPECT_TRUE(start.PrepareDatabaseFolders(op, store, app.str())) << start.Problems[0];
   EXPECT_EQ(start.Count(), 1);
-  EXPECT_TRUE(Files(root / "DB_1").empty());
+  EXPECT_TRUE(DigestOfFiles(root / "DB_1").empty());
   EXPECT_TRUE(fs::exists(root / "DB_1/Backup/BT"));
   EXPECT_FALSE(fs::exists(root / "DB_1.deleted"));
 }

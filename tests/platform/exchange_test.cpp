@@ -36,36 +36,20 @@ TEST(ExchangePaths, SwapsFoldersWithWhatTheyHoldAndFilesToo) {
   EXPECT_EQ(ReadFile(dir.path() / "x/file/Delegate.DB"), "new");
 }
 
-TEST(ExchangePaths, AMissingPathChangesNothingAndSaysWhy) {
+TEST(ExchangePaths, AMissingPathChangesNothingAndIsNoFileSystemThatCannotSwap) {
   testsupport::TempDir dir;
   const fs::path a = dir.path() / "DB_1";
   WriteFile(a / "Delegate.DB", "tables");
   String error;
+  errno = 0;
   EXPECT_FALSE(ExchangePaths(a.string(), (dir.path() / "gone").string(), &error));
+  const int code = errno;
   EXPECT_NE(error.find("gone"), String::npos) << error;
   EXPECT_EQ(ReadFile(a / "Delegate.DB"), "tables");
   EXPECT_FALSE(fs::exists(dir.path() / "gone"));
-}
-
-TEST(ExchangePaths, AFileSystemThatCannotSwapIsToldApartAndChangesNothing) {
-  testsupport::TempDir dir;
-  const fs::path a = dir.path() / "Backup", b = dir.path() / "Backup.new";
-  WriteFile(a / "BT", "old");
-  WriteFile(b / "BT", "new");
-  exchange::testing::SetExchangeRefused(true);
-  String error;
-  errno = 0;
-  const bool swapped = ExchangePaths(a.string(), b.string(), &error);
-  const int code = errno;
-  exchange::testing::SetExchangeRefused(false);
-  EXPECT_FALSE(swapped);
-  EXPECT_TRUE(ExchangeUnsupported(code)) << code;
-  EXPECT_EQ(ReadFile(a / "BT"), "old");
-  EXPECT_EQ(ReadFile(b / "BT"), "new");
-
-  // A path that is missing is another kind of failure: no fallback helps.
-  EXPECT_FALSE(ExchangePaths(a.string(), (dir.path() / "gone").string(), &error));
-  EXPECT_FALSE(ExchangeUnsupported(errno));
+  // A missing path is no file system that cannot swap: no second way helps.
+  EXPECT_EQ(code, ENOENT);
+  EXPECT_FALSE(ExchangeUnsupported(code));
 }
 
 TEST(RenamePath, ReplacesAFileButNeverAFolderThatHoldsSomething) {

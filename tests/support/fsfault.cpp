@@ -30,6 +30,7 @@ struct State {
   bool onward = false;
   long stopAt = 0;
   std::function<void()> stop;
+  std::function<void(long)> each;
   long faulted = 0;
   std::string faultedCall;
 };
@@ -95,6 +96,12 @@ bool Fails(Kind kind, PathOf pathOf) {
   if (faulted && !s.faulted) {
     s.faulted = step;
     s.faultedCall = std::string(KindName(kind)) + " " + path;
+  }
+  if (s.each) {
+    std::function<void(long)> each = s.each;
+    lock.unlock();
+    each(step);
+    lock.lock();
   }
   if (step == s.stopAt && s.stop) {
     std::function<void()> stop = s.stop;
@@ -171,6 +178,7 @@ void Start(const std::string& under, bool record) {
   s.failAt = s.stopAt = s.faulted = 0;
   s.onward = false;
   s.stop = nullptr;
+  s.each = nullptr;
   s.faultedCall.clear();
   s.armed.store(true, std::memory_order_release);
 }
@@ -183,6 +191,7 @@ long Stop() {
   s.failAt = s.stopAt = 0;
   s.onward = false;
   s.stop = nullptr;
+  s.each = nullptr;
   return s.count;
 }
 
@@ -211,6 +220,12 @@ void StopAt(long n, std::function<void()> stop) {
   std::lock_guard<std::mutex> lock(S().mutex);
   S().stopAt = n;
   S().stop = std::move(stop);
+}
+
+void OnEachStep(std::function<void(long)> each) {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().each = std::move(each);
 }
 
 long FaultedStep() {

@@ -46,6 +46,10 @@ void FailAt(long n, int error = 5 /* EIO */, bool onward = false);
 // Runs `stop` just before step `n` is made; a stop that returns lets the
 // call go on.
 void StopAt(long n, std::function<void()> stop);
+// Runs `each` just before every step is made, with its number; the calls
+// it makes itself are not counted (a copy of the disk as a kill at that
+// step leaves it, say).
+void OnEachStep(std::function<void(long step)> each);
 // The step at which a fault was given (failed or stopped), 0 when none yet.
 long FaultedStep();
 // The call at step `FaultedStep()`, as text ("rename /a/b"), for a trace.

@@ -1,0 +1,159 @@
+// The fault layer of the sweeps: it sees every call that changes the disk,
+// of the standard library, the shell copy, the atomic writer and the table
+// engine, in one count across kinds, and it fails or stops the call chosen.
+#include "tests/support/fsfault.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "database/DatabaseSchema.h"
+#include "platform/data/db.h"
+#include "platform/desktop/shell.h"
+#include "platform/os/exchange.h"
+#include "tests/support/killedchild.h"
+#include "tests/support/testsupport.h"
+#include "utilities/UtFileOp.h"
+
+namespace fs = std::filesystem;
+using fsfault::Kind;
+
+namespace {
+
+// A little of each kind of work the folder operations do.
+void Work(const fs::path& dir) {
+  fs::create_directory(dir / "a");
+  String error;
+  WriteFileAtomically((dir / "a/BT").string(), "marker", &error);
+  { std::ofstream(dir / "a/plain") << "written by a stream"; }
+  fs::create_directory(dir / "b");
+  TUtFileOperation op;
+  op.Options = {foFilesOnly, foNoConfirmation, foSilent};
+  op.SourceFiles().Add((dir / "a/plain").string());
+  op.Operation = fopCopy;
+  op.SetDestination((dir / "b").string());
+  op.Execute();
+  fs::copy_file(dir / "a/plain", dir / "a/copy");
+  RenamePath((dir / "a/copy").string(), (dir / "a/moved").string(), nullptr);
+  TComponent owner;
+  auto* t = new TTable(&owner);
+  t->DatabaseName = dir.string();
+  t->TableName = "Region.db";
+  t->Open();
+  t->Append();
+  t->FieldByName("RegionName")->SetAsString("Norr");
+  t->Post();
+  t->Close();
+  fs::remove_all(dir / "a");
+}
+
+class FsFault : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(fsfault::Active());
+    std::vector<TemplateTable> region;
+    for (const TemplateTable& t : DelegateDatabaseTables())
+      if (t.FileName == "Region.db") region.push_back(t);
+    ASSERT_EQ(region.size(), 1u);
+    WriteTemplateFolder(dir.str(), region);
+  }
+  testsupport::TempDir dir;
+};
+
+TEST_F(FsFault, EveryKindOfTheFolderWorkIsCountedInOneOrder) {
+  long steps = 0;
+  std::vector<fsfault::Call> calls;
+  {
+    fsfault::Scope counting(dir.str(), true);
+    Work(dir.path());
+    steps = fsfault::Count();
+    calls = fsfault::Recorded();
+  }
+  ASSERT_EQ(static_cast<long>(calls.size()), steps);
+  std::set<Kind> kinds;
+  for (const auto& c : calls) {
+    kinds.insert(c.kind);
+    EXPECT_EQ(c.path.rfind(dir.str(), 0), 0u) << fsfault::KindName(c.kind) << " " << c.path;
+  }
+  for (Kind k : {Kind::Mkdir, Kind::Open, Kind::Write, Kind::Sync, Kind::Rename, Kind::Unlink, Kind::Rmdir,
+                 Kind::Attributes})
+    EXPECT_TRUE(kinds.count(k)) << fsfault::KindName(k);
+  // The table engine's journal and the stream's file are among them.
+  auto seen = [&](Kind k, const std::string& end) {
+    return std::any_of(calls.begin(), calls.end(), [&](const fsfault::Call& c) {
+      return c.kind == k && c.path.size() >= end.size() && c.path.compare(c.path.size() - end.size(), end.size(), end) == 0;
+    });
+  };
+  EXPECT_TRUE(seen(Kind::Write, "Region.db-journal"));
+  EXPECT_TRUE(seen(Kind::Write, "Region.db"));
+  EXPECT_TRUE(seen(Kind::Open, "a/plain"));
+  // The shell copy writes a temporary beside its target and renames it.
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const fsfault::Call& c) {
+    return c.kind == Kind::Write && c.path.find("/b/.plain") != std::string::npos;
+  }));
+  EXPECT_TRUE(seen(Kind::Rename, "a/copy"));
+  EXPECT_TRUE(seen(Kind::Rmdir, "/a"));
+
+  // Calls outside the folder counted are not this operation's.
+  testsupport::TempDir other;
+  fsfault::Scope counting(dir.str());
+  fs::create_directory(other.path() / "x");
+  EXPECT_EQ(fsfault::Count(), 0);
+}
+
+// Failing each step of an atomic write in turn: each is reported as a
+// failure, and the file keeps what it held.
+TEST_F(FsFault, AFailedStepFailsThatCallAndChangesNothing) {
+  const fs::path target = dir.path() / "BT";
+  testsupport::WriteFile(target, "old");
+  long steps = 0;
+  {
+    fsfault::Scope counting(dir.str());
+    ASSERT_TRUE(WriteFileAtomically(target.string(), "new", nullptr));
+    steps = fsfault::Count();
+  }
+  ASSERT_GE(steps, 4);  // the temporary, its write, its sync, the rename
+  int failures = 0;
+  for (long at = 1; at <= steps; ++at) {
+    testsupport::WriteFile(target, "old");
+    fsfault::Scope counting(dir.str(), true);
+    fsfault::FailAt(at, ENOSPC);
+    const bool written = WriteFileAtomically(target.string(), "new", nullptr);
+    EXPECT_EQ(fsfault::FaultedStep(), at);
+    const auto call = fsfault::Recorded()[static_cast<size_t>(at - 1)];
+    SCOPED_TRACE(fsfault::KindName(call.kind) + std::string(" ") + call.path);
+    // The writer may pass over a failed mode change, and the folder's sync
+    // after the rename: the file is whole and in place by then.
+    if (!written) ++failures;
+    EXPECT_EQ(testsupport::ReadFile(target), written ? "new" : "old");
+  }
+  EXPECT_GE(failures, steps - 2);
+
+  // Onward: the step and every later one fail.
+  testsupport::WriteFile(target, "old");
+  fsfault::Scope counting(dir.str());
+  fsfault::FailAt(1, EIO, true);
+  EXPECT_FALSE(WriteFileAtomically(target.string(), "new", nullptr));
+  EXPECT_FALSE(WriteFileAtomically(target.string(), "new", nullptr));
+  EXPECT_EQ(testsupport::ReadFile(target), "old");
+}
+
+// A child killed before a step has made exactly the steps before it.
+TEST_F(FsFault, AChildStoppedAtAStepIsKilledThereWithTheStepsBeforeItMade) {
+  for (long at : {1, 3, 5}) {
+    fs::remove_all(dir.path() / "m");
+    fs::create_directory(dir.path() / "m");
+    testsupport::RunKilledChild(true, [&](const std::function<void()>& stopHere) {
+      fsfault::Start(dir.str());
+      fsfault::StopAt(at, stopHere);
+      for (int i = 1; i <= 5; ++i) fs::create_directory(dir.path() / "m" / std::to_string(i));
+      return 0;
+    });
+    for (long i = 1; i <= 5; ++i) EXPECT_EQ(fs::exists(dir.path() / "m" / std::to_string(i)), i < at) << at << " " << i;
+  }
+}
+
+}  // namespace
