@@ -40,8 +40,18 @@ cmake -S . -B build/test "${generator[@]}" "${flags[@]}" \
 cmake --build build/test -j "$jobs"
 stage_done "the build"
 
+# The tests' folders lie in memory where the machine has it: the kill and
+# fault sweeps sync at every step, and on a disk each sync waits for it. A
+# killed process leaves in memory what it leaves on a disk. Open to all, as
+# /tmp is: some tests run a child as another user.
+tmp=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  tmp=$(mktemp -d /dev/shm/vrtest.XXXXXX)
+  chmod 1777 "$tmp"
+  export TMPDIR="$tmp"
+fi
 cfg=$(mktemp -d); data=$(mktemp -d)
-trap 'rm -rf "$cfg" "$data"; report_time' EXIT
+trap 'rm -rf "$cfg" "$data" ${tmp:+"$tmp"}; report_time' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$cfg" XDG_DATA_HOME="$data"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 
