@@ -102,6 +102,19 @@ void Enable(TMenuItem* m, bool on) {
   if (m) m->SetEnabled(on);
 }
 
+// A data set's controls off for a walk, on again however it ends: left off,
+// the seating editor would go on showing the seats as they were.
+class ControlsOff {
+public:
+  explicit ControlsOff(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
+  ~ControlsOff() { ds_.EnableControls(); }
+  ControlsOff(const ControlsOff&) = delete;
+  ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+  TDataSet& ds_;
+};
+
 // The text a present seat carries in its Present column.
 String PresentText() {
   if (DM1 && DM1->SeatingEditor) return DM1->SeatingEditor->PresentText;
@@ -344,12 +357,11 @@ void TConferenceDashForm::BeginConference() {
     TTable& seats = *DM1->SeatingTable;
     const String present = PresentText();
     const String time = LogTimeText(StartTime);
-    seats.DisableControls();
+    ControlsOff off(seats);
     for (seats.First(); !seats.Eof(); seats.Next())
       if (seats.FieldByName("Present")->AsString() == present)
         DM1->LogArrived(seats.FieldByName("DelegateID")->Value(),
                         static_cast<std::int32_t>(seats.FieldByName("SeatNumber")->AsInteger()), time);
-    seats.EnableControls();
   }
   // 6.
   if (ConferencePeers().ShowDisplayPage) ConferencePeers().ShowDisplayPage(0);
@@ -397,14 +409,13 @@ void TConferenceDashForm::EndConference() {
     if (seats.Active()) {
       const String present = PresentText();
       const String time = LogTimeText(StopTime);
-      seats.DisableControls();
+      ControlsOff off(seats);
       for (seats.First(); !seats.Eof(); seats.Next()) {
         if (seats.FieldByName("Present")->AsString() == present)
           DM1->LogDeparted(seats.FieldByName("DelegateID")->Value(),
                            static_cast<std::int32_t>(seats.FieldByName("SeatNumber")->AsInteger()), time);
         if (ProgressBarForm) ProgressBarForm->ProgressBar->IncPartsByOne();
       }
-      seats.EnableControls();
     }
     // 6.
     delegates.DisableControls();

@@ -487,20 +487,33 @@ void TRollCallDashForm::CancelRollCall() {
 
 // ---------------------------------------------------------------- the operator's marks
 
-void TRollCallDashForm::SetCurrentPresent(const String& text) {
+bool TRollCallDashForm::WriteCurrentSeat(const std::function<void(TTable&)>& write) {
   TTable* t = Seats();
-  if (!t || t->IsEmpty()) return;
+  if (!t || t->IsEmpty()) return false;
   SeatingChecksOff checks;
-  t->Edit();
-  t->FieldByName("Present")->SetAsString(text);
-  t->Post();
+  try {
+    t->Edit();
+    write(*t);
+    t->Post();
+  } catch (const Exception& e) {
+    // A mark the table did not take is no mark: the row shows the table
+    // again, in this window, the seating editor and the next snapshot.
+    if (t->State() == dsEdit) t->Cancel();
+    ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
+    return false;
+  }
+  return true;
+}
+
+bool TRollCallDashForm::SetCurrentPresent(const String& text) {
+  return WriteCurrentSeat([&text](TTable& t) { t.FieldByName("Present")->SetAsString(text); });
 }
 
 void TRollCallDashForm::PresentButtonClick(TObject*) {
   TTable* t = Seats();
   if (busy_ || Mode == 0 || !t || t->IsEmpty()) return;
   if (t->FieldByName("Present")->AsString() == PresentWord()) return;
-  SetCurrentPresent(PresentWord());
+  if (!SetCurrentPresent(PresentWord())) return;
   ++PresentCount;
   ShowPresentCount();
 }
@@ -509,7 +522,7 @@ void TRollCallDashForm::AbsentButtonClick(TObject*) {
   TTable* t = Seats();
   if (busy_ || Mode == 0 || !t || t->IsEmpty()) return;
   if (t->FieldByName("Present")->AsString() == AbsentWord()) return;
-  SetCurrentPresent(AbsentWord());
+  if (!SetCurrentPresent(AbsentWord())) return;
   --PresentCount;
   ShowPresentCount();
 }
@@ -594,23 +607,21 @@ void TRollCallDashForm::TickStep() {
         if (registered && U != u) {
           Message(StrAlreadyRegistered);
         } else if (U == 0 || U == u) {
-          SeatingChecksOff checks;
-          t->Edit();
-          if (U == 0) {
+          const bool written = WriteCurrentSeat([&](TTable& seat) {
+            if (U == 0) seat.FieldByName("DelegateUnitID")->SetAsInteger(u);
+            seat.FieldByName("Present")->SetAsString(present);
+          });
+          if (written && U == 0) {
             RegisteredUnits.push_back(u);
             ++PresentCount;
             ShowPresentCount();
-            t->FieldByName("DelegateUnitID")->SetAsInteger(u);
           }
-          t->FieldByName("Present")->SetAsString(present);
-          t->Post();
         } else {
           Message(StrSeatTaken);
         }
       } else if (U != u) {
         Message(StrWrongDelegate);
-      } else if (t->FieldByName("Present")->AsString() != present) {
-        SetCurrentPresent(present);
+      } else if (t->FieldByName("Present")->AsString() != present && SetCurrentPresent(present)) {
         ++PresentCount;
         ShowPresentCount();
       }
@@ -632,16 +643,16 @@ void TRollCallDashForm::TickStep() {
     const std::uint32_t u = IncomingUnits.front();
     IncomingUnits.pop_front();
     bool found = false;
-    t->DisableControls();
     {
       // The seat fields stay on the operator's seat; an arrival is named on
-      // the hall display, not by moving the operator's row.
+      // the hall display, not by moving the operator's row. The guard gives
+      // the controls back however the walk ends: left off, the seating
+      // editor would go on showing seats as they were.
       TCursorGuard keep(*t);
       for (t->First(); !t->Eof(); t->Next()) {
         if (static_cast<std::uint32_t>(t->FieldByName("DelegateUnitID")->AsInteger()) != u) continue;
         found = true;
-        if (t->FieldByName("Present")->AsString() != present) {
-          SetCurrentPresent(present);
+        if (t->FieldByName("Present")->AsString() != present && SetCurrentPresent(present)) {
           ++PresentCount;
           ShowPresentCount();
         }
@@ -652,7 +663,6 @@ void TRollCallDashForm::TickStep() {
         break;
       }
     }
-    t->EnableControls();
     if (!found) Message(StrUnknownUnit);
   }
   // 3.

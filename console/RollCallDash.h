@@ -106,7 +106,11 @@ private:
   // The seat's description on the display: prefix, number, name and, when
   // there is one, the organisation.
   String SeatText(const String& prefix);
-  void SetCurrentPresent(const String& text);
+  // The current seat written and posted with the seating rules off; false,
+  // the row as the table holds it and the operator told, when the table did
+  // not take it.
+  bool WriteCurrentSeat(const std::function<void(TTable&)>& write);
+  bool SetCurrentPresent(const String& text);
   void RunHeldClose();
   void Message(int stringId);
 };

@@ -650,7 +650,7 @@ void TEditSeatingForm::SeatingDBGridDblClick(TObject*) {
   if (column != "Present" && column != "Voting") return;
   // A seat still being typed is posted with its checks first: editing the row under it would drop or half-post it.
   if (!PostPendingSeat()) return;
-  {
+  try {
     SeatingChecksOff checks;
     ControlsOff off(t);
     if (column == "Present") {
@@ -676,6 +676,10 @@ void TEditSeatingForm::SeatingDBGridDblClick(TObject*) {
       t->FieldByName("Voting")->SetAsString(voting ? NotVotingText : VotingText);
       t->Post();
     }
+  } catch (const Exception& e) {
+    // A switch the table did not take is shown as the table holds the seat.
+    if (t->State() == dsEdit) t->Cancel();
+    if (DM1 && DM1->ShowError) DM1->ShowError(e.Message());
   }
   t->Refresh();
 }

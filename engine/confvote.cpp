@@ -326,6 +326,10 @@ bool ConferenceVote::Enable(const VoterRoll* roll) {
   if (work_.VoterCursor >= count) work_.VoterCursor = 0;
   const DWORD unit = roll->Unit(work_.VoterCursor);
   if (!Command(unit, {0x10, static_cast<BYTE>(host_.VoteMode() + 1)})) {
+    // The central unit carries a command out before it acknowledges it: a
+    // lost acknowledgement leaves this unit enabled, and the vote reads it,
+    // so it counts among the enabled ones.
+    ++work_.VoterCursor;
     OfferLinkError();
     Leave(vsEnabling, vrIncomplete);
     return false;

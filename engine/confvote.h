@@ -31,7 +31,9 @@ struct vote_tally {
   std::int32_t NotVoted = 0;
   float TotalWeight = 0;  // the present voters' weights
   std::int32_t BadReadings = 0;  // not yet resolved by a re-read
-  DWORD VoterCursor = 0;  // index into the present voters
+  // Index into the present voters; after an enabling that a link error
+  // ended, the number of voters it reached.
+  DWORD VoterCursor = 0;
   bool FinalReading = false;
   std::int32_t SecondsLeft = 0;
   std::int32_t SecondsLastPosted = 0;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <tuple>
 
 #include "console/ConferenceDash.h"
@@ -27,6 +28,7 @@
 #include "database/EditSeating.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
+#include "platform/dataaware/dbgrids.h"
 #include "platform/desktop/shell.h"
 #include "tests/console/console_harness.h"
 #include "tests/console/main_fixture.h"
@@ -793,3 +795,203 @@ TEST_F(RollCall, TheMainWindowOpensTheSeatingEditor) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- every window shows the table
+
+namespace {
+
+// Seat number and Present of every seat.
+using SeatMarks = std::map<int, std::string>;
+
+// The program as it starts, with the seating editor on screen beside the
+// roll call and the conference window: after each of them the editor shows,
+// seat by seat, what Seating.DB holds, read through a connection of its own,
+// and the seat snapshot agrees.
+class SeatsInEveryWindow : public RollCallOnTheDisplay {
+protected:
+  // Seating.DB as a connection of its own reads it (from a copy: the
+  // program keeps its tables locked against every other one).
+  SeatMarks InTheFile() {
+    DM1->SeatingTable->FlushBuffers();
+    const std::filesystem::path copy = std::filesystem::path(copies.str()) / "Seating.DB";
+    std::filesystem::copy_file(FindTableFile(DM1->SeatingTable->DatabaseName, "Seating.DB"), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    SeatMarks out;
+    TComponent owner;
+    auto* t = new TTable(&owner);
+    t->DatabaseName = copies.str();
+    t->TableName = "Seating.DB";
+    t->Open();
+    for (t->First(); !t->Eof(); t->Next())
+      out[static_cast<int>(t->FieldByName("SeatNumber")->AsInteger())] = t->FieldByName("Present")->AsString();
+    t->Close();
+    return out;
+  }
+  // The editor's lines as its grid paints them.
+  SeatMarks InTheEditor() {
+    winharness::Pump();
+    SeatMarks out;
+    TTable* t = DM1->SeatingTable;
+    const std::vector<TField*> fields{t->FieldByName("SeatNumber"), t->FieldByName("Present")};
+    EXPECT_EQ(t->State(), dsBrowse) << "a seat left half edited";
+    for (int line = 0; line < t->RecordCount(); ++line) {
+      const std::vector<String> texts = t->RowTexts(line, fields);
+      if (texts.size() == 2) out[std::atoi(texts[0].c_str())] = texts[1];
+    }
+    return out;
+  }
+  // Present and voting in the snapshot the engine and the vote read.
+  SeatMarks InTheSnapshot() {
+    SeatMarks out;
+    for (const seatinfo& s : SeatInfo().SeatInfo()->Seats) out[s.SeatNumber] = s.PresentAndVoting ? "Ja" : "Nej";
+    return out;
+  }
+  void ExpectTheTable(const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_FALSE(DM1->SeatingTable->ControlsDisabled()) << "the editor's grid no longer follows the table";
+    const SeatMarks file = InTheFile();
+    EXPECT_EQ(InTheEditor(), file);
+    EXPECT_EQ(InTheSnapshot(), file);
+  }
+  // The operator's double click on a seat's presence in the editor.
+  void DoubleClickPresent(int seat) {
+    TDBGrid* g = EditSeatingForm->SeatingDBGrid;
+    ASSERT_TRUE(DM1->SeatingTable->Locate("SeatNumber", {Variant(seat)}));
+    for (int i = 0; i < g->ColumnCount(); ++i)
+      if (g->Columns(i)->FieldName() == "Present") g->SetSelectedIndex(i);
+    EditSeatingForm->SeatingDBGridDblClick(g);
+  }
+  testsupport::TempDir copies;
+};
+
+}  // namespace
+
+TEST_F(SeatsInEveryWindow, TheSeatingEditorShowsWhatTheTableHolds) {
+  AddSeats(10, {true, true, true});
+  EditSeatingForm->RebuildSeatInfo();
+  EditSeatingForm->Show();
+  winharness::ShowAndWait(EditSeatingForm);
+  // The operator looks at seat 2 in the editor.
+  ASSERT_TRUE(DM1->SeatingTable->Locate("SeatNumber", {Variant(2)}));
+  ExpectTheTable("the start");
+
+  // A free-arrival roll call in which seat 2 does not answer, then Klar.
+  MainForm->ShowNamesAtFreeArrival = false;
+  winharness::ShowAndWait(win);
+  Start(3);
+  for (DWORD u : {1u, 3u, 5u}) Press(u);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return win->PresentCount == 3; }));
+  win->StartButtonClick(win->StartButton);
+  win->Hide();
+  EXPECT_EQ(InTheFile().at(2), "Nej");
+  ExpectTheTable("the roll call's Klar");
+
+  // A conference: seat 2 marked present in the editor, seat 3 absent; then
+  // stopped and its window closed.
+  EditSeatingForm->FormActivate(EditSeatingForm);
+  ConferenceDashForm->StartTime = 9.0 / 24;
+  ConferenceDashForm->BeginConference();
+  DoubleClickPresent(2);
+  DoubleClickPresent(3);
+  EditSeatingForm->FormDeactivate(EditSeatingForm);
+  ConferenceDashForm->StopTime = 10.0 / 24;
+  ConferenceDashForm->EndConference();
+  messages.answers.push_back(6);  // closed without the reports
+  bool canClose = false;
+  ConferenceDashForm->FormCloseQuery(ConferenceDashForm, canClose);
+  ASSERT_TRUE(canClose);
+  ConferenceDashForm->Hide();
+  ExpectTheTable("the conference window closed");
+
+  // A start that puts back an interrupted roll call: the seats before it come
+  // back in the table, the editor and the snapshot.
+  const std::filesystem::path kept = std::filesystem::path(DM1->SeatingTable->DatabaseName) / "RollCall.kept";
+  const SeatMarks before = InTheFile();
+  Start(3);
+  std::filesystem::copy_file(kept, std::filesystem::path(copies.str()) / "RollCall.kept");
+  Press(4);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return win->PresentCount == 1; }));
+  win->StartButtonClick(win->StartButton);
+  win->Hide();
+  std::filesystem::copy_file(std::filesystem::path(copies.str()) / "RollCall.kept", kept);
+  messages.texts.clear();
+  RestoreInterruptedRollCall();
+  EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(12646)});
+  EXPECT_EQ(InTheFile(), before);
+  ExpectTheTable("the roll call put back");
+}
+
+// A mark the table does not take (a full disk, say) is shown nowhere: the
+// roll call's seat and the editor's double-clicked seat show what the table
+// holds, the operator is told, and the same mark taken later counts.
+TEST_F(SeatsInEveryWindow, AMarkTheTableRefusesIsShownAsTheTableHoldsIt) {
+  AddSeats(4);
+  EditSeatingForm->RebuildSeatInfo();
+  EditSeatingForm->Show();
+  winharness::ShowAndWait(EditSeatingForm);
+  TTable* seats = DM1->SeatingTable;
+  const auto rules = seats->BeforePost;
+  int refuse = 0;  // the seat whose next post fails
+  seats->BeforePost = [&](TDataSet* ds) {
+    if (refuse != 0 && ds->FieldByName("SeatNumber")->AsInteger() == refuse) {
+      refuse = 0;
+      throw EDatabaseError("Disken är full");
+    }
+    rules(ds);
+  };
+  CallQueueThread->TickTimer()->SetEnabled(false);
+  MainForm->ShowNamesAtFreeArrival = false;
+  winharness::ShowAndWait(win);
+  Start(3);
+  messages.texts.clear();
+  refuse = 2;
+  Press(2);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return win->IncomingUnits.size() == 1; }));
+  try {
+    win->TickStep();
+  } catch (const Exception&) {
+  }
+  EXPECT_EQ(InTheEditor(), InTheFile());
+  EXPECT_EQ(InTheFile().at(2), "Nej");
+  EXPECT_EQ(win->PresentCount, 0);
+  EXPECT_EQ(messages.texts, std::vector<String>{"Disken är full"});
+  // Pressed again, the seat is marked.
+  Press(2);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return win->IncomingUnits.size() == 1; }));
+  win->TickStep();
+  EXPECT_EQ(InTheFile().at(2), "Ja");
+  EXPECT_EQ(win->PresentCount, 1);
+  win->StartButtonClick(win->StartButton);
+  win->Hide();
+  CallQueueThread->TickTimer()->SetEnabled(true);
+  ExpectTheTable("the roll call's Klar");
+
+  // The editor's double click on presence.
+  refuse = 3;
+  try {
+    DoubleClickPresent(3);
+  } catch (const Exception&) {
+  }
+  EditSeatingForm->FormDeactivate(EditSeatingForm);
+  EXPECT_EQ(InTheFile().at(3), "Nej");
+  ExpectTheTable("a refused double click");
+  DoubleClickPresent(3);
+  EditSeatingForm->FormDeactivate(EditSeatingForm);
+  EXPECT_EQ(InTheFile().at(3), "Ja");
+  ExpectTheTable("the double click taken");
+  seats->BeforePost = rules;
+
+  // A log row the conference's start cannot write stops the start there;
+  // the editor still follows the table afterwards.
+  TTable* log = DM1->DelegateLogTable;
+  const auto logRules = log->BeforePost;
+  log->BeforePost = [](TDataSet*) { throw EDatabaseError("Disken är full"); };
+  ConferenceDashForm->StartTime = 9.0 / 24;
+  EXPECT_THROW(ConferenceDashForm->BeginConference(), EDatabaseError);
+  log->BeforePost = logRules;
+  DoubleClickPresent(4);
+  EditSeatingForm->FormDeactivate(EditSeatingForm);
+  EXPECT_EQ(InTheFile().at(4), "Ja");
+  ExpectTheTable("a conference start that failed");
+  ConferenceDashForm->ResetConference();
+}

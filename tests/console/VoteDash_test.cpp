@@ -545,27 +545,29 @@ TEST_F(VoteDash, AQuestionTakenDownUnansweredIsNoJa) {
 }
 
 // The fourth unit's enabling is never acknowledged: the enabling ends there,
-// the operator is told how many voters are enabled, and "Rösta" starts a vote
-// that runs to its stored result with them.
+// the operator is told how many voters are enabled (the fourth among them: it
+// took the command, only its acknowledgement was lost), and "Rösta" starts a
+// vote that runs to its stored result with them.
 TEST_F(VoteDash, ALostEnablingAcknowledgementLeavesAVoteThatStarts) {
   unit.InjectFault(0x10, sim::Fault::DropReply, 1, 3);
   win->Show();
   ASSERT_TRUE(Wait([] { return ProgressBarForm == nullptr; })) << "the progress window stays";
   const String told = "Röstenheterna kunde inte aktiveras på grund av ett länkfel.\r\n"
-                      "3 av 5 röstande är aktiverade; Rösta startar omröstningen med dem.";
+                      "4 av 5 röstande är aktiverade; Rösta startar omröstningen med dem.";
   EXPECT_EQ(std::count(messages.texts.begin(), messages.texts.end(), told), 1) << testing::PrintToString(messages.texts);
   EXPECT_EQ(win->VoteInfoEdit->Text(), "Väntar på start");
   EXPECT_FALSE(Addressed(0x10).count(Unit(5))) << "the enabling ended at the lost acknowledgement";
 
   ASSERT_NO_FATAL_FAILURE(StartVote());
-  for (int s = 1; s <= 3; ++s) unit.PressVote(Unit(s), 3);
+  // Every enabled unit counted in the message votes and is read.
+  for (int s = 1; s <= 4; ++s) unit.PressVote(Unit(s), 3);
   unit.PressVote(Unit(5), 1);  // not enabled: the key counts nothing
   ASSERT_NO_FATAL_FAILURE(EndAfterTheFinalReading());
   EXPECT_TRUE(form->BadReadingVoters.empty());
   auto stored = Stored();
-  for (int s = 0; s < 3; ++s) EXPECT_EQ(stored[ids[static_cast<std::size_t>(s)]], "Ja") << s;
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(stored[ids[static_cast<std::size_t>(s)]], "Ja") << s;
   EXPECT_EQ(stored[ids[4]], "Har ej röstat");
-  EXPECT_EQ(Count(win->YesVotesShow), 3);
+  EXPECT_EQ(Count(win->YesVotesShow), 4);
   EXPECT_EQ(form->VoteCounter, 1);
 }
 

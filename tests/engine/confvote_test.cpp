@@ -81,6 +81,9 @@ TEST_F(VoteTest, AFailedEnableEndsTheEnablingIncomplete) {
   EXPECT_EQ(Tally().Result, vrIncomplete);
   EXPECT_EQ(TakeLinkError(), leMessageType);
   EXPECT_TRUE(host.Posts(E::VoteEnableProgress).empty());
+  // The unit took the command whose acknowledgement went wrong: it counts.
+  EXPECT_EQ(link.Unit().Unit(UnitOf(0))->voteMode, 1);
+  EXPECT_EQ(Tally().VoterCursor, 1u);
 }
 
 // ---------------------------------------------------------------- collecting
