@@ -13,6 +13,7 @@
 #include "platform/os/exchange.h"
 #include "platform/runtime/strings.h"
 #include "tests/support/killedchild.h"
+#include "tests/database/namedtables.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -29,25 +30,6 @@ String FirstValue(const fs::path& folder, const char* table, const char* field) 
   return t->IsEmpty() ? String("<empty>") : t->FieldByName(field)->AsString();
 }
 
-// Gives the first delegate and the first region of a folder's tables a name,
-// so that a mix of two states shows as a pair that never existed.
-void Name(const fs::path& folder, const String& delegate, const String& region) {
-  TComponent owner;
-  for (auto [table, field, value] : {std::tuple<const char*, const char*, String>{"Delegate.DB", "FirstName", delegate},
-                                     {"Region.db", "RegionName", region}}) {
-    auto* t = new TTable(&owner);
-    t->DatabaseName = folder.string();
-    t->TableName = table;
-    t->Open();
-    if (t->IsEmpty())
-      t->Append();
-    else
-      t->Edit();
-    t->FieldByName(field)->SetAsString(value);
-    if (String(table) == "Delegate.DB") t->FieldByName("LastName")->SetAsString("Ek");
-    t->Post();
-  }
-}
 
 class KilledBackupRestore : public ::testing::Test {
 protected:
@@ -59,10 +41,10 @@ protected:
     // in Norr, then Bo in Syd, and an attendance-log copy made since.
     const fs::path db = pristine.path() / "DB_1";
     WriteTemplateFolder(db.string(), DelegateDatabaseTables());
-    Name(db, "Anna", "Norr");
+    testsupport::NameFirstRows(db, "Anna", "Norr");
     String error;
     ASSERT_TRUE(BackupDatabaseFolder(op, db.string(), error)) << error;
-    Name(db, "Bo", "Syd");
+    testsupport::NameFirstRows(db, "Bo", "Syd");
     testsupport::WriteFile(db / "DelegateLog_20250301.DB", "attendance kept after the backup");
     testsupport::WriteFile(pristine.path() / "vndbconf2", "Årsmöte\r\n\\DB_1\r\n");
   }

@@ -25,6 +25,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/support/fsfault.h"
 #include "tests/support/killedchild.h"
+#include "tests/database/namedtables.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -35,23 +36,6 @@ namespace {
 
 // ---------------------------------------------------------------- the database as the operator has it
 
-void Name(const fs::path& folder, const String& delegate, const String& region) {
-  TComponent owner;
-  for (auto [table, field, value] : {std::tuple<const char*, const char*, String>{"Delegate.DB", "FirstName", delegate},
-                                     {"Region.db", "RegionName", region}}) {
-    auto* t = new TTable(&owner);
-    t->DatabaseName = folder.string();
-    t->TableName = table;
-    t->Open();
-    if (t->IsEmpty())
-      t->Append();
-    else
-      t->Edit();
-    t->FieldByName(field)->SetAsString(value);
-    if (String(table) == "Delegate.DB") t->FieldByName("LastName")->SetAsString("Ek");
-    t->Post();
-  }
-}
 
 // Every table of a state carries the state's number in its header's user
 // version, so that a table of one state beside one of another shows.
@@ -121,13 +105,13 @@ struct Pristine {
     WriteTemplateFolder((app.path() / "DBTemplates2").string(), SharedTables());
     const fs::path db = folder.path() / "DB_1";
     WriteTemplateFolder(db.string(), DelegateDatabaseTables());
-    Name(db, "Anna", "Norr");
+    testsupport::NameFirstRows(db, "Anna", "Norr");
     Tag(db, 1);
     TUtFileOperation op;
     op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
     String error;
     if (!BackupDatabaseFolder(op, db.string(), error)) ADD_FAILURE() << error;
-    Name(db, "Bo", "Syd");
+    testsupport::NameFirstRows(db, "Bo", "Syd");
     Tag(db, 2);
     WriteFile(db / "DelegateLog_20250301.DB", "attendance kept after the backup");
     WriteFile(db / "Egna/anteckning.txt", "the operator's own folder");
