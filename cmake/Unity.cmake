@@ -3,8 +3,11 @@
 # clashes with another's, compiles alone; a library whose files mostly do so
 # (each registers its form as `reg` and names its strings alike) keeps one
 # compiler run a file.
+# The desktop layer keeps a file an object too: a thread test program links
+# only the objects it uses, and one batch would bring the window, media and
+# message-bus modules of its neighbours with the file it needs.
 set(VR_UNITY_OFF controls_ec controls_sc console database cameras enginewindows utilities platform_dataaware
-  tests_cameras tests_console tests_controls_ec)
+  platform_desktop tests_cameras tests_console tests_controls_ec)
 set(VR_UNITY_ALONE
   platform/visual/forms.cpp
   platform/visual/typinfo_controls.cpp
