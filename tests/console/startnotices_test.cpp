@@ -19,6 +19,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/console/main_fixture.h"
 #include "tests/console/program_fixture.h"
+#include "tests/support/killedchild.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -168,29 +169,18 @@ TEST(ProgramStart, ARootWhereNoLockFileCanBeMadeStartsAndSaysSo) {
     fs::permissions(p, fs::perms::all);
   fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    ::close(out[0]);
-    if (geteuid() == 0 && (setegid(65534) != 0 || seteuid(65534) != 0)) _exit(3);
-    StartCheckMessage = [](const String&) { _exit(4); };
-    TStartLocks locks;
-    if (!RunStartChecks(locks, "Vorlan Control")) _exit(5);
-    if (locks.Databases.Held()) _exit(6);
-    String said;
-    for (const String& n : StartNotices()) said += n;
-    [[maybe_unused]] ssize_t n = write(out[1], said.data(), said.size());
-    _exit(0);
-  }
-  ::close(out[1]);
   String said;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_NO_FATAL_FAILURE(testsupport::RunAsNobody(
+      [] {
+        StartCheckMessage = [](const String&) { _exit(4); };
+        TStartLocks locks;
+        if (!RunStartChecks(locks, "Vorlan Control")) _exit(5);
+        if (locks.Databases.Held()) _exit(6);
+        String notices;
+        for (const String& n : StartNotices()) notices += n;
+        return notices;
+      },
+      said));
   const String file = DatabasesLockFile(root);
   EXPECT_EQ(said, Format(LoadStr(13951).c_str(), root.c_str(), file.c_str(), "Åtkomst nekas", root.c_str()));
   EXPECT_FALSE(fs::exists(file));

@@ -14,6 +14,7 @@
 
 #include "platform/data/db.h"
 #include "tests/support/faultvfs.h"
+#include "tests/support/killedchild.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -254,32 +255,21 @@ TEST_F(Connections, AnUnusableFolderIsNamedWithItsRealReason) {
                                 fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(dir.path(), fs::perms::all);
   fs::permissions(dir.path() / "People.DB", fs::perms::all);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    ::close(out[0]);
-    if (geteuid() == 0 && (setegid(65534) != 0 || seteuid(65534) != 0)) _exit(3);
-    String said = "no error";
-    try {
-      TComponent owner;
-      Open(owner, "People.DB");
-    } catch (const EDatabaseEngineUnavailable& e) {
-      said = e.what();
-    } catch (const Exception& e) {
-      said = String("another error: ") + e.what();
-    }
-    [[maybe_unused]] ssize_t n = write(out[1], said.data(), said.size());
-    _exit(0);
-  }
-  ::close(out[1]);
   String said;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_NO_FATAL_FAILURE(testsupport::RunAsNobody(
+      [this] {
+        String error = "no error";
+        try {
+          TComponent owner;
+          Open(owner, "People.DB");
+        } catch (const EDatabaseEngineUnavailable& e) {
+          error = e.what();
+        } catch (const Exception& e) {
+          error = String("another error: ") + e.what();
+        }
+        return error;
+      },
+      said));
   EXPECT_NE(said.find("mappen " + folder), String::npos) << said;
   EXPECT_NE(said.find("kan inte skrivas (Åtkomst nekas)"), String::npos) << said;
   EXPECT_EQ(said.find("finns inte"), String::npos) << said;
