@@ -741,6 +741,8 @@ void TVoteDashForm::CancelVoteButtonClick(TObject*) {
   aborting_ = true;
   pendingEnd_ = 0;
   if (ConfController) ConfController->AbortVote();
+  // The abort returns once its end is queued: it is taken now, as pending.
+  if (CallQueueThread) CallQueueThread->RunQueued();
   aborting_ = false;
   // 4.
   for (int i = 0; i < 4; ++i) kept[i]->SetEnabled(was[i]);

@@ -355,7 +355,7 @@ public:
   void ReplyListReduced(int count, const DisplayRows& rows);
   void ShowVoteTally();
   void ShowVoteTimeLeft();
-  void VoteRoundEnded();
+  void VoteRoundEnded(int round, int result);
   void ChannelSpeakerChanged(int channel, int unit);
   void ShowChannelSpeaker(int index, DWORD unit);
   void ShowSpeakerTimedOut(int channel);

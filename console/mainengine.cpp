@@ -33,7 +33,7 @@ void TMainForm::RunEngineCall(const EngineCall& call) {
     case EngineCallCode::ReplyListReduced: ReplyListReduced(call.A1, call.Rows); break;
     case EngineCallCode::ShowVoteTally: ShowVoteTally(); break;
     case EngineCallCode::ShowVoteTimeLeft: ShowVoteTimeLeft(); break;
-    case EngineCallCode::VoteRoundEnded: VoteRoundEnded(); break;
+    case EngineCallCode::VoteRoundEnded: VoteRoundEnded(call.A1, call.A2); break;
     case EngineCallCode::ChannelSpeakerChanged: ChannelSpeakerChanged(call.A1, call.A2); break;
     case EngineCallCode::ShowSpeakerTimedOut: ShowSpeakerTimedOut(call.A1); break;
     case EngineCallCode::EnableSpeakerTalkButtons: EnableSpeakerTalkButtons(); break;
@@ -175,13 +175,14 @@ void TMainForm::ShowVoteTimeLeft() {
   VoteDisplay().SetTimeLeft(text);
 }
 
-void TMainForm::VoteRoundEnded() {
+void TMainForm::VoteRoundEnded(int round, int result) {
   ApplyVoteRowTexts();
   TVoteDashForm* w = OpenVoteWindow();
   if (!w || !ConfController) return;
-  vote_tally t;
-  ConfController->GetVoteTally(t);
-  w->VoteFinished(t.Result);
+  // An aborted vote's end that comes after the next vote started is not that
+  // vote's end: it would clear it and enable the units over its votes.
+  if (round != ConfController->VoteRound()) return;
+  w->VoteFinished(static_cast<BYTE>(result));
 }
 
 void TMainForm::RefreshBadReadings() {

@@ -127,6 +127,7 @@ public:
   bool AbortVote() { return vote_.AbortVote(); }
   bool WaitVoteIdle() { return vote_.WaitVoteIdle(); }
   void GetVoteTally(vote_tally& tally) const { vote_.GetVoteTally(tally); }
+  std::int32_t VoteRound() const { return vote_.VoteRound(); }
   bool SetVoteManually(DWORD voter, BYTE vote) { return Serving() && vote_.SetVoteManually(voter, vote); }
   bool RereadVote(DWORD voter) { return Serving() && vote_.RereadVote(voter); }
   bool AcceptBadReadings() { return Serving() && vote_.AcceptBadReadings(); }

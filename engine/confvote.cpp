@@ -86,6 +86,7 @@ bool ConferenceVote::StartVoteCollecting() {
   collectTime_ = host_.VoteTime();
   abort_ = false;
   result_ = vrRunning;
+  round_.fetch_add(1, std::memory_order_acq_rel);
   collectStart_.store(true, std::memory_order_release);
   state_.store(vsCollecting, std::memory_order_release);
   host_.WakeEngine();
@@ -119,10 +120,18 @@ bool ConferenceVote::EndVoteMode() {
 
 bool ConferenceVote::AbortVote() {
   if (!host_.VoteWindowOpen()) return false;
-  if (GetVoteState() == vsIdle) return false;
+  const BYTE state = GetVoteState();
+  if (state == vsIdle) return false;
+  const std::int32_t round = VoteRound();
   abort_ = true;
   host_.WakeEngine();
-  WaitIdle(true);
+  // The engine posts a collection's end just after it goes idle: the abort
+  // is over once that end is queued, so no later vote can take it for its own.
+  if (WaitIdle(true) && state == vsCollecting) {
+    const DWORD start = host_.Now();
+    while (endPosted_.load(std::memory_order_acquire) != round && host_.Now() - start < WaitBoundMs)
+      host_.WaitStep(true);
+  }
   abort_ = false;
   return true;
 }
@@ -396,8 +405,11 @@ bool ConferenceVote::Collect(const VoterRoll* roll) {
 
 void ConferenceVote::EndRound(BYTE result) {
   if (GetVoteState() != vsCollecting) return;
+  // Taken while collecting: once idle, the main thread may start the next.
+  const std::int32_t round = VoteRound();
   Leave(vsCollecting, result);
-  if (GetVoteState() == vsIdle) PostVote(EngineCallCode::VoteRoundEnded);
+  if (GetVoteState() == vsIdle) PostVote(EngineCallCode::VoteRoundEnded, round, result);
+  endPosted_.store(round, std::memory_order_release);
 }
 
 bool ConferenceVote::ReadVoters(const VoterRoll& roll) {

@@ -150,6 +150,9 @@ public:
   String VoteTextOf(const VoterRoll& roll, std::size_t voter) const;
   // The vote's voters; null before the first vote of the window.
   VoterRollPtr Voters() const;
+  // The number of the last collection started. The end of a round carries
+  // its number, so the late end of an aborted vote cannot end the next one.
+  std::int32_t VoteRound() const { return round_.load(std::memory_order_acquire); }
 
 private:
   bool WaitIdle(bool pump);
@@ -181,6 +184,8 @@ private:
   std::atomic<bool> onePass_{false}, stopEnabling_{false}, abort_{false};
   std::atomic<bool> collectStart_{false}, stopVoteTime_{false};
   std::atomic<std::int32_t> collectTime_{0};
+  std::atomic<std::int32_t> round_{0};
+  std::atomic<std::int32_t> endPosted_{0};  // the last round whose end the engine settled
   std::atomic<bool> rqManual_{false}, rqReread_{false}, rqAccept_{false};
   std::atomic<DWORD> manualVoter_{0}, rereadVoter_{0};
   std::atomic<BYTE> manualVote_{0};

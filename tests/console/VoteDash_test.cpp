@@ -544,6 +544,24 @@ TEST_F(VoteDash, AQuestionTakenDownUnansweredIsNoJa) {
   }
 }
 
+// The engine posts an aborted vote's end after it is idle, so the end may
+// come after the operator has started the next vote; it is not that vote's
+// end, and the next vote's keys count.
+TEST_F(VoteDash, AnAbortedVotesLateEndLeavesTheNextVoteRunning) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  StartVote();
+  const int aborted = ConfController->VoteRound();
+  win->CancelVoteButtonClick(win->CancelVoteButton);
+  ASSERT_TRUE(Wait([this] { return win->StartVoteButton->Enabled() && ProgressBarForm == nullptr; }));
+  StartVote();
+  ASSERT_NE(ConfController->VoteRound(), aborted);
+  form->RunEngineCall(EngineCall{EngineCallCode::VoteRoundEnded, aborted, vrAborted, {}});
+  EXPECT_EQ(win->VoteInfoEdit->Text(), "Omröstning startad");
+  EXPECT_EQ(ConfController->GetVoteState(), vsCollecting);
+  for (int s = 1; s <= 4; ++s) unit.PressVote(Unit(s), 3);
+  EXPECT_TRUE(Wait([this] { return Count(win->YesVotesShow) == 4; })) << win->YesVotesShow->Text();
+}
+
 // The fourth unit's enabling is never acknowledged: the enabling ends there,
 // the operator is told how many voters are enabled (the fourth among them: it
 // took the command, only its acknowledgement was lost), and "Rösta" starts a

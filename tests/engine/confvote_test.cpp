@@ -259,9 +259,16 @@ TEST_F(CollectTest, AbortEndsTheVoteWithResultThree) {
   EXPECT_LT(host.Clock - before, 100u);
   EXPECT_EQ(vote.GetVoteState(), vsIdle);
   EXPECT_EQ(Tally().Result, vrAborted);
-  EXPECT_EQ(host.Posts(E::VoteRoundEnded).size(), 1u);
   EXPECT_EQ(TakeLinkError(), leNone);
   EXPECT_FALSE(vote.AbortVote());
+
+  // The end names its round, so the main thread can tell a late one from
+  // the end of the vote started after it.
+  EXPECT_EQ(host.Posts(E::VoteRoundEnded),
+            (std::vector<PostedCall>{{E::VoteRoundEnded, vote.VoteRound(), vrAborted}}));
+  const std::int32_t aborted = vote.VoteRound();
+  ASSERT_TRUE(vote.StartVoteCollecting());
+  EXPECT_EQ(vote.VoteRound(), aborted + 1);
 }
 
 TEST_F(CollectTest, AFailedVoteTimeCommandEndsTheVoteIncompleteAndSaysSo) {
