@@ -6,9 +6,22 @@
 # The desktop layer keeps a file an object too: a thread test program links
 # only the objects it uses, and one batch would bring the window, media and
 # message-bus modules of its neighbours with the file it needs.
-set(VR_UNITY_OFF controls_ec controls_sc console database cameras enginewindows utilities platform_dataaware
-  platform_desktop tests_cameras tests_console tests_controls_ec)
+set(VR_UNITY_OFF controls_ec database console platform_desktop)
 set(VR_UNITY_ALONE
+  cameras/camerasetng_window.cpp
+  cameras/VISCA_cameracontrol.cpp
+  controls/sc/ScLabel.cpp
+  engine/battstat.cpp
+  engine/delsetng.cpp
+  engine/status.cpp
+  platform/dataaware/dbgrids.cpp
+  utilities/Utconst.cpp
+  tests/cameras/camerasetng_window_test.cpp
+  tests/cameras/VISCA_cameracontrol_test.cpp
+  tests/console/DelegateUnitTest_test.cpp
+  tests/console/mainlists_test.cpp
+  tests/controls/ec/ecbase_test.cpp
+  tests/controls/ec/ecbcalc_test.cpp
   platform/visual/forms.cpp
   platform/visual/typinfo_controls.cpp
   platform/visual/typinfo_graphics.cpp

@@ -81,8 +81,13 @@ function(vr_test_program target labels sources links)
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${VR_WARNINGS})
   target_link_libraries(${target} PRIVATE ${links} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${labels}" TIMEOUT 300)
+  # A test's own code is mostly the test framework's macros, which the
+  # sanitizers' optimisation passes take long over: unoptimised it compiles in
+  # two thirds of the time, and the code under test keeps its flags.
+  if(VR_SANITIZE OR VR_TSAN)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  vr_test_batches(${target} "${labels}")
   # The thread-sanitizer run builds only these (target "threads_tests").
   # They load only the shared libraries their code uses: a library of the
   # layer may link a toolkit module for a part the program never pulls in.

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-multimedia-dev libgl-dev
   libsqlite3-dev libgtest-dev libgmock-dev libxlsxwriter-dev unzip poppler-utils
   fonts-dejavu-core fonts-liberation qt6-translations-l10n

@@ -169,7 +169,10 @@ Failure CopyFileAtomic(const fs::path& from, const fs::path& to, Progress& progr
     return Fail(e, to);
   }
   Failure result;
-  std::vector<char> buffer(256 * 1024);
+  // No bigger than the file: the tables are small, and a large buffer made
+  // and zeroed for each costs more than the copy.
+  constexpr off_t Largest = 256 * 1024, Smallest = 4096;
+  std::vector<char> buffer(static_cast<size_t>(std::clamp<off_t>(st.st_size, Smallest, Largest)));
   std::uint64_t offset = 0;
   for (;;) {
     ssize_t n = ::read(in, buffer.data(), buffer.size());

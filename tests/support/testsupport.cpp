@@ -37,11 +37,25 @@ ScopedEnv::~ScopedEnv() {
 ScopedUserFolders::ScopedUserFolders()
     : configEnv_("XDG_CONFIG_HOME", config_.str()), dataEnv_("XDG_DATA_HOME", data_.str()) {}
 
+// Read in one piece: the sweeps read every table at every step, and a
+// stream that grows its buffer as it goes costs them most of their time.
 std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::ifstream in(p, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  const std::streamoff size = in.tellg();
+  if (size <= 0) {
+    // A file that tells no size (a pipe, a file of the system) is read to its end.
+    in.clear();
+    in.seekg(0);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string out(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  in.read(out.data(), size);
+  out.resize(static_cast<size_t>(in.gcount()));
+  return out;
 }
 
 namespace {

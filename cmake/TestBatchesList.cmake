@@ -1,0 +1,82 @@
+# Included by a test program's batch file at ctest time (see TestBatches.cmake):
+# lists the program's tests and writes VR_BATCH_OUT, the ctest tests that run
+# them. In: VR_BATCH_PROGRAM, VR_BATCH_DIR, VR_BATCH_LABELS, VR_BATCH_SIZE.
+
+execute_process(COMMAND "${VR_BATCH_PROGRAM}" --gtest_list_tests
+                WORKING_DIRECTORY "${VR_BATCH_DIR}"
+                TIMEOUT 60
+                RESULT_VARIABLE listed
+                OUTPUT_VARIABLE listing
+                ERROR_VARIABLE listing_errors)
+if(NOT listed EQUAL 0)
+  message(FATAL_ERROR "${VR_BATCH_PROGRAM} did not list its tests (${listed}):\n${listing}\n${listing_errors}")
+endif()
+
+set(out "")
+set(suites "")
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  # A parameter's value follows its name after "#".
+  string(REGEX REPLACE " *#.*$" "" line "${line}")
+  if(line MATCHES "^([^ ]+)\\.$")
+    set(suite "${CMAKE_MATCH_1}")
+    string(MAKE_C_IDENTIFIER "${suite}" key)
+    list(APPEND suites "${key}")
+    set(name_${key} "${suite}")
+    set(tests_${key} "")
+  elseif(line MATCHES "^  ([^ ]+)$" AND DEFINED key)
+    list(APPEND tests_${key} "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+function(emit name filter count skip)
+  math(EXPR timeout "300 * ${count}")
+  if(timeout GREATER 1200)
+    set(timeout 1200)
+  endif()
+  string(APPEND out "add_test([==[${name}]==] [==[${VR_BATCH_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n")
+  string(APPEND out "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${VR_BATCH_DIR}]==] "
+                    "LABELS [==[${VR_BATCH_LABELS}]==] TIMEOUT ${timeout}")
+  if(skip)
+    # One test alone: its skip (no display) shows as a skip.
+    string(APPEND out " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
+  endif()
+  string(APPEND out ")\n")
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+foreach(key IN LISTS suites)
+  set(suite "${name_${key}}")
+  set(pending "")
+  foreach(test IN LISTS tests_${key})
+    if("${suite}.${test}" MATCHES "OnScreen")
+      emit("${suite}.${test}" "${suite}.${test}" 1 TRUE)
+    else()
+      list(APPEND pending "${suite}.${test}")
+    endif()
+  endforeach()
+  list(LENGTH pending total)
+  set(index 0)
+  set(part 0)
+  while(index LESS total)
+    math(EXPR part "${part} + 1")
+    set(filter "")
+    set(count 0)
+    while(index LESS total AND count LESS VR_BATCH_SIZE)
+      list(GET pending ${index} full)
+      list(APPEND filter "${full}")
+      math(EXPR index "${index} + 1")
+      math(EXPR count "${count} + 1")
+    endwhile()
+    list(JOIN filter ":" filter)
+    if(total GREATER VR_BATCH_SIZE)
+      set(name "${suite}#${part}")
+    else()
+      set(name "${suite}")
+    endif()
+    emit("${name}" "${filter}" ${count} FALSE)
+  endwhile()
+endforeach()
+
+file(WRITE "${VR_BATCH_OUT}" "${out}")
