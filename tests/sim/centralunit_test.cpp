@@ -444,7 +444,7 @@ private:
 // flood lasts 2 s per mode rather than 30: unbounded, the unit grew by some
 // 190 MB a second, so 100 MB is passed within the first second.
 TEST(CentralUnitFlood, AFloodedUnitStaysBoundedAndAnswersAfterwards) {
-  constexpr auto FloodTime = 2s;
+  constexpr auto FloodTime = 2s, FloodBound = 60s;
   constexpr std::size_t Limit = 100u << 20;
   for (bool paced : {true, false}) {
     SCOPED_TRACE(paced ? "paced at 9600 baud" : "unpaced");
@@ -472,9 +472,12 @@ TEST(CentralUnitFlood, AFloodedUnitStaysBoundedAndAnswersAfterwards) {
       }
     });
     std::size_t peak = before;
-    auto end = std::chrono::steady_clock::now() + FloodTime;
+    // At least FloodTime, and on a busy machine on until the unit has had to
+    // drop something: the flooder may get little of the processor at first.
+    const auto start = std::chrono::steady_clock::now();
     std::uint64_t overruns = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    for (auto now = start; now < start + FloodTime || (overruns == 0 && now < start + FloodBound);
+         now = std::chrono::steady_clock::now()) {
       std::this_thread::sleep_for(20ms);
       peak = std::max(peak, HeapInUse());
       // The unit's loop lets other threads in while it is flooded.
