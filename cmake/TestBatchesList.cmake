@@ -31,10 +31,8 @@ foreach(line IN LISTS lines)
 endforeach()
 
 function(emit name filter count skip)
+  # Each test of a batch keeps the time it had alone.
   math(EXPR timeout "300 * ${count}")
-  if(timeout GREATER 1200)
-    set(timeout 1200)
-  endif()
   string(APPEND out "add_test([==[${name}]==] [==[${VR_BATCH_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n")
   string(APPEND out "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${VR_BATCH_DIR}]==] "
                     "LABELS [==[${VR_BATCH_LABELS}]==] TIMEOUT ${timeout}")
