@@ -29,6 +29,8 @@
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowmanager.h"
+#include "tests/console/console_harness.h"
 
 using namespace mainfixture;
 
@@ -577,6 +579,45 @@ TEST_F(Display, TheDemoHallsSeatPlanShowsYesNoAndAbstainInThreeColours) {
   EXPECT_EQ(disc(4), first.Objects[GEVrsSeat::YesObject].OffColor);
   const std::set<TColor> colours{disc(1), disc(2), disc(3), disc(4)};
   EXPECT_EQ(colours.size(), 4u) << "Yes, No, Abstain and not voted each in a colour of their own";
+}
+
+// Under a window manager: the hall display comes back where the operator
+// left it, start after start, and keeps its size while dialogs come and go.
+class DisplayOnScreen : public Display {
+protected:
+  QRect Seen() {
+    QWidget* w = WidgetOf(d);
+    EXPECT_TRUE(windowmanager::Framed(w));
+    return w->frameGeometry();
+  }
+};
+
+TEST_F(DisplayOnScreen, ComesBackWhereItWasAfterEachRestartAndKeepsItsSizeAsDialogsClose) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  d->SetBounds(160, 120, 620, 410);
+  form->DisplayFormShown = 1;
+  d->Show();
+  const QRect left = Seen();
+  auto text = [](const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+  };
+  // Dialogs of the main window, shown and closed over the display.
+  for (int i = 0; i < 3; ++i) {
+    TForm dialog(form);
+    dialog.SetBounds(300, 300, 300, 200);
+    dialog.SetPosition(poMainFormCenter);
+    consoletest::RunModal(&dialog, [&] { return dialog.ShowModal(); }, [&] { dialog.SetModalResult(mrOk); });
+    winharness::Pump();
+    EXPECT_EQ(text(Seen()), text(left)) << "after dialog " << i;
+  }
+  for (int start = 1; start <= 3; ++start) {
+    Restart();
+    if (!d->Visible()) d->Show();
+    EXPECT_EQ(text(Seen()), text(left)) << "start " << start;
+  }
 }
 
 }  // namespace

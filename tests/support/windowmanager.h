@@ -92,6 +92,26 @@ inline bool Framed(QWidget* w, int ms = 5000) {
   return false;
 }
 
+// The whole window as the screen shows it, frame included, once the window
+// manager has framed it and the frame has kept its place and size for a
+// while (the widget's own frame rectangle may still lack the frame then).
+inline QRect SettledFrame(QWidget* w, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  QRect last;
+  int still = 0;
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QWindow* h = w->windowHandle();
+    const QRect now = h && h->frameMargins().top() > 0 ? h->frameGeometry() : QRect();
+    still = now.isValid() && now == last ? still + 1 : 0;
+    last = now;
+    if (still >= 20) return now;
+    QThread::msleep(10);
+  }
+  return last;
+}
+
 // A left click at a point of the screen, through the X server as the
 // operator's mouse gives it.
 inline bool ClickAt(QPoint global) {
