@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -582,41 +584,64 @@ TEST_F(Display, TheDemoHallsSeatPlanShowsYesNoAndAbstainInThreeColours) {
 }
 
 // Under a window manager: the hall display comes back where the operator
-// left it, start after start, and keeps its size while dialogs come and go.
+// left it, start after start, also against the screen's edges and over the
+// whole screen as a hall's screen shows it, and keeps its size while dialogs
+// come and go.
 class DisplayOnScreen : public Display {
 protected:
   QRect Seen() {
     QWidget* w = WidgetOf(d);
     EXPECT_TRUE(windowmanager::Framed(w));
-    return w->frameGeometry();
+    return windowmanager::SettledFrame(w);
   }
 };
 
-TEST_F(DisplayOnScreen, ComesBackWhereItWasAfterEachRestartAndKeepsItsSizeAsDialogsClose) {
+TEST_F(DisplayOnScreen, ComesBackWhereItWasLeftAfterEachRestartAndKeepsItsSizeAsDialogsClose) {
   if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
   windowmanager::Scoped wm;
   ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
-  d->SetBounds(160, 120, 620, 410);
-  form->DisplayFormShown = 1;
-  d->Show();
-  const QRect left = Seen();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   auto text = [](const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
            std::to_string(r.height());
   };
-  // Dialogs of the main window, shown and closed over the display.
-  for (int i = 0; i < 3; ++i) {
-    TForm dialog(form);
-    dialog.SetBounds(300, 300, 300, 200);
-    dialog.SetPosition(poMainFormCenter);
-    consoletest::RunModal(&dialog, [&] { return dialog.ShowModal(); }, [&] { dialog.SetModalResult(mrOk); });
-    winharness::Pump();
-    EXPECT_EQ(text(Seen()), text(left)) << "after dialog " << i;
-  }
-  for (int start = 1; start <= 3; ++start) {
-    Restart();
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+  };
+  const Case cases[] = {
+      {"in the middle", [&] { d->SetBounds(160, 120, 620, 410); }},
+      {"dragged to the screen's top left corner",
+       [&] {
+         d->SetBounds(160, 120, 620, 410);
+         ASSERT_TRUE(windowmanager::DragTitle(WidgetOf(d), area.topLeft() - Seen().topLeft())) << "xdotool";
+       }},
+      {"over the whole screen",
+       [&] {
+         d->SetBounds(area.x(), area.y(), area.width() + 40, area.height() + 40);
+         d->KeepWithin(TRect{area.x(), area.y(), area.x() + area.width(), area.y() + area.height()});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     if (!d->Visible()) d->Show();
-    EXPECT_EQ(text(Seen()), text(left)) << "start " << start;
+    ASSERT_NO_FATAL_FAILURE(c.place());
+    const QRect left = Seen();
+    ASSERT_TRUE(area.contains(left)) << text(left);
+    // Dialogs of the main window, shown and closed over the display.
+    for (int i = 0; i < 3; ++i) {
+      TForm dialog(form);
+      dialog.SetBounds(300, 300, 300, 200);
+      dialog.SetPosition(poMainFormCenter);
+      consoletest::RunModal(&dialog, [&] { return dialog.ShowModal(); }, [&] { dialog.SetModalResult(mrOk); });
+      winharness::Pump();
+      EXPECT_EQ(text(Seen()), text(left)) << "after dialog " << i;
+    }
+    for (int start = 1; start <= 3; ++start) {
+      Restart();
+      if (!d->Visible()) d->Show();
+      EXPECT_EQ(text(Seen()), text(left)) << "start " << start;
+    }
   }
 }
 
