@@ -34,8 +34,14 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 
 Reply<xcb_get_property_reply_t> Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type,
                                          uint32_t longs) {
-  return Reply<xcb_get_property_reply_t>(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, longs), nullptr), &std::free);
+  // An error is taken here, not left to the toolkit's queue: the window
+  // asked about may be gone (the check window of a window manager that
+  // ended).
+  xcb_generic_error_t* error = nullptr;
+  Reply<xcb_get_property_reply_t> r(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, longs), &error), &std::free);
+  std::free(error);
+  return r;
 }
 
 bool ReadExtents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extents, QMargins& frame) {
