@@ -84,13 +84,14 @@ bool WindowManagerFrame(QWidget* w, QMargins& frame) {
   if (!w || !w->isWindow()) return false;
   xcb_connection_t* c = Connection();
   if (!c) return false;
-  const auto window = static_cast<xcb_window_t>(w->winId());
   const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
   // A window on the screen carries the frame it has.
-  if (w->isVisible()) return ReadExtents(c, window, extents, frame);
+  if (w->isVisible()) return ReadExtents(c, static_cast<xcb_window_t>(w->winId()), extents, frame);
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
   if (!AnswersRequests(c, root, request)) return false;
+  // The window itself is made only for a manager that answers.
+  const auto window = static_cast<xcb_window_t>(w->winId());
   // One not shown yet is framed on request: the widths it had from an
   // earlier showing are taken away first, so that only the answer counts.
   xcb_delete_property(c, window, extents);
