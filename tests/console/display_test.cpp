@@ -600,14 +600,6 @@ TEST_F(DisplayOnScreen, ComesBackWhereItWasLeftAfterEachRestartAndKeepsItsSizeAs
   if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
   windowmanager::Scoped wm;
   ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
-  {
-    // A window manager just started may leave the first window it is given
-    // unmapped a while: one of its own is framed first.
-    QWidget first;
-    first.setGeometry(600, 600, 120, 60);
-    first.show();
-    windowmanager::Framed(&first, 10000);
-  }
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   auto text = [](const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +

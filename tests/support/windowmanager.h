@@ -51,6 +51,8 @@ inline bool Running() {
   return !p.readAllStandardError().contains("support");
 }
 
+inline bool Framed(QWidget* w, int ms = 5000);
+
 class Scoped {
 public:
   Scoped() {
@@ -60,6 +62,13 @@ public:
     QElapsedTimer t;
     t.start();
     while (!Running() && t.elapsed() < 10000) QThread::msleep(50);
+    // Just started, it answers before it is ready: the first window it is
+    // given may stay unmapped a while, and a frame asked of it goes
+    // unanswered. One window framed shows it past its start.
+    QWidget first;
+    first.setGeometry(600, 600, 120, 60);
+    first.show();
+    Framed(&first, 10000);
   }
   ~Scoped() {
     if (wm_.state() == QProcess::NotRunning) return;
@@ -75,7 +84,7 @@ private:
 
 // Waits until the window manager has framed the window and its place has
 // settled, so a point on it is where the operator sees it.
-inline bool Framed(QWidget* w, int ms = 5000) {
+inline bool Framed(QWidget* w, int ms) {
   QElapsedTimer t;
   t.start();
   QPoint last(-1, -1);
