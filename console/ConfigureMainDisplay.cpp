@@ -724,10 +724,9 @@ void TConfigureMainDisplayForm::SelectVoteResultSeatingEcComboBoxChange(TObject*
 void TConfigureMainDisplayForm::NudgeDisplay() {
   TDisplayForm* d = DisplayForm;
   if (!d) return;
-  const int width = d->Width();
-  d->SetWidth(width - 1);
-  // A display at its smallest width does not narrow: it is laid out directly.
-  if (d->Width() == width) d->FormResize(d);
+  // Laid out where it stands: narrowed by a pixel to the same end, the
+  // display lost a pixel of width each time a view was chosen or edited.
+  d->FormResize(d);
 }
 
 void TConfigureMainDisplayForm::EditVoteResultSeatingButtonClick(TObject*) {

@@ -158,16 +158,17 @@ void TEditVRSeatingForm::SetPaintBoxSize(int width, int height) {
   const TRect area = WorkAreaOf(*this);
   const bool screen = area.Width() > 0 && area.Height() > 0;
   if (screen) {
-    w = std::clamp<long long>(w, frameW + 1LL, std::max<long long>(frameW + 1LL, area.Width()));
-    h = std::clamp<long long>(h, frameH + 1LL, std::max<long long>(frameH + 1LL, area.Height()));
+    // Roughly first, by the frame the window counts; the screen's own frame
+    // may be a little bigger or smaller, which the fit below settles.
+    w = std::clamp<long long>(w, frameW + 1LL, std::max<long long>(frameW + 1LL, area.Width() + FrameWidth));
+    h = std::clamp<long long>(h, frameH + 1LL, std::max<long long>(frameH + 1LL, area.Height() + FrameHeight));
   }
   const bool was = sizing_;
   sizing_ = true;
   SetWidth(static_cast<int>(w));
   SetHeight(static_cast<int>(h));
-  if (screen)
-    SetBounds(std::clamp(Left(), area.Left, std::max(area.Left, area.Right - Width())),
-              std::clamp(Top(), area.Top, std::max(area.Top, area.Bottom - Height())), Width(), Height());
+  // The whole window, its frame as the screen shows it included.
+  if (screen) KeepWithin(area);
   sizing_ = was;
   // A box the seats or the background made bigger is the view's size.
   viewWidth_ = std::max(viewWidth_, ThePaintBox->Width());

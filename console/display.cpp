@@ -347,7 +347,9 @@ void TDisplayForm::SetTexts() {
 // A rectangle stored on a screen that is gone comes back on the nearest one.
 void TDisplayForm::PlaceOnScreen() {
   if (!Screen || Screen->MonitorCount() == 0) return;
-  const TRect r{Left(), Top(), Left() + Width(), Top() + Height()};
+  // The window as the screen shows it: judged by the frame the layer counts,
+  // a window left at a screen's top edge came back a few pixels lower.
+  const TRect r = ScreenRect();
   int best = -1;
   long long bestArea = 0;
   for (int i = 0; i < Screen->MonitorCount(); ++i) {
@@ -378,11 +380,7 @@ void TDisplayForm::PlaceOnScreen() {
       }
     }
   }
-  const TRect a = Screen->Monitors(target).WorkareaRect;
-  const int w = std::min(Width(), a.Width()), h = std::min(Height(), a.Height());
-  const int left = std::clamp(Left(), a.Left, a.Right - w);
-  const int top = std::clamp(Top(), a.Top, a.Bottom - h);
-  SetBounds(left, top, w, h);
+  KeepWithin(Screen->Monitors(target).WorkareaRect);
 }
 
 // ---------------------------------------------------------------- showing and hiding

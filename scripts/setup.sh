@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   libsqlite3-dev libgtest-dev libgmock-dev libxlsxwriter-dev unzip poppler-utils
   fonts-dejavu-core fonts-liberation qt6-translations-l10n
-  qt6-svg-dev libemf2svg-dev libwmf-dev
+  qt6-svg-dev libemf2svg-dev libwmf-dev libxcb1-dev
   xvfb xauth openbox xdotool
 )
 

@@ -126,6 +126,35 @@ void TCustomForm::Loaded() {
   loadedClientW_ = loadedClientH_ = -1;
 }
 
+TRect TCustomForm::ScreenFrame() {
+  const TRect counted = WindowDecoration();
+  if (Parent() || borderStyle_ == bsNone) return counted;
+  QMargins m;
+  if (!WindowManagerFrame(WidgetOf(this), m)) return counted;
+  return Rect(m.left(), m.top(), m.right(), m.bottom());
+}
+
+TRect TCustomForm::ScreenRect() {
+  const TRect d = WindowDecoration(), f = ScreenFrame();
+  const int x = Left() + d.Left, y = Top() + d.Top;
+  return Rect(x - f.Left, y - f.Top, x + WidgetWidth() + f.Right, y + WidgetHeight() + f.Bottom);
+}
+
+void TCustomForm::KeepWithin(const TRect& Area) {
+  if (Parent() || Area.Width() <= 0 || Area.Height() <= 0) return;
+  // Judged by the frame the screen shows: the counted one may stand a few
+  // pixels beyond it (a window at the screen's top left would be pushed
+  // down and right) or fall short of it (a window as big as the area would
+  // end past its edges).
+  const TRect d = WindowDecoration(), f = ScreenFrame();
+  const TRect r = ScreenRect();
+  const int w = std::min(r.Width(), Area.Width()), h = std::min(r.Height(), Area.Height());
+  const int x = std::clamp(r.Left, Area.Left, Area.Right - w), y = std::clamp(r.Top, Area.Top, Area.Bottom - h);
+  if (x == r.Left && y == r.Top && w == r.Width() && h == r.Height()) return;
+  const int clientW = std::max(0, w - f.Left - f.Right), clientH = std::max(0, h - f.Top - f.Bottom);
+  SetBounds(x + f.Left - d.Left, y + f.Top - d.Top, clientW + d.Left + d.Right, clientH + d.Top + d.Bottom);
+}
+
 void TCustomForm::PlaceTopLevelWidget() {
   TRect d = WindowDecoration();
   WidgetOf(this)->setGeometry(Left() + d.Left, Top() + d.Top, WidgetWidth(), WidgetHeight());

@@ -56,6 +56,18 @@ public:
   // border style is known.
   void SetClientWidth(int v);
   void SetClientHeight(int v);
+  // The frame round the client area as the screen shows it (the widths in
+  // Left, Top, Right, Bottom): the window manager's, asked of it also before
+  // the window shows; where none tells, the frame the border style counts.
+  // The outer size counts that frame whatever the screen shows, so a place
+  // is judged on the screen by these.
+  TRect ScreenFrame();
+  // The whole window as the screen shows it, frame included.
+  TRect ScreenRect();
+  // Moves the window, and makes it smaller where it is bigger, so that the
+  // whole window, its frame included, lies within the area (a screen's work
+  // area); a window already inside stays where it is.
+  void KeepWithin(const TRect& Area);
 
   void Show();
   void Hide();

@@ -5,6 +5,7 @@
 // sim/, bench/ and tests/ only).
 #include <QEvent>
 #include <QImage>
+#include <QMargins>
 #include <QWidget>
 
 #include "platform/visual/controls.h"
@@ -30,6 +31,11 @@ QImage PaintToImage(TWinControl* c);
 // The dock frame shown on the screen while a control is dragged to dock;
 // empty when none shows.
 QRect DockFrameGeometry();
+// The frame a window manager draws round a top-level window (left, top,
+// right, bottom): read from a window it frames, and asked of it for one not
+// shown yet (wmframe.cpp). False where none tells: another platform, no
+// window manager, or one that does not answer.
+bool WindowManagerFrame(QWidget* w, QMargins& frame);
 
 // ---- menus
 

@@ -558,7 +558,7 @@ TEST_F(ConfigureDisplay, ChoosingAViewAndSavingWritesSelectedViewID) {
     Press(c, c.SaveButton);
     EXPECT_EQ(form->SelectedViewID, salA);
     EXPECT_EQ(Stored(regstri::SelectedViewID), salA);
-    EXPECT_EQ(d->Width(), width - 1) << "narrowed to lay out and centre again";
+    EXPECT_EQ(d->Width(), width) << "laid out and centred again where it stands, not narrowed";
     EXPECT_FALSE(c.SeatViewChanged);
     GrabDialog(c, "seating");
     Press(c, c.CloseButton);

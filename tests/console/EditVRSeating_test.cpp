@@ -949,7 +949,8 @@ TEST_F(EditVRSeatingOnScreen, ASeatIsAddedShapedMovedAndSavedByMouseFromTheToolW
 
 // Opened by the operator under a window manager, as the display
 // configuration opens it: a hall of two rows of ten seats shows whole at the
-// view's size.
+// view's size, and a view bigger than the screen keeps the whole window,
+// its frame as the screen shows it included, within the screen's work area.
 TEST_F(EditVRSeatingOnScreen, AViewOpensAtItsSizeWithinTheScreen) {
   if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
   windowmanager::Scoped wm;
@@ -987,7 +988,7 @@ TEST_F(EditVRSeatingOnScreen, AViewOpensAtItsSizeWithinTheScreen) {
   struct Case {
     int width, height;
   };
-  for (const Case& c : {Case{588, 140}}) {
+  for (const Case& c : {Case{588, 140}, Case{screen.width() + 400, screen.height() + 300}}) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     ASSERT_NO_FATAL_FAILURE(storeSize(c.width, c.height));
     TForm configuration(nullptr);
@@ -1000,9 +1001,13 @@ TEST_F(EditVRSeatingOnScreen, AViewOpensAtItsSizeWithinTheScreen) {
         QWidget* w = WidgetOf(editor);
         ASSERT_TRUE(windowmanager::Framed(w));
         winharness::Pump();
-        const QRect frame = w->frameGeometry();
+        const QRect frame = windowmanager::SettledFrame(w);
         EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                             << frame.height() << " on " << screen.width() << "x" << screen.height();
+        // As much of the view as the screen holds.
+        if (c.width > screen.width()) {
+          EXPECT_EQ(frame, screen);
+        }
         const int pw = editor->ThePaintBox->Width(), ph = editor->ThePaintBox->Height();
         if (c.width == 588) {
           EXPECT_EQ(pw, 588);

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -29,6 +31,8 @@
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowmanager.h"
+#include "tests/console/console_harness.h"
 
 using namespace mainfixture;
 
@@ -577,6 +581,68 @@ TEST_F(Display, TheDemoHallsSeatPlanShowsYesNoAndAbstainInThreeColours) {
   EXPECT_EQ(disc(4), first.Objects[GEVrsSeat::YesObject].OffColor);
   const std::set<TColor> colours{disc(1), disc(2), disc(3), disc(4)};
   EXPECT_EQ(colours.size(), 4u) << "Yes, No, Abstain and not voted each in a colour of their own";
+}
+
+// Under a window manager: the hall display comes back where the operator
+// left it, start after start, also against the screen's edges and over the
+// whole screen as a hall's screen shows it, and keeps its size while dialogs
+// come and go.
+class DisplayOnScreen : public Display {
+protected:
+  QRect Seen() {
+    QWidget* w = WidgetOf(d);
+    EXPECT_TRUE(windowmanager::Framed(w));
+    return windowmanager::SettledFrame(w);
+  }
+};
+
+TEST_F(DisplayOnScreen, ComesBackWhereItWasLeftAfterEachRestartAndKeepsItsSizeAsDialogsClose) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  auto text = [](const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+  };
+  const Case cases[] = {
+      {"in the middle", [&] { d->SetBounds(160, 120, 620, 410); }},
+      {"dragged to the screen's top left corner",
+       [&] {
+         d->SetBounds(160, 120, 620, 410);
+         ASSERT_TRUE(windowmanager::DragTitle(WidgetOf(d), area.topLeft() - Seen().topLeft())) << "xdotool";
+       }},
+      {"over the whole screen",
+       [&] {
+         d->SetBounds(area.x(), area.y(), area.width() + 40, area.height() + 40);
+         d->KeepWithin(TRect{area.x(), area.y(), area.x() + area.width(), area.y() + area.height()});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!d->Visible()) d->Show();
+    ASSERT_NO_FATAL_FAILURE(c.place());
+    const QRect left = Seen();
+    ASSERT_TRUE(area.contains(left)) << text(left);
+    // Dialogs of the main window, shown and closed over the display.
+    for (int i = 0; i < 3; ++i) {
+      TForm dialog(form);
+      dialog.SetBounds(300, 300, 300, 200);
+      dialog.SetPosition(poMainFormCenter);
+      consoletest::RunModal(&dialog, [&] { return dialog.ShowModal(); }, [&] { dialog.SetModalResult(mrOk); });
+      winharness::Pump();
+      EXPECT_EQ(text(Seen()), text(left)) << "after dialog " << i;
+    }
+    for (int start = 1; start <= 3; ++start) {
+      Restart();
+      if (!d->Visible()) d->Show();
+      EXPECT_EQ(text(Seen()), text(left)) << "start " << start;
+    }
+  }
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // A window's place and title under a window manager: a place stored from a
 // window comes back where the operator left it, start after start, whatever
 // the frame; and a title bar as wide as the caption asks shows it whole.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/visual/forms.h"
 #include "platform/visual/captionwidth.h"
@@ -113,6 +117,66 @@ TEST(WindowTitleOnScreen, ADialogAsWideAsItsCaptionAsksShowsItWhole) {
       f.Hide();
       Pump();
     }
+  }
+}
+
+// Against the screen's edges: the frame the screen shows is known before the
+// window shows (window managers frame a few pixels otherwise than the border
+// style counts), so a window whose whole frame lies in the work area stays
+// where it is, even in a corner, and one that does not is brought inside,
+// made smaller where it is bigger.
+TEST(WindowPlaceOnScreen, AWindowIsKeptWithinTheWorkAreaByTheFrameTheScreenShows) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+  const TRect area{a.x(), a.y(), a.x() + a.width(), a.y() + a.height()};
+  auto text = [](const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+  };
+  struct Case {
+    const char* name;
+    TFormBorderStyle border;
+    QRect given;   // the whole window as placed, frame included
+    QRect wanted;  // as the screen shows it once kept within the work area
+  };
+  const QRect corner(a.topLeft(), QSize(400, 300));
+  const QRect farCorner(a.bottomRight() - QPoint(399, 299), QSize(400, 300));
+  const Case cases[] = {
+      {"top left corner", bsSizeable, corner, corner},
+      {"bottom right corner", bsSizeable, farCorner, farCorner},
+      {"dialog in the top left corner", bsDialog, corner, corner},
+      {"tool window in the top left corner", bsToolWindow, corner, corner},
+      {"past the right edge", bsSizeable, corner.translated(a.width() - 300, 40),
+       QRect(a.right() - 399, a.y() + 40, 400, 300)},
+      {"above the top edge", bsSizeable, corner.translated(40, -15), corner.translated(40, 0)},
+      {"bigger than the screen", bsSizeable, QRect(a.x() - 50, a.y() - 30, a.width() + 400, a.height() + 300), a},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm f(nullptr);
+    f.SetBorderStyle(c.border);
+    f.SetBounds(200, 150, 320, 200);
+    // Placed by the frame known before the window shows.
+    const TRect r = f.ScreenRect();
+    f.SetBounds(f.Left() + c.given.x() - r.Left, f.Top() + c.given.y() - r.Top, f.Width() + c.given.width() - r.Width(),
+                f.Height() + c.given.height() - r.Height());
+    f.KeepWithin(area);
+    const TRect frame = f.ScreenFrame();
+    ShowAndWait(&f);
+    QWidget* w = WidgetOf(&f);
+    ASSERT_TRUE(windowmanager::Framed(w));
+    const QRect seen = windowmanager::SettledFrame(w);
+    EXPECT_EQ(text(seen), text(c.wanted));
+    const QMargins m = w->windowHandle()->frameMargins();
+    EXPECT_EQ((std::vector<int>{frame.Left, frame.Top, frame.Right, frame.Bottom}),
+              (std::vector<int>{m.left(), m.top(), m.right(), m.bottom()}))
+        << "the frame known before the window showed is the one it shows";
+    const TRect shown = f.ScreenRect();
+    EXPECT_EQ(text(QRect(shown.Left, shown.Top, shown.Width(), shown.Height())), text(seen));
+    f.Hide();
+    Pump();
   }
 }
 

@@ -51,6 +51,8 @@ inline bool Running() {
   return !p.readAllStandardError().contains("support");
 }
 
+inline bool Framed(QWidget* w, int ms = 5000);
+
 class Scoped {
 public:
   Scoped() {
@@ -60,6 +62,13 @@ public:
     QElapsedTimer t;
     t.start();
     while (!Running() && t.elapsed() < 10000) QThread::msleep(50);
+    // Just started, it answers before it is ready: the first window it is
+    // given may stay unmapped a while, and a frame asked of it goes
+    // unanswered. One window framed shows it past its start.
+    QWidget first;
+    first.setGeometry(600, 600, 120, 60);
+    first.show();
+    Framed(&first, 10000);
   }
   ~Scoped() {
     if (wm_.state() == QProcess::NotRunning) return;
@@ -75,7 +84,7 @@ private:
 
 // Waits until the window manager has framed the window and its place has
 // settled, so a point on it is where the operator sees it.
-inline bool Framed(QWidget* w, int ms = 5000) {
+inline bool Framed(QWidget* w, int ms) {
   QElapsedTimer t;
   t.start();
   QPoint last(-1, -1);
@@ -90,6 +99,26 @@ inline bool Framed(QWidget* w, int ms = 5000) {
     QThread::msleep(10);
   }
   return false;
+}
+
+// The whole window as the screen shows it, frame included, once the window
+// manager has framed it and the frame has kept its place and size for a
+// while (the widget's own frame rectangle may still lack the frame then).
+inline QRect SettledFrame(QWidget* w, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  QRect last;
+  int still = 0;
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QWindow* h = w->windowHandle();
+    const QRect now = h && h->frameMargins().top() > 0 ? h->frameGeometry() : QRect();
+    still = now.isValid() && now == last ? still + 1 : 0;
+    last = now;
+    if (still >= 20) return now;
+    QThread::msleep(10);
+  }
+  return last;
 }
 
 // A left click at a point of the screen, through the X server as the
