@@ -8,7 +8,8 @@
 # skip, which ctest shows as such.
 #
 # At ctest time (the program may be rebuilt after configuring) the program
-# lists its tests; the list is made again only when the program is newer.
+# lists its tests; the list is made again only when the program or the
+# batch settings are newer.
 
 set(VR_TEST_BATCH_SIZE 8 CACHE STRING "Most tests of one suite run in one process under ctest")
 
@@ -22,7 +23,8 @@ if(NOT EXISTS \"\${program}\")
   add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
   return()
 endif()
-if(NOT EXISTS \"\${list_file}\" OR \"\${program}\" IS_NEWER_THAN \"\${list_file}\")
+if(NOT EXISTS \"\${list_file}\" OR \"\${program}\" IS_NEWER_THAN \"\${list_file}\" OR
+   \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${list_file}\")
   set(VR_BATCH_PROGRAM \"\${program}\")
   set(VR_BATCH_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
   set(VR_BATCH_LABELS [==[${labels}]==])
