@@ -406,12 +406,13 @@ bool IsProven(const fs::path& folder, const char* marker) {
 
 bool IsWhole(const fs::path& backup) { return IsProven(backup, kMarker); }
 
-// Whether a folder holds a subfolder of this name in any letter case.
-bool HasFolderNamed(const fs::path& folder, const String& name) {
+// The names of a folder's subfolders.
+std::vector<String> FolderNames(const fs::path& folder) {
+  std::vector<String> out;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (SameText(it->path().filename().string(), name) && IsFolder(it->path())) return true;
-  return false;
+    if (IsFolder(it->path())) out.push_back(it->path().filename().string());
+  return out;
 }
 
 // What a message calls a path: a table by its name, a working folder by
@@ -500,13 +501,17 @@ bool PutInPlace(const fs::path& fresh, const fs::path& target, const fs::path& a
 // a subfolder of `database` in any letter case.
 bool OwnFiles(const fs::path& folder, std::vector<fs::path>& files, String& error,
               const fs::path& database = {}) {
+  // The subfolder names are read once: the recovery lists its folders at
+  // every start, and a look per file made each listing grow with the square.
+  const std::vector<String> subfolders = database.empty() ? std::vector<String>() : FolderNames(database);
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const String name = it->path().filename().string();
     std::error_code e;
     if (!fs::is_regular_file(fs::symlink_status(it->path(), e))) continue;
     if (name.empty() || name[0] == '.' || IsWorkingName(name) || IsJournal(name)) continue;
-    if (!database.empty() && HasFolderNamed(database, name)) continue;
+    if (std::any_of(subfolders.begin(), subfolders.end(), [&](const String& f) { return SameText(f, name); }))
+      continue;
     files.push_back(it->path());
   }
   if (ec) error = Said(kCannotReadFolder, SystemReason(ec.value()));
@@ -543,10 +548,15 @@ bool CopyFiles(TUtFileOperation& op, const std::vector<fs::path>& files, const f
 // copy can be made again.
 bool CopyOver(const fs::path& from, const fs::path& to, String& error) {
   Step();
-  std::ifstream in(from, std::ios::binary);
-  std::ostringstream content;
-  if (in) content << in.rdbuf();
-  if (!in || in.bad() || !WriteFileAtomically(to.string(), content.str(), nullptr)) {
+  // Read in one piece: a growing stream copied each table several times.
+  std::ifstream in(from, std::ios::binary | std::ios::ate);
+  String content;
+  if (in) {
+    content.resize(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+  if (!in || in.bad() || !WriteFileAtomically(to.string(), content, nullptr)) {
     error = Said(kCannotWriteBack, to.filename().string(), SystemReason(errno));
     return false;
   }

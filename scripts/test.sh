@@ -51,13 +51,36 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR="$tmp"
 fi
 cfg=$(mktemp -d); data=$(mktemp -d)
-trap 'rm -rf "$cfg" "$data" ${tmp:+"$tmp"}; report_time' EXIT
+tsan_build=""
+trap '[ -z "$tsan_build" ] || kill "$tsan_build" 2>/dev/null; rm -rf "$cfg" "$data" ${tmp:+"$tmp"}; report_time' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$cfg" XDG_DATA_HOME="$data"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
+
+# The ThreadSanitizer build compiles beside ctest at the lowest priority:
+# the tests wait on the line, on children and on their own timeouts for a
+# third of their time, and the build takes that time without slowing them.
+threaded=""
+grep -rqs --include='*_threads.cpp' . tests && threaded=1
+if [ -n "$threaded" ]; then
+  cmake -S . -B build/tsan "${generator[@]}" "${flags[@]}" \
+    -DVR_TSAN=ON -DVR_WERROR=ON -DVR_BENCH=OFF >/dev/null
+  nice -n 19 cmake --build build/tsan -j "$jobs" --target threads_tests >build/tsan-build.log 2>&1 &
+  tsan_build=$!
+fi
 
 status=0
 ctest --test-dir build/test --output-on-failure -j "$jobs" || status=1
 stage_done "ctest"
+
+# The on-screen tests run on a machine left to them.
+if [ -n "$threaded" ]; then
+  tsan_built=0
+  wait "$tsan_build" || tsan_built=$?
+  tsan_build=""
+  if [ "$tsan_built" -ne 0 ]; then cat build/tsan-build.log; exit 1; fi
+  tail -n 1 build/tsan-build.log
+  stage_done "the rest of the ThreadSanitizer build"
+fi
 
 # Native widgets once more on a real X server (a virtual one): offscreen
 # painting hides what only the window system shows, such as a frame the
@@ -75,11 +98,7 @@ fi
 stage_done "the OnScreen tests"
 
 # Only when some test program is labelled "threads"; only those are built.
-if grep -rqs --include='*_threads.cpp' . tests; then
-  cmake -S . -B build/tsan "${generator[@]}" "${flags[@]}" \
-    -DVR_TSAN=ON -DVR_WERROR=ON -DVR_BENCH=OFF >/dev/null
-  cmake --build build/tsan -j "$jobs" --target threads_tests
-  stage_done "the ThreadSanitizer build"
+if [ -n "$threaded" ]; then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads || status=1
   stage_done "the ThreadSanitizer tests"

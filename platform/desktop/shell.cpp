@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -728,13 +729,16 @@ String SpecialFolderPath(int csidl) {
 }
 
 void RemoveDeadTemporaries(const String& folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    pid_t writer = WriterOfTemporary(it->path().filename().string());
+  // Runs before every file written: the folder is read by name only, and a
+  // name is looked at further only when it is a temporary's.
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (entry->d_name[0] != '.' || !std::strstr(entry->d_name, kTempMark)) continue;
+    pid_t writer = WriterOfTemporary(entry->d_name);
     if (writer <= 0 || writer == ::getpid()) continue;
     if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
-    std::error_code rc;
-    fs::remove(it->path(), rc);
+    ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
   }
 }
 

@@ -34,7 +34,7 @@ std::map<String, String> Tree(const fs::path& root) {
   std::map<String, String> out;
   if (!fs::exists(root)) return out;
   for (auto& e : fs::recursive_directory_iterator(root)) {
-    const String rel = fs::relative(e.path(), root).string();
+    const String rel = e.path().lexically_relative(root).string();
     if (rel.find(".vrcopy-") != String::npos) continue;
     out[rel] = e.is_directory() ? "<dir>" : ReadFile(e.path());
   }
@@ -218,7 +218,7 @@ protected:
     std::set<String> parts;
     if (fs::exists(Root()))
       for (auto& e : fs::recursive_directory_iterator(Root())) {
-        const fs::path rel = fs::relative(e.path(), Root());
+        const fs::path rel = e.path().lexically_relative(Root());
         String name = rel.filename().string();
         if (name.find(".vrcopy-") != String::npos)
           name = "<temporary>";

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace testsupport {
 
@@ -58,10 +59,23 @@ std::string ReadFile(const std::filesystem::path& p) {
   return out;
 }
 
+std::size_t HashOfFile(const std::filesystem::path& p) {
+  thread_local std::string buffer;
+  buffer.clear();
+  std::ifstream in(p, std::ios::binary);
+  char chunk[16384];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    buffer.append(chunk, static_cast<size_t>(in.gcount()));
+  }
+  return std::hash<std::string_view>{}(buffer);
+}
+
 namespace {
 std::string Digest(const std::filesystem::path& p) {
-  const std::string content = ReadFile(p);
-  return std::to_string(content.size()) + "/" + std::to_string(std::hash<std::string>{}(content));
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(p, ec);
+  return std::to_string(ec ? 0 : size) + "/" + std::to_string(HashOfFile(p));
 }
 }  // namespace
 
@@ -69,7 +83,7 @@ FolderDigest DigestOfTree(const std::filesystem::path& root) {
   FolderDigest out;
   if (!std::filesystem::exists(root)) return out;
   for (auto& e : std::filesystem::recursive_directory_iterator(root))
-    out[std::filesystem::relative(e.path(), root).string()] = e.is_directory() ? "<dir>" : Digest(e.path());
+    out[e.path().lexically_relative(root).string()] = e.is_directory() ? "<dir>" : Digest(e.path());
   return out;
 }
 

@@ -48,6 +48,10 @@ private:
 };
 
 std::string ReadFile(const std::filesystem::path& p);
+// A digest of a file's bytes (of nothing, when it cannot be read), read
+// into a buffer the thread keeps: the sweeps digest every table at every
+// check, and a fresh buffer each time costs them more than the reading.
+std::size_t HashOfFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& content);
 
 // A folder's state, to compare before and after: every path under it with
