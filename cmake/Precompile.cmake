@@ -1,7 +1,7 @@
 # Precompiled headers. Most of a translation unit's text is the standard
-# library, the toolkit and, in a test, the test framework: every target
-# precompiles those it links, once, instead of parsing them again in each of
-# its files. Only headers from outside the tree go in, so an edit of ours
+# library, the toolkit and, in a test, the test framework: those a target
+# links are precompiled once for all targets alike, instead of being parsed
+# again in each of their files. Only headers from outside the tree go in, so an edit of ours
 # never rebuilds a header; a file still includes what it uses, and the build
 # with VR_PCH=OFF shows one that does not.
 set(VR_PCH_STD
