@@ -1,8 +1,8 @@
 # Precompiled headers. Most of a translation unit's text is the standard
 # library, the toolkit and, in a test, the test framework: those a target
 # links are precompiled once for all targets alike, instead of being parsed
-# again in each of their files. Only headers from outside the tree go in, so an edit of ours
-# never rebuilds a header; a file still includes what it uses, and the build
+# again in each of their files. Only headers from outside the tree go in, so
+# an edit of ours never rebuilds a header; a file still includes what it uses, and the build
 # with VR_PCH=OFF shows one that does not.
 set(VR_PCH_STD
   <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstdio>
@@ -69,7 +69,9 @@ function(vr_precompile_headers)
     if(NOT options)
       set(options)
     endif()
-    # Targets of one kind whose own options differ get a header each.
+    # Targets of one kind whose own options differ get a header each. GCC 12
+    # takes a header made at another -O level without a word and may then
+    # crash, so the options are part of the kind.
     string(JOIN " " key ${kind} ${options})
     list(FIND kinds "${key}" index)
     if(index EQUAL -1)
