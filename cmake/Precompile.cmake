@@ -2,8 +2,8 @@
 # library, the toolkit and, in a test, the test framework: those a target
 # links are precompiled once for all targets alike, instead of being parsed
 # again in each of their files. Only headers from outside the tree go in, so
-# an edit of ours never rebuilds a header; a file still includes what it uses, and the build
-# with VR_PCH=OFF shows one that does not.
+# an edit of ours never rebuilds a header; a file still includes what it
+# uses, and the build with VR_PCH=OFF shows one that does not.
 set(VR_PCH_STD
   <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstdio>
   <cstdlib> <cstring> <deque> <filesystem> <fstream> <functional> <map> <memory> <mutex>
