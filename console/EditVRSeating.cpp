@@ -205,6 +205,7 @@ void TEditVRSeatingForm::SetPaintBoxSize(int width, int height) {
   }
   const bool was = sizing_;
   sizing_ = true;
+  Given(Width(), Height());
   SetWidth(static_cast<int>(w));
   SetHeight(static_cast<int>(h));
   // The whole window, its frame as the screen shows it included.
@@ -224,6 +225,7 @@ void TEditVRSeatingForm::SetPaintBoxSize(int width, int height) {
       FitPaintBox();
     }
   }
+  Given(Width(), Height());
   sizing_ = was;
   // A box the seats or the background made bigger is the view's size.
   viewWidth_ = std::max(viewWidth_, ThePaintBox->Width());
@@ -287,15 +289,24 @@ void TEditVRSeatingForm::FormCanResize(TObject*, int& NewWidth, int& NewHeight, 
   }
   NewWidth = static_cast<int>(std::max<long long>(NewWidth, leastW));
   NewHeight = static_cast<int>(std::max<long long>(NewHeight, leastH));
+  if (sizing_) Given(NewWidth, NewHeight);
   if (EditVRSeatingToolbarForm)
     EditVRSeatingToolbarForm->ShowPaintBoxSizeText(std::max(minW, NewWidth - FrameWidth - PaintBoxMarginWidth),
                                                    std::max(minH, NewHeight - FrameHeight - PaintBoxMarginHeight));
   Resize = true;
 }
 
+void TEditVRSeatingForm::Given(int width, int height) {
+  given_[givenNext_] = {width, height};
+  givenNext_ = (givenNext_ + 1) % given_.size();
+}
+
 void TEditVRSeatingForm::FormResize(TObject*) {
-  // The operator's resize makes the paint box's size the view's.
-  if (!sizing_) ForgetViewSize();
+  // The operator's resize makes the paint box's size the view's. A window
+  // manager reports the sizes the program asked for, some late, after the
+  // next was asked: those are not the operator's.
+  const bool given = std::find(given_.begin(), given_.end(), std::pair{Width(), Height()}) != given_.end();
+  if (!sizing_ && !given) ForgetViewSize();
   FitPaintBox();
   if (!EditVRSeatingToolbarForm) return;
   if (!sizing_) EditVRSeatingToolbarForm->ShowPaintBoxSizeText(ViewWidth(), ViewHeight());

@@ -4,7 +4,10 @@
 // (EditVRSeatingToolbar.h), which it makes when it is shown and frees with
 // itself. The display configuration dialog makes it, shows it modally and
 // frees it; EditVRSeatingForm refers to it while it exists.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "database/DataModule2.h"
 #include "platform/visual/extctrls.h"
@@ -78,6 +81,11 @@ private:
   // Set while the program sizes the window: a resize meanwhile is not the
   // operator's.
   bool sizing_ = false;
+  // The last sizes the program gave the window, and the one it had before:
+  // the window system's late reports of them are not the operator's resize.
+  void Given(int width, int height);
+  std::array<std::pair<int, int>, 8> given_{};
+  std::size_t givenNext_ = 0;
 };
 
 extern TEditVRSeatingForm* EditVRSeatingForm;

@@ -1094,7 +1094,8 @@ TEST_F(EditVRSeatingOnScreen, ASeatIsAddedShapedMovedAndSavedByMouseFromTheToolW
 // Opened by the operator under a window manager, as the display
 // configuration opens it: a hall of two rows of ten seats shows whole at the
 // view's size, and a view bigger than the screen keeps the whole window,
-// its frame as the screen shows it included, within the screen's work area.
+// its frame as the screen shows it included, within the screen's work area,
+// keeps its size, and scrolls by the operator's mouse to its far corner.
 TEST_F(EditVRSeatingOnScreen, AViewOpensAtItsSizeWithinTheScreen) {
   if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
   windowmanager::Scoped wm;
@@ -1153,14 +1154,50 @@ TEST_F(EditVRSeatingOnScreen, AViewOpensAtItsSizeWithinTheScreen) {
           EXPECT_EQ(frame, screen);
         }
         const int pw = editor->ThePaintBox->Width(), ph = editor->ThePaintBox->Height();
+        EXPECT_EQ(pw, c.width);
+        EXPECT_EQ(ph, c.height);
+        EXPECT_EQ(tools->ShowPaintBoxSize->Caption(), "Vystorlek: X=" + IntToStr(c.width) + " Y=" + IntToStr(c.height))
+            << "the window manager's placing is not the operator's resize";
+        TScrollBox* scroll = editor->ViewScrollBox;
+        QWidget* sw = WidgetOf(scroll);
+        auto shownBars = [&] {
+          int n = 0;
+          for (QScrollBar* b : sw->findChildren<QScrollBar*>()) n += b->isVisible();
+          return n;
+        };
         if (c.width == 588) {
-          EXPECT_EQ(pw, 588);
-          EXPECT_EQ(ph, 140);
+          // Every seat is drawn whole on the paint box the operator sees.
+          const QRect box(sw->mapTo(w, QPoint(editor->ThePaintBox->Left(), editor->ThePaintBox->Top())), QSize(pw, ph));
+          EXPECT_TRUE(w->rect().contains(box)) << "the paint box inside the window";
+          EXPECT_EQ(shownBars(), 0);
+        } else {
+          // The rest of the view is reached by the bars: the operator drags
+          // each thumb past its end, and the paint box's far corner shows.
+          tools->Hide();
+          ASSERT_TRUE(Until([&] { return !WidgetOf(tools)->isVisible(); }));
+          EXPECT_EQ(shownBars(), 2);
+          for (QScrollBar* b : sw->findChildren<QScrollBar*>()) {
+            const bool across = b->orientation() == Qt::Horizontal;
+            const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+            const QPoint from = b->mapToGlobal(across ? QPoint(arrow + 6, b->height() / 2) : QPoint(b->width() / 2, arrow + 6));
+            const QPoint to = from + (across ? QPoint(b->width(), 0) : QPoint(0, b->height()));
+            const QPoint half = (from + to) / 2;
+            auto n = [](int v) { return QString::number(v); };
+            ASSERT_TRUE(windowmanager::Run({"mousemove", n(from.x()), n(from.y()), "sleep", "0.1", "mousedown", "1",
+                                            "sleep", "0.1", "mousemove", n(half.x()), n(half.y()), "sleep", "0.1",
+                                            "mousemove", n(to.x()), n(to.y()), "sleep", "0.1", "mouseup", "1"}));
+          }
+          ASSERT_TRUE(Until([&] {
+            return editor->ThePaintBox->Left() + pw == scroll->ClientWidth() &&
+                   editor->ThePaintBox->Top() + ph == scroll->ClientHeight();
+          })) << editor->ThePaintBox->Left() << "," << editor->ThePaintBox->Top();
+          // A double click there shows the tool window again.
+          const QPoint corner = sw->mapToGlobal(QPoint(scroll->ClientWidth() - 5, scroll->ClientHeight() - 5));
+          ASSERT_TRUE(windowmanager::Run({"mousemove", QString::number(corner.x()), QString::number(corner.y()), "sleep",
+                                          "0.1", "click", "--repeat", "2", "--delay", "80", "1"}));
+          EXPECT_TRUE(Until([&] { return tools->Visible() && WidgetOf(tools)->isVisible(); }))
+              << "a double click in the far corner";
         }
-        // Every seat is drawn whole on the paint box the operator sees.
-        const QRect box(WidgetOf(editor->Panel2)->mapTo(w, QPoint(editor->ThePaintBox->Left(), editor->ThePaintBox->Top())),
-                        QSize(pw, ph));
-        EXPECT_TRUE(w->rect().contains(box)) << "the paint box inside the window";
         ASSERT_EQ(seats().size(), 20u);
         for (auto& [n, s] : seats())
           for (int i = 0; i < 2; ++i) {
