@@ -614,6 +614,16 @@ TEST_F(EditVRSeating, AViewBiggerThanTheScreenScrollsToItsFarCorner) {
   const TRect area = Screen->WorkAreaRect();
   const int wide = area.Width() + 300, high = area.Height() + 200;
   ASSERT_LT(wide, GEVrsSeat::PlaneMax);
+  TTable* t = DM2->VRSViewTable;
+  NewView("Liten");
+  tools->ViewChanged();
+  tools->SaveButtonClick(tools->SaveButton);
+  const std::int32_t small = IdOf("Liten");
+  ASSERT_EQ(DM2->SelectView(small), small);
+  t->Edit();
+  t->FieldByName("Width")->SetAsInteger(300);
+  t->FieldByName("Height")->SetAsInteger(200);
+  t->Post();
   NewView("Stor");
   for (std::uint32_t n : {1u, 2u}) {
     AddSeat(static_cast<int>(n));
@@ -629,7 +639,6 @@ TEST_F(EditVRSeating, AViewBiggerThanTheScreenScrollsToItsFarCorner) {
   tools->SaveButtonClick(tools->SaveButton);
   const std::int32_t big = IdOf("Stor");
   ASSERT_EQ(DM2->SelectView(big), big);
-  TTable* t = DM2->VRSViewTable;
   t->Edit();
   t->FieldByName("Width")->SetAsInteger(wide);
   t->FieldByName("Height")->SetAsInteger(high);
@@ -696,15 +705,19 @@ TEST_F(EditVRSeating, AViewBiggerThanTheScreenScrollsToItsFarCorner) {
   winharness::Pump();
   EXPECT_TRUE(tools->Visible());
 
-  // A view that fits fills the box and shows no bars.
-  ChooseView("Standard");
+  // A view that fits, shown next, opens at its own size, not held to the
+  // span of the seats shown before: it fills the box and shows no bars.
+  ChooseView("Liten");
   winharness::Pump();
   EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
   EXPECT_FALSE(box->VertScrollBar()->IsScrollBarVisible());
   EXPECT_EQ(editor->ThePaintBox->Left(), 0);
   EXPECT_EQ(editor->ThePaintBox->Top(), 0);
+  EXPECT_EQ(editor->ThePaintBox->Width(), 300);
+  EXPECT_EQ(editor->ThePaintBox->Height(), 200);
   EXPECT_EQ(editor->ThePaintBox->Width(), box->ClientWidth());
   EXPECT_EQ(editor->ThePaintBox->Height(), box->ClientHeight());
+  EXPECT_EQ(tools->ShowPaintBoxSize->Caption(), "Vystorlek: X=300 Y=200");
 }
 
 // Seats spread wider and higher than the screen: a window the operator
