@@ -4,7 +4,10 @@
 // (EditVRSeatingToolbar.h), which it makes when it is shown and frees with
 // itself. The display configuration dialog makes it, shows it modally and
 // frees it; EditVRSeatingForm refers to it while it exists.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "database/DataModule2.h"
 #include "platform/visual/extctrls.h"
@@ -17,6 +20,8 @@ public:
   ~TEditVRSeatingForm() override;
 
   TPanel* Panel2 = nullptr;
+  // Holds the paint box: a view bigger than the window scrolls.
+  TScrollBox* ViewScrollBox = nullptr;
   TPaintBox* ThePaintBox = nullptr;
 
   std::int32_t FrameWidth = 0;
@@ -46,9 +51,13 @@ public:
 
   // The main window's 500 ms tick: blinking objects change once a second.
   void BlinkSeatSymbols();
-  // A view's size: the window sized so that the paint box gets it, as far
-  // as the screen holds it, and moved so that it ends on the screen.
+  // A view's size: the paint box gets it, and the window is sized to show
+  // it as far as the screen holds it (the rest scrolls), and moved so that
+  // it ends on the screen.
   void SetPaintBoxSize(int width, int height);
+  // The paint box in its scroll box: the view's size, no smaller than the
+  // seats and the background, and filling what the box shows.
+  void FitPaintBox();
   // The size the view is saved with: the one it was loaded with, or the
   // paint box's once the operator resized the window (or for a view never
   // saved).
@@ -65,11 +74,18 @@ public:
   void ForgetViewSize();
 
 private:
+  // The least paint box: the span of the seats' places, the background.
+  void LeastPaintBoxSize(int& width, int& height);
   // The loaded view's size; 0: the paint box's.
   int viewWidth_ = 0, viewHeight_ = 0;
   // Set while the program sizes the window: a resize meanwhile is not the
   // operator's.
   bool sizing_ = false;
+  // The last sizes the program gave the window, and the one it had before:
+  // the window system's late reports of them are not the operator's resize.
+  void Given(int width, int height);
+  std::array<std::pair<int, int>, 8> given_{};
+  std::size_t givenNext_ = 0;
 };
 
 extern TEditVRSeatingForm* EditVRSeatingForm;

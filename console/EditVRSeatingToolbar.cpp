@@ -551,13 +551,6 @@ void TEditVRSeatingToolbarForm::LoadSelectedView() {
   TTable* t = DM2->VRSViewTable;
   const int width = DM2->ViewNumber("Width");
   const int height = DM2->ViewNumber("Height");
-  // A view never saved keeps the window as it is: its least width would
-  // leave the operator no room to draw in. So does a stored size that is no
-  // size (a side below 1, written by another program).
-  if (width > 0 && height > 0)
-    editor->SetPaintBoxSize(width, height);
-  else
-    editor->ForgetViewSize();
   BackgroundColor = DM2->ViewBackgroundColor();
   SelectBackgroundColorButton->SetColor(BackgroundColor);
   const String image = t->FieldByName("BackgroundImage")->AsString();
@@ -575,6 +568,15 @@ void TEditVRSeatingToolbarForm::LoadSelectedView() {
   DM2->LoadSeatView(editor->SeatMap, editor->ThePaintBox, true);
   editor->CurrentSeat = editor->SeatMap.begin();
   SetSeatSpin(editor->SeatMap.empty() ? 0 : static_cast<int>(editor->SeatMap.begin()->first));
+  // Sized once its seats and background are in, so that the paint box is
+  // kept round this view's and not the last one's. A view never saved keeps
+  // the window as it is: its least width would leave the operator no room
+  // to draw in. So does a stored size that is no size (a side below 1,
+  // written by another program).
+  if (width > 0 && height > 0)
+    editor->SetPaintBoxSize(width, height);
+  else
+    editor->ForgetViewSize();
   SaveButton->SetEnabled(false);
   editor->CentreView();
   editor->ThePaintBox->Invalidate();

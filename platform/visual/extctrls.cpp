@@ -559,10 +559,18 @@ void TScrollBox::UpdateScrollBars() {
     vert_->range_ = bottom;
   }
   if (HandleAllocated()) {
+    // Judged on the box without bars, whichever it shows now: content that
+    // fits it needs none. One bar takes room from the other's page and may
+    // make that one needed too; each is then told the page that stands.
+    const int edge = borderStyle_ == bsSingle ? 4 : 0;
+    const int fullW = Width() - edge, fullH = Height() - edge;
+    bool horz = horz_->visible_ && horz_->range_ > fullW, vert = vert_->visible_ && vert_->range_ > fullH;
+    if (vert && !horz) horz = horz_->visible_ && horz_->range_ > fullW - GetSystemMetrics(SM_CXVSCROLL);
+    if (horz && !vert) vert = vert_->visible_ && vert_->range_ > fullH - GetSystemMetrics(SM_CYHSCROLL);
+    ShowScrollBar(SB_HORZ, horz);
+    ShowScrollBar(SB_VERT, vert);
     for (TControlScrollBar* b : {horz_.get(), vert_.get()}) {
       int page = b->kind_ == SB_HORZ ? ClientWidth() : ClientHeight();
-      bool show = b->visible_ && b->range_ > page;
-      ShowScrollBar(b->kind_, show);
       TScrollInfo si;
       si.fMask = SIF_ALL;
       si.nMin = 0;

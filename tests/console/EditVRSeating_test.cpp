@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 #include <deque>
@@ -520,8 +521,8 @@ TEST_F(EditVRSeating, ATypedAngleTurnsTheObject) {
 }
 
 // A view whose stored size is beyond any window (another program, a damaged
-// file) opens at the size the seats' plane allows, not as a point: the seats
-// are drawn and can be reached.
+// file) opens at the size the seats' plane allows, not as a point, in a
+// window on the screen: the seats are drawn and can be reached.
 TEST_F(EditVRSeating, AHugeStoredViewSizeOpensAtThePlanesEdge) {
   SalA();
   const std::int32_t salA = IdOf("Sal A");
@@ -542,8 +543,12 @@ TEST_F(EditVRSeating, AHugeStoredViewSizeOpensAtThePlanesEdge) {
     const int w = editor->ThePaintBox->Width(), h = editor->ThePaintBox->Height();
     EXPECT_GT(w, 40);
     EXPECT_GT(h, 3);
-    EXPECT_LE(w, std::min(GEVrsSeat::PlaneMax, Screen->DesktopRect().Width()));
-    EXPECT_LE(h, std::min(GEVrsSeat::PlaneMax, Screen->DesktopRect().Height()));
+    if (size.height > 0) {
+      EXPECT_EQ(w, std::min<long long>(size.width, GEVrsSeat::PlaneMax));
+      EXPECT_EQ(h, std::min<long long>(size.height, GEVrsSeat::PlaneMax));
+    }
+    EXPECT_LE(editor->Width(), Screen->DesktopRect().Width());
+    EXPECT_LE(editor->Height(), Screen->DesktopRect().Height());
     ASSERT_EQ(seats().size(), 3u);
     for (auto& [n, s] : seats()) {
       EXPECT_GE(s->Objects[0].XPos, 0) << n;
@@ -598,6 +603,158 @@ TEST_F(EditVRSeating, AStoredSizeBiggerThanTheScreenIsKeptUnlessTheOperatorResiz
   tools->PositionRightSpeedButton->Click();
   tools->SaveButtonClick(tools->SaveButton);
   EXPECT_EQ(storedSize(), std::pair(static_cast<long long>(w), static_cast<long long>(h)));
+}
+
+// A view bigger than the screen, with a seat near each of its corners: the
+// paint box keeps the view's size inside a scroll box, the bars bring the
+// far corner into view, and there the last seat is drawn, blinks and takes
+// the double click that shows the tool window. A view that fits shows no
+// bars.
+TEST_F(EditVRSeating, AViewBiggerThanTheScreenScrollsToItsFarCorner) {
+  const TRect area = Screen->WorkAreaRect();
+  const int wide = area.Width() + 300, high = area.Height() + 200;
+  ASSERT_LT(wide, GEVrsSeat::PlaneMax);
+  TTable* t = DM2->VRSViewTable;
+  NewView("Liten");
+  tools->ViewChanged();
+  tools->SaveButtonClick(tools->SaveButton);
+  const std::int32_t small = IdOf("Liten");
+  ASSERT_EQ(DM2->SelectView(small), small);
+  t->Edit();
+  t->FieldByName("Width")->SetAsInteger(300);
+  t->FieldByName("Height")->SetAsInteger(200);
+  t->Post();
+  NewView("Stor");
+  for (std::uint32_t n : {1u, 2u}) {
+    AddSeat(static_cast<int>(n));
+    GEVrsSeat& s = seat(n);
+    s.SetShape(0, 1);
+    s.SetXSize(0, 20);
+    s.SetYSize(0, 20);
+    s.SetXPos(0, n == 1 ? 20 : wide - 60);
+    s.SetYPos(0, n == 1 ? 20 : high - 60);
+    s.Objects[0].OffColor = clRed;
+    s.Objects[0].OnColor = clBlue;
+  }
+  tools->SaveButtonClick(tools->SaveButton);
+  const std::int32_t big = IdOf("Stor");
+  ASSERT_EQ(DM2->SelectView(big), big);
+  t->Edit();
+  t->FieldByName("Width")->SetAsInteger(wide);
+  t->FieldByName("Height")->SetAsInteger(high);
+  t->Post();
+  ChooseView("Standard");
+  ChooseView("Stor");
+  winharness::Pump();
+
+  auto* box = dynamic_cast<TScrollBox*>(editor->ThePaintBox->Parent());
+  ASSERT_NE(box, nullptr) << "the paint box scrolls in a box";
+  EXPECT_LE(editor->Left() + editor->Width(), area.Right);
+  EXPECT_LE(editor->Top() + editor->Height(), area.Bottom);
+  EXPECT_EQ(editor->ThePaintBox->Width(), wide);
+  EXPECT_EQ(editor->ThePaintBox->Height(), high);
+  ASSERT_TRUE(box->HorzScrollBar()->IsScrollBarVisible());
+  ASSERT_TRUE(box->VertScrollBar()->IsScrollBarVisible());
+  // Centred as ever: the seats' span sits in the middle of the whole box.
+  EXPECT_EQ(seat(1).Objects[0].XPos, 40);
+  EXPECT_EQ(seat(2).Objects[0].YPos, high - 40);
+
+  // Where a point of the paint box shows in the window's picture, and
+  // whether the box shows it at all.
+  const GEVrsSeat& far = seat(2);
+  const TPoint inFar{far.Objects[0].XPos + 10, far.Objects[0].YPos + 10};
+  auto shown = [&](TPoint p) {
+    const TPoint c = box->ScreenToClient(editor->ThePaintBox->ClientToScreen(p));
+    return c.X >= 0 && c.Y >= 0 && c.X < box->ClientWidth() && c.Y < box->ClientHeight();
+  };
+  auto pixel = [&](TPoint p) {
+    winharness::Pump();
+    const QImage img = winharness::Grab(editor);
+    const TPoint o = editor->ThePaintBox->ClientToScreen(p), f = editor->ClientToScreen(TPoint{0, 0});
+    return winharness::PixelAt(img, o.X - f.X, o.Y - f.Y);
+  };
+  EXPECT_FALSE(shown(inFar));
+  // The operator drags both thumbs to their ends.
+  for (QScrollBar* bar : WidgetOf(box)->findChildren<QScrollBar*>()) {
+    ASSERT_TRUE(bar->isVisible());
+    bar->setSliderPosition(bar->maximum());
+    winharness::Pump();
+  }
+  EXPECT_EQ(editor->ThePaintBox->Left() + editor->ThePaintBox->Width(), box->ClientWidth());
+  EXPECT_EQ(editor->ThePaintBox->Top() + editor->ThePaintBox->Height(), box->ClientHeight());
+  ASSERT_TRUE(shown(inFar));
+  EXPECT_EQ(pixel(inFar), clRed);
+
+  // Blinking there, also after a paint of another part of the window only.
+  ASSERT_TRUE(seat(2).SetBlink(0, true));
+  const TColor before = pixel(inFar);
+  TRect corner{0, 0, 10, 10};
+  InvalidateRect(box->Handle(), &corner, false);
+  winharness::Pump();
+  editor->BlinkSeatSymbols();
+  editor->BlinkSeatSymbols();
+  const TColor after = pixel(inFar);
+  EXPECT_NE(after, before) << "the blink step draws the far seat";
+  EXPECT_TRUE(after == clRed || after == clBlue) << std::hex << after;
+
+  // A double click on the far seat shows the tool window.
+  tools->Hide();
+  winharness::Pump();
+  auto [widget, point] = winharness::Target(editor->ThePaintBox, inFar);
+  QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+  winharness::Pump();
+  EXPECT_TRUE(tools->Visible());
+
+  // A view that fits, shown next, opens at its own size, not held to the
+  // span of the seats shown before: it fills the box and shows no bars.
+  ChooseView("Liten");
+  winharness::Pump();
+  EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+  EXPECT_FALSE(box->VertScrollBar()->IsScrollBarVisible());
+  EXPECT_EQ(editor->ThePaintBox->Left(), 0);
+  EXPECT_EQ(editor->ThePaintBox->Top(), 0);
+  EXPECT_EQ(editor->ThePaintBox->Width(), 300);
+  EXPECT_EQ(editor->ThePaintBox->Height(), 200);
+  EXPECT_EQ(editor->ThePaintBox->Width(), box->ClientWidth());
+  EXPECT_EQ(editor->ThePaintBox->Height(), box->ClientHeight());
+  EXPECT_EQ(tools->ShowPaintBoxSize->Caption(), "Vystorlek: X=300 Y=200");
+}
+
+// Seats spread wider and higher than the screen: a window the operator
+// makes smaller stays on the screen, the paint box keeps the seats' span
+// and the box scrolls over it.
+TEST_F(EditVRSeating, SeatsWiderThanTheScreenKeepThePaintBoxNotTheWindow) {
+  const TRect area = Screen->WorkAreaRect();
+  AddSeat(1);
+  Shape(2, 0, 0);
+  AddSeat(2);
+  Shape(2, 0, 0);
+  seat(1).SetXPos(0, 10);
+  seat(1).SetYPos(0, 10);
+  seat(2).SetXPos(0, area.Width() + 110);
+  seat(2).SetYPos(0, area.Height() + 60);
+  editor->SetBounds(area.Left + 20, area.Top + 20, 400, 300);
+  winharness::Pump();
+  EXPECT_LE(editor->Left() + editor->Width(), area.Right);
+  EXPECT_LE(editor->Top() + editor->Height(), area.Bottom);
+  EXPECT_GE(editor->ThePaintBox->Width(), area.Width() + 100);
+  EXPECT_GE(editor->ThePaintBox->Height(), area.Height() + 50);
+  EXPECT_EQ(tools->ShowPaintBoxSize->Caption(), "Vystorlek: X=" + IntToStr(editor->ThePaintBox->Width()) +
+                                                     " Y=" + IntToStr(editor->ThePaintBox->Height()));
+  auto* box = dynamic_cast<TScrollBox*>(editor->ThePaintBox->Parent());
+  ASSERT_NE(box, nullptr);
+  box->Perform(WM_HSCROLL, SB_BOTTOM, 0);
+  box->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(editor->ThePaintBox->Left() + editor->ThePaintBox->Width(), box->ClientWidth());
+  EXPECT_EQ(editor->ThePaintBox->Top() + editor->ThePaintBox->Height(), box->ClientHeight());
+  // The span counts the seats' places, so the far seat's place is the box's
+  // far edge, now in view.
+  const TPoint far = box->ScreenToClient(
+      editor->ThePaintBox->ClientToScreen(TPoint{seat(2).Objects[0].XPos, seat(2).Objects[0].YPos}));
+  EXPECT_GT(far.X, 0);
+  EXPECT_GT(far.Y, 0);
+  EXPECT_LE(far.X, box->ClientWidth());
+  EXPECT_LE(far.Y, box->ClientHeight());
 }
 
 // A new view, and a view never saved, start on white; the colour the
@@ -950,7 +1107,8 @@ TEST_F(EditVRSeatingOnScreen, ASeatIsAddedShapedMovedAndSavedByMouseFromTheToolW
 // Opened by the operator under a window manager, as the display
 // configuration opens it: a hall of two rows of ten seats shows whole at the
 // view's size, and a view bigger than the screen keeps the whole window,
-// its frame as the screen shows it included, within the screen's work area.
+// its frame as the screen shows it included, within the screen's work area,
+// keeps its size, and scrolls by the operator's mouse to its far corner.
 TEST_F(EditVRSeatingOnScreen, AViewOpensAtItsSizeWithinTheScreen) {
   if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
   windowmanager::Scoped wm;
@@ -1009,14 +1167,50 @@ TEST_F(EditVRSeatingOnScreen, AViewOpensAtItsSizeWithinTheScreen) {
           EXPECT_EQ(frame, screen);
         }
         const int pw = editor->ThePaintBox->Width(), ph = editor->ThePaintBox->Height();
+        EXPECT_EQ(pw, c.width);
+        EXPECT_EQ(ph, c.height);
+        EXPECT_EQ(tools->ShowPaintBoxSize->Caption(), "Vystorlek: X=" + IntToStr(c.width) + " Y=" + IntToStr(c.height))
+            << "the window manager's placing is not the operator's resize";
+        TScrollBox* scroll = editor->ViewScrollBox;
+        QWidget* sw = WidgetOf(scroll);
+        auto shownBars = [&] {
+          int n = 0;
+          for (QScrollBar* b : sw->findChildren<QScrollBar*>()) n += b->isVisible();
+          return n;
+        };
         if (c.width == 588) {
-          EXPECT_EQ(pw, 588);
-          EXPECT_EQ(ph, 140);
+          // Every seat is drawn whole on the paint box the operator sees.
+          const QRect box(sw->mapTo(w, QPoint(editor->ThePaintBox->Left(), editor->ThePaintBox->Top())), QSize(pw, ph));
+          EXPECT_TRUE(w->rect().contains(box)) << "the paint box inside the window";
+          EXPECT_EQ(shownBars(), 0);
+        } else {
+          // The rest of the view is reached by the bars: the operator drags
+          // each thumb past its end, and the paint box's far corner shows.
+          tools->Hide();
+          ASSERT_TRUE(Until([&] { return !WidgetOf(tools)->isVisible(); }));
+          EXPECT_EQ(shownBars(), 2);
+          for (QScrollBar* b : sw->findChildren<QScrollBar*>()) {
+            const bool across = b->orientation() == Qt::Horizontal;
+            const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+            const QPoint from = b->mapToGlobal(across ? QPoint(arrow + 6, b->height() / 2) : QPoint(b->width() / 2, arrow + 6));
+            const QPoint to = from + (across ? QPoint(b->width(), 0) : QPoint(0, b->height()));
+            const QPoint half = (from + to) / 2;
+            auto n = [](int v) { return QString::number(v); };
+            ASSERT_TRUE(windowmanager::Run({"mousemove", n(from.x()), n(from.y()), "sleep", "0.1", "mousedown", "1",
+                                            "sleep", "0.1", "mousemove", n(half.x()), n(half.y()), "sleep", "0.1",
+                                            "mousemove", n(to.x()), n(to.y()), "sleep", "0.1", "mouseup", "1"}));
+          }
+          ASSERT_TRUE(Until([&] {
+            return editor->ThePaintBox->Left() + pw == scroll->ClientWidth() &&
+                   editor->ThePaintBox->Top() + ph == scroll->ClientHeight();
+          })) << editor->ThePaintBox->Left() << "," << editor->ThePaintBox->Top();
+          // A double click there shows the tool window again.
+          const QPoint corner = sw->mapToGlobal(QPoint(scroll->ClientWidth() - 5, scroll->ClientHeight() - 5));
+          ASSERT_TRUE(windowmanager::Run({"mousemove", QString::number(corner.x()), QString::number(corner.y()), "sleep",
+                                          "0.1", "click", "--repeat", "2", "--delay", "80", "1"}));
+          EXPECT_TRUE(Until([&] { return tools->Visible() && WidgetOf(tools)->isVisible(); }))
+              << "a double click in the far corner";
         }
-        // Every seat is drawn whole on the paint box the operator sees.
-        const QRect box(WidgetOf(editor->Panel2)->mapTo(w, QPoint(editor->ThePaintBox->Left(), editor->ThePaintBox->Top())),
-                        QSize(pw, ph));
-        EXPECT_TRUE(w->rect().contains(box)) << "the paint box inside the window";
         ASSERT_EQ(seats().size(), 20u);
         for (auto& [n, s] : seats())
           for (int i = 0; i < 2; ++i) {

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -588,6 +589,46 @@ TEST_F(StdCtrlsTest, ScrollBoxScrollsItsControlsByTheBarsMessages) {
   box->Perform(WM_VSCROLL, SB_TOP, 0);
   EXPECT_EQ(form->FarLabel->Top(), top);
   EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+}
+
+// Content bigger than the box both ways: each bar's page is what the box
+// shows with the other bar in place, so dragging either thumb to its end
+// brings the far edge into view. Made as big as the content, the box drops
+// both bars, although with them in place the content would not fit.
+TEST_F(FormTest, AScrollBoxShowsBarsOnlyWhileItsContentDoesNotFit) {
+  auto* box = Place<TScrollBox>(form, form, 10, 10, 200, 150);
+  box->SetBorderStyle(bsNone);
+  auto* content = Place<TPaintBox>(form, box, 0, 0, 400, 300);
+  ShowAndWait(form);
+  ASSERT_TRUE(box->HorzScrollBar()->IsScrollBarVisible());
+  ASSERT_TRUE(box->VertScrollBar()->IsScrollBarVisible());
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(box->ClientWidth(), 200 - bar);
+  EXPECT_EQ(box->ClientHeight(), 150 - GetSystemMetrics(SM_CYHSCROLL));
+  for (int kind : {SB_HORZ, SB_VERT}) {
+    SCOPED_TRACE(kind == SB_HORZ ? "horizontal" : "vertical");
+    TScrollInfo si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(box->GetScrollInfo(kind, si));
+    EXPECT_EQ(si.nPage, static_cast<UINT>(kind == SB_HORZ ? box->ClientWidth() : box->ClientHeight()));
+    QScrollBar* thumb = nullptr;
+    for (QScrollBar* b : WidgetOf(box)->findChildren<QScrollBar*>())
+      if (b->orientation() == (kind == SB_HORZ ? Qt::Horizontal : Qt::Vertical)) thumb = b;
+    ASSERT_NE(thumb, nullptr);
+    thumb->setSliderPosition(thumb->maximum());
+    Pump();
+  }
+  EXPECT_EQ(content->Left() + content->Width(), box->ClientWidth());
+  EXPECT_EQ(content->Top() + content->Height(), box->ClientHeight());
+
+  box->SetBounds(10, 10, 400, 300);
+  Pump();
+  EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+  EXPECT_FALSE(box->VertScrollBar()->IsScrollBarVisible());
+  EXPECT_EQ(box->ClientWidth(), 400);
+  EXPECT_EQ(box->ClientHeight(), 300);
+  EXPECT_EQ(content->Left(), 0);
+  EXPECT_EQ(content->Top(), 0);
 }
 
 TEST_F(StdCtrlsTest, MenuTakenAwayGivesTheClientAreaBackToTheControls) {
