@@ -1,15 +1,20 @@
-# Batches of files compiled as one (VR_UNITY). A file that defines a helper
-# of the same name as another file of its program, or includes a header that
-# clashes with another's, compiles alone; a library whose files mostly do so
-# (each registers its form as `reg` and names its strings alike) keeps one
-# compiler run a file.
+# Batches of files compiled as one (VR_UNITY). A file's own helpers and
+# string ids carry a name of their own (its form's registration `reg<File>`,
+# its strings `Str<File>...`), so that no two files of a library define the
+# same name; a file that includes a header clashing with another's compiles
+# alone (the entry fields' popup anchors and the menus' popup alignments
+# share their value names, so the three entry-field files that use a popup
+# menu stay out of their library's batches).
 # The desktop layer keeps a file an object too: a thread test program links
 # only the objects it uses, and one batch would bring the window, media and
 # message-bus modules of its neighbours with the file it needs.
-set(VR_UNITY_OFF controls_ec database console platform_desktop)
+set(VR_UNITY_OFF platform_desktop)
 set(VR_UNITY_ALONE
   cameras/camerasetng_window.cpp
   cameras/VISCA_cameracontrol.cpp
+  controls/ec/eccal.cpp
+  controls/ec/ecef.cpp
+  controls/ec/ecregister.cpp
   controls/sc/ScLabel.cpp
   engine/battstat.cpp
   engine/delsetng.cpp

@@ -14,12 +14,12 @@ THandleBadReadingsForm* HandleBadReadingsForm = nullptr;
 
 namespace {
 
-constexpr int StrCaption = 16000, StrFinishQuestion = 16001, StrTitles = 16010, StrGroup = 16013;
-constexpr int StrOK = 16020, StrFinish = 16021, StrYes = 16022, StrNo = 16023, StrAbstain = 16024;
+constexpr int StrBadReadingsCaption = 16000, StrFinishQuestion = 16001, StrTitles = 16010, StrGroup = 16013;
+constexpr int StrBadReadingsOK = 16020, StrFinish = 16021, StrBadReadingsYes = 16022, StrBadReadingsNo = 16023, StrBadReadingsAbstain = 16024;
 constexpr int StrNoVote = 16025, StrTryAgain = 16026;
 constexpr BYTE VoteNone = 0, VoteNo = 1, VoteAbstain = 2, VoteYes = 3;
 
-const TRegisterClass<THandleBadReadingsForm, TForm> reg("THandleBadReadingsForm", {
+const TRegisterClass<THandleBadReadingsForm, TForm> regBadReadings("THandleBadReadingsForm", {
     Field("BadReadingShowStringGrid", &THandleBadReadingsForm::BadReadingShowStringGrid),
     Field("VoterControlGroupBox", &THandleBadReadingsForm::VoterControlGroupBox),
     Field("YesButton", &THandleBadReadingsForm::YesButton),
@@ -56,14 +56,14 @@ THandleBadReadingsForm::~THandleBadReadingsForm() {
 void THandleBadReadingsForm::FormCreate(TObject*) {
   BadReadingShowStringGrid->SetRowCount(2);
   BadReadingShowStringGrid->Tag = 0;
-  SetCaption(LoadStr(StrCaption));
+  SetCaption(LoadStr(StrBadReadingsCaption));
   for (int i = 0; i < 3; ++i) ColumnTitles[i] = LoadStr(StrTitles + i);
   VoterControlGroupBox->SetCaption(LoadStr(StrGroup));
-  OKButton->SetCaption(LoadStr(StrOK));
+  OKButton->SetCaption(LoadStr(StrBadReadingsOK));
   FinishVoteButton->SetCaption(LoadStr(StrFinish));
-  YesButton->SetCaption(LoadStr(StrYes));
-  NoButton->SetCaption(LoadStr(StrNo));
-  AbstainButton->SetCaption(LoadStr(StrAbstain));
+  YesButton->SetCaption(LoadStr(StrBadReadingsYes));
+  NoButton->SetCaption(LoadStr(StrBadReadingsNo));
+  AbstainButton->SetCaption(LoadStr(StrBadReadingsAbstain));
   NoVoteButton->SetCaption(LoadStr(StrNoVote));
   TryAgainButton->SetCaption(LoadStr(StrTryAgain));
   TSizeConstraints* c = Constraints();

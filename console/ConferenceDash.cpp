@@ -30,26 +30,25 @@ TConferenceDashForm* ConferenceDashForm = nullptr;
 namespace {
 
 // Texts of the window.
-constexpr int StrStart = 1000, StrStartHint = 1001, StrNext = 1002, StrNextHint = 1003;
+constexpr int StrConfDashStart = 1000, StrConfDashStartHint = 1001, StrConfDashNext = 1002, StrConfDashNextHint = 1003;
 constexpr int StrPause = 1006, StrPauseHint = 1007, StrStop = 1008, StrStopHint = 1009;
-constexpr int StrMatter = 1010, StrMatterHint = 1011, StrEditAgenda = 1012, StrEditAgendaHint = 1013;
-constexpr int StrStopQuestion = 1014, StrOrder = 1015, StrOrderHint = 1016, StrStartQuestion = 1017;
-constexpr int StrStarted = 1018, StrStopped = 1019;
+constexpr int StrConfDashMatter = 1010, StrConfDashMatterHint = 1011, StrConfDashEditAgenda = 1012, StrConfDashEditAgendaHint = 1013;
+constexpr int StrConfDashStopQuestion = 1014, StrConfDashOrder = 1015, StrConfDashOrderHint = 1016, StrStartQuestion = 1017;
+constexpr int StrConfDashStarted = 1018, StrStopped = 1019;
 constexpr int StrModeNone = 1020, StrModeRunning = 1021, StrModePaused = 1022, StrModeEnded = 1023;
-constexpr int StrCaption = 1030, StrPrint = 1031, StrExport = 1032, StrPrintPresence = 1033, StrPrintFee = 1034;
+constexpr int StrConfDashCaption = 1030, StrConfDashPrint = 1031, StrConfDashExport = 1032, StrPrintPresence = 1033, StrPrintFee = 1034;
 constexpr int StrExportPresenceRTF = 1035, StrExportFeeRTF = 1036, StrNotSaved = 1037;
-constexpr int StrExportFeeXLS = 1038, StrExportPresenceXLS = 1039, StrClose = 1040;
+constexpr int StrExportFeeXLS = 1038, StrExportPresenceXLS = 1039, StrConfDashClose = 1040;
 constexpr int StrGreetingFailed = 1041, StrExportStopped = 1042;
-constexpr int StrUpdatingDatabase = 66;
+constexpr int StrConfDashUpdatingDatabase = 66;
 constexpr int StrPresentText = 11200;
 constexpr int StrExportPresenceTitle = 12506, StrExportFeeTitle = 12706;
 
-using namespace mainmessage;
 
-constexpr BYTE StateIdle = 0, StateRunning = 1, StateStopped = 3;
+constexpr BYTE StateIdle = 0, ConfDashStateRunning = 1, ConfDashStateStopped = 3;
 constexpr int StatusPanelMode = 4;
 
-const TRegisterClass<TConferenceDashForm, TForm> reg("TConferenceDashForm", {
+const TRegisterClass<TConferenceDashForm, TForm> regConfDash("TConferenceDashForm", {
     Field("StartConferenceButton", &TConferenceDashForm::StartConferenceButton),
     Field("StopConferenceButton", &TConferenceDashForm::StopConferenceButton),
     Field("PauseConferenceButton", &TConferenceDashForm::PauseConferenceButton),
@@ -95,10 +94,10 @@ const TRegisterClass<TConferenceDashForm, TForm> reg("TConferenceDashForm", {
     Handler("ExportFeeAsExcelPopupMenuClick", &TConferenceDashForm::ExportFeeAsExcelPopupMenuClick),
 });
 
-void Enable(TControl* c, bool on) {
+void ConfDashEnable(TControl* c, bool on) {
   if (c) c->SetEnabled(on);
 }
-void Enable(TMenuItem* m, bool on) {
+void ConfDashEnable(TMenuItem* m, bool on) {
   if (m) m->SetEnabled(on);
 }
 
@@ -116,7 +115,7 @@ private:
 };
 
 // The text a present seat carries in its Present column.
-String PresentText() {
+String ConfDashPresentText() {
   if (DM1 && DM1->SeatingEditor) return DM1->SeatingEditor->PresentText;
   return LoadStr(StrPresentText);
 }
@@ -204,34 +203,34 @@ void TConferenceDashForm::FormCreate(TObject*) {
   SetLeft(ReadRegistryInteger(regstri::ConferenceDashFormLeft, Left()));
   SetTop(ReadRegistryInteger(regstri::ConferenceDashFormTop, Top()));
 
-  SetCaption(LoadStr(StrCaption));
-  StartConferenceButton->SetCaption(LoadStr(StrStart));
-  StartConferenceButton->SetHint(LoadStr(StrStartHint));
-  NextMatterButton->SetCaption(LoadStr(StrNext));
-  NextMatterButton->SetHint(LoadStr(StrNextHint));
+  SetCaption(LoadStr(StrConfDashCaption));
+  StartConferenceButton->SetCaption(LoadStr(StrConfDashStart));
+  StartConferenceButton->SetHint(LoadStr(StrConfDashStartHint));
+  NextMatterButton->SetCaption(LoadStr(StrConfDashNext));
+  NextMatterButton->SetHint(LoadStr(StrConfDashNextHint));
   PauseConferenceButton->SetCaption(LoadStr(StrPause));
   PauseConferenceButton->SetHint(LoadStr(StrPauseHint));
   StopConferenceButton->SetCaption(LoadStr(StrStop));
   StopConferenceButton->SetHint(LoadStr(StrStopHint));
-  MatterLabel->SetCaption(LoadStr(StrMatter));
-  MatterEdit->SetHint(LoadStr(StrMatterHint));
-  MatterOrderLabel->SetCaption(LoadStr(StrOrder));
-  MatterOrderEdit->SetHint(LoadStr(StrOrderHint));
+  MatterLabel->SetCaption(LoadStr(StrConfDashMatter));
+  MatterEdit->SetHint(LoadStr(StrConfDashMatterHint));
+  MatterOrderLabel->SetCaption(LoadStr(StrConfDashOrder));
+  MatterOrderEdit->SetHint(LoadStr(StrConfDashOrderHint));
   // The order label stands centred over its edit.
   MatterOrderLabel->SetLeft(MatterOrderEdit->Left() + (MatterOrderEdit->Width() - MatterOrderLabel->Width()) / 2);
-  StartTimeCaptionLabel->SetCaption(LoadStr(StrStarted));
+  StartTimeCaptionLabel->SetCaption(LoadStr(StrConfDashStarted));
   StopTimeCaptionLabel->SetCaption(LoadStr(StrStopped));
-  EditAgendaButton->SetCaption(LoadStr(StrEditAgenda));
-  EditAgendaButton->SetHint(LoadStr(StrEditAgendaHint));
-  PrintScMenuButton->SetCaption(LoadStr(StrPrint));
-  ExportScMenuButton->SetCaption(LoadStr(StrExport));
+  EditAgendaButton->SetCaption(LoadStr(StrConfDashEditAgenda));
+  EditAgendaButton->SetHint(LoadStr(StrConfDashEditAgendaHint));
+  PrintScMenuButton->SetCaption(LoadStr(StrConfDashPrint));
+  ExportScMenuButton->SetCaption(LoadStr(StrConfDashExport));
   PrintPresencePopupMenu->SetCaption(LoadStr(StrPrintPresence));
   PrintFeePopupMenu->SetCaption(LoadStr(StrPrintFee));
   ExportPresenceAsRTFPopupMenu->SetCaption(LoadStr(StrExportPresenceRTF));
   ExportFeeAsRTFPopupMenu->SetCaption(LoadStr(StrExportFeeRTF));
   ExportFeeAsExcelPopupMenu->SetCaption(LoadStr(StrExportFeeXLS));
   ExportPresenceAsExcelPopupMenu->SetCaption(LoadStr(StrExportPresenceXLS));
-  CloseButton->SetCaption(LoadStr(StrClose));
+  CloseButton->SetCaption(LoadStr(StrConfDashClose));
   StartTimeEdit->SetReadOnly(true);
   StopTimeEdit->SetReadOnly(true);
   MatterOrderEdit->SetReadOnly(true);
@@ -286,7 +285,7 @@ void TConferenceDashForm::LoadGreeting(bool welcome) {
   } catch (const std::exception& e) {
     reason = e.what();
   }
-  ShowMainMessage(Format(LoadStr(StrGreetingFailed).c_str(), reason.c_str()), IconWarning, ButtonsOK, 0);
+  ShowMainMessage(Format(LoadStr(StrGreetingFailed).c_str(), reason.c_str()), mainmessage::IconWarning, mainmessage::ButtonsOK, 0);
 }
 
 void TConferenceDashForm::ShowMatterOnDisplay(const String& text) {
@@ -300,14 +299,14 @@ void TConferenceDashForm::SwitchCommands(bool running) {
     TMainForm& m = *MainForm;
     // The roll call's items are the main window's own business at start.
     if (running || !Creating) {
-      Enable(m.ControlRollCallMenu, !running);
-      Enable(m.ShowRollCallButton, !running);
+      ConfDashEnable(m.ControlRollCallMenu, !running);
+      ConfDashEnable(m.ShowRollCallButton, !running);
     }
-    Enable(m.ControlVoteMenu, running);
-    Enable(m.ShowVoteControllerButton, running);
-    Enable(m.ConfigureMainDisplayMenu, !running);
+    ConfDashEnable(m.ControlVoteMenu, running);
+    ConfDashEnable(m.ShowVoteControllerButton, running);
+    ConfDashEnable(m.ConfigureMainDisplayMenu, !running);
     m.UpdateTestDelegateUnitsMenu();
-    Enable(m.ManageDatabaseMenu, !running);
+    ConfDashEnable(m.ManageDatabaseMenu, !running);
   }
   if (ConferencePeers().EnableSeatingMenus) ConferencePeers().EnableSeatingMenus(!running);
 }
@@ -317,12 +316,12 @@ void TConferenceDashForm::ResetConference() {
   if (MainForm) MainForm->ConferenceState = StateIdle;
   if (DM1) DM1->ClearDelegateLog();
   // 2.
-  Enable(EditAgendaButton, true);
-  Enable(StartConferenceButton, true);
-  Enable(NextMatterButton, false);
-  Enable(StopConferenceButton, false);
-  Enable(PrintScMenuButton, false);
-  Enable(ExportScMenuButton, false);
+  ConfDashEnable(EditAgendaButton, true);
+  ConfDashEnable(StartConferenceButton, true);
+  ConfDashEnable(NextMatterButton, false);
+  ConfDashEnable(StopConferenceButton, false);
+  ConfDashEnable(PrintScMenuButton, false);
+  ConfDashEnable(ExportScMenuButton, false);
   // 3., 4.
   SwitchCommands(false);
   // 5.
@@ -338,7 +337,7 @@ void TConferenceDashForm::ResetConference() {
 
 void TConferenceDashForm::BeginConference() {
   // 1.
-  if (MainForm) MainForm->ConferenceState = StateRunning;
+  if (MainForm) MainForm->ConferenceState = ConfDashStateRunning;
   // 2.
   StartConferenceButton->SetEnabled(false);
   NextMatterButton->SetEnabled(true);
@@ -355,7 +354,7 @@ void TConferenceDashForm::BeginConference() {
   // 5. Every present seat arrives at the start time.
   if (DM1 && DM1->SeatingTable->Active()) {
     TTable& seats = *DM1->SeatingTable;
-    const String present = PresentText();
+    const String present = ConfDashPresentText();
     const String time = LogTimeText(StartTime);
     ControlsOff off(seats);
     for (seats.First(); !seats.Eof(); seats.Next())
@@ -402,12 +401,12 @@ void TConferenceDashForm::EndConference() {
     TTable& delegates = *DM1->DelegateTable;
     // 4.
     ProgressBarForm = new TProgressBarForm(this);
-    ProgressBarForm->SetCaption(LoadStr(StrUpdatingDatabase));
+    ProgressBarForm->SetCaption(LoadStr(StrConfDashUpdatingDatabase));
     ProgressBarForm->ProgressBar->SetTotalParts(seats.Active() ? seats.RecordCount() : 0);
     ProgressBarForm->Show();
     // 5. Every present seat departs at the stop time.
     if (seats.Active()) {
-      const String present = PresentText();
+      const String present = ConfDashPresentText();
       const String time = LogTimeText(StopTime);
       ControlsOff off(seats);
       for (seats.First(); !seats.Eof(); seats.Next()) {
@@ -446,15 +445,15 @@ void TConferenceDashForm::EndConference() {
   EditAgendaButton->SetEnabled(false);
   // A vote now would overwrite the attendance marks the reports read.
   if (MainForm) {
-    Enable(MainForm->ControlVoteMenu, false);
-    Enable(MainForm->ShowVoteControllerButton, false);
+    ConfDashEnable(MainForm->ControlVoteMenu, false);
+    ConfDashEnable(MainForm->ShowVoteControllerButton, false);
   }
   // 11.
   LoadGreeting(false);
   if (ConferencePeers().ShowDisplayPage) ConferencePeers().ShowDisplayPage(3);
   SetConferenceStatus(StrModeEnded);
   // 12.
-  if (MainForm) MainForm->ConferenceState = StateStopped;
+  if (MainForm) MainForm->ConferenceState = ConfDashStateStopped;
 }
 
 void TConferenceDashForm::ShowPaused() { SetConferenceStatus(StrModePaused); }
@@ -472,7 +471,7 @@ void TConferenceDashForm::StartConferenceButtonClick(TObject*) {
 
 void TConferenceDashForm::StopConferenceButtonClick(TObject*) {
   TDateTime chosen = 0;
-  if (!PromptTime(StrStopQuestion, chosen)) return;
+  if (!PromptTime(StrConfDashStopQuestion, chosen)) return;
   StopTime = chosen;
   StopTimeEdit->SetTime(StopTime);
   const std::uint32_t a = MinutesOfDay(StartTime), b = MinutesOfDay(StopTime);
@@ -499,10 +498,10 @@ void TConferenceDashForm::FormHide(TObject*) {
 
 void TConferenceDashForm::FormCloseQuery(TObject*, bool& CanClose) {
   CanClose = true;
-  if (!MainForm || MainForm->ConferenceState != StateStopped) return;
+  if (!MainForm || MainForm->ConferenceState != ConfDashStateStopped) return;
   // Without the attendance report the log is lost when the window closes.
   if (!AttendanceExported &&
-      ShowMainMessage(LoadStr(StrNotSaved), IconWarning, ButtonsYesNo, 0) != AnswerYes) {
+      ShowMainMessage(LoadStr(StrNotSaved), mainmessage::IconWarning, mainmessage::ButtonsYesNo, 0) != mainmessage::AnswerYes) {
     CanClose = false;
     return;
   }
@@ -545,7 +544,7 @@ void TConferenceDashForm::MatterEditChange(TObject*) {
 void TConferenceDashForm::EditAgendaButtonClick(TObject*) {
   NextMatterButton->SetEnabled(true);
   const int result = ConferencePeers().ShowAgendaEditor ? ConferencePeers().ShowAgendaEditor() : mrNone;
-  const bool running = MainForm && MainForm->ConferenceState == StateRunning;
+  const bool running = MainForm && MainForm->ConferenceState == ConfDashStateRunning;
   if ((result == mrYes || !running) && DM1 && DM1->AgendaTable->Active()) ShowCurrentMatter();
 }
 
@@ -594,8 +593,8 @@ bool TConferenceDashForm::ExportReport(bool fee, bool excel) {
   const bool ok = ExportReportJob(ConferenceReportJob(this, fee), *SaveDialog, title, excel ? rfXLS : rfRTF,
                                   exportTo, false, &stopped);
   if (stopped)
-    ShowMainMessage(Format(LoadStr(StrExportStopped).c_str(), SaveDialog->FileName.c_str()), IconWarning,
-                    ButtonsOK, 0);
+    ShowMainMessage(Format(LoadStr(StrExportStopped).c_str(), SaveDialog->FileName.c_str()), mainmessage::IconWarning,
+                    mainmessage::ButtonsOK, 0);
   return ok;
 }
 

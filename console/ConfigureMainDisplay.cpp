@@ -19,7 +19,7 @@ TConfigureMainDisplayForm* ConfigureMainDisplayForm = nullptr;
 
 namespace {
 
-constexpr int StrCaption = 7500, StrClose = 7501, StrSave = 7502, StrColour = 7503, StrFontColour = 7504;
+constexpr int StrDisplayCfgCaption = 7500, StrDisplayCfgClose = 7501, StrSave = 7502, StrColour = 7503, StrFontColour = 7504;
 constexpr int StrBold = 7505, StrSaveChanges = 7506, StrPickBmp = 7507, StrTransparent = 7508;
 constexpr int StrSpeakerTab = 7550, StrSpeakerHeader = 7551, StrSpeakerFooter = 7552, StrSpeakerList = 7553;
 constexpr int StrSpeakerFixed = 7554, StrAutomaticWidth = 7555;
@@ -34,12 +34,12 @@ constexpr int StrWelcomeTab = 7800, StrWelcomeFile = 7801, StrGoodbyeFile = 7802
 constexpr int StrShowWelcome = 7804, StrShowGoodbye = 7805, StrRollCall = 7806;
 constexpr int StrVoteSummaryTab = 7900;
 // The display's table headings give the sample rows their texts.
-constexpr int StrName = 3451, StrOrganisation = 3452, StrFunction = 3453;
+constexpr int StrName = 3451, StrDisplayCfgOrganisation = 3452, StrDisplayCfgFunction = 3453;
 
 constexpr int AnswerYes = 6, AnswerNo = 7;
 
 using F = TConfigureMainDisplayForm;
-const TRegisterClass<F, TForm> reg("TConfigureMainDisplayForm", {
+const TRegisterClass<F, TForm> regDisplayCfg("TConfigureMainDisplayForm", {
     Field("ThePageControl", &F::ThePageControl),
     Field("SpeakerListTabSheet", &F::SpeakerListTabSheet),
     Field("VoteHeaderTabSheet", &F::VoteHeaderTabSheet),
@@ -256,8 +256,8 @@ TConfigureMainDisplayForm::~TConfigureMainDisplayForm() {
 
 void TConfigureMainDisplayForm::FormCreate(TObject*) {
   // 1.
-  SetCaption(LoadStr(StrCaption));
-  CloseButton->SetCaption(LoadStr(StrClose));
+  SetCaption(LoadStr(StrDisplayCfgCaption));
+  CloseButton->SetCaption(LoadStr(StrDisplayCfgClose));
   SaveButton->SetCaption(LoadStr(StrSave));
   for (TButton* b : {SpeakerListHeaderBackgroundColorButton, SpeakerListFooterBackgroundColorButton,
                      SpeakerListBackgroundColorButton, SpeakerListFixedBackgroundColorButton,
@@ -333,7 +333,7 @@ void TConfigureMainDisplayForm::FormCreate(TObject*) {
   // 3.
   SampleRows.clear();
   SampleVoteRows.clear();
-  const String name = LoadStr(StrName), organisation = LoadStr(StrOrganisation), function = LoadStr(StrFunction);
+  const String name = LoadStr(StrName), organisation = LoadStr(StrDisplayCfgOrganisation), function = LoadStr(StrDisplayCfgFunction);
   for (int n = 0; n < 10; ++n) {
     const String suffix = Format("_%d", n);
     showdelegateintable row{};

@@ -22,13 +22,13 @@ TDelegateUnitTestForm* DelegateUnitTestForm = nullptr;
 
 namespace {
 
-constexpr int StrCaption = 17000, StrResetQuestion = 17001, StrStopQuestion = 17003;
+constexpr int StrUnitTestCaption = 17000, StrResetQuestion = 17001, StrUnitTestStopQuestion = 17003;
 constexpr int StrControlPage = 17005, StrSettingsPage = 17006;
-constexpr int StrWhat = 17010, StrAll = 17015, StrPresent = 17016;
+constexpr int StrWhat = 17010, StrAll = 17015, StrUnitTestPresent = 17016;
 constexpr int StrHow = 17020, StrContact = 17025, StrRunningTime = 17026;
-constexpr int StrStart = 17030, StrDone = 17031, StrPrint = 17032, StrExport = 17033;
+constexpr int StrUnitTestStart = 17030, StrUnitTestDone = 17031, StrUnitTestPrint = 17032, StrUnitTestExport = 17033;
 constexpr int StrAsRTF = 17034, StrAsExcel = 17035, StrFirstColumnTitle = 17040;
-constexpr int StrRetries = 17050, StrUnits = 17051, StrFailed = 17052, StrState = 17053, StrTime = 17054;
+constexpr int StrRetries = 17050, StrUnits = 17051, StrUnitTestFailed = 17052, StrState = 17053, StrUnitTestTime = 17054;
 constexpr int StrTestTime = 17055, StrTimeout = 17056, StrFirstState = 17060;
 constexpr int StrActive = 17070, StrNoContact = 17071;
 constexpr int StrFailedVerdict = 17075, StrPassed = 17076, StrPassedWithWarning = 17077;
@@ -36,19 +36,18 @@ constexpr int StrPartOfRunningTime = 17080, StrWholeRunningTime = 17081;
 constexpr int StrContactPassed = 17090, StrContactPassedWithMisses = 17091, StrContactFailed = 17092;
 constexpr int StrRunningPassed = 17093, StrStoppedEarly = 17094, StrRunningFailed = 17095;
 constexpr int StrBatteryWarning = 17096, StrTableMissing = 17111;
-constexpr int StrInvalidTime = 67;
+constexpr int StrUnitTestInvalidTime = 67;
 constexpr int StrExportRTFTitle = 10308, StrExportExcelTitle = 10312;
 
-constexpr BYTE StateStopped = 0, StateRunning = 1, StateFinishing = 2, StateDone = 3;
+constexpr BYTE UnitTestStateStopped = 0, UnitTestStateRunning = 1, StateFinishing = 2, StateDone = 3;
 constexpr int KindContact = 0, KindRunningTime = 1;
 constexpr int AskAgainDay = 86400;
 const char* const NotYet = "- - - -";
 constexpr char32_t KeyBackspace = 8, KeyEscape = 27;
 
-using namespace mainmessage;
 constexpr int DefaultNo = 1;
 
-const TRegisterClass<TDelegateUnitTestForm, TForm> reg("TDelegateUnitTestForm", {
+const TRegisterClass<TDelegateUnitTestForm, TForm> regUnitTest("TDelegateUnitTestForm", {
     Field("PageControl", &TDelegateUnitTestForm::PageControl),
     Field("ControlTabSheet", &TDelegateUnitTestForm::ControlTabSheet),
     Field("SettingsTabSheet", &TDelegateUnitTestForm::SettingsTabSheet),
@@ -132,23 +131,23 @@ TDelegateUnitTestForm::~TDelegateUnitTestForm() {
 // ---------------------------------------------------------------- creation
 
 void TDelegateUnitTestForm::FormCreate(TObject*) {
-  SetCaption(LoadStr(StrCaption));
+  SetCaption(LoadStr(StrUnitTestCaption));
   ControlTabSheet->SetCaption(LoadStr(StrControlPage));
   SettingsTabSheet->SetCaption(LoadStr(StrSettingsPage));
   ShowTestCountScEditLabel->SetCaption(LoadStr(StrUnits));
-  ShowFailCountScEditLabel->SetCaption(LoadStr(StrFailed));
+  ShowFailCountScEditLabel->SetCaption(LoadStr(StrUnitTestFailed));
   ShowStateScEditLabel->SetCaption(LoadStr(StrState));
-  ShowRunningTimeScEditLabel->SetCaption(LoadStr(StrTime));
-  StartButton->SetCaption(LoadStr(StrStart));
-  DoneButton->SetCaption(LoadStr(StrDone));
-  PrintButton->SetCaption(LoadStr(StrPrint));
-  ExportScMenuButton->SetCaption(LoadStr(StrExport));
+  ShowRunningTimeScEditLabel->SetCaption(LoadStr(StrUnitTestTime));
+  StartButton->SetCaption(LoadStr(StrUnitTestStart));
+  DoneButton->SetCaption(LoadStr(StrUnitTestDone));
+  PrintButton->SetCaption(LoadStr(StrUnitTestPrint));
+  ExportScMenuButton->SetCaption(LoadStr(StrUnitTestExport));
   AsRTFMenu->SetCaption(LoadStr(StrAsRTF));
   AsExcelMenu->SetCaption(LoadStr(StrAsExcel));
   TestWhatRadioGroup->SetCaption(LoadStr(StrWhat));
   TestWhatRadioGroup->Items()->Clear();
   TestWhatRadioGroup->Items()->Add(LoadStr(StrAll));
-  TestWhatRadioGroup->Items()->Add(LoadStr(StrPresent));
+  TestWhatRadioGroup->Items()->Add(LoadStr(StrUnitTestPresent));
   TestHowRadioGroup->SetCaption(LoadStr(StrHow));
   TestHowRadioGroup->Items()->Clear();
   TestHowRadioGroup->Items()->Add(LoadStr(StrContact));
@@ -188,14 +187,14 @@ void TDelegateUnitTestForm::FormShow(TObject*) {
   // Without its table the test still runs and shows its verdicts; only the
   // results cannot be printed or exported.
   TableMissing = !DM3 || !DM3->OpenTable();
-  if (TableMissing) ShowMainMessage(LoadStr(StrTableMissing), IconWarning, ButtonsOK, 0);
+  if (TableMissing) ShowMainMessage(LoadStr(StrTableMissing), mainmessage::IconWarning, mainmessage::ButtonsOK, 0);
   for (int i = 0; i < 7; ++i) ColumnTitles[i] = LoadStr(StrFirstColumnTitle + i).substr(0, 64);
   DoneButton->SetEnabled(false);
   EnableResults(false);
   PageControl->SetActivePageIndex(0);
   RetryCountUpDown->SetPosition(3);
   ShowTryTimeoutScEditUpDown->SetPosition(4);
-  ShowState(StateStopped);
+  ShowState(UnitTestStateStopped);
   // Set anew so that both clicks run, which build the list and its time.
   TestWhatRadioGroup->SetItemIndex(-1);
   TestWhatRadioGroup->SetItemIndex(0);
@@ -272,7 +271,7 @@ void TDelegateUnitTestForm::TestTimeEditKeyPress(TObject*, char32_t& Key) {
 void TDelegateUnitTestForm::TestTimeEditExit(TObject*) {
   const int seconds = TMainForm::ParseTimeText(TestTimeEdit->Text());
   if (seconds < 0) {
-    ShowMainMessage(LoadStr(StrInvalidTime), IconStop, ButtonsOK, 0);
+    ShowMainMessage(LoadStr(StrUnitTestInvalidTime), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     if (TestTimeEdit->CanFocus()) TestTimeEdit->SetFocus();
     return;
   }
@@ -319,12 +318,12 @@ void TDelegateUnitTestForm::EnableResults(bool on) {
 
 bool TDelegateUnitTestForm::ConfirmReset() {
   if (PrintButton->Enabled() || ExportScMenuButton->Enabled()) {
-    if (ShowMainMessage(LoadStr(StrResetQuestion), IconQuestion, ButtonsYesNo, DefaultNo) != AnswerYes)
+    if (ShowMainMessage(LoadStr(StrResetQuestion), mainmessage::IconQuestion, mainmessage::ButtonsYesNo, DefaultNo) != mainmessage::AnswerYes)
       return false;
     TestWhatRadioGroupClick(this);
   }
   EnableResults(false);
-  ShowState(StateStopped);
+  ShowState(UnitTestStateStopped);
   return true;
 }
 
@@ -353,7 +352,7 @@ void TDelegateUnitTestForm::StartButtonClick(TObject*) {
     u.FailedText = "0";
     u.FailuresInRow = 0;
   }
-  ShowState(StateRunning);
+  ShowState(UnitTestStateRunning);
   TestNextUnit(true);
 }
 
@@ -389,7 +388,7 @@ std::uint32_t TDelegateUnitTestForm::TestNextUnit(bool restart) {
 }
 
 void TDelegateUnitTestForm::UnitReport(std::uint32_t unit, int level) {
-  if (TestState != StateRunning && TestState != StateFinishing) return;
+  if (TestState != UnitTestStateRunning && TestState != StateFinishing) return;
   if (unit == 0 || unit != UnitUnderTest) return;
   testunit& u = TestUnits[static_cast<size_t>(CurrentUnit)];
   u.RunningTime = static_cast<std::int32_t>((Clock() - StartTick) / 1000);
@@ -404,7 +403,7 @@ void TDelegateUnitTestForm::UnitReport(std::uint32_t unit, int level) {
 }
 
 void TDelegateUnitTestForm::TickStep() {
-  if (TestState != StateRunning && TestState != StateFinishing) return;
+  if (TestState != UnitTestStateRunning && TestState != StateFinishing) return;
   ElapsedTime = (Clock() - StartTick) / 1000;
   ShowRemainingTime(ElapsedTime);
   if (TryCountdown <= 0 || --TryCountdown > 0) return;
@@ -422,7 +421,7 @@ void TDelegateUnitTestForm::TickStep() {
 }
 
 void TDelegateUnitTestForm::DoneButtonClick(TObject*) {
-  if (ShowMainMessage(LoadStr(StrStopQuestion), IconQuestion, ButtonsYesNo, DefaultNo) != AnswerYes) return;
+  if (ShowMainMessage(LoadStr(StrUnitTestStopQuestion), mainmessage::IconQuestion, mainmessage::ButtonsYesNo, DefaultNo) != mainmessage::AnswerYes) return;
   DoneButton->SetEnabled(false);
   ShowState(StateFinishing);
 }
@@ -463,7 +462,7 @@ void TDelegateUnitTestForm::EndEvaluation() {
   else
     ResultText = LoadStr(LostUnits > 0 ? StrContactFailed : UnitsWithProblems > 0 ? StrContactPassedWithMisses : StrContactPassed);
   if (e < TestTime && FailedUnits != UnitCount) ResultText += "\r\n\r\n" + LoadStr(StrStoppedEarly);
-  ShowMainMessage(ResultText + "\r\n\r\n" + LoadStr(StrBatteryWarning), IconInformation, ButtonsOK, 0);
+  ShowMainMessage(ResultText + "\r\n\r\n" + LoadStr(StrBatteryWarning), mainmessage::IconInformation, mainmessage::ButtonsOK, 0);
 }
 
 // ---------------------------------------------------------------- pages and closing

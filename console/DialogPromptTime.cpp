@@ -14,7 +14,7 @@ TDialogPromptTimeForm* DialogPromptTimeForm = nullptr;
 
 namespace {
 
-const TRegisterClass<TDialogPromptTimeForm, TForm> reg("TDialogPromptTimeForm", {
+const TRegisterClass<TDialogPromptTimeForm, TForm> regPromptTime("TDialogPromptTimeForm", {
     Field("TimeCaptionLabel", &TDialogPromptTimeForm::TimeCaptionLabel),
     Field("MessageLabel", &TDialogPromptTimeForm::MessageLabel),
     Field("OKButton", &TDialogPromptTimeForm::OKButton),

@@ -8,7 +8,7 @@ TEditVRSAllForm* EditVRSAllForm = nullptr;
 
 namespace {
 
-const TRegisterClass<TEditVRSAllForm, TForm> reg("TEditVRSAllForm", {
+const TRegisterClass<TEditVRSAllForm, TForm> regVRSAll("TEditVRSAllForm", {
     Field("SelectObjectsGroupBox", &TEditVRSAllForm::SelectObjectsGroupBox),
     Field("PresentCheckBox", &TEditVRSAllForm::PresentCheckBox),
     Field("YesCheckBox", &TEditVRSAllForm::YesCheckBox),

@@ -21,12 +21,12 @@ TEditVRSeatingToolbarForm* EditVRSeatingToolbarForm = nullptr;
 
 namespace {
 
-constexpr int StrCaption = 6001, StrPickColour = 6002, StrShapes = 6010;
+constexpr int StrToolbarCaption = 6001, StrPickColour = 6002, StrShapes = 6010;
 constexpr int StrSaveView = 6221, StrSeatNumberPrompt = 6222, StrSeatExists = 6223, StrBadSeatNumber = 6224;
 constexpr int StrRemoveSeat = 6225, StrViewNamePrompt = 6226, StrViewNameExists = 6227;
 constexpr int StrNoDeleteDefault = 6228, StrDeleteView = 6229, StrNoRenameDefault = 6230;
 constexpr int StrStretchPrompt = 6235, StrBadPercent = 6236, StrCopyToSeat = 6502, StrSaving = 6076;
-constexpr int StrDefaultView = 6220;
+constexpr int StrToolbarDefaultView = 6220;
 constexpr int ViewNameSize = 32;
 constexpr int DirDown = 0, DirLeft = 1, DirUp = 2, DirRight = 3;
 constexpr WORD VkLeft = 0x25, VkUp = 0x26, VkRight = 0x27, VkDown = 0x28;
@@ -36,7 +36,7 @@ constexpr int ButtonsOK = 0, ButtonsYesNo = 2, ButtonsYesNoCancel = 3;
 constexpr int IconQuestion = 4, IconStop = 5;
 
 using Form = TEditVRSeatingToolbarForm;
-const TRegisterClass<Form, TForm> reg("TEditVRSeatingToolbarForm", {
+const TRegisterClass<Form, TForm> regToolbar("TEditVRSeatingToolbarForm", {
     Field("ViewGroupBox", &Form::ViewGroupBox),
     Field("SelectViewComboBox", &Form::SelectViewComboBox),
     Field("NewViewBitBtn", &Form::NewViewBitBtn),
@@ -170,7 +170,7 @@ void MakeImage(TBitmap& b, int size, Painter paint) {
 
 // An arrow pointing in a direction (down 0, left 1, up 2, right 3); fast
 // arrows are doubled and red.
-void Arrow(TCanvas* c, int direction, bool fast) {
+void ToolbarArrow(TCanvas* c, int direction, bool fast) {
   c->Pen()->SetColor(fast ? clRed : clBlack);
   c->Brush()->SetColor(fast ? clRed : clBlack);
   auto head = [&](int offset) {
@@ -310,7 +310,7 @@ TEditVRSeatingToolbarForm::~TEditVRSeatingToolbarForm() {
 
 void TEditVRSeatingToolbarForm::FormCreate(TObject*) {
   Updating = 1;
-  SetCaption(LoadStr(StrCaption));
+  SetCaption(LoadStr(StrToolbarCaption));
   ViewGroupBox->SetCaption(LoadStr(6102));
   BackgroundGroupBox->SetCaption(LoadStr(6103));
   SeatGroupBox->SetCaption(LoadStr(6104));
@@ -383,7 +383,7 @@ void TEditVRSeatingToolbarForm::FormCreate(TObject*) {
       TCanvas* c = b.Canvas();
       c->Brush()->SetColor(clFuchsia);
       c->FillRect(TRect{0, 0, 16, 16});
-      Arrow(c, d, fast != 0);
+      ToolbarArrow(c, d, fast != 0);
       TheImageList->AddMasked(&b, clFuchsia);
     }
   SpeedEditImageList = new TImageList(this);
@@ -619,7 +619,7 @@ bool TEditVRSeatingToolbarForm::AskName(String& name, const String* ownName) {
 
 static String DefaultViewName() {
   if (DM2 && !DM2->DefaultViewName.empty()) return DM2->DefaultViewName;
-  return LoadStr(StrDefaultView);
+  return LoadStr(StrToolbarDefaultView);
 }
 
 void TEditVRSeatingToolbarForm::NewViewBitBtnClick(TObject* Sender) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-const TRegisterClass<TInputStringForm, TForm> reg("TInputStringForm", {
+const TRegisterClass<TInputStringForm, TForm> regInputString("TInputStringForm", {
     Field("StringEditCaption", &TInputStringForm::StringEditCaption),
     Field("TextInput", &TInputStringForm::TextInput),
     Field("OKButton", &TInputStringForm::OKButton),

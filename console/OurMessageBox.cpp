@@ -17,7 +17,7 @@ enum { kOK, kCancel, kYes, kNo };
 
 constexpr int kMinWidth = 150;  // the least outer width, whatever the caption
 
-const TRegisterClass<TMessageBoxForm, TForm> reg("TMessageBoxForm", {
+const TRegisterClass<TMessageBoxForm, TForm> regMessageBox("TMessageBoxForm", {
     Field("MessageLabel", &TMessageBoxForm::MessageLabel),
     Field("WarningImage", &TMessageBoxForm::WarningImage),
     Field("InformationImage", &TMessageBoxForm::InformationImage),

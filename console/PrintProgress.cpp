@@ -14,7 +14,7 @@ TQRPrintProgressForm* QRPrintProgressForm = nullptr;
 
 namespace {
 
-const TRegisterClass<TQRPrintProgressForm, TForm> reg("TQRPrintProgressForm", {
+const TRegisterClass<TQRPrintProgressForm, TForm> regPrintProgress("TQRPrintProgressForm", {
     Field("ProgressLabel", &TQRPrintProgressForm::ProgressLabel),
     Field("Gague", &TQRPrintProgressForm::Gague),
     Field("CancelButton", &TQRPrintProgressForm::CancelButton),

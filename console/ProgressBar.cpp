@@ -10,7 +10,7 @@ TProgressBarForm* ProgressBarForm = nullptr;
 
 namespace {
 
-const TRegisterClass<TProgressBarForm, TForm> reg("TProgressBarForm", {
+const TRegisterClass<TProgressBarForm, TForm> regProgressBar("TProgressBarForm", {
     Field("ProgressBar", &TProgressBarForm::ProgressBar),
     Handler("FormCreate", &TProgressBarForm::FormCreate),
     Handler("FormClose", &TProgressBarForm::FormClose),

@@ -25,9 +25,9 @@ TRollCallDashForm* RollCallDashForm = nullptr;
 
 namespace {
 
-constexpr int StrCaption = 12600, StrStart = 12601, StrStartHint = 12602, StrAbsent = 12603,
-              StrAbsentHint = 12604, StrPresent = 12605, StrPresentHint = 12606, StrCancel = 12607,
-              StrCancelHint = 12608, StrDone = 12609, StrDoneHint = 12610, StrClose = 12611;
+constexpr int StrRollCallCaption = 12600, StrRollCallStart = 12601, StrRollCallStartHint = 12602, StrAbsent = 12603,
+              StrAbsentHint = 12604, StrRollCallPresent = 12605, StrPresentHint = 12606, StrRollCallCancel = 12607,
+              StrCancelHint = 12608, StrRollCallDone = 12609, StrDoneHint = 12610, StrRollCallClose = 12611;
 constexpr int StrMethodCaption = 12620, StrMethodConnect = 12622, StrMethodTraditional = 12623,
               StrMethodFree = 12624, StrNumberPresent = 12630, StrCancelQuestion = 12635;
 constexpr int StrAlreadyRegistered = 12636, StrSeatTaken = 12637, StrRollCallPrefix = 12638,
@@ -36,17 +36,16 @@ constexpr int StrAlreadyRegistered = 12636, StrSeatTaken = 12637, StrRollCallPre
 constexpr int StrKeepFailed = 12645, StrRestoredAfterCrash = 12646, StrKeptUnreadable = 12647,
               StrForgetFailed = 12648, StrKeptUnfit = 12649, StrKeptUnfitNotAside = 12650,
               StrDoneNotForgotten = 12651;
-constexpr int StrSeat = 11100, StrDelegate = 11102, StrOrganisation = 11112, StrFunction = 11114,
+constexpr int StrSeat = 11100, StrDelegate = 11102, StrRollCallOrganisation = 11112, StrRollCallFunction = 11114,
               StrPresentCaption = 11104, StrUnitID = 11108;
 constexpr int StrFirstNavigatorHint = 11;
-constexpr int PresentText = 11200, AbsentText = 11201;
+constexpr int RollCallPresentText = 11200, AbsentText = 11201;
 
 // 500 ms ticks a free-arrival name stays on the display.
 constexpr std::uint16_t NameHoldTicks = 3;
 
-using namespace mainmessage;
 
-const TRegisterClass<TRollCallDashForm, TForm> reg("TRollCallDashForm", {
+const TRegisterClass<TRollCallDashForm, TForm> regRollCall("TRollCallDashForm", {
     Field("StartButton", &TRollCallDashForm::StartButton),
     Field("CancelButton", &TRollCallDashForm::CancelButton),
     Field("PresentButton", &TRollCallDashForm::PresentButton),
@@ -82,7 +81,7 @@ const TRegisterClass<TRollCallDashForm, TForm> reg("TRollCallDashForm", {
 
 TTable* Seats() { return DM1 && DM1->SeatingTable->Active() ? DM1->SeatingTable : nullptr; }
 
-String PresentWord() { return EditSeatingForm ? EditSeatingForm->PresentText : LoadStr(PresentText); }
+String PresentWord() { return EditSeatingForm ? EditSeatingForm->PresentText : LoadStr(RollCallPresentText); }
 String AbsentWord() { return EditSeatingForm ? EditSeatingForm->AbsentText : LoadStr(AbsentText); }
 
 // The roll call's progress window, freed however the walk ends.
@@ -201,7 +200,7 @@ bool ForgetKeptSeats(const TTable& t, int failedText = StrForgetFailed) {
   std::error_code ec;
   std::filesystem::remove(KeptSeatsPath(t), ec);
   if (!ec) return true;
-  ShowMainMessage(Format(LoadStr(failedText).c_str(), KeptSeatsPath(t).string().c_str()), IconStop, ButtonsOK, 0);
+  ShowMainMessage(Format(LoadStr(failedText).c_str(), KeptSeatsPath(t).string().c_str()), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
   return false;
 }
 
@@ -247,14 +246,14 @@ TRollCallDashForm::~TRollCallDashForm() {
 // ---------------------------------------------------------------- creation
 
 void TRollCallDashForm::FormCreate(TObject*) {
-  SetCaption(LoadStr(StrCaption));
+  SetCaption(LoadStr(StrRollCallCaption));
   AbsentButton->SetCaption(LoadStr(StrAbsent));
   AbsentButton->SetHint(LoadStr(StrAbsentHint));
-  PresentButton->SetCaption(LoadStr(StrPresent));
+  PresentButton->SetCaption(LoadStr(StrRollCallPresent));
   PresentButton->SetHint(LoadStr(StrPresentHint));
-  CancelButton->SetCaption(LoadStr(StrCancel));
+  CancelButton->SetCaption(LoadStr(StrRollCallCancel));
   CancelButton->SetHint(LoadStr(StrCancelHint));
-  CloseButton->SetCaption(LoadStr(StrClose));
+  CloseButton->SetCaption(LoadStr(StrRollCallClose));
   NumberOfPresentCaption->SetCaption(LoadStr(StrNumberPresent));
   RollCallTypeRadioGroup->SetCaption(LoadStr(StrMethodCaption));
   RollCallTypeRadioGroup->Items()->Clear();
@@ -263,8 +262,8 @@ void TRollCallDashForm::FormCreate(TObject*) {
   RollCallTypeRadioGroup->SetItemIndex(0);
   SeatCaption->SetCaption(LoadStr(StrSeat));
   NameCaption->SetCaption(LoadStr(StrDelegate));
-  OrganisationCaption->SetCaption(LoadStr(StrOrganisation));
-  FunctionCaption->SetCaption(LoadStr(StrFunction));
+  OrganisationCaption->SetCaption(LoadStr(StrRollCallOrganisation));
+  FunctionCaption->SetCaption(LoadStr(StrRollCallFunction));
   PresentCaption->SetCaption(LoadStr(StrPresentCaption));
   DelegateUnitIDCaption->SetCaption(LoadStr(StrUnitID));
   std::vector<String> hints;
@@ -310,8 +309,8 @@ void TRollCallDashForm::ResetRollCall() {
                                                       SeatNumberDBEdit, NameDBEdit, OrganisationDBEdit,
                                                       FunctionDBEdit, DelegateUnitIDDBEdit, PresentDBEdit})
     c->SetEnabled(false);
-  StartButton->SetCaption(LoadStr(StrStart));
-  StartButton->SetHint(LoadStr(StrStartHint));
+  StartButton->SetCaption(LoadStr(StrRollCallStart));
+  StartButton->SetHint(LoadStr(StrRollCallStartHint));
   // The count is of the marks made in one roll call, not of the seats
   // present: idle, and after "Klar" (the marks kept), it reads 0.
   PresentCount = 0;
@@ -381,7 +380,7 @@ void TRollCallDashForm::StartRollCall() {
       // during the roll call must not lose the unit ids.
       String error;
       notKept = !KeepSeats(*t, SeatBackup, error);
-      if (notKept) ShowMainMessage(Format(LoadStr(StrKeepFailed).c_str(), error.c_str()), IconStop, ButtonsOK, 0);
+      if (notKept) ShowMainMessage(Format(LoadStr(StrKeepFailed).c_str(), error.c_str()), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
       const String absent = AbsentWord();
       for (t->First(); !notKept && !t->Eof(); t->Next()) {
         t->Edit();
@@ -394,7 +393,7 @@ void TRollCallDashForm::StartRollCall() {
     } catch (const Exception& e) {
       if (t->State() == dsEdit) t->Cancel();
       failed = true;
-      ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
+      ShowMainMessage(e.Message(), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     }
     // 5. (the checks and the progress window go with their scopes)
   }
@@ -423,7 +422,7 @@ void TRollCallDashForm::StartRollCall() {
                                                       NameDBEdit, OrganisationDBEdit, FunctionDBEdit,
                                                       DelegateUnitIDDBEdit, PresentDBEdit})
     c->SetEnabled(true);
-  StartButton->SetCaption(LoadStr(StrDone));
+  StartButton->SetCaption(LoadStr(StrRollCallDone));
   StartButton->SetHint(LoadStr(StrDoneHint));
   // 8. (emptied before the walk, so that what came meanwhile is handled)
 }
@@ -474,7 +473,7 @@ void TRollCallDashForm::CancelRollCall() {
       ForgetKeptSeats(*t);
     } catch (const Exception& e) {
       if (t->State() == dsEdit) t->Cancel();
-      ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
+      ShowMainMessage(e.Message(), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     }
   }
   // 4.
@@ -499,7 +498,7 @@ bool TRollCallDashForm::WriteCurrentSeat(const std::function<void(TTable&)>& wri
     // A mark the table did not take is no mark: the row shows the table
     // again, in this window, the seating editor and the next snapshot.
     if (t->State() == dsEdit) t->Cancel();
-    ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
+    ShowMainMessage(e.Message(), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     return false;
   }
   return true;
@@ -552,7 +551,7 @@ void TRollCallDashForm::FormCloseQuery(TObject*, bool& CanClose) {
     return;
   }
   if (Mode == 0) return;
-  if (ShowMainMessage(LoadStr(StrCancelQuestion), IconQuestion, ButtonsYesNo, 0) != AnswerYes) {
+  if (ShowMainMessage(LoadStr(StrCancelQuestion), mainmessage::IconQuestion, mainmessage::ButtonsYesNo, 0) != mainmessage::AnswerYes) {
     CanClose = false;
     return;
   }
@@ -581,7 +580,7 @@ void TRollCallDashForm::UnitReported(std::uint32_t unit) {
   if (Mode != 0) IncomingUnits.push_back(unit);
 }
 
-void TRollCallDashForm::Message(int stringId) { ShowMainMessage(LoadStr(stringId), IconStop, ButtonsOK, 0); }
+void TRollCallDashForm::Message(int stringId) { ShowMainMessage(LoadStr(stringId), mainmessage::IconStop, mainmessage::ButtonsOK, 0); }
 
 void TRollCallDashForm::TickStep() {
   // Reports wait while the seats are prepared or restored, and while a
@@ -686,7 +685,7 @@ void RestoreInterruptedRollCall() {
   std::vector<TRollCallDashForm::seatinfohold> kept;
   if (!ReadKeptSeats(path, kept)) {
     // Kept for whoever can mend it; nothing is changed from a file not whole.
-    ShowMainMessage(Format(LoadStr(StrKeptUnreadable).c_str(), path.string().c_str()), IconStop, ButtonsOK, 0);
+    ShowMainMessage(Format(LoadStr(StrKeptUnreadable).c_str(), path.string().c_str()), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     return;
   }
   // A roll call over no seat at all left nothing to put back.
@@ -715,16 +714,16 @@ void RestoreInterruptedRollCall() {
     t->EnableControls();
   } catch (const Exception& e) {
     t->EnableControls();
-    ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
+    ShowMainMessage(e.Message(), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     return;
   }
   if (!fits) {
     const String aside = SetKeptSeatsAside(path);
     if (aside.empty())
-      ShowMainMessage(Format(LoadStr(StrKeptUnfitNotAside).c_str(), path.string().c_str()), IconStop, ButtonsOK, 0);
+      ShowMainMessage(Format(LoadStr(StrKeptUnfitNotAside).c_str(), path.string().c_str()), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     else
-      ShowMainMessage(Format(LoadStr(StrKeptUnfit).c_str(), path.string().c_str(), aside.c_str()), IconStop,
-                      ButtonsOK, 0);
+      ShowMainMessage(Format(LoadStr(StrKeptUnfit).c_str(), path.string().c_str(), aside.c_str()), mainmessage::IconStop,
+                      mainmessage::ButtonsOK, 0);
     return;
   }
   try {
@@ -748,14 +747,14 @@ void RestoreInterruptedRollCall() {
   } catch (const Exception& e) {
     if (t->State() == dsEdit) t->Cancel();
     t->EnableControls();
-    ShowMainMessage(e.Message(), IconStop, ButtonsOK, 0);
+    ShowMainMessage(e.Message(), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     return;
   }
   t->FlushBuffers();
   // The snapshot may have been built from the seats as the roll call left
   // them: the engine, the speaker list and the vote read it, not the table.
   RebuildSeatSnapshot();
-  if (ForgetKeptSeats(*t)) ShowMainMessage(LoadStr(StrRestoredAfterCrash), IconInformation, ButtonsOK, 0);
+  if (ForgetKeptSeats(*t)) ShowMainMessage(LoadStr(StrRestoredAfterCrash), mainmessage::IconInformation, mainmessage::ButtonsOK, 0);
 }
 
 // ---------------------------------------------------------------- the main window's link

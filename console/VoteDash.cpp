@@ -33,23 +33,22 @@ TVoteDashForm* VoteDashForm = nullptr;
 namespace {
 
 // Texts of the window.
-constexpr int StrWrongVoteTime = 171, StrRunningExit = 197, StrNotStored = 198, StrInvalidTime = 67;
-constexpr int StrMinutesSeconds = 170, StrUpdatingDatabase = 66;
+constexpr int StrWrongVoteTime = 171, StrRunningExit = 197, StrNotStored = 198, StrVoteDashInvalidTime = 67;
+constexpr int StrVoteDashMinutesSeconds = 170, StrVoteDashUpdatingDatabase = 66;
 constexpr int StrPrintShort = 900, StrPrintLong = 901, StrPrintShortAuto = 903, StrPrintLongAuto = 904;
 constexpr int StrExportShort = 910, StrExportLong = 912, StrExportTitle = 914, StrExportShortAuto = 915,
               StrExportLongAuto = 916;
-constexpr int StrStatus = 1900, StrStarted = 1901, StrWaiting = 1902, StrAborted = 1905,
-              StrFailed = 1906, StrFinished = 1907, StrAutoExportFailed = 1908, StrStoreFailed = 1909;
-constexpr int StrCaption = 1910, StrNoSeatView = 1911, StrWaitingForView = 1912, StrEnablingBroken = 1913;
-constexpr int StrOrder = 1015, StrOrderHint = 1016, StrMatter = 1010, StrMatterHint = 1011;
-constexpr int StrNext = 1002, StrNextHint = 1003, StrEditAgenda = 1012, StrEditAgendaHint = 1013;
+constexpr int StrStatus = 1900, StrVoteDashStarted = 1901, StrWaiting = 1902, StrAborted = 1905,
+              StrVoteDashFailed = 1906, StrFinished = 1907, StrAutoExportFailed = 1908, StrStoreFailed = 1909;
+constexpr int StrVoteDashCaption = 1910, StrNoSeatView = 1911, StrWaitingForView = 1912, StrEnablingBroken = 1913;
+constexpr int StrVoteDashOrder = 1015, StrVoteDashOrderHint = 1016, StrVoteDashMatter = 1010, StrVoteDashMatterHint = 1011;
+constexpr int StrVoteDashNext = 1002, StrVoteDashNextHint = 1003, StrVoteDashEditAgenda = 1012, StrVoteDashEditAgendaHint = 1013;
 constexpr int ModeSeats = 4;
 constexpr BYTE ResultFinished = 1, ResultFailed = 2, ResultAborted = 3;
 constexpr int VoteTextAbsent = 5;
 
-using namespace mainmessage;
 
-const TRegisterClass<TVoteDashForm, TForm> reg("TVoteDashForm", {
+const TRegisterClass<TVoteDashForm, TForm> regVoteDash("TVoteDashForm", {
     Field("MatterOrderLabel", &TVoteDashForm::MatterOrderLabel),
     Field("MatterOrderEdit", &TVoteDashForm::MatterOrderEdit),
     Field("MatterLabel", &TVoteDashForm::MatterLabel),
@@ -144,7 +143,7 @@ const TRegisterClass<TVoteDashForm, TForm> reg("TVoteDashForm", {
 TVoteDisplay noDisplay;
 TVoteDisplay* display = &noDisplay;
 
-void Enable(TControl* c, bool on) {
+void VoteDashEnable(TControl* c, bool on) {
   if (c) c->SetEnabled(on);
 }
 
@@ -155,7 +154,7 @@ void CentreOver(TLabel* label, TControl* edit) {
 
 String MinutesSeconds(int seconds) {
   if (seconds < 0) seconds = 0;
-  return Format(LoadStr(StrMinutesSeconds).c_str(), seconds / 60, seconds % 60);
+  return Format(LoadStr(StrVoteDashMinutesSeconds).c_str(), seconds / 60, seconds % 60);
 }
 
 }  // namespace
@@ -199,7 +198,7 @@ void TVoteDashForm::FormCreate(TObject*) {
   if (MainForm) MainForm->VoteWindowOpen = false;
 
   // 2.
-  SetCaption(LoadStr(StrCaption));
+  SetCaption(LoadStr(StrVoteDashCaption));
   VoteInfoCaption->SetCaption(LoadStr(StrStatus));
   VoteTimeEditLabel->SetCaption(LoadStr(1921));
   VoteTimeEdit->SetHint(LoadStr(1922));
@@ -258,14 +257,14 @@ void TVoteDashForm::FormCreate(TObject*) {
   ExitVoteButton->SetHint(LoadStr(1994));
   CancelVoteButton->SetCaption(LoadStr(1995));
   CancelVoteButton->SetHint(LoadStr(1996));
-  MatterLabel->SetCaption(LoadStr(StrMatter));
-  MatterEdit->SetHint(LoadStr(StrMatterHint));
-  MatterOrderLabel->SetCaption(LoadStr(StrOrder));
-  MatterOrderEdit->SetHint(LoadStr(StrOrderHint));
-  NextMatterButton->SetCaption(LoadStr(StrNext));
-  NextMatterButton->SetHint(LoadStr(StrNextHint));
-  EditAgendaButton->SetCaption(LoadStr(StrEditAgenda));
-  EditAgendaButton->SetHint(LoadStr(StrEditAgendaHint));
+  MatterLabel->SetCaption(LoadStr(StrVoteDashMatter));
+  MatterEdit->SetHint(LoadStr(StrVoteDashMatterHint));
+  MatterOrderLabel->SetCaption(LoadStr(StrVoteDashOrder));
+  MatterOrderEdit->SetHint(LoadStr(StrVoteDashOrderHint));
+  NextMatterButton->SetCaption(LoadStr(StrVoteDashNext));
+  NextMatterButton->SetHint(LoadStr(StrVoteDashNextHint));
+  EditAgendaButton->SetCaption(LoadStr(StrVoteDashEditAgenda));
+  EditAgendaButton->SetHint(LoadStr(StrVoteDashEditAgendaHint));
 
   // 3.
   for (auto [label, edit] : {std::pair<TLabel*, TControl*>{YesVotesLabel, YesVotesShow}, {NoVotesLabel, NoVotesShow},
@@ -399,7 +398,7 @@ void TVoteDashForm::EnablingEnded() {
   if (t.Result != vrIncomplete) return;
   VoteInfoEdit->SetText(LoadStr(StrWaiting));
   ShowMainMessage(Format(LoadStr(StrEnablingBroken).c_str(), static_cast<int>(enabled), static_cast<int>(present)),
-                  IconWarning, ButtonsOK, 0);
+                  mainmessage::IconWarning, mainmessage::ButtonsOK, 0);
 }
 
 void TVoteDashForm::ClearVoteControls() {
@@ -511,8 +510,8 @@ void TVoteDashForm::FormShow(TObject*) {
   if (m) {
     m->EditDelegateListMenu->SetEnabled(false);
     m->EditSeatingListMenu->SetEnabled(false);
-    Enable(FindMainControl("EditDelegateListButton"), false);
-    Enable(FindMainControl("EditSeatingListButton"), false);
+    VoteDashEnable(FindMainControl("EditDelegateListButton"), false);
+    VoteDashEnable(FindMainControl("EditSeatingListButton"), false);
   }
   // 5.
   RebuildVoteList();
@@ -650,11 +649,11 @@ void TVoteDashForm::VoteTimeEditKeyPress(TObject*, char32_t& Key) {
 void TVoteDashForm::VoteTimeEditExit(TObject*) {
   const int t = TMainForm::ParseTimeText(VoteTimeEdit->Text());
   int refusal = 0;
-  if (t < 0) refusal = StrInvalidTime;
+  if (t < 0) refusal = StrVoteDashInvalidTime;
   else if (t > 65535 || (ConfController && !ConfController->SetVoteTime(static_cast<unsigned>(t), true)))
     refusal = StrWrongVoteTime;
   if (refusal) {
-    ShowMainMessage(LoadStr(refusal), IconStop, ButtonsOK, 0);
+    ShowMainMessage(LoadStr(refusal), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     if (VoteTimeEdit->CanFocus()) VoteTimeEdit->SetFocus();
     return;
   }
@@ -668,7 +667,7 @@ void TVoteDashForm::ShowVoteDuringSelectRadioGroupClick(TObject*) {
   if (SuppressShowChoice) return;
   TRadioGroup* g = ShowVoteDuringSelectRadioGroup;
   if (g->ItemIndex() == ModeSeats && !SeatViewLoaded) {
-    ShowMainMessage(LoadStr(StrNoSeatView), IconStop, ButtonsOK, 0);
+    ShowMainMessage(LoadStr(StrNoSeatView), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     SuppressShowChoice = true;
     g->SetItemIndex(DuringVoteDisplayMode);
     SuppressShowChoice = false;
@@ -682,7 +681,7 @@ void TVoteDashForm::ShowVoteAfterSelectRadioGroupClick(TObject* Sender) {
   if (SuppressShowChoice) return;
   TRadioGroup* g = ShowVoteAfterSelectRadioGroup;
   if (g->ItemIndex() == ModeSeats && !SeatViewLoaded) {
-    ShowMainMessage(LoadStr(StrNoSeatView), IconStop, ButtonsOK, 0);
+    ShowMainMessage(LoadStr(StrNoSeatView), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     SuppressShowChoice = true;
     g->SetItemIndex(AfterVoteDisplayMode);
     SuppressShowChoice = false;
@@ -715,7 +714,7 @@ void TVoteDashForm::StartVoteButtonClick(TObject*) {
   VoteStarted = true;
   EnableResultMenus(false);
   CancelVoteButton->SetEnabled(true);
-  VoteInfoEdit->SetText(LoadStr(StrStarted));
+  VoteInfoEdit->SetText(LoadStr(StrVoteDashStarted));
 }
 
 void TVoteDashForm::VoteDoneButtonClick(TObject*) {
@@ -759,7 +758,7 @@ void TVoteDashForm::CancelVoteButtonClick(TObject*) {
 void TVoteDashForm::ClearVoteSystemButtonClick(TObject* Sender) {
   // 1.
   if (!ResultPrinted && !ResultExported &&
-      ShowMainMessage(LoadStr(StrNotStored), IconWarning, ButtonsYesNo, 0) != AnswerYes) {
+      ShowMainMessage(LoadStr(StrNotStored), mainmessage::IconWarning, mainmessage::ButtonsYesNo, 0) != mainmessage::AnswerYes) {
     ClearAccepted = false;
     return;
   }
@@ -783,7 +782,7 @@ void TVoteDashForm::ClearVoteSystemButtonClick(TObject* Sender) {
 void TVoteDashForm::ExitVoteButtonClick(TObject*) {
   // 1.
   if (CancelVoteButton->Enabled() &&
-      ShowMainMessage(LoadStr(StrRunningExit), IconWarning, ButtonsYesNo, 1) != AnswerYes)
+      ShowMainMessage(LoadStr(StrRunningExit), mainmessage::IconWarning, mainmessage::ButtonsYesNo, 1) != mainmessage::AnswerYes)
     return;
   // 2.
   ExitVoteButton->SetEnabled(false);
@@ -819,7 +818,7 @@ void TVoteDashForm::VoteFinished(BYTE result) {
     return;
   }
   if (result == ResultFailed || result == ResultAborted) {
-    VoteInfoEdit->SetText(LoadStr(result == ResultFailed ? StrFailed : StrAborted));
+    VoteInfoEdit->SetText(LoadStr(result == ResultFailed ? StrVoteDashFailed : StrAborted));
     ResultPrinted = ResultExported = true;
     CancelVoteButton->SetEnabled(false);
     ClearVoteSystemButtonClick(nullptr);
@@ -845,7 +844,7 @@ void TVoteDashForm::VoteFinished(BYTE result) {
   if (MainForm) ++MainForm->VoteCounter;
   // 4.
   if (!StoreVoteResults())
-    ShowMainMessage(Format(LoadStr(StrStoreFailed).c_str(), lastStoreError_.c_str()), IconStop, ButtonsOK, 0);
+    ShowMainMessage(Format(LoadStr(StrStoreFailed).c_str(), lastStoreError_.c_str()), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
   // 5.
   ResultPrinted = ResultExported = false;
   // 6.
@@ -874,7 +873,7 @@ bool TVoteDashForm::StoreSeatNumbers() {
     const seatinfo& s = snap->Seats.at(static_cast<std::size_t>(index));
     seats.emplace(s.DelegateID, s.SeatNumber);  // the first seat of a delegate counts
   }
-  NewProgress(MainForm, DM1->DelegateCount(), LoadStr(StrUpdatingDatabase));
+  NewProgress(MainForm, DM1->DelegateCount(), LoadStr(StrVoteDashUpdatingDatabase));
   String error;
   const bool ok = DM1->WriteVoteSeatNumbers(seats, [] {
     if (ProgressBarForm) ProgressBarForm->ProgressBar->IncPartsByOne();
@@ -910,13 +909,13 @@ bool TVoteDashForm::StoreVoteResults() {
 // left by a session that was killed would otherwise keep its seat number.
 void TVoteDashForm::ClearVoteResults() {
   if (!DM1 || !DM1->DelegateTable->Active()) return;
-  NewProgress(this, DM1->DelegateCount(), LoadStr(StrUpdatingDatabase));
+  NewProgress(this, DM1->DelegateCount(), LoadStr(StrVoteDashUpdatingDatabase));
   String error;
   const bool ok = DM1->ClearVoteScratch([] {
     if (ProgressBarForm) ProgressBarForm->ProgressBar->IncPartsByOne();
   }, &error);
   FreeProgress();
-  if (!ok) ShowMainMessage(Format(LoadStr(StrStoreFailed).c_str(), error.c_str()), IconStop, ButtonsOK, 0);
+  if (!ok) ShowMainMessage(Format(LoadStr(StrStoreFailed).c_str(), error.c_str()), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
 }
 
 // ---------------------------------------------------------------- print and export
@@ -1029,7 +1028,7 @@ bool TVoteDashForm::ExportAutomatically(bool full) {
   const String error = ok ? String() : report->LastError();
   s.FreePrintProgress();
   report.reset();
-  if (!ok) ShowMainMessage(Format(LoadStr(StrAutoExportFailed).c_str(), file.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
+  if (!ok) ShowMainMessage(Format(LoadStr(StrAutoExportFailed).c_str(), file.c_str(), error.c_str()), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
   return ok;
 }
 
@@ -1075,8 +1074,8 @@ void TVoteDashForm::FormHide(TObject*) {
   if (m) {
     m->EditDelegateListMenu->SetEnabled(true);
     m->EditSeatingListMenu->SetEnabled(true);
-    Enable(FindMainControl("EditDelegateListButton"), true);
-    Enable(FindMainControl("EditSeatingListButton"), true);
+    VoteDashEnable(FindMainControl("EditDelegateListButton"), true);
+    VoteDashEnable(FindMainControl("EditSeatingListButton"), true);
   }
   // 12.
   delete HandleBadReadingsForm;

@@ -23,10 +23,9 @@ TConfigure* Configure = nullptr;
 
 namespace {
 
-using namespace mainmessage;
 
-constexpr int StrInvalidTime = 67;
-constexpr int StrPortUnusable = 155;
+constexpr int StrConfigInvalidTime = 67;
+constexpr int StrConfigPortUnusable = 155;
 constexpr int StrBadChairmanUnit = 2400;
 constexpr int StrBadPriorityUnit = 2401;
 constexpr int StrBadSpeakerListSize = 2402;
@@ -51,7 +50,7 @@ constexpr int OneChannel = 0;
 // The take-control command with the units' power switch.
 constexpr BYTE TakeControl = 0x28;
 
-void Stop(int text) { ShowMainMessage(LoadStr(text), IconStop, ButtonsOK, 0); }
+void Stop(int text) { ShowMainMessage(LoadStr(text), mainmessage::IconStop, mainmessage::ButtonsOK, 0); }
 
 // The primary display lays itself out again, once it exists.
 void RelayoutPrimaryDisplay() {
@@ -437,7 +436,7 @@ int TConfigure::ValueInForce(TimeEntry entry) const {
 int TConfigure::CheckedSeconds(TimeEntry entry) {
   const int seconds = TMainForm::ParseTimeText(EditOf(entry)->Text());
   if (seconds < 0) {
-    Stop(StrInvalidTime);
+    Stop(StrConfigInvalidTime);
     return -1;
   }
   switch (entry) {
@@ -459,7 +458,7 @@ int TConfigure::CheckedSeconds(TimeEntry entry) {
       break;
     case TimeEntry::DisplayDelay:
       if (seconds > MaxDisplayDelay) {
-        ShowMainMessage(Format(LoadStr(StrDisplayDelayTooLong).c_str(), MaxDisplayDelay), IconStop, ButtonsOK, 0);
+        ShowMainMessage(Format(LoadStr(StrDisplayDelayTooLong).c_str(), MaxDisplayDelay), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
         return -1;
       }
       break;
@@ -832,7 +831,7 @@ void TConfigure::OKClick(TObject*) {
       // The link stays stopped until a port opens.
       CentralUnitPortFailed = true;
       KeepOpen = true;
-      Stop(StrPortUnusable);
+      Stop(StrConfigPortUnusable);
     } else {
       CentralUnitPortNumber = SelectedPort;
       WriteInteger(ComPortNum, SelectedPort);

@@ -21,8 +21,8 @@ String DisplayPictureFolder;
 
 namespace {
 
-constexpr int StrCaption = 3000;
-constexpr int StrMatter = 3050, StrTime = 3051, StrYes = 3052, StrAbstain = 3053, StrNo = 3054;
+constexpr int StrDisplayCaption = 3000;
+constexpr int StrDisplayMatter = 3050, StrDisplayTime = 3051, StrDisplayYes = 3052, StrDisplayAbstain = 3053, StrDisplayNo = 3054;
 constexpr int StrTimeToVote = 3100, StrTotalWeight = 3200;
 constexpr int StrVoteHeadings = 3350;  // "Resultat", "Namn", "Organisation", "Funktion"
 constexpr int StrSpeakers = 3420, StrReplies = 3422, StrNowSpeaks = 3424;
@@ -39,7 +39,7 @@ constexpr TColor ButtonFace = static_cast<TColor>(0x8000000F);
 constexpr TColor Black = 0x000000, White = 0xFFFFFF;
 const String Arial = "Arial";
 
-const TRegisterClass<TDisplayForm, TForm> reg("TDisplayForm", {
+const TRegisterClass<TDisplayForm, TForm> regDisplay("TDisplayForm", {
     Field("DisplayNotebook", &TDisplayForm::DisplayNotebook),
     Field("SpeakerQueueHeaderPanel", &TDisplayForm::SpeakerQueueHeaderPanel),
     Field("MatterLabelCaption", &TDisplayForm::MatterLabelCaption),
@@ -298,13 +298,13 @@ void TDisplayForm::FormCreate(TObject*) {
 }
 
 void TDisplayForm::SetTexts() {
-  SetCaption(LoadStr(StrCaption));
-  VoteHeaderLabel5->SetCaption(LoadStr(StrMatter));
-  VoteHeaderLabel6->SetCaption(LoadStr(StrTime));
+  SetCaption(LoadStr(StrDisplayCaption));
+  VoteHeaderLabel5->SetCaption(LoadStr(StrDisplayMatter));
+  VoteHeaderLabel6->SetCaption(LoadStr(StrDisplayTime));
   VoteResultHeaderPanel1Resize(nullptr);
-  NoVoteHeaderLabel->SetCaption(LoadStr(StrNo));
-  AbstainVoteHeaderLabel->SetCaption(LoadStr(StrAbstain));
-  YesVoteHeaderLabel->SetCaption(LoadStr(StrYes));
+  NoVoteHeaderLabel->SetCaption(LoadStr(StrDisplayNo));
+  AbstainVoteHeaderLabel->SetCaption(LoadStr(StrDisplayAbstain));
+  YesVoteHeaderLabel->SetCaption(LoadStr(StrDisplayYes));
   VoteResultHeaderPanel2Resize(nullptr);
   SummaryYesVoteCaption->SetCaption(LoadStr(StrSummary));
   SummaryNoVoteCaption->SetCaption(LoadStr(StrSummary + 1));
@@ -325,7 +325,7 @@ void TDisplayForm::SetTexts() {
   QueueHeaderLabel2->SetCaption(LoadStr(StrReplies));
   NowSpeaksLabel->SetCaption(LoadStr(StrNowSpeaks));
   CurrentSpeakersLabel->SetCaption(String());
-  MatterLabelCaption->SetCaption(LoadStr(StrMatter));
+  MatterLabelCaption->SetCaption(LoadStr(StrDisplayMatter));
   MatterLabel->SetCaption(String());
   SpeakerQueueHeaderPanelResize(nullptr);
   TStringList headings;

@@ -31,16 +31,15 @@ SeatInfoStore& SeatInfo() {
 
 namespace {
 
-constexpr int StrSpeakersSuffix = 1852;
-constexpr int StrNone = 1853;
-constexpr int StrDefaultView = 6220;
-constexpr int StrMinutesSeconds = 170;
-constexpr int StrPortUnusable = 155;
+constexpr int StrMainSpeakersSuffix = 1852;
+constexpr int StrMainNone = 1853;
+constexpr int StrMainDefaultView = 6220;
+constexpr int StrMainMinutesSeconds = 170;
+constexpr int StrMainPortUnusable = 155;
 constexpr int StrSwitchOffUnits = 150;
 constexpr int StrQuit = 156;
 constexpr int StrConferenceNotEnded = 157;
 
-using namespace mainmessage;
 
 const SnapshotSeats& EngineSeatsView() {
   static const SnapshotSeats seats(SeatInfo());
@@ -50,14 +49,14 @@ const SnapshotSeats& EngineSeatsView() {
 // Before the program's own message box exists: the plain one, with the same
 // icons and answers.
 int PlainMessageBox(const String& text, int icon, int buttons, int defaultButton) {
-  int flags = buttons == ButtonsYesNo ? static_cast<int>(MB_YESNO) : static_cast<int>(MB_OK);
+  int flags = buttons == mainmessage::ButtonsYesNo ? static_cast<int>(MB_YESNO) : static_cast<int>(MB_OK);
   switch (icon) {
-    case IconWarning: flags |= MB_ICONWARNING; break;
-    case IconInformation: flags |= MB_ICONINFORMATION; break;
-    case IconQuestion: flags |= MB_ICONQUESTION; break;
+    case mainmessage::IconWarning: flags |= MB_ICONWARNING; break;
+    case mainmessage::IconInformation: flags |= MB_ICONINFORMATION; break;
+    case mainmessage::IconQuestion: flags |= MB_ICONQUESTION; break;
     default: flags |= MB_ICONERROR; break;
   }
-  if (buttons == ButtonsYesNo && defaultButton == 1) flags |= MB_DEFBUTTON2;
+  if (buttons == mainmessage::ButtonsYesNo && defaultButton == 1) flags |= MB_DEFBUTTON2;
   return Application->MessageBox(text, Application->Title(), flags);
 }
 
@@ -161,12 +160,12 @@ void TMainForm::FormCreate(TObject*) {
   LoadMenuTexts();
   // The reports show their print progress through this window.
   ServePrintProgress();
-  SetStatusPanel(2, LoadStr(StrNone) + LoadStr(StrSpeakersSuffix));
+  SetStatusPanel(2, LoadStr(StrMainNone) + LoadStr(StrMainSpeakersSuffix));
   CreateListTables();
   LoadListAndChannelTexts();
 
   // 4.
-  CopyFixedText(DefaultViewName, sizeof DefaultViewName, 63, LoadStr(StrDefaultView));
+  CopyFixedText(DefaultViewName, sizeof DefaultViewName, 63, LoadStr(StrMainDefaultView));
 
   // 5.
   SoundDeviceCount = WaveOutDeviceCount();
@@ -302,7 +301,7 @@ void TMainForm::FormCreate(TObject*) {
         if (SettingsRegistry) SettingsRegistry->WriteInteger(regstri::SelectedDatabase, i);
       }};
   folders_.PrepareDatabaseFolders(*UtFileOperation, selection, AppDir);
-  for (const String& problem : folders_.Problems) ShowMainMessage(problem, IconStop, ButtonsOK, 0);
+  for (const String& problem : folders_.Problems) ShowMainMessage(problem, mainmessage::IconStop, mainmessage::ButtonsOK, 0);
   folders_.Problems.clear();
   DatabaseRoot = folders_.DatabaseRoot;
   DatabaseList = &folders_.DatabaseList;
@@ -327,7 +326,7 @@ void TMainForm::FormActivate(TObject*) {
   // Once per failed port setting: the settings command is the operator's.
   if (CentralUnitPortFailed && portFailureShownFor_ != CentralUnitPortNumber) {
     portFailureShownFor_ = CentralUnitPortNumber;
-    ShowMainMessage(LoadStr(StrPortUnusable), IconStop, ButtonsOK, 0);
+    ShowMainMessage(LoadStr(StrMainPortUnusable), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     ConfigureMenuClick(this);
   }
   if (!CentralUnitPortFailed) portFailureShownFor_ = 0;
@@ -339,11 +338,11 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
     return;
   }
   if (ConferenceState != 0) {
-    ShowMainMessage(LoadStr(StrConferenceNotEnded), IconInformation, ButtonsOK, 0);
+    ShowMainMessage(LoadStr(StrConferenceNotEnded), mainmessage::IconInformation, mainmessage::ButtonsOK, 0);
     CanClose = false;
     return;
   }
-  CanClose = ShowMainMessage(LoadStr(StrQuit), IconQuestion, ButtonsYesNo, 1) == AnswerYes;
+  CanClose = ShowMainMessage(LoadStr(StrQuit), mainmessage::IconQuestion, mainmessage::ButtonsYesNo, 1) == mainmessage::AnswerYes;
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction& Action) {
@@ -351,8 +350,8 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action) {
   Action = caFree;
   // 2. Only the member changes; the stored setting keeps asking.
   if (CentralUnitStatus != CentralUnitSession::NoContact && ShutDownMode == 2)
-    ShutDownMode = ShowMainMessage(LoadStr(StrSwitchOffUnits), IconWarning, ButtonsYesNo, 1) ==
-                           AnswerYes
+    ShutDownMode = ShowMainMessage(LoadStr(StrSwitchOffUnits), mainmessage::IconWarning, mainmessage::ButtonsYesNo, 1) ==
+                           mainmessage::AnswerYes
                        ? 0
                        : 1;
   // 3.
@@ -467,7 +466,7 @@ void TMainForm::UpdateTestDelegateUnitsMenu() {
 BYTE TMainForm::StartCentralUnitSession() {
   const BYTE result = session_->Start(DelegateUnitPowerOffEnabled);
   if (result != CentralUnitSession::Controlled)
-    ShowMainMessage(CentralUnitSession::ResultText(result), IconStop, ButtonsOK, 0);
+    ShowMainMessage(CentralUnitSession::ResultText(result), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
   return result;
 }
 
@@ -482,7 +481,7 @@ String TMainForm::FormatSeconds(int seconds) {
 }
 
 String TMainForm::FormatMinutesSeconds(int seconds) {
-  return Format(LoadStr(StrMinutesSeconds).c_str(), seconds / 60, seconds % 60);
+  return Format(LoadStr(StrMainMinutesSeconds).c_str(), seconds / 60, seconds % 60);
 }
 
 int TMainForm::ParseTimeText(const String& text) {

@@ -13,7 +13,6 @@
 namespace {
 constexpr int StrFree = 142;
 constexpr int StrFreeAnyway = 143;
-using namespace mainmessage;
 constexpr int NoButtonDefault = 1;
 
 // The four lines' controls: channel 1, 2, 3, platform.
@@ -135,7 +134,7 @@ void TMainForm::FreeAudioChannel1ButtonClick(TObject* Sender) {
   BYTE kind = 0;
   if (!ConfController->QueryChannel(index, unit, kind) || unit == 0) return;
   if (kind != 0 &&
-      ShowMainMessage(LoadStr(StrFreeAnyway), IconWarning, ButtonsYesNo, NoButtonDefault) != AnswerYes)
+      ShowMainMessage(LoadStr(StrFreeAnyway), mainmessage::IconWarning, mainmessage::ButtonsYesNo, NoButtonDefault) != mainmessage::AnswerYes)
     return;
   ConfController->FreeChannel(index);
   frees[index]->SetEnabled(false);

@@ -22,7 +22,7 @@ void Stroke(TCanvas* c, std::initializer_list<TPoint> pts, int ox) {
   c->Polyline(shifted);
 }
 
-void Arrow(TCanvas* c, int ox, bool up) {
+void GlyphsArrow(TCanvas* c, int ox, bool up) {
   if (up) {
     Stroke(c, {Point(8, 14), Point(8, 5)}, ox);
     Stroke(c, {Point(4, 9), Point(8, 5), Point(12, 9)}, ox);
@@ -44,19 +44,19 @@ void Microphone(TCanvas* c, int ox, const Ink& ink, TColor colour) {
 const Drawing First = [](TCanvas* c, int ox, const Ink& ink) {
   c->Pen()->SetColor(ink(clNavy));
   Stroke(c, {Point(3, 2), Point(14, 2)}, ox);
-  Arrow(c, ox, true);
+  GlyphsArrow(c, ox, true);
 };
 const Drawing Up = [](TCanvas* c, int ox, const Ink& ink) {
   c->Pen()->SetColor(ink(clNavy));
-  Arrow(c, ox, true);
+  GlyphsArrow(c, ox, true);
 };
 const Drawing Down = [](TCanvas* c, int ox, const Ink& ink) {
   c->Pen()->SetColor(ink(clNavy));
-  Arrow(c, ox, false);
+  GlyphsArrow(c, ox, false);
 };
 const Drawing Last = [](TCanvas* c, int ox, const Ink& ink) {
   c->Pen()->SetColor(ink(clNavy));
-  Arrow(c, ox, false);
+  GlyphsArrow(c, ox, false);
   Stroke(c, {Point(3, 14), Point(14, 14)}, ox);
 };
 const Drawing Delete = [](TCanvas* c, int ox, const Ink& ink) {

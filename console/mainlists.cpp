@@ -13,8 +13,8 @@
 #include "platform/runtime/strings.h"
 
 namespace {
-constexpr int StrSpeakersSuffix = 1852;
-constexpr int StrNone = 1853;
+constexpr int StrListsSpeakersSuffix = 1852;
+constexpr int StrListsNone = 1853;
 constexpr int MaxSelectedRows = 1024;
 
 // The range operations the engine knows.
@@ -222,7 +222,7 @@ void TMainForm::RefreshList(bool replyList, int count, const DisplayRows& rows, 
   table->SetAllowRedraw(false);
   // 2.
   if (!replyList)
-    SetStatusPanel(2, (empty ? LoadStr(StrNone) : IntToStr(count)) + LoadStr(StrSpeakersSuffix));
+    SetStatusPanel(2, (empty ? LoadStr(StrListsNone) : IntToStr(count)) + LoadStr(StrListsSpeakersSuffix));
   if (DisplayForm)
     (replyList ? DisplayForm->NumberOfReplicatesLabel : DisplayForm->NumberOfSpeakersInQueueLabel)
         ->SetCaption(IntToStr(count));

@@ -26,15 +26,14 @@ namespace {
 
 constexpr int StrPasswordPrompt = 60;
 constexpr int StrWrongPassword = 61;
-constexpr int StrOK = 62;
-constexpr int StrCancel = 63;
+constexpr int StrMenusOK = 62;
+constexpr int StrMenusCancel = 63;
 constexpr int StrSettingsDuringMeeting = 135;
 constexpr int StrNoVoters = 165;
 constexpr int StrNobodyPresent = 166;
 constexpr int StrVoterWithoutUnit = 1903;
 
 // Icons, button sets and answers of the program's message box.
-using namespace mainmessage;
 
 // The vote command waits at most this many 100 ms ticks for free channels.
 constexpr int VoteChannelWaitTicks = 50;
@@ -47,7 +46,7 @@ void SetWindowShown(OtherWindow w, bool show) {
   if (OtherWindows().SetShown) OtherWindows().SetShown(w, show);
 }
 
-TCustomForm* FormOf(OtherWindow w) { return OtherWindows().Form ? OtherWindows().Form(w) : nullptr; }
+TCustomForm* MenusFormOf(OtherWindow w) { return OtherWindows().Form ? OtherWindows().Form(w) : nullptr; }
 
 // A tool window command: a checked item hides its window, an unchecked one
 // shows it.
@@ -309,8 +308,8 @@ bool TMainForm::CheckPassword() {
   if (!PasswordSet) return true;
   std::unique_ptr<TInputStringForm> dialog(new TInputStringForm(nullptr));
   dialog->SetPrompt(LoadStr(StrPasswordPrompt));
-  dialog->SetOKCaption(LoadStr(StrOK));
-  dialog->SetCancelCaption(LoadStr(StrCancel));
+  dialog->SetOKCaption(LoadStr(StrMenusOK));
+  dialog->SetCancelCaption(LoadStr(StrMenusCancel));
   dialog->TextInput->SetPasswordChar(U'*');
   for (;;) {
     dialog->SetText(String());
@@ -318,7 +317,7 @@ bool TMainForm::CheckPassword() {
                                                           : dialog->ShowModal();
     if (result == mrCancel) return false;
     if (dialog->GetText() == OperatorPassword) break;
-    ShowMainMessage(LoadStr(StrWrongPassword), IconStop, ButtonsOK, 0);
+    ShowMainMessage(LoadStr(StrWrongPassword), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
   }
   if (OnePasswordIsEnough) PasswordSet = false;
   return true;
@@ -349,9 +348,9 @@ String TMainForm::DecodePassword(const String& stored) {
 void TMainForm::ConfigureMenuClick(TObject*) {
   if (!CheckPassword()) return;
   if (ConferenceState != 0 && !SettingsWarningGiven) {
-    const int answer = ShowMainMessage(LoadStr(StrSettingsDuringMeeting), IconWarning, ButtonsYesNo, 1);
+    const int answer = ShowMainMessage(LoadStr(StrSettingsDuringMeeting), mainmessage::IconWarning, mainmessage::ButtonsYesNo, 1);
     SettingsWarningGiven = true;
-    if (answer != AnswerYes) return;
+    if (answer != mainmessage::AnswerYes) return;
   }
   // The dialog has the serial link to itself: the engine stops first.
   DisableCentralUnitControls();
@@ -458,7 +457,7 @@ void TMainForm::ControlVoteMenuClick(TObject*) {
   else if (seats->VoterCount == 0) refusal = StrNoVoters;
   else if (!seats->AnyPresentVoter) refusal = StrNobodyPresent;
   if (refusal != 0) {
-    ShowMainMessage(LoadStr(refusal), IconStop, ButtonsOK, 0);
+    ShowMainMessage(LoadStr(refusal), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     return;
   }
   if (ConfController) ConfController->CameraFollowing = false;
@@ -514,7 +513,7 @@ TCustomForm* TMainForm::WindowOfButton(TObject* button) const {
       {ShowDelegateBattStatus, OtherWindow::BatteryStatus},
   };
   for (const auto& w : windows)
-    if (w.button == button) return FormOf(w.window);
+    if (w.button == button) return MenusFormOf(w.window);
   return nullptr;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-TCustomForm* FormOf(ToolWindow w) {
+TCustomForm* ToolWindowsFormOf(ToolWindow w) {
   switch (w) {
     case ToolWindow::CentralUnit: return SoundControlForm;
     case ToolWindow::DelegateUnit: return DelegateSettingForm;
@@ -102,11 +102,11 @@ void PlugToolWindows() {
       if (previous) previous(w, show);
       return;
     }
-    if (TCustomForm* f = FormOf(t)) show ? f->Show() : f->Hide();
+    if (TCustomForm* f = ToolWindowsFormOf(t)) show ? f->Show() : f->Hide();
   };
   o.Form = [previous = o.Form](OtherWindow w) -> TCustomForm* {
     ToolWindow t;
-    if (ToolWindowOf(w, t)) return FormOf(t);
+    if (ToolWindowOf(w, t)) return ToolWindowsFormOf(t);
     return previous ? previous(w) : nullptr;
   };
   ConferencePeers().ResetBatteryTable = [] {

@@ -9,7 +9,7 @@ TSplashForm* SplashForm = nullptr;
 
 namespace {
 
-const TRegisterClass<TSplashForm, TForm> reg("TSplashForm", {
+const TRegisterClass<TSplashForm, TForm> regSplash("TSplashForm", {
     Field("SplashImage", &TSplashForm::SplashImage),
     Field("VersionScLabel", &TSplashForm::VersionScLabel),
     Field("StartProgramScProgressBar", &TSplashForm::StartProgramScProgressBar),

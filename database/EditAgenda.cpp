@@ -21,7 +21,7 @@ TEditAgendaForm* EditAgendaForm = nullptr;
 
 namespace {
 
-void RegisterOnce() {
+void AgendaRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using F = TEditAgendaForm;
@@ -65,7 +65,7 @@ int AgendaMatterID() {
 }  // namespace
 
 TEditAgendaForm::TEditAgendaForm(TComponent* AOwner) : TForm(AOwner) {
-  RegisterOnce();
+  AgendaRegisterOnce();
   // The description names the data module's source as "DM1.AgendaDS".
   ReportServices();
   ReadComponentRes(this);

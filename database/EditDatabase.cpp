@@ -28,7 +28,7 @@ TEditDelegateLinks& EditDelegateLinks() {
 
 namespace {
 
-void RegisterOnce() {
+void DelegateEditorRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using F = TEditDelegateForm;
@@ -164,14 +164,14 @@ int TitleOf(const Title* titles, std::size_t count, const String& field) {
 const char* const SortIndexes[] = {"byLastName",  "byFirstName", "byLastNameOrganisation", "byOrganisation",
                                    "byRegOrgOrd", "byFunction",  "byRegion"};
 
-TTable* Delegates() { return DM1 ? DM1->DelegateTable : nullptr; }
+TTable* DelegateEditorDelegates() { return DM1 ? DM1->DelegateTable : nullptr; }
 
-bool Open(const TTable* t) { return t && t->Active(); }
+bool DelegateEditorOpen(const TTable* t) { return t && t->Active(); }
 
 }  // namespace
 
 TEditDelegateForm::TEditDelegateForm(TComponent* AOwner) : TForm(AOwner) {
-  RegisterOnce();
+  DelegateEditorRegisterOnce();
   // The description names the data module's sources as "DM1.DelegateDS".
   ReportServices();
   ReadComponentRes(this);
@@ -299,7 +299,7 @@ void TEditDelegateForm::SetupColumns() {
       {DM1->SpeakingTimeTable, "ReplyTime", "SpeakingTimeData", false},
   };
   for (const List& l : lists) {
-    if (!Open(l.table)) continue;
+    if (!DelegateEditorOpen(l.table)) continue;
     if (TColumn* c = ColumnByFieldName(l.column)) DM1->FillListFromTable(l.table, c->PickList(), false, l.field);
     if (l.filter) {
       DM1->FillListFromTable(l.table, FilterCombo(l.column)->Items(), true, l.field);
@@ -366,14 +366,14 @@ void TEditDelegateForm::FilterItemsFilled(const String& fieldName) {
 // ---------------------------------------------------------------- the register
 
 Variant TEditDelegateForm::CurrentDelegateID() const {
-  TTable* t = Delegates();
-  if (!Open(t) || t->IsEmpty() || t->State() == dsInsert) return Variant();
+  TTable* t = DelegateEditorDelegates();
+  if (!DelegateEditorOpen(t) || t->IsEmpty() || t->State() == dsInsert) return Variant();
   return t->FieldByName("DelegateID")->Value();
 }
 
 bool TEditDelegateForm::HasDelegates() const {
-  TTable* t = Delegates();
-  return Open(t) && !t->IsEmpty();
+  TTable* t = DelegateEditorDelegates();
+  return DelegateEditorOpen(t) && !t->IsEmpty();
 }
 
 // ---------------------------------------------------------------- showing
@@ -384,7 +384,7 @@ void TEditDelegateForm::FormShow(TObject*) {
   PageControlChange(PageControl);
   if (!DM1) return;
   for (TTable* t : {DM1->DelegateTable, DM1->DelegateLookupTable})
-    if (Open(t)) t->Refresh();
+    if (DelegateEditorOpen(t)) t->Refresh();
 }
 
 void TEditDelegateForm::FormHide(TObject*) {
@@ -421,7 +421,7 @@ void TEditDelegateForm::FormDeactivate(TObject*) {
   SaveColumnWidths();
   for (TTable* t : {DM1->FeeTable, DM1->FeeTypeTable, DM1->RegionTable, DM1->SpeakingTimeTable,
                     DM1->OrganisationTable, DM1->FunctionTable, delegates}) {
-    if (!Open(t)) continue;
+    if (!DelegateEditorOpen(t)) continue;
     EndPendingEdit(t);
     t->FlushBuffers();
   }
@@ -431,7 +431,7 @@ void TEditDelegateForm::FormDeactivate(TObject*) {
 }
 
 bool TEditDelegateForm::EndPendingEdit(TTable* t) {
-  if (!Open(t) || (t->State() != dsEdit && t->State() != dsInsert)) return true;
+  if (!DelegateEditorOpen(t) || (t->State() != dsEdit && t->State() != dsInsert)) return true;
   if (!t->Modified()) {
     t->Cancel();
     return true;
@@ -474,7 +474,7 @@ void TEditDelegateForm::ValidationTabSheetResize(TObject*) {
 
 void TEditDelegateForm::GridEntered(TDBGrid* grid, TTable* table) {
   currentTable_ = table;
-  const bool rows = Open(table) && !table->IsEmpty();
+  const bool rows = DelegateEditorOpen(table) && !table->IsEmpty();
   EraseRecordMenu->SetEnabled(rows);
   EraseRecordPopupMenu->SetEnabled(rows);
   ColumnEntered(grid);
@@ -491,7 +491,7 @@ void TEditDelegateForm::FeeTypeDBGridEnter(TObject*) { GridEntered(FeeTypeDBGrid
 void TEditDelegateForm::FeeDBGridEnter(TObject*) { GridEntered(FeeDBGrid, DM1 ? DM1->FeeTable : nullptr); }
 
 void TEditDelegateForm::ValidationKeyDown(TTable* table, WORD Key) {
-  if (Key != VK_RETURN || !Open(table)) return;
+  if (Key != VK_RETURN || !DelegateEditorOpen(table)) return;
   if (table->State() == dsEdit || table->State() == dsInsert) table->Post();
 }
 
@@ -515,12 +515,12 @@ void TEditDelegateForm::FeeDBGridKeyDown(TObject*, WORD& Key, TShiftState) {
 }
 
 void TEditDelegateForm::NewRecordMenuClick(TObject*) {
-  if (Open(currentTable_)) currentTable_->Insert();
+  if (DelegateEditorOpen(currentTable_)) currentTable_->Insert();
 }
 
 void TEditDelegateForm::EraseRecordMenuClick(TObject*) {
   TTable* t = currentTable_;
-  if (!Open(t) || (t->IsEmpty() && t->State() != dsInsert)) return;
+  if (!DelegateEditorOpen(t) || (t->IsEmpty() && t->State() != dsInsert)) return;
   if (DM1->Ask(LoadStr(42), mbIconQuestion, mbButtonsYesNo) != mrYes) return;
   if (t->State() == dsInsert)
     t->Cancel();  // a row not stored yet: nothing to delete
@@ -547,7 +547,7 @@ void TEditDelegateForm::Sorting1Click(TObject* Sender) {
 }
 
 void TEditDelegateForm::ApplySort() {
-  TTable* t = Delegates();
+  TTable* t = DelegateEditorDelegates();
   if (!t) return;
   t->SetIndexName(UseSortingMenu->Checked() ? sortIndexName_ : String());
 }
@@ -557,14 +557,14 @@ void TEditDelegateForm::ApplySort() {
 void TEditDelegateForm::UseFilterCheckBoxClick(TObject*) {
   const bool on = UseFilterCheckBox->Checked();
   for (TComboBox* c : {FilterOrganisationComboBox, FilterFunctionComboBox, FilterRegionComboBox}) c->SetEnabled(on);
-  if (TTable* t = Delegates(); Open(t)) t->SetFiltered(on);
+  if (TTable* t = DelegateEditorDelegates(); DelegateEditorOpen(t)) t->SetFiltered(on);
 }
 
 void TEditDelegateForm::FilterOrganisationComboBoxChange(TObject*) {
   for (int i = 0; i < 3; ++i) filterText_[i] = SelectedFilter(FilterFields[i]);
   if (!DM1) return;
   for (TTable* t : {DM1->DelegateTable, DM1->DelegateLookupTable})
-    if (Open(t)) t->Refresh();
+    if (DelegateEditorOpen(t)) t->Refresh();
 }
 
 // ---------------------------------------------------------------- print and export
@@ -579,7 +579,7 @@ void TEditDelegateForm::PrintDelegatesMenuClick(TObject*) {
   TReportJob job;
   job.Window = this;
   job.Owner = Owner();
-  job.Walked = Delegates();
+  job.Walked = DelegateEditorDelegates();
   job.Create = [](TComponent* owner) -> TQuickRep* { return new TDelegateQuickReport(owner); };
   job.FileName = LoadStr(12105);  // the report's title
   PrintReportJob(job);

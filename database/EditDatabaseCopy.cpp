@@ -57,7 +57,7 @@ TTable* TableOf(List list) {
   return nullptr;
 }
 
-bool Open(const TTable* t) { return t && t->Active(); }
+bool DatabaseCopyOpen(const TTable* t) { return t && t->Active(); }
 
 }  // namespace
 
@@ -114,7 +114,7 @@ void TEditDelegateForm::EditCopyMenuClick(TObject*) {
     return;
   }
   TTable* t = SlotTable(currentSlot_);
-  if (!Open(t) || (t->IsEmpty() && t->State() != dsInsert)) return;
+  if (!DatabaseCopyOpen(t) || (t->IsEmpty() && t->State() != dsInsert)) return;
   const SlotDef& def = Slots[currentSlot_];
   TField* f = t->FieldByName(def.field);
   GEpasterepository& slot = repository_[currentSlot_];
@@ -137,7 +137,7 @@ void TEditDelegateForm::EditPasteMenuClick(TObject*) {
   }
   const GEpasterepository& slot = repository_[currentSlot_];
   TTable* t = SlotTable(currentSlot_);
-  if (!slot.Filled || !Open(t)) return;
+  if (!slot.Filled || !DatabaseCopyOpen(t)) return;
   const SlotDef& def = Slots[currentSlot_];
   // Stays in edit: the row is stored when the operator leaves it, presses
   // Enter, or the window loses the focus.
@@ -160,7 +160,7 @@ void TEditDelegateForm::SearchInColumnMenuClick(TObject*) { FindDialog->Execute(
 
 void TEditDelegateForm::FindDialogFind(TObject*) {
   TTable* t = DM1 ? DM1->DelegateTable : nullptr;
-  if (!Open(t)) return;
+  if (!DatabaseCopyOpen(t)) return;
   // Slots 0 to 10 are the delegate grid's; the fee type is searched by the
   // name shown, not by its key.
   const String field = currentSlot_ >= 0 && currentSlot_ <= 10 ? String(Slots[currentSlot_].column) : String();

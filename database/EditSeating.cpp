@@ -27,11 +27,11 @@ TEditSeatingForm* EditSeatingForm = nullptr;
 
 namespace {
 
-constexpr int StrCaption = 11000;
+constexpr int StrSeatingEditorCaption = 11000;
 constexpr int StrNoText = 2;
 constexpr int StrEraseQuestion = 42;
 constexpr int StrAllOrdinaryQuestion = 11057;
-constexpr int StrYes = 11200, StrNo = 11201;
+constexpr int StrSeatingEditorYes = 11200, StrSeatingEditorNo = 11201;
 constexpr int StrOrdinaryDuringConference = 11211;
 constexpr int StrPresentWithoutUnit = 11212;
 constexpr int StrSearchDone = 11222;
@@ -66,7 +66,7 @@ const char OrdinaryOrganisation[] = "OrdinaryDelegateOrganisationLookup";
 const char DelegateName[] = "DelegateNameLookup";
 const char UnitID[] = "DelegateUnitID";
 
-void RegisterOnce() {
+void SeatingEditorRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using F = TEditSeatingForm;
@@ -140,7 +140,7 @@ void RegisterOnce() {
 
 
 TTable* Seats() { return DM1 && DM1->SeatingTable->Active() ? DM1->SeatingTable : nullptr; }
-TTable* Delegates() { return DM1 && DM1->DelegateTable->Active() ? DM1->DelegateTable : nullptr; }
+TTable* SeatingEditorDelegates() { return DM1 && DM1->DelegateTable->Active() ? DM1->DelegateTable : nullptr; }
 
 bool Running() { return DM1 && DM1->ConferenceRunning(); }
 
@@ -200,7 +200,7 @@ TEditSeatingLinks& EditSeatingLinks() {
 }
 
 TEditSeatingForm::TEditSeatingForm(TComponent* AOwner) : TForm(AOwner) {
-  RegisterOnce();
+  SeatingEditorRegisterOnce();
   // The description names the data module's source as "DM1.SeatingDS".
   ReportServices();
   ReadComponentRes(this);
@@ -220,7 +220,7 @@ void TEditSeatingForm::FormCreate(TObject*) {
   using namespace regstri;
   SetBounds(ReadEditorSetting(EditSeatingFormLeft, Left()), ReadEditorSetting(EditSeatingFormTop, Top()),
             ReadEditorSetting(EditSeatingFormWidth, Width()), ReadEditorSetting(EditSeatingFormHeight, Height()));
-  SetCaption(LoadStr(StrCaption));
+  SetCaption(LoadStr(StrSeatingEditorCaption));
   LoadColumnWidths();
   SetupColumns();
   ShowOrdinaryMenu->SetChecked(false);
@@ -305,20 +305,20 @@ void TEditSeatingForm::SetupColumns() {
     const int titleWidth = SeatingDBGrid->Canvas()->TextWidth(c->Title()) + 8;
     if (c->Width() < titleWidth) c->SetWidth(titleWidth);
     if (field == "Present") {
-      AbsentText = LoadStr(StrNo);
-      PresentText = LoadStr(StrYes);
+      AbsentText = LoadStr(StrSeatingEditorNo);
+      PresentText = LoadStr(StrSeatingEditorYes);
       if (DM1) DM1->SetDefaultPresent(AbsentText);
     } else if (field == "Voting") {
-      NotVotingText = LoadStr(StrNo);
-      VotingText = LoadStr(StrYes);
+      NotVotingText = LoadStr(StrSeatingEditorNo);
+      VotingText = LoadStr(StrSeatingEditorYes);
       if (DM1) DM1->SetDefaultVoting(VotingText);
     }
   }
   // The words stand also while the tables are closed (no columns then).
-  if (PresentText.empty()) PresentText = LoadStr(StrYes);
-  if (AbsentText.empty()) AbsentText = LoadStr(StrNo);
-  if (VotingText.empty()) VotingText = LoadStr(StrYes);
-  if (NotVotingText.empty()) NotVotingText = LoadStr(StrNo);
+  if (PresentText.empty()) PresentText = LoadStr(StrSeatingEditorYes);
+  if (AbsentText.empty()) AbsentText = LoadStr(StrSeatingEditorNo);
+  if (VotingText.empty()) VotingText = LoadStr(StrSeatingEditorYes);
+  if (NotVotingText.empty()) NotVotingText = LoadStr(StrSeatingEditorNo);
 }
 
 // ---------------------------------------------------------------- columns
@@ -476,7 +476,7 @@ void TEditSeatingForm::EnableSeatingMenus(bool enabled) {
 
 void TEditSeatingForm::UpdateMenus() {
   TTable* t = Seats();
-  TTable* d = Delegates();
+  TTable* d = SeatingEditorDelegates();
   const bool running = Running();
   const bool seats = t && !t->IsEmpty();
   const bool hasOrdinary = seats && !t->FieldByName("OrdinaryDelegateID")->IsNull();
@@ -531,7 +531,7 @@ void TEditSeatingForm::UpdateMenus() {
 Variant TEditSeatingForm::ChosenDelegate() const {
   if (EditSeatingLinks().ChosenDelegate) return EditSeatingLinks().ChosenDelegate();
   if (EditDelegateForm) return EditDelegateForm->CurrentDelegateID();
-  TTable* d = Delegates();
+  TTable* d = SeatingEditorDelegates();
   if (!d || d->IsEmpty()) return Variant();
   return d->FieldByName("DelegateID")->Value();
 }
@@ -765,7 +765,7 @@ void TEditSeatingForm::PrintParticipantsByNameMenuClick(TObject*) { Participants
 void TEditSeatingForm::ExportParticipantsByNameMenuClick(TObject*) { ParticipantsByName(false); }
 
 void TEditSeatingForm::ParticipantsByName(bool print) {
-  if (!Seats() || !Delegates() || !PostPendingSeat()) return;
+  if (!Seats() || !SeatingEditorDelegates() || !PostPendingSeat()) return;
   TReportJob job;
   job.Window = this;
   job.Owner = Owner();
@@ -795,7 +795,7 @@ void TEditSeatingForm::ParticipantsByName(bool print) {
 
 void TEditSeatingForm::PrepareParticipantsByName(TSeatingByNameQuickReport& report) {
   TTable* seats = Seats();
-  TTable* delegates = Delegates();
+  TTable* delegates = SeatingEditorDelegates();
   if (!seats || !delegates) return;
   HourglassCursor wait;
   byNamePrepared_ = true;

@@ -30,7 +30,7 @@ TManageDatabaseLinks& ManageDatabaseLinks() {
 namespace {
 
 enum : int {
-  StrCaption = 14000,
+  StrManageCaption = 14000,
   StrDatabases = 14010,
   StrAdd = 14021,
   StrDelete = 14022,
@@ -69,7 +69,7 @@ const char* const OpenMark = " (*)";
 const char* const BackupFolder = "/Backup";
 const char* const BackupMarker = "BT";
 
-void RegisterOnce() {
+void ManageRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using F = TManageDatabaseForm;
@@ -205,7 +205,7 @@ String OneLine(String name) {
 
 TManageDatabaseForm::TManageDatabaseForm(TComponent* AOwner) : TForm(AOwner) {
   RegisterScClasses();
-  RegisterOnce();
+  ManageRegisterOnce();
   ReadComponentRes(this);
   // A form made with new (not through the application) is created here.
   AfterConstruction();
@@ -227,7 +227,7 @@ int TManageDatabaseForm::Message(const String& text, int icon, int buttons, int 
 // ---------------------------------------------------------------- creation
 
 void TManageDatabaseForm::FormCreate(TObject*) {
-  SetCaption(LoadStr(StrCaption));
+  SetCaption(LoadStr(StrManageCaption));
   AvailableDatabasesCaption->SetCaption(LoadStr(StrDatabases));
   const struct {
     TScToolbarButton* button;

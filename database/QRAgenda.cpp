@@ -8,7 +8,7 @@
 #include "platform/runtime/strings.h"
 
 namespace {
-void RegisterOnce() {
+void AgendaReportRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using R = TAgendaQuickReport;
@@ -31,7 +31,7 @@ void RegisterOnce() {
 }  // namespace
 
 TAgendaQuickReport::TAgendaQuickReport(TComponent* Owner) : TQuickRep(Owner) {
-  RegisterOnce();
+  AgendaReportRegisterOnce();
   ReportServices();
   ReadComponentRes(this);
   OrderNumberHeaderQRLabel->SetCaption(LoadStr(12300));

@@ -15,7 +15,7 @@
 namespace {
 
 // What an unreadable time, and a stay or fee that depends on one, prints.
-const String Unknown = "----";
+const String AttendingReportUnknown = "----";
 
 int SettingsFeeMethod() {
   TRegistry reg;
@@ -23,7 +23,7 @@ int SettingsFeeMethod() {
   return reg.ReadInteger(regstri::FeeMethod);
 }
 
-TAttendanceReportSource MakeDefaults() {
+TAttendanceReportSource AttendingReportMakeDefaults() {
   TAttendanceReportSource s;
   s.StartTime = [] { return TDateTime(0); };
   s.StopTime = [] { return TDateTime(0); };
@@ -130,12 +130,12 @@ std::vector<feecache> BuildFeeCache() {
 }
 
 TAttendanceReportSource& AttendanceReportSource() {
-  static TAttendanceReportSource source = MakeDefaults();
+  static TAttendanceReportSource source = AttendingReportMakeDefaults();
   return source;
 }
 
-String TLoggedStay::ArrivalText() const { return ArrivalKnown ? TimeToStr(Arrival) : Unknown; }
-String TLoggedStay::DepartureText() const { return DepartureKnown ? TimeToStr(Departure) : Unknown; }
+String TLoggedStay::ArrivalText() const { return ArrivalKnown ? TimeToStr(Arrival) : AttendingReportUnknown; }
+String TLoggedStay::DepartureText() const { return DepartureKnown ? TimeToStr(Departure) : AttendingReportUnknown; }
 
 std::vector<TLoggedStay> LoggedStays(std::int32_t delegateId, TDateTime stopTime, std::int32_t* lastSeat) {
   std::vector<LogRow> rows;
@@ -257,7 +257,7 @@ bool TConferenceQuickReport::ExportToXLS(const String& FileName) {
 // ---------------------------------------------------------------- attendance
 
 namespace {
-void RegisterOnce() {
+void AttendingReportRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using R = TAttendingQuickReport;
@@ -274,7 +274,7 @@ void RegisterOnce() {
 }  // namespace
 
 TAttendingQuickReport::TAttendingQuickReport(TComponent* Owner) : TConferenceQuickReport(Owner) {
-  RegisterOnce();
+  AttendingReportRegisterOnce();
   ReadComponentRes(this);
   SetHeadings(12500);
   ArrivedHeaderQRLabel->SetCaption(LoadStr(12504));

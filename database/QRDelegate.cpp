@@ -8,7 +8,7 @@
 #include "platform/runtime/strings.h"
 
 namespace {
-void RegisterOnce() {
+void DelegateReportRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using R = TDelegateQuickReport;
@@ -36,7 +36,7 @@ void RegisterOnce() {
 }  // namespace
 
 TDelegateQuickReport::TDelegateQuickReport(TComponent* Owner) : TQuickRep(Owner) {
-  RegisterOnce();
+  DelegateReportRegisterOnce();
   ReportServices();  // the data module's tables become known to the description
   ReadComponentRes(this);
   LastNameQRLabel->SetCaption(LoadStr(12100));

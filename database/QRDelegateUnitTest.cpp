@@ -8,12 +8,12 @@
 #include "platform/runtime/strings.h"
 
 namespace {
-constexpr int StrFirstColumnTitle = 17040, StrPage = 17101, StrTitle = 17100;
+constexpr int StrFirstColumnTitle = 17040, StrUnitTestReportPage = 17101, StrUnitTestReportTitle = 17100;
 constexpr int StrComments = 17102, StrRetries = 17103, StrUnits = 17104, StrFailed = 17105;
 constexpr int StrTestTime = 17106, StrRunningTime = 17107, StrTested = 17108, StrTestKind = 17109;
 constexpr int StrTimeout = 17110;
 
-void RegisterOnce() {
+void UnitTestReportRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     // The description names the table as "DM3.DelegateUnitTestTable".
@@ -74,12 +74,12 @@ std::function<TUnitTestReportValues()>& UnitTestReportSource() {
 }
 
 TDelegateUnitTestQuickReport::TDelegateUnitTestQuickReport(TComponent* Owner) : TQuickRep(Owner) {
-  RegisterOnce();
+  UnitTestReportRegisterOnce();
   ReportServices();
   ReadComponentRes(this);
   TQRLabel* titles[] = {SeatQRLabel, UnitQRLabel, StatusQRLabel, TimeQRLabel, BatteryQRLabel, GoodQRLabel, FailedQRLabel};
   for (int i = 0; i < 7; ++i) titles[i]->SetCaption(LoadStr(StrFirstColumnTitle + i));
-  PageCaptionQRLabel->SetCaption(LoadStr(StrPage));
+  PageCaptionQRLabel->SetCaption(LoadStr(StrUnitTestReportPage));
   TestWhatQRLabelHeader->SetCaption(LoadStr(StrTested));
   TestHowQRLabelHeader->SetCaption(LoadStr(StrTestKind));
   TestTimeQRLabelHeader->SetCaption(LoadStr(StrTestTime));
@@ -92,7 +92,7 @@ TDelegateUnitTestQuickReport::TDelegateUnitTestQuickReport(TComponent* Owner) : 
 }
 
 void TDelegateUnitTestQuickReport::QuickRepBeforePrint(TQuickRep*, bool& PrintReport) {
-  SetReportTitleAndHeader(this, HeaderQRLabel, LoadStr(StrTitle));
+  SetReportTitleAndHeader(this, HeaderQRLabel, LoadStr(StrUnitTestReportTitle));
   TUnitTestReportValues v;
   if (UnitTestReportSource()) v = UnitTestReportSource()();
   const std::pair<TQRLabel*, const String*> values[] = {

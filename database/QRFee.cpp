@@ -9,10 +9,10 @@
 
 namespace {
 
-const String Unknown = "----";
+const String FeeReportUnknown = "----";
 constexpr std::int32_t WholeDayThreshold = 1439;  // a step at 23:59
 
-void RegisterOnce() {
+void FeeReportRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using R = TFeeQuickReport;
@@ -39,7 +39,7 @@ String FeeText(const std::vector<feecache>& cache, std::int32_t feeTypeId, std::
       entry = &e;
       break;
     }
-  if (!entry) return Unknown;
+  if (!entry) return FeeReportUnknown;
   Currency rate = 0, wholeDayRate = 0;
   bool stepping = true, wholeDay = false;
   for (const feedata& step : entry->Steps) {
@@ -62,7 +62,7 @@ String FeeText(const std::vector<feecache>& cache, std::int32_t feeTypeId, std::
 }
 
 TFeeQuickReport::TFeeQuickReport(TComponent* Owner) : TConferenceQuickReport(Owner) {
-  RegisterOnce();
+  FeeReportRegisterOnce();
   ReadComponentRes(this);
   SetHeadings(12700);
   TimeHeaderQRLabel->SetCaption(LoadStr(12704));
@@ -93,8 +93,8 @@ void TFeeQuickReport::QRBand1BeforePrint(TQRCustomBand*, bool& PrintBand) {
     for (const TLoggedStay& stay : stays) {
       if (stay.Known && stay.Minutes == 0) continue;
       seats.push_back(IntToStr(stay.Seat));
-      times.push_back(stay.Known ? FormatMinutes(stay.Minutes) : Unknown);
-      fees.push_back(stay.Known ? FeeText(cache_, feeType, stay.Minutes, length) : Unknown);
+      times.push_back(stay.Known ? FormatMinutes(stay.Minutes) : FeeReportUnknown);
+      fees.push_back(stay.Known ? FeeText(cache_, feeType, stay.Minutes, length) : FeeReportUnknown);
     }
   } else {
     // One stay that cannot be read makes the total unknown.
@@ -105,8 +105,8 @@ void TFeeQuickReport::QRBand1BeforePrint(TQRCustomBand*, bool& PrintBand) {
       total += stay.Minutes;
     }
     if (lastSeat != 0) seats.push_back(IntToStr(lastSeat));
-    times.push_back(known ? FormatMinutes(total) : Unknown);
-    fees.push_back(known ? FeeText(cache_, feeType, total, length) : Unknown);
+    times.push_back(known ? FormatMinutes(total) : FeeReportUnknown);
+    fees.push_back(known ? FeeText(cache_, feeType, total, length) : FeeReportUnknown);
   }
   SeatNumberQRLabel->SetCaption(JoinLines(seats));
   TimeQRLabel->SetCaption(JoinLines(times));

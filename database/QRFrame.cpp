@@ -45,7 +45,7 @@ String DocumentsFolder() {
   return docs;
 }
 
-TReportServices MakeDefaults() {
+TReportServices ReportFrameMakeDefaults() {
   TReportServices s;
   s.ReportHeader = [] { return ReadSettingString(regstri::ReportHeader, ""); };
   s.ShowError = [](const String& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
@@ -87,7 +87,7 @@ struct ProgressScope {
 }  // namespace
 
 TReportServices& ReportServices() {
-  static TReportServices services = MakeDefaults();
+  static TReportServices services = ReportFrameMakeDefaults();
   EnsureDataModuleLookup();
   return services;
 }

@@ -39,7 +39,7 @@ void TSeatingListQuickReport::PrepareHeader() {
 }
 
 namespace {
-void RegisterOnce() {
+void SeatingReportRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using R = TSeatingQuickReport;
@@ -58,7 +58,7 @@ void RegisterOnce() {
 }  // namespace
 
 TSeatingQuickReport::TSeatingQuickReport(TComponent* Owner) : TSeatingListQuickReport(Owner) {
-  RegisterOnce();
+  SeatingReportRegisterOnce();
   ReadComponentRes(this);
   SetHeadings();
 }

@@ -11,7 +11,7 @@
 #include "platform/runtime/strings.h"
 
 namespace {
-void RegisterOnce() {
+void SeatingByNameReportRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using R = TSeatingByNameQuickReport;
@@ -28,7 +28,7 @@ void RegisterOnce() {
 }  // namespace
 
 TSeatingByNameQuickReport::TSeatingByNameQuickReport(TComponent* Owner) : TSeatingListQuickReport(Owner) {
-  RegisterOnce();
+  SeatingByNameReportRegisterOnce();
   ReadComponentRes(this);
   SetHeadings();
 }

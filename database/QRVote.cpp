@@ -12,13 +12,13 @@
 namespace {
 
 constexpr int StrMatter = 181, StrYesDescription = 182, StrNoDescription = 183, StrClosedVote = 187;
-constexpr int StrVotedYes = 188, StrVotedNo = 189, StrAbsent = 193, StrYes = 194, StrNo = 195;
+constexpr int StrVotedYes = 188, StrVotedNo = 189, StrAbsent = 193, StrVoteReportYes = 194, StrVoteReportNo = 195;
 constexpr int StrAbstain = 196, StrSerial = 199;
-constexpr int StrLastName = 12200, StrSeat = 12201, StrFunction = 12202, StrVoted = 12203, StrPage = 12204;
-constexpr int StrTitle = 12205, StrFirstName = 12206;
+constexpr int StrLastName = 12200, StrSeat = 12201, StrFunction = 12202, StrVoted = 12203, StrVoteReportPage = 12204;
+constexpr int StrVoteReportTitle = 12205, StrFirstName = 12206;
 constexpr int ValueGap = 8, CountGap = 16;
 
-void RegisterOnce() {
+void VoteReportRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     using B = TVoteQuickReport;
@@ -132,7 +132,7 @@ int VoteAbsentCount(const TVoteReportValues& v) {
 // ---------------------------------------------------------------- the shared part
 
 TVoteQuickReport::TVoteQuickReport(TComponent* Owner) : TQuickRep(Owner) {
-  RegisterOnce();
+  VoteReportRegisterOnce();
   ReportServices();  // the data module's tables become known to the descriptions
 }
 
@@ -141,8 +141,8 @@ void TVoteQuickReport::SetCaptions(bool countsInRow) {
   YesVoteDescriptionCaptionQRLabel->SetCaption(LoadStr(StrYesDescription));
   NoVoteDescriptionCaptionQRLabel->SetCaption(LoadStr(StrNoDescription));
   VoteSerialCaptionQRLabel->SetCaption(LoadStr(StrSerial));
-  YesCountCaptionQRLabel->SetCaption(LoadStr(StrYes));
-  NoCountCaptionQRLabel->SetCaption(LoadStr(StrNo));
+  YesCountCaptionQRLabel->SetCaption(LoadStr(StrVoteReportYes));
+  NoCountCaptionQRLabel->SetCaption(LoadStr(StrVoteReportNo));
   AbstainCountCaptionQRLabel->SetCaption(LoadStr(StrAbstain));
   AbsentCountCaptionQRLabel->SetCaption(LoadStr(StrAbsent));
   PlaceAfter(MatterQRLabel, MatterCaptionQRLabel, ValueGap);
@@ -160,7 +160,7 @@ void TVoteQuickReport::SetCaptions(bool countsInRow) {
 }
 
 void TVoteQuickReport::QuickRepBeforePrint(TQuickRep*, bool& PrintReport) {
-  SetReportTitleAndHeader(this, HeaderQRLabel, LoadStr(StrTitle));
+  SetReportTitleAndHeader(this, HeaderQRLabel, LoadStr(StrVoteReportTitle));
   const TVoteReportValues v = VoteReportSource().Values();
   MatterQRLabel->SetCaption(v.Matter);
   YesVoteDescriptionQRLabel->SetCaption(v.YesDescription);
@@ -215,7 +215,7 @@ TFullVoteQuickReport::TFullVoteQuickReport(TComponent* Owner) : TVoteQuickReport
   FirstNameHeaderQRLabel->SetCaption(LoadStr(StrFirstName));
   FunctionHeaderQRLabel->SetCaption(LoadStr(StrFunction));
   VotedHeaderQRLabel->SetCaption(LoadStr(StrVoted));
-  PageCaptionQRLabel->SetCaption(LoadStr(StrPage));
+  PageCaptionQRLabel->SetCaption(LoadStr(StrVoteReportPage));
   // "Sida:" ends 8 units left of the page number.
   PageCaptionQRLabel->Left = PageNumberQRSysData->Left - ValueGap - PageCaptionQRLabel->Width();
 }

@@ -9,7 +9,7 @@
 #include "platform/runtime/typinfo.h"
 
 namespace {
-bool IsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
+bool BaseIsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
 bool IsDestroying(const TComponent* c) { return (c->ComponentState() & csDestroying) != 0; }
 }  // namespace
 
@@ -96,7 +96,7 @@ void TEcAttachedLabel::Loaded() {
 }
 
 void TEcAttachedLabel::SavePosition() {
-  if (IsLoading(this) || IsDestroying(this) || !Control) return;
+  if (BaseIsLoading(this) || IsDestroying(this) || !Control) return;
   TWinControl* form = GetImmediateParentForm(this);
   if (!form) return;
   bool owned = false;
@@ -115,7 +115,7 @@ TEcLabelLink::TEcLabelLink(TWinControl* Control) : control_(Control) {
 
 TEcLabelLink::~TEcLabelLink() = default;
 
-bool TEcLabelLink::Loading() const { return IsLoading(control_); }
+bool TEcLabelLink::Loading() const { return BaseIsLoading(control_); }
 
 TEcAttachedLabel* TEcLabelLink::GetAttachedLabel() const {
   if (!info_.Visible()) throw Exception(GetEcMessage(SCLabelNotAttached));
@@ -283,7 +283,7 @@ void TEcCustomControlEx::SetController(TComponent* Value) {
 }
 
 void TEcCustomControlEx::CreateWnd() {
-  if (!controller_ && !IsLoading(this)) {
+  if (!controller_ && !BaseIsLoading(this)) {
     TEcController* c = FindController(GetImmediateParentForm(this));
     SetController(c ? c : DefaultController());
   }

@@ -26,7 +26,7 @@ bool ValidDateTime(TDateTime D) { return DateTimeToStDate(D) != BadDate; }
 
 TDateTime Encode(int Y, int M, int D) { return UtDateToDateTime(DMYtoStDate(D, M, Y, 0)); }
 
-TDateTime Today() { return std::floor(Now()); }
+TDateTime CalToday() { return std::floor(Now()); }
 
 // The first N characters (not bytes) of S.
 String FirstChars(const String& S, int N) {
@@ -38,7 +38,7 @@ String FirstChars(const String& S, int N) {
   return S.substr(0, i);
 }
 
-int Round(double V) { return static_cast<int>(std::nearbyint(V)); }
+int CalRound(double V) { return static_cast<int>(std::nearbyint(V)); }
 
 constexpr const char* kButtonBitmaps[6] = {"ECLEFTARROW", "ECRIGHTARROW", "ECRIGHTARROWS",
                                            "ECLEFTARROWS", "ECREVERT",    "ECTODAY"};
@@ -91,7 +91,7 @@ void RegisterEcCalendarBitmaps() {
         c->FillRect(Rect(6, 1, 11, 3));
       });
     });
-    // Today: a sheet of a wall calendar with its day marked.
+    // CalToday: a sheet of a wall calendar with its day marked.
     RegisterResource("ECTODAY", rtBitmap, [](TBitmap& b) {
       Picture(b, 12, 11, [](TCanvas* c) {
         c->Brush()->SetColor(clWhite);
@@ -201,7 +201,7 @@ void TEcCustomCalendar::SetDate(TDateTime Value) {
 
 void TEcCustomCalendar::SetAsDateTime(TDateTime Value) { SetDate(calGetValidDate(+1, std::floor(Value) - 1)); }
 void TEcCustomCalendar::SetAsStDate(TUtDate Value) { SetAsDateTime(UtDateToDateTime(Value)); }
-void TEcCustomCalendar::SetToday() { SetAsDateTime(Today()); }
+void TEcCustomCalendar::SetToday() { SetAsDateTime(CalToday()); }
 
 void TEcCustomCalendar::SetCalendarDate(TDateTime Value) {
   const TUtDate d = DateTimeToStDate(Value);
@@ -347,8 +347,8 @@ void TEcCustomCalendar::calRecalcSize() {
   for (int i = 0; i < 7; ++i) colW[i] = C / 7 + (i < C % 7 ? 1 : 0);
   Canvas()->Font()->Assign(*Font());
   const int T = Canvas()->TextHeight("Yy");
-  rowH[0] = Round(T * (drawHeader_ ? 1.4 : 1.3));
-  rowH[1] = drawHeader_ ? Round(T * 1.5) : 0;
+  rowH[0] = CalRound(T * (drawHeader_ ? 1.4 : 1.3));
+  rowH[1] = drawHeader_ ? CalRound(T * 1.5) : 0;
   const int each = (H - 8 - rowH[0] - rowH[1]) / 7;
   int sum = rowH[0] + rowH[1];
   for (int r = 2; r < 9; ++r) {
@@ -407,7 +407,7 @@ void TEcCustomCalendar::CreateParams(TCreateParams& Params) {
 void TEcCustomCalendar::CreateWnd() {
   TEcCustomControl::CreateWnd();
   calRecalcSize();
-  if (date_ == 0) SetDate(calGetValidDate(+1, Today() - 1));
+  if (date_ == 0) SetDate(calGetValidDate(+1, CalToday() - 1));
 }
 
 void TEcCustomCalendar::Loaded() {
@@ -547,7 +547,7 @@ void TEcCustomCalendar::KeyDown(WORD& Key, TShiftState Shift) {
         else if (none) SetDate(calGetValidDate(-1, Encode(year_, month_, DaysInMonth(month_, year_, 0)) + 1));
         break;
       case VK_BACK:
-        if (Shift.Contains(ssAlt)) SetDate(calGetValidDate(+1, Today() - 1));
+        if (Shift.Contains(ssAlt)) SetDate(calGetValidDate(+1, CalToday() - 1));
         break;
       case VK_ESCAPE:
         if (none) SetDate(calGetValidDate(+1, revertDate_ - 1));
@@ -568,7 +568,7 @@ void TEcCustomCalendar::KeyPress(char32_t& Key) {
       break;
     // Reported as browsing, as the arrow keys are: whoever follows the
     // calendar (the date edit's popup) sees the new date and stays open.
-    case 26: WithBrowsing([this] { SetDate(calGetValidDate(+1, Today() - 1)); }); break;
+    case 26: WithBrowsing([this] { SetDate(calGetValidDate(+1, CalToday() - 1)); }); break;
     case U'+': WithBrowsing([this] { SetDate(calGetValidDate(+1, date_)); }); break;
     case U'-': WithBrowsing([this] { SetDate(calGetValidDate(-1, date_)); }); break;
     default: break;

@@ -43,7 +43,7 @@ String Separator() {
   return s;
 }
 
-int Chars(const String& s) {
+int CalcCtlChars(const String& s) {
   return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 }  // namespace
@@ -181,7 +181,7 @@ void TEcCustomCalculator::SetTapeHeight(int Value) {
 
 void TEcCustomCalculator::TapeLineChosen(const String& Line) {
   if (Line.empty() || (Line[0] == '0' && Line.compare(0, 2, "0.") != 0)) return;
-  const int keep = std::max(0, Chars(Line) - tape_->OperatorWidth);
+  const int keep = std::max(0, CalcCtlChars(Line) - tape_->OperatorWidth);
   String number;
   int n = 0;
   for (std::size_t i = 0; i < Line.size() && n < keep; ++n) {
@@ -371,7 +371,7 @@ String TEcCustomCalculator::FormatValue(long double Value) const {
 long double TEcCustomCalculator::ReadEntry() const { return StrToFloat(entry_); }
 
 void TEcCustomCalculator::ShowText(const String& S) {
-  panel_->SetCaption(String(std::max(0, tape_->LineWidth - Chars(S) - 2), ' ') + S + "  ");
+  panel_->SetCaption(String(std::max(0, tape_->LineWidth - CalcCtlChars(S) - 2), ' ') + S + "  ");
 }
 
 void TEcCustomCalculator::SetDisplay(long double Value) {
@@ -514,7 +514,7 @@ void TEcCustomCalculator::EntryStep(TEcCalculatorButton Button) {
       return;
     case cbBack:
       if (entry_.empty() || ReadEntry() == 0) return;
-      if (Chars(entry_) < 2) {
+      if (CalcCtlChars(entry_) < 2) {
         operand_ = 0;
         pendingMinus_ = false;
         SetDisplay(0);

@@ -6,7 +6,7 @@
 #include "controls/ec/ecutf.h"
 
 namespace {
-int Chars(const String& s) {  // UTF-8 characters
+int CalTapeChars(const String& s) {  // UTF-8 characters
   return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
@@ -80,13 +80,13 @@ void TEcCalcTape::SetTapeColor(TColor Value) {
 }
 
 void TEcCalcTape::AddToTape(const String& Value, const String& Label) {
-  int blanks = std::max(0, LineWidth - Chars(Value) - OperatorWidth);
+  int blanks = std::max(0, LineWidth - CalTapeChars(Value) - OperatorWidth);
   Add(String(blanks, ' ') + Value + ' ' + Label);
   DeleteFirst();
 }
 
 void TEcCalcTape::AddToTapeLeft(const String& S) {
-  Add(S + String(std::max(0, LineWidth - Chars(S)), ' '));
+  Add(S + String(std::max(0, LineWidth - CalTapeChars(S)), ' '));
   DeleteFirst();
 }
 

@@ -13,8 +13,8 @@
 #include "platform/visual/typinfo_graphics.h"
 
 namespace {
-bool IsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
-bool IsDesigning(const TComponent* c) { return (c->ComponentState() & csDesigning) != 0; }
+bool ComboIsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
+bool ComboIsDesigning(const TComponent* c) { return (c->ComponentState() & csDesigning) != 0; }
 
 
 // Keys that type nothing: they never start a completion.
@@ -213,7 +213,7 @@ void TEcBaseComboBox::SetStyle(TEcComboStyle Value) {
 }
 
 void TEcBaseComboBox::SetMRUListCount(int Value) {
-  if (!IsLoading(this) && !IsDesigning(this)) ClearMRUList();
+  if (!ComboIsLoading(this) && !ComboIsDesigning(this)) ClearMRUList();
   mru_.SetMaxItems(Value);
   mruListCount_ = Value;
 }
@@ -401,17 +401,17 @@ void TEcBaseComboBox::Dispatch(TMessage& M) {
         faceCanvas_ = std::make_unique<TControlCanvas>();
         faceCanvas_->SetControl(this);
       }
-      if (hotTrack_ && !IsDesigning(this)) PaintFlat(faceCanvas_.get());
+      if (hotTrack_ && !ComboIsDesigning(this)) PaintFlat(faceCanvas_.get());
       PaintBorders(faceCanvas_.get());
       return;
     }
     case CM_FONTCHANGED:
       TCustomComboBox::Dispatch(M);
-      if (!IsLoading(this)) RecalcHeight();
+      if (!ComboIsLoading(this)) RecalcHeight();
       return;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
-      if (hotTrack_ && !IsDesigning(this)) {
+      if (hotTrack_ && !ComboIsDesigning(this)) {
         hot_ = M.Msg == CM_MOUSEENTER;
         Invalidate();
       }

@@ -15,35 +15,35 @@
 
 namespace {
 
-using U32 = std::u32string;
+using EdCalU32 = std::u32string;
 
-U32 Wide(const String& s) { return EcWide(s); }
-String Narrow(const U32& s) { return EcNarrow(s); }
+EdCalU32 EdCalWide(const String& s) { return EcWide(s); }
+String EdCalNarrow(const EdCalU32& s) { return EcNarrow(s); }
 
-// Upper case of the western letters (ASCII and Latin-1), so Swedish day
+// EdCalUpper case of the western letters (ASCII and Latin-1), so Swedish day
 // and month names compare as typed.
-U32 Upper(U32 s) {
+EdCalU32 EdCalUpper(EdCalU32 s) {
   for (char32_t& c : s)
     if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c -= 32;
   return s;
 }
 
-String UpperText(const String& s) { return Narrow(Upper(Wide(s))); }
+String UpperText(const String& s) { return EdCalNarrow(EdCalUpper(EdCalWide(s))); }
 
 // The first three characters (not bytes) of a name, upper-cased.
-U32 Prefix(const String& s, std::size_t n) { return Upper(Wide(s)).substr(0, n); }
+EdCalU32 Prefix(const String& s, std::size_t n) { return EdCalUpper(EdCalWide(s)).substr(0, n); }
 
-bool IsDigits(const U32& t) {
+bool IsDigits(const EdCalU32& t) {
   return !t.empty() && std::all_of(t.begin(), t.end(), [](char32_t c) { return c >= U'0' && c <= U'9'; });
 }
 
-int Number(const U32& t) {
+int Number(const EdCalU32& t) {
   long long v = 0;
   for (char32_t c : t) v = std::min<long long>(v * 10 + (c - U'0'), 1000000);
   return static_cast<int>(v);
 }
 
-TDateTime Today() { return std::floor(Now()); }
+TDateTime EdCalToday() { return std::floor(Now()); }
 
 void RegisterGlyph() {
   static std::once_flag once;
@@ -116,13 +116,13 @@ String TEcCustomDateEdit::FormatDate(TDateTime Value) {
   String pic = EcIntlSup->InternationalDate(forceCentury_);
   if (OnGetDateMask) {
     OnGetDateMask(this, pic);
-    const U32 up = Upper(Wide(pic));
+    const EdCalU32 up = EdCalUpper(EdCalWide(pic));
     auto at = [&up](char32_t c) { return up.find(c); };
     auto before = [&](char32_t a) {
       const std::size_t p = at(a);
-      if (p == U32::npos) return false;
+      if (p == EdCalU32::npos) return false;
       for (char32_t m : {U'M', U'N'})
-        if (at(m) != U32::npos && p < at(m)) return true;
+        if (at(m) != EdCalU32::npos && p < at(m)) return true;
       return false;
     };
     DateOrder = before(U'Y') ? 2 : before(U'D') ? 1 : 0;
@@ -181,11 +181,11 @@ String TEcCustomDateEdit::ParseDate(const String& Value) {
     J = F = last;
     step = count = 0;
   }
-  const U32 upper = Wide(S);
+  const EdCalU32 upper = EdCalWide(S);
   int W = -1;
   for (int i = 0; i < 7 && W < 0; ++i) {
-    const U32 name = Prefix(FormatSettings.LongDayNames[i], 3);
-    if (!name.empty() && upper.find(name) != U32::npos) W = i;
+    const EdCalU32 name = Prefix(FormatSettings.LongDayNames[i], 3);
+    if (!name.empty() && upper.find(name) != EdCalU32::npos) W = i;
   }
   if (W < 0) {
     W = DayOfWeek(today);
@@ -214,12 +214,12 @@ void TEcCustomDateEdit::SetDateText(const String& Value) {
     return;
   }
   if (UpperText(v) == UpperText(TodayString)) {
-    SetDate(Today());
+    SetDate(EdCalToday());
     return;
   }
-  const U32 up = Upper(Wide(v));
-  std::vector<U32> tokens;
-  U32 run;
+  const EdCalU32 up = EdCalUpper(EdCalWide(v));
+  std::vector<EdCalU32> tokens;
+  EdCalU32 run;
   for (char32_t c : up) {
     if ((c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z'))
       run += c;
@@ -239,14 +239,14 @@ void TEcCustomDateEdit::SetDateText(const String& Value) {
   int values[3] = {0, 0, 0};
   std::size_t next = 0;
   int error = 0;
-  U32 errorToken;
+  EdCalU32 errorToken;
   for (Field f : orders[order]) {
-    const U32 T = next < tokens.size() ? tokens[next] : U32();
+    const EdCalU32 T = next < tokens.size() ? tokens[next] : EdCalU32();
     int value = 0;
     bool missing = T.empty();
     if (!T.empty()) {
       if (f == fMonth && !(T[0] >= U'0' && T[0] <= U'9')) {
-        const U32 key = T.substr(0, 3);
+        const EdCalU32 key = T.substr(0, 3);
         for (int i = 0; i < 12 && value == 0; ++i)
           if (Prefix(FormatSettings.ShortMonthNames[i], key.size()) == key) value = i + 1;
         if (value == 0) {
@@ -285,7 +285,7 @@ void TEcCustomDateEdit::SetDateText(const String& Value) {
   }
   if (error >= 30251) throw EEcException(GetEcMessage(static_cast<WORD>(error)));
   if (error) {
-    const String token = errorToken.empty() ? Narrow(up) : Narrow(errorToken);
+    const String token = errorToken.empty() ? EdCalNarrow(up) : EdCalNarrow(errorToken);
     throw EEcException(GetEcMessage(static_cast<WORD>(error + 7)) + " \"" + token + "\"");
   }
   try {
@@ -293,7 +293,7 @@ void TEcCustomDateEdit::SetDateText(const String& Value) {
     SetDate(UtDateToDateTime(DMYtoStDate(values[fDay], values[fMonth], values[fYear], epoch)));
     SetText(FormatDate(date_));
   } catch (...) {
-    throw EEcException(GetEcMessage(30182) + " \"" + Narrow(up) + "\"");
+    throw EEcException(GetEcMessage(30182) + " \"" + EdCalNarrow(up) + "\"");
   }
 }
 
@@ -329,7 +329,7 @@ void TEcCustomDateEdit::KeyPress(char32_t& Key) {
     Application->HandleException(this);
     return;
   }
-  const TDateTime from = date_ == 0 ? Today() : date_;
+  const TDateTime from = date_ == 0 ? EdCalToday() : date_;
   SetDate(from + (Key == U'+' ? 1 : -1));
   Key = 0;
 }
@@ -362,7 +362,7 @@ void TEcCustomDateEdit::PopupOpen() {
   if (p.X + w >= work.Right) p.X = work.Right - w - 1;
   if (p.X <= work.Left) p.X = work.Left + 1;
   PlacePopup(calendar_, p, w, h);
-  calendar_->SetDate(Text().empty() || date_ == 0 ? Today() : date_);
+  calendar_->SetDate(Text().empty() || date_ == 0 ? EdCalToday() : date_);
   savedCursor_ = Cursor();
   TEcEdPopup::SetCursor(crArrow);
   calendar_->SetVisible(true);
@@ -397,7 +397,7 @@ void TEcCustomDateEdit::PopupDateChange(TObject*, TDateTime Date) {
   if (calendar_->Browsing()) return;
   PopupClose(calendar_);
   SetFocus();
-  KeepCaret(static_cast<int>(Wide(Text()).size()));
+  KeepCaret(static_cast<int>(EdCalWide(Text()).size()));
 }
 
 void TEcCustomDateEdit::PopupKeyDown(WORD& Key, TShiftState Shift) {

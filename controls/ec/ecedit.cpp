@@ -3,8 +3,8 @@
 #include "platform/runtime/typinfo.h"
 
 namespace {
-bool IsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
-bool IsDesigning(const TComponent* c) { return (c->ComponentState() & csDesigning) != 0; }
+bool EditIsLoading(const TComponent* c) { return (c->ComponentState() & csLoading) != 0; }
+bool EditIsDesigning(const TComponent* c) { return (c->ComponentState() & csDesigning) != 0; }
 }  // namespace
 
 TEcCustomEdit::TEcCustomEdit(TComponent* AOwner) : TEcAbout(AOwner) {}
@@ -34,10 +34,10 @@ void TEcCustomEdit::Dispatch(TMessage& Message) {
 
 void TEcCustomEdit::CreateWnd() {
   TWinControl* form = GetImmediateParentForm(this);
-  if (IsDesigning(this) && !IsLoading(this)) ResolveController(form, controller_);
-  if (!controller_ && !IsLoading(this)) {
+  if (EditIsDesigning(this) && !EditIsLoading(this)) ResolveController(form, controller_);
+  if (!controller_ && !EditIsLoading(this)) {
     TEcController* c = FindController(form);
-    if (!c && !IsDesigning(this)) c = DefaultController();
+    if (!c && !EditIsDesigning(this)) c = DefaultController();
     SetController(c);
   }
   TEdit::CreateWnd();

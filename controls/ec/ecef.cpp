@@ -50,7 +50,7 @@ char32_t LoCase(char32_t c) {
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
   return c;
 }
-bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool EfIsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool IsLetter(char32_t c) {
   if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')) return true;
   if (c < 128) return false;
@@ -89,11 +89,11 @@ bool EcMaskAccepts(char32_t Mask, char32_t& C, char32_t Prev, const TEcUserData&
     case U'a': return IsLetter(C) || In(C, U" ,-.");
     case U'A': C = UpCase(C); return IsLetter(C) || In(C, U" ,-.");
     case U'l': C = LoCase(C); return IsLetter(C) || In(C, U" ,-.");
-    case U'9': return IsDigit(C) || C == U' ';
-    case U'i': return IsDigit(C) || In(C, U" -");
-    case U'#': return IsDigit(C) || In(C, U" -.");
-    case U'E': C = UpCase(C); return IsDigit(C) || In(C, U" -.+E");
-    case U'K': C = UpCase(C); return IsDigit(C) || C == U' ' || (C >= U'A' && C <= U'F');
+    case U'9': return EfIsDigit(C) || C == U' ';
+    case U'i': return EfIsDigit(C) || In(C, U" -");
+    case U'#': return EfIsDigit(C) || In(C, U" -.");
+    case U'E': C = UpCase(C); return EfIsDigit(C) || In(C, U" -.+E");
+    case U'K': C = UpCase(C); return EfIsDigit(C) || C == U' ' || (C >= U'A' && C <= U'F');
     case U'O': return (C >= U'0' && C <= U'7') || C == U' ';
     case U'b': return C == U'0' || C == U'1' || C == U' ';
     case U'B': C = UpCase(C); return C == UpCase(Intl.TrueChar) || C == UpCase(Intl.FalseChar);
@@ -114,7 +114,7 @@ bool EcMaskAccepts(char32_t Mask, char32_t& C, char32_t Prev, const TEcUserData&
       return set.test(C);
     }
     case U'd': case U'D': case U'm': case U'M': case U'y': case U'h': case U'H': case U's': case U'S':
-      return IsDigit(C) || C == U' ';
+      return EfIsDigit(C) || C == U' ';
     case U'n': return IsLetter(C) || In(C, U" ,-.");
     case U'N': C = UpCase(C); return IsLetter(C) || In(C, U" ,-.");
     default: return true;

@@ -33,13 +33,13 @@ TEcIntlSup& TEcIntlSupRef::Get() {
 
 namespace {
 
-using U32 = std::u32string;
+using IntlU32 = std::u32string;
 
-U32 Wide(const String& s) { return EcWide(s); }
-String Narrow(const U32& s) { return EcNarrow(s); }
+IntlU32 IntlWide(const String& s) { return EcWide(s); }
+String IntlNarrow(const IntlU32& s) { return EcNarrow(s); }
 
-// Upper case of the letters of the western alphabets (ASCII and Latin-1).
-char32_t Upper(char32_t c) {
+// IntlUpper case of the letters of the western alphabets (ASCII and Latin-1).
+char32_t IntlUpper(char32_t c) {
   if (c >= U'a' && c <= U'z') return c - 32;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
   return c;
@@ -50,36 +50,36 @@ char32_t Lower(char32_t c) {
   return c;
 }
 
-std::size_t FindLetter(const U32& pic, char32_t letter) {
+std::size_t FindLetter(const IntlU32& pic, char32_t letter) {
   std::size_t p = pic.find(Lower(letter));
-  return p != U32::npos ? p : pic.find(Upper(letter));
+  return p != IntlU32::npos ? p : pic.find(IntlUpper(letter));
 }
 
 // Length of the run of the exact letter at its first place.
-std::size_t MaskCharCount(const U32& pic, char32_t letter) {
+std::size_t MaskCharCount(const IntlU32& pic, char32_t letter) {
   std::size_t p = pic.find(letter), n = 0;
-  if (p == U32::npos) return 0;
+  if (p == IntlU32::npos) return 0;
   while (p + n < pic.size() && pic[p + n] == letter) ++n;
   return n;
 }
 
 // Every character equal to From in either case becomes To.
-void SubstChar(U32& s, char32_t from, char32_t to) {
+void SubstChar(IntlU32& s, char32_t from, char32_t to) {
   for (char32_t& c : s)
-    if (Upper(c) == Upper(from)) c = to;
+    if (IntlUpper(c) == IntlUpper(from)) c = to;
 }
-void SubstCharSim(U32& s, char32_t from, char32_t to) { std::replace(s.begin(), s.end(), from, to); }
+void SubstCharSim(IntlU32& s, char32_t from, char32_t to) { std::replace(s.begin(), s.end(), from, to); }
 
-U32 PadOrCut(U32 s, std::size_t width) {
+IntlU32 PadOrCut(IntlU32 s, std::size_t width) {
   s.resize(width, U' ');
   return s;
 }
 
 // Each place of the first run of the exact letter gets the next character
 // of the text, then blanks.
-void MergePictureSt(const U32& pic, U32& dest, const U32& text, char32_t letter) {
+void MergePictureSt(const IntlU32& pic, IntlU32& dest, const IntlU32& text, char32_t letter) {
   std::size_t p = pic.find(letter);
-  if (p == U32::npos) return;
+  if (p == IntlU32::npos) return;
   for (std::size_t i = 0; p + i < pic.size() && pic[p + i] == letter; ++i) dest[p + i] = i < text.size() ? text[i] : U' ';
 }
 
@@ -87,37 +87,37 @@ void MergePictureSt(const U32& pic, U32& dest, const U32& text, char32_t letter)
 
 // The merge of a number or a name into a picture, filled from the field's
 // end backwards.
-static void MergeIntoPicture(U32& pic, char32_t letter, int value, const String (&days)[7],
+static void MergeIntoPicture(IntlU32& pic, char32_t letter, int value, const String (&days)[7],
                              const String (&months)[12]) {
   std::size_t start = FindLetter(pic, letter);
-  if (start == U32::npos) return;
+  if (start == IntlU32::npos) return;
   std::size_t end = start;
-  while (end < pic.size() && Upper(pic[end]) == Upper(letter)) ++end;
+  while (end < pic.size() && IntlUpper(pic[end]) == IntlUpper(letter)) ++end;
   bool name = letter == U'w' || letter == U'n';
-  U32 text;
+  IntlU32 text;
   if (name) {
     String n;
     if (letter == U'w' && value >= 0 && value <= 6) n = days[value];
     if (letter == U'n' && value >= 1 && value <= 12) n = months[value - 1];
-    text = PadOrCut(Wide(n).substr(0, 40), end - start);
+    text = PadOrCut(IntlWide(n).substr(0, 40), end - start);
   } else {
-    text = Wide(std::to_string(value));
-    if (text.size() < 40) text = U32(40 - text.size(), U' ') + text;
+    text = IntlWide(std::to_string(value));
+    if (text.size() < 40) text = IntlU32(40 - text.size(), U' ') + text;
   }
   std::size_t t = text.size();
   for (std::size_t i = end; i > 0 && t > 0;) {
     --i;
     char32_t at = pic[i];
-    if (Upper(at) != Upper(letter)) break;
+    if (IntlUpper(at) != IntlUpper(letter)) break;
     char32_t c = text[--t];
-    if (name && (at == U'N' || at == U'W')) c = Upper(c);
+    if (name && (at == U'N' || at == U'W')) c = IntlUpper(c);
     if (!name && at == Lower(letter) && c == U' ') c = U'0';
     pic[i] = c;
   }
 }
 
-static U32 PackResult(const U32& pic, const U32& dest) {
-  U32 out;
+static IntlU32 PackResult(const IntlU32& pic, const IntlU32& dest) {
+  IntlU32 out;
   for (std::size_t i = 0; i < pic.size() && i < dest.size() && out.size() < 80; ++i) {
     char32_t p = pic[i], c = dest[i];
     if (c == U' ') {
@@ -135,18 +135,18 @@ static U32 PackResult(const U32& pic, const U32& dest) {
 
 // A field's value under a picture: Default when the picture has no such
 // field, Blank when the field is blank, -1 when it is not a number (or no month).
-static int ExtractFromPicture(const TEcIntlSup& intl, const U32& pic, const U32& s, char32_t letter, int blank,
+static int ExtractFromPicture(const TEcIntlSup& intl, const IntlU32& pic, const IntlU32& s, char32_t letter, int blank,
                               int deflt) {
-  std::size_t lo = pic.find(Lower(letter)), up = pic.find(Upper(letter));
+  std::size_t lo = pic.find(Lower(letter)), up = pic.find(IntlUpper(letter));
   std::size_t p = std::min(lo, up);
-  if (p == U32::npos || s.size() != pic.size()) return deflt;
-  U32 text;
+  if (p == IntlU32::npos || s.size() != pic.size()) return deflt;
+  IntlU32 text;
   std::size_t run = 0;
-  for (std::size_t i = p; i < pic.size() && Upper(pic[i]) == Upper(letter); ++i, ++run)
+  for (std::size_t i = p; i < pic.size() && IntlUpper(pic[i]) == IntlUpper(letter); ++i, ++run)
     if (s[i] != U' ' && text.size() < 20) text += s[i];
   if (text.empty()) return blank;
   if (Lower(letter) == U'n') {
-    int m = intl.MonthStringToMonth(Narrow(text), static_cast<int>(run));
+    int m = intl.MonthStringToMonth(IntlNarrow(text), static_cast<int>(run));
     return m == 0 ? -1 : m;
   }
   long long v = 0;
@@ -160,21 +160,21 @@ static int ExtractFromPicture(const TEcIntlSup& intl, const U32& pic, const U32&
 namespace {
 // Grows the run of a letter to at least (or, exactly) Width, then sets its
 // padding case.
-void AdjustRun(U32& pic, char32_t letter, std::size_t width, bool exact) {
+void AdjustRun(IntlU32& pic, char32_t letter, std::size_t width, bool exact) {
   std::size_t p = pic.find(Lower(letter));
   char32_t found = Lower(letter);
-  if (p == U32::npos) {
-    p = pic.find(Upper(letter));
-    found = Upper(letter);
+  if (p == IntlU32::npos) {
+    p = pic.find(IntlUpper(letter));
+    found = IntlUpper(letter);
   }
-  if (p == U32::npos) return;
+  if (p == IntlU32::npos) return;
   std::size_t run = 0;
   while (p + run < pic.size() && pic[p + run] == found) ++run;
   if (run < width) pic.insert(p, width - run, found);
   if (exact && run > width) pic.erase(p, run - width);
   if (Lower(letter) == U'y') return;
-  if (run == 1 && found == Lower(letter)) SubstCharSim(pic, found, Upper(letter));
-  if (run == 2 && found == Upper(letter)) SubstCharSim(pic, found, Lower(letter));
+  if (run == 1 && found == Lower(letter)) SubstCharSim(pic, found, IntlUpper(letter));
+  if (run == 2 && found == IntlUpper(letter)) SubstCharSim(pic, found, Lower(letter));
 }
 
 // A date picture in the letters of the profile: the class library's
@@ -198,10 +198,10 @@ void TEcIntlSup::ResetInternationalInfo() {
   const TFormatSettings& fs = FormatSettings;
   auto text = [](const char* key, const String& deflt, std::size_t max) {
     const String v = GetProfileString("intl", key, String());
-    return v.empty() ? deflt : Narrow(Wide(v).substr(0, max));
+    return v.empty() ? deflt : IntlNarrow(IntlWide(v).substr(0, max));
   };
   auto character = [](const char* key, char32_t deflt) {
-    const U32 v = Wide(GetProfileString("intl", key, String()));
+    const IntlU32 v = IntlWide(GetProfileString("intl", key, String()));
     return v.empty() ? deflt : v[0];
   };
   DecimalChar = character("sDecimal", U'.');
@@ -228,8 +228,8 @@ void TEcIntlSup::ResetInternationalInfo() {
   PmString = text("s2359", "PM", 5);
   const String profileShort = GetProfileString("intl", "sShortDate", String());
   const String profileLong = GetProfileString("intl", "sLongDate", String());
-  U32 shortDate = Wide(profileShort.empty() ? String("MM/dd/yy") : ProfileDate(profileShort));
-  U32 longDate = Wide(profileLong.empty() ? String("dddd, MMMM dd, yyyy") : ProfileDate(profileLong));
+  IntlU32 shortDate = IntlWide(profileShort.empty() ? String("MM/dd/yy") : ProfileDate(profileShort));
+  IntlU32 longDate = IntlWide(profileLong.empty() ? String("dddd, MMMM dd, yyyy") : ProfileDate(profileLong));
   shortDate.resize(std::min<std::size_t>(shortDate.size(), 29));
   longDate.resize(std::min<std::size_t>(longDate.size(), 39));
 
@@ -238,40 +238,40 @@ void TEcIntlSup::ResetInternationalInfo() {
   for (int k = 0; k < 3; ++k) {
     DateLiterals[k].clear();
     std::size_t q = longDate.find(U'\'');
-    if (q == U32::npos) continue;
+    if (q == IntlU32::npos) continue;
     longDate.erase(q, 1);
     std::size_t close = longDate.find(U'\'', q);
-    if (close == U32::npos) continue;
-    U32 lit = longDate.substr(q, std::min<std::size_t>(close - q, 6));
-    DateLiterals[k] = Narrow(lit);
-    longDate.replace(q, close - q + 1, U32(lit.size(), slots[k]));
+    if (close == IntlU32::npos) continue;
+    IntlU32 lit = longDate.substr(q, std::min<std::size_t>(close - q, 6));
+    DateLiterals[k] = IntlNarrow(lit);
+    longDate.replace(q, close - q + 1, IntlU32(lit.size(), slots[k]));
   }
   std::size_t ddd = longDate.find(U"ddd");
-  if (ddd != U32::npos)
+  if (ddd != IntlU32::npos)
     for (std::size_t i = ddd; i < longDate.size() && longDate[i] == U'd'; ++i) longDate[i] = U'w';
-  for (U32* pic : {&shortDate, &longDate}) {
+  for (IntlU32* pic : {&shortDate, &longDate}) {
     std::size_t mmm = pic->find(U"MMM");
-    if (mmm != U32::npos)
+    if (mmm != IntlU32::npos)
       for (std::size_t i = mmm; i < pic->size() && (*pic)[i] == U'M'; ++i) (*pic)[i] = U'n';
   }
   for (std::size_t i = 0; i < longDate.size(); ++i)
     if ((longDate[i] == U',' || longDate[i] == U'.') && (i + 1 == longDate.size() || longDate[i + 1] != U' '))
       longDate.insert(i + 1, 1, U' ');
-  ShortDatePicture = Narrow(shortDate);
-  LongDatePicture = Narrow(longDate);
+  ShortDatePicture = IntlNarrow(shortDate);
+  LongDatePicture = IntlNarrow(longDate);
 
   struct {
     int number;
     char32_t* target;
   } chars[] = {{30368, &YesChar}, {30369, &NoChar}, {30370, &TrueChar}, {30371, &FalseChar}};
   for (auto& c : chars) {
-    U32 t = Wide(GetEcMessage(c.number));
+    IntlU32 t = IntlWide(GetEcMessage(c.number));
     if (t.size() == 1 && GetEcMessage(c.number) != "Unknown") *c.target = t[0];
   }
 }
 
-void TEcIntlSup::SetCurrencyLtStr(const String& S) { CurrencyLtStr = Narrow(Wide(S).substr(0, 5)); }
-void TEcIntlSup::SetCurrencyRtStr(const String& S) { CurrencyRtStr = Narrow(Wide(S).substr(0, 5)); }
+void TEcIntlSup::SetCurrencyLtStr(const String& S) { CurrencyLtStr = IntlNarrow(IntlWide(S).substr(0, 5)); }
+void TEcIntlSup::SetCurrencyRtStr(const String& S) { CurrencyRtStr = IntlNarrow(IntlWide(S).substr(0, 5)); }
 
 String TEcIntlSup::InternationalCurrency(char FillCh, int MaxDigits, bool Float, bool AddCommas,
                                          bool IsNumeric) const {
@@ -282,7 +282,7 @@ String TEcIntlSup::InternationalCurrency(char FillCh, int MaxDigits, bool Float,
     for (int i = len - 4; i >= 0; i -= 4) pic[static_cast<std::size_t>(i)] = ',';
   if (CurrencyDigits > 0) pic += '.' + String(static_cast<std::size_t>(CurrencyDigits), FillCh);
   if (NegCurrencyForm == 6) pic += 'g';
-  std::size_t lt = Wide(CurrencyLtStr).size(), rt = Wide(CurrencyRtStr).size();
+  std::size_t lt = IntlWide(CurrencyLtStr).size(), rt = IntlWide(CurrencyRtStr).size();
   if (CurrencyForm % 2 == 0)
     pic = String(lt, Float ? '$' : 'c') + pic;
   else
@@ -295,23 +295,23 @@ String TEcIntlSup::InternationalCurrency(char FillCh, int MaxDigits, bool Float,
 }
 
 String TEcIntlSup::InternationalDate(bool ForceCentury) const {
-  U32 pic = Wide(ShortDatePicture);
+  IntlU32 pic = IntlWide(ShortDatePicture);
   AdjustRun(pic, U'd', 2, false);
   AdjustRun(pic, U'm', 2, false);
   AdjustRun(pic, U'y', ForceCentury ? 4 : 2, false);
-  return Narrow(pic);
+  return IntlNarrow(pic);
 }
 
 String TEcIntlSup::InternationalLongDate(bool ShortNames, bool ExcludeDOW) const {
-  U32 pic = Wide(LongDatePicture);
+  IntlU32 pic = IntlWide(LongDatePicture);
   auto longest = [](const String* names, int n) {
     std::size_t m = 0;
-    for (int i = 0; i < n; ++i) m = std::max(m, Wide(names[i]).size());
+    for (int i = 0; i < n; ++i) m = std::max(m, IntlWide(names[i]).size());
     return m;
   };
   if (ExcludeDOW) {
     std::size_t w = pic.find(U'w');
-    if (w != U32::npos) {
+    if (w != IntlU32::npos) {
       std::size_t e = w;
       while (e < pic.size()) {
         char32_t c = Lower(pic[e]);
@@ -332,21 +332,21 @@ String TEcIntlSup::InternationalLongDate(bool ShortNames, bool ExcludeDOW) const
   AdjustRun(pic, U'd', 2, true);
   AdjustRun(pic, U'm', 2, true);
   AdjustRun(pic, U'y', 4, true);
-  return Narrow(pic);
+  return IntlNarrow(pic);
 }
 
 String TEcIntlSup::InternationalTime(bool ShowSeconds) const {
   String pic = "hh:mm:ss";
   if (!LeadingZeroHour) pic[0] = 'H';
   if (!ShowSeconds) pic.resize(5);
-  std::size_t n = std::max(Wide(AmString).size(), Wide(PmString).size());
+  std::size_t n = std::max(IntlWide(AmString).size(), IntlWide(PmString).size());
   if (TwelveHour && n > 0) pic += ' ' + String(n, 't');
   return pic;
 }
 
 String TEcIntlSup::DMYtoDateString(const String& Picture, int Day, int Month, int Year, bool Pack,
                                    int Epoch) const {
-  U32 pic = Wide(Picture), src = pic;
+  IntlU32 pic = IntlWide(Picture), src = pic;
   if (Year < 100) {
     int century = (Epoch / 100) * 100;
     Year = Year < Epoch % 100 ? Year + century + 100 : Year + century;
@@ -361,18 +361,18 @@ String TEcIntlSup::DMYtoDateString(const String& Picture, int Day, int Month, in
   MergeIntoPicture(pic, U'w', dow, days, months);
   SubstCharSim(pic, U'/', SlashChar);
   const char32_t slots[3] = {U'f', U'g', U'h'};
-  for (int k = 0; k < 3; ++k) MergePictureSt(src, pic, Wide(DateLiterals[k]), slots[k]);
-  return Narrow(Pack ? PackResult(src, pic) : pic);
+  for (int k = 0; k < 3; ++k) MergePictureSt(src, pic, IntlWide(DateLiterals[k]), slots[k]);
+  return IntlNarrow(Pack ? PackResult(src, pic) : pic);
 }
 
 String TEcIntlSup::DateToDateString(const String& Picture, TUtDate Julian, bool Pack) const {
   if (Julian == BadDate) {
-    U32 pic = Wide(Picture), src = pic;
+    IntlU32 pic = IntlWide(Picture), src = pic;
     for (char32_t l : {U'm', U'n', U'd', U'y', U'w'}) SubstChar(pic, l, U' ');
     const char32_t slots[3] = {U'f', U'g', U'h'};
-    for (int k = 0; k < 3; ++k) MergePictureSt(src, pic, Wide(DateLiterals[k]), slots[k]);
+    for (int k = 0; k < 3; ++k) MergePictureSt(src, pic, IntlWide(DateLiterals[k]), slots[k]);
     SubstCharSim(pic, U'/', SlashChar);
-    return Narrow(pic);
+    return IntlNarrow(pic);
   }
   int d, m, y;
   UtDateToDMY(Julian, d, m, y);
@@ -385,7 +385,7 @@ String TEcIntlSup::CurrentDateString(const String& Picture, bool Pack) const {
 
 bool TEcIntlSup::DateStringToDMY(const String& Picture, const String& S, int& Day, int& Month, int& Year,
                                  int Epoch) const {
-  U32 pic = Wide(Picture), s = Wide(S);
+  IntlU32 pic = IntlWide(Picture), s = IntlWide(S);
   if (pic.size() != s.size()) return false;
   Month = ExtractFromPicture(*this, pic, s, U'n', -1, 0);
   if (Month == 0) Month = ExtractFromPicture(*this, pic, s, U'm', -1, DefaultMonth);
@@ -400,7 +400,7 @@ TUtDate TEcIntlSup::DateStringToDate(const String& Picture, const String& S, int
 }
 
 bool TEcIntlSup::DateStringIsBlank(const String& Picture, const String& S) const {
-  U32 pic = Wide(Picture), s = Wide(S);
+  IntlU32 pic = IntlWide(Picture), s = IntlWide(S);
   int m = ExtractFromPicture(*this, pic, s, U'n', -2, 0);
   if (m == 0) m = ExtractFromPicture(*this, pic, s, U'm', -2, -2);
   int d = ExtractFromPicture(*this, pic, s, U'd', -2, -2);
@@ -413,11 +413,11 @@ String TEcIntlSup::TimeToTimeStringPrim(const String& Picture, TUtTime T, bool P
   std::uint8_t h8, m8, s8;
   UtTimeToHMS(T, h8, m8, s8);
   int h = h8;
-  U32 pic = Wide(Picture), src = pic;
-  bool hasT = pic.find(U't') != U32::npos;
-  U32 indicator;
+  IntlU32 pic = IntlWide(Picture), src = pic;
+  bool hasT = pic.find(U't') != IntlU32::npos;
+  IntlU32 indicator;
   if (hasT) {
-    indicator = Wide(h >= 12 ? PmText : AmText);
+    indicator = IntlWide(h >= 12 ? PmText : AmText);
     if (!AmText.empty() && !PmText.empty()) {
       if (h == 0) h = 12;
       else if (h > 12) h -= 12;
@@ -434,9 +434,9 @@ String TEcIntlSup::TimeToTimeStringPrim(const String& Picture, TUtTime T, bool P
   SubstCharSim(pic, U':', TimeSepChar);
   if (hasT) {
     bool blank = (AmText.empty() && PmText.empty()) || (T < 0 && AmText.empty());
-    MergePictureSt(src, pic, blank ? U32() : indicator, U't');
+    MergePictureSt(src, pic, blank ? IntlU32() : indicator, U't');
   }
-  return Narrow(Pack && T >= 0 ? PackResult(src, pic) : pic);
+  return IntlNarrow(Pack && T >= 0 ? PackResult(src, pic) : pic);
 }
 
 String TEcIntlSup::TimeToTimeString(const String& Picture, TUtTime T, bool Pack) const {
@@ -454,22 +454,22 @@ String TEcIntlSup::CurrentTimeString(const String& Picture, bool Pack) const {
 }
 
 bool TEcIntlSup::TimeStringToHMS(const String& Picture, const String& S, int& H, int& M, int& Sec) const {
-  U32 pic = Wide(Picture), s = Wide(S);
+  IntlU32 pic = IntlWide(Picture), s = IntlWide(S);
   if (pic.size() != s.size()) return false;
   H = ExtractFromPicture(*this, pic, s, U'h', -1, 0);
   M = ExtractFromPicture(*this, pic, s, U'm', -1, 0);
   Sec = ExtractFromPicture(*this, pic, s, U's', -1, 0);
   if (H == -1 || M == -1 || Sec == -1) return false;
   std::size_t t = pic.find(U't');
-  if (t != U32::npos && !AmString.empty() && !PmString.empty()) {
+  if (t != IntlU32::npos && !AmString.empty() && !PmString.empty()) {
     std::size_t run = MaskCharCount(pic, U't');
-    U32 ind = s.substr(t, run);
+    IntlU32 ind = s.substr(t, run);
     while (!ind.empty() && ind.back() == U' ') ind.pop_back();
     auto same = [run, &ind](const String& text) {
-      U32 w = Wide(text).substr(0, run);
+      IntlU32 w = IntlWide(text).substr(0, run);
       if (w.size() != ind.size()) return false;
       for (std::size_t i = 0; i < w.size(); ++i)
-        if (Upper(w[i]) != Upper(ind[i])) return false;
+        if (IntlUpper(w[i]) != IntlUpper(ind[i])) return false;
       return true;
     };
     if (ind.empty()) {
@@ -501,11 +501,11 @@ String TEcIntlSup::MonthToString(int Month) const {
 
 int TEcIntlSup::MonthStringToMonth(const String& S, int Width) const {
   auto key = [Width](const String& s) {
-    U32 w = Wide(s).substr(0, 40);
-    for (char32_t& c : w) c = Upper(c);
+    IntlU32 w = IntlWide(s).substr(0, 40);
+    for (char32_t& c : w) c = IntlUpper(c);
     return PadOrCut(w, static_cast<std::size_t>(std::max(Width, 0)));
   };
-  U32 wanted = key(S);
+  IntlU32 wanted = key(S);
   for (int m = 0; m < 12; ++m)
     if (key(FormatSettings.LongMonthNames[m]) == wanted) return m + 1;
   return 0;

@@ -8,7 +8,7 @@
 #include "platform/visual/typinfo_graphics.h"
 
 namespace {
-bool Empty(const std::unique_ptr<TBitmap>& b) { return !b || b->Width() == 0 || b->Height() == 0; }
+bool MeterEmpty(const std::unique_ptr<TBitmap>& b) { return !b || b->Width() == 0 || b->Height() == 0; }
 }  // namespace
 
 TEcCustomMeter::TEcCustomMeter(TComponent* AOwner)
@@ -31,7 +31,7 @@ void TEcCustomMeter::SetPercent(int Value) {
 void TEcCustomMeter::SetOrientation(TMeterOrientation Value) {
   if (orientation_ == Value) return;
   orientation_ = Value;
-  if (!(ComponentState() & csLoading) && Empty(usedImage_)) SetBounds(Left(), Top(), Height(), Width());
+  if (!(ComponentState() & csLoading) && MeterEmpty(usedImage_)) SetBounds(Left(), Top(), Height(), Width());
   Invalidate();
 }
 
@@ -40,7 +40,7 @@ void TEcCustomMeter::SetImage(std::unique_ptr<TBitmap>& image, TBitmap* Value) {
     image->Assign(*Value);
   else
     image = std::make_unique<TBitmap>();
-  if ((ComponentState() & csDesigning) && Value && !Empty(image)) {
+  if ((ComponentState() & csDesigning) && Value && !MeterEmpty(image)) {
     int extra = borderStyle_ == bsSingle ? (ctl3D_ ? 2 : 1) : 0;
     SetBounds(Left(), Top(), image->Width() + 2 * extra, image->Height() + 2 * extra);
     orientation_ = image->Width() < image->Height() ? moVertical : moHorizontal;
@@ -111,7 +111,7 @@ void TEcCustomMeter::Paint() {
     if (u > 0) {
       // A full bar stops at the frame.
       TRect used = Rect(r.Left, std::max(r.Top, r.Top + l - 1), r.Right, r.Top + h - 1);
-      if (!Empty(usedImage_)) {
+      if (!MeterEmpty(usedImage_)) {
         c->StretchDraw(r, usedImage_.get());
       } else {
         c->Brush()->SetColor(usedColor_);
@@ -120,7 +120,7 @@ void TEcCustomMeter::Paint() {
     }
     if (l > 0) {
       TRect unused = Rect(r.Left, r.Top, r.Right, r.Top + l - 1);
-      if (!Empty(unusedImage_)) {
+      if (!MeterEmpty(unusedImage_)) {
         int sh = static_cast<int>(std::lround(unusedImage_->Height() * static_cast<double>(l) / a - 1));
         c->CopyRect(unused, unusedImage_->Canvas(), Rect(0, 0, unusedImage_->Width(), sh));
       } else {
@@ -130,7 +130,7 @@ void TEcCustomMeter::Paint() {
     }
   } else {
     if (l > 0) {
-      if (!Empty(unusedImage_)) {
+      if (!MeterEmpty(unusedImage_)) {
         c->StretchDraw(r, unusedImage_.get());
       } else {
         c->Brush()->SetColor(unusedColor_);
@@ -140,7 +140,7 @@ void TEcCustomMeter::Paint() {
     if (u > 0) {
       // The used colour reaches the unused part (no stale column between).
       TRect used = Rect(r.Left, r.Top, std::min(r.Left + u, r.Right), r.Bottom);
-      if (!Empty(usedImage_)) {
+      if (!MeterEmpty(usedImage_)) {
         int sw = static_cast<int>(std::lround(u * static_cast<double>(usedImage_->Width()) / a)) - 1;
         c->CopyRect(used, usedImage_->Canvas(), Rect(0, 0, sw, usedImage_->Height()));
       } else {

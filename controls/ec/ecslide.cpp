@@ -10,7 +10,7 @@
 #include "platform/visual/typinfo_graphics.h"
 
 namespace {
-int Round(double V) { return static_cast<int>(std::nearbyint(V)); }
+int SlideRound(double V) { return static_cast<int>(std::nearbyint(V)); }
 }  // namespace
 
 TEcCustomSlider::TEcCustomSlider(TComponent* AOwner, bool AsPopup)
@@ -38,7 +38,7 @@ int TEcCustomSlider::ThumbSize() const {
 
 int TEcCustomSlider::ThumbOffset() const {
   if (max_ <= min_) return 0;
-  return Round((position_ - min_) / (max_ - min_) * Travel());
+  return SlideRound((position_ - min_) / (max_ - min_) * Travel());
 }
 
 std::vector<int> TEcCustomSlider::MarkPlaces() const {
@@ -51,7 +51,7 @@ std::vector<int> TEcCustomSlider::MarkPlaces() const {
   } else if (max_ > min_) {
     for (int i = 0; i <= static_cast<int>(K); ++i) {
       const double v = min_ + i * step_;
-      places.push_back(Round((v - min_) / (max_ - min_) * S) + T / 2);
+      places.push_back(SlideRound((v - min_) / (max_ - min_) * S) + T / 2);
     }
   }
   return places;

@@ -6,7 +6,7 @@
 #include "controls/ec/ecexcpt.h"
 
 namespace {
-bool Empty(const std::array<void*, TEcSparseArray::PageSize>& page) {
+bool SparyEmpty(const std::array<void*, TEcSparseArray::PageSize>& page) {
   return std::all_of(page.begin(), page.end(), [](void* p) { return p == nullptr; });
 }
 }  // namespace
@@ -40,7 +40,7 @@ void TEcSparseArray::PutItem(int Index, void* Item) {
     PageFor(pageNum)[static_cast<size_t>(Index % PageSize)] = Item;
   } else {
     (*it->second)[static_cast<size_t>(Index % PageSize)] = Item;
-    if (!Item && Empty(*it->second)) pages_.erase(it);
+    if (!Item && SparyEmpty(*it->second)) pages_.erase(it);
   }
   RecalcCount();
 }
@@ -149,7 +149,7 @@ int TEcSparseArray::GetActiveCount() const {
 
 void TEcSparseArray::ReleaseEmptyPages() {
   for (auto it = pages_.begin(); it != pages_.end();)
-    it = Empty(*it->second) ? pages_.erase(it) : std::next(it);
+    it = SparyEmpty(*it->second) ? pages_.erase(it) : std::next(it);
 }
 
 void TEcSparseArray::Squeeze() { ReleaseEmptyPages(); }

@@ -27,14 +27,14 @@ size_t BoundaryAtOrBelow(const String& Text, size_t Limit) {
 }
 
 // The grid whose editor this is, as a window.
-TWinControl* GridOf(TEcBaseTableCell* Cell) { return dynamic_cast<TWinControl*>(Cell->Table()); }
+TWinControl* CellEditGridOf(TEcBaseTableCell* Cell) { return dynamic_cast<TWinControl*>(Cell->Table()); }
 
 void SendKeyToTable(TEcBaseTableCell* Cell, const TMessage& M) {
-  if (TWinControl* g = GridOf(Cell); g && g->HandleAllocated()) PostMessage(g->Handle(), WM_KEYDOWN, M.WParam, M.LParam);
+  if (TWinControl* g = CellEditGridOf(Cell); g && g->HandleAllocated()) PostMessage(g->Handle(), WM_KEYDOWN, M.WParam, M.LParam);
 }
 
 void PostFocusToTable(TEcBaseTableCell* Cell, UINT Msg, WPARAM Other) {
-  if (TWinControl* g = GridOf(Cell); g && g->HandleAllocated()) PostMessage(g->Handle(), Msg, Other, 0);
+  if (TWinControl* g = CellEditGridOf(Cell); g && g->HandleAllocated()) PostMessage(g->Handle(), Msg, Other, 0);
 }
 
 // Frame, colours, font, place, length and the cell's handlers, common to both editors.
@@ -223,7 +223,7 @@ void TEcTCEditorCell<TEditor>::Notification(TComponent* AComponent, TOperation O
 template <class TEditor>
 TEditor* TEcTCEditorCell<TEditor>::OpenEditor(const TRect& CellRect, const TEcCellAttributes& CellAttr,
                                               TEcTblEditorStyle CellStyle, const String& Text) {
-  TWinControl* grid = GridOf(this);
+  TWinControl* grid = CellEditGridOf(this);
   if (!grid) return nullptr;
   delete editor_;
   editor_ = CreateEditControl(grid);
@@ -236,7 +236,7 @@ TEditor* TEcTCEditorCell<TEditor>::OpenEditor(const TRect& CellRect, const TEcCe
 
 template <class TEditor>
 void TEcTCEditorCell<TEditor>::PlaceEditor() {
-  editor_->SetParent(GridOf(this));
+  editor_->SetParent(CellEditGridOf(this));
   editor_->HandleNeeded();
 }
 

@@ -4,9 +4,9 @@
 #include "platform/runtime/typinfo.h"
 
 namespace {
-TWinControl* GridOf(TEcBaseTableCell* Cell) { return Cell ? dynamic_cast<TWinControl*>(Cell->Table()) : nullptr; }
+TWinControl* CellNumGridOf(TEcBaseTableCell* Cell) { return Cell ? dynamic_cast<TWinControl*>(Cell->Table()) : nullptr; }
 void PostToGrid(TEcBaseTableCell* Cell, UINT Msg, WPARAM W, LPARAM L) {
-  if (TWinControl* g = GridOf(Cell); g && g->HandleAllocated()) PostMessage(g->Handle(), Msg, W, L);
+  if (TWinControl* g = CellNumGridOf(Cell); g && g->HandleAllocated()) PostMessage(g->Handle(), Msg, W, L);
 }
 }  // namespace
 

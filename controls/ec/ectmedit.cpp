@@ -21,13 +21,13 @@ String Utf8(char32_t c) {
   return s;
 }
 
-String Upper(String s) {
+String TmEditUpper(String s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return s;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool TmEditIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The number of a digit token, range-checked: -1 when not a number, and
 // TooBig when it does not fit (a clock reading then fails its limits).
@@ -36,7 +36,7 @@ long long TokenNumber(const String& t) {
   if (t.empty()) return -1;
   long long v = 0;
   for (char c : t) {
-    if (!IsDigit(c)) return -1;
+    if (!TmEditIsDigit(c)) return -1;
     v = v * 10 + (c - '0');
     if (v >= TooBig) return TooBig;
   }
@@ -60,7 +60,7 @@ std::vector<String> TEcCustomTimeEdit::ParseFields(const String& Value) {
   String cur;
   int kind = 0;  // 1 digits, 2 letters
   for (char c : Value) {
-    int k = IsDigit(c) ? 1 : (c >= 'A' && c <= 'Z') ? 2 : 0;
+    int k = TmEditIsDigit(c) ? 1 : (c >= 'A' && c <= 'Z') ? 2 : 0;
     if (k != kind && !cur.empty()) {
       tokens.push_back(cur);
       cur.clear();
@@ -186,12 +186,12 @@ void TEcCustomTimeEdit::SetTimeText(String Value) {
     SetText(String());
     return;
   }
-  if (Upper(Value) == Upper(NowString)) {
+  if (TmEditUpper(Value) == TmEditUpper(NowString)) {
     SetTime(TimeOfDayNow());
     SetText(FormatTime(time_));
     return;
   }
-  Value = Upper(Value);
+  Value = TmEditUpper(Value);
   std::vector<String> tokens = ParseFields(Value);
 
   if (timeMode_ == tmDuration) {
@@ -204,10 +204,10 @@ void TEcCustomTimeEdit::SetTimeText(String Value) {
       f[PrimaryField] = number(tokens[0]);
     } else {
       for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (!IsDigit(tokens[i][0])) continue;
+        if (!TmEditIsDigit(tokens[i][0])) continue;
         long long v = number(tokens[i]);
         int field = -1;
-        if (i + 1 < tokens.size() && !IsDigit(tokens[i + 1][0])) {
+        if (i + 1 < tokens.size() && !TmEditIsDigit(tokens[i + 1][0])) {
           for (int u = 0; u < 3 && field < 0; ++u)
             if (PartialCompare(tokens[i + 1], UnitName(u))) field = u;
           if (field >= 0) ++i;
@@ -228,14 +228,14 @@ void TEcCustomTimeEdit::SetTimeText(String Value) {
 
   long long h = 0, m = 0, s = 0;
   bool error = false;
-  String amText = Upper(FormatSettings.TimeAMString), pmText = Upper(FormatSettings.TimePMString);
+  String amText = TmEditUpper(FormatSettings.TimeAMString), pmText = TmEditUpper(FormatSettings.TimePMString);
   char am = 'A', pm = 'P';
   if (!amText.empty() && !pmText.empty()) {
     am = amText[0];
     pm = pmText[0];
   }
   enum { Am, Pm, None } meridian = DefaultToPM ? Pm : Am;
-  String shortTime = Upper(FormatSettings.ShortTimeFormat);
+  String shortTime = TmEditUpper(FormatSettings.ShortTimeFormat);
   if (shortTime.find(am) == String::npos && shortTime.find(pm) == String::npos) meridian = None;
   for (std::size_t i = tokens.size(); i-- > 0;) {
     if (tokens[i].find(am) != String::npos) {
@@ -248,7 +248,7 @@ void TEcCustomTimeEdit::SetTimeText(String Value) {
   }
   long long* fields[3] = {&h, &m, &s};
   for (std::size_t pos = 0; pos < 3 && pos < tokens.size() && !error; ++pos) {
-    if (!IsDigit(tokens[pos][0])) continue;
+    if (!TmEditIsDigit(tokens[pos][0])) continue;
     long long v = TokenNumber(tokens[pos]);
     if (timeMode_ == tmDuration) {
       if (v >= TooBig) v = -1;
