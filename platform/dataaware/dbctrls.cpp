@@ -127,9 +127,17 @@ void TDBEdit::DataChange() {
   SetModified(false);
 }
 
+void TDBEdit::SetReadOnly(bool v) {
+  readOnly_ = v;
+  EditingChange();
+}
+
 void TDBEdit::EditingChange() {
   // Without a field that can change, typing is refused by the window itself.
-  SetReadOnly(!link_.CanModify());
+  // A read-only edit stays so: taken for writable at the row's next edit, a
+  // key would put the row into edit with the typed text, shown as the row's
+  // while the table holds another.
+  TCustomEdit::SetReadOnly(readOnly_ || !link_.CanModify());
   if (link_.Editing() && !dirty_) DataChange();
 }
 
@@ -157,7 +165,7 @@ bool TDBEdit::StartEdit() {
 
 void TDBEdit::Change() {
   if (!loading_) {
-    if (!StartEdit()) {
+    if (readOnly_ || !StartEdit()) {
       DataChange();
       return;
     }
@@ -200,7 +208,7 @@ void TDBEdit::KeyDown(WORD& Key, TShiftState Shift) {
 
 void TDBEdit::KeyPress(char32_t& Key) {
   TCustomMaskEdit::KeyPress(Key);
-  if (Key >= 32 && !StartEdit()) Key = 0;
+  if (Key >= 32 && (readOnly_ || !StartEdit())) Key = 0;
 }
 
 void TDBEdit::DoExit() {
@@ -438,6 +446,7 @@ void RegisterDbCtrlsClasses() {
   static const TRegisterClass<TDBEdit, TCustomEdit> dbEdit("TDBEdit", {
       Ref("DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource),
       Text("DataField", &TDBEdit::DataField, &TDBEdit::SetDataField),
+      Bool("ReadOnly", &TDBEdit::ReadOnly, &TDBEdit::SetReadOnly),
   });
   static const TRegisterClass<TDBNavigator, TWinControl> dbNavigator("TDBNavigator", {
       Ref("DataSource", &TDBNavigator::DataSource, &TDBNavigator::SetDataSource),

@@ -71,6 +71,11 @@ public:
   String DataField() const { return link_.FieldName(); }
   void SetDataField(const String& v) { link_.SetFieldName(v); }
   TField* Field() const { return link_.Field(); }
+  // Read-only as set (by the description or the program), whatever the
+  // field allows: such an edit only shows the row. An edit that may type
+  // is read-only still while its field cannot change.
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool v);
   // Writes the text to the field now (EConvertError when it does not fit).
   void UpdateRecord();
   void Dispatch(TMessage& Message) override;
@@ -86,6 +91,7 @@ private:
   void DataChange();
   void EditingChange();
   bool StartEdit();
+  bool readOnly_ = false;  // as set, apart from what the field allows
   bool loading_ = false;
   bool writing_ = false;  // the field takes the typed text
   bool dirty_ = false;  // typed text not yet in the field

@@ -487,30 +487,65 @@ TEST(RollCallChild, ConnectsUnitIdsUntilKilled) {
   std::_Exit(3);
 }
 
+// Another run of the program in a free-arrival roll call over the database
+// in `VR_ROLLCALL_CHILD`, killed once the operator has marked the seats
+// `VR_ROLLCALL_MARKS` (numbers separated by commas) present.
+TEST(RollCallChild, MarksSeatsUntilKilled) {
+  const char* folder = std::getenv("VR_ROLLCALL_CHILD");
+  const char* marks = std::getenv("VR_ROLLCALL_MARKS");
+  if (!folder || !marks) GTEST_SKIP() << "the other run of SeatsInEveryWindow";
+  MainMessageBox = [](const String& t, int, int, int) {
+    std::fprintf(stderr, "%s\n", t.c_str());
+    return 1;
+  };
+  ASSERT_TRUE(OpenSettingsRegistry());
+  DM1 = new TDM1(nullptr);
+  ASSERT_TRUE(DM1->OpenTablesIn(folder));
+  RollCallDashForm = new TRollCallDashForm(nullptr);
+  RollCallDashForm->FormShow(RollCallDashForm);
+  RollCallDashForm->RollCallTypeRadioGroup->SetItemIndex(2);
+  RollCallDashForm->StartButtonClick(RollCallDashForm->StartButton);
+  ASSERT_EQ(RollCallDashForm->Mode, 3);
+  for (const char* at = marks; *at;) {
+    char* end = nullptr;
+    const long seat = std::strtol(at, &end, 10);
+    ASSERT_TRUE(DM1->SeatingTable->Locate("SeatNumber", {Variant(static_cast<int>(seat))})) << seat;
+    RollCallDashForm->PresentButtonClick(RollCallDashForm->PresentButton);
+    at = *end == ',' ? end + 1 : end;
+  }
+  ::kill(::getpid(), SIGKILL);
+  ADD_FAILURE() << "not killed";
+  std::_Exit(3);
+}
+
+// Runs another run of the program (one of the RollCallChild tests, with the
+// given environment) to its kill; false when it ended otherwise.
+bool RunKilledRollCall(const char* child, const std::map<std::string, std::string>& environment) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string filter = std::string("--gtest_filter=RollCallChild.") + child;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    ::execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(5);
+  }
+  int status = 0;
+  for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+    if (waited > 60000) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return false;
+    }
+    ::usleep(10000);
+  }
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 class KilledRollCall : public RollCall {
 protected:
-  // Runs the other program run to its kill; false when it ended otherwise.
   static bool RunKilled(const String& folder, int killAfter) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string filter = "--gtest_filter=RollCallChild.ConnectsUnitIdsUntilKilled";
-    const std::string kill = std::to_string(killAfter);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setenv("VR_ROLLCALL_CHILD", folder.c_str(), 1);
-      ::setenv("VR_ROLLCALL_KILL_AFTER", kill.c_str(), 1);
-      ::execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
-      ::_exit(5);
-    }
-    int status = 0;
-    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
-      if (waited > 60000) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return false;
-      }
-      ::usleep(10000);
-    }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return RunKilledRollCall("ConnectsUnitIdsUntilKilled",
+                             {{"VR_ROLLCALL_CHILD", folder}, {"VR_ROLLCALL_KILL_AFTER", std::to_string(killAfter)}});
   }
 };
 
@@ -813,8 +848,11 @@ protected:
   // program keeps its tables locked against every other one).
   SeatMarks InTheFile() {
     DM1->SeatingTable->FlushBuffers();
+    return InTheFileIn(DM1->SeatingTable->DatabaseName);
+  }
+  SeatMarks InTheFileIn(const String& folder) {
     const std::filesystem::path copy = std::filesystem::path(copies.str()) / "Seating.DB";
-    std::filesystem::copy_file(FindTableFile(DM1->SeatingTable->DatabaseName, "Seating.DB"), copy,
+    std::filesystem::copy_file(FindTableFile(folder, "Seating.DB"), copy,
                                std::filesystem::copy_options::overwrite_existing);
     SeatMarks out;
     TComponent owner;
@@ -994,4 +1032,73 @@ TEST_F(SeatsInEveryWindow, AMarkTheTableRefusesIsShownAsTheTableHoldsIt) {
   EXPECT_EQ(InTheFile().at(4), "Ja");
   ExpectTheTable("a conference start that failed");
   ConferenceDashForm->ResetConference();
+}
+
+// A start that puts back a roll call the program was killed in: the editor
+// opened then shows, seat by seat, what the table holds, also on the seat
+// the operator looks at and after a double click, and so does the roll
+// call's window.
+TEST_F(SeatsInEveryWindow, AStartThatPutsBackAKilledRollCallIsShownAsTheTableHoldsIt) {
+  AddSeats(6, {true, false, true});
+  const SeatMarks before = InTheFile();
+  const String folder = DM1->SeatingTable->DatabaseName;
+  // This run ends; another marks seats 2 and 4 in a free-arrival roll call
+  // and is killed there.
+  program.reset();
+  ASSERT_TRUE(RunKilledRollCall("MarksSeatsUntilKilled", {{"VR_ROLLCALL_CHILD", folder}, {"VR_ROLLCALL_MARKS", "2,4"}}));
+  const SeatMarks killed = InTheFileIn(folder);
+  ASSERT_EQ(killed.at(1), "Nej");
+  ASSERT_EQ(killed.at(2), "Ja");
+
+  // The next start puts the seats back; then the operator opens the editor.
+  messages.texts.clear();
+  program = std::make_unique<programfixture::StartedProgram>();
+  win = RollCallDashForm;
+  EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(12646)});
+  EXPECT_EQ(InTheFile(), before);
+  EditSeatingForm->Show();
+  winharness::ShowAndWait(EditSeatingForm);
+  ExpectTheTable("the editor opened after the start");
+  ASSERT_TRUE(DM1->SeatingTable->Locate("SeatNumber", {Variant(2)}));
+  ExpectTheTable("seat 2 looked at");
+  winharness::ShowAndWait(win);
+  EXPECT_EQ(win->SeatNumberDBEdit->Text(), "2");
+  EXPECT_EQ(win->PresentDBEdit->Text(), "Nej");
+  win->Hide();
+
+  DoubleClickPresent(5);
+  EditSeatingForm->FormDeactivate(EditSeatingForm);
+  EXPECT_EQ(InTheFile().at(5), "Ja");
+  ExpectTheTable("a double click on another seat");
+  EditSeatingForm->Hide();
+  EditSeatingForm->Show();
+  winharness::ShowAndWait(EditSeatingForm);
+  ExpectTheTable("the editor closed and opened again");
+}
+
+// The roll call's seat fields only show the seat: a key typed there is no
+// mark, leaves the seat out of edit and the table as it was.
+TEST_F(SeatsInEveryWindow, TheRollCallsSeatFieldsTakeNoTypedText) {
+  AddSeats(4, {true});
+  EditSeatingForm->RebuildSeatInfo();
+  EditSeatingForm->Show();
+  winharness::ShowAndWait(EditSeatingForm);
+  MainForm->ShowNamesAtFreeArrival = false;
+  winharness::ShowAndWait(win);
+  Start(3);  // the seats are written: the row went into edit and back
+  ASSERT_TRUE(DM1->SeatingTable->Locate("SeatNumber", {Variant(2)}));
+  for (TDBEdit* e : {win->PresentDBEdit, win->DelegateUnitIDDBEdit, win->SeatNumberDBEdit}) {
+    SCOPED_TRACE(e->DataField());
+    EXPECT_TRUE(e->ReadOnly());
+    const String shown = e->Text();
+    e->SetFocus();
+    QTest::keyClicks(WidgetOf(e), "Ja");
+    EXPECT_EQ(e->Text(), shown);
+    EXPECT_EQ(DM1->SeatingTable->State(), dsBrowse);
+  }
+  EXPECT_EQ(win->PresentDBEdit->Text(), "Nej");
+  win->StartButtonClick(win->StartButton);  // Klar
+  win->Hide();
+  EXPECT_EQ(InTheFile().at(2), "Nej");
+  ExpectTheTable("the roll call's Klar");
 }

@@ -85,11 +85,20 @@ TEST_F(DbCtrls, TypingIsRefusedWhereTheFieldCannotChange) {
   auto* off = Place<TDBEdit>(form, form, 10, 80, 150, 24);
   off->SetDataSource(source);
   off->SetDataField("Matter");
+  // Read-only as a description makes it, over a field that can change.
+  auto* shown = Place<TDBEdit>(form, form, 10, 120, 150, 24);
+  shown->SetDataSource(source);
+  shown->SetDataField("Matter");
+  shown->SetReadOnly(true);
   ShowAndWait(form);
+  // The row goes into edit and back, as the program's own writes take it.
+  table->Edit();
+  table->Cancel();
+  EXPECT_TRUE(shown->ReadOnly());
   struct Case {
     TDBEdit* e;
     bool autoEdit;
-  } cases[] = {{edit, true}, {off, false}};
+  } cases[] = {{edit, true}, {off, false}, {shown, true}};
   for (auto& c : cases) {
     source->AutoEdit = c.autoEdit;
     String before = c.e->Text();
