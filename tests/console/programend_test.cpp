@@ -191,6 +191,7 @@ TEST(ProgramEnd, SigtermClosesMenusAndTheToolkitsQuestionsAndRunsNothingChosenAf
       {"dropdown", true},   // the vote window's "Exportera" menu
       {"popup", true},      // the agenda editor's popup menu
       {"overwrite", false}, // the agenda export's "replace?": closed, nothing to answer
+      {"changedview", false}, // the seat-plan editor's "Spara vy?" as it closes: not asked
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario);

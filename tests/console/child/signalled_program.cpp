@@ -9,7 +9,9 @@
 // - "overwrite": the agenda editor's export dialog asking whether the file
 //   VR_END_FILE, which exists, is to be replaced;
 // - "votereads": the vote window collecting the votes of units that never
-//   answer (every read waits its time out).
+//   answer (every read waits its time out);
+// - "changedview": the seat-plan editor over the display configuration,
+//   with a change of its view not saved.
 // Before each step it says "step N" on its standard output, and "up" when
 // all are open; the test that starts it ends it with SIGTERM at one of
 // those points. Right after the signal's request to end, a menu item or the
@@ -29,6 +31,7 @@
 #include <string>
 
 #include "console/ConfigureMainDisplay.h"
+#include "console/EditVRSeatingToolbar.h"
 #include "console/ProgressBar.h"
 #include "console/VoteDash.h"
 #include "console/main.h"
@@ -232,6 +235,17 @@ void VoteReads(int n) {
   });
 }
 
+void ChangedView(int n) {
+  if (n < 2) {
+    NestedWindows(n);
+    return;
+  }
+  When([] { return EditVRSeatingToolbarForm != nullptr && EditVRSeatingToolbarForm->Visible(); }, [] {
+    EditVRSeatingToolbarForm->ViewChanged();
+    Say("up");
+  });
+}
+
 void Step(int n) {
   char text[32];
   std::snprintf(text, sizeof text, "step %d", n);
@@ -245,6 +259,8 @@ void Step(int n) {
     OverwriteQuestion(n);
   else if (scenario == "votereads")
     VoteReads(n);
+  else if (scenario == "changedview")
+    ChangedView(n);
   else
     NestedWindows(n);
 }
