@@ -460,12 +460,9 @@ TEST_F(RollCall, TheSpeakerListShowsTheNamesOfTheSeatingList) {
 
 // ---------------------------------------------------------------- a crash during a roll call
 
-// Another run of the program connecting unit ids, killed once it has cleared
-// `VR_ROLLCALL_KILL_AFTER` seats of the database in `VR_ROLLCALL_CHILD`.
-TEST(RollCallChild, ConnectsUnitIdsUntilKilled) {
-  const char* folder = std::getenv("VR_ROLLCALL_CHILD");
-  if (!folder) GTEST_SKIP() << "the other run of KilledRollCall";
-  const int killAfter = std::atoi(std::getenv("VR_ROLLCALL_KILL_AFTER"));
+// The other run's roll call window over the database in `folder`; its
+// messages go to its standard error.
+void OpenRollCallOf(const char* folder) {
   MainMessageBox = [](const String& t, int, int, int) {
     std::fprintf(stderr, "%s\n", t.c_str());
     return 1;
@@ -475,6 +472,15 @@ TEST(RollCallChild, ConnectsUnitIdsUntilKilled) {
   ASSERT_TRUE(DM1->OpenTablesIn(folder));
   RollCallDashForm = new TRollCallDashForm(nullptr);
   RollCallDashForm->FormShow(RollCallDashForm);
+}
+
+// Another run of the program connecting unit ids, killed once it has cleared
+// `VR_ROLLCALL_KILL_AFTER` seats of the database in `VR_ROLLCALL_CHILD`.
+TEST(RollCallChild, ConnectsUnitIdsUntilKilled) {
+  const char* folder = std::getenv("VR_ROLLCALL_CHILD");
+  if (!folder) GTEST_SKIP() << "the other run of KilledRollCall";
+  const int killAfter = std::atoi(std::getenv("VR_ROLLCALL_KILL_AFTER"));
+  ASSERT_NO_FATAL_FAILURE(OpenRollCallOf(folder));
   int posts = 0;
   auto rules = DM1->SeatingTable->AfterPost;
   DM1->SeatingTable->AfterPost = [&](TDataSet* ds) {
@@ -494,15 +500,7 @@ TEST(RollCallChild, MarksSeatsUntilKilled) {
   const char* folder = std::getenv("VR_ROLLCALL_CHILD");
   const char* marks = std::getenv("VR_ROLLCALL_MARKS");
   if (!folder || !marks) GTEST_SKIP() << "the other run of SeatsInEveryWindow";
-  MainMessageBox = [](const String& t, int, int, int) {
-    std::fprintf(stderr, "%s\n", t.c_str());
-    return 1;
-  };
-  ASSERT_TRUE(OpenSettingsRegistry());
-  DM1 = new TDM1(nullptr);
-  ASSERT_TRUE(DM1->OpenTablesIn(folder));
-  RollCallDashForm = new TRollCallDashForm(nullptr);
-  RollCallDashForm->FormShow(RollCallDashForm);
+  ASSERT_NO_FATAL_FAILURE(OpenRollCallOf(folder));
   RollCallDashForm->RollCallTypeRadioGroup->SetItemIndex(2);
   RollCallDashForm->StartButtonClick(RollCallDashForm->StartButton);
   ASSERT_EQ(RollCallDashForm->Mode, 3);
