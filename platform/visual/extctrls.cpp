@@ -8,6 +8,7 @@
 #include "platform/visual/timerclock.h"
 #include "platform/visual/typinfo_controls.h"
 #include "platform/visual/typinfo_graphics.h"
+#include "platform/visual/wheellines.h"
 
 // ---------------------------------------------------------------- TShape
 
@@ -605,6 +606,15 @@ void TScrollBox::Scrolled(int kind, WORD code, int pos) {
     default: return;
   }
   b->SetPosition(p);
+}
+
+bool TScrollBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  TControlScrollBar* b = Shift.Contains(ssShift) ? horz_.get() : vert_.get();
+  if (!b->IsScrollBarVisible()) return false;
+  // A turn away from the operator goes back up (or left).
+  b->SetPosition(b->position_ - WheelScrollLines() * b->Increment * WheelDelta / WHEEL_DELTA);
+  return true;
 }
 
 void TScrollBox::Dispatch(TMessage& M) {

@@ -234,6 +234,10 @@ protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWindowHandle() override;
   void AlignControls(TControl* AControl, TRect& Rect) override;
+  // After OnMouseWheel: the desktop's wheel lines in increments a notch,
+  // sideways with Shift; a box with nothing to scroll that way leaves the
+  // wheel to its parent.
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
 
 private:
   friend class TControlScrollBar;

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -16,6 +17,7 @@
 #include "platform/visual/comctrls.h"
 #include "platform/visual/dialogs.h"
 #include "platform/visual/extctrls.h"
+#include "platform/visual/wheellines.h"
 #include "platform/runtime/formfile.h"
 #include "platform/visual/mask.h"
 #include "platform/visual/menus.h"
@@ -629,6 +631,44 @@ TEST_F(FormTest, AScrollBoxShowsBarsOnlyWhileItsContentDoesNotFit) {
   EXPECT_EQ(box->ClientHeight(), 300);
   EXPECT_EQ(content->Left(), 0);
   EXPECT_EQ(content->Top(), 0);
+}
+
+// The wheel as the window system gives it: the box scrolls down and up,
+// sideways with Shift, and leaves it to its parent once all shows.
+TEST_F(FormTest, TheWheelScrollsAScrollBoxWhileItsContentDoesNotFit) {
+  auto* box = Place<TScrollBox>(form, form, 10, 10, 200, 150);
+  box->SetBorderStyle(bsNone);
+  Place<TPaintBox>(form, box, 0, 0, 400, 300);
+  int passedOn = 0;
+  form->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool& handled) {
+    ++passedOn;
+    handled = true;
+  };
+  ShowAndWait(form);
+  auto turn = [&](int notches, Qt::KeyboardModifiers keys) {
+    const QPointF at(20, 20);
+    QWheelEvent e(at, WidgetOf(box)->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, keys,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(WidgetOf(box), &e);
+    Pump();
+  };
+  const int step = WheelScrollLines() * box->VertScrollBar()->Increment;
+  turn(-1, Qt::NoModifier);
+  EXPECT_EQ(box->VertScrollBar()->Position(), step);
+  turn(-2, Qt::NoModifier);
+  EXPECT_EQ(box->VertScrollBar()->Position(), 3 * step);
+  turn(1, Qt::NoModifier);
+  EXPECT_EQ(box->VertScrollBar()->Position(), 2 * step);
+  turn(-1, Qt::ShiftModifier);
+  EXPECT_EQ(box->HorzScrollBar()->Position(), step);
+  EXPECT_EQ(box->VertScrollBar()->Position(), 2 * step);
+  EXPECT_EQ(passedOn, 0);
+
+  box->SetBounds(10, 10, 400, 300);
+  Pump();
+  turn(-1, Qt::NoModifier);
+  EXPECT_EQ(box->VertScrollBar()->Position(), 0);
+  EXPECT_EQ(passedOn, 1);
 }
 
 TEST_F(StdCtrlsTest, MenuTakenAwayGivesTheClientAreaBackToTheControls) {
