@@ -251,7 +251,7 @@ std::int32_t TDM2::NewView(const String& name, bool copyCurrent) {
     ControlsOff viewsOff(v);
     ControlsOff objectsOff(o);
     // The view and its copied seats come together or not at all.
-    TDbTransaction transaction(&v);
+    TDbTransaction transaction({&v, &o});
     const std::int32_t sourceId = copyCurrent ? CurrentViewID : 0;
     Variant width, height, image, colour;
     if (copyCurrent && !v.IsEmpty()) {
@@ -318,7 +318,7 @@ std::int32_t TDM2::AddView(const String& name, const TSeatViewLook& look, const 
   } restore{*this, CurrentViewID};
   {
     ControlsOff off(v);
-    TDbTransaction transaction(&v);
+    TDbTransaction transaction({&v, VRSObjectTable});
     v.Append();
     v.FieldByName("ViewName")->SetAsString(name);
     v.FieldByName("Width")->SetAsInteger(look.Width);
@@ -344,7 +344,7 @@ void TDM2::DeleteView() {
   if (v.IsEmpty()) return;
   {
     ControlsOff off(o);
-    TDbTransaction transaction(&v);
+    TDbTransaction transaction({&v, &o});
     o.First();
     while (!o.IsEmpty()) o.Delete();
     v.Delete();
@@ -458,7 +458,7 @@ void TDM2::SaveView(const TSeatViewLook& look, const TSeatMap& seats) {
   TTable& v = *VRSViewTable;
   // The row and the seats in one transaction: the hall display never shows
   // a view's new size and background over its old seats.
-  TDbTransaction transaction(&v);
+  TDbTransaction transaction({&v, VRSObjectTable});
   v.Edit();
   v.FieldByName("Width")->SetAsInteger(look.Width);
   v.FieldByName("Height")->SetAsInteger(look.Height);

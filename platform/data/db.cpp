@@ -520,11 +520,10 @@ public:
   // keeps a super-journal for a transaction over several table files, so
   // that a crash leaves all of them old or all new. (An in-memory main
   // database makes each file commit on its own.) It holds nothing, and its
-  // journal is kept in memory: a transaction that changes one table file
-  // then needs no super-journal (the main database takes part in every
-  // transaction but is never a file to bring back), and a crash leaves no
-  // journal of it. Each connection has its own, since a transaction takes a
-  // write lock on it, and a lock file held while the connection lives.
+  // journal is kept in memory: should it take part in a transaction, it is
+  // never a file to bring back and counts for no super-journal, and a crash
+  // leaves no journal of it. Each connection has its own, and a lock file
+  // held while the connection lives.
   Connection() {
     static std::atomic<int> made{0};
     const String folder = MainDatabaseFolder();
@@ -655,8 +654,12 @@ public:
     }
   }
 
+  // A table file as the connection knows it: one name for every spelling of
+  // its path, and the order in which transactions lock files.
+  static String KeyOf(const String& path) { return fs::weakly_canonical(fs::path(path)).string(); }
+
   String Attach(const String& path, bool exclusive) {
-    String key = fs::weakly_canonical(fs::path(path)).string();
+    String key = KeyOf(path);
     auto it = files.find(key);
     if (it == files.end()) {
       String alias = Format("f%d", ++nextAlias);
@@ -694,7 +697,7 @@ public:
     return f.alias;
   }
   void Release(const String& path) {
-    String key = fs::weakly_canonical(fs::path(path)).string();
+    String key = KeyOf(path);
     auto it = files.find(key);
     if (it == files.end()) return;
     if (--it->second.refs > 0) return;
@@ -2397,11 +2400,32 @@ void TTable::AddField(const TFieldDef& def) {
 
 // ---------------------------------------------------------------- transactions
 
-TDbTransaction::TDbTransaction(TTable* anyTable) {
-  if (!anyTable || !anyTable->conn_) DatabaseError("En transaktion kräver en öppen tabell");
-  conn_ = anyTable->conn_;
+TDbTransaction::TDbTransaction(TTable* table) { Begin({table}); }
+
+TDbTransaction::TDbTransaction(std::initializer_list<TTable*> tables) { Begin(tables); }
+
+// A deferred transaction that writes nothing yet in the tables given, in
+// the order of their files: each file's write lock is taken then. (An
+// immediate one would lock every attached file, and a commit over several
+// locked files goes through a super-journal even when only one changed.)
+void TDbTransaction::Begin(std::initializer_list<TTable*> tables) {
+  std::map<String, String> locks;  // a file's key -> the statement that locks it
+  for (TTable* t : tables) {
+    if (!t || !t->conn_) DatabaseError("En transaktion kräver en öppen tabell");
+    if (conn_ && t->conn_ != conn_) DatabaseError("En transaktion omfattar bara tabeller med samma anslutning");
+    conn_ = t->conn_;
+    locks.emplace(conn_->KeyOf(t->path_), "DELETE FROM " + t->Quoted() + " WHERE 0");
+  }
+  if (!conn_) DatabaseError("En transaktion kräver en öppen tabell");
   if (conn_->inTransaction) DatabaseError("En transaktion pågår redan");
-  conn_->Exec("BEGIN IMMEDIATE", "Tabellerna kunde inte låsas för ändring");
+  conn_->Exec("BEGIN", "Tabellerna kunde inte låsas för ändring");
+  try {
+    for (const auto& [file, lock] : locks)
+      conn_->Exec(lock, "Tabellen " + FileName(file) + " kunde inte låsas för ändring");
+  } catch (...) {
+    sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
   conn_->inTransaction = open_ = true;
 }
 

@@ -8,6 +8,7 @@
 // returns, unless a TDbTransaction is open on the connection.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <variant>
@@ -488,18 +489,28 @@ private:
   std::vector<Variant> masterValues_;
 };
 
-// One transaction over every table of a connection: Commit makes the writes
-// durable together; without it the destructor rolls them back and the open
-// tables re-read their rows.
+// One transaction over tables of one connection. It takes the write locks
+// of the tables it is given before anything is written, in one order for
+// every connection (that of their files' full paths), so that two
+// connections writing the same tables wait for each other and never hold
+// one lock each. Only those table files take part: a transaction that
+// changes one file commits it alone, one that changes several commits them
+// through a super-journal, all or none also across a crash. A table of the
+// connection written without being given joins when written, its lock
+// taken then (or the engine's busy report after the wait). Commit makes the
+// writes durable together; without it the destructor rolls them back and
+// the open tables re-read their rows.
 class TDbTransaction {
 public:
-  explicit TDbTransaction(TTable* anyTable);
+  explicit TDbTransaction(TTable* table);
+  TDbTransaction(std::initializer_list<TTable*> tables);
   ~TDbTransaction();
   TDbTransaction(const TDbTransaction&) = delete;
   TDbTransaction& operator=(const TDbTransaction&) = delete;
   void Commit();
 
 private:
+  void Begin(std::initializer_list<TTable*> tables);
   std::shared_ptr<dbimpl::Connection> conn_;
   bool open_ = false;
 };

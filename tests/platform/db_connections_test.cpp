@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "platform/data/db.h"
@@ -38,11 +40,11 @@ struct Connections : ::testing::Test {
     for (const auto& e : fs::directory_iterator(Folder(), ec)) out.insert(e.path().filename().string());
     return out;
   }
-  TTable* Open(TComponent& owner, const String& file) {
+  TTable* Open(TComponent& owner, const String& file, bool exclusive = true) {
     auto* t = new TTable(&owner);
     t->DatabaseName = dir.str();
     t->TableName = file;
-    t->Exclusive = true;
+    t->Exclusive = exclusive;
     t->Open();
     return t;
   }
@@ -273,6 +275,83 @@ TEST_F(Connections, AnUnusableFolderIsNamedWithItsRealReason) {
   EXPECT_NE(said.find("mappen " + folder), String::npos) << said;
   EXPECT_NE(said.find("kan inte skrivas (Åtkomst nekas)"), String::npos) << said;
   EXPECT_EQ(said.find("finns inte"), String::npos) << said;
+}
+
+// Two programs writing the same two tables in one transaction each, the
+// first writing People then Child, the other Child then People, started at
+// the same moment, each holding its first table a while before it writes
+// the second. Given both tables, each takes their locks in one order before
+// writing, so the later one waits and both commit. Given only its first
+// table, each takes the second's lock when it writes there: they may hold
+// one lock each, but the wait is bounded, and each commits or reports busy;
+// never a hang, never half a transaction.
+TEST_F(Connections, TwoConnectionsWritingTheSameTablesInTwoOrdersNeverDeadlock) {
+  for (const bool bothGiven : {true, false}) {
+    SCOPED_TRACE(bothGiven ? "both tables given" : "the second table joining when written");
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> writers;
+    for (const bool peopleFirst : {true, false}) {
+      std::fflush(nullptr);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(go[1]);
+        int result = 3;
+        try {
+          // Each opens its tables in its own order too.
+          TComponent owner;
+          TTable* first = Open(owner, peopleFirst ? "People.DB" : "Child.DB", false);
+          TTable* second = Open(owner, peopleFirst ? "Child.DB" : "People.DB", false);
+          char c;
+          if (read(go[0], &c, 1) != 0) _exit(4);  // both start when the pipe closes
+          auto transaction = bothGiven ? std::make_unique<TDbTransaction>(std::initializer_list<TTable*>{first, second})
+                                       : std::make_unique<TDbTransaction>(first);
+          Add(first, "först");
+          usleep(40 * 1000);
+          Add(second, "sedan");
+          transaction->Commit();
+          result = 0;
+        } catch (const EDatabaseLocked&) {
+          result = 1;
+        } catch (const EDatabaseError& e) {
+          std::fprintf(stderr, "%s\n", e.what());
+          result = 2;
+        }
+        _exit(result);
+      }
+      writers.push_back(pid);
+    }
+    close(go[0]);
+    const auto start = std::chrono::steady_clock::now();
+    close(go[1]);
+    std::vector<int> results;
+    for (const pid_t pid : writers) {
+      int status = 0;
+      // Bounded: a writer still there after ten seconds hangs.
+      while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          ADD_FAILURE() << "a writer hangs";
+          break;
+        }
+        usleep(1000);
+      }
+      results.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    for (const int r : results) EXPECT_TRUE(r == 0 || (!bothGiven && r == 1)) << r;
+    TComponent owner;
+    TTable* people = Open(owner, "People.DB");
+    TTable* child = Open(owner, "Child.DB");
+    EXPECT_EQ(people->RecordCount(), child->RecordCount()) << "half a transaction";
+    if (bothGiven) {
+      EXPECT_EQ(people->RecordCount(), 2) << "both commit";
+    }
+    people->EmptyTable();
+    child->EmptyTable();
+  }
 }
 
 }  // namespace
