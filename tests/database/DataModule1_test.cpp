@@ -13,6 +13,7 @@
 #include "database/SeatSnapshot.h"
 #include "database/dbfolders.h"
 #include "platform/runtime/strings.h"
+#include "tests/support/faultvfs.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -639,6 +640,179 @@ TEST_F(Upgrade, AFailingDatabaseIsReportedAndTheOthersGoOn) {
   EXPECT_EQ(Rows(Folder("DB_Broken"), "FeeType.db", {"FeeMethod"}).at(0), "FeeMethod=Timme");
   // The locked one's seating table was still upgraded.
   EXPECT_EQ(Rows(Folder("DB_Locked"), "Seating.DB", {"CameraPreset"}).at(2), "CameraPreset=5");
+}
+
+// ---------------------------------------------------------------- commits
+
+// The data module's writes as the program makes them, with its eleven table
+// files attached, counted under the engine.
+struct Commits : DataModule {
+  testsupport::ScopedUserFolders user;  // the connections' files are this test's own
+  void TearDown() override { faultvfs::Uninstall(); }
+  // Anna Berg (1) in seat 1, Bo Ek (2) in seat 2.
+  void Fill() {
+    auto dm = Create();
+    AddDelegate(*dm, "Anna", "Berg");
+    AddDelegate(*dm, "Bo", "Ek");
+    AddSeat(*dm, 1, Variant(1), 11);
+    AddSeat(*dm, 2, Variant(2), 12);
+  }
+  // A new delegate put into seat 1, in one transaction: over both tables,
+  // or over the delegates with the seating table joining when written.
+  static void SeatNewDelegate(TDM1& dm, bool bothGiven) {
+    auto transaction = bothGiven ? std::make_unique<TDbTransaction>(
+                                       std::initializer_list<TTable*>{dm.DelegateTable, dm.SeatingTable})
+                                 : std::make_unique<TDbTransaction>(dm.DelegateTable);
+    TTable* d = dm.DelegateTable;
+    d->Append();
+    d->FieldByName("FirstName")->SetAsString("Cilla");
+    d->FieldByName("LastName")->SetAsString("Dahl");
+    d->Post();
+    TTable* s = dm.SeatingTable;
+    dm.SeatingChecksEnabled = false;
+    s->First();
+    s->Edit();
+    s->FieldByName("DelegateID")->SetValue(d->FieldByName("DelegateID")->Value());
+    s->Post();
+    dm.SeatingChecksEnabled = true;
+    transaction->Commit();
+  }
+};
+
+// A transaction that changes one table file syncs that file and its journal
+// and writes no super-journal, though every table of the database is
+// attached; one over two table files keeps its super-journal, also when the
+// second joins only when written.
+TEST_F(Commits, OneTableCommitsAloneTwoTablesThroughASuperJournal) {
+  Fill();
+  faultvfs::Install();
+  auto dm = Create();
+  ASSERT_TRUE(dm->SeatingTable->Active());
+  TTable* seats = dm->SeatingTable;
+  struct Case {
+    const char* what;
+    std::function<void(TDM1&)> write;
+    bool twoTables;
+    std::function<void(TDM1&)> prepare = nullptr;  // not counted
+  };
+  const Case cases[] = {
+      {"a roll-call mark",
+       [&](TDM1& m) {
+         m.SeatingChecksEnabled = false;
+         seats->First();
+         seats->Edit();
+         seats->FieldByName("Present")->SetAsString("Nej");
+         seats->Post();
+         m.SeatingChecksEnabled = true;
+       },
+       false},
+      {"a seat posted under the rules",
+       [&](TDM1&) {
+         seats->Last();
+         seats->Edit();
+         seats->FieldByName("DelegateUnitID")->SetAsInteger(22);
+         seats->Post();
+       },
+       false},
+      {"the attendance marks", [](TDM1& m) { m.MarkAttendingDelegates({2}); }, false},
+      {"the seat numbers of a vote", [](TDM1& m) { EXPECT_TRUE(m.WriteVoteSeatNumbers({{1, 1}, {2, 2}}, nullptr)); },
+       false},
+      {"a vote stored", [](TDM1& m) { EXPECT_TRUE(m.WriteVoteResults({{1, "Ja"}, {2, "Nej"}})); }, false},
+      {"the ordinary delegates seated", [](TDM1& m) { m.SeatOrdinaryDelegates(); }, false,
+       [&](TDM1& m) {
+         // Something to change: a substitute in seat 2.
+         m.SeatingChecksEnabled = false;
+         seats->Last();
+         seats->Edit();
+         seats->FieldByName("DelegateID")->SetAsInteger(1);
+         seats->Post();
+         m.SeatingChecksEnabled = true;
+       }},
+      {"a delegate and his seat, both tables given", [](TDM1& m) { SeatNewDelegate(m, true); }, true},
+      {"a delegate and his seat, the seats joining when written", [](TDM1& m) { SeatNewDelegate(m, false); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.prepare) c.prepare(*dm);
+    faultvfs::Arm();
+    c.write(*dm);
+    if (c.twoTables) {
+      EXPECT_EQ(faultvfs::SuperJournals(), 1);
+      EXPECT_GT(faultvfs::Syncs(), 2 * 4) << "two journals, two files and the super-journal";
+    } else {
+      EXPECT_EQ(faultvfs::SuperJournals(), 0);
+      EXPECT_EQ(faultvfs::Syncs(), 4) << "the table's journal and the table file";
+    }
+  }
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+// A delegate and his seat written in one transaction, the program killed
+// before each of the engine's calls that change the disk: the next start
+// finds both tables old or both new, whether the seating table was given to
+// the transaction or joined it when written; and nothing of the killed runs
+// is left beside the connections once it has run.
+TEST_F(Commits, ATwoTableTransactionKilledAtAnyWriteLeavesBothTablesOfOneMoment) {
+  Fill();
+  for (const bool bothGiven : {true, false}) {
+    SCOPED_TRACE(bothGiven ? "both tables given" : "the seats joining when written");
+    bool completed = false;
+    int oldStates = 0, newStates = 0;
+    // Given both tables, every point; the other commits the same way (two
+    // files through a super-journal) and only its locks come later: every
+    // fifth point.
+    for (long step = 1; step < 400 && !completed; step += bothGiven ? 1 : 5) {
+      SCOPED_TRACE(step);
+      std::fflush(nullptr);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        faultvfs::Install(step);
+        auto dm = Create();
+        faultvfs::Arm();
+        SeatNewDelegate(*dm, bothGiven);
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      if (WIFEXITED(status)) {
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        completed = true;
+      } else {
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      }
+      auto dm = Create();
+      ASSERT_TRUE(dm->SeatingTable->Active());
+      dm->SeatingTable->First();
+      const long long seated = dm->SeatingTable->FieldByName("DelegateID")->AsInteger();
+      dm->DelegateTable->Last();  // the newest
+      const long long newest = dm->DelegateTable->FieldByName("DelegateID")->AsInteger();
+      if (dm->DelegateCount() == 2 && seated == 1) {
+        ++oldStates;
+      } else if (dm->DelegateCount() == 3 && seated == newest) {
+        ++newStates;
+        // Back to the old state for the next run.
+        dm->DelegateTable->Delete();
+        dm->SeatingChecksEnabled = false;
+        dm->SeatingTable->First();
+        dm->SeatingTable->Edit();
+        dm->SeatingTable->FieldByName("DelegateID")->SetAsInteger(1);
+        dm->SeatingTable->Post();
+      } else {
+        ADD_FAILURE() << "a mix: " << dm->DelegateCount() << " delegates, seat 1 holds " << seated;
+      }
+      EXPECT_TRUE(!completed || newStates > 0) << "a transaction that ended is on disk";
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(oldStates, 5) << "the kills fell before the transaction was on disk";
+    EXPECT_GT(newStates, bothGiven ? 1 : 0) << "and after it";
+  }
+  { auto dm = Create(); }
+  std::vector<String> left;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(user.data() / "Vorlan/VERuriviz-anslutningar", ec))
+    left.push_back(e.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.size() << " files, the first " << left.front();
 }
 
 }  // namespace
