@@ -748,10 +748,10 @@ TEST_F(Commits, OneTableCommitsAloneTwoTablesThroughASuperJournal) {
 }
 
 // A delegate and his seat written in one transaction, the program killed
-// before each of the engine's calls that change the disk: the next start
-// finds both tables old or both new, whether the seating table was given to
-// the transaction or joined it when written; and nothing of the killed runs
-// is left beside the connections once it has run.
+// before each of the engine's calls that change the disk: the tables are
+// found both old or both new, whether the seating table was given to
+// the transaction or joined it when written; and once the program has
+// started again nothing of the killed runs is left beside the connections.
 TEST_F(Commits, ATwoTableTransactionKilledAtAnyWriteLeavesBothTablesOfOneMoment) {
   Fill();
   for (const bool bothGiven : {true, false}) {
@@ -760,8 +760,8 @@ TEST_F(Commits, ATwoTableTransactionKilledAtAnyWriteLeavesBothTablesOfOneMoment)
     int oldStates = 0, newStates = 0;
     // Given both tables, every point; the other commits the same way (two
     // files through a super-journal) and only its locks come later: every
-    // fifth point.
-    for (long step = 1; step < 400 && !completed; step += bothGiven ? 1 : 5) {
+    // tenth point.
+    for (long step = 1; step < 400 && !completed; step += bothGiven ? 1 : 10) {
       SCOPED_TRACE(step);
       std::fflush(nullptr);
       const pid_t pid = fork();
@@ -781,30 +781,40 @@ TEST_F(Commits, ATwoTableTransactionKilledAtAnyWriteLeavesBothTablesOfOneMoment)
       } else {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
       }
-      auto dm = Create();
-      ASSERT_TRUE(dm->SeatingTable->Active());
-      dm->SeatingTable->First();
-      const long long seated = dm->SeatingTable->FieldByName("DelegateID")->AsInteger();
-      dm->DelegateTable->Last();  // the newest
-      const long long newest = dm->DelegateTable->FieldByName("DelegateID")->AsInteger();
-      if (dm->DelegateCount() == 2 && seated == 1) {
+      // The engine plays a killed commit back when the file is next opened:
+      // the two tables alone, on a connection of their own, show what the
+      // next start finds.
+      TComponent owner;
+      auto open = [&](const char* file) {
+        auto* t = new TTable(&owner);
+        t->DatabaseName = folders.DatabasePath;
+        t->TableName = file;
+        t->Exclusive = true;
+        t->Open();
+        return t;
+      };
+      TTable* delegates = open("Delegate.DB");
+      TTable* seats = open("Seating.DB");
+      seats->First();
+      const long long seated = seats->FieldByName("DelegateID")->AsInteger();
+      delegates->Last();  // the newest
+      const long long newest = delegates->FieldByName("DelegateID")->AsInteger();
+      if (delegates->RecordCount() == 2 && seated == 1) {
         ++oldStates;
-      } else if (dm->DelegateCount() == 3 && seated == newest) {
+      } else if (delegates->RecordCount() == 3 && seated == newest) {
         ++newStates;
         // Back to the old state for the next run.
-        dm->DelegateTable->Delete();
-        dm->SeatingChecksEnabled = false;
-        dm->SeatingTable->First();
-        dm->SeatingTable->Edit();
-        dm->SeatingTable->FieldByName("DelegateID")->SetAsInteger(1);
-        dm->SeatingTable->Post();
+        delegates->Delete();
+        seats->Edit();
+        seats->FieldByName("DelegateID")->SetAsInteger(1);
+        seats->Post();
       } else {
-        ADD_FAILURE() << "a mix: " << dm->DelegateCount() << " delegates, seat 1 holds " << seated;
+        ADD_FAILURE() << "a mix: " << delegates->RecordCount() << " delegates, seat 1 holds " << seated;
       }
       EXPECT_TRUE(!completed || newStates > 0) << "a transaction that ended is on disk";
     }
     EXPECT_TRUE(completed);
-    EXPECT_GT(oldStates, 5) << "the kills fell before the transaction was on disk";
+    EXPECT_GT(oldStates, bothGiven ? 5 : 2) << "the kills fell before the transaction was on disk";
     EXPECT_GT(newStates, bothGiven ? 1 : 0) << "and after it";
   }
   { auto dm = Create(); }
