@@ -197,6 +197,7 @@ int main(int argc, char** argv) {
         break;
       }
       Say("%s after %s reported, before the next test\n", how.c_str(), lastHeard.c_str());
+      unheard.push_back("the end after " + lastHeard + " (" + how + ")");
     }
     remaining = notStarted;
     if (!remaining.empty())
