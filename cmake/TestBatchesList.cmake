@@ -1,6 +1,7 @@
 # Included by a test program's batch file at ctest time (see TestBatches.cmake):
 # lists the program's tests and writes VR_BATCH_OUT, the ctest tests that run
-# them. In: VR_BATCH_PROGRAM, VR_BATCH_DIR, VR_BATCH_LABELS, VR_BATCH_SIZE.
+# them under the batch runner. In: VR_BATCH_PROGRAM, VR_BATCH_RUNNER,
+# VR_BATCH_DIR, VR_BATCH_LABELS, VR_BATCH_SIZE.
 
 execute_process(COMMAND "${VR_BATCH_PROGRAM}" --gtest_list_tests
                 WORKING_DIRECTORY "${VR_BATCH_DIR}"
@@ -33,7 +34,7 @@ endforeach()
 function(emit name filter count skip)
   # Each test of a batch keeps the time it had alone.
   math(EXPR timeout "300 * ${count}")
-  string(APPEND out "add_test([==[${name}]==] [==[${VR_BATCH_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n")
+  string(APPEND out "add_test([==[${name}]==] [==[${VR_BATCH_RUNNER}]==] [==[${VR_BATCH_PROGRAM}]==] [==[${filter}]==])\n")
   string(APPEND out "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${VR_BATCH_DIR}]==] "
                     "LABELS [==[${VR_BATCH_LABELS}]==] TIMEOUT ${timeout}")
   if(skip)
