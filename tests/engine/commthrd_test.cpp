@@ -329,6 +329,7 @@ TEST_F(LinkTest, ARequestTakesOnlyItsOwnReplyAndSaysWhatItSkipped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    link.Link().ClearReceiveQueue();
     link.Link().ClearLog();
     // The unit's answer is the frames below, whatever the command.
     link.Unit().ClearFaults();
@@ -344,10 +345,14 @@ TEST_F(LinkTest, ARequestTakesOnlyItsOwnReplyAndSaysWhatItSkipped) {
     unit.join();
     link.Unit().ClearLog();
     EXPECT_EQ(result, c.result);
-    if (result != sercomm::rrSilent) EXPECT_EQ(reply.address, c.repliedBy);
+    if (result != sercomm::rrSilent) {
+      EXPECT_EQ(reply.address, c.repliedBy);
+    }
     const std::vector<std::string> lines = link.Link().Log();
-    EXPECT_EQ(static_cast<int>(lines.size()), c.skipped);
-    if (!lines.empty()) EXPECT_EQ(lines[0].rfind("skipped ", 0), 0u) << lines[0];
+    EXPECT_EQ(static_cast<int>(lines.size()), c.skipped) << (lines.empty() ? std::string() : lines.back());
+    if (!lines.empty()) {
+      EXPECT_EQ(lines[0].rfind("skipped ", 0), 0u) << lines[0];
+    }
   }
 }
 
@@ -359,7 +364,9 @@ TEST_F(LinkTest, TheReplyTimeCountsFromTheRequestsLastByteWritten) {
   // The line's buffers fill up, so the request waits in the link's ring.
   const Bytes junk(900, 0xFF);
   for (int i = 0; i < 2000; ++i) {
-    if (link.Link().TransmitQueued() == 0) ASSERT_TRUE(link.Link().QueueBytes(junk.data(), int(junk.size())));
+    if (link.Link().TransmitQueued() == 0) {
+      ASSERT_TRUE(link.Link().QueueBytes(junk.data(), int(junk.size())));
+    }
     std::this_thread::sleep_for(1ms);
     if (link.Link().TransmitQueued() > 0) {
       std::this_thread::sleep_for(50ms);

@@ -375,7 +375,9 @@ TEST_F(Session, ALateUnitReplyInAnyGoodbyeCommandsWaitIsSkipped) {
       int acks = 0, sent = 0;
       for (const sim::LoggedFrame& f : log) {
         if (f.direction == sim::LoggedFrame::FromUnit && f.valid && f.address == 0) ++acks;
-        if (f.direction == sim::LoggedFrame::ToUnit && f.valid) EXPECT_EQ(acks, sent++) << "out of step";
+        if (f.direction == sim::LoggedFrame::ToUnit && f.valid) {
+          EXPECT_EQ(acks, sent++) << "out of step";
+        }
       }
       EXPECT_EQ(acks, static_cast<int>(goodbye.size()));
       const std::vector<std::string> lines = link.Link().Log();
