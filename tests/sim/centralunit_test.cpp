@@ -524,7 +524,12 @@ TEST_F(CentralUnitTest, ALateUnitReplyComesJustAheadOfTheReply) {
   for (const auto& k : kinds) {
     unit().ClearLog();
     unit().InjectFault(0x19, k.fault);
-    EXPECT_FALSE(Ask(0, {0x19, 40}, Ack, 300)) << "the plain wait takes the unit's frame";
+    // The plain wait takes the unit's frame for the reply: a vote fails it,
+    // an acknowledgement passes for the central unit's.
+    DWORD from = 0;
+    const bool taken = Ask(0, {0x19, 40}, Ack, 300, &from).has_value();
+    EXPECT_EQ(taken, k.type == Ack);
+    EXPECT_EQ(from, taken ? UnitA : 0u);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(replies(), (std::vector<std::pair<DWORD, BYTE>>{{UnitA, k.type}, {0, Ack}}));
     link.Link().ClearReceiveQueue();
