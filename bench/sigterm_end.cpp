@@ -158,8 +158,10 @@ bool ReadUntil(const Child_& c, const std::string& want) {
 }
 
 // One run: the signal `delayMs` after the child said `point`; the time from
-// the signal to the child's end, or -1.
-double OneRun(const char* self, const std::string& point, int delayMs, int& status) {
+// the signal to the child's end, or -1. `goodbye` gets the time from the
+// signal to the goodbye's first frame on the line and `released` to its last.
+double OneRun(const char* self, sim::SimulatedCentralUnit& unit, const std::string& point, int delayMs,
+              int& status, double& goodbye, double& released) {
   const Child_ c = StartChild(self);
   if (c.pid <= 0) return -1;
   if (!ReadUntil(c, point)) {
@@ -173,8 +175,16 @@ double OneRun(const char* self, const std::string& point, int delayMs, int& stat
   kill(c.pid, SIGTERM);
   for (int i = 0; i < 3000; ++i) {
     if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
+      const double took = bench::Ms(bench::Clock::now() - signalled);
       close(c.out);
-      return bench::Ms(bench::Clock::now() - signalled);
+      goodbye = released = -1;
+      for (const sim::LoggedFrame& f : unit.Log()) {
+        if (f.direction != sim::LoggedFrame::ToUnit || !f.valid || f.time < signalled) continue;
+        if (f.type == 0x01 && f.data == std::vector<BYTE>{0x00, 0x01} && goodbye < 0)
+          goodbye = bench::Ms(f.time - signalled);
+        if (f.type == 0x28) released = bench::Ms(f.time - signalled);
+      }
+      return took;
     }
     usleep(5000);
   }
@@ -200,30 +210,39 @@ int main(int argc, char** argv) {
     sim::SimulatedCentralUnit unit;
     if (!bench::StartSimulatedHall(unit, home)) return 1;
     if (silent) unit.SetUnitSilent(SilentUnit, true);
-    std::vector<double> took;
+    std::vector<double> took, goodbyes, releases;
     for (int i = 0; i < runs; ++i) {
       // Every other run in the enabling's first moments, the rest while the
       // votes are read.
       const bool enabling = i % 2 == 0;
       const int delay = std::uniform_int_distribution<int>(0, enabling ? 150 : 3000)(random);
       int status = 0;
-      const double ms = OneRun(argv[0], enabling ? "window" : "voting", delay, status);
+      double goodbye = -1, released = -1;
+      const double ms = OneRun(argv[0], unit, enabling ? "window" : "voting", delay, status, goodbye, released);
       if (ms < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::printf("  run %d (%s +%d ms) did not end in order (status %d)\n", i,
                     enabling ? "enabling" : "collecting", delay, status);
         allEnded = false;
         continue;
       }
+      std::printf("    run %d: %s +%d ms: exit %.0f ms, goodbye %.0f..%.0f ms\n", i, enabling ? "enabling" : "collecting",
+                  delay, ms, goodbye, released);
       took.push_back(ms);
+      goodbyes.push_back(goodbye);
+      releases.push_back(released);
     }
     unit.Stop();
     std::error_code ignored;
     fs::remove_all(home, ignored);
     if (took.empty()) continue;
     std::sort(took.begin(), took.end());
-    std::printf("  %s: p50 %.0f ms, max %.0f ms (%zu runs)\n",
+    std::sort(goodbyes.begin(), goodbyes.end());
+    std::sort(releases.begin(), releases.end());
+    std::printf("  %s: SIGTERM to exit p50 %.0f ms, max %.0f ms (%zu runs); the goodbye's first frame "
+                "p50 %.0f ms, max %.0f ms, its last p50 %.0f ms, max %.0f ms\n",
                 silent ? "one unit silent" : "every unit answers", took[took.size() / 2], took.back(),
-                took.size());
+                took.size(), goodbyes[goodbyes.size() / 2], goodbyes.back(), releases[releases.size() / 2],
+                releases.back());
   }
   return allEnded ? 0 : 1;
 }
