@@ -384,6 +384,8 @@ void TMainForm::FormDestroy(TObject*) {
   // 1. The engine: stop handshake, terminate, wait.
   if (ConfController) {
     if (ConfController->Suspended()) ConfController->Resume();
+    // No wait for a reply outlasts the program: the goodbye follows at once.
+    ConfController->AskEnd();
     ConfController->DisableControl();
     ConfController->Terminate();
     ConfController->WaitFor();

@@ -27,6 +27,7 @@
 #include "database/ManageDatabase.h"
 #include "database/QRFrame.h"
 #include "database/dbfolders.h"
+#include "engine/confcont.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
 #include "platform/visual/forms.h"
@@ -177,6 +178,9 @@ bool RunStartChecks(TStartLocks& locks, const String& title) {
 
 void RequestProgramEnd() {
   endRequested = true;
+  // The engine sends nothing more and leaves the wait under way: the
+  // goodbye is the next thing on the line.
+  if (ConfController) ConfController->AskEnd();
   // Sticky: every modal loop, message box and dialog ends now, and none that
   // opens later waits for an answer.
   Application->Terminate();

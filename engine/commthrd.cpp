@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/regstri.h"
@@ -13,6 +15,10 @@ namespace {
 // The loop waits for the line, and callers (and Terminate) wake it when they
 // hand something over.
 constexpr int QuietWaitMs = -1;
+// Lines of the link's log kept for a reader.
+constexpr std::size_t LogLines = 500;
+// A request poll's reply names the unit that asks, not the one addressed.
+bool FromAnyUnit(BYTE type) { return type == 0x29; }
 }  // namespace
 
 bool OpenCentralUnitPort(int portNumber) {
@@ -21,7 +27,10 @@ bool OpenCentralUnitPort(int portNumber) {
 
 void CloseCentralUnitPort() { CentralUnitPort.Close(); }
 
-sercomm::sercomm(TSerialPort& port) : TThread(true), port_(port) {}
+sercomm::sercomm(TSerialPort& port) : TThread(true), port_(port) {
+  const char* log = std::getenv("VR_LINK_LOG");
+  logToStderr_ = log != nullptr && *log != '\0' && std::strcmp(log, "0") != 0;
+}
 sercomm::sercomm() : sercomm(CentralUnitPort) {}
 
 sercomm::~sercomm() {
@@ -84,6 +93,7 @@ bool sercomm::QueueBytes(const BYTE* bytes, int length) {
   std::memcpy(tx_ + write, bytes, std::size_t(first));
   std::memcpy(tx_, bytes + first, std::size_t(length - first));
   txWrite_.store(WORD((write + length) % TransmitRingSize), std::memory_order_release);
+  bytesQueued_.fetch_add(std::uint64_t(length), std::memory_order_acq_rel);
   port_.Wake();
   return true;
 }
@@ -126,19 +136,125 @@ bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expe
   return Expected(package, expectedType);
 }
 
-bool sercomm::ReceivePacketFrom(DWORD address, receive_package& package, DWORD timeoutMs,
-                                BYTE expectedType) {
-  if (Suspended()) return false;
-  const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  do {
-    if (!TakeFrame(package, timeoutMs == 0 ? nullptr : &deadline)) return false;
-  } while (package.address != address);
-  return Expected(package, expectedType);
+sercomm::Match sercomm::MatchOf(const receive_package& frame, const Awaited& awaited) {
+  if (frame.address != awaited.address && !FromAnyUnit(awaited.type)) return mSkip;
+  if (frame.type == awaited.type) return mReply;
+  // The unit's refusal: its command's own code where an acknowledgement
+  // belongs. No reply of another command ever carries that code.
+  if (awaited.type == cuframe::AckType && frame.type == awaited.command) return mRefusal;
+  return mSkip;
+}
+
+std::string sercomm::Describe(const receive_package& frame) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%02X from %06X", unsigned(frame.type), unsigned(frame.address));
+  return text;
+}
+
+void sercomm::Note(const std::string& line) {
+  if (logToStderr_) std::fprintf(stderr, "link: %s\n", line.c_str());
+  std::lock_guard lock(logMutex_);
+  if (log_.size() >= LogLines) log_.pop_front();
+  log_.push_back(line);
+}
+
+std::vector<std::string> sercomm::Log() const {
+  std::lock_guard lock(logMutex_);
+  return {log_.begin(), log_.end()};
+}
+
+void sercomm::ClearLog() {
+  std::lock_guard lock(logMutex_);
+  log_.clear();
+}
+
+// Frames that came while nobody waited belong to no request to come; the
+// reply a cut wait still owes is among them when it came already.
+void sercomm::DropStale() {
+  receive_package frame;
+  const Deadline never{};
+  while (TakeFrame(frame, &never)) {
+    std::lock_guard lock(rxMutex_);
+    if (owed_ && MatchOf(frame, owedReply_) != mSkip) {
+      owed_ = false;
+      Note("dropped " + Describe(frame) + ", the reply to a wait cut short");
+    } else {
+      Note("dropped " + Describe(frame) + ", which came while nothing waited");
+    }
+  }
+}
+
+sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int length,
+                                        BYTE expectedType, receive_package& reply,
+                                        DWORD timeoutMs, const std::atomic<bool>* cut) {
+  if (Suspended() || length < 1) return rrNotSent;
+  DropStale();
+  const Deadline queuedAt = Clock::now();
+  std::uint64_t end;
+  {
+    std::lock_guard hold(cutMutex_);
+    if (cut && cut->load(std::memory_order_acquire)) return rrNotSent;
+    if (!SendPacket(address, payload, length)) return rrNotSent;
+    end = bytesQueued_.load(std::memory_order_acquire);
+  }
+  const auto timeout = std::chrono::milliseconds(timeoutMs);
+  const Awaited awaited{address, payload[0], expectedType, {}};
+  char what[64];
+  std::snprintf(what, sizeof what, " while %02X from %06X was awaited (command %02X)",
+                unsigned(expectedType), unsigned(address), unsigned(payload[0]));
+
+  std::unique_lock lock(rxMutex_);
+  for (;;) {
+    // Until its last byte has left, the reply's time has not begun; a line
+    // that takes no byte at all still ends the wait.
+    const Deadline deadline = bytesWritten_ >= end ? writtenAt_ + timeout : queuedAt + 2 * timeout;
+    const WORD read = rxRead_.load(std::memory_order_relaxed);
+    if (rxWrite_.load(std::memory_order_acquire) != read) {
+      const receive_package frame = rx_[read];
+      rxRead_.store(WORD((read + 1) % ReceiveRingSlots), std::memory_order_release);
+      if (owed_ && Clock::now() >= owedReply_.until) owed_ = false;
+      if (owed_ && MatchOf(frame, owedReply_) != mSkip) {
+        // The unit answers in order: the first such frame is the older one's.
+        owed_ = false;
+        Note("skipped " + Describe(frame) + ", the reply to a wait cut short," + what);
+        continue;
+      }
+      switch (MatchOf(frame, awaited)) {
+        case mReply:
+          reply = frame;
+          return Expected(frame, expectedType) ? rrAnswered : rrRefused;
+        case mRefusal:
+          reply = frame;
+          return rrRefused;
+        case mSkip:
+          Note("skipped " + Describe(frame) + what);
+          continue;
+      }
+    }
+    if (cut && cut->load(std::memory_order_acquire)) {
+      owed_ = true;
+      owedReply_ = awaited;
+      owedReply_.until = deadline;
+      return rrCut;
+    }
+    if (Clock::now() >= deadline) return rrSilent;
+    rxArrived_.wait_until(lock, deadline);
+  }
+}
+
+void sercomm::RaiseCut(std::atomic<bool>& flag) {
+  {
+    std::lock_guard hold(cutMutex_);
+    flag.store(true, std::memory_order_release);
+  }
+  std::lock_guard lock(rxMutex_);
+  rxArrived_.notify_all();
 }
 
 void sercomm::ClearReceiveQueue() {
-  // The reader's own index only: the loop may be storing a frame meanwhile.
-  rxRead_.store(rxWrite_.load(std::memory_order_acquire), std::memory_order_release);
+  // Taken one by one on the reader's side (the loop may be storing a frame
+  // meanwhile), so a reply owed to a cut wait is known to be gone.
+  DropStale();
 }
 
 int sercomm::ReceiveQueued() const {
@@ -218,6 +334,12 @@ void sercomm::WriteBytes() {
     return;
   }
   txRead_.store(WORD((read + written) % TransmitRingSize), std::memory_order_release);
+  if (written > 0) {
+    std::lock_guard lock(rxMutex_);
+    bytesWritten_ += std::uint64_t(written);
+    writtenAt_ = Clock::now();
+    rxArrived_.notify_all();
+  }
 }
 
 void sercomm::ReadBytes() {
@@ -247,8 +369,13 @@ void sercomm::Resynchronise() {
 
 void sercomm::DropLine() {
   lineDropped_.store(true, std::memory_order_release);
-  // Nothing queued can reach the far end any more.
+  // Nothing queued can reach the far end any more; a wait for its reply
+  // counts from now.
   txRead_.store(txWrite_.load(std::memory_order_acquire), std::memory_order_release);
+  std::lock_guard lock(rxMutex_);
+  bytesWritten_ = bytesQueued_.load(std::memory_order_acquire);
+  writtenAt_ = Clock::now();
+  rxArrived_.notify_all();
 }
 
 void sercomm::StoreFrame(const receive_package& frame) {

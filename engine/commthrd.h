@@ -9,7 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "engine/cuframe.h"
 #include "platform/os/serial.h"
@@ -58,12 +62,35 @@ public:
   // one (cuframe::AnyType: any) and it carries the data its type needs.
   // False at once while suspended.
   bool ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expectedType);
-  // As ReceivePacket for the reply of a query to one unit: frames from other
-  // addresses (a late reply of the unit asked before) are dropped and the
-  // wait goes on until the time-out.
-  bool ReceivePacketFrom(DWORD address, receive_package& package, DWORD timeoutMs,
-                         BYTE expectedType);
-  // Drops every received frame not yet taken.
+  // How a request ended.
+  enum RequestResult {
+    rrAnswered,  // its reply came
+    rrRefused,   // the unit answered otherwise: the command's own code where
+                 // an acknowledgement belongs, or a reply too short
+    rrSilent,    // nothing of its own before the deadline
+    rrCut,       // the caller's cut flag ended the wait
+    rrNotSent,   // the link refused the frame (or the cut came first)
+  };
+  // One request as every caller makes it: frames left from earlier traffic
+  // are dropped, the frame is queued, and the wait takes only its own reply,
+  // the frame from the unit addressed (for a request poll, 0x29, from any
+  // unit) of the expected type, or its refusal. Any other frame (a unit's
+  // late reply, another command's) is skipped, said in the log, and the wait
+  // goes on. The deadline counts from the moment the frame's last byte was
+  // written to the port. The cut flag, raised with RaiseCut, ends a wait at
+  // once and keeps the frame from being queued; the reply still owed to a
+  // cut wait is skipped when it comes within its deadline.
+  RequestResult Request(DWORD address, const BYTE* payload, int length, BYTE expectedType,
+                        receive_package& reply, DWORD timeoutMs,
+                        const std::atomic<bool>* cut = nullptr);
+  // Raises a cut flag: once this returns, no Request with that flag queues
+  // its frame, and a wait under way with it has ended or ends now.
+  void RaiseCut(std::atomic<bool>& flag);
+  // What the waits skipped and dropped, oldest first (the last few hundred
+  // lines); with the environment's VR_LINK_LOG set also on the error output.
+  std::vector<std::string> Log() const;
+  void ClearLog();
+  // Drops every received frame not yet taken (said in the log).
   void ClearReceiveQueue();
   // Received frames not yet taken.
   int ReceiveQueued() const;
@@ -87,9 +114,22 @@ private:
   void Resynchronise();
   // Waits for the next received frame and takes it; false when none came
   // before the deadline (none: no limit).
-  using Deadline = std::chrono::steady_clock::time_point;
+  using Clock = std::chrono::steady_clock;
+  using Deadline = Clock::time_point;
   bool TakeFrame(receive_package& package, const Deadline* deadline);
   static bool Expected(const receive_package& package, BYTE expectedType);
+  // What a request waits for, and a reply still owed to a cut wait.
+  struct Awaited {
+    DWORD address = 0;
+    BYTE command = 0;
+    BYTE type = 0;
+    Deadline until{};
+  };
+  enum Match { mSkip, mReply, mRefusal };
+  static Match MatchOf(const receive_package& frame, const Awaited& awaited);
+  void DropStale();
+  void Note(const std::string& line);
+  static std::string Describe(const receive_package& frame);
 
   TSerialPort& port_;
   cuframe::Parser parser_;  // link thread only
@@ -112,10 +152,25 @@ private:
   BYTE tx_[TransmitRingSize] = {};
   std::atomic<WORD> txWrite_{0}, txRead_{0};
   std::mutex senderMutex_;
+  std::mutex cutMutex_;  // a cut flag's check and the queueing of the frame
 
   // Requests sent (callers) and requests the parser was cleared for (loop).
   std::atomic<unsigned> requestsSent_{0};
   unsigned requestsSeen_ = 0;
+
+  // Bytes queued (callers) and written to the port (loop) since the start,
+  // and when the last write returned: a reply's deadline counts from the
+  // write of its request's last byte. Written under rxMutex_.
+  std::atomic<std::uint64_t> bytesQueued_{0};
+  std::uint64_t bytesWritten_ = 0;
+  Deadline writtenAt_{};
+  // The reply a cut wait left owed (caller side, under rxMutex_).
+  bool owed_ = false;
+  Awaited owedReply_;
+
+  mutable std::mutex logMutex_;
+  std::deque<std::string> log_;
+  bool logToStderr_ = false;
 
   std::atomic<BYTE> linkError_{leNone};
 };

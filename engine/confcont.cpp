@@ -350,6 +350,11 @@ void ConferenceController::EnableControl() {
   Wake();
 }
 
+void ConferenceController::AskEnd() {
+  link_.RaiseCut(endAsked_);
+  Wake();
+}
+
 bool ConferenceController::DisableControl() {
   {
     std::lock_guard<TCriticalSection> hold(controlLock_);
@@ -492,25 +497,24 @@ void ConferenceController::UpdateBattery(DWORD unit, BYTE rawlevel) {
 
 bool ConferenceController::Exchange(DWORD address, std::initializer_list<BYTE> payload,
                                     BYTE expected, receive_package& reply) {
-  // A reply that came after its wait ran out must not pass for this one's:
-  // one late reply costs one failed exchange, not every exchange after it.
-  link_.ClearReceiveQueue();
-  // A frame the link refuses is never sent; waiting for its reply is pointless.
-  if (!link_.SendPacket(address, payload.begin(), static_cast<int>(payload.size())))
-    return false;
-  // A query to one unit waits for that unit's own reply: another unit's
-  // (late) reply is no answer, and must not cost this unit its reading.
-  if (address != 0 && expected != AckType && expected != AnyType)
-    return link_.ReceivePacketFrom(address, reply, ReplyTimeout, expected);
-  return link_.ReceivePacket(reply, ReplyTimeout, expected);
+  return Transact(address, payload.begin(), static_cast<int>(payload.size()), expected, reply);
+}
+
+bool ConferenceController::Transact(DWORD address, const BYTE* payload, int length, BYTE expected,
+                                    receive_package& reply) {
+  // The wait takes only this command's own reply: a late reply (of another
+  // unit, of an earlier command) is skipped, so it costs no exchange but
+  // its own. Once the end is asked, nothing more goes out and a wait under
+  // way ends at once.
+  const sercomm::RequestResult r =
+      link_.Request(address, payload, length, expected, reply, ReplyTimeout, &endAsked_);
+  answered_ = r == sercomm::rrAnswered || r == sercomm::rrRefused;
+  cut_ = (r == sercomm::rrCut || r == sercomm::rrNotSent) && endAsked_;
+  return r == sercomm::rrAnswered;
 }
 
 bool ConferenceController::SendUnitCommand(DWORD address, const BYTE* payload, BYTE length) {
-  answered_ = false;
-  link_.ClearReceiveQueue();  // as in Exchange: no late reply passes for this one's
-  if (!link_.SendPacket(address, payload, length)) return false;
-  answered_ = link_.ReceivePacket(reply_, ReplyTimeout, AnyType);
-  return answered_ && reply_.type == AckType;
+  return Transact(address, payload, length, AckType, reply_);
 }
 
 bool ConferenceController::Command(DWORD address, std::initializer_list<BYTE> payload) {
@@ -518,6 +522,8 @@ bool ConferenceController::Command(DWORD address, std::initializer_list<BYTE> pa
 }
 
 void ConferenceController::OfferLinkError() {
+  // A wait the end cut short is no fault of the line.
+  if (cut_) return;
   link_.SetErrorCode(6);
   link_.ClearReceiveQueue();
 }
@@ -585,6 +591,10 @@ void ConferenceController::RunningSteps() {
       votePassWorked_ = vote_.Step();
     else
       SpeakerHandling();
+  } else if (endAsked_ && host_.VoteWindowOpen()) {
+    // The vote window closes on its way out and waits for the vote to leave
+    // its state; the vote does, without the line.
+    votePassWorked_ = vote_.Step();
   }
   if (linkOk && !StopAsked() && Due(dueCUSettings_)) {
     linkOk = PushCentralUnitSettings();

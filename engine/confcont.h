@@ -96,6 +96,13 @@ public:
   // false when that did not come within the bound.
   bool DisableControl();
   bool Running() const { return running_; }
+  // The program ends: from now on the engine sends nothing (the goodbye
+  // follows), and a reply wait under way ends at once. Any thread; for good.
+  void AskEnd();
+  bool EndAsked() const { return endAsked_; }
+  // Whether the last exchange failed only because the end cut it short
+  // (engine thread).
+  bool ExchangeCut() const { return cut_; }
   // busy1, level1, block1, busy2, level2, block2, busy3, level3, data level, block3.
   void GetChannelStatus(BYTE status[10]) const;
   bool FreeChannel(int channel);  // 0..2
@@ -181,7 +188,7 @@ private:
   // the bound.
   bool WaitServed(const std::atomic<bool>& flag, DWORD boundMs, bool pump = false);
   void AdvanceClock();
-  bool StopAsked() const { return stopRequested_; }
+  bool StopAsked() const { return stopRequested_ || endAsked_; }
 
   // Loop steps.
   void RunningSteps();
@@ -202,6 +209,8 @@ private:
 
   // Link.
   bool Exchange(DWORD address, std::initializer_list<BYTE> payload, BYTE expected,
+                receive_package& reply);
+  bool Transact(DWORD address, const BYTE* payload, int length, BYTE expected,
                 receive_package& reply);
   bool Command(DWORD address, std::initializer_list<BYTE> payload);
   void OfferLinkError();
@@ -311,6 +320,10 @@ private:
 
   receive_package reply_{};  // engine thread
   bool answered_ = false;     // the last command had a reply (engine thread)
+  bool cut_ = false;          // the end cut the last exchange short (engine thread)
+  // The program's end is asked: no frame goes out any more, a wait under
+  // way ends, and the loop only serves requests until it is stopped.
+  std::atomic<bool> endAsked_{false};
 };
 
 extern ConferenceController* ConfController;

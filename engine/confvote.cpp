@@ -203,6 +203,7 @@ bool ConferenceVote::Command(DWORD address, std::initializer_list<BYTE> payload)
 }
 
 void ConferenceVote::OfferLinkError() {
+  if (host_.ExchangeCut()) return;
   host_.SetLinkError();
   host_.ClearReceiveQueue();
 }
@@ -335,6 +336,8 @@ bool ConferenceVote::Enable(const VoterRoll* roll) {
   if (work_.VoterCursor >= count) work_.VoterCursor = 0;
   const DWORD unit = roll->Unit(work_.VoterCursor);
   if (!Command(unit, {0x10, static_cast<BYTE>(host_.VoteMode() + 1)})) {
+    // Cut short by the end: the unit is enabled or not, the program ends.
+    if (host_.ExchangeCut()) return false;
     // The central unit carries a command out before it acknowledges it: a
     // lost acknowledgement leaves this unit enabled, and the vote reads it,
     // so it counts among the enabled ones.
@@ -376,6 +379,7 @@ bool ConferenceVote::Collect(const VoterRoll* roll) {
       voteTimeSent_ = !sent;
     }
     if (!sent) {
+      if (host_.ExchangeCut()) return false;
       OfferLinkError();
       // The window learns of the failed vote as of any other end.
       EndRound(vrIncomplete);
@@ -424,6 +428,8 @@ bool ConferenceVote::ReadVoters(const VoterRoll& roll) {
     SeatVote vote = roll.Vote(voter);
     if (!vote.BadReading && !vote.FinalRead) {
       const BYTE code = ReadUnitVote(roll.Unit(voter));
+      // A read the end cut short says nothing of the unit.
+      if (code == FailedRead && host_.ExchangeCut()) return read;
       read = true;
       if (code == FailedRead) {
         ++work_.BadReadings;
@@ -484,7 +490,8 @@ void ConferenceVote::Count(const VoterRoll* roll) {
 }
 
 void ConferenceVote::Ending() {
-  if (Command(0, {0x10, 0x00})) {
+  // The program's goodbye switches voting off; until then nothing goes out.
+  if (host_.EndAsked() || Command(0, {0x10, 0x00})) {
     Leave(vsEnding, vrRunning);
     return;
   }
@@ -546,6 +553,8 @@ void EngineVoteHost::ClearReceiveQueue() { engine_.link_.ClearReceiveQueue(); }
 void EngineVoteHost::SetLinkError() { engine_.link_.SetErrorCode(leMessageType); }
 void EngineVoteHost::Post(EngineCallCode code, int a1, int a2) { engine_.Post(code, a1, a2); }
 bool EngineVoteHost::StopAsked() const { return engine_.StopAsked(); }
+bool EngineVoteHost::EndAsked() const { return engine_.EndAsked(); }
+bool EngineVoteHost::ExchangeCut() const { return engine_.ExchangeCut(); }
 BYTE EngineVoteHost::VoteMode() const { return engine_.GetVoteMode(); }
 BYTE EngineVoteHost::VoteType() const { return engine_.GetVoteType(); }
 WORD EngineVoteHost::VoteTime() const { return engine_.GetVoteTime(); }

@@ -68,6 +68,12 @@ public:
   // Engine thread: the engine is asked to stop controlling; the vote then
   // leaves the rest of its pass for later.
   virtual bool StopAsked() const { return false; }
+  // Engine thread: the program ends; nothing more goes out on the line (the
+  // goodbye that follows switches voting off).
+  virtual bool EndAsked() const { return false; }
+  // Engine thread: the last exchange failed only because the end cut its
+  // wait short; that is no failure of the unit or of the vote.
+  virtual bool ExchangeCut() const { return false; }
 
   // The engine's settings: mode 0 simple, 1 acknowledged; type 0 open,
   // 1 closed; time in seconds.
@@ -239,6 +245,8 @@ public:
   void SetLinkError() override;
   void Post(EngineCallCode code, int a1, int a2) override;
   bool StopAsked() const override;
+  bool EndAsked() const override;
+  bool ExchangeCut() const override;
   BYTE VoteMode() const override;
   BYTE VoteType() const override;
   WORD VoteTime() const override;

@@ -54,11 +54,11 @@ CentralUnitSession::CentralUnitSession(sercomm& link, central_unit_information& 
 
 bool CentralUnitSession::Request(std::initializer_list<BYTE> payload, BYTE expectedType,
                                  receive_package& reply) {
-  // Nothing left over from earlier traffic may pass for this command's reply.
-  link_.ClearReceiveQueue();
-  // A frame the link refuses (no port, link stopped) fails at once.
-  if (!link_.SendPacket(0, payload.begin(), static_cast<int>(payload.size()))) return false;
-  return link_.ReceivePacket(reply, replyTimeout_, expectedType);
+  // Only the central unit's own reply counts: a unit's reply that comes late
+  // (its own wait over) is skipped, not taken for this command's answer. A
+  // frame the link refuses (no port, link stopped) fails at once.
+  return link_.Request(0, payload.begin(), static_cast<int>(payload.size()), expectedType, reply,
+                       replyTimeout_) == sercomm::rrAnswered;
 }
 
 bool CentralUnitSession::Command(std::initializer_list<BYTE> payload) {

@@ -283,6 +283,12 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
     return true;
   };
   const bool newFirmware = cuFirmware_ >= 206;
+  if (!toUnit && lateUnitPercent_ > 0 && !units_.empty() &&
+      std::uniform_int_distribution<int>(0, 99)(lateRandom_) < lateUnitPercent_) {
+    auto it = units_.begin();
+    std::advance(it, std::uniform_int_distribution<std::size_t>(0, units_.size() - 1)(lateRandom_));
+    LateUnitReplyFrom(it->first, std::uniform_int_distribution<int>(0, 1)(lateRandom_) == 1);
+  }
 
   switch (command) {
     case 0x01:  // close channels
@@ -498,6 +504,11 @@ void SimulatedCentralUnit::Answer(BYTE command, DWORD address, std::vector<BYTE>
     case Fault::WrongUnit:
       Reply(address + 1, payload);
       return;
+    case Fault::LateUnitReply:
+    case Fault::LateUnitAck:
+      LateUnitReplyFrom(units_.empty() ? 0x7F : units_.begin()->first, fault == Fault::LateUnitAck);
+      Reply(address, payload);
+      return;
     case Fault::WrongType:
       payload[0] = payload[0] == Ack ? command : Ack;
       Reply(address, payload);
@@ -542,6 +553,14 @@ void SimulatedCentralUnit::Answer(BYTE command, DWORD address, std::vector<BYTE>
 
 void SimulatedCentralUnit::Reply(DWORD address, const std::vector<BYTE>& payload) {
   SendBytes(cuframe::Encode(address, payload.data(), payload.size()), true);
+}
+
+void SimulatedCentralUnit::LateUnitReplyFrom(DWORD unit, bool ack) {
+  const DelegateUnit* u = FindUnit(unit);
+  if (ack)
+    Reply(unit, {Ack});
+  else
+    Reply(unit, {0x11, BYTE(u ? u->vote : 3)});
 }
 
 // ---------------------------------------------------------------- demo
@@ -756,6 +775,12 @@ void SimulatedCentralUnit::InjectFault(BYTE command, Fault fault, int times, int
 void SimulatedCentralUnit::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
+}
+
+void SimulatedCentralUnit::SetLateUnitReplies(int percent, unsigned seed) {
+  std::lock_guard lock(mutex_);
+  lateUnitPercent_ = std::clamp(percent, 0, 100);
+  lateRandom_.seed(seed);
 }
 
 void SimulatedCentralUnit::HoldInput(bool hold) {

@@ -38,6 +38,11 @@ enum class Fault {
   ShortReply,   // the reply with one data byte less than its type needs
   LineDrop,     // the unit closes its side of the line instead of replying
   WrongUnit,    // the reply comes from the next unit's address
+  // A delegate unit's reply that comes late (its own wait over) lands in
+  // this command's wait, just ahead of the reply: the vote of the hall's
+  // first unit (0x11), or that unit's acknowledgement (as of an enabling).
+  LateUnitReply,
+  LateUnitAck,
 };
 
 struct LoggedFrame {
@@ -161,6 +166,10 @@ public:
   // (-1: every one until cleared), after `after` replies that pass sound.
   void InjectFault(BYTE command, Fault fault, int times = 1, int after = 0);
   void ClearFaults();
+  // Ahead of this share (0..100) of the replies to commands to the central
+  // unit itself, a delegate unit's late reply (a vote or an acknowledgement,
+  // from a unit of the hall, chosen at random).
+  void SetLateUnitReplies(int percent, unsigned seed = 1);
   // Stops reading the line, as a unit that has hung would; bytes pile up in
   // the line's buffers.
   void HoldInput(bool hold);
@@ -209,6 +218,8 @@ private:
   void HandleFrame(const receive_package& frame, const std::vector<BYTE>& raw);
   void Answer(BYTE command, DWORD address, std::vector<BYTE> payload);
   void Reply(DWORD address, const std::vector<BYTE>& payload);
+  // A unit's late reply: its vote (0x11) or its acknowledgement.
+  void LateUnitReplyFrom(DWORD unit, bool ack);
   void SendBytes(std::vector<BYTE> bytes, bool logAsFrame);
   void CloseLine();
   void DemoStep();
@@ -249,6 +260,8 @@ private:
   std::map<DWORD, DelegateUnit> units_;
   std::deque<Request> requests_;
   std::map<BYTE, PendingFault> faults_;
+  int lateUnitPercent_ = 0;
+  std::mt19937 lateRandom_{1};
 
   bool demo_ = false;
   std::mt19937 random_{1};

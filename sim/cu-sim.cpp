@@ -17,9 +17,11 @@ void Usage() {
   std::fprintf(stderr,
                "usage: cu-sim [--demo] [--bad-readings PERCENT] [--units N] [--first-id ID]\n"
                "              [--firmware CU/DU] [--serial N] [--pace] [--turnaround-ms N]\n"
-               "              [--settings [PORT]]\n"
+               "              [--late-unit-replies PERCENT] [--settings [PORT]]\n"
                "  --bad-readings  the demo's chance per vote key press that the next vote\n"
                "              read goes unanswered (default 1)\n"
+               "  --late-unit-replies  the share of the central unit's own replies that a\n"
+               "              delegate unit's late reply comes just ahead of (default 0)\n"
                "  --settings  writes the line's path as ComPort<PORT>Device into the\n"
                "              program's settings (PORT: the ComPortNum setting)\n");
 }
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
       unit.SetFirmware(cu, du);
     } else if (a == "--serial") {
       unit.SetSerialNumber(DWORD(std::strtoul(next(), nullptr, 10)));
+    } else if (a == "--late-unit-replies") {
+      unit.SetLateUnitReplies(std::atoi(next()));
     } else if (a == "--pace") {
       unit.SetPacing(true);
     } else if (a == "--turnaround-ms") {

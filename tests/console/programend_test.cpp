@@ -206,10 +206,10 @@ TEST(ProgramEnd, SigtermClosesMenusAndTheToolkitsQuestionsAndRunsNothingChosenAf
 }
 
 // The end while a vote reads units that never answer: each read waits its
-// time out, and the engine looks at the window's end of the vote mode
-// between reads, so the window's own "voting off" goes out after the read
-// under way, then the goodbye, and the program ends soon.
-TEST(ProgramEnd, SigtermWhileVoteReadsTimeOutClosesTheVoteWindowInOrderSoon) {
+// time out, and the end cuts the read under way short; from the signal on
+// nothing but the goodbye (whose voting off ends the vote mode) reaches the
+// unit, and it starts at once.
+TEST(ProgramEnd, SigtermWhileVoteReadsTimeOutSaysTheGoodbyeAtOnce) {
   sim::SimulatedCentralUnit unit;
   ASSERT_TRUE(unit.Start()) << unit.Error();
   unit.SetFirmware(210, 130);
@@ -222,19 +222,15 @@ TEST(ProgramEnd, SigtermWhileVoteReadsTimeOutClosesTheVoteWindowInOrderSoon) {
 
   const Signalled r = SignalAt(unit, "up");
   ASSERT_NO_FATAL_FAILURE(ExpectEndedInOrder(r, unit));
-  const std::vector<Bytes> frames = Received(unit);
-  const auto at = [&](const Bytes& frame) { return std::find(frames.begin(), frames.end(), frame) - frames.begin(); };
-  const auto votingOff = at({0x10, 0x00}), goodbye = at(Goodbye[0]);
-  ASSERT_LT(goodbye, static_cast<long>(frames.size()));
-  EXPECT_LT(votingOff, goodbye) << "the vote window's own voting off before the goodbye";
-  for (auto f = votingOff; f < static_cast<long>(frames.size()); ++f)
-    EXPECT_NE(frames[static_cast<size_t>(f)].front(), 0x11) << "a read after voting off";
-  // The window's voting off waits on the read under way only (its time out
-  // is 2 s); without looking between reads it came after 5 s, or never. A
-  // loaded machine gets its slack in both bounds.
+  std::vector<Bytes> frames = Received(unit);
+  // A read queued just before the signal may still have been on its way.
+  if (!frames.empty() && frames.front().front() == 0x11) frames.erase(frames.begin());
+  EXPECT_EQ(frames, Goodbye) << "nothing but the goodbye after the signal";
+  // Without cutting the read under way short the goodbye waited up to its
+  // 2 s time out; a loaded machine gets its slack in the bound.
   for (const sim::LoggedFrame& f : unit.Log()) {
-    if (f.direction != sim::LoggedFrame::ToUnit || !f.valid || f.type != 0x10 || f.data != Bytes{0x00}) continue;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(f.time - r.when).count(), 4000);
+    if (f.direction != sim::LoggedFrame::ToUnit || !f.valid || f.type != 0x01) continue;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(f.time - r.when).count(), 1500);
     break;
   }
   EXPECT_LT(r.took.count(), 15000) << r.seen;

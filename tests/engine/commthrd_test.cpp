@@ -5,7 +5,9 @@
 #include <time.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/commthrd.h"
@@ -302,6 +304,92 @@ TEST(LinkLifecycle, StopSuspendReopenAndStartAgain) {
   link.Link().Resume();
   link.Link().SetActive(true);
   EXPECT_TRUE(link.Request(0, {0x29}, 0x29));
+}
+
+// A request's wait takes only the frame it waits for: others that come
+// meanwhile (a unit's late reply, another command's) are skipped and named
+// in the link's log; the refusal of the unit addressed ends it at once.
+TEST_F(LinkTest, ARequestTakesOnlyItsOwnReplyAndSaysWhatItSkipped) {
+  const struct {
+    const char* what;
+    DWORD address;
+    BYTE command, expected;
+    std::vector<std::pair<DWORD, Bytes>> frames;  // from the unit, in order
+    sercomm::RequestResult result;
+    DWORD repliedBy;
+    int skipped;
+  } cases[] = {
+      {"a unit's vote, then the CU's ack", 0, 0x30, 0x02, {{5, {0x11, 3}}, {0, {0x02}}}, sercomm::rrAnswered, 0, 1},
+      {"a unit's ack, then the CU's ack", 0, 0x31, 0x02, {{5, {0x02}}, {0, {0x02}}}, sercomm::rrAnswered, 0, 1},
+      {"another unit's ack, then the unit's", 7, 0x10, 0x02, {{5, {0x02}}, {7, {0x02}}}, sercomm::rrAnswered, 7, 1},
+      {"another command's reply, then the poll's", 0, 0x29, 0x29, {{0, {0x2A, 0, 1, 0, 2}}, {9, {0x29, 0, 200}}},
+       sercomm::rrAnswered, 9, 1},
+      {"the unit refuses", 0, 0x17, 0x02, {{5, {0x11, 1}}, {0, {0x17}}}, sercomm::rrRefused, 0, 1},
+      {"nothing of its own", 0, 0x19, 0x02, {{5, {0x02}}, {6, {0x19}}}, sercomm::rrSilent, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    link.Link().ClearReceiveQueue();
+    link.Link().ClearLog();
+    // The unit's answer is the frames below, whatever the command.
+    link.Unit().ClearFaults();
+    link.Unit().InjectFault(c.command, sim::Fault::DropReply);
+    std::thread unit([&] {
+      link.Unit().WaitForCommand(c.command, 1, 2s);
+      for (const auto& [address, payload] : c.frames) link.Unit().SendFrame(address, payload);
+    });
+    const Bytes payload = {c.command, 0};
+    receive_package reply{};
+    const sercomm::RequestResult result =
+        link.Link().Request(c.address, payload.data(), c.command == 0x29 ? 1 : 2, c.expected, reply, 300);
+    unit.join();
+    link.Unit().ClearLog();
+    EXPECT_EQ(result, c.result);
+    if (result != sercomm::rrSilent) {
+      EXPECT_EQ(reply.address, c.repliedBy);
+    }
+    const std::vector<std::string> lines = link.Link().Log();
+    EXPECT_EQ(static_cast<int>(lines.size()), c.skipped) << (lines.empty() ? std::string() : lines.back());
+    if (!lines.empty()) {
+      EXPECT_EQ(lines[0].rfind("skipped ", 0), 0u) << lines[0];
+    }
+  }
+}
+
+// The reply's time begins when the request's last byte has left for the
+// line, not when the request was queued: a line that takes the bytes late
+// (the unit reads nothing for 600 ms) costs the unit none of its time.
+TEST_F(LinkTest, TheReplyTimeCountsFromTheRequestsLastByteWritten) {
+  link.Unit().HoldInput(true);
+  // The line's buffers fill up, so the request waits in the link's ring.
+  const Bytes junk(900, 0xFF);
+  for (int i = 0; i < 2000; ++i) {
+    if (link.Link().TransmitQueued() == 0) {
+      ASSERT_TRUE(link.Link().QueueBytes(junk.data(), int(junk.size())));
+    }
+    std::this_thread::sleep_for(1ms);
+    if (link.Link().TransmitQueued() > 0) {
+      std::this_thread::sleep_for(50ms);
+      if (link.Link().TransmitQueued() > 0) break;
+    }
+  }
+  ASSERT_GT(link.Link().TransmitQueued(), 0) << "the line never filled";
+  // The unit answers 700 ms after it has read the request: 1.3 s after the
+  // queueing, within a second of the write.
+  link.Unit().SetTurnaround(700ms);
+  std::thread release([&] {
+    std::this_thread::sleep_for(600ms);
+    link.Unit().HoldInput(false);
+  });
+  const Bytes poll = {0x29};
+  receive_package reply{};
+  const auto start = std::chrono::steady_clock::now();
+  const sercomm::RequestResult result = link.Link().Request(0, poll.data(), 1, 0x29, reply, 1000);
+  const auto took = std::chrono::steady_clock::now() - start;
+  release.join();
+  EXPECT_EQ(result, sercomm::rrAnswered);
+  EXPECT_GE(took, 1200ms);
+  EXPECT_LT(took, 1800ms);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // posts, the seat snapshot's present voters, and the simulated central unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -275,6 +276,56 @@ TEST_F(EngineVote, ALateVoteReadCostsOneReadingAndNoVoteIsLost) {
   EXPECT_EQ(hall.Row(0), "Ja");
   EXPECT_EQ(hall.Row(2), "Nej");
   EXPECT_EQ(hall.Row(3), "Avstår");
+}
+
+// A unit's reply that comes late (its own wait over) lands in the wait for
+// an enabling's 10, the vote time's 30 or its 31, a vote as well as an
+// acknowledgement: the command's own acknowledgement still counts, and the
+// vote runs to its end with every unit enabled and every vote read.
+TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
+  const struct {
+    BYTE command;
+    sim::Fault fault;
+    int after;  // replies to the command that pass first
+  } cases[] = {
+      {0x10, sim::Fault::LateUnitReply, 1}, {0x10, sim::Fault::LateUnitAck, 1},
+      {0x30, sim::Fault::LateUnitReply, 0}, {0x30, sim::Fault::LateUnitAck, 0},
+      {0x31, sim::Fault::LateUnitReply, 0}, {0x31, sim::Fault::LateUnitAck, 0},
+  };
+  host.VoteOpen = true;
+  engine->EnableControl();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << int(c.command) << (c.fault == sim::Fault::LateUnitAck ? " ack" : " vote"));
+    link.Unit().ClearLog();
+    link.Link().ClearLog();
+    host.Clear();
+    link.Unit().InjectFault(c.command, c.fault, 1, c.after);
+    ASSERT_TRUE(engine->StartVoteEnabling(true));
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(AddressesOf(0x10), (std::vector<DWORD>{A, B, C}));
+    EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Tally().Result, vrComplete);
+
+    link.Unit().PressVote(A, 3);
+    link.Unit().PressVote(B, 1);
+    link.Unit().PressVote(C, 2);
+    ASSERT_TRUE(engine->SetVoteTime(1));
+    ASSERT_TRUE(engine->StartVoteCollecting());
+    Run(1200);
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(link.Unit().Received(0x30).size(), 1u);
+    EXPECT_EQ(link.Unit().Received(0x31).size(), 1u);
+    EXPECT_FALSE(link.Unit().VoteTimeRunning());
+    const vote_tally t = Tally();
+    EXPECT_EQ(t.Result, vrComplete);
+    EXPECT_EQ(t.Voted, 3);
+    EXPECT_EQ(t.BadReadings, 0);
+    EXPECT_EQ(link.Link().TakeErrorCode(), leNone);
+    const std::vector<std::string> lines = link.Link().Log();
+    const std::string skipped = c.fault == sim::Fault::LateUnitAck ? "skipped 02 from 002001" : "skipped 11 from 002001";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(skipped) != std::string::npos; }));
+  }
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 // ThreadSanitizer as well.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "database/SeatSnapshot.h"
 #include "engine/confcont.h"
+#include "engine/cusession.h"
 #include "sim/simlink.h"
 #include "tests/engine/confcont_fixture.h"
 
@@ -187,6 +191,123 @@ TEST_F(VoteOnTheLine, AnotherUnitsLateReplyCostsNoReading) {
   vote_tally t;
   engine.GetVoteTally(t);
   EXPECT_EQ(t.BadReadings, 1) << "only the late voter is a bad reading";
+}
+
+using Bytes = std::vector<BYTE>;
+
+// The program's goodbye as the unit gets it (units left on, no restore).
+const std::vector<Bytes> Goodbye = {{0x01, 0x00, 0x01}, {0x09}, {0x10, 0x00}, {0x28, 0x00}};
+
+Bytes PayloadOf(const sim::LoggedFrame& f) {
+  Bytes p{f.type};
+  p.insert(p.end(), f.data.begin(), f.data.end());
+  return p;
+}
+
+// A hall under control with the vote window open, its engine on its own
+// thread, as the program has them when it is asked to end.
+struct EndingHall {
+  EndingHall() {
+    link.Unit().AddUnits(Voters, First);
+    link.Unit().SetBufferState(20, 20);
+    session.SetPause([](DWORD) {});
+    hall.Store.Publish(Seating(Voters));
+    host.VoteOpen = true;
+    engine.SetVoteWindow(&hall);
+  }
+  bool Start() {
+    if (!link.Ready() || session.Start(true) != CentralUnitSession::Controlled) return false;
+    engine.Resume();
+    engine.EnableControl();
+    return true;
+  }
+  // As the main window stops the engine once its windows are closed.
+  void StopEngine() {
+    EXPECT_TRUE(engine.DisableControl());
+    engine.Terminate();
+    engine.WaitFor();
+  }
+
+  sim::SimulatedLink link;
+  central_unit_information info;
+  CentralUnitSession session{link.Link(), info};
+  Hall hall;
+  enginetest::Recorder host;
+  enginetest::Seats seats;
+  ConferenceController engine{host, seats, link.Link(), info};
+};
+
+// The end asked at any moment of the enabling: from then on nothing but the
+// goodbye reaches the unit, although the main window stops the engine only
+// after it has closed its windows.
+TEST(EngineEnd, AfterTheEndIsAskedOnlyTheGoodbyeIsOnTheLine) {
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    EndingHall h;
+    ASSERT_TRUE(h.Start()) << h.link.Error();
+    ASSERT_TRUE(h.engine.StartVoteEnabling(false));  // round after round until stopped
+    ASSERT_TRUE(h.link.Unit().WaitForCommand(0x10, 2, 10s));
+    std::this_thread::sleep_for(std::chrono::microseconds(1700 * round));  // another moment each round
+    const auto asked = sim::Clock::now();
+    h.engine.AskEnd();
+    std::this_thread::sleep_for(300ms);
+    h.StopEngine();
+    const auto goodbye = sim::Clock::now();
+    h.session.Close(1, false);
+
+    std::vector<Bytes> after;
+    for (const sim::LoggedFrame& f : h.link.Unit().Log()) {
+      if (f.direction != sim::LoggedFrame::ToUnit || !f.valid) continue;
+      // A frame queued just before the end was asked may still be on its way.
+      if (f.time > asked + 50ms && f.time < goodbye)
+        ADD_FAILURE() << "frame " << std::hex << int(f.type) << " to " << f.address << " after the end was asked";
+      if (f.time >= goodbye) after.push_back(PayloadOf(f));
+    }
+    EXPECT_EQ(after, Goodbye);
+    EXPECT_FALSE(h.link.Unit().Controlled());
+  }
+}
+
+// The end cuts the wait under way short (the unit answers each command only
+// 300 ms after it, here the vote time's 30): the engine stops at once, and
+// the goodbye skips the acknowledgement still owed to the cut wait, so each
+// of its commands takes its own.
+TEST(EngineEnd, TheEndCutsTheWaitUnderWayAndTheGoodbyeSkipsItsLateReply) {
+  EndingHall h;
+  ASSERT_TRUE(h.Start()) << h.link.Error();
+  ASSERT_TRUE(h.engine.SetVoteTime(30));
+  h.link.Unit().SetTurnaround(300ms);
+  ASSERT_TRUE(h.engine.StartVoteCollecting());
+  ASSERT_TRUE(h.link.Unit().WaitForCommand(0x30, 1, 10s));
+  std::this_thread::sleep_for(50ms);
+  const auto asked = std::chrono::steady_clock::now();
+  h.engine.AskEnd();
+  h.StopEngine();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 250ms) << "the wait for the 30's reply was cut";
+  vote_tally t;
+  h.engine.GetVoteTally(t);
+  EXPECT_EQ(t.Result, vrRunning) << "a cut wait fails no vote";
+  EXPECT_EQ(h.link.Link().TakeErrorCode(), leNone) << "nor the line";
+
+  h.link.Link().ClearLog();
+  const auto goodbye = sim::Clock::now();
+  h.session.Close(1, false);
+  int acks = 0, sent = 0;
+  for (const sim::LoggedFrame& f : h.link.Unit().Log()) {
+    if (f.time < goodbye || !f.valid) continue;
+    if (f.direction == sim::LoggedFrame::FromUnit) ++acks;
+    if (f.direction == sim::LoggedFrame::ToUnit) {
+      // The 30's acknowledgement comes first, then each command's own.
+      EXPECT_EQ(acks, sent == 0 ? 0 : sent + 1) << "goodbye command " << sent << " out of step";
+      ++sent;
+    }
+  }
+  EXPECT_EQ(sent, static_cast<int>(Goodbye.size()));
+  EXPECT_FALSE(h.link.Unit().Controlled());
+  const std::vector<std::string> lines = h.link.Link().Log();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("skipped 02 from 000000, the reply to a wait cut short") != std::string::npos;
+  }));
 }
 
 }  // namespace

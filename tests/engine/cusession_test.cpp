@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/regstri.h"
@@ -315,6 +317,73 @@ TEST_F(Session, GoodbyeSendsTheRightCommandsThenPausesAndStopsTheLink) {
     EXPECT_FALSE(link.Link().Active()) << "and the link stops after it";
     if (!r.frames.empty()) {
       EXPECT_FALSE(link.Unit().Controlled()) << "control released";
+    }
+  }
+}
+
+// A delegate unit's reply that comes late (its own wait over) lands in the
+// wait of each goodbye command in turn, a vote as well as an acknowledgement:
+// the command's own acknowledgement still counts, so the whole goodbye goes
+// out in step, the central unit gets its own settings back, and the link's
+// log says what was skipped.
+TEST_F(Session, ALateUnitReplyInAnyGoodbyeCommandsWaitIsSkipped) {
+  const std::vector<Bytes> goodbye = {
+      {0x26},           {0x01, 0x00, 0x01}, {0x09},         {0x10, 0x00},
+      {0x17, 10, 8},    {0x19, 50},         {0x1D, 30},     {0x4E, 31},
+      {0x21, 32},       {0x23, 33},         {0x4B, 3, 4},   {0x0B, 150, 170, 1},
+      {0x0C, 151, 171, 1}, {0x0E, 7, 1},    {0x28, 0x00}};
+  Frames frames;
+  for (const Bytes& p : goodbye) frames.push_back(cuframe::Encode(0, p.data(), p.size()));
+  const struct {
+    sim::Fault fault;
+    const char* skipped;  // as the link's log names the unit's frame
+  } kinds[] = {{sim::Fault::LateUnitReply, "skipped 11 from 00007F"},
+               {sim::Fault::LateUnitAck, "skipped 02 from 00007F"}};
+  for (const auto& kind : kinds) {
+    for (const Bytes& command : goodbye) {
+      SCOPED_TRACE(::testing::Message() << kind.skipped << " in the wait of " << std::hex << int(command[0]));
+      link.Unit().ClearFaults();
+      link.Link().Resume();
+      link.Link().SetActive(true);
+      central_unit_information fresh;
+      CentralUnitSession s(link.Link(), fresh);
+      s.SetReplyTimeout(300);
+      s.SetPause([](DWORD) {});
+      ASSERT_EQ(s.Start(true), 0);
+      // The conference's own settings are in force when the program ends.
+      for (BYTE read : {0x16, 0x18, 0x1C, 0x1E, 0x20, 0x22, 0x2B, 0x2C, 0x2D, 0x4C}) {
+        Bytes values = link.Unit().Group(read);
+        values[0] = 99;
+        link.Unit().SetGroup(read, values);
+      }
+      link.Unit().ClearLog();
+      link.Link().ClearLog();
+      link.Unit().InjectFault(command[0], kind.fault);
+      s.Close(0, true);
+
+      EXPECT_EQ(Sent(), frames);
+      EXPECT_FALSE(link.Unit().Controlled());
+      EXPECT_TRUE(link.Unit().UnitsSwitchedOff());
+      EXPECT_EQ(link.Unit().Group(0x16), (Bytes{10, 24, 0, 8, 30, 2}));
+      EXPECT_EQ(link.Unit().Group(0x18)[0], 50);
+      EXPECT_EQ(link.Unit().Group(0x1E)[0], 31);
+      EXPECT_EQ(link.Unit().Group(0x4C)[0], 3);
+      EXPECT_EQ(link.Unit().Group(0x2C)[0], 151);
+      EXPECT_EQ(link.Unit().Group(0x2D)[0], 7) << "the last command of the restore";
+      // Every command waited for its own acknowledgement before the next went out.
+      const std::vector<sim::LoggedFrame> log = link.Unit().Log();
+      int acks = 0, sent = 0;
+      for (const sim::LoggedFrame& f : log) {
+        if (f.direction == sim::LoggedFrame::FromUnit && f.valid && f.address == 0) ++acks;
+        if (f.direction == sim::LoggedFrame::ToUnit && f.valid) {
+          EXPECT_EQ(acks, sent++) << "out of step";
+        }
+      }
+      EXPECT_EQ(acks, static_cast<int>(goodbye.size()));
+      const std::vector<std::string> lines = link.Link().Log();
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const std::string& l) { return l.find(kind.skipped) != std::string::npos; }))
+          << "the link's log names the frame skipped";
     }
   }
 }

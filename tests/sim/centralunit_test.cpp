@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 #if defined(__SANITIZE_ADDRESS__)
 // The address checker's own count of live heap bytes.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -504,6 +505,45 @@ TEST(CentralUnitFlood, AFloodedUnitStaysBoundedAndAnswersAfterwards) {
     }
     EXPECT_TRUE(answered);
   }
+}
+
+// A unit's late reply goes out just ahead of the central unit's own, by a
+// fault on one command or, switched on for the whole unit, ahead of a share
+// of the replies to commands to the central unit itself.
+TEST_F(CentralUnitTest, ALateUnitReplyComesJustAheadOfTheReply) {
+  auto replies = [&] {
+    std::vector<std::pair<DWORD, BYTE>> out;
+    for (const sim::LoggedFrame& f : unit().Log())
+      if (f.direction == sim::LoggedFrame::FromUnit) out.emplace_back(f.address, f.type);
+    return out;
+  };
+  const struct {
+    Fault fault;
+    BYTE type;
+  } kinds[] = {{Fault::LateUnitReply, 0x11}, {Fault::LateUnitAck, Ack}};
+  for (const auto& k : kinds) {
+    unit().ClearLog();
+    unit().InjectFault(0x19, k.fault);
+    // The plain wait takes the unit's frame for the reply: a vote fails it,
+    // an acknowledgement passes for the central unit's.
+    DWORD from = 0;
+    const bool taken = Ask(0, {0x19, 40}, Ack, 300, &from).has_value();
+    EXPECT_EQ(taken, k.type == Ack);
+    EXPECT_EQ(from, taken ? UnitA : 0u);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(replies(), (std::vector<std::pair<DWORD, BYTE>>{{UnitA, k.type}, {0, Ack}}));
+    link.Link().ClearReceiveQueue();
+  }
+  unit().SetLateUnitReplies(100);
+  unit().ClearLog();
+  EXPECT_TRUE(Ask(UnitB, {0x09}, Ack)) << "none ahead of a unit's own reply";
+  EXPECT_FALSE(Ask(0, {0x05}, 0x05, 300));
+  std::this_thread::sleep_for(50ms);
+  const auto r = replies();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_NE(r[1].first, 0u);
+  EXPECT_EQ(r[2], (std::pair<DWORD, BYTE>{0, 0x05}));
+  unit().SetLateUnitReplies(0);
 }
 
 }  // namespace

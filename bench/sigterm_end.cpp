@@ -1,0 +1,248 @@
+// SIGTERM during a vote, to the program's exit: the program (its own start
+// order, RunProgram, with a driver that opens the vote window over twenty
+// seated voters and starts the vote) runs as this benchmark's child against
+// the simulated central unit on a pseudo-terminal, and is ended at a random
+// moment of the enabling or of the collection of the votes, with every unit
+// answering and with one unit silent (each of its reads waits out its reply
+// time). Prints the median and the worst time from the signal to the exit
+// for each. Goal: under 2 s on a normal machine.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/benchsupport.h"
+#include "bench/programrun.h"
+#include "console/ProgressBar.h"
+#include "console/VoteDash.h"
+#include "console/main.h"
+#include "console/program.h"
+#include "database/DataModule1.h"
+#include "database/SeatSnapshot.h"
+#include "sim/centralunit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Voters = 20;  // the simulated hall's units 1..20
+constexpr DWORD SilentUnit = 7;
+
+// ---------------------------------------------------------------- the child
+
+void Say(const char* text) {
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, "%s\n", text);
+  [[maybe_unused]] ssize_t written = ::write(1, line, static_cast<size_t>(n));
+}
+
+// Runs `done` once `ready` holds, looking every 20 ms.
+void When(std::function<bool()> ready, std::function<void()> done) {
+  auto* t = new QTimer();
+  t->setInterval(20);
+  QObject::connect(t, &QTimer::timeout, [t, ready = std::move(ready), done = std::move(done)] {
+    if (!ready()) return;
+    t->stop();
+    t->deleteLater();
+    done();
+  });
+  t->start();
+}
+
+void SeatVoters() {
+  TTable* delegates = DM1->DelegateTable;
+  TTable* seating = DM1->SeatingTable;
+  DM1->SeatingChecksEnabled = false;
+  for (int n = 1; n <= Voters; ++n) {
+    delegates->Append();
+    delegates->FieldByName("FirstName")->SetAsString("Delegat");
+    delegates->FieldByName("LastName")->SetAsString("Nummer " + IntToStr(n));
+    delegates->FieldByName("VoteWeight")->SetAsFloat(1);
+    delegates->Post();
+    const auto id = static_cast<std::int32_t>(delegates->FieldByName("DelegateID")->AsInteger());
+    seating->Append();
+    seating->FieldByName("SeatNumber")->SetAsInteger(n);
+    seating->FieldByName("OrdinaryDelegateID")->SetAsInteger(id);
+    seating->FieldByName("DelegateID")->SetAsInteger(id);
+    seating->FieldByName("Present")->SetAsString("Ja");
+    seating->FieldByName("Voting")->SetAsString("Ja");
+    seating->FieldByName("DelegateUnitID")->SetAsInteger(n);
+    seating->Post();
+  }
+  DM1->SeatingChecksEnabled = true;
+  SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
+}
+
+// The vote window opens (its enabling starts), then the vote starts once
+// every unit is enabled. Says "window" and "voting".
+int Child(int argc, char** argv) {
+  MainAppDir = VR_PROGRAM_DIR;
+  Application->Initialize(&argc, argv);
+  auto* poll = new QTimer();
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll] {
+    if (!MainForm || !MainForm->Visible()) return;
+    poll->stop();
+    SeatVoters();
+    QTimer::singleShot(0, [] {
+      When([] { return VoteDashForm && VoteDashForm->Visible(); }, [] {
+        Say("window");
+        When([] { return ProgressBarForm == nullptr && VoteDashForm->StartVoteButton->Enabled(); }, [] {
+          VoteDashForm->StartVoteButtonClick(VoteDashForm->StartVoteButton);
+          Say("voting");
+        });
+      });
+    });
+    if (VoteDashForm) VoteDashForm->ShowModal();
+  });
+  poll->start();
+  const int code = RunProgram(argc, argv);
+  delete poll;
+  return code;
+}
+
+// ---------------------------------------------------------------- the parent
+
+struct Child_ {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Child_ StartChild(const char* self) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(self, self, "--child", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  return {pid, fds[0]};
+}
+
+bool ReadUntil(const Child_& c, const std::string& want) {
+  const auto until = bench::Clock::now() + std::chrono::seconds(60);
+  std::string line;
+  while (bench::Clock::now() < until) {
+    pollfd p{c.out, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char ch;
+    if (read(c.out, &ch, 1) <= 0) return false;
+    if (ch != '\n') {
+      line += ch;
+      continue;
+    }
+    if (line == want) return true;
+    line.clear();
+  }
+  return false;
+}
+
+// One run: the signal `delayMs` after the child said `point`; the time from
+// the signal to the child's end, or -1. `goodbye` gets the time from the
+// signal to the goodbye's first frame on the line and `released` to its last.
+double OneRun(const char* self, sim::SimulatedCentralUnit& unit, const std::string& point, int delayMs,
+              int& status, double& goodbye, double& released) {
+  const Child_ c = StartChild(self);
+  if (c.pid <= 0) return -1;
+  if (!ReadUntil(c, point)) {
+    kill(c.pid, SIGKILL);
+    waitpid(c.pid, &status, 0);
+    close(c.out);
+    return -1;
+  }
+  usleep(static_cast<useconds_t>(delayMs) * 1000);
+  const auto signalled = bench::Clock::now();
+  kill(c.pid, SIGTERM);
+  for (int i = 0; i < 3000; ++i) {
+    if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
+      const double took = bench::Ms(bench::Clock::now() - signalled);
+      close(c.out);
+      goodbye = released = -1;
+      for (const sim::LoggedFrame& f : unit.Log()) {
+        if (f.direction != sim::LoggedFrame::ToUnit || !f.valid || f.time < signalled) continue;
+        if (f.type == 0x01 && f.data == std::vector<BYTE>{0x00, 0x01} && goodbye < 0)
+          goodbye = bench::Ms(f.time - signalled);
+        if (f.type == 0x28) released = bench::Ms(f.time - signalled);
+      }
+      return took;
+    }
+    usleep(5000);
+  }
+  kill(c.pid, SIGKILL);
+  waitpid(c.pid, &status, 0);
+  close(c.out);
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return Child(argc - 1, argv + 1);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+
+  bench::NoteSanitizerBuild();
+  std::printf("SIGTERM to exit during a vote, %d runs per hall (random moments in the enabling and the "
+              "collection); goal under 2000 ms\n", runs);
+  std::mt19937 random(20261214);
+  bool allEnded = true;
+  for (bool silent : {false, true}) {
+    const fs::path home = bench::TempFolder("sigterm_end");
+    sim::SimulatedCentralUnit unit;
+    if (!bench::StartSimulatedHall(unit, home)) return 1;
+    if (silent) unit.SetUnitSilent(SilentUnit, true);
+    std::vector<double> took, goodbyes, releases;
+    for (int i = 0; i < runs; ++i) {
+      // Every other run in the enabling's first moments, the rest while the
+      // votes are read.
+      const bool enabling = i % 2 == 0;
+      const int delay = std::uniform_int_distribution<int>(0, enabling ? 150 : 3000)(random);
+      int status = 0;
+      double goodbye = -1, released = -1;
+      const double ms = OneRun(argv[0], unit, enabling ? "window" : "voting", delay, status, goodbye, released);
+      if (ms < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::printf("  run %d (%s +%d ms) did not end in order (status %d)\n", i,
+                    enabling ? "enabling" : "collecting", delay, status);
+        allEnded = false;
+        continue;
+      }
+      std::printf("    run %d: %s +%d ms: exit %.0f ms, goodbye %.0f..%.0f ms\n", i, enabling ? "enabling" : "collecting",
+                  delay, ms, goodbye, released);
+      took.push_back(ms);
+      goodbyes.push_back(goodbye);
+      releases.push_back(released);
+    }
+    unit.Stop();
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    if (took.empty()) continue;
+    std::sort(took.begin(), took.end());
+    std::sort(goodbyes.begin(), goodbyes.end());
+    std::sort(releases.begin(), releases.end());
+    std::printf("  %s: SIGTERM to exit p50 %.0f ms, max %.0f ms (%zu runs); the goodbye's first frame "
+                "p50 %.0f ms, max %.0f ms, its last p50 %.0f ms, max %.0f ms\n",
+                silent ? "one unit silent" : "every unit answers", took[took.size() / 2], took.back(),
+                took.size(), goodbyes[goodbyes.size() / 2], goodbyes.back(), releases[releases.size() / 2],
+                releases.back());
+  }
+  return allEnded ? 0 : 1;
+}
