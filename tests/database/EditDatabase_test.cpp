@@ -667,8 +667,11 @@ TEST_F(DelegateEditor, EveryListStoresWhatItsCellShows) {
       {form->FeeDBGrid, steps, "FeeTime", "Tid", "23:59:59", "23:59:59", "99:00:00",
        "tider från 00:00:00 till 23:59:59"},
   };
+  // What the table holds, read from storage, as the field shows it.
   auto stored = [](TTable* t, const char* field) {
-    return t->StoredValues({t->FieldByName(field)}).at(0).at(0).AsString();
+    TField* f = t->FieldByName(field);
+    const Variant raw = t->StoredValues({f}).at(0).at(0);
+    return raw == f->Value() ? f->AsString() : "not " + f->AsString();
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.field) + " " + c.bad);
@@ -706,13 +709,18 @@ TEST_F(DelegateEditor, EveryListStoresWhatItsCellShows) {
   Type(String(40, 'y').c_str());
   Press(Qt::Key_Return);
   EXPECT_EQ(Current("LastName"), String(32, 'y'));
-  // Leaving the window with such a text in a cell stores nothing of it.
+  // Leaving the window with such a text in a cell stores nothing of it, and
+  // says why.
   SelectColumn(form->DelegateDBGrid, "OrderNumber");
   Type("99999");
-  EXPECT_THROW(form->FormDeactivate(form.get()), EFieldRangeError);
-  EXPECT_EQ(form->DelegateDBGrid->EditorText(), "-32768");
-  Press(Qt::Key_Escape);
+  form->FormDeactivate(form.get());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("'Ordningsnummer'"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("heltal från -32768 till 32767"), std::string::npos) << errors[0];
+  errors.clear();
+  EXPECT_EQ(Delegates()->State(), dsBrowse);
   EXPECT_EQ(stored(Delegates(), "OrderNumber"), "-32768");
+  EXPECT_FALSE(form->DelegateDBGrid->EditorMode());
   form->Hide();
 }
 
