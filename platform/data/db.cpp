@@ -222,7 +222,8 @@ Variant ParseTime(const String& text) {
   auto flush = [&] {
     if (cur.empty() || n >= 3 || cur.find_first_not_of("0123456789") != String::npos)
       throw EConvertError("'" + text + "' är inte en giltig tid");
-    parts[n++] = std::stoi(cur);
+    // More digits than any part needs reads as too many hours, refused by the field.
+    parts[n++] = cur.size() > 6 ? 999999 : std::stoi(cur);
     cur.clear();
   };
   for (char c : t) {
@@ -265,7 +266,13 @@ String FormatCurrency(Currency c) {
   return r;
 }
 
-Currency ParseCurrency(const String& text) {
+// The digits an amount holds before and after its decimal sign.
+constexpr size_t CurrencyWholeDigits = 14, CurrencyDecimals = 4;
+
+// An amount; `huge` when it is written rightly but has more digits than an
+// amount holds (nothing is returned then).
+Currency ParseCurrency(const String& text, bool& huge) {
+  huge = false;
   String t = Trim(text);
   for (char& c : t)
     if (c == ',') c = '.';
@@ -274,8 +281,14 @@ Currency ParseCurrency(const String& text) {
   size_t dot = t.find('.');
   String whole = t.substr(0, dot), frac = dot == String::npos ? "" : t.substr(dot + 1);
   if ((whole.empty() && frac.empty()) || whole.find_first_not_of("0123456789") != String::npos ||
-      frac.find_first_not_of("0123456789") != String::npos || frac.size() > 4 || whole.size() > 14)
+      frac.find_first_not_of("0123456789") != String::npos)
     throw EConvertError("'" + text + "' är inte ett giltigt belopp");
+  while (whole.size() > 1 && whole[0] == '0') whole.erase(0, 1);
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  if (frac.size() > CurrencyDecimals || whole.size() > CurrencyWholeDigits) {
+    huge = true;
+    return 0;
+  }
   while (frac.size() < 4) frac += '0';
   Currency v = (whole.empty() ? 0 : std::stoll(whole)) * CurrencyScale + std::stoll(frac);
   return neg ? -v : v;
@@ -289,17 +302,53 @@ String StoredNumber(double v) {
   return String(buf, r.ptr);
 }
 
-double ParseFloat(const String& text) {
+// A decimal number; `huge` when it is written rightly but lies beyond what
+// a float holds (nothing is returned then). "inf" and "nan" are no numbers.
+double ReadFloat(const String& text, bool& huge) {
+  huge = false;
   String t = Trim(text);
   for (char& c : t)
     if (c == ',') c = '.';
-  try {
-    size_t used = 0;
-    double v = std::stod(t, &used);
-    if (used == t.size()) return v;
-  } catch (const std::exception&) {
+  if (!t.empty() && t.find_first_not_of("0123456789+-.eE") == String::npos) {
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() + t.size() && end != t.c_str()) {
+      if (errno == ERANGE && std::fabs(v) == HUGE_VAL) {
+        huge = true;
+        return 0;
+      }
+      if (std::isfinite(v)) return v;
+    }
   }
   throw EConvertError("'" + text + "' är inte ett giltigt decimaltal");
+}
+
+double ParseFloat(const String& text) {
+  bool huge = false;
+  double v = ReadFloat(text, huge);
+  if (huge) throw EConvertError("'" + text + "' är inte ett giltigt decimaltal");
+  return v;
+}
+
+// A whole number; `huge` when it is written rightly but has more digits than
+// any integer holds (nothing is returned then).
+long long ReadInteger(const String& text, bool& huge) {
+  huge = false;
+  String t = Trim(text);
+  size_t from = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (from < t.size() && t.find_first_not_of("0123456789", from) == String::npos) {
+    long long v = 0;
+    // from_chars takes a minus sign but no plus.
+    const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+    auto r = std::from_chars(first, t.data() + t.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+      huge = true;
+      return 0;
+    }
+    if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return v;
+  }
+  throw EConvertError("'" + text + "' är inte ett giltigt heltal");
 }
 
 long long ParseInteger(const String& text) {
@@ -810,6 +859,35 @@ int TField::DisplayWidth() const {
 Variant TField::Value() const { return dataSet_->GetField(this); }
 void TField::SetValue(const Variant& v) { dataSet_->SetField(this, Convert(v)); }
 
+namespace {
+
+constexpr long long DayMilliseconds = 86400000;
+
+// Refuses a value the field cannot hold, naming the field and what it holds.
+[[noreturn]] void NotHeld(const TField* f, const String& value, const String& holds, const String& todo) {
+  throw EFieldRangeError(value + " ryms inte i fältet ", f->DisplayLabel(),
+                         ": fältet rymmer " + holds + ". " + todo + " och försök igen.");
+}
+
+[[noreturn]] void IntegerNotHeld(const TField* f, const String& value) {
+  const bool small = f->DataType() == ftSmallint;
+  NotHeld(f, "Värdet " + value, small ? "heltal från -32768 till 32767" : "heltal från -2147483648 till 2147483647",
+          "Rätta värdet");
+}
+
+[[noreturn]] void FloatNotHeld(const TField* f, const String& value) {
+  NotHeld(f, "Värdet " + value, "decimaltal från -1,7E308 till 1,7E308", "Rätta värdet");
+}
+
+[[noreturn]] void CurrencyNotHeld(const TField* f, const String& value) {
+  NotHeld(f, "Beloppet " + value,
+          Format("belopp med högst %d siffror före decimaltecknet och %d efter", static_cast<int>(CurrencyWholeDigits),
+                 static_cast<int>(CurrencyDecimals)),
+          "Rätta beloppet");
+}
+
+}  // namespace
+
 Variant TField::Convert(const Variant& v) const {
   if (v.IsNull()) return v;
   switch (type_) {
@@ -817,25 +895,67 @@ Variant TField::Convert(const Variant& v) const {
       String s = v.AsString();
       if (s.empty()) return Variant();
       if (size_ > 0 && CodePoints(s) > static_cast<size_t>(size_))
-        DatabaseError(Format("Texten i fältet '%s' är för lång: fältet rymmer högst %d tecken. Korta texten och försök igen.",
-                             fieldName_.c_str(), size_));
+        throw EFieldRangeError("Texten i fältet ", DisplayLabel(),
+                               Format(" är för lång: fältet rymmer högst %d tecken. Korta texten och försök igen.", size_));
       return Variant(s);
     }
     case ftAutoInc:
-    case ftInteger:
     case ftBoolean:
       return Variant(v.AsInteger());
-    case ftSmallint: {
-      long long i = v.AsInteger();
-      if (i < -32768 || i > 32767)
-        DatabaseError(Format("%lld är inte ett giltigt värde för fältet '%s'", i, fieldName_.c_str()));
+    case ftSmallint:
+    case ftInteger: {
+      const long long lo = type_ == ftSmallint ? -32768 : -2147483648LL;
+      const long long hi = type_ == ftSmallint ? 32767 : 2147483647LL;
+      long long i = 0;
+      if (v.IsString()) {
+        bool huge = false;
+        i = ReadInteger(v.AsString(), huge);
+        if (huge) IntegerNotHeld(this, Trim(v.AsString()));
+      } else if (v.IsFloat()) {
+        const double d = v.AsFloat();
+        if (!(d > lo - 0.5 && d < hi + 0.5)) IntegerNotHeld(this, StoredNumber(d));
+        i = std::llround(d);
+      } else {
+        i = v.AsInteger();
+      }
+      if (i < lo || i > hi) IntegerNotHeld(this, IntToStr(i));
       return Variant(i);
     }
-    case ftFloat: return Variant(v.AsFloat());
-    case ftCurrency:
-    case ftTime:
-      if (v.IsString()) return type_ == ftTime ? ParseTime(v.AsString()) : Variant(ParseCurrency(v.AsString()));
-      return Variant(v.AsInteger());
+    case ftFloat: {
+      double d = 0;
+      if (v.IsString()) {
+        bool huge = false;
+        d = ReadFloat(v.AsString(), huge);
+        if (huge) FloatNotHeld(this, Trim(v.AsString()));
+      } else {
+        d = v.AsFloat();
+        if (!std::isfinite(d)) FloatNotHeld(this, StoredNumber(d));
+      }
+      return Variant(d);
+    }
+    case ftCurrency: {
+      static constexpr long long most = 100000000000000LL * CurrencyScale - 1;  // 14 digits, 4 decimals
+      if (v.IsString()) {
+        bool huge = false;
+        Currency c = ParseCurrency(v.AsString(), huge);
+        if (huge) CurrencyNotHeld(this, Trim(v.AsString()));
+        return Variant(static_cast<long long>(c));
+      }
+      if (v.IsFloat() && !(std::fabs(v.AsFloat()) <= static_cast<double>(most)))
+        CurrencyNotHeld(this, StoredNumber(v.AsFloat() / CurrencyScale));
+      long long c = v.AsInteger();
+      if (c < -most || c > most) CurrencyNotHeld(this, FormatCurrency(c));
+      return Variant(c);
+    }
+    case ftTime: {
+      const Variant t = v.IsString() ? ParseTime(v.AsString()) : v;
+      if (t.IsNull()) return t;
+      const long long ms = t.AsInteger();
+      if (ms < 0 || ms >= DayMilliseconds)
+        NotHeld(this, "Tiden " + (ms < 0 ? IntToStr(ms) + " ms" : FormatTime(ms, "hh:nn:ss")),
+                "tider från 00:00:00 till 23:59:59", "Rätta tiden");
+      return Variant(ms);
+    }
     default: return v;
   }
 }
@@ -853,10 +973,12 @@ String TField::AsString() const {
 
 void TField::SetAsString(const String& s) {
   switch (type_) {
-    case ftString: SetValue(Variant(s)); return;
-    case ftTime: SetValue(ParseTime(s)); return;
-    case ftCurrency: SetValue(Trim(s).empty() ? Variant() : Variant(ParseCurrency(s))); return;
-    case ftFloat: SetValue(Trim(s).empty() ? Variant() : Variant(ParseFloat(s))); return;
+    case ftString:
+    case ftTime: SetValue(Variant(s)); return;
+    case ftCurrency:
+    case ftFloat:
+    case ftSmallint:
+    case ftInteger: SetValue(Trim(s).empty() ? Variant() : Variant(s)); return;
     case ftBoolean: SetValue(Variant(SameText(s, "True") || s == "1" ? 1 : 0)); return;
     default: SetValue(Trim(s).empty() ? Variant() : Variant(ParseInteger(s))); return;
   }
@@ -867,8 +989,20 @@ long long TField::AsInteger() const {
   if (type_ == ftCurrency) return std::llround(static_cast<double>(v.AsInteger()) / CurrencyScale);
   return v.AsInteger();
 }
+namespace {
+// Ten-thousandths of an amount, as a float where they pass what an integer
+// holds: the field refuses such an amount.
+Variant CurrencyUnits(double amount) {
+  const double units = amount * CurrencyScale;
+  if (std::fabs(units) < 9e18) return Variant(static_cast<long long>(std::llround(units)));
+  return Variant(units);
+}
+}  // namespace
+
 void TField::SetAsInteger(long long v) {
-  if (type_ == ftCurrency) SetValue(Variant(v * CurrencyScale));
+  if (type_ == ftCurrency)
+    SetValue(v > -900000000000000LL && v < 900000000000000LL ? Variant(v * CurrencyScale)
+                                                               : CurrencyUnits(static_cast<double>(v)));
   else if (type_ == ftString) SetValue(Variant(IntToStr(v)));
   else SetValue(Variant(v));
 }
@@ -880,7 +1014,7 @@ double TField::AsFloat() const {
   return v.AsFloat();
 }
 void TField::SetAsFloat(double v) {
-  if (type_ == ftCurrency) SetValue(Variant(static_cast<long long>(std::llround(v * CurrencyScale))));
+  if (type_ == ftCurrency) SetValue(CurrencyUnits(v));
   else if (type_ == ftTime) SetAsDateTime(v);
   else if (type_ == ftString) SetValue(Variant(StoredNumber(v)));
   else SetValue(Variant(v));
@@ -982,12 +1116,13 @@ void TDataSource::DataEvent(TDataEvent e, TField* f) {
       case deFieldChange:
       case deRecordChange: l->RecordChanged(f); break;
       case deUpdateState: l->EditingChanged(); break;
+      case deUpdateRecord: l->UpdateData(); break;
     }
   }
   if (e == deUpdateState || e == deActiveChange) {
     if (OnStateChange) OnStateChange(this);
   }
-  if (e != deUpdateState && OnDataChange) OnDataChange(this, e == deFieldChange ? f : nullptr);
+  if (e != deUpdateState && e != deUpdateRecord && OnDataChange) OnDataChange(this, e == deFieldChange ? f : nullptr);
 }
 
 // ---------------------------------------------------------------- TDataSet
@@ -1062,7 +1197,7 @@ void TDataSet::Close() {
 }
 
 void TDataSet::DataEvent(TDataEvent e, TField* f) {
-  if (disableCount_ > 0) {
+  if (disableCount_ > 0 && e != deUpdateRecord) {
     if (e != deUpdateState && e != deFieldChange) pendingChange_ = true;
     if (e != deActiveChange) return;
   }
@@ -1379,9 +1514,14 @@ int TDataSet::MoveBy(int distance) {
   return moved;
 }
 
+void TDataSet::UpdateRecord() {
+  if (state_ == dsEdit || state_ == dsInsert) DataEvent(deUpdateRecord);
+}
+
 void TDataSet::CheckBrowseMode() {
   CheckActive();
   if (state_ == dsEdit || state_ == dsInsert) {
+    UpdateRecord();
     if (modified_) Post();
     else Cancel();
   }
@@ -1432,6 +1572,7 @@ void TDataSet::Append() { ApplyInsert(true); }
 void TDataSet::Post() {
   CheckActive();
   if (state_ != dsEdit && state_ != dsInsert) return;
+  UpdateRecord();
   if (BeforePost) BeforePost(this);
   if (state_ != dsEdit && state_ != dsInsert) return;  // the handler posted or cancelled
   for (TField* f : fields_)

@@ -29,6 +29,20 @@ class EDatabaseEngineUnavailable : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
 };
 
+// A value that a field cannot hold: a number outside its kind's range, a
+// text longer than the field, a time outside the day, an amount with too
+// many digits. The message names the field and what it holds; a control
+// that shows the field under a title of its own names it so with Named.
+class EFieldRangeError : public EDatabaseError {
+public:
+  EFieldRangeError(const String& before, const String& fieldName, const String& after)
+      : EDatabaseError(before + "'" + fieldName + "'" + after), before_(before), after_(after) {}
+  EFieldRangeError Named(const String& name) const { return EFieldRangeError(before_, name, after_); }
+
+private:
+  String before_, after_;
+};
+
 // The folder of the connections' own files (each connection's empty main
 // database, its lock file and the engine's super-journals): in the user's
 // data folder, beside the databases' root.
@@ -137,7 +151,9 @@ private:
   int slot_ = -1;  // position in the record buffer
 };
 
-enum TDataEvent { deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deUpdateState, deActiveChange };
+enum TDataEvent {
+  deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deUpdateState, deActiveChange, deUpdateRecord
+};
 
 // What a data-aware control or a detail table holds on to.
 class TDataLink {
@@ -155,6 +171,9 @@ protected:
   virtual void DataSetScrolled() { DataSetChanged(); }
   virtual void RecordChanged(TField* Field) {}
   virtual void EditingChanged() {}
+  // Before a post: a control writes what it shows into its field, or
+  // raises why the field cannot hold it (the post then does not happen).
+  virtual void UpdateData() {}
 
 private:
   TDataSource* source_ = nullptr;
@@ -236,6 +255,9 @@ public:
   void Delete();
   bool Modified() const { return modified_; }
   void CheckBrowseMode();  // posts a pending edit
+  // The controls write what they show into their fields; Post and
+  // CheckBrowseMode do it first.
+  void UpdateRecord();
 
   TBookmark GetBookmark() const;
   void GotoBookmark(const TBookmark& b);

@@ -88,6 +88,7 @@ TDBEdit::TDBEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   link_.OnDataChange = [this] { DataChange(); };
   link_.OnEditingChange = [this] { EditingChange(); };
   link_.OnActiveChange = [this] { EditingChange(); };
+  link_.OnUpdateData = [this] { UpdateRecord(); };
   EditingChange();
 }
 
@@ -95,6 +96,7 @@ TDBEdit::~TDBEdit() {
   link_.OnDataChange = nullptr;
   link_.OnEditingChange = nullptr;
   link_.OnActiveChange = nullptr;
+  link_.OnUpdateData = nullptr;
 }
 
 void TDBEdit::SetDataSource(TDataSource* s) {
@@ -144,13 +146,36 @@ void TDBEdit::EditingChange() {
 void TDBEdit::UpdateRecord() {
   TField* f = link_.Field();
   if (!dirty_ || !f || !link_.Editing()) return;
+  try {
+    writing_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{writing_};
+    f->SetAsString(Text());
+    dirty_ = false;
+  } catch (...) {
+    HoldBack();
+    DataChange();
+    SelectAll();
+    throw;
+  }
+}
+
+// The field keeps the value it had before the typing, so that no post
+// stores a value the edit never showed.
+void TDBEdit::HoldBack() {
+  TField* f = link_.Field();
+  if (!f || !typed_ || !link_.Editing() || f->Value() == original_) return;
   writing_ = true;
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
   } done{writing_};
-  f->SetAsString(Text());
-  dirty_ = false;
+  try {
+    f->SetValue(original_);
+  } catch (const Exception&) {
+  }
 }
 
 bool TDBEdit::StartEdit() {
@@ -173,11 +198,24 @@ void TDBEdit::Change() {
     typed_ = true;
     dirty_ = true;
     // Written as typed, so that a post by any path takes the text; a text
-    // the field cannot take yet (a number half typed) waits for the exit.
-    try {
-      UpdateRecord();
-    } catch (const EConvertError&) {
+    // the field cannot hold (a number half typed, or out of range) waits
+    // for the exit or the post, which refuse it.
+    if (TField* f = link_.Field(); f && link_.Editing()) {
+      writing_ = true;
+      struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+      } done{writing_};
+      try {
+        f->SetAsString(Text());
+        dirty_ = false;
+      } catch (const EConvertError&) {
+        dirty_ = true;
+      } catch (const EDatabaseError&) {
+        dirty_ = true;
+      }
     }
+    if (dirty_) HoldBack();
   }
   TCustomMaskEdit::Change();
 }

@@ -25,12 +25,16 @@ public:
   std::function<void()> OnDataChange;     // the row or the field's value changed
   std::function<void()> OnEditingChange;  // the data set began or left editing
   std::function<void()> OnActiveChange;   // opened, closed, or another field/source
+  std::function<void()> OnUpdateData;     // before a post: write the shown text
 
 protected:
   void ActiveChanged() override;
   void DataSetChanged() override;
   void RecordChanged(TField* Field) override;
   void EditingChanged() override;
+  void UpdateData() override {
+    if (OnUpdateData) OnUpdateData();
+  }
 
 private:
   void UpdateField();
@@ -60,8 +64,10 @@ private:
 
 // A one-line edit of a field of the current row. Typing puts the data set
 // into edit state and writes the text to the field; Esc gives back the
-// field's value; leaving the edit with a text the field cannot take
-// raises the error and keeps the focus.
+// field's value. A text the field cannot hold (half typed, or out of the
+// field's range) leaves the field as it was before the typing; leaving the
+// edit or a post then refuses it: the edit shows the field's value again,
+// the error is raised and the edit keeps the focus.
 class TDBEdit : public TCustomMaskEdit {
 public:
   explicit TDBEdit(TComponent* AOwner);
@@ -76,7 +82,8 @@ public:
   // is read-only still while its field cannot change.
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool v);
-  // Writes the text to the field now (EConvertError when it does not fit).
+  // Writes the text to the field now; a text the field cannot hold is
+  // refused as above (EConvertError, or EFieldRangeError naming the limit).
   void UpdateRecord();
   void Dispatch(TMessage& Message) override;
 
@@ -91,6 +98,7 @@ private:
   void DataChange();
   void EditingChange();
   bool StartEdit();
+  void HoldBack();
   bool readOnly_ = false;  // as set, apart from what the field allows
   bool loading_ = false;
   bool writing_ = false;  // the field takes the typed text

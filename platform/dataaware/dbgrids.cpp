@@ -48,8 +48,12 @@ protected:
   }
   void DataSetChanged() override { grid_->LinkChanged(true); }
   void DataSetScrolled() override { grid_->LinkChanged(true); }
-  void RecordChanged(TField*) override { grid_->LinkChanged(false); }
+  void RecordChanged(TField* f) override {
+    grid_->LinkChanged(false);
+    if (f && f == grid_->SelectedField()) grid_->FieldChangedElsewhere();
+  }
   void EditingChanged() override { grid_->LinkChanged(false); }
+  void UpdateData() override { grid_->UpdateData(); }
 
 private:
   TDBGrid* grid_;
@@ -449,6 +453,7 @@ void TDBGrid::SetSelectedField(TField* f) {
 
 void TDBGrid::SetSelectedIndex(int i) {
   if (i < 0 || i >= ColumnCount() || i == selected_ || !Columns(i)->Visible()) return;
+  UpdateData();
   HideEditor();
   if (OnColExit) OnColExit(this);
   selected_ = i;
@@ -509,6 +514,8 @@ void TDBGrid::ShowEditor(const String* typed) {
   if (ds->State() != dsEdit && ds->State() != dsInsert) return;
   TColumn* col = Columns(selected_);
   TField* f = col->Field();
+  cellStart_ = f->FieldKind() == fkData ? f->Value() : Variant();
+  cellRefused_ = false;
   auto forward = [this](TObject*, WORD& Key, TShiftState Shift) {
     // An open drop-down keeps its own keys.
     if (active_ == list_ && list_->DroppedDown()) return;
@@ -613,10 +620,76 @@ void TDBGrid::EditorTyped() {
   writing_ = true;
   try {
     f->SetAsString(active_->Text());
+    cellRefused_ = false;
   } catch (const EConvertError&) {
-    // a number half typed: the field takes it when it is whole
+    HoldBackCell(f);
+  } catch (const EDatabaseError&) {
+    HoldBackCell(f);
   }
   writing_ = false;
+}
+
+// A text the field cannot hold (a number half typed, or one out of its
+// range): the field keeps the value the cell had before it was typed into,
+// so that no post stores a value the operator never saw; the text waits for
+// the cell to be left, where it is refused.
+void TDBGrid::HoldBackCell(TField* f) {
+  cellRefused_ = true;
+  try {
+    if (!(f->Value() == cellStart_)) f->SetValue(cellStart_);
+  } catch (const Exception&) {
+    // the row left editing meanwhile: nothing of this cell is in it
+  }
+}
+
+void TDBGrid::UpdateData() {
+  if (!EditorMode() || !cellRefused_) return;
+  TField* f = SelectedField();
+  if (!f || f->FieldKind() != fkData) return;
+  const String title = Columns(selected_)->Title();
+  writing_ = true;
+  try {
+    f->SetAsString(active_->Text());
+    writing_ = false;
+    cellRefused_ = false;
+    return;
+  } catch (const EFieldRangeError& e) {
+    writing_ = false;
+    ResetCell(f);
+    throw e.Named(title);
+  } catch (...) {
+    writing_ = false;
+    ResetCell(f);
+    throw;
+  }
+}
+
+// The cell shows again what its field holds, selected for typing over.
+void TDBGrid::ResetCell(TField* f) {
+  writing_ = true;
+  HoldBackCell(f);
+  writing_ = false;
+  cellRefused_ = false;
+  loadingEditor_ = true;
+  active_->SetText(f->AsString());
+  loadingEditor_ = false;
+  if (active_ == editor_) {
+    editor_->SelectAll();
+  } else {
+    list_->SetSelStart(0);
+    list_->SetSelLength(CharCount(list_->Text()));
+  }
+}
+
+void TDBGrid::FieldChangedElsewhere() {
+  if (!EditorMode() || writing_ || loadingEditor_) return;
+  TField* f = SelectedField();
+  if (!f || f->FieldKind() != fkData || (active_ == list_ && list_->Style() == csDropDownList)) return;
+  // Written by the program (a paste): the cell shows the new value.
+  cellRefused_ = false;
+  loadingEditor_ = true;
+  active_->SetText(f->AsString());
+  loadingEditor_ = false;
 }
 
 void TDBGrid::DropDownChosen(int index) {
@@ -637,6 +710,7 @@ void TDBGrid::DropDownChosen(int index) {
 }
 
 void TDBGrid::HideEditor() {
+  cellRefused_ = false;
   if (!EditorMode()) return;
   bool hadFocus = active_->Focused();
   if (active_ == list_ && list_->DroppedDown()) list_->SetDroppedDown(false);
@@ -659,6 +733,7 @@ void TDBGrid::MoveToLine(int line) {
   int ins = InsertLine();
   int cur = CurrentLine();
   if (line == cur) return;
+  UpdateData();
   HideEditor();
   if (ins >= 0 && line > ins) --line;  // the new row is not stored yet
   LeaveNewRow();
@@ -683,8 +758,10 @@ void TDBGrid::DeleteCurrent() {
 }
 
 void TDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
-  // The OnKeyDown handler sees the typed text in the field already.
+  // The OnKeyDown handler sees the typed text in the field already; a text
+  // the field cannot hold stops the key here.
   if (Key == VK_RETURN) EditorTyped();
+  if (Key != VK_ESCAPE) UpdateData();
   TCustomControl::KeyDown(Key, Shift);
   if (Key == 0 || !link_->Active()) return;
   TDataSet* ds = link_->DataSet();
@@ -891,6 +968,12 @@ void TDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 }
 
 void TDBGrid::DoExit() {
+  try {
+    UpdateData();
+  } catch (...) {
+    if (EditorMode()) active_->SetFocus();
+    throw;
+  }
   if (link_->Active() && options_.Contains(dgCancelOnExit)) {
     TDataSet* ds = link_->DataSet();
     // A new row left without anything typed into it is not kept.

@@ -148,6 +148,12 @@ public:
   String EditorText() const;
   // The editor's own control while it shows (an edit or a drop-down), else null.
   TWinControl* InplaceEditor() const;
+  // Writes the open editor's text into its field for good. A text the field
+  // cannot hold is refused: the field and the cell go back to the value the
+  // cell had before it was typed into, and the error (EFieldRangeError names
+  // the column by its title) is raised. Leaving the cell or the row, Enter,
+  // leaving the grid and every post of the data set do it first.
+  void UpdateData();
 
   // Geometry, for the program and the tests: the rectangle of a cell (row 0
   // is the title line, row 1 the first line shown; a hidden column's is
@@ -205,6 +211,9 @@ private:
   void ShowEditor(const String* typed);
   void HideEditor();
   void EditorTyped();
+  void HoldBackCell(TField* f);
+  void ResetCell(TField* f);
+  void FieldChangedElsewhere();
   void DropDownChosen(int index);
   void PlaceEditor();
   void UpdateScrollBars();
@@ -239,6 +248,8 @@ private:
   std::vector<std::vector<String>> lookupKeys_;  // key values behind the drop-down's items
   bool loadingEditor_ = false;
   bool writing_ = false;
+  Variant cellStart_;         // the field's value when the cell's editor opened
+  bool cellRefused_ = false;  // the editor's text is not in the field
   // Mouse in the title line: sizing a column or dragging it elsewhere.
   int sizing_ = -1, sizeStartX_ = 0, sizeStartW_ = 0;
   int moving_ = -1, moveStartX_ = 0;

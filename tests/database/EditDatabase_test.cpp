@@ -625,6 +625,105 @@ TEST_F(DelegateEditor, PasteWritesTheFieldsOwnValueInEveryList) {
   form->Hide();
 }
 
+// The field kinds of the delegate editor's lists, typed as the operator
+// types them: a value in range is stored as typed; one the field cannot hold
+// is refused on Enter with a message naming the column and the limit, and
+// the cell then shows what the table holds. "Ordningsnummer" once stored
+// 4000 for 40000 and 7012 for 0701234567, without a word.
+TEST_F(DelegateEditor, EveryListStoresWhatItsCellShows) {
+  AddNames(dm->OrganisationTable, "OrganisationName", {"Kommun A"});
+  TTable* fees = dm->FeeTypeTable;
+  fees->Append();
+  fees->FieldByName("FeeName")->SetAsString("Timtaxa");
+  fees->Post();
+  TTable* steps = dm->FeeTable;
+  steps->Append();
+  steps->FieldByName("FeeAmount")->SetAsFloat(1);
+  steps->FieldByName("FeeTime")->SetAsString("00:00:00");
+  steps->Post();
+  AddPerson("Ada", "Alm");
+  Make();
+  ShowAndWait(form.get());
+  const String longText(65, 'x');
+  const struct Case {
+    TDBGrid* grid;
+    TTable* table;
+    const char* field;
+    const char* title;
+    String good, stored, bad;
+    const char* limit;
+  } cases[] = {
+      {form->DelegateDBGrid, Delegates(), "OrderNumber", "Ordningsnummer", "12", "12", "40000",
+       "heltal från -32768 till 32767"},
+      {form->DelegateDBGrid, Delegates(), "OrderNumber", "Ordningsnummer", "-32768", "-32768", "0701234567",
+       "heltal från -32768 till 32767"},
+      {form->DelegateDBGrid, Delegates(), "Organisation", "Organisation", "Kommun Ö", "Kommun Ö", longText,
+       "högst 64 tecken"},
+      {form->DelegateDBGrid, Delegates(), "VoteWeight", "Röstvikt", "2,5", "2.5", "1e400", "decimaltal från"},
+      {form->DelegateDBGrid, Delegates(), "SpeakingTime", "Talartid", "00:05:30", "00:05:30", "24:00:00",
+       "tider från 00:00:00 till 23:59:59"},
+      {form->FeeDBGrid, steps, "FeeAmount", "Arvode", "150,50", "150.5", "0,00001",
+       "högst 14 siffror före decimaltecknet och 4 efter"},
+      {form->FeeDBGrid, steps, "FeeTime", "Tid", "23:59:59", "23:59:59", "99:00:00",
+       "tider från 00:00:00 till 23:59:59"},
+  };
+  // What the table holds, read from storage, as the field shows it.
+  auto stored = [](TTable* t, const char* field) {
+    TField* f = t->FieldByName(field);
+    const Variant raw = t->StoredValues({f}).at(0).at(0);
+    return raw == f->Value() ? f->AsString() : "not " + f->AsString();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.field) + " " + c.bad);
+    if (c.grid == form->FeeDBGrid && form->PageControl->ActivePage() != form->ValidationTabSheet) {
+      form->PageControl->SetActivePage(form->ValidationTabSheet);
+      form->PageControlChange(nullptr);
+    }
+    c.grid->SetFocus();
+    SelectColumn(c.grid, c.field);
+    Type(c.good.c_str());
+    Press(Qt::Key_Return);
+    EXPECT_EQ(c.table->State(), dsBrowse);
+    EXPECT_EQ(c.table->FieldByName(c.field)->AsString(), c.stored);
+    ASSERT_TRUE(exceptions.empty()) << exceptions[0];
+
+    Type(c.bad.c_str());
+    EXPECT_EQ(c.grid->EditorText(), c.bad);  // shown as typed until the cell is left
+    Press(Qt::Key_Return);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].find(String("'") + c.title + "'"), std::string::npos) << exceptions[0];
+    EXPECT_NE(exceptions[0].find(c.limit), std::string::npos) << exceptions[0];
+    exceptions.clear();
+    EXPECT_EQ(c.grid->EditorText(), c.stored);
+    EXPECT_EQ(stored(c.table, c.field), c.stored);
+    // Enter again posts the row as the cell shows it.
+    Press(Qt::Key_Return);
+    EXPECT_EQ(c.table->State(), dsBrowse);
+    EXPECT_FALSE(c.grid->EditorMode());
+    EXPECT_EQ(stored(c.table, c.field), c.stored);
+  }
+  // A plain text cell takes no more characters than its field holds.
+  form->PageControl->SetActivePage(form->DelegateTabSheet);
+  form->PageControlChange(nullptr);
+  SelectColumn(form->DelegateDBGrid, "LastName");
+  Type(String(40, 'y').c_str());
+  Press(Qt::Key_Return);
+  EXPECT_EQ(Current("LastName"), String(32, 'y'));
+  // Leaving the window with such a text in a cell stores nothing of it, and
+  // says why.
+  SelectColumn(form->DelegateDBGrid, "OrderNumber");
+  Type("99999");
+  form->FormDeactivate(form.get());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("'Ordningsnummer'"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("heltal från -32768 till 32767"), std::string::npos) << errors[0];
+  errors.clear();
+  EXPECT_EQ(Delegates()->State(), dsBrowse);
+  EXPECT_EQ(stored(Delegates(), "OrderNumber"), "-32768");
+  EXPECT_FALSE(form->DelegateDBGrid->EditorMode());
+  form->Hide();
+}
+
 TEST_F(DelegateEditor, SearchInTheCurrentColumn) {
   for (const char* n : {"Berg", "ANDERSSON", "Lind", "Sandberg"}) AddPerson("X", n);
   Make();

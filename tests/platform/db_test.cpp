@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <functional>
+
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -374,6 +377,83 @@ TEST_F(Db, RequiredLengthAndTypeChecksRefuseWithAClearError) {
   EXPECT_THROW(last->SetAsString("x"), EDatabaseError);  // not in edit
   EXPECT_THROW(t->FieldByName("Missing"), EDatabaseError);
   EXPECT_EQ(t->FindField("Missing"), nullptr);
+}
+
+// Each kind of field holds what its kind holds and refuses the rest, by
+// every way a value comes in, naming the field and the limit; a refused
+// value leaves the field as it was.
+TEST_F(Db, AFieldRefusesAValueItsKindCannotHoldNamingTheLimit) {
+  CreateTableFile(dir.str() + "/Kinds.DB", {"Kinds",
+                                            {{"ID", ftAutoInc},
+                                             {"Small", ftSmallint},
+                                             {"Whole", ftInteger},
+                                             {"Name", ftString, 8},
+                                             {"Weight", ftFloat},
+                                             {"Amount", ftCurrency},
+                                             {"Span", ftTime}},
+                                            {}});
+  TTable* t = Table("Kinds.DB");
+  t->Open();
+  t->Append();
+  const struct Case {
+    const char* field;
+    std::function<void(TField*)> set;
+    const char* held;     // as the field gives it back; empty: refused
+    const char* message;  // the refusal's, with the field's name
+  } cases[] = {
+      {"Small", [](TField* f) { f->SetAsString(" -32768 "); }, "-32768", nullptr},
+      {"Small", [](TField* f) { f->SetAsString("40000"); }, nullptr,
+       "Värdet 40000 ryms inte i fältet 'Small': fältet rymmer heltal från -32768 till 32767. Rätta värdet och försök igen."},
+      {"Small", [](TField* f) { f->SetAsInteger(-32769); }, nullptr, "heltal från -32768 till 32767"},
+      {"Whole", [](TField* f) { f->SetAsString("+2147483647"); }, "2147483647", nullptr},
+      {"Whole", [](TField* f) { f->SetAsInteger(2147483648LL); }, nullptr, "heltal från -2147483648 till 2147483647"},
+      {"Whole", [](TField* f) { f->SetAsFloat(1e12); }, nullptr, "heltal från -2147483648 till 2147483647"},
+      {"Whole", [](TField* f) { f->SetAsString("123456789012345678901234"); }, nullptr,
+       "Värdet 123456789012345678901234 ryms inte i fältet 'Whole'"},
+      {"Name", [](TField* f) { f->SetAsString("ÅÄÖåäöéü"); }, "ÅÄÖåäöéü", nullptr},
+      {"Name", [](TField* f) { f->SetAsString("Åsa Bergman"); }, nullptr,
+       "Texten i fältet 'Name' är för lång: fältet rymmer högst 8 tecken. Korta texten och försök igen."},
+      {"Weight", [](TField* f) { f->SetAsString("1,5e300"); }, "1.5e+300", nullptr},
+      {"Weight", [](TField* f) { f->SetAsString("-1e309"); }, nullptr, "decimaltal från -1,7E308 till 1,7E308"},
+      {"Weight", [](TField* f) { f->SetAsFloat(HUGE_VAL); }, nullptr, "decimaltal från -1,7E308 till 1,7E308"},
+      {"Amount", [](TField* f) { f->SetAsString("-99999999999999,9999"); }, "-99999999999999.9999", nullptr},
+      {"Amount", [](TField* f) { f->SetAsString("1,50000"); }, "1.5", nullptr},
+      {"Amount", [](TField* f) { f->SetAsString("0,00001"); }, nullptr,
+       "Beloppet 0,00001 ryms inte i fältet 'Amount': fältet rymmer belopp med högst 14 siffror före "
+       "decimaltecknet och 4 efter. Rätta beloppet och försök igen."},
+      {"Amount", [](TField* f) { f->SetAsFloat(1e15); }, nullptr, "högst 14 siffror före decimaltecknet"},
+      {"Span", [](TField* f) { f->SetAsString("23:59:59"); }, "23:59:59", nullptr},
+      {"Span", [](TField* f) { f->SetAsString("24:00:00"); }, nullptr,
+       "Tiden 24:00:00 ryms inte i fältet 'Span': fältet rymmer tider från 00:00:00 till 23:59:59. Rätta tiden och "
+       "försök igen."},
+      {"Span", [](TField* f) { f->SetAsString("9999999999:00"); }, nullptr, "tider från 00:00:00 till 23:59:59"},
+      {"Span", [](TField* f) { f->SetValue(Variant(86400000LL)); }, nullptr, "tider från 00:00:00 till 23:59:59"},
+  };
+  for (const Case& c : cases) {
+    TField* f = t->FieldByName(c.field);
+    SCOPED_TRACE(String(c.field) + " " + (c.held ? c.held : c.message));
+    f->Clear();
+    if (c.held) {
+      c.set(f);
+      EXPECT_EQ(f->AsString(), c.held);
+      continue;
+    }
+    f->SetAsString("1");
+    try {
+      c.set(f);
+      ADD_FAILURE() << "held " << f->AsString();
+    } catch (const EFieldRangeError& e) {
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
+      // A control names the field by its own title.
+      EXPECT_NE(e.Named("Ordning").Message().find("fältet 'Ordning'"), std::string::npos);
+    }
+    EXPECT_EQ(f->AsString(), String(c.field) == "Span" ? "01:00:00" : "1");
+  }
+  // Texts that are no values stay conversion errors.
+  EXPECT_THROW(t->FieldByName("Weight")->SetAsString("inf"), EConvertError);
+  EXPECT_THROW(t->FieldByName("Small")->SetAsString("12a"), EConvertError);
+  EXPECT_THROW(t->FieldByName("Amount")->SetAsString("1,2,3"), EConvertError);
+  t->Cancel();
 }
 
 TEST_F(Db, APostIsOnDiskWhenItReturnsWithExactMoneyAndTimes) {

@@ -69,12 +69,92 @@ TEST_F(DbCtrls, ANumberHalfTypedWaitsAndAWrongOneIsRefusedOnLeaving) {
   QTest::keyClicks(WidgetOf(edit), "7");
   EXPECT_EQ(table->FieldByName("MatterOrderNumber")->AsInteger(), -7);
   QTest::keyClicks(WidgetOf(edit), "x");
+  // The field never holds a value the edit does not show.
+  EXPECT_EQ(table->FieldByName("MatterOrderNumber")->AsInteger(), 1);
   other->SetFocus();
   Pump();
-  EXPECT_FALSE(exceptions.empty());  // the conversion error reached the operator
+  ASSERT_EQ(exceptions.size(), 1u);  // the conversion error reached the operator
+  EXPECT_EQ(exceptions[0], "'-7x' är inte ett giltigt heltal");
   EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(edit->Text(), "1");  // what the row holds
   table->Post();
-  EXPECT_EQ(Stored("MatterOrderNumber")[0], "-7");
+  EXPECT_EQ(Stored("MatterOrderNumber")[0], "1");
+}
+
+class DbEditKinds : public dbfixture::KindsFormTest {};
+
+// Each kind through its own edit: a value in range is stored as typed; one
+// the field cannot hold is refused on leaving the edit and on a post, with
+// a message naming the field and the limit, and the edit then shows what the
+// table holds.
+TEST_F(DbEditKinds, AValueTheFieldCannotHoldIsRefusedAndTheEditShowsWhatIsStored) {
+  const struct Case {
+    const char* field;
+    const char* good;
+    const char* stored;
+    const char* bad;
+    const char* limit;
+  } cases[] = {
+      {"Small", "-32768", "-32768", "40000", "heltal från -32768 till 32767"},
+      {"Whole", "2147483647", "2147483647", "2147483648", "heltal från -2147483648 till 2147483647"},
+      {"Weight", "0,25", "0.25", "2e308", "decimaltal från -1,7E308 till 1,7E308"},
+      {"Amount", "0,0001", "0.0001", "0,00015", "högst 14 siffror före decimaltecknet och 4 efter"},
+      {"Span", "00:00:00", "00:00:00", "25:00", "tider från 00:00:00 till 23:59:59"},
+  };
+  auto* other = Place<TEdit>(form, form, 10, 10, 150, 24);
+  std::vector<TDBEdit*> edits;
+  for (const Case& c : cases) {
+    auto* e = Place<TDBEdit>(form, form, 10, 40 + 30 * static_cast<int>(edits.size()), 150, 24);
+    e->SetDataSource(source);
+    e->SetDataField(c.field);
+    edits.push_back(e);
+  }
+  ShowAndWait(form);
+  auto typeInto = [&](TDBEdit* e, const char* text) {
+    e->SetFocus();
+    e->SelectAll();
+    QTest::keyClicks(WidgetOf(e), QString::fromUtf8(text));
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    TDBEdit* e = edits[i];
+    SCOPED_TRACE(c.field);
+    typeInto(e, c.good);
+    other->SetFocus();
+    Pump();
+    table->Post();
+    EXPECT_EQ(Stored(c.field), c.stored);
+    ASSERT_TRUE(exceptions.empty()) << exceptions[0];
+
+    typeInto(e, c.bad);
+    other->SetFocus();
+    Pump();
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].find("fältet '" + String(c.field) + "'"), std::string::npos) << exceptions[0];
+    EXPECT_NE(exceptions[0].find(c.limit), std::string::npos) << exceptions[0];
+    exceptions.clear();
+    EXPECT_TRUE(e->Focused());
+    EXPECT_EQ(e->Text(), c.stored);
+    table->Post();
+    EXPECT_EQ(Stored(c.field), c.stored);
+
+    // A post while the edit holds such a text refuses it the same way.
+    typeInto(e, c.bad);
+    EXPECT_THROW(table->Post(), EFieldRangeError);
+    EXPECT_EQ(e->Text(), c.stored);
+    EXPECT_EQ(table->FieldByName(c.field)->AsString(), c.stored);
+    table->Cancel();
+    EXPECT_EQ(Stored(c.field), c.stored);
+  }
+  // A text field's edit takes no more characters than the field holds.
+  auto* name = Place<TDBEdit>(form, form, 200, 10, 150, 24);
+  name->SetDataSource(source);
+  name->SetDataField("Name");
+  typeInto(name, "Åsa Bergman");
+  EXPECT_EQ(name->Text(), "Åsa Berg");
+  table->Post();
+  EXPECT_EQ(Stored("Name"), "Åsa Berg");
+  EXPECT_TRUE(exceptions.empty());
 }
 
 TEST_F(DbCtrls, TypingIsRefusedWhereTheFieldCannotChange) {

@@ -67,4 +67,48 @@ protected:
   TDBGrid* grid = nullptr;
 };
 
+// A form over a one-row table with a field of each kind the program's
+// tables use.
+class KindsFormTest : public winharness::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    CreateTableFile(dir.str() + "/Kinds.DB", {"Kinds",
+                                              {{"ID", ftAutoInc},
+                                               {"Small", ftSmallint},
+                                               {"Whole", ftInteger},
+                                               {"Name", ftString, 8},
+                                               {"Org", ftString, 8},
+                                               {"Weight", ftFloat},
+                                               {"Amount", ftCurrency},
+                                               {"Span", ftTime}},
+                                              {}});
+    table = new TTable(form);
+    table->DatabaseName = dir.str();
+    table->TableName = "Kinds.DB";
+    table->Open();
+    table->FieldByName("ID")->Visible = false;
+    table->Append();
+    for (auto [f, v] : {std::pair{"Small", "7"}, {"Whole", "7"}, {"Name", "Ada"}, {"Org", "Nord"}, {"Weight", "1"},
+                        {"Amount", "1"}, {"Span", "00:01:00"}})
+      table->FieldByName(f)->SetAsString(v);
+    table->Post();
+    source = new TDataSource(form);
+    source->SetDataSet(table);
+  }
+  // What the table holds, read through a table of its own.
+  String Stored(const String& field) {
+    TComponent other;
+    auto* t = new TTable(&other);
+    t->DatabaseName = dir.str();
+    t->TableName = "Kinds.DB";
+    t->Open();
+    return t->FieldByName(field)->AsString();
+  }
+
+  testsupport::TempDir dir;
+  TTable* table = nullptr;
+  TDataSource* source = nullptr;
+};
+
 }  // namespace dbfixture

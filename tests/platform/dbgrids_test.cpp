@@ -196,4 +196,134 @@ TEST_F(DbGrid, InsertAppendAndDeleteRows) {
   EXPECT_TRUE(exceptions.empty());
 }
 
+// A table with a field of each kind the program's tables use, in a grid
+// whose columns carry titles of their own, as the program's grids do.
+class DbGridKinds : public dbfixture::KindsFormTest {
+protected:
+  void SetUp() override {
+    KindsFormTest::SetUp();
+    form->SetBounds(10, 10, 700, 200);
+    grid = winharness::Place<TDBGrid>(form, form, 8, 8, 680, 150);
+    grid->SetDataSource(source);
+    for (int i = 0; i < grid->ColumnCount(); ++i) grid->Columns(i)->SetTitle("Kolumn " + grid->Columns(i)->FieldName());
+    TStringList picks;
+    picks.Add("Nord");
+    picks.Add("Syd");
+    grid->Columns(3)->SetPickList(&picks);  // Org: typed into a drop-down
+    ShowAndWait(form);
+    grid->SetFocus();
+  }
+  void Select(const String& field) {
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+      if (grid->Columns(i)->FieldName() == field) grid->SetSelectedIndex(i);
+    ASSERT_EQ(grid->SelectedField()->FieldName(), field);
+  }
+  static void Press(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+  static void Type(const char* utf8) {
+    for (QChar ch : QString::fromUtf8(utf8)) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+  }
+  TDBGrid* grid = nullptr;
+};
+
+// Every kind: a value in range is stored as typed; one the field cannot hold
+// is refused on Enter, on leaving the row and on a post from elsewhere, with
+// a message naming the column and the limit, and the cell then shows what
+// the table holds.
+TEST_F(DbGridKinds, AValueTheFieldCannotHoldIsRefusedAndTheCellShowsWhatIsStored) {
+  const struct Case {
+    const char* field;
+    const char* good;    // typed
+    const char* stored;  // as the field gives it back
+    const char* bad;
+    const char* limit;
+  } cases[] = {
+      {"Small", "-32768", "-32768", "40000", "heltal från -32768 till 32767"},
+      {"Small", "32767", "32767", "0701234567", "heltal från -32768 till 32767"},
+      {"Whole", "2147483647", "2147483647", "2147483648", "heltal från -2147483648 till 2147483647"},
+      {"Whole", "-2147483648", "-2147483648", "99999999999999999999", "heltal från -2147483648 till 2147483647"},
+      {"Org", "Åsa Berg", "Åsa Berg", "Åsa Bergman", "högst 8 tecken"},
+      {"Weight", "2,5", "2.5", "1e400", "decimaltal från -1,7E308 till 1,7E308"},
+      {"Amount", "12345678901234,5678", "12345678901234.5678", "0,12345", "högst 14 siffror före decimaltecknet och 4 efter"},
+      {"Amount", "12,75", "12.75", "123456789012345", "högst 14 siffror före decimaltecknet och 4 efter"},
+      {"Span", "23:59:59", "23:59:59", "24:00:00", "tider från 00:00:00 till 23:59:59"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.field) + " " + c.bad);
+    Select(c.field);
+    Type(c.good);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(table->State(), dsBrowse);
+    EXPECT_EQ(Stored(c.field), c.stored);
+    ASSERT_TRUE(exceptions.empty()) << exceptions[0];
+
+    const String title = "'Kolumn " + String(c.field) + "'";
+    auto refused = [&](const char* how) {
+      SCOPED_TRACE(how);
+      ASSERT_EQ(exceptions.size(), 1u);
+      EXPECT_NE(exceptions[0].find(title), std::string::npos) << exceptions[0];
+      EXPECT_NE(exceptions[0].find(c.limit), std::string::npos) << exceptions[0];
+      exceptions.clear();
+      EXPECT_EQ(Stored(c.field), c.stored);
+      EXPECT_EQ(table->FieldByName(c.field)->AsString(), c.stored);
+      EXPECT_EQ(grid->EditorText(), c.stored);  // the cell shows what is stored
+      EXPECT_EQ(table->RecNo(), 1);
+    };
+    // Enter: refused, the cell open with the stored value; Enter again posts it.
+    Type(c.bad);
+    Press(Qt::Key_Return);
+    refused("Enter");
+    EXPECT_TRUE(grid->EditorMode());
+    Press(Qt::Key_Return);
+    EXPECT_EQ(table->State(), dsBrowse);
+    // Leaving the row: it stays, and no new row is made.
+    Type(c.bad);
+    Press(Qt::Key_Down);
+    refused("Down");
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(table->RecordCount(), 1);
+    // A post from elsewhere (a window that is left) takes the cell's text first.
+    Type(c.bad);
+    try {
+      table->Post();
+      ADD_FAILURE() << "posted";
+    } catch (const EFieldRangeError& e) {
+      exceptions.push_back(e.Message());
+    }
+    refused("post");
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(table->State(), dsBrowse);
+  }
+  // A plain cell takes no more characters than its field holds.
+  Select("Name");
+  Type("Åsa Bergman");
+  EXPECT_EQ(grid->EditorText(), "Åsa Berg");
+  Press(Qt::Key_Return);
+  EXPECT_EQ(Stored("Name"), "Åsa Berg");
+}
+
+// A text half typed is not a value: it is refused when the cell is left,
+// and the field never holds a value the cell did not show.
+TEST_F(DbGridKinds, AHalfTypedNumberIsRefusedWhenTheCellIsLeft) {
+  Select("Weight");
+  Type("2,5x");
+  EXPECT_EQ(table->FieldByName("Weight")->AsString(), "1");  // not 2.5 from the key before
+  Press(Qt::Key_Tab);
+  ASSERT_EQ(exceptions.size(), 1u);
+  EXPECT_EQ(exceptions[0], "'2,5x' är inte ett giltigt decimaltal");
+  EXPECT_EQ(grid->SelectedField()->FieldName(), "Weight");
+  EXPECT_EQ(grid->EditorText(), "1");
+  exceptions.clear();
+  // Leaving the grid refuses it too, and keeps the focus in the cell.
+  auto* other = winharness::Place<TEdit>(form, form, 8, 165, 100, 24);
+  Type("-");
+  other->SetFocus();
+  Pump();
+  ASSERT_EQ(exceptions.size(), 1u);
+  EXPECT_EQ(grid->EditorText(), "1");
+  EXPECT_TRUE(grid->InplaceEditor()->Focused());
+  exceptions.clear();
+  Press(Qt::Key_Escape);
+  EXPECT_EQ(Stored("Weight"), "1");
+}
+
 }  // namespace
