@@ -33,11 +33,13 @@ bool SyncFolder(const std::filesystem::path& folder) {
   return synced;
 }
 
-// Puts the names of both folders on disk; errno is set when it fails.
-bool Done(const String& a, const String& b) {
-  const std::filesystem::path pa = std::filesystem::path(a).parent_path();
-  const std::filesystem::path pb = std::filesystem::path(b).parent_path();
-  return SyncFolder(pa) && (pb == pa || SyncFolder(pb));
+// Puts the names of both folders on disk, the new name's folder first: a
+// power cut between the two then leaves the path under both names, never
+// under none. errno is set when it fails.
+bool Done(const String& from, const String& to) {
+  const std::filesystem::path pf = std::filesystem::path(from).parent_path();
+  const std::filesystem::path pt = std::filesystem::path(to).parent_path();
+  return SyncFolder(pt) && (pf == pt || SyncFolder(pf));
 }
 
 bool Failed(const String& a, const String& b, String* error) {
