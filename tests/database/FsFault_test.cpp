@@ -194,23 +194,26 @@ TEST_F(FsFault, APowerCutLeavesWhatWasSyncedAndOnlyThat) {
   EXPECT_EQ(testsupport::ReadFile(cuts.path() / "names/moved"), "kept");
   EXPECT_FALSE(fs::exists(cuts.path() / "names/old"));
   EXPECT_TRUE(fs::is_directory(cuts.path() / "names/made"));
-  // The folder it left was not synced: its name is in both.
-  EXPECT_EQ(testsupport::ReadFile(cuts.path() / "names/sub/kept"), "kept");
+  // A move between folders reaches the disk whole with either folder's sync.
+  EXPECT_FALSE(fs::exists(cuts.path() / "names/sub/kept"));
 
   // The file synced too: whole. A sync left out (a mutation) is not made.
   syncOf(d / "new", false);
   EXPECT_EQ(testsupport::ReadFile(cuts.path() / "names/new"), "");
   cut("data");
   EXPECT_EQ(testsupport::ReadFile(cuts.path() / "data/new"), "data");
+  testsupport::WriteFile(d / "sub/late", "late");
+  syncOf(d / "sub/late", false);
   fsfault::SkipSyncs([](long, const fsfault::Call& sync, const fsfault::Call&) { return sync.path.find("/sub") != std::string::npos; });
   syncOf(d / "sub", true);
   fsfault::SkipSyncs(nullptr);
-  EXPECT_EQ(testsupport::ReadFile(cuts.path() / "data/sub/kept"), "kept");
+  cut("skipped");
+  EXPECT_FALSE(fs::exists(cuts.path() / "skipped/sub/late"));
   const long kept = fsfault::SyncsKept();
   syncOf(d / "sub", true);
   EXPECT_EQ(fsfault::SyncsKept(), kept + 1);
   cut("sub");
-  EXPECT_FALSE(fs::exists(cuts.path() / "sub/sub/kept"));
+  EXPECT_EQ(testsupport::ReadFile(cuts.path() / "sub/sub/late"), "late");
   fsfault::Stop();
 }
 

@@ -29,6 +29,14 @@ struct Entry {
 };
 using Listing = std::map<std::string, Entry>;
 
+// A rename from one folder to another, not yet on disk: a journalling file
+// system puts it there whole when either folder is synced.
+struct Move {
+  ino_t fromDir, toDir, ino;
+  std::string fromName, toName, to;
+  char type;
+};
+
 struct State {
   std::mutex mutex;
   std::atomic<bool> armed{false};
@@ -51,6 +59,7 @@ struct State {
   ino_t rootIno = 0;
   std::map<ino_t, Listing> folders;
   std::map<ino_t, std::string> files;
+  std::vector<Move> moves;
   Call last{Kind::Open, {}};
   long syncs = 0, kept = 0;
   std::function<bool(long, const Call&, const Call&)> skipSync;
@@ -147,6 +156,20 @@ void TakeAsSynced(State& s, const std::string& path, ino_t ino) {
 void Synced(State& s, int fd, const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    for (auto m = s.moves.begin(); m != s.moves.end();) {
+      if (m->fromDir != st.st_ino && m->toDir != st.st_ino) {
+        ++m;
+        continue;
+      }
+      struct stat now {};
+      if (::lstat(m->to.c_str(), &now) == 0 && now.st_ino == m->ino) {
+        s.folders[m->fromDir].erase(m->fromName);
+        s.folders[m->toDir][m->toName] = Entry{m->ino, m->type, {}};
+      }
+      m = s.moves.erase(m);
+    }
+  }
   if (S_ISDIR(st.st_mode)) s.folders[st.st_ino] = ListFolder(path);
   if (S_ISREG(st.st_mode)) ReadWhole(path, s.files[st.st_ino]);
 }
@@ -228,6 +251,23 @@ bool Fails(Kind kind, PathOf pathOf, int syncedFd = -1) {
   return false;
 }
 
+// A rename about to be made between two folders, kept for the power cut.
+void Moving(int fromfd, const char* from, int tofd, const char* to) {
+  State& s = S();
+  if (!s.armed.load(std::memory_order_acquire) || inLayer || !s.powerCut) return;
+  Guard guard;
+  const std::string a = Absolute(fromfd, from), b = Absolute(tofd, to);
+  const size_t sa = a.rfind('/'), sb = b.rfind('/');
+  if (sa == std::string::npos || sb == std::string::npos || a.substr(0, sa) == b.substr(0, sb)) return;
+  struct stat fa {}, da {}, db {};
+  if (::lstat(a.c_str(), &fa) != 0 || ::stat(a.substr(0, sa).c_str(), &da) != 0 || ::stat(b.substr(0, sb).c_str(), &db) != 0)
+    return;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!Inside(a, s.under) || !Inside(b, s.under)) return;
+  s.moves.push_back({da.st_ino, db.st_ino, fa.st_ino, a.substr(sa + 1), b.substr(sb + 1), b,
+                     S_ISDIR(fa.st_mode) ? 'd' : S_ISLNK(fa.st_mode) ? 'l' : 'f'});
+}
+
 bool FailsOnPath(Kind kind, int dirfd, const char* path) {
   return Fails(kind, [&] { return Absolute(dirfd, path); });
 }
@@ -291,6 +331,7 @@ void Start(const std::string& under, bool record, bool powerCut) {
   s.powerCut = powerCut;
   s.folders.clear();
   s.files.clear();
+  s.moves.clear();
   s.syncs = s.kept = 0;
   s.last = {Kind::Open, {}};
   struct stat st {};
@@ -624,18 +665,21 @@ int fdatasync(int fd) {
 int rename(const char* from, const char* to) __THROW {
   FSFAULT_REAL(rename);
   if (FailsOnPath(Kind::Rename, AT_FDCWD, from)) return -1;
+  fsfault::Moving(AT_FDCWD, from, AT_FDCWD, to);
   return real(from, to);
 }
 
 int renameat(int fromfd, const char* from, int tofd, const char* to) __THROW {
   FSFAULT_REAL(renameat);
   if (FailsOnPath(Kind::Rename, fromfd, from)) return -1;
+  fsfault::Moving(fromfd, from, tofd, to);
   return real(fromfd, from, tofd, to);
 }
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) __THROW {
   FSFAULT_REAL(renameat2);
   if (FailsOnPath(Kind::Rename, fromfd, from)) return -1;
+  if (!(flags & RENAME_EXCHANGE)) fsfault::Moving(fromfd, from, tofd, to);
   return real(fromfd, from, tofd, to, flags);
 }
 

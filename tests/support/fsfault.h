@@ -21,7 +21,9 @@
 // leave: everything under the counted folder at Start, then a file's data
 // only as its last sync had it (a file never synced is empty) and a
 // folder's names only as its last sync had them (a folder never synced is
-// empty). PowerCut writes that out at any moment. Every change not synced
+// empty), as a journalling file system keeps them: a rename from one folder
+// to another reaches the disk whole when either folder is synced. PowerCut
+// writes that out at any moment. Every change not synced
 // is lost at once: the harshest cut, and the one that shows a sync missing
 // that nothing later makes up for. Files are known by their inode, which
 // the test's memory file system never gives again within a run.
