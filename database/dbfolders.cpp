@@ -978,9 +978,17 @@ bool FinishDiscard(const fs::path& discard, const fs::path& folder, String& erro
     error = Reason(ec, discard);
     return false;
   }
-  if (!subfolders.empty() && !RealFolder(folder) && !fs::create_directory(folder, ec)) {
-    error = Reason(ec ? ec : std::make_error_code(std::errc::file_exists), folder);
-    return false;
+  if (!subfolders.empty() && !RealFolder(folder)) {
+    if (!fs::create_directory(folder, ec)) {
+      error = Reason(ec ? ec : std::make_error_code(std::errc::file_exists), folder);
+      return false;
+    }
+    // On disk before anything moves in: a power cut would take the folder,
+    // and the backup moved into it, away.
+    if (!SyncFolderNames(folder.parent_path().string(), nullptr)) {
+      error = Reason(std::error_code(errno, std::generic_category()), folder.parent_path());
+      return false;
+    }
   }
   for (const fs::path& sub : subfolders) {
     const fs::path to = folder / sub.filename();

@@ -742,6 +742,46 @@ void RemoveDeadTemporaries(const String& folder) {
   }
 }
 
+namespace {
+
+// The error number of syncing a folder's names, 0 when they are on disk.
+int SyncFolderOf(const String& file) {
+  const fs::path parent = fs::path(file).parent_path();
+  const fs::path dir = parent.empty() ? fs::path(".") : parent;
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int e = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return e;
+}
+
+// Puts a written and synced temporary in the place of `target` and its name
+// on disk; the error number, 0 when done. A folder that cannot be synced
+// leaves `target` as it was: a file there is swapped out, not replaced,
+// until the swap is on disk (where the file system cannot swap, it is
+// replaced, and then stays replaced).
+int ReplaceOnDisk(const String& tmp, const String& target) {
+  struct stat st {};
+  const bool there = ::lstat(target.c_str(), &st) == 0;
+  bool swapped = false;
+  if (there && S_ISREG(st.st_mode)) {
+    swapped = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
+    if (!swapped && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  }
+  if (!swapped && ::rename(tmp.c_str(), target.c_str()) != 0) return errno;
+  const int e = SyncFolderOf(target);
+  if (e == 0) {
+    if (swapped) ::unlink(tmp.c_str());  // the replaced file
+    return 0;
+  }
+  if (swapped ? ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0
+              : !there && ::rename(target.c_str(), tmp.c_str()) == 0)
+    SyncFolderOf(target);
+  return e;
+}
+
+}  // namespace
+
 int CreateTemporaryBeside(const String& target, String& tmpPath) {
   fs::path t(target);
   RemoveDeadTemporaries(t.parent_path().empty() ? String(".") : t.parent_path().string());
@@ -766,13 +806,7 @@ bool CommitTemporary(const String& tmpPath, const String& target, String* error)
     return fail(e);
   }
   if (::close(fd) != 0) return fail(errno);
-  if (::rename(tmpPath.c_str(), target.c_str()) != 0) return fail(errno);
-  fs::path dir = fs::path(target).parent_path().empty() ? fs::path(".") : fs::path(target).parent_path();
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (int e = ReplaceOnDisk(tmpPath, target)) return fail(e);
   return true;
 }
 
@@ -796,12 +830,7 @@ bool WriteFileAtomically(const String& path, const String& content, String* erro
   ::fchmod(fd, 0644);
   if (!WriteAll(fd, content.data(), content.size()) || ::fsync(fd) != 0) return fail(errno, fd);
   if (::close(fd) != 0) return fail(errno, -1);
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) return fail(errno, -1);
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (int e = ReplaceOnDisk(tmpl, path)) return fail(e, -1);
   return true;
 }
 

@@ -140,7 +140,10 @@ String ModuleFileName();
 String SpecialFolderPath(int csidl);
 
 // Writes a whole file through a temporary name and a rename, so that the file
-// holds either its old or its new content. On failure `error` gets the text.
+// holds either its old or its new content, and puts it on disk (its data and
+// its folder's names) before it returns. On failure `error` gets the text
+// and the file holds its old content (where the file system cannot swap two
+// files and only the folder's sync failed, the new one, not known on disk).
 bool WriteFileAtomically(const String& path, const String& content, String* error);
 
 // Temporaries are named ".<name>.vrcopy-<pid>-XXXXXX" beside their target, so
@@ -151,7 +154,8 @@ void RemoveDeadTemporaries(const String& folder);
 // leftovers there) and returns its open descriptor, or -1 with errno set.
 int CreateTemporaryBeside(const String& target, String& tmpPath);
 // Syncs a finished temporary, renames it to `target` and syncs the folder;
-// on failure the temporary is removed and `error` gets the text.
+// on failure the temporary is removed, `target` is as it was (as above) and
+// `error` gets the text.
 bool CommitTemporary(const String& tmpPath, const String& target, String* error);
 
 namespace shell::testing {

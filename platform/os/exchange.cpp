@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,21 +21,25 @@ std::function<int(const String&, const String&)>& RenameFault() {
   return fault;
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
+// errno is set when it fails.
+bool SyncFolder(const std::filesystem::path& folder) {
   const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  const int code = errno;
   ::close(fd);
+  errno = code;
+  return synced;
 }
 
-// Puts the names of both folders on disk.
-bool Done(const String& a, const String& b) {
-  const std::filesystem::path pa = std::filesystem::path(a).parent_path();
-  const std::filesystem::path pb = std::filesystem::path(b).parent_path();
-  SyncFolder(pa);
-  if (pb != pa) SyncFolder(pb);
-  return true;
+// Puts the names of both folders on disk, the new name's folder first: a
+// power cut between the two then leaves the path under both names, never
+// under none. errno is set when it fails.
+bool Done(const String& from, const String& to) {
+  const std::filesystem::path pf = std::filesystem::path(from).parent_path();
+  const std::filesystem::path pt = std::filesystem::path(to).parent_path();
+  return SyncFolder(pt) && (pf == pt || SyncFolder(pf));
 }
 
 bool Failed(const String& a, const String& b, String* error) {
@@ -42,6 +47,15 @@ bool Failed(const String& a, const String& b, String* error) {
   if (error) *error = SystemErrorText(code) + " [" + a + ", " + b + "]";
   errno = code;
   return false;
+}
+
+// A change whose folders could not be synced is not known to be on disk:
+// it is taken back, so that the caller's failure holds for the disk too.
+bool NotOnDisk(const String& a, const String& b, String* error, const std::function<bool()>& takeBack) {
+  const int code = errno;
+  if (takeBack()) Done(a, b);
+  errno = code;
+  return Failed(a, b, error);
 }
 
 }  // namespace
@@ -52,7 +66,10 @@ bool ExchangePaths(const String& a, const String& b, String* error) {
     return Failed(a, b, error);
   }
   if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) return Failed(a, b, error);
-  return Done(a, b);
+  if (Done(a, b)) return true;
+  return NotOnDisk(a, b, error, [&] {
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+  });
 }
 
 bool ExchangeUnsupported(int errnoValue) {
@@ -66,8 +83,12 @@ bool RenamePath(const String& from, const String& to, String* error) {
       return Failed(from, to, error);
     }
   }
+  struct stat st {};
+  const bool replaces = ::lstat(to.c_str(), &st) == 0;
   if (::rename(from.c_str(), to.c_str()) != 0) return Failed(from, to, error);
-  return Done(from, to);
+  if (Done(from, to)) return true;
+  // What the rename replaced is gone: it stays under the new name.
+  return NotOnDisk(from, to, error, [&] { return !replaces && ::rename(to.c_str(), from.c_str()) == 0; });
 }
 
 bool SyncFolderNames(const String& folder, String* error) {

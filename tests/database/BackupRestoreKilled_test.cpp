@@ -1,6 +1,7 @@
 // A restore or backup killed at each of its steps, then the program started
 // again: the database is listed, opens whole, and holds either its tables
-// from before or the new ones, never a mix; its backup is whole.
+// from before or the new ones, never a mix; its backup is whole. Run to its
+// end, the operation told done leaves the new ones.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -75,7 +76,8 @@ protected:
   }
   // Runs `work` once to count its steps, then kills it at each of them and
   // starts the program again.
-  void KillAtEveryStep(const std::function<void()>& work, const std::function<void(int step)>& check) {
+  // `check` is told whether the work ran to its end (and told its outcome).
+  void KillAtEveryStep(const std::function<void()>& work, const std::function<void(bool ended)>& check) {
     Lay();
     int steps = 0;
     CountSteps([&] { ++steps; });
@@ -110,7 +112,7 @@ protected:
       EXPECT_EQ(testsupport::ReadFile(Db() / "DelegateLog_20250301.DB"), "attendance kept after the backup");
       for (const char* leftover : {"Restore.tmp", "Restore.ready", "Restore.undo", "Backup.new", "Backup.old"})
         EXPECT_FALSE(fs::exists(Db() / leftover)) << leftover;
-      check(at);
+      check(at == steps);
       if (HasFailure()) return;
     }
   }
@@ -134,9 +136,12 @@ TEST_F(KilledBackupRestore, RestoreKilledAtEveryStep) {
         String error;
         EXPECT_EQ(RestoreDatabaseFolder(op, Db().string(), error), TRestoreResult::Restored) << error;
       },
-      [&](int) {
+      [&](bool ended) {
         const auto now = Tables(Db());
         EXPECT_TRUE(now == Before || now == Backed) << now.first << " in " << now.second;
+        if (ended) {
+          EXPECT_EQ(now, Backed) << "told restored";
+        }
         EXPECT_EQ(Tables(Db() / "Backup"), Backed);
         // Once restored, the tables from before can be put back.
         if (now == Backed) {
@@ -160,7 +165,7 @@ TEST_F(KilledBackupRestore, RestoreTakenBackKilledAtEveryStep) {
         String error;
         EXPECT_EQ(RestoreDatabaseFolder(op, Db().string(), error), TRestoreResult::Failed) << error;
       },
-      [&](int) {
+      [&](bool) {
         EXPECT_EQ(Tables(Db()), Before);
         EXPECT_EQ(Tables(Db() / "Backup"), Backed);
       });
@@ -192,10 +197,13 @@ void KilledBackupRestore::BackupKilledAtEveryStep() {
         String error;
         EXPECT_TRUE(BackupDatabaseFolder(op, Db().string(), error)) << error;
       },
-      [&](int) {
+      [&](bool ended) {
         EXPECT_EQ(Tables(Db()), Before);
         const auto backup = Tables(Db() / "Backup");
         EXPECT_TRUE(backup == Before || backup == Backed) << backup.first << " in " << backup.second;
+        if (ended) {
+          EXPECT_EQ(backup, Before) << "told backed up";
+        }
         (backup == Before ? sawNew : sawOld) = true;
       });
   EXPECT_TRUE(sawNew && sawOld);

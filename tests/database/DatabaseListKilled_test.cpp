@@ -6,9 +6,11 @@
 // operation, every database it names is whole, what the operator made is
 // still there, and every message on the way was Swedish.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <iostream>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -30,35 +32,18 @@ namespace {
 
 // Every entry under a folder with its content; hidden temporaries of the
 // file writers are left out (a later write clears them).
-std::map<String, String> Tree(const fs::path& root) {
-  std::map<String, String> out;
-  if (!fs::exists(root)) return out;
-  for (auto& e : fs::recursive_directory_iterator(root)) {
-    const String rel = e.path().lexically_relative(root).string();
-    if (rel.find(".vrcopy-") != String::npos) continue;
-    out[rel] = e.is_directory() ? "<dir>" : ReadFile(e.path());
-  }
-  return out;
+testsupport::FolderDigest Tree(const fs::path& root) {
+  return testsupport::DigestOfTree(root, testsupport::Temporaries::LeftOut);
 }
 
 // The plain files directly in a folder, without hidden names (the
 // program's markers, whose removal the start checks apart).
-std::map<String, String> Files(const fs::path& folder) {
-  std::map<String, String> out;
-  if (!fs::is_directory(folder)) return out;
-  for (auto& e : fs::directory_iterator(folder)) {
-    const String name = e.path().filename().string();
-    if (e.is_regular_file() && name[0] != '.') out[name] = ReadFile(e.path());
-  }
-  return out;
-}
+testsupport::FolderDigest Files(const fs::path& folder) { return testsupport::DigestOfFiles(folder, false); }
 
 // The engine's and the system's English never reaches the operator.
 void ExpectSwedish(const String& text, const String& where) {
   EXPECT_FALSE(text.empty()) << where;
-  for (const char* english : {"No such", "rror", "ailed", "annot", "ermission", "denied", "Input/output",
-                              "space left", "exists", "not a ", "database disk", "unable"})
-    EXPECT_EQ(text.find(english), String::npos) << where << ": " << text;
+  testsupport::ExpectSwedish(text, where);
 }
 
 void FirstDelegate(const fs::path& folder, const String& name) {
@@ -73,11 +58,17 @@ void FirstDelegate(const fs::path& folder, const String& name) {
   t->Post();
 }
 
+// What the operator was told: nothing (killed, or the power went first),
+// done, failed (nothing changed), or either (the next start tries again).
+enum class Told { Nothing, Done, Failed, Either };
+
 // What an operation did, as its caller saw it.
 struct Outcome {
   bool success = false;
   std::vector<String> messages;
+  Told told = Told::Nothing;  // Nothing: as `success` says
 };
+Told ToldOf(const Outcome& o) { return o.told != Told::Nothing ? o.told : o.success ? Told::Done : Told::Failed; }
 
 class DatabaseListSweep : public ::testing::Test {
 protected:
@@ -145,8 +136,9 @@ protected:
     if (error.empty()) whole.insert(key);
   }
 
-  // The invariant after a start that ran to its end.
-  void ExpectConsistent(const String& where) {
+  // The invariant after a start that ran to its end; whether the list is
+  // the one from after.
+  bool ExpectConsistent(const String& where) {
     const String list = List();
     EXPECT_TRUE(list == before || list == after) << where << ": the list is\n" << list;
     TDatabaseFolders f;
@@ -163,26 +155,61 @@ protected:
       EXPECT_EQ(ReadFile(Root() / "Arkiv/anteckningar.txt"), "the operator's own") << where;
     }
     if (checkAfter) checkAfter(list == after, where);
+    return list == after;
   }
 
-  // Runs the operation once counting its calls, then stops it by an error and
-  // by a kill at each of them, and the following start likewise.
+  // An operation told done stays done, one told failed leaves the list as
+  // it was, whatever came after: `ends` say whether the starts after it
+  // left the list from after.
+  static void ExpectAsTold(Told told, const std::set<bool>& ends, const String& where) {
+    if (told == Told::Done) {
+      EXPECT_FALSE(ends.count(false)) << where << ": told done, and a later start left the list from before";
+    }
+    if (told == Told::Failed) {
+      EXPECT_FALSE(ends.count(true)) << where << ": told failed, and a later start left the list from after";
+    }
+  }
+
+  // Runs `work` counting its calls; with `cuts`, what a power cut leaves
+  // (of the data folder) goes there: before a call, as cuts/<call>, each time
+  // it changed (a sync came between), and after the work, as cuts/end.
+  long Count(const std::function<void()>& work, const fs::path& cuts = {}) {
+    fsfault::Start(Under(), false, !cuts.empty());
+    long kept = -1;
+    if (!cuts.empty())
+      fsfault::OnEachStep([&](long step) {
+        if (fsfault::SyncsKept() == kept) return;
+        kept = fsfault::SyncsKept();
+        fsfault::PowerCut((cuts / std::to_string(step)).string());
+      });
+    work();
+    if (!cuts.empty()) fsfault::PowerCut((cuts / "end").string());
+    return fsfault::Stop();
+  }
+  // The root as a power cut left it in `cut`.
+  void LayCut(const fs::path& cut) { Put(cut / "Vorlan/VNDB", Root()); }
+
+  // Runs the operation once counting its calls, then stops it by an error, by
+  // a kill and by a power cut at each of them, and the following start
+  // likewise; after each, the list is the one the operator was told of.
   void Sweep(const std::function<Outcome()>& operation, std::vector<bool> kills = {false, true}) {
     ASSERT_TRUE(fsfault::Active());
     Lay();
-    fsfault::Start(Under());
-    const Outcome plain = operation();
-    const long steps = fsfault::Stop();
-    ASSERT_TRUE(plain.success) << (plain.messages.empty() ? "" : plain.messages[0]);
+    Outcome plain;
+    const long steps = Count([&] { plain = operation(); }, cuts.path());
+    ASSERT_TRUE(plain.success || onlyPowerCuts) << (plain.messages.empty() ? "" : plain.messages[0]);
     ASSERT_GT(steps, 0);
     ASSERT_EQ(List(), after);
     ExpectConsistent("undisturbed");
-    for (long at = 1; at <= steps; ++at) {
+    for (long at = 1; at <= steps && !onlyPowerCuts; ++at) {
       for (const bool kill : kills) {
         const String where = String(kill ? "killed" : "failed") + " at call " + std::to_string(at) + " of " +
                              std::to_string(steps);
         SCOPED_TRACE(where);
         Lay();
+        Told told = Told::Nothing;
+        const fs::path cut = left.path() / "cut";
+        fs::remove_all(cut);
         if (kill) {
           testsupport::RunKilledChild(true, [&](const std::function<void()>& stopHere) {
             fsfault::Start(Under());
@@ -191,11 +218,13 @@ protected:
             return 0;
           });
         } else {
-          fsfault::Start(Under());
+          fsfault::Start(Under(), false, true);
           fsfault::FailAt(at, EIO);
           const Outcome o = operation();
           SCOPED_TRACE(fsfault::FaultedCall());
+          fsfault::PowerCut(cut.string());
           fsfault::Stop();
+          told = ToldOf(o);
           for (const String& m : o.messages) ExpectSwedish(m, where);
           // A failure is never told as success: what succeeded is whole at once.
           if (o.success) {
@@ -205,9 +234,22 @@ protected:
             EXPECT_FALSE(o.messages.empty()) << "a failure without a word";
           }
         }
-        SweepStart(where);
+        ExpectAsTold(told, SweepStart(where), where);
+        if (HasFailure()) return;
+        if (kill) continue;
+        // The power goes after the failed run: what it did not sync is gone.
+        LayCut(cut);
+        ExpectAsTold(told, SweepStart(where + ", then a power cut"), where + ", then a power cut");
         if (HasFailure()) return;
       }
+    }
+    // The power cuts of the undisturbed run, and one after it.
+    LayCut(cuts.path() / "end");
+    ExpectAsTold(ToldOf(plain), SweepStart("a power cut after it ended"), "a power cut after it ended");
+    for (long at = 1; at <= steps && !HasFailure(); ++at) {
+      if (!fs::exists(cuts.path() / std::to_string(at))) continue;
+      LayCut(cuts.path() / std::to_string(at));
+      SweepStart("a power cut at call " + std::to_string(at) + " of " + std::to_string(steps));
     }
   }
 
@@ -232,19 +274,25 @@ protected:
   }
 
   // The start after a stopped operation, itself stopped at each of its calls
-  // by an error and by a kill (once for each kind of stopped root), then
-  // started once more to its end.
-  void SweepStart(const String& where) {
+  // by an error, by a kill and by a power cut (once for each kind of stopped
+  // root), then started once more to its end. Whether each start that ran
+  // to its end left the list from after.
+  std::set<bool> SweepStart(const String& where) {
     const fs::path stopped = left.path() / "root";
     Put(Root(), stopped);
-    if (!swept.insert(Kind()).second) return Finish(where);
+    const String kind = Kind();
+    if (const auto found = swept.find(kind); found != swept.end()) {
+      std::set<bool> ends = found->second;
+      ends.insert(Finish(where));
+      return ends;
+    }
+    std::set<bool> ends;
     long steps = 0;
+    testsupport::TempDir cutsOfStart;
     {
-      fsfault::Start(Under());
       TDatabaseFolders f;
       std::vector<String> messages;
-      Start(f, &messages);
-      steps = fsfault::Stop();
+      steps = Count([&] { Start(f, &messages); }, startSteps == 0 ? fs::path() : cutsOfStart.path());
       for (const String& m : messages) ExpectSwedish(m, where + ", the start");
     }
     if (startSteps >= 0) steps = std::min(steps, startSteps);
@@ -271,21 +319,34 @@ protected:
           fsfault::Stop();
           for (const String& m : messages) ExpectSwedish(m, also);
         }
-        Finish(also);
-        if (HasFailure()) return;
+        ends.insert(Finish(also));
+        if (HasFailure()) return ends;
+      }
+      // What the stopped root held unsynced is taken as on disk here.
+      if (fs::exists(cutsOfStart.path() / std::to_string(at))) {
+        LayCut(cutsOfStart.path() / std::to_string(at));
+        ends.insert(Finish(where + ", then the start cut off by a power cut at call " + std::to_string(at)));
       }
     }
+    if (startSteps != 0) {
+      LayCut(cutsOfStart.path() / "end");
+      ends.insert(Finish(where + ", then a power cut after the start"));
+    }
     Put(stopped, Root());
-    Finish(where);
+    ends.insert(Finish(where));
+    swept.emplace(kind, ends);
+    return ends;
   }
 
-  // A start that runs to its end: no problem is left to tell.
-  void Finish(const String& where) {
+  // A start that runs to its end: no problem is left to tell. Whether it
+  // left the list from after.
+  bool Finish(const String& where) {
     TDatabaseFolders f;
     std::vector<String> messages;
     EXPECT_TRUE(Start(f, &messages)) << where << ": " << messages[0];
-    ASSERT_GT(f.Count(), 0) << where;
-    ExpectConsistent(where);
+    EXPECT_GT(f.Count(), 0) << where;
+    if (f.Count() == 0) return false;
+    return ExpectConsistent(where);
   }
 
   // A kill loses nothing of what reached the system, so the folders may
@@ -297,7 +358,11 @@ protected:
   testsupport::TempDir app, pristine, left;
   TUtFileOperation op;
   String before, after;
-  std::set<String> swept;  // the kinds of stopped roots whose start was swept
+  testsupport::TempDir cuts;
+  bool onlyPowerCuts = false;  // a mutation run: the power cuts of the undisturbed run
+  // The kinds of stopped roots whose start was swept, and whether the starts
+  // after each left the list from after.
+  std::map<String, std::set<bool>> swept;
   long startSteps = -1;    // the start's first calls that are swept; -1: all
   std::set<size_t> whole;  // the contents of database folders that passed the check
   // What else must hold, for the list from after (true) or from before.
@@ -373,6 +438,8 @@ TEST_F(DatabaseListSweep, DeletingADatabase) {
     const TDeleteResult r = DeleteDatabase(f, 1, message);
     o.success = r == TDeleteResult::Deleted;
     if (!o.success) o.messages.push_back(message);
+    // Out of the list: the message says its folder goes at the next start.
+    if (r == TDeleteResult::FilesLeft) o.told = Told::Done;
     // Out of the list, its folder left for the next start, as told.
     if (r == TDeleteResult::FilesLeft) {
       EXPECT_EQ(List(), after);
@@ -411,14 +478,19 @@ void DatabaseListSweep::FirstStart(bool kill) {
   checkAfter = [this](bool afterIt, const String& where) {
     if (!afterIt) return;
     EXPECT_EQ(Files(Root() / "DB_Standard"), Files(app.path() / "DBTemplates")) << where;
-    for (const auto& [name, bytes] : Files(app.path() / "DBTemplates2"))
-      EXPECT_EQ(ReadFile(Root() / name), bytes) << where << ": " << name;
+    const auto root = Files(Root());
+    for (const auto& [name, digest] : Files(app.path() / "DBTemplates2")) {
+      const auto found = root.find(name);
+      EXPECT_TRUE(found != root.end() && found->second == digest) << where << ": " << name;
+    }
   };
   Sweep(
       [this] {
         TDatabaseFolders f;
         Outcome o;
         o.success = Start(f, &o.messages);
+        // A first start that failed wrote no list: the next one tries again.
+        if (!o.success) o.told = Told::Either;
         // A database is used only once it is made whole.
         if (!f.DatabasePath.empty()) {
           EXPECT_EQ(f.DatabasePath, (Root() / "DB_Standard").string());
@@ -431,5 +503,53 @@ void DatabaseListSweep::FirstStart(bool kill) {
 
 TEST_F(DatabaseListSweep, TheFirstStartMakingStandardFailing) { FirstStart(false); }
 TEST_F(DatabaseListSweep, TheFirstStartMakingStandardKilled) { FirstStart(true); }
+
+// A program with one sync left out, or telling the other outcome: the
+// power cuts of its undisturbed run fail the invariant. The sync is left out
+// in the fault layer: made, but taken as never made.
+TEST_F(DatabaseListSweep, MutantsAreCaught) {
+  struct Mutant {
+    const char* what;
+    std::function<bool(const fsfault::Call& sync, const fsfault::Call& before)> skip;
+    bool reversed;
+  };
+  auto renamed = [](const fsfault::Call& c, const char* name) {
+    return c.kind == fsfault::Kind::Rename && c.path.find(name) != std::string::npos;
+  };
+  const Mutant mutants[] = {
+      {"the list's folder sync", [&](const fsfault::Call&, const fsfault::Call& b) { return renamed(b, "/.vndbconf2.vrcopy-"); }, false},
+      {"the list's data sync",
+       [](const fsfault::Call& sync, const fsfault::Call&) { return sync.path.find("/.vndbconf2.vrcopy-") != std::string::npos; },
+       false},
+      {"a renaming told failed when done", nullptr, true},
+  };
+  MakeManagedRoot();
+  before = kTwo;
+  after = "Standard\r\n\\DB_Standard\r\nHöstmöte\r\n\\DB_1\r\n";
+  onlyPowerCuts = true;
+  for (const Mutant& m : mutants) {
+    ::testing::TestPartResultArray caught;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &caught);
+      if (m.skip)
+        fsfault::SkipSyncs([&m](long, const fsfault::Call& sync, const fsfault::Call& b) { return m.skip(sync, b); });
+      swept.clear();
+      Sweep([&] {
+        TDatabaseFolders f;
+        Load(f);
+        Outcome o;
+        String message;
+        o.success = RenameDatabase(f, 1, "Höstmöte", message);
+        if (m.reversed) o.success = !o.success;
+        if (!o.success) o.messages.push_back(message.empty() ? String("Namnet kunde inte bytas.") : message);
+        return o;
+      });
+      fsfault::SkipSyncs(nullptr);
+    }
+    EXPECT_GT(caught.size(), 0) << m.what << ": the sweep passes without it";
+    if (caught.size() > 0) std::cout << "[ caught   ] " << m.what << ": " << caught.GetTestPartResult(0).message() << "\n";
+  }
+}
 
 }  // namespace

@@ -1,21 +1,27 @@
 // Backup, restore, the take-back of a restore and the start's recovery,
-// failed with an error and killed at every call that changes the disk, and
-// the recovery that follows failed and killed at each of its own calls. After
-// the next start one invariant holds: every table of the database is there,
-// whole, and from one state (before or after); the backup is whole, old or
-// new; nothing the operator made is gone; every message is Swedish.
+// failed with an error, killed, and cut off by a power cut (what was not
+// synced is gone) at every call that changes the disk, and the recovery that
+// follows failed, killed and cut off at each of its own calls. After the next
+// start one invariant holds: every table of the database is there, whole,
+// and from one state (before or after); the backup is whole, old or new;
+// nothing the operator made is gone; every message is Swedish; and the state
+// is the one the operator was told: new after an operation reported done,
+// old after one reported failed.
 // Beside it, the hand-made states of docs/folder-states.md: each working
 // name empty, partial, a file, without its proof, and an operator's own
 // copy beside a database. The start finishes them provably, or refuses
 // with a message naming the thing and changes nothing.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "database/DatabaseSchema.h"
@@ -64,25 +70,12 @@ Digests TableDigests(const fs::path& folder) {
 // Every path under a folder with a digest of its content. With `anyWriter`
 // a writer's temporary is named without the process that wrote it: a state
 // left by one killed child is then the state left by another.
-std::map<String, size_t> Tree(const fs::path& root, bool anyWriter = false) {
-  std::map<String, size_t> out;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const bool folder = it->is_directory();
-    String name = it->path().lexically_relative(root).string();
-    if (const size_t at = name.find(".vrcopy-"); anyWriter && at != String::npos) name = name.substr(0, at) + "~";
-    out[name] += folder ? 1 : testsupport::HashOfFile(it->path());
-  }
-  return out;
+testsupport::FolderDigest Tree(const fs::path& root, bool anyWriter = false) {
+  return testsupport::DigestOfTree(root, anyWriter ? testsupport::Temporaries::AnyWriter
+                                                   : testsupport::Temporaries::Kept);
 }
 
-// A message the operator reads holds no sentence of the system's English.
-void ExpectSwedish(const String& message) {
-  static const char* const english[] = {" the ", "No such", "Input/output", "rror", "ailed", "annot",
-                                        "ermission", "denied", "not found", "irectory", "File ", " file "};
-  for (const char* word : english) EXPECT_EQ(message.find(word), String::npos) << message;
-}
+using testsupport::ExpectSwedish;
 
 String Lead(int id) {
   const String text = LoadStr(id);
@@ -92,6 +85,16 @@ String Lead(int id) {
 const char* const kLeftovers[] = {"Backup.new", "Backup.old", "Restore.tmp", "Restore.ready", "Restore.undo"};
 
 enum class State { Before, Backed, Mixed };
+
+// What the operator was told: nothing (the program was killed or the power
+// went first), done, failed, or a message that says either may be in force.
+enum class Told { Nothing, Done, Failed, Either };
+const char* ToldName(Told t) {
+  return t == Told::Nothing ? "nothing" : t == Told::Done ? "done" : t == Told::Failed ? "failed" : "either";
+}
+// Where a start left the operation: its old state or its new one (the
+// backup replaced, the database restored).
+enum class End { Old, New };
 const char* StateName(State s) { return s == State::Before ? "before" : s == State::Backed ? "backed up" : "mixed"; }
 
 // The folders and files laid once per program: the database with its
@@ -160,21 +163,32 @@ public:
     exchange::testing::SetRenameFault(nullptr);
   }
 
-  // The operation as the manager runs it; its message, if any.
-  String RunOp(Op op) {
+  // The operation as the manager runs it; what the operator is told.
+  Told RunOp(Op op, String* message = nullptr) {
     if (op == Op::BackupWithoutSwap) exchange::testing::SetExchangeRefused(true);
     if (op == Op::TakeBack)
       exchange::testing::SetRenameFault([](const String& from, const String&) {
         return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
       });
     String error;
+    Told told = Told::Failed;
     if (op == Op::Backup || op == Op::BackupWithoutSwap) {
-      if (BackupDatabaseFolder(op_, Db().string(), error)) error.clear();
-    } else if (RestoreDatabaseFolder(op_, Db().string(), error) == TRestoreResult::Restored) {
-      error.clear();
+      if (BackupDatabaseFolder(op_, Db().string(), error)) told = Told::Done;
+    } else {
+      switch (RestoreDatabaseFolder(op_, Db().string(), error)) {
+        case TRestoreResult::Restored: told = Told::Done; break;
+        case TRestoreResult::Failed:
+        case TRestoreResult::Damaged: told = Told::Failed; break;
+        // Left for the next start, which finishes or takes it back: says so.
+        case TRestoreResult::Unfinished: told = Told::Either; break;
+      }
     }
     ClearHooks();
-    return error;
+    // A mutation: the outcome told the other way round.
+    if (reversed_ && told == Told::Done) told = Told::Failed;
+    else if (reversed_ && told == Told::Failed) told = Told::Done;
+    if (message) *message = told == Told::Done ? String() : error;
+    return told;
   }
 
   // The start's step; its problems, each a message the operator reads.
@@ -196,8 +210,8 @@ public:
   }
 
   // The invariant, after a start that had nothing left to put right but a
-  // restore to take back.
-  void ExpectProvable(Op op) {
+  // restore to take back; where the operation ended.
+  End ExpectProvable(Op op) {
     const std::vector<String> problems = Start();
     for (const String& p : problems) {
       ExpectSwedish(p);
@@ -210,8 +224,10 @@ public:
     EXPECT_TRUE(HasWholeBackup(Db().string()));
     const State backup = Which(Db() / "Backup", detail);
     EXPECT_NE(backup, State::Mixed) << "the backup: " << detail;
+    End end = End::Old;
     if (op == Op::Backup || op == Op::BackupWithoutSwap) {
       EXPECT_EQ(db, State::Before) << StateName(db);
+      end = backup == State::Before ? End::New : End::Old;
     } else {
       EXPECT_EQ(backup, State::Backed) << StateName(backup);
       // A restored database keeps its tables from before, whole.
@@ -219,6 +235,7 @@ public:
         EXPECT_TRUE(fs::exists(Db() / "BeforeRestore/BR"));
         EXPECT_EQ(Which(Db() / "BeforeRestore", detail), State::Before) << detail;
       }
+      end = db == State::Backed ? End::New : End::Old;
     }
     EXPECT_EQ(ReadFile(Db() / "DelegateLog_20250301.DB"), "attendance kept after the backup");
     EXPECT_EQ(ReadFile(Db() / "Egna/anteckning.txt"), "the operator's own folder");
@@ -226,8 +243,25 @@ public:
     std::error_code ec;
     for (fs::directory_iterator it(Db(), ec), end; !ec && it != end; it.increment(ec))
       EXPECT_NE(it->path().extension(), ".discard") << it->path();
+    return end;
   }
 
+  // An operation told done stays done, one told failed leaves nothing
+  // changed, whatever came after: `ends` are where the starts after it left it.
+  static void ExpectAsTold(Told told, const std::set<End>& ends) {
+    if (told == Told::Done) {
+      EXPECT_FALSE(ends.count(End::Old)) << "told done, and a later start left the old state";
+    }
+    if (told == Told::Failed) {
+      EXPECT_FALSE(ends.count(End::New)) << "told failed, and a later start left the new state";
+    }
+  }
+
+  // A mutation run catches the sweep's failures here instead of failing.
+  bool Failing() const { return ::testing::Test::HasFailure() || (caught_ && caught_->size() > 0); }
+
+  bool reversed_ = false;
+  const ::testing::TestPartResultArray* caught_ = nullptr;
   TUtFileOperation op_;
   testsupport::ScopedUserFolders user_;
 };
@@ -240,103 +274,183 @@ struct Shard {
 };
 void PrintTo(const Shard& s, std::ostream* os) { *os << OpName(s.op) << " " << s.index + 1 << "/" << s.count; }
 
-class FolderSweep : public ::testing::TestWithParam<Shard>, protected FolderStates {
+class FolderSweeper : protected FolderStates {
 protected:
-  // Counts the mutating calls of `work` on a freshly laid folder.
-  long CountSteps(const std::function<void()>& lay, const std::function<void()>& work) {
+  // Runs `work` on a freshly laid folder, counting its mutating calls. With
+  // `cuts`, what a power cut leaves goes there: before a step, as cuts/<step>,
+  // each time it changed (a sync came between), for the changes `take`
+  // picks by their number from 1; and after the work, as cuts/end.
+  long CountSteps(const std::function<void()>& lay, const std::function<void()>& work, const fs::path& cuts = {},
+                  const std::function<bool(long)>& take = nullptr) {
     lay();
-    fsfault::Start(Root().string());
+    fsfault::Start(Root().string(), false, !cuts.empty());
+    long changes = 0, kept = -1;
+    if (!cuts.empty())
+      fsfault::OnEachStep([&](long step) {
+        if (fsfault::SyncsKept() == kept) return;
+        kept = fsfault::SyncsKept();
+        if (!take || take(++changes)) fsfault::PowerCut((cuts / std::to_string(step)).string());
+      });
     work();
+    if (!cuts.empty()) fsfault::PowerCut((cuts / "end").string());
     return fsfault::Stop();
   }
 
-  // Runs `work` failed at step `at`, or killed there in a child; the
-  // messages it gave are checked to be Swedish.
-  void Fault(bool kill, long at, const std::function<String()>& work) {
+  // Runs the operation failed at step `at`, or killed there in a child;
+  // what it told (nothing when killed). The messages are checked to be
+  // Swedish. With `cut`, what a power cut after the failed run leaves goes
+  // there.
+  Told Fault(bool kill, long at, Op op, const fs::path& cut = {}) {
     if (!kill) {
-      fsfault::Start(Root().string());
+      fsfault::Start(Root().string(), false, !cut.empty());
       fsfault::FailAt(at, EIO);
-      const String message = work();
+      String message;
+      const Told told = RunOp(op, &message);
       EXPECT_EQ(fsfault::FaultedStep(), at);
+      if (!cut.empty()) fsfault::PowerCut(cut.string());
       fsfault::Stop();
       ExpectSwedish(message);
-      return;
+      return told;
     }
     testsupport::RunKilledChild(true, [&](const std::function<void()>& stopHere) {
       fsfault::Start(Root().string());
       fsfault::StopAt(at, stopHere);
-      work();
+      RunOp(op);
       return 0;
     });
+    return Told::Nothing;
   }
 
-  // After the operation stopped at a step: the start that follows, failed
-  // and killed at each of its own steps, and each time the invariant after
-  // the next start. A kill of the start is taken as what it leaves on disk:
-  // one run copies the folder before each of its steps.
-  void SweepTheRecoveryOf(Op op, const fs::path& state) {
+  // After the operation stopped at a step: the start that follows, failed,
+  // killed and cut off at each of its own steps, and each time the invariant
+  // after the next start; where those starts left the operation. A kill of
+  // the start is taken as what it leaves on disk: one run copies the folder
+  // before each of its steps, and what a power cut there leaves (the state
+  // it began on taken as on disk).
+  std::set<End> SweepTheRecoveryOf(Op op, const fs::path& state) {
     auto start = [&] {
       String all;
       for (const String& p : Start()) all += p + "\n";
       return all;
     };
+    std::set<End> ends;
     testsupport::TempDir copies;
     Lay(state);
-    fsfault::Start(Root().string());
+    fsfault::Start(Root().string(), false, true);
     fsfault::OnEachStep([&](long step) {
       fs::copy(Root(), copies.path() / std::to_string(step), fs::copy_options::recursive);
+      fsfault::PowerCut((copies.path() / ("cut" + std::to_string(step))).string());
     });
     ExpectSwedish(start());
+    fsfault::PowerCut((copies.path() / "cutend").string());
     const long steps = fsfault::Stop();
-    ExpectProvable(op);
-    for (long at = 1; at <= steps && !HasFailure(); ++at) {
+    ends.insert(ExpectProvable(op));
+    for (long at = 1; at <= steps && !Failing(); ++at) {
       SCOPED_TRACE("the start killed at its step " + std::to_string(at) + " of " + std::to_string(steps));
       Lay(copies.path() / std::to_string(at));
-      ExpectProvableOnce(op);
+      ends.insert(ExpectProvableOnce(op));
     }
-    for (long at = 1; at <= steps && !HasFailure(); ++at) {
+    for (long at = 1; at <= steps + 1 && !Failing(); ++at) {
+      SCOPED_TRACE("the start cut off by a power cut at its step " + std::to_string(at) + " of " +
+                   std::to_string(steps) + (at > steps ? " (after it)" : ""));
+      Lay(copies.path() / (at > steps ? String("cutend") : "cut" + std::to_string(at)));
+      ends.insert(ExpectProvableOnce(op));
+    }
+    for (long at = 1; at <= steps && !Failing(); ++at) {
       SCOPED_TRACE("the start failed at its step " + std::to_string(at) + " of " + std::to_string(steps));
       Lay(state);
-      Fault(false, at, start);
-      ExpectProvableOnce(op);
+      fsfault::Start(Root().string());
+      fsfault::FailAt(at, EIO);
+      const String message = start();
+      EXPECT_EQ(fsfault::FaultedStep(), at);
+      fsfault::Stop();
+      ExpectSwedish(message);
+      ends.insert(ExpectProvableOnce(op));
     }
+    return ends;
   }
 
   // The start after a state met before ends as it ended then: a sync, or a
   // step that failed and was tidied, leaves the disk as the step before it.
-  void ExpectProvableOnce(Op op) {
-    if (proven_.insert(Tree(Root())).second) ExpectProvable(op);
+  End ExpectProvableOnce(Op op) {
+    const auto tree = Tree(Root());
+    if (const auto found = proven_.find(tree); found != proven_.end()) return found->second;
+    const End end = ExpectProvable(op);
+    proven_.emplace(tree, end);
+    return end;
   }
 
-private:
-  std::set<std::map<String, size_t>> proven_;
+  // The state laid in the root after the operation stopped, what the
+  // operator was told then, and the invariant after every start that can
+  // follow. A state met before has had its recovery swept: the recovery
+  // depends on nothing but what is on disk, so only what was told is
+  // checked anew.
+  void SweepState(Op op, Told told) {
+    SCOPED_TRACE(std::string("told ") + ToldName(told));
+    const auto tree = Tree(Root(), true);
+    auto found = swept_.find(tree);
+    if (found == swept_.end()) {
+      std::error_code ec;
+      fs::remove_all(state_.path() / "root", ec);
+      fs::copy(Root(), state_.path() / "root", fs::copy_options::recursive);
+      found = swept_.emplace(tree, SweepTheRecoveryOf(op, state_.path() / "root")).first;
+    }
+    ExpectAsTold(told, found->second);
+  }
+
+  // The power cuts of an undisturbed run that CountSteps left in `cuts`:
+  // before its steps (told nothing), and, with `afterIt`, after it, as told.
+  void SweepPowerCuts(Op op, const fs::path& cuts, long steps, Told told, bool afterIt) {
+    if (afterIt) {
+      SCOPED_TRACE(std::string(OpName(op)) + " cut off by a power cut after it ended");
+      Lay(cuts / "end");
+      SweepState(op, told);
+    }
+    for (long at = 1; at <= steps && !Failing(); ++at) {
+      if (!fs::exists(cuts / std::to_string(at))) continue;
+      SCOPED_TRACE(std::string(OpName(op)) + " cut off by a power cut at its step " + std::to_string(at) + " of " +
+                   std::to_string(steps));
+      Lay(cuts / std::to_string(at));
+      SweepState(op, Told::Nothing);
+    }
+  }
+
+  testsupport::TempDir state_;
+  std::map<testsupport::FolderDigest, std::set<End>> swept_;
+  std::map<testsupport::FolderDigest, End> proven_;
 };
 
-TEST_P(FolderSweep, EveryErrorAndEveryKillAndTheRecoveryAfterEach) {
+class FolderSweep : public ::testing::TestWithParam<Shard>, protected FolderSweeper {};
+
+TEST_P(FolderSweep, EveryErrorEveryKillEveryPowerCutAndTheRecoveryAfterEach) {
   const Shard shard = GetParam();
   ASSERT_TRUE(fsfault::Active());
-  const long steps = CountSteps([&] { Lay(); }, [&] { RunOp(shard.op); });
+  testsupport::TempDir cuts, cut;
+  Told plain = Told::Nothing;
+  const long steps = CountSteps([&] { Lay(); }, [&] { plain = RunOp(shard.op); }, cuts.path(),
+                                [&](long change) { return change % shard.count == shard.index; });
   ASSERT_GT(steps, 10);
-  testsupport::TempDir state;
-  // A state met before has had its recovery swept: the recovery depends on
-  // nothing but what is on disk.
-  std::set<std::map<String, size_t>> swept;
+  ASSERT_EQ(plain, shard.op == Op::TakeBack ? Told::Failed : Told::Done);
   for (long at = 1 + shard.index; at <= steps && !HasFailure(); at += shard.count)
     for (bool kill : {false, true}) {
       SCOPED_TRACE(std::string(OpName(shard.op)) + (kill ? " killed" : " failed") + " at its step " +
                    std::to_string(at) + " of " + std::to_string(steps));
       Lay();
-      Fault(kill, at, [&] { return RunOp(shard.op); });
-      ClearHooks();
-      if (!swept.insert(Tree(Root(), true)).second) {
-        ExpectProvable(shard.op);
-        continue;
-      }
       std::error_code ec;
-      fs::remove_all(state.path() / "root", ec);
-      fs::copy(Root(), state.path() / "root", fs::copy_options::recursive);
-      SweepTheRecoveryOf(shard.op, state.path() / "root");
+      fs::remove_all(cut.path() / "end", ec);
+      const Told told = Fault(kill, at, shard.op, kill ? fs::path() : cut.path() / "end");
+      ClearHooks();
+      SweepState(shard.op, told);
+      if (kill || HasFailure()) continue;
+      // The power goes after the failed run: what it did not sync is gone.
+      SCOPED_TRACE("then cut off by a power cut");
+      Lay(cut.path() / "end");
+      SweepState(shard.op, told);
     }
+  const size_t beforeCuts = swept_.size();
+  SweepPowerCuts(shard.op, cuts.path(), steps, plain, shard.index == 0);
+  std::cout << "[ states   ] " << beforeCuts << " after errors and kills (and power cuts after errors), "
+            << swept_.size() - beforeCuts << " more after power cuts; " << proven_.size() << " starts checked\n";
 }
 
 std::vector<Shard> Shards() {
@@ -350,6 +464,127 @@ INSTANTIATE_TEST_SUITE_P(Steps, FolderSweep, ::testing::ValuesIn(Shards()), [](c
   return std::string(OpName(info.param.op)) + "_" + std::to_string(info.param.index + 1) + "of" +
          std::to_string(info.param.count);
 });
+
+// ---------------------------------------------------------------- mutations the sweep catches
+
+// A program with one sync left out, or telling the other outcome: the
+// power cuts of its undisturbed run must fail the invariant. The sync is
+// left out in the fault layer: made, but taken as never made.
+struct Mutant {
+  const char* what;
+  Op op;
+  std::function<bool(long n, const fsfault::Call& sync, const fsfault::Call& before)> skip;
+  bool reversed;
+};
+
+bool Renamed(const fsfault::Call& c, const char* name) {
+  return c.kind == fsfault::Kind::Rename && c.path.find(name) != std::string::npos;
+}
+
+// A folder's syncs right after a rename of a working folder or a table (not
+// a writer's temporary): the second parent's sync follows the first.
+std::function<bool(long, const fsfault::Call&, const fsfault::Call&)> AfterRenames() {
+  auto skipped = std::make_shared<long>(-1);
+  return [skipped](long n, const fsfault::Call&, const fsfault::Call& before) {
+    const bool skip = (before.kind == fsfault::Kind::Rename && before.path.find(".vrcopy-") == std::string::npos) ||
+                      (before.kind == fsfault::Kind::Sync && *skipped == n - 1);
+    if (skip) *skipped = n;
+    return skip;
+  };
+}
+
+const Mutant kMutants[] = {
+    {"the marker's folder sync", Op::Backup,
+     [](long, const fsfault::Call&, const fsfault::Call& before) { return Renamed(before, "/.BT.vrcopy-"); }, false},
+    {"the restore marker's folder sync", Op::Restore,
+     [](long, const fsfault::Call&, const fsfault::Call& before) { return Renamed(before, "/.RR.vrcopy-"); }, false},
+    {"the folder syncs after renames", Op::BackupWithoutSwap, AfterRenames(), false},
+    {"the folder syncs after renames in a restore", Op::Restore, AfterRenames(), false},
+    {"a copied table's data sync", Op::Backup,
+     [](long, const fsfault::Call& sync, const fsfault::Call&) {
+       return sync.path.find("Backup.new/.Delegate.DB.vrcopy-") != std::string::npos;
+     },
+     false},
+    {"a backup told failed when done", Op::Backup, nullptr, true},
+    {"a restore taken back told done", Op::TakeBack, nullptr, true},
+};
+
+void PrintTo(const Mutant& m, std::ostream* os) { *os << m.what; }
+
+class FolderSweepMutants : public ::testing::TestWithParam<Mutant>, protected FolderSweeper {};
+
+TEST_P(FolderSweepMutants, AreCaught) {
+  const Mutant& m = GetParam();
+  ASSERT_TRUE(fsfault::Active());
+  ::testing::TestPartResultArray caught;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &caught);
+    caught_ = &caught;
+    reversed_ = m.reversed;
+    fsfault::SkipSyncs(m.skip);
+    testsupport::TempDir cuts;
+    Told plain = Told::Nothing;
+    const long steps = CountSteps([&] { Lay(); }, [&] { plain = RunOp(m.op); }, cuts.path());
+    SweepPowerCuts(m.op, cuts.path(), steps, plain, true);
+    fsfault::SkipSyncs(nullptr);
+    caught_ = nullptr;
+  }
+  ASSERT_GT(caught.size(), 0) << m.what << ": the sweep passes without it";
+  std::cout << "[ caught   ] " << m.what << ": " << caught.GetTestPartResult(0).message() << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Mutation, FolderSweepMutants, ::testing::ValuesIn(kMutants), [](const auto& info) {
+  String name;
+  for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+});
+
+// Which syncs the states rely on: each sync of an operation's undisturbed
+// run left out alone, and the power cuts of that run each followed by one
+// start. Prints the syncs whose absence the invariant catches (those that
+// nothing later makes up for); docs/folder-states.md lists them. A tool,
+// run by hand: --gtest_also_run_disabled_tests.
+class FolderSyncs : public ::testing::Test, protected FolderSweeper {};
+
+TEST_F(FolderSyncs, DISABLED_WhichTheStatesRelyOn) {
+  for (Op op : {Op::Backup, Op::BackupWithoutSwap, Op::Restore, Op::TakeBack}) {
+    Lay();
+    fsfault::Start(Root().string(), true, true);
+    RunOp(op);
+    fsfault::Stop();
+    const std::vector<fsfault::Call> calls = fsfault::Recorded();
+    long syncs = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i].kind != fsfault::Kind::Sync) continue;
+      const long n = ++syncs;
+      ::testing::TestPartResultArray caught;
+      {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &caught);
+        caught_ = &caught;
+        testsupport::TempDir cuts;
+        Told told = Told::Nothing;
+        fsfault::SkipSyncs([n](long k, const fsfault::Call&, const fsfault::Call&) { return k == n; });
+        const long steps = CountSteps([&] { Lay(); }, [&] { told = RunOp(op); }, cuts.path());
+        fsfault::SkipSyncs(nullptr);
+        for (long at = 0; at <= steps && caught.size() == 0; ++at) {
+          const fs::path cut = at == 0 ? cuts.path() / "end" : cuts.path() / std::to_string(at);
+          if (!fs::exists(cut)) continue;
+          Lay(cut);
+          ExpectAsTold(at == 0 ? told : Told::Nothing, {ExpectProvable(op)});
+        }
+        caught_ = nullptr;
+      }
+      const String base = Root().string();
+      String path = calls[i].path.rfind(base, 0) == 0 ? calls[i].path.substr(base.size()) : calls[i].path;
+      String before = i > 0 ? std::string(fsfault::KindName(calls[i - 1].kind)) + " " + calls[i - 1].path : "";
+      if (before.find(base) != String::npos) before.erase(before.find(base), base.size());
+      std::cout << OpName(op) << " sync " << n << " " << path << " (after " << before << "): "
+                << (caught.size() ? "relied on" : "made up for") << "\n";
+    }
+  }
+}
 
 // ---------------------------------------------------------------- the hand-made states
 

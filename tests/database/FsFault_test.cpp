@@ -4,6 +4,8 @@
 #include "tests/support/fsfault.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -125,8 +127,8 @@ TEST_F(FsFault, AFailedStepFailsThatCallAndChangesNothing) {
     EXPECT_EQ(fsfault::FaultedStep(), at);
     const auto call = fsfault::Recorded()[static_cast<size_t>(at - 1)];
     SCOPED_TRACE(fsfault::KindName(call.kind) + std::string(" ") + call.path);
-    // The writer may pass over a failed mode change, and the folder's sync
-    // after the rename: the file is whole and in place by then.
+    // The writer may pass over a failed mode change, and the removal of the
+    // file it swapped out: the new one is whole and on disk by then.
     if (!written) ++failures;
     EXPECT_EQ(testsupport::ReadFile(target), written ? "new" : "old");
   }
@@ -154,6 +156,65 @@ TEST_F(FsFault, AChildStoppedAtAStepIsKilledThereWithTheStepsBeforeItMade) {
     });
     for (long i = 1; i <= 5; ++i) EXPECT_EQ(fs::exists(dir.path() / "m" / std::to_string(i)), i < at) << at << " " << i;
   }
+}
+
+// What a power cut leaves: what was synced, and only that. A file's data
+// reaches the disk at its sync, its name at its folder's sync.
+TEST_F(FsFault, APowerCutLeavesWhatWasSyncedAndOnlyThat) {
+  const fs::path d = dir.path() / "d";
+  testsupport::WriteFile(d / "old", "there before");
+  testsupport::WriteFile(d / "sub/kept", "kept");
+  auto syncOf = [](const fs::path& p, bool folder) {
+    const int fd = ::open(p.c_str(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fsync(fd), 0);
+    ::close(fd);
+  };
+  testsupport::TempDir cuts;
+  auto cut = [&](const char* name) {
+    fsfault::PowerCut((cuts.path() / name).string());
+    return testsupport::DigestOfTree(cuts.path() / name);
+  };
+  fsfault::Start(d.string(), false, true);
+  const auto atStart = cut("start");
+  EXPECT_EQ(atStart, testsupport::DigestOfTree(d));
+
+  // Written, renamed over another, removed: nothing synced, nothing of it left.
+  testsupport::WriteFile(d / "new", "data");
+  fs::rename(d / "sub/kept", d / "moved");
+  fs::remove(d / "old");
+  fs::create_directory(d / "made");
+  EXPECT_EQ(cut("nothing synced"), atStart);
+
+  // The folder synced, the file not: its name is there, its data is not.
+  syncOf(d, true);
+  auto now = cut("names");
+  EXPECT_EQ(now.count("new"), 1u);
+  EXPECT_EQ(testsupport::ReadFile(cuts.path() / "names/new"), "");
+  EXPECT_EQ(testsupport::ReadFile(cuts.path() / "names/moved"), "kept");
+  EXPECT_FALSE(fs::exists(cuts.path() / "names/old"));
+  EXPECT_TRUE(fs::is_directory(cuts.path() / "names/made"));
+  // A move between folders reaches the disk whole with either folder's sync.
+  EXPECT_FALSE(fs::exists(cuts.path() / "names/sub/kept"));
+
+  // The file synced too: whole. A sync left out (a mutation) is not made.
+  syncOf(d / "new", false);
+  EXPECT_EQ(testsupport::ReadFile(cuts.path() / "names/new"), "");
+  cut("data");
+  EXPECT_EQ(testsupport::ReadFile(cuts.path() / "data/new"), "data");
+  testsupport::WriteFile(d / "sub/late", "late");
+  syncOf(d / "sub/late", false);
+  fsfault::SkipSyncs([](long, const fsfault::Call& sync, const fsfault::Call&) { return sync.path.find("/sub") != std::string::npos; });
+  syncOf(d / "sub", true);
+  fsfault::SkipSyncs(nullptr);
+  cut("skipped");
+  EXPECT_FALSE(fs::exists(cuts.path() / "skipped/sub/late"));
+  const long kept = fsfault::SyncsKept();
+  syncOf(d / "sub", true);
+  EXPECT_EQ(fsfault::SyncsKept(), kept + 1);
+  cut("sub");
+  EXPECT_EQ(testsupport::ReadFile(cuts.path() / "sub/sub/late"), "late");
+  fsfault::Stop();
 }
 
 }  // namespace

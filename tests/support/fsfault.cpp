@@ -11,12 +11,31 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <atomic>
 #include <cerrno>
+#include <map>
 #include <mutex>
 
 namespace fsfault {
 namespace {
+
+// What a power cut leaves of a folder: each name with the inode it names.
+struct Entry {
+  ino_t ino;
+  char type;  // 'd' folder, 'f' file, 'l' link
+  std::string link;
+};
+using Listing = std::map<std::string, Entry>;
+
+// A rename from one folder to another, not yet on disk: a journalling file
+// system puts it there whole when either folder is synced.
+struct Move {
+  ino_t fromDir, toDir, ino;
+  std::string fromName, toName, to;
+  char type;
+};
 
 struct State {
   std::mutex mutex;
@@ -31,8 +50,19 @@ struct State {
   long stopAt = 0;
   std::function<void()> stop;
   std::function<void(long)> each;
+  std::function<bool(const Call&)> failWhen;
+  int failWhenError = EIO;
   long faulted = 0;
   std::string faultedCall;
+  // The power cut's disk: folders' names and files' data as last synced.
+  bool powerCut = false;
+  ino_t rootIno = 0;
+  std::map<ino_t, Listing> folders;
+  std::map<ino_t, std::string> files;
+  std::vector<Move> moves;
+  Call last{Kind::Open, {}};
+  long syncs = 0, kept = 0;
+  std::function<bool(long, const Call&, const Call&)> skipSync;
 };
 
 State& S() {
@@ -80,10 +110,99 @@ bool IsRegular(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The layer's own reading, not counted (it writes nothing).
+bool ReadWhole(const std::string& path, std::string& out) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char chunk[16384];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<size_t>(n));
+  ::close(fd);
+  return true;
+}
+
+Listing ListFolder(const std::string& path) {
+  Listing out;
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return out;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    Entry entry{st.st_ino, S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f', {}};
+    if (entry.type == 'l') {
+      char target[PATH_MAX];
+      const ssize_t n = ::readlinkat(::dirfd(dir), e->d_name, target, sizeof target - 1);
+      if (n > 0) entry.link.assign(target, static_cast<size_t>(n));
+    }
+    out[name] = entry;
+  }
+  ::closedir(dir);
+  return out;
+}
+
+// Everything under a folder as it is now, taken as on disk.
+void TakeAsSynced(State& s, const std::string& path, ino_t ino) {
+  Listing listing = ListFolder(path);
+  for (const auto& [name, e] : listing) {
+    if (e.type == 'd') TakeAsSynced(s, path + "/" + name, e.ino);
+    if (e.type == 'f') ReadWhole(path + "/" + name, s.files[e.ino]);
+  }
+  s.folders[ino] = std::move(listing);
+}
+
+// A sync made: what it put on disk is kept.
+void Synced(State& s, int fd, const std::string& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    for (auto m = s.moves.begin(); m != s.moves.end();) {
+      if (m->fromDir != st.st_ino && m->toDir != st.st_ino) {
+        ++m;
+        continue;
+      }
+      struct stat now {};
+      if (::lstat(m->to.c_str(), &now) == 0 && now.st_ino == m->ino) {
+        s.folders[m->fromDir].erase(m->fromName);
+        s.folders[m->toDir][m->toName] = Entry{m->ino, m->type, {}};
+      }
+      m = s.moves.erase(m);
+    }
+  }
+  if (S_ISDIR(st.st_mode)) s.folders[st.st_ino] = ListFolder(path);
+  if (S_ISREG(st.st_mode)) ReadWhole(path, s.files[st.st_ino]);
+}
+
+void WriteOut(const State& s, ino_t ino, const std::string& to) {
+  ::mkdir(to.c_str(), 0755);
+  const auto listing = s.folders.find(ino);
+  if (listing == s.folders.end()) return;
+  for (const auto& [name, e] : listing->second) {
+    const std::string path = to + "/" + name;
+    if (e.type == 'd') {
+      WriteOut(s, e.ino, path);
+    } else if (e.type == 'l') {
+      if (::symlink(e.link.c_str(), path.c_str()) != 0) ::abort();
+    } else {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0) ::abort();
+      const auto data = s.files.find(e.ino);
+      if (data != s.files.end())
+        for (size_t done = 0; done < data->second.size();) {
+          const ssize_t n = ::write(fd, data->second.data() + done, data->second.size() - done);
+          if (n <= 0) ::abort();
+          done += static_cast<size_t>(n);
+        }
+      ::close(fd);
+    }
+  }
+}
+
 // One mutating call about to be made: counts it, and says whether it must
 // fail (errno set then). `path` is made only when the call counts.
 template <class PathOf>
-bool Fails(Kind kind, PathOf pathOf) {
+bool Fails(Kind kind, PathOf pathOf, int syncedFd = -1) {
   State& s = S();
   if (!s.armed.load(std::memory_order_acquire) || inLayer) return false;
   Guard guard;
@@ -92,7 +211,11 @@ bool Fails(Kind kind, PathOf pathOf) {
   if (!s.armed.load() || !Inside(path, s.under)) return false;
   const long step = ++s.count;
   if (s.record) s.calls.push_back({kind, path});
-  const bool faulted = step == s.failAt || step == s.stopAt || (s.onward && s.failAt && step > s.failAt);
+  const Call before = s.last;
+  s.last = {kind, path};
+  const bool failedWhen = s.failWhen && s.failWhen(s.last);
+  const bool faulted =
+      failedWhen || step == s.failAt || step == s.stopAt || (s.onward && s.failAt && step > s.failAt);
   if (faulted && !s.faulted) {
     s.faulted = step;
     s.faultedCall = std::string(KindName(kind)) + " " + path;
@@ -113,7 +236,36 @@ bool Fails(Kind kind, PathOf pathOf) {
     errno = s.error;
     return true;
   }
+  if (failedWhen) {
+    errno = s.failWhenError;
+    return true;
+  }
+  // The sync is made (after this answer; it changes nothing the layer reads).
+  if (kind == Kind::Sync && s.powerCut && syncedFd >= 0) {
+    const long n = ++s.syncs;
+    if (!s.skipSync || !s.skipSync(n, s.last, before)) {
+      Synced(s, syncedFd, path);
+      ++s.kept;
+    }
+  }
   return false;
+}
+
+// A rename about to be made between two folders, kept for the power cut.
+void Moving(int fromfd, const char* from, int tofd, const char* to) {
+  State& s = S();
+  if (!s.armed.load(std::memory_order_acquire) || inLayer || !s.powerCut) return;
+  Guard guard;
+  const std::string a = Absolute(fromfd, from), b = Absolute(tofd, to);
+  const size_t sa = a.rfind('/'), sb = b.rfind('/');
+  if (sa == std::string::npos || sb == std::string::npos || a.substr(0, sa) == b.substr(0, sb)) return;
+  struct stat fa {}, da {}, db {};
+  if (::lstat(a.c_str(), &fa) != 0 || ::stat(a.substr(0, sa).c_str(), &da) != 0 || ::stat(b.substr(0, sb).c_str(), &db) != 0)
+    return;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!Inside(a, s.under) || !Inside(b, s.under)) return;
+  s.moves.push_back({da.st_ino, db.st_ino, fa.st_ino, a.substr(sa + 1), b.substr(sb + 1), b,
+                     S_ISDIR(fa.st_mode) ? 'd' : S_ISLNK(fa.st_mode) ? 'l' : 'f'});
 }
 
 bool FailsOnPath(Kind kind, int dirfd, const char* path) {
@@ -121,6 +273,9 @@ bool FailsOnPath(Kind kind, int dirfd, const char* path) {
 }
 bool FailsOnFd(Kind kind, int fd) {
   return Fails(kind, [&] { return FdPath(fd); });
+}
+bool FailsSync(int fd) {
+  return Fails(Kind::Sync, [&] { return FdPath(fd); }, fd);
 }
 // A write counts only into a regular file.
 bool FailsWrite(int fd) {
@@ -166,19 +321,33 @@ const char* KindName(Kind kind) {
   return "?";
 }
 
-void Start(const std::string& under, bool record) {
+void Start(const std::string& under, bool record, bool powerCut) {
   State& s = S();
   Guard guard;
   std::lock_guard<std::mutex> lock(s.mutex);
   s.count = 0;
   s.under = under;
   while (s.under.size() > 1 && s.under.back() == '/') s.under.pop_back();
+  s.powerCut = powerCut;
+  s.folders.clear();
+  s.files.clear();
+  s.moves.clear();
+  s.syncs = s.kept = 0;
+  s.last = {Kind::Open, {}};
+  struct stat st {};
+  if (powerCut && ::lstat(s.under.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    s.rootIno = st.st_ino;
+    TakeAsSynced(s, s.under, st.st_ino);
+  } else {
+    s.powerCut = false;
+  }
   s.record = record;
   s.calls.clear();
   s.failAt = s.stopAt = s.faulted = 0;
   s.onward = false;
   s.stop = nullptr;
   s.each = nullptr;
+  s.failWhen = nullptr;
   s.faultedCall.clear();
   s.armed.store(true, std::memory_order_release);
 }
@@ -193,6 +362,24 @@ long Stop() {
   s.stop = nullptr;
   s.each = nullptr;
   return s.count;
+}
+
+void PowerCut(const std::string& to) {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  if (S().powerCut) WriteOut(S(), S().rootIno, to);
+}
+
+long SyncsKept() {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  return S().kept;
+}
+
+void SkipSyncs(std::function<bool(long, const Call&, const Call&)> skip) {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().skipSync = std::move(skip);
 }
 
 long Count() {
@@ -213,6 +400,13 @@ void FailAt(long n, int error, bool onward) {
   S().failAt = n;
   S().error = error;
   S().onward = onward;
+}
+
+void FailWhen(std::function<bool(const Call&)> when, int error) {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().failWhen = std::move(when);
+  S().failWhenError = error;
 }
 
 void StopAt(long n, std::function<void()> stop) {
@@ -458,31 +652,34 @@ int posix_fallocate(int fd, off_t offset, off_t length) {
 
 int fsync(int fd) {
   FSFAULT_REAL(fsync);
-  if (FailsOnFd(Kind::Sync, fd)) return -1;
+  if (fsfault::FailsSync(fd)) return -1;
   return real(fd);
 }
 
 int fdatasync(int fd) {
   FSFAULT_REAL(fdatasync);
-  if (FailsOnFd(Kind::Sync, fd)) return -1;
+  if (fsfault::FailsSync(fd)) return -1;
   return real(fd);
 }
 
 int rename(const char* from, const char* to) __THROW {
   FSFAULT_REAL(rename);
   if (FailsOnPath(Kind::Rename, AT_FDCWD, from)) return -1;
+  fsfault::Moving(AT_FDCWD, from, AT_FDCWD, to);
   return real(from, to);
 }
 
 int renameat(int fromfd, const char* from, int tofd, const char* to) __THROW {
   FSFAULT_REAL(renameat);
   if (FailsOnPath(Kind::Rename, fromfd, from)) return -1;
+  fsfault::Moving(fromfd, from, tofd, to);
   return real(fromfd, from, tofd, to);
 }
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) __THROW {
   FSFAULT_REAL(renameat2);
   if (FailsOnPath(Kind::Rename, fromfd, from)) return -1;
+  if (!(flags & RENAME_EXCHANGE)) fsfault::Moving(fromfd, from, tofd, to);
   return real(fromfd, from, tofd, to, flags);
 }
 

@@ -15,6 +15,18 @@
 //
 // Writes count only into regular files: pipes and terminals are the test's
 // own talk. The layer's own work and the stop function are not counted.
+//
+// A power cut loses more than a kill: what was not yet synced. With
+// `powerCut` the layer keeps, beside the disk, what of it a power cut would
+// leave: everything under the counted folder at Start, then a file's data
+// only as its last sync had it (a file never synced is empty) and a
+// folder's names only as its last sync had them (a folder never synced is
+// empty), as a journalling file system keeps them: a rename from one folder
+// to another reaches the disk whole when either folder is synced. PowerCut
+// writes that out at any moment. Every change not synced
+// is lost at once: the harshest cut, and the one that shows a sync missing
+// that nothing later makes up for. Files are known by their inode, which
+// the test's memory file system never gives again within a run.
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,8 +43,8 @@ struct Call {
 
 // Starts counting from zero, in every thread. With `under` non-empty only
 // calls on paths inside that folder count. With `record` each counted call
-// is kept for Recorded.
-void Start(const std::string& under = {}, bool record = false);
+// is kept for Recorded. With `powerCut` what a power cut leaves is kept.
+void Start(const std::string& under = {}, bool record = false, bool powerCut = false);
 // Stops counting and clears any fault; the number of steps counted.
 long Stop();
 // The steps counted since Start.
@@ -43,6 +55,9 @@ std::vector<Call> Recorded();
 // Fails step `n` (from 1) with `error`; the call changes nothing. With
 // `onward` every later step fails too, as a disk that went bad does.
 void FailAt(long n, int error = 5 /* EIO */, bool onward = false);
+// Fails every counted call for which `when` answers true with `error`;
+// the call changes nothing. Kept until Start.
+void FailWhen(std::function<bool(const Call& call)> when, int error = 5 /* EIO */);
 // Runs `stop` just before step `n` is made; a stop that returns lets the
 // call go on.
 void StopAt(long n, std::function<void()> stop);
@@ -54,6 +69,21 @@ void OnEachStep(std::function<void(long step)> each);
 long FaultedStep();
 // The call at step `FaultedStep()`, as text ("rename /a/b"), for a trace.
 std::string FaultedCall();
+
+// Writes into the new folder `to` the counted folder as a power cut now
+// leaves it (Start with `powerCut`; nothing is written otherwise).
+void PowerCut(const std::string& to);
+
+// How many syncs have put something on disk since Start: what a power cut
+// leaves changes only when this does.
+long SyncsKept();
+
+// A program with syncs left out, for a mutation run: a counted sync for
+// which `skip` answers true is made but taken as never made, so that a
+// power cut loses what only it put on disk. `n` is the sync's number among
+// the counted syncs since Start (from 1), `before` the counted call before
+// it. Kept until cleared with an empty function.
+void SkipSyncs(std::function<bool(long n, const Call& sync, const Call& before)> skip);
 
 // Whether the layer stands in for the C library in this program: false
 // means the calls are not seen and a sweep would prove nothing.

@@ -1,11 +1,15 @@
 #include "tests/support/testsupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -79,19 +83,45 @@ std::string Digest(const std::filesystem::path& p) {
 }
 }  // namespace
 
-FolderDigest DigestOfTree(const std::filesystem::path& root) {
+FolderDigest DigestOfTree(const std::filesystem::path& root, Temporaries temporaries) {
   FolderDigest out;
-  if (!std::filesystem::exists(root)) return out;
-  for (auto& e : std::filesystem::recursive_directory_iterator(root))
-    out[e.path().lexically_relative(root).string()] = e.is_directory() ? "<dir>" : Digest(e.path());
+  std::map<std::string, std::vector<std::string>> writers;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().lexically_relative(root).string();
+    const std::string digest = it->is_directory() ? "<dir>" : Digest(it->path());
+    const size_t at = name.find(".vrcopy-");
+    if (at == std::string::npos || temporaries == Temporaries::Kept)
+      out[name] = digest;
+    else if (temporaries == Temporaries::AnyWriter)
+      writers[name.substr(0, at) + "~"].push_back(digest);
+  }
+  // In an order of their own: the folder's order may differ from a state to its copy.
+  for (auto& [name, digests] : writers) {
+    std::sort(digests.begin(), digests.end());
+    for (const std::string& d : digests) out[name] += d + ";";
+  }
   return out;
 }
 
-FolderDigest DigestOfFiles(const std::filesystem::path& folder) {
+FolderDigest DigestOfFiles(const std::filesystem::path& folder, bool hidden) {
   FolderDigest out;
-  for (auto& e : std::filesystem::directory_iterator(folder))
-    if (e.is_regular_file()) out[e.path().filename().string()] = Digest(e.path());
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_regular_file() && (hidden || name[0] != '.')) out[name] = Digest(it->path());
+  }
   return out;
+}
+
+void ExpectSwedish(const std::string& message, const std::string& where) {
+  static const char* const english[] = {" the ",     "No such",      "Input/output", "rror",      "ailed",
+                                        "annot",     "ermission",    "denied",       "not found", "irectory",
+                                        "File ",     " file ",       "space left",   "exists",    "not a ",
+                                        "database disk", "unable"};
+  for (const char* word : english)
+    EXPECT_EQ(message.find(word), std::string::npos) << (where.empty() ? "" : where + ": ") << message;
 }
 
 void WriteFile(const std::filesystem::path& p, const std::string& content) {

@@ -58,9 +58,20 @@ void WriteFile(const std::filesystem::path& p, const std::string& content);
 // the size and a hash of its content ("<dir>" for a folder), so a failure's
 // report stays short. A missing folder has none.
 using FolderDigest = std::map<std::string, std::string>;
-FolderDigest DigestOfTree(const std::filesystem::path& root);
-// The same for the files directly in a folder, by name.
-FolderDigest DigestOfFiles(const std::filesystem::path& folder);
+// What a digest makes of the file writers' temporaries (".<name>.vrcopy-<pid>-..."):
+// kept as they are, named without the writer (the state one killed writer
+// leaves is then the state another leaves), or left out (a later write
+// clears them).
+enum class Temporaries { Kept, AnyWriter, LeftOut };
+FolderDigest DigestOfTree(const std::filesystem::path& root, Temporaries temporaries = Temporaries::Kept);
+// The same for the files directly in a folder, by name; without `hidden`
+// the names beginning with a dot (the program's markers and temporaries)
+// are left out.
+FolderDigest DigestOfFiles(const std::filesystem::path& folder, bool hidden = true);
+
+// A message the operator reads holds no sentence of the system's or the
+// table engine's English; `where` says which message it was.
+void ExpectSwedish(const std::string& message, const std::string& where = {});
 
 // Processes main-thread events until done() or 5 s have passed.
 template <class F>
