@@ -239,7 +239,7 @@ TEST_F(UnfinishedRecovery, TheDatabaseStaysShutAndTheProgramRunsWithoutOne) {
     EXPECT_TRUE(MainForm->Folders().DatabasePath.empty());
     const String lead = LoadStr(15207).substr(0, LoadStr(15207).find('%'));
     EXPECT_EQ(Told(lead + "Standard"), 1);
-    EXPECT_EQ(Told("Inget utrymme kvar på enheten"), 1);
+    EXPECT_EQ(Told("kunde inte skrivas tillbaka"), 1);
     EXPECT_EQ(Told(Db().string()), 1);
     EXPECT_TRUE(messages.Saw(15208));
     EXPECT_EQ(MainForm->ConferenceStatusBar->Panels()->Items(3)->Text(), LoadStr(15211));

@@ -876,7 +876,7 @@ TEST_F(ManageDatabase, ADatabaseWhoseRecoveryCannotFinishIsNeitherOpenedNorCopie
   shown.clear();
   form->CloseButtonClick(form->CloseButton);
   ExpectOneFailure(14072, "close");
-  EXPECT_NE(shown[0].text.find("Inget utrymme kvar på enheten"), String::npos) << shown[0].text;
+  EXPECT_NE(shown[0].text.find("kunde inte skrivas tillbaka"), String::npos) << shown[0].text;
   EXPECT_EQ(folders.DatabasePath, (root / "DB_Standard").string());
   EXPECT_EQ(folders.SelectedDatabaseIndex, 0);
   EXPECT_EQ(mainIndex, 0);

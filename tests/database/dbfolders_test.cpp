@@ -237,8 +237,8 @@ TEST_F(DatabaseFolders, ADatabaseWhoseRecoveryDidNotFinishIsNotSelected) {
   EXPECT_FALSE(Prepare(f));
   ASSERT_EQ(f.Problems.size(), 2u);
   const String lead = LoadStr(15207).substr(0, LoadStr(15207).find("%s"));
-  EXPECT_EQ(f.Problems[0].substr(0, lead.size() + 4), lead + "Möte") << f.Problems[0];
-  EXPECT_NE(f.Problems[0].find("Inget utrymme kvar på enheten"), String::npos) << f.Problems[0];
+  EXPECT_EQ(f.Problems[0].find(lead + "Möte"), 0u) << f.Problems[0];
+  EXPECT_NE(f.Problems[0].find("kunde inte skrivas tillbaka"), String::npos) << f.Problems[0];
   EXPECT_EQ(f.Problems[1], LoadStr(15208));
   EXPECT_TRUE(f.DatabasePath.empty());
   EXPECT_EQ(f.SelectedDatabaseIndex, 1) << "kept, so that the start that finishes it opens it";
