@@ -308,8 +308,8 @@ void TMainForm::FormCreate(TObject*) {
   SelectedDatabaseIndex = folders_.SelectedDatabaseIndex;
   DatabasePath = folders_.DatabasePath;
 
-  // 24.
-  SetStatusPanel(3, folders_.SelectedName());
+  // 24. A database whose recovery did not finish is not open.
+  SetStatusPanel(3, OpenDatabaseName());
 
   // The 500 ms tick serves the tally's pacing, the unit test's time-outs and
   // the blinking from the start; the roll call's creation switches it on too.

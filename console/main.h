@@ -334,6 +334,11 @@ public:
   // Asks for the operator password when one is set; true when the command
   // may go on.
   bool CheckPassword();
+  // Whether a database's tables are open; otherwise the operator is told to
+  // choose one and false is returned.
+  bool DatabaseOpen();
+  // The status bar's name of the open database.
+  String OpenDatabaseName();
   // The stored form of a password and back; empty stays empty.
   static String EncodePassword(const String& plain);
   static String DecodePassword(const String& stored);

@@ -32,6 +32,8 @@ constexpr int StrSettingsDuringMeeting = 135;
 constexpr int StrNoVoters = 165;
 constexpr int StrNobodyPresent = 166;
 constexpr int StrVoterWithoutUnit = 1903;
+constexpr int StrNoDatabaseOpen = 15208;
+constexpr int StrNoDatabaseName = 15211;
 
 // Icons, button sets and answers of the program's message box.
 
@@ -369,11 +371,24 @@ void TMainForm::ConfigureMenuClick(TObject*) {
 
 void TMainForm::ConfigureMainDisplayMenuClick(TObject*) { ShowModalWindow(OtherWindow::DisplayConfiguration); }
 
-void TMainForm::TestDelegateUnitsMenuClick(TObject*) { ShowModalWindow(OtherWindow::DelegateUnitTest); }
+void TMainForm::TestDelegateUnitsMenuClick(TObject*) {
+  if (DatabaseOpen()) ShowModalWindow(OtherWindow::DelegateUnitTest);
+}
 
 void TMainForm::CameraSettingsMenuClick(TObject*) {
   if (ProtectDelegateSettings && !CheckPassword()) return;
   Toggle(CameraSettingsMenu, OtherWindow::CameraSettings);
+}
+
+bool TMainForm::DatabaseOpen() {
+  // Without the data module there is nothing to guard (windows tested alone).
+  if (!DM1 || DM1->DelegateTable->Active()) return true;
+  ShowMainMessage(LoadStr(StrNoDatabaseOpen), mainmessage::IconInformation, mainmessage::ButtonsOK, 0);
+  return false;
+}
+
+String TMainForm::OpenDatabaseName() {
+  return folders_.DatabasePath.empty() ? LoadStr(StrNoDatabaseName) : folders_.DisplayName(SelectedDatabaseIndex);
 }
 
 void TMainForm::ManageDatabaseMenuClick(TObject*) {
@@ -389,18 +404,20 @@ void TMainForm::ManageDatabaseMenuClick(TObject*) {
   if (seatingEditorShown) SetWindowShown(OtherWindow::SeatingEditor, true);
   if (OtherWindows().ReloadEditorColumns) OtherWindows().ReloadEditorColumns();
   if (EditAgendaForm) EditAgendaForm->LoadColumnWidths();
-  SetStatusPanel(3, folders_.DisplayName(SelectedDatabaseIndex));
+  SetStatusPanel(3, OpenDatabaseName());
   if (OtherWindows().RebuildSeatInfo) OtherWindows().RebuildSeatInfo();
   else if (DM1 && DM1->SeatingTable->Active()) SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
 }
 
 void TMainForm::EditDelegateListMenuClick(TObject*) {
+  if (!EditDelegateListMenu->Checked() && !DatabaseOpen()) return;
   if (ProtectDelegateDatabase && !CheckPassword()) return;
   // The editor keeps the check mark in step with its visibility.
   SetWindowShown(OtherWindow::DelegateEditor, !EditDelegateListMenu->Checked());
 }
 
 void TMainForm::EditSeatingListMenuClick(TObject*) {
+  if (!EditSeatingListMenu->Checked() && !DatabaseOpen()) return;
   if (ProtectSeatingTable && !CheckPassword()) return;
   SetWindowShown(OtherWindow::SeatingEditor, !EditSeatingListMenu->Checked());
 }
@@ -443,10 +460,12 @@ void TMainForm::DelegateUnitSettingsMenuClick(TObject*) {
 void TMainForm::DelegateBattStatusMenuClick(TObject*) { Toggle(DelegateBattStatusMenu, OtherWindow::BatteryStatus); }
 
 void TMainForm::ControlConferenceMenuClick(TObject*) {
-  if (ConferenceDashForm) ConferenceDashForm->ShowModal();
+  if (ConferenceDashForm && DatabaseOpen()) ConferenceDashForm->ShowModal();
 }
 
-void TMainForm::ControlRollCallMenuClick(TObject*) { ShowModalWindow(OtherWindow::RollCall); }
+void TMainForm::ControlRollCallMenuClick(TObject*) {
+  if (DatabaseOpen()) ShowModalWindow(OtherWindow::RollCall);
+}
 
 void TMainForm::ControlVoteMenuClick(TObject*) {
   // A vote belongs to a running conference.

@@ -268,6 +268,8 @@ void TDM1::SetDatabaseFolder(const String& folder) {
 
 bool TDM1::OpenTables() {
   String folder = Folders ? Folders->DatabasePath : folder_;
+  // No database is selected (its recovery did not finish): none is opened.
+  if (Folders && folder.empty()) return false;
   return OpenTablesIn(folder);
 }
 

@@ -153,6 +153,7 @@ void TDM1::UpgradeTables() {
   if (Folders) {
     // A database that fails is reported and left; the others go on.
     for (int i = 0; i < Folders->Count(); ++i) {
+      if (!Folders->IsUsable(i)) continue;  // its recovery did not finish: not touched
       String error, locked;
       String folder = Folders->Folder(i);
       if (!UpgradeDatabase(folder, true, &error, &locked))

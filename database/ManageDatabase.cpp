@@ -54,6 +54,8 @@ enum : int {
   StrDamagedBackup = 14064,
   StrFolderLeft = 14070,
   StrCannotDelete = 14071,
+  StrNotOpened = 14072,
+  StrCannotCopy = 14073,
   StrOK = 62,
   StrCancel = 63,
   StrCreating = 15001,
@@ -250,14 +252,16 @@ void TManageDatabaseForm::FormCreate(TObject*) {
 void TManageDatabaseForm::FormShow(TObject*) {
   // A backup or restore stopped half-way (the program was killed) is put
   // right before the operator works on the databases.
+  // One that still cannot be finished stays shut: it is neither opened nor
+  // copied until a recovery finishes it.
   for (int i = 0; i < Folders().Count(); ++i) {
     String error;
-    if (!RecoverDatabaseFolder(Folders().Folder(i), error,
-                               [this](const String& p) { return Folders().IsListedFolder(p); }))
+    Folders().RecoverDatabase(i, error);
+    if (!error.empty())
       Message(Format(LoadStr(StrCannotRecover).c_str(), Folders().Folder(i).c_str(), error.c_str()), IconStop,
               ButtonsOK, 0);
   }
-  OpenDatabaseIndex = Folders().SelectedDatabaseIndex;
+  OpenDatabaseIndex = Folders().DatabasePath.empty() ? -1 : Folders().SelectedDatabaseIndex;
   RefillList();
 }
 
@@ -306,8 +310,24 @@ void TManageDatabaseForm::AvailableDatabasesListBoxDblClick(TObject* Sender) {
 }
 
 void TManageDatabaseForm::CloseButtonClick(TObject*) {
-  const int selected = Folders().SelectedDatabaseIndex;
-  if (selected >= 0 && selected < Folders().Count()) {
+  int selected = Folders().SelectedDatabaseIndex;
+  String error;
+  if (selected >= 0 && selected < Folders().Count() && !Folders().IsUsable(selected) &&
+      !Folders().RecoverDatabase(selected, error)) {
+    // Not switched to: the database that was open stays, or none is.
+    Message(Format(LoadStr(StrNotOpened).c_str(), Folders().DisplayName(selected).c_str(),
+                   Folders().Folder(selected).c_str(), error.c_str()),
+            IconStop, ButtonsOK, 0);
+    selected = OpenDatabaseIndex;
+    if (selected >= 0 && selected < Folders().Count()) {
+      Folders().SelectedDatabaseIndex = selected;
+      if (ManageDatabaseLinks().SetSelectedDatabaseIndex) ManageDatabaseLinks().SetSelectedDatabaseIndex(selected);
+    } else {
+      Folders().DatabasePath.clear();
+      if (ManageDatabaseLinks().SetDatabasePath) ManageDatabaseLinks().SetDatabasePath(Folders().DatabasePath);
+    }
+  }
+  if (selected >= 0 && selected < Folders().Count() && Folders().IsUsable(selected)) {
     Folders().DatabasePath = Folders().Folder(selected);
     if (ManageDatabaseLinks().SetDatabasePath) ManageDatabaseLinks().SetDatabasePath(Folders().DatabasePath);
   }
@@ -366,6 +386,14 @@ void TManageDatabaseForm::AddButtonClick(TObject*) { MakeDatabase(Folders().AppD
 void TManageDatabaseForm::CopyButtonClick(TObject*) {
   const int selected = Folders().SelectedDatabaseIndex;
   if (selected < 0 || selected >= Folders().Count()) return;
+  // Tables of two moments would pass the copy's check.
+  String error;
+  if (!Folders().IsUsable(selected) && !Folders().RecoverDatabase(selected, error)) {
+    Message(Format(LoadStr(StrCannotCopy).c_str(), Folders().DisplayName(selected).c_str(),
+                   Folders().Folder(selected).c_str(), error.c_str()),
+            IconStop, ButtonsOK, 0);
+    return;
+  }
   MakeDatabase(Folders().Folder(selected));
 }
 
@@ -500,6 +528,26 @@ bool RenameDatabase(TDatabaseFolders& folders, int index, const String& name, St
 TDeleteResult DeleteDatabase(TDatabaseFolders& folders, int index, String& message) {
   const String folder = folders.Folder(index);
   String error;
+  // A folder another entry names holds that entry's tables, and one that
+  // is not a folder of its own in the root (a hand-made list may name the
+  // root itself) is no database's alone: only the entry goes.
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(folder, ec);
+  bool keepFolder = canonical.parent_path() != fs::weakly_canonical(folders.DatabaseRoot, ec);
+  for (int i = 0; i < folders.Count() && !keepFolder; ++i)
+    keepFolder = i != index && fs::weakly_canonical(folders.Folder(i), ec) == canonical;
+  if (keepFolder) {
+    TStringList& list = folders.DatabaseList;
+    const String name = list[2 * index];
+    const String relative = list[2 * index + 1];
+    list.Delete(2 * index);
+    list.Delete(2 * index);
+    if (folders.SaveList(&error)) return TDeleteResult::Deleted;
+    list.Insert(2 * index, relative);
+    list.Insert(2 * index, name);
+    message = Format(LoadStr(StrCannotSaveList).c_str(), folders.ListFileName().c_str(), error.c_str());
+    return TDeleteResult::Unchanged;
+  }
   // Marked first: a crash after the list is saved leaves a folder the next
   // start knows to finish deleting.
   if (!MarkDatabaseForDeletion(folder, error)) {

@@ -31,6 +31,11 @@ constexpr int kTableMissing = 15027;
 constexpr int kFieldMissing = 15028;
 constexpr int kTableDamaged = 15029;
 constexpr int kExistingNotWhole = 15204;
+constexpr int kOldEntryLeftOut = 15205;
+constexpr int kSharedFolder = 15206;
+constexpr int kNotOpened = 15207;
+constexpr int kNoDatabaseOpen = 15208;
+constexpr int kOldEntryWithoutName = 15221;
 
 const char* kStandardFolder = "\\DB_Standard";
 
@@ -78,12 +83,28 @@ String WithTrailingSlash(const String& folder) {
 }
 
 // The last component of a full path, as the old list file held them.
-String LastComponent(const String& path) {
+String LastComponent(String path) {
+  while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   size_t at = path.find_last_of("\\:/");
   return at == String::npos ? path : path.substr(at + 1);
 }
 
 String ErrorText(const std::error_code& ec) { return SysErrorMessage(SystemErrorCode(ec.value())); }
+
+// What a message calls a thing on disk: by what it is, a link never being
+// taken for what it leads to.
+String KindOf(const fs::path& p) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(p, ec);
+  if (fs::is_symlink(st)) return LoadStr(15219);
+  if (fs::is_directory(st)) return LoadStr(15218);
+  if (fs::is_regular_file(st)) return LoadStr(15217);
+  return LoadStr(15220);
+}
+
+String Said3(int id, const String& a, const String& b, const String& c = {}) {
+  return Format(LoadStr(id).c_str(), a.c_str(), b.c_str(), c.c_str());
+}
 
 // Copies the template files that the target folder lacks; tables already
 // there are the operator's data and are never replaced.
@@ -176,8 +197,23 @@ bool TDatabaseFolders::ConvertOldList(const String& oldFile) {
     return false;
   }
   for (int i = 0; i + 1 < old.Count(); i += 2) {
+    const String name = LastComponent(old[i + 1]);
+    if (name.empty() || name == "." || name == "..") {
+      Problems.push_back(Said3(kOldEntryWithoutName, old[i], old[i + 1]));
+      continue;
+    }
+    // Paths on several drives may end in one name: two entries on one
+    // folder would share their tables, and deleting one would take the
+    // other's. The later one is left out, and named.
+    const String relative = "\\" + name;
+    bool taken = false;
+    for (int k = 1; k < DatabaseList.Count() && !taken; k += 2) taken = DatabaseList[k] == relative;
+    if (taken) {
+      Problems.push_back(Said3(kOldEntryLeftOut, old[i], old[i + 1], DatabaseRoot + "/" + name));
+      continue;
+    }
     DatabaseList.Add(old[i]);
-    DatabaseList.Add("\\" + LastComponent(old[i + 1]));
+    DatabaseList.Add(relative);
   }
   // The old file goes only once the new one holds its databases.
   if (!SaveList(&error)) {
@@ -279,19 +315,88 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
     CreateStandardDatabase(op, store);
     return Problems.empty();
   }
+  NameSharedFolders();
   // A backup or restore the program was killed in is finished or undone
   // before any table is opened.
+  std::vector<fs::path> seen;
   for (int i = 0; i < Count(); ++i) {
+    const fs::path canonical = fs::weakly_canonical(Folder(i), ec);
+    if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;  // named above
+    seen.push_back(canonical);
     String error;
-    const auto isListed = [this](const String& p) { return IsListedFolder(p); };
-    if (!RecoverDatabaseFolder(Folder(i), error, isListed)) Report(kCannotRecover, Folder(i), error);
+    switch (Recover(Folder(i), error)) {
+      case TRecovery::Clean:
+        break;
+      case TRecovery::Told:
+        Report(kCannotRecover, Folder(i), error);
+        break;
+      case TRecovery::Unfinished:
+        Problems.push_back(Said3(kNotOpened, DisplayName(i), Folder(i), error));
+        break;
+    }
     // What may be the operator's own copy is only named, every start.
-    for (const String& note : UnlistedSiblings(Folder(i), isListed)) Problems.push_back(note);
+    for (const String& note : UnlistedSiblings(Folder(i), [this](const String& p) { return IsListedFolder(p); }))
+      Problems.push_back(note);
+    for (const String& note : OtherSpellings(Folder(i))) Problems.push_back(note);
   }
   int selected = store.Read ? store.Read() : 0;
   SelectedDatabaseIndex = selected >= 0 && selected < Count() ? selected : 0;
-  DatabasePath = Folder(SelectedDatabaseIndex);
+  // The selection stays, so that the start that can finish the recovery
+  // opens it again; until then no database is open.
+  if (IsUsable(SelectedDatabaseIndex))
+    DatabasePath = Folder(SelectedDatabaseIndex);
+  else
+    Problems.push_back(LoadStr(kNoDatabaseOpen));
   return Problems.empty();
+}
+
+TDatabaseFolders::TRecovery TDatabaseFolders::Recover(const String& folder, String& error) {
+  const auto isListed = [this](const String& p) { return IsListedFolder(p); };
+  std::erase(unfinished_, folder);
+  if (RecoverDatabaseFolder(folder, error, isListed)) return TRecovery::Clean;
+  // A recovery that put the folder right another way (a restore taken back)
+  // says so and has nothing left to do; one stopped part-way is tried once
+  // more, and what is left then keeps the database shut: opened, its tables
+  // would be of two moments, and the start that finishes the recovery would
+  // write over everything done in between.
+  String again;
+  if (RecoverDatabaseFolder(folder, again, isListed)) return TRecovery::Told;
+  error = again;
+  unfinished_.push_back(folder);
+  return TRecovery::Unfinished;
+}
+
+bool TDatabaseFolders::IsUsable(int i) const {
+  return i >= 0 && i < Count() && std::find(unfinished_.begin(), unfinished_.end(), Folder(i)) == unfinished_.end();
+}
+
+bool TDatabaseFolders::RecoverDatabase(int i, String& error) {
+  error.clear();
+  if (i < 0 || i >= Count()) return false;
+  return Recover(Folder(i), error) != TRecovery::Unfinished;
+}
+
+// A list written by hand may name one folder twice. Both entries stay (the
+// start never rewrites the operator's list, and dropping one loses nothing
+// but could surprise), but the operator is told that they share tables; a
+// delete of either removes only its line.
+void TDatabaseFolders::NameSharedFolders() {
+  std::vector<fs::path> folders;
+  for (int i = 0; i < Count(); ++i) {
+    std::error_code ec;
+    folders.push_back(fs::weakly_canonical(Folder(i), ec));
+  }
+  for (int i = 0; i < Count(); ++i) {
+    if (std::find(folders.begin(), folders.begin() + i, folders[i]) != folders.begin() + i) continue;
+    String names = "\"" + DisplayName(i) + "\"";
+    int sharing = 1;
+    for (int k = i + 1; k < Count(); ++k)
+      if (folders[k] == folders[i]) {
+        names += ", \"" + DisplayName(k) + "\"";
+        ++sharing;
+      }
+    if (sharing > 1) Problems.push_back(Said3(kSharedFolder, Folder(i), names));
+  }
 }
 
 // ---------------------------------------------------------------- backup and restore
@@ -307,17 +412,21 @@ constexpr int kCannotCreateWork = 15035;
 constexpr int kCannotReadFolder = 15036;
 constexpr int kTableInUse = 15037;
 constexpr int kCannotLockTable = 15038;
-constexpr int kFolderInFilesPlace = 15039;
-constexpr int kBackupPlaceTaken = 15040;
 constexpr int kRestoreUndone = 15043;
 constexpr int kCannotWriteBack = 15044;
-constexpr int kWorkingNameIsFile = 15100;
 constexpr int kReadyNotProven = 15101;
 constexpr int kUndoNotProven = 15102;
 constexpr int kUnlistedSibling = 15103;
 constexpr int kCopyNotWhole = 15104;
 constexpr int kUnsettled = 15105;
 constexpr int kBackupNotWhole = 15106;
+constexpr int kOtherSpelling = 15210;
+constexpr int kFolderInFilesPlace = 15039;
+constexpr int kBackupPlaceTaken = 15040;
+constexpr int kWorkingNameIsFile = 15100;
+constexpr int kNamedThingInWorkPlace = 15213;
+constexpr int kThingInBackupPlace = 15214;
+constexpr int kThingInFilesPlace = 15215;
 
 // Every working folder carries its proof: a marker file written last,
 // after what it holds is on disk. A folder without its marker is never
@@ -371,13 +480,18 @@ bool EndsWithText(const String& name, const String& end) {
   return name.size() >= end.size() && SameText(name.substr(name.size() - end.size()), end);
 }
 
+// The program writes its working names in one spelling; any other spelling
+// is the operator's and is never acted on.
+bool EndsWithExactly(const String& name, const String& end) {
+  return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
 bool IsPlainWorkingName(const String& name) {
-  return std::any_of(std::begin(kWorkingNames), std::end(kWorkingNames),
-                     [&](const char* w) { return SameText(name, w); });
+  return std::any_of(std::begin(kWorkingNames), std::end(kWorkingNames), [&](const char* w) { return name == w; });
 }
 
 bool IsDiscardName(const String& name) {
-  return EndsWithText(name, kDiscard) && IsPlainWorkingName(name.substr(0, name.size() - std::strlen(kDiscard)));
+  return EndsWithExactly(name, kDiscard) && IsPlainWorkingName(name.substr(0, name.size() - std::strlen(kDiscard)));
 }
 
 bool IsWorkingName(const String& name) { return IsPlainWorkingName(name) || IsDiscardName(name); }
@@ -396,6 +510,11 @@ bool Exists(const fs::path& p) {
 bool IsFolder(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(fs::symlink_status(p, ec));
+}
+
+bool IsPlainFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(p, ec));
 }
 
 // Whether a working folder carries its proof.
@@ -714,7 +833,8 @@ bool RecoverWorkingFolders(const fs::path& d, String& error) {
   // done before it has been moved away.
   for (const char* name : kWorkFolders)
     if (Exists(d / name) && !IsFolder(d / name)) {
-      error = Said(kWorkingNameIsFile, name);
+      error = IsPlainFile(d / name) ? Said(kWorkingNameIsFile, name)
+                                    : Said3(kNamedThingInWorkPlace, KindOf(d / name), name);
       return false;
     }
   RemoveDiscards(d);
@@ -783,7 +903,8 @@ bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& er
   const fs::path d(folder), backup = d / kBackup, fresh = d / kBackupNew, aside = d / kBackupOld;
   if (!RecoverDatabaseFolder(folder, error)) return false;
   if (Exists(backup) && !IsFolder(backup)) {
-    error = Said(kBackupPlaceTaken, backup.filename().string());
+    error = IsPlainFile(backup) ? Said(kBackupPlaceTaken, backup.filename().string())
+                                : Said3(kThingInBackupPlace, KindOf(backup), backup.filename().string());
     return false;
   }
   // No other connection may read or write a table while it is copied.
@@ -850,7 +971,8 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
     const fs::path target = FindTableFile(d.string(), f.filename().string());
     std::error_code ec;
     if (Exists(target) && !fs::is_regular_file(fs::symlink_status(target, ec))) {
-      error = Said(kFolderInFilesPlace, f.filename().string());
+      error = IsFolder(target) ? Said(kFolderInFilesPlace, f.filename().string())
+                               : Said3(kThingInFilesPlace, f.filename().string(), KindOf(target));
       return fail(TRestoreResult::Failed);
     }
   }
@@ -871,8 +993,11 @@ namespace listops {
 
 constexpr int kLooksLikeOurs = 15200;
 constexpr int kCannotClear = 15201;
-constexpr int kFolderTaken = 15202;
 constexpr int kDiscardOfListed = 15203;
+constexpr int kThingTaken = 15216;
+constexpr int kNotListed = 15209;
+constexpr int kMarkedOtherName = 15212;
+const char kStandardFolderName[] = "DB_Standard";
 
 const char kNewSuffix[] = ".new";
 const char kDiscardSuffix[] = ".deleted";
@@ -1002,13 +1127,30 @@ bool FinishDiscard(const fs::path& discard, const fs::path& folder, String& erro
   return RemoveMarkedFolder(discard, kDeleting, error);
 }
 
+// The names the program gives a database folder, in its one spelling:
+// "DB_" and a number, or "DB_Standard".
+bool IsDatabaseFolderName(const String& name) {
+  if (name == "DB_Standard") return true;
+  return name.size() > 3 && name.compare(0, 3, "DB_") == 0 &&
+         std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The database folder a working name belongs to: "DB_3.new" -> "DB_3";
 // empty when the name is none of ours.
 String BaseOf(const String& name, const char* suffix) {
   const String s(suffix);
-  if (name.size() <= s.size() + 3 || name.compare(name.size() - s.size(), s.size(), s) != 0) return {};
+  if (name.size() <= s.size() || name.compare(name.size() - s.size(), s.size(), s) != 0) return {};
   String base = name.substr(0, name.size() - s.size());
-  return base.rfind("DB_", 0) == 0 && base.find('.') == String::npos ? base : String();
+  return IsDatabaseFolderName(base) ? base : String();
+}
+
+// Whether a folder holds anything but subfolders: what a deletion leaves
+// of a database (its backup, the upgrades' kept files) holds only those.
+bool HoldsFiles(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (!RealFolder(it->path())) return true;
+  return false;
 }
 
 }  // namespace listops
@@ -1040,7 +1182,7 @@ bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& files,
   // under these names now is the operator's and stays.
   for (const fs::path& p : {place, work})
     if (Present(p)) {
-      error = Text(kFolderTaken, p.string());
+      error = Said3(kThingTaken, KindOf(p), p.string());
       return false;
     }
   std::error_code ec;
@@ -1119,10 +1261,14 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
   const fs::path root(folders.DatabaseRoot);
   std::error_code ec;
   std::vector<fs::path> entries;
+  // Every spelling is looked at, so that one the program does not write is
+  // named; only the program's own is acted on.
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-    if (RealFolder(it->path()) && it->path().filename().string().rfind("DB_", 0) == 0)
+    if (RealFolder(it->path()) && SameText(it->path().filename().string().substr(0, 3), "DB_"))
       entries.push_back(it->path());
   std::sort(entries.begin(), entries.end());
+  // Without a list nothing tells a deletion from a database the list named.
+  const bool listed = folders.Count() > 0;
   for (const fs::path& p : entries) {
     if (!Present(p)) continue;  // moved by an earlier entry's recovery
     // A folder the list names is a database, whatever its name. A marker
@@ -1134,6 +1280,14 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
       continue;
     }
     const String name = p.filename().string();
+    // An older release's leftover beside a listed database is named with it.
+    bool sibling = false;
+    for (const char* suffix : {".old", ".restore"}) {
+      const String end(suffix);
+      if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+        sibling = sibling || folders.IsListedFolder((root / name.substr(0, name.size() - end.size())).string());
+    }
+    if (sibling) continue;
     String error;
     bool cleared = true;
     if (!BaseOf(name, kNewSuffix).empty()) {
@@ -1154,13 +1308,42 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
         continue;
       }
       cleared = FinishDiscard(p, place, error);
-    } else if (HasMarker(p, kCreating)) {
+    } else if (IsDatabaseFolderName(name) && HasMarker(p, kCreating)) {
       // Put in place, but the list naming it was never saved.
       cleared = ClearPlaced(p, error);
-    } else if (HasMarker(p, kDeleting)) {
+    } else if (listed && IsDatabaseFolderName(name) && HasMarker(p, kDeleting)) {
       // Out of the list, not yet out of the way.
       cleared = DiscardDatabaseFolder(p.string(), error);
+    } else if (!listed && name == kStandardFolderName) {
+      // The first start lists it when it is whole, or names it.
+      continue;
+    } else if (!IsDatabaseFolderName(name) && (HasMarker(p, kCreating) || HasMarker(p, kDeleting))) {
+      problems.push_back(Text(kMarkedOtherName, p.string()));
+      continue;
+    } else {
+      // A database the list does not name (a lost or hand-made list, a name
+      // spelt otherwise): it stays, and the operator is told, every start.
+      if (HoldsFiles(p)) problems.push_back(Text(kNotListed, p.string(), folders.ListFileName()));
+      continue;
     }
     if (!cleared) problems.push_back(Text(kCannotClear, p.string(), error));
   }
+}
+
+std::vector<String> OtherSpellings(const String& folder) {
+  std::vector<String> notes;
+  std::error_code ec;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+  std::sort(entries.begin(), entries.end());
+  for (const fs::path& p : entries) {
+    const String name = p.filename().string();
+    if (IsWorkingName(name)) continue;
+    String base = name;
+    if (EndsWithText(base, kDiscard)) base.resize(base.size() - std::strlen(kDiscard));
+    const bool alike = std::any_of(std::begin(kWorkingNames), std::end(kWorkingNames),
+                                   [&](const char* w) { return SameText(base, w); });
+    if (alike) notes.push_back(Said3(kOtherSpelling, folder, KindOf(p), name));
+  }
+  return notes;
 }

@@ -48,10 +48,22 @@ public:
 
   std::vector<String> Problems;
 
+  // Whether database i may be opened: not while a backup or restore that
+  // was stopped in its folder is left unfinished (its tables may be of two
+  // moments, and a later recovery would write over what was done since).
+  bool IsUsable(int i) const;
+  // Runs the recovery of database i again; on false, with the reason in
+  // `error`, the database stays unusable.
+  bool RecoverDatabase(int i, String& error);
+
 private:
+  enum class TRecovery { Clean, Told, Unfinished };
+  TRecovery Recover(const String& folder, String& error);
   bool CreateStandardDatabase(TUtFileOperation& fileOperation, const SelectionStore& store);
   bool ConvertOldList(const String& oldFile);
   void Report(int stringId, const String& path, const String& reason);
+  void NameSharedFolders();
+  std::vector<String> unfinished_;  // folders whose recovery did not finish
 };
 
 // Reads a list file into `list` (lines ended by CR LF, LF or CR; text that is
@@ -160,4 +172,13 @@ bool DiscardDatabaseFolder(const String& folder, String& error);
 // adds a text for the operator to `problems` for each folder that only
 // looks like one of them (it is left as it is) or that could not be put
 // right. Run before the list's databases are opened or made.
+// A folder directly in the root that the list does not name and that is
+// none of the above (a database dropped from a lost or hand-edited list, a
+// name in another spelling) is left as it is and named, unless it holds
+// nothing but subfolders (what a deletion leaves of a database: its backup).
 void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& problems);
+
+// Names in a database folder that look like the program's working names
+// but are spelt otherwise: each named in a text for the operator. They are
+// the operator's and are never acted on.
+std::vector<String> OtherSpellings(const String& folder);

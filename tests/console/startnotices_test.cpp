@@ -16,6 +16,7 @@
 #include "engine/confcont.h"
 #include "engine/cusession.h"
 #include "engine/regstri.h"
+#include "platform/desktop/shell.h"
 #include "platform/runtime/strings.h"
 #include "tests/console/main_fixture.h"
 #include "tests/console/program_fixture.h"
@@ -184,6 +185,89 @@ TEST(ProgramStart, ARootWhereNoLockFileCanBeMadeStartsAndSaysSo) {
   const String file = DatabasesLockFile(root);
   EXPECT_EQ(said, Format(LoadStr(13951).c_str(), root.c_str(), file.c_str(), "Åtkomst nekas", root.c_str()));
   EXPECT_FALSE(fs::exists(file));
+}
+
+// A restore taken back and stopped in its take-back leaves a proven
+// Restore.undo; this start cannot finish it either (the disk is full). The
+// database is not opened and none of its tables changes; the start says
+// which, why and what to do, the program runs on without a database, and
+// the commands that need one say so. The start that can finish the
+// take-back opens it again.
+class UnfinishedRecovery : public mainfixture::MainWindow {
+protected:
+  void Lay() {
+    const fs::path app(VR_PROGRAM_DIR);
+    for (const auto& e : fs::directory_iterator(app / "DBTemplates"))
+      if (e.is_regular_file()) {
+        testsupport::WriteFile(Db() / e.path().filename(), testsupport::ReadFile(e.path()));
+        testsupport::WriteFile(Db() / "Restore.undo/BeforeRestore" / e.path().filename(),
+                               testsupport::ReadFile(e.path()));
+      }
+    for (const auto& e : fs::directory_iterator(app / "DBTemplates2"))
+      if (e.is_regular_file()) testsupport::WriteFile(Root() / e.path().filename(), testsupport::ReadFile(e.path()));
+    // The restore brought a table the database lacked before: the
+    // take-back removes it.
+    testsupport::WriteFile(Db() / "Restored.txt", "brought by the restore");
+    testsupport::WriteFile(Db() / "Restore.undo/BeforeRestore/BR", "");
+    testsupport::WriteFile(Db() / "Restore.undo/RR", "");
+    testsupport::WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\n");
+  }
+  fs::path Root() const { return fs::path(DatabasesRootFolder()); }
+  fs::path Db() const { return Root() / "DB_Standard"; }
+  int Told(const String& part) const {
+    return static_cast<int>(std::count_if(messages.texts.begin(), messages.texts.end(),
+                                          [&](const String& t) { return t.find(part) != String::npos; }));
+  }
+};
+
+TEST_F(UnfinishedRecovery, TheDatabaseStaysShutAndTheProgramRunsWithoutOne) {
+  Lay();
+  // Removing the brought file works; writing a copy back does not.
+  shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
+    return target.find("/DB_Standard/") != String::npos && target.find("Restore.undo") == String::npos ? ENOSPC : 0;
+  });
+  // What the take-back may do before it stops: remove the file the restore brought.
+  auto laid = testsupport::DigestOfTree(Db());
+  laid.erase("Restored.txt");
+  {
+    programfixture::StartedProgram program;
+    ASSERT_NE(MainForm, nullptr);
+    ASSERT_NE(DM1, nullptr);
+    for (TTable* t : {DM1->DelegateTable, DM1->SeatingTable, DM1->AgendaTable, DM1->DelegateLogTable})
+      EXPECT_FALSE(t->Active()) << t->TableName;
+    EXPECT_TRUE(MainForm->DatabasePath.empty());
+    EXPECT_TRUE(MainForm->Folders().DatabasePath.empty());
+    const String lead = LoadStr(15207).substr(0, LoadStr(15207).find('%'));
+    EXPECT_EQ(Told(lead + "Standard"), 1);
+    EXPECT_EQ(Told("kunde inte skrivas tillbaka"), 1);
+    EXPECT_EQ(Told(Db().string()), 1);
+    EXPECT_TRUE(messages.Saw(15208));
+    EXPECT_EQ(MainForm->ConferenceStatusBar->Panels()->Items(3)->Text(), LoadStr(15211));
+
+    // Each command that needs the tables says so and shows nothing.
+    messages.texts.clear();
+    MainForm->EditDelegateListMenuClick(nullptr);
+    MainForm->EditSeatingListMenuClick(nullptr);
+    MainForm->ControlConferenceMenuClick(nullptr);
+    MainForm->ControlRollCallMenuClick(nullptr);
+    MainForm->TestDelegateUnitsMenuClick(nullptr);
+    EXPECT_EQ(messages.texts, std::vector<String>(5, LoadStr(15208)));
+    EXPECT_FALSE(MainForm->EditDelegateListMenu->Checked());
+    EXPECT_FALSE(MainForm->EditSeatingListMenu->Checked());
+    EXPECT_EQ(testsupport::DigestOfTree(Db()), laid) << "a table of the database was opened or changed";
+  }
+  shell::testing::SetWriteFault(nullptr);
+
+  // The disk is right again: the take-back is finished before anything is
+  // opened, and the database is the one from before the restore.
+  messages.texts.clear();
+  programfixture::StartedProgram program;
+  ASSERT_NE(DM1, nullptr);
+  EXPECT_TRUE(DM1->DelegateTable->Active());
+  EXPECT_EQ(MainForm->Folders().DatabasePath, Db().string());
+  EXPECT_FALSE(fs::exists(Db() / "Restore.undo"));
+  EXPECT_FALSE(fs::exists(Db() / "Restored.txt"));
+  EXPECT_EQ(MainForm->ConferenceStatusBar->Panels()->Items(3)->Text(), "Standard");
 }
 
 }  // namespace

@@ -813,6 +813,98 @@ TEST_F(ManageDatabase, FailedDeleteChangesNothing) {
   EXPECT_EQ(form->OpenDatabaseIndex, 0);
 }
 
+// A list may name one folder twice (converted by an older release, written
+// by hand), or name the root itself: deleting such an entry removes the
+// entry alone, and the tables another entry uses stay whole.
+TEST_F(ManageDatabase, DeletingAnEntryNeverTakesAFolderAnotherEntryUses) {
+  const struct {
+    const char* what;
+    std::initializer_list<const char*> list;
+    int deleted;
+    String left;
+  } cases[] = {
+      {"the later of two", {"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1", "Kopia", "\\DB_1"}, 2,
+       "Standard\r\n\\DB_Standard\r\nÅrsmöte 2025\r\n\\DB_1\r\n"},
+      {"the earlier of two", {"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1", "Kopia", "\\DB_1"}, 1,
+       "Standard\r\n\\DB_Standard\r\nKopia\r\n\\DB_1\r\n"},
+      {"the root itself", {"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1", "Roten", "\\"}, 2,
+       "Standard\r\n\\DB_Standard\r\nÅrsmöte 2025\r\n\\DB_1\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    List(c.list);
+    const auto before = DigestOfTree(root);
+    shown.clear();
+    Show();
+    Select(c.deleted);
+    answers = {mrYes};
+    form->DeleteButton->Click();
+    ASSERT_EQ(shown.size(), 1u) << shown.back().text;  // the question alone
+    EXPECT_EQ(ListFile(), c.left);
+    auto after = DigestOfTree(root);
+    after.erase("vndbconf2");
+    auto expected = before;
+    expected.erase("vndbconf2");
+    EXPECT_EQ(after, expected);
+    String error;
+    EXPECT_TRUE(CheckDatabaseTables((root / "DB_1").string(), error)) << error;
+    form->Close();
+  }
+}
+
+// A restore taken back and stopped in its take-back, which cannot be
+// finished now (the disk is full): the manager neither switches to that
+// database nor copies it; the database that was open stays open. Once the
+// recovery can finish, it is opened.
+TEST_F(ManageDatabase, ADatabaseWhoseRecoveryCannotFinishIsNeitherOpenedNorCopied) {
+  const fs::path db = root / "DB_1";
+  WriteTemplateFolder((db / "Restore.undo/BeforeRestore").string(), DelegateDatabaseTables());
+  WriteFile(db / "Restore.undo/BeforeRestore/BR", "");
+  WriteFile(db / "Restore.undo/RR", "");
+  const auto laid = DigestOfTree(db);
+  shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
+    return target.find("/DB_1/") != String::npos && target.find("Restore.undo") == String::npos ? ENOSPC : 0;
+  });
+  Show();
+  ExpectOneFailure(15026, "showing");
+  shown.clear();
+  Select(1);
+  form->CopyButton->Click();
+  ExpectOneFailure(14073, "copy");
+  EXPECT_EQ(promptShown, 0);
+  EXPECT_EQ(folders.Count(), 2);
+  shown.clear();
+  form->CloseButtonClick(form->CloseButton);
+  ExpectOneFailure(14072, "close");
+  EXPECT_NE(shown[0].text.find("kunde inte skrivas tillbaka"), String::npos) << shown[0].text;
+  EXPECT_EQ(folders.DatabasePath, (root / "DB_Standard").string());
+  EXPECT_EQ(folders.SelectedDatabaseIndex, 0);
+  EXPECT_EQ(mainIndex, 0);
+  EXPECT_EQ(mainPath, (root / "DB_Standard").string());
+  EXPECT_EQ(DigestOfTree(db), laid);
+
+  // With no database open, none is.
+  folders.DatabasePath.clear();
+  shown.clear();
+  Show();
+  EXPECT_EQ(Items(), (std::vector<String>{"Standard", "Årsmöte 2025"})) << "nothing is marked open";
+  Select(1);
+  shown.clear();
+  form->CloseButtonClick(form->CloseButton);
+  ExpectOneFailure(14072, "close");
+  EXPECT_TRUE(folders.DatabasePath.empty());
+  EXPECT_TRUE(mainPath.empty());
+
+  shell::testing::SetWriteFault(nullptr);
+  shown.clear();
+  Show();
+  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  Select(1);
+  form->CloseButtonClick(form->CloseButton);
+  EXPECT_EQ(mainPath, db.string());
+  EXPECT_FALSE(fs::exists(db / "Restore.undo"));
+}
+
 TEST_F(ManageDatabase, WindowAsTheOperatorSeesIt) {
   WriteFile(root / "DB_1/Backup/BT", "");
   List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1", "Styrelsemöte med ett långt namn för året", "\\DB_2"});

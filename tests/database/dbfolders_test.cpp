@@ -134,8 +134,13 @@ TEST_F(DatabaseFolders, OldListIsConvertedOverTheCurrentOneAndNoFolderGoes) {
   WriteFile(Root() / "DB_7/Delegate.DB", "the operator's table");
   WriteFile(Root() / "vndbconf", "Möte\r\nD:\\Data\\DB_3\r\nNy\r\nE:DB_9\r\n");
   stored = 1;
+  // The database the replaced list named is no longer listed: it is named,
+  // at every start, and stays.
+  const String dropped = Format(LoadStr(15209).c_str(), (Root() / "DB_7").string().c_str(),
+                                (Root() / "vndbconf2").string().c_str());
   TDatabaseFolders f;
-  ASSERT_TRUE(Prepare(f));
+  EXPECT_FALSE(Prepare(f));
+  EXPECT_EQ(f.Problems, std::vector<String>{dropped});
   EXPECT_EQ(ReadFile(Root() / "vndbconf2"), "Möte\r\n\\DB_3\r\nNy\r\n\\DB_9\r\n");
   EXPECT_FALSE(fs::exists(Root() / "vndbconf"));
   EXPECT_EQ(f.SelectedName(), "Ny");
@@ -143,8 +148,111 @@ TEST_F(DatabaseFolders, OldListIsConvertedOverTheCurrentOneAndNoFolderGoes) {
   EXPECT_EQ(ReadFile(Root() / "DB_7/Delegate.DB"), "the operator's table");
   // Converted once: the next start reads the new list.
   TDatabaseFolders again;
-  ASSERT_TRUE(Prepare(again));
+  EXPECT_FALSE(Prepare(again));
+  EXPECT_EQ(again.Problems, std::vector<String>{dropped});
   EXPECT_EQ(again.Count(), 2);
+}
+
+// Paths on two drives that end in one name: converted by their last name
+// alone, both entries would name DB_1, and deleting either would take the
+// other's tables. The later one is left out and named with its old path.
+TEST_F(DatabaseFolders, OldListEntriesOnOneFolderAreNotBothConverted) {
+  WriteFile(Root() / "vndbconf",
+            "Möte\r\nC:\\VN\\DB_1\r\nArkiv\r\nE:\\Arkiv\\DB_1\r\nStandard\r\nC:\\VN\\DB_Standard\\\r\n"
+            "Rot\r\nC:\r\n");
+  stored = 0;
+  TDatabaseFolders f;
+  EXPECT_FALSE(Prepare(f));
+  EXPECT_EQ(ReadFile(Root() / "vndbconf2"), "Möte\r\n\\DB_1\r\nStandard\r\n\\DB_Standard\r\n");
+  EXPECT_FALSE(fs::exists(Root() / "vndbconf"));
+  ASSERT_EQ(f.Problems.size(), 2u);
+  EXPECT_EQ(f.Problems[0], Format(LoadStr(15205).c_str(), "Arkiv", "E:\\Arkiv\\DB_1", (Root() / "DB_1").string().c_str()));
+  EXPECT_EQ(f.Problems[1], Format(LoadStr(15221).c_str(), "Rot", "C:"));
+  EXPECT_EQ(f.DatabasePath, (Root() / "DB_1").string());
+}
+
+// A list written by hand with two entries on one folder: both stay (the
+// start never rewrites the operator's list), and the start names them at
+// every start.
+TEST_F(DatabaseFolders, ListEntriesSharingAFolderAreKeptAndNamed) {
+  WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
+  const String list = "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\nKopia\r\n\\DB_1\r\n";
+  WriteFile(Root() / "vndbconf2", list);
+  stored = 2;
+  for (int start = 0; start < 2; ++start) {
+    TDatabaseFolders f;
+    EXPECT_FALSE(Prepare(f));
+    ASSERT_EQ(f.Problems.size(), 1u);
+    EXPECT_EQ(f.Problems[0],
+              Format(LoadStr(15206).c_str(), (Root() / "DB_1").string().c_str(), "\"Möte\", \"Kopia\""));
+    EXPECT_EQ(ReadFile(Root() / "vndbconf2"), list);
+    EXPECT_EQ(f.DatabasePath, (Root() / "DB_1").string());
+  }
+}
+
+// A list file gone or empty: the start makes the list with "Standard" as a
+// first start does, and names every database folder of the root that the
+// list does not name; none is listed or removed on the start's own.
+TEST_F(DatabaseFolders, DatabasesALostListDoesNotNameAreNamedAndKept) {
+  for (const char* content : {static_cast<const char*>(nullptr), "", "Möte\r\n"}) {
+    SCOPED_TRACE(content ? content : "no list");
+    fs::remove_all(Root());
+    WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+    WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
+    WriteTemplateFolder((Root() / "DB_2").string(), DelegateDatabaseTables());
+    // Without a list nothing tells a deletion from a listed database.
+    WriteFile(Root() / "DB_2/.deleting", "");
+    WriteFile(Root() / "DB_3/Backup/BT", "");  // what a deletion leaves
+    if (content) WriteFile(Root() / "vndbconf2", content);
+    const auto one = DigestOfTree(Root() / "DB_1"), two = DigestOfTree(Root() / "DB_2");
+    TDatabaseFolders f;
+    EXPECT_FALSE(Prepare(f));
+    EXPECT_EQ(ReadFile(Root() / "vndbconf2"), "Standard\r\n\\DB_Standard\r\n");
+    ASSERT_EQ(f.Problems.size(), 2u);
+    const String list = (Root() / "vndbconf2").string();
+    EXPECT_EQ(f.Problems[0], Format(LoadStr(15209).c_str(), (Root() / "DB_1").string().c_str(), list.c_str()));
+    EXPECT_EQ(f.Problems[1], Format(LoadStr(15209).c_str(), (Root() / "DB_2").string().c_str(), list.c_str()));
+    EXPECT_EQ(DigestOfTree(Root() / "DB_1"), one);
+    EXPECT_EQ(DigestOfTree(Root() / "DB_2"), two);
+    EXPECT_EQ(f.DatabasePath, (Root() / "DB_Standard").string());
+  }
+}
+
+// A take-back of a restore that the start cannot finish (the disk full):
+// that database is not selected, the others are usable, and a later
+// recovery that finishes makes it usable again.
+TEST_F(DatabaseFolders, ADatabaseWhoseRecoveryDidNotFinishIsNotSelected) {
+  WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+  WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
+  WriteTemplateFolder((Root() / "DB_1/Restore.undo/BeforeRestore").string(), DelegateDatabaseTables());
+  WriteFile(Root() / "DB_1/Restore.undo/BeforeRestore/BR", "");
+  WriteFile(Root() / "DB_1/Restore.undo/RR", "");
+  WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
+  const auto laid = DigestOfTree(Root() / "DB_1");
+  shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
+    return target.find("/DB_1/") != String::npos && target.find("Restore.undo") == String::npos ? ENOSPC : 0;
+  });
+  stored = 1;
+  TDatabaseFolders f;
+  EXPECT_FALSE(Prepare(f));
+  ASSERT_EQ(f.Problems.size(), 2u);
+  const String lead = LoadStr(15207).substr(0, LoadStr(15207).find("%s"));
+  EXPECT_EQ(f.Problems[0].find(lead + "Möte"), 0u) << f.Problems[0];
+  EXPECT_NE(f.Problems[0].find("kunde inte skrivas tillbaka"), String::npos) << f.Problems[0];
+  EXPECT_EQ(f.Problems[1], LoadStr(15208));
+  EXPECT_TRUE(f.DatabasePath.empty());
+  EXPECT_EQ(f.SelectedDatabaseIndex, 1) << "kept, so that the start that finishes it opens it";
+  EXPECT_TRUE(f.IsUsable(0));
+  EXPECT_FALSE(f.IsUsable(1));
+  EXPECT_EQ(DigestOfTree(Root() / "DB_1"), laid);
+  String error;
+  EXPECT_FALSE(f.RecoverDatabase(1, error));
+  EXPECT_FALSE(f.IsUsable(1));
+  shell::testing::SetWriteFault(nullptr);
+  EXPECT_TRUE(f.RecoverDatabase(1, error)) << error;
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_TRUE(f.IsUsable(1));
+  EXPECT_FALSE(fs::exists(Root() / "DB_1/Restore.undo"));
 }
 
 TEST_F(DatabaseFolders, SelectionIsTakenFromTheStoreAndClampedToTheList) {
@@ -230,6 +338,13 @@ TEST_F(DatabaseFolders, FailedTemplateCopyIsReportedAndLeavesNoDatabaseBehind) {
 TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
   const String looksLikeOurs = LoadStr(15200).substr(0, LoadStr(15200).find("%s"));
   const String listUsesIt = LoadStr(15203).substr(0, LoadStr(15203).find("%s"));
+  const String notListed = LoadStr(15209).substr(0, LoadStr(15209).find("%s"));
+  const String markedOtherName = LoadStr(15212).substr(0, LoadStr(15212).find("%s"));
+  const String otherSpelling = LoadStr(15210).substr(0, LoadStr(15210).find("%s"));
+  // Named as a link, and the database is not opened: the recovery stopped
+  // before it could look at anything else.
+  const String linkInWorkPlace = Format(LoadStr(15207).c_str(), "Möte", (Root() / "DB_1").string().c_str(),
+                                        Format(LoadStr(15213).c_str(), "en länk", "Backup.new").c_str());
   struct Case {
     const char* what;
     std::function<void()> lay;
@@ -282,7 +397,31 @@ TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
          fs::create_directory_symlink(Root() / "elsewhere", Root() / "DB_3");
        }, {}, {"DB_2.new", "elsewhere/.creating", "DB_3.new", "DB_3"}, nullptr, {}},
       {"the operator's unlisted database without a marker", [&] { table("DB_5"); }, {}, {"DB_5/Delegate.DB"},
-       nullptr, {}},
+       "DB_5", notListed},
+      {"what a deletion leaves of a database: its backup only", [&] { WriteFile(Root() / "DB_6/Backup/BT", ""); },
+       {}, {"DB_6/Backup/BT"}, nullptr, {}},
+      {"a creation's marker under a working name in another spelling", [&] {
+         table("DB_3.NEW");
+         WriteFile(Root() / "DB_3.NEW/.creating", "checked");
+       }, {}, {"DB_3.NEW/Delegate.DB", "DB_3.NEW/.creating"}, "DB_3.NEW", markedOtherName},
+      {"a creation's marker in a database folder named in another spelling", [&] {
+         table("db_3");
+         WriteFile(Root() / "db_3/.creating", "checked");
+       }, {}, {"db_3/Delegate.DB", "db_3/.creating"}, "db_3", markedOtherName},
+      {"a deletion's marker in a folder named otherwise", [&] {
+         table("DB_3.Kopia");
+         WriteFile(Root() / "DB_3.Kopia/.deleting", "");
+       }, {}, {"DB_3.Kopia/Delegate.DB", "DB_3.Kopia/.deleting"}, "DB_3.Kopia", markedOtherName},
+      {"an unlisted folder in another spelling of a new database's name", [&] {
+         WriteFile(Root() / "DB_2.New/notes.txt", "mine");
+       }, {}, {"DB_2.New/notes.txt"}, "DB_2.New", notListed},
+      {"the operator's folder in a database, named like a discard in another spelling", [&] {
+         WriteFile(Root() / "DB_1/backup.discard/notes.txt", "the operator's notes");
+       }, {}, {"DB_1/backup.discard/notes.txt"}, "DB_1", otherSpelling},
+      {"a link under a working folder's name in a database", [&] {
+         WriteFile(Root() / "elsewhere/inside", "");
+         fs::create_directory_symlink(Root() / "elsewhere", Root() / "DB_1/Backup.new");
+       }, {}, {"DB_1/Backup.new", "elsewhere/inside"}, "DB_1", linkInWorkPlace},
       {"a listed database under a working name", [&] {
          table("DB_4.new");
          WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\nHand\r\n\\DB_4.new\r\n");
@@ -301,7 +440,12 @@ TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
     TDatabaseFolders f;
     const bool clean = Prepare(f);
     EXPECT_EQ(clean, c.problemNaming == nullptr);
-    if (c.problemNaming) {
+    if (c.problem == linkInWorkPlace) {
+      // The database is named, and that none is open.
+      ASSERT_EQ(f.Problems.size(), 2u);
+      EXPECT_EQ(f.Problems[0], linkInWorkPlace);
+      EXPECT_EQ(f.Problems[1], LoadStr(15208));
+    } else if (c.problemNaming) {
       ASSERT_EQ(f.Problems.size(), 1u);
       EXPECT_EQ(f.Problems[0].substr(0, c.problem.size()), c.problem) << f.Problems[0];
       EXPECT_NE(f.Problems[0].find((Root() / c.problemNaming).string()), String::npos) << f.Problems[0];
@@ -314,6 +458,11 @@ TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
     EXPECT_EQ(DigestOfTree(Root() / "DB_Standard"), standard);
     String error;
     for (int i = 0; i < f.Count(); ++i) EXPECT_TRUE(CheckDatabaseTables(f.Folder(i), error)) << error;
+    if (c.problem == linkInWorkPlace) {
+      EXPECT_TRUE(f.DatabasePath.empty());
+      EXPECT_FALSE(f.IsUsable(1));
+      continue;
+    }
     EXPECT_EQ(f.DatabasePath, (Root() / "DB_1").string());
   }
 }
