@@ -494,7 +494,9 @@ bool AddDatabase(TDatabaseFolders& folders, TUtFileOperation& op, const String& 
   String error;
   std::vector<String> files;
   // The list names the database only once its folder is whole and in place.
-  bool made = DatabaseFiles(sourceFolder, files, error) && BuildDatabaseFolder(op, files, folder, error);
+  // A listed database is settled as it is copied; the templates are only read.
+  bool made = DatabaseFiles(sourceFolder, files, error) &&
+              BuildDatabaseFolder(op, files, folder, error, folders.IsListedFolder(sourceFolder) ? sourceFolder : String());
   TStringList& list = folders.DatabaseList;
   if (made) {
     list.Add(name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -324,16 +325,19 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
     if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;  // named above
     seen.push_back(canonical);
     String error;
-    switch (Recover(Folder(i), error)) {
+    String told;
+    switch (Recover(Folder(i), DisplayName(i), error, told)) {
       case TRecovery::Clean:
         break;
       case TRecovery::Told:
-        Report(kCannotRecover, Folder(i), error);
+        if (error != told) Report(kCannotRecover, Folder(i), error);
         break;
       case TRecovery::Unfinished:
         Problems.push_back(Said3(kNotOpened, DisplayName(i), Folder(i), error));
         break;
     }
+    // What the start did to a restore it found (finished or taken back).
+    if (!told.empty()) Problems.push_back(told);
     // What may be the operator's own copy is only named, every start.
     for (const String& note : UnlistedSiblings(Folder(i), [this](const String& p) { return IsListedFolder(p); }))
       Problems.push_back(note);
@@ -350,17 +354,20 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   return Problems.empty();
 }
 
-TDatabaseFolders::TRecovery TDatabaseFolders::Recover(const String& folder, String& error) {
+TDatabaseFolders::TRecovery TDatabaseFolders::Recover(const String& folder, const String& name, String& error,
+                                                      String& told) {
   const auto isListed = [this](const String& p) { return IsListedFolder(p); };
   std::erase(unfinished_, folder);
-  if (RecoverDatabaseFolder(folder, error, isListed)) return TRecovery::Clean;
-  // A recovery that put the folder right another way (a restore taken back)
-  // says so and has nothing left to do; one stopped part-way is tried once
-  // more, and what is left then keeps the database shut: opened, its tables
-  // would be of two moments, and the start that finishes the recovery would
-  // write over everything done in between.
+  if (RecoverDatabaseFolder(folder, error, isListed, name, &told)) return TRecovery::Clean;
+  // A restore taken back has put the folder right and says so in `told`.
+  if (!told.empty() && error == told) return TRecovery::Told;
+  // A recovery that put the folder right another way says so and has
+  // nothing left to do; one stopped part-way is tried once more, and what
+  // is left then keeps the database shut: opened, its tables would be of two
+  // moments, and the start that finishes the recovery would write over
+  // everything done in between.
   String again;
-  if (RecoverDatabaseFolder(folder, again, isListed)) return TRecovery::Told;
+  if (RecoverDatabaseFolder(folder, again, isListed, name, told.empty() ? &told : nullptr)) return TRecovery::Told;
   error = again;
   unfinished_.push_back(folder);
   return TRecovery::Unfinished;
@@ -373,7 +380,8 @@ bool TDatabaseFolders::IsUsable(int i) const {
 bool TDatabaseFolders::RecoverDatabase(int i, String& error) {
   error.clear();
   if (i < 0 || i >= Count()) return false;
-  return Recover(Folder(i), error) != TRecovery::Unfinished;
+  String told;
+  return Recover(Folder(i), DisplayName(i), error, told) != TRecovery::Unfinished;
 }
 
 // A list written by hand may name one folder twice. Both entries stay (the
@@ -427,6 +435,11 @@ constexpr int kWorkingNameIsFile = 15100;
 constexpr int kNamedThingInWorkPlace = 15213;
 constexpr int kThingInBackupPlace = 15214;
 constexpr int kThingInFilesPlace = 15215;
+constexpr int kRestoreFinishedAtStart = 15107;
+constexpr int kRestoreTakenBackAtStart = 15108;
+constexpr int kReadyNotWhole = 15109;
+constexpr int kUndoNotWhole = 15110;
+constexpr int kContentDiffers = 15111;
 
 // Every working folder carries its proof: a marker file written last,
 // after what it holds is on disk. A folder without its marker is never
@@ -584,11 +597,13 @@ void RemoveDiscards(const fs::path& d) {
 }
 
 // Marks a working folder whole: its names are put on disk first, then the
-// marker is written (and put on disk) last.
-bool Mark(const fs::path& folder, const char* marker, String& error) {
+// marker is written (and put on disk) last. A restore's markers hold the
+// list of what the folder holds (ContentList), so that what a disk or a
+// hand changed later is not taken for the program's copy.
+bool Mark(const fs::path& folder, const char* marker, String& error, const String& content = {}) {
   Step();
   if (!SyncFolderNames(folder.string(), nullptr) ||
-      !WriteFileAtomically((folder / marker).string(), String(), nullptr)) {
+      !WriteFileAtomically((folder / marker).string(), content, nullptr)) {
     error = Said(kCannotCopyFiles, SystemReason(errno));
     return false;
   }
@@ -682,6 +697,81 @@ bool CopyOver(const fs::path& from, const fs::path& to, String& error) {
   return true;
 }
 
+// What a restore's marker proves: each file of the folder by name, size
+// and a digest of its bytes, taken once the copy was checked. A file lost,
+// torn or changed since shows, wherever it lies now.
+struct ListedFile {
+  String name;
+  std::uintmax_t size = 0;
+  std::uint64_t digest = 0;
+};
+
+// FNV-1a: enough against a disk or a hand, not meant against an adversary.
+bool DigestOf(const fs::path& file, std::uintmax_t& size, std::uint64_t& digest) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  digest = 14695981039346656037ull;
+  size = 0;
+  std::vector<char> buffer(1 << 16);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto n = static_cast<size_t>(in.gcount());
+    for (size_t i = 0; i < n; ++i) digest = (digest ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+    size += n;
+  }
+  return !in.bad();
+}
+
+bool ContentList(const std::vector<fs::path>& files, String& list, String& error) {
+  list.clear();
+  for (const fs::path& f : files) {
+    std::uintmax_t size = 0;
+    std::uint64_t digest = 0;
+    if (!DigestOf(f, size, digest)) {
+      error = Said(kCannotCopyFiles, SystemReason(errno));
+      return false;
+    }
+    list += f.filename().string() + "\t" + std::to_string(size) + "\t" + std::to_string(digest) + "\n";
+  }
+  return true;
+}
+
+// The list a marker holds; false when it holds none (a marker of an
+// earlier release, or one made by hand), which proves nothing.
+bool ReadContentList(const fs::path& marker, std::vector<ListedFile>& listed) {
+  std::ifstream in(marker, std::ios::binary);
+  String line;
+  listed.clear();
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    ListedFile l;
+    String size, digest;
+    if (!std::getline(fields, l.name, '\t') || !std::getline(fields, size, '\t') || !std::getline(fields, digest) ||
+        l.name.empty())
+      return false;
+    try {
+      l.size = std::stoull(size);
+      l.digest = std::stoull(digest);
+    } catch (const std::exception&) {
+      return false;
+    }
+    listed.push_back(l);
+  }
+  return !in.bad() && !listed.empty();
+}
+
+bool IsListedContent(const fs::path& file, const ListedFile& l) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(file, ec))) return false;
+  std::uintmax_t size = 0;
+  std::uint64_t digest = 0;
+  return DigestOf(file, size, digest) && size == l.size && digest == l.digest;
+}
+
+bool IsListed(const std::vector<ListedFile>& listed, const String& name) {
+  return std::any_of(listed.begin(), listed.end(), [&](const ListedFile& l) { return l.name == name; });
+}
+
 // Locks every table file of a database folder against other connections.
 bool LockTables(const fs::path& d, TTableFileLocks& locks, String& error) {
   std::vector<fs::path> files;
@@ -734,12 +824,27 @@ bool CheckTable(const String& path, const TemplateTable& t, String& error) {
   return true;
 }
 
+bool IsRegularFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(p, ec));
+}
+
+// A table another program holds is named as in use, as it stands: moving
+// the folder away would not help.
+bool IsInUse(const String& error) {
+  return std::any_of(DelegateDatabaseTables().begin(), DelegateDatabaseTables().end(),
+                     [&](const TemplateTable& t) { return error == Said(kTableInUse, t.FileName); });
+}
+
 // Whether a restore folder left in D is one this program committed: it
-// carries its marker, and while files are left to move in, the copy from
-// before it is whole and every table, in it or moved into D already, checks.
+// carries its marker with the list of what it gathered, and while files are
+// left to move in, the copy from before it is marked and every listed file
+// is, byte for byte, still in it or already moved into D; each table still
+// to move checks. A folder emptied, torn or filled by hand is not moved in.
 bool IsCommittedRestore(const fs::path& d, String& error) {
   const fs::path ready = d / kReady;
-  if (!IsProven(ready, kRestoreMarker)) {
+  std::vector<ListedFile> listed;
+  if (!IsProven(ready, kRestoreMarker) || !ReadContentList(ready / kRestoreMarker, listed)) {
     error = Said(kReadyNotProven);
     return false;
   }
@@ -750,11 +855,28 @@ bool IsCommittedRestore(const fs::path& d, String& error) {
     error = Said(kReadyNotProven);
     return false;
   }
+  for (const fs::path& f : files)
+    if (!IsListed(listed, f.filename().string())) {
+      error = Said(kReadyNotWhole, Said(kContentDiffers, f.filename().string()));
+      return false;
+    }
+  for (const ListedFile& l : listed) {
+    const fs::path left = ready / l.name;
+    const fs::path at = IsRegularFile(left) ? left : fs::path(FindTableFile(d.string(), l.name));
+    if (!IsListedContent(at, l)) {
+      error = Said(kReadyNotWhole, Said(kContentDiffers, l.name));
+      return false;
+    }
+  }
+  // A table moved in already is the one checked (its digest says so); one
+  // still to move is checked again as the engine reads it.
   for (const TemplateTable& t : DelegateDatabaseTables()) {
-    String path = FindTableFile(ready.string(), t.FileName);
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) path = FindTableFile(d.string(), t.FileName);
-    if (!CheckTable(path, t, error)) return false;
+    const String path = FindTableFile(ready.string(), t.FileName);
+    if (!IsRegularFile(path)) continue;
+    if (!CheckTable(path, t, error)) {
+      if (!IsInUse(error)) error = Said(kReadyNotWhole, error);
+      return false;
+    }
   }
   return true;
 }
@@ -777,16 +899,49 @@ bool FinishRestore(const fs::path& d, String& error) {
   return true;
 }
 
+// Whether the copy of D from before a restore can take D back: marked, each
+// file its marker lists there byte for byte and nothing else, and every
+// table in it checks. Anything less would remove or overwrite D's tables
+// with what is not theirs.
+bool CanTakeBack(const fs::path& before, const fs::path& d, String& error) {
+  std::vector<ListedFile> listed;
+  if (!IsProven(before, kBeforeMarker) || !ReadContentList(before / kBeforeMarker, listed)) {
+    error = Said(kUndoNotProven);
+    return false;
+  }
+  std::vector<fs::path> kept;
+  if (!OwnFiles(before, kept, error, d)) return false;
+  String why;
+  for (const fs::path& k : kept)
+    if (!IsListed(listed, k.filename().string())) why = Said(kContentDiffers, k.filename().string());
+  for (const ListedFile& l : listed)
+    if (why.empty() && !IsListedContent(before / l.name, l)) why = Said(kContentDiffers, l.name);
+  // A table D lacked before the restore is no fault of the copy (its list
+  // says so); each table it holds must check.
+  for (const TemplateTable& t : DelegateDatabaseTables()) {
+    const String path = FindTableFile(before.string(), t.FileName);
+    if (!why.empty() || !IsRegularFile(path) || CheckTable(path, t, why)) continue;
+    if (IsInUse(why)) {
+      error = why;
+      return false;
+    }
+  }
+  if (why.empty()) return true;
+  error = Said(kUndoNotWhole, before.parent_path().filename().string(), why);
+  return false;
+}
+
 // Takes a restore back from the copy of D's files made before it: files the
 // restore brought that D lacked go, the copies are written back over the
 // rest. Only copies are read, so a stopped run is taken again by another;
 // the folder is tidied by a discard, so a half-removed copy is never read.
 bool UndoRestore(const fs::path& d, String& error) {
   const fs::path undo = d / kUndo, before = undo / kBeforeRestore;
-  if (!IsProven(undo, kRestoreMarker) || !IsProven(before, kBeforeMarker)) {
+  if (!IsProven(undo, kRestoreMarker)) {
     error = Said(kUndoNotProven);
     return false;
   }
+  if (!CanTakeBack(before, d, error)) return false;
   std::vector<fs::path> kept, now;
   if (!OwnFiles(before, kept, error, d) || !OwnFiles(d, now, error, d)) return false;
   for (const fs::path& f : now) {
@@ -803,10 +958,12 @@ bool UndoRestore(const fs::path& d, String& error) {
 }
 
 // A restore that cannot be finished is taken back, when the copy from
-// before it is whole; `why` says what stopped it.
+// before it can take D back; `why` says what stopped it. Else it stays as
+// it is, and `error` says why it was not taken back.
 bool TakeBackRestore(const fs::path& d, const String& why, String& error) {
-  if (!IsProven(d / kReady / kBeforeRestore, kBeforeMarker)) {
-    error = why;
+  String weak;
+  if (!CanTakeBack(d / kReady / kBeforeRestore, d, weak)) {
+    error = why + "\r\n" + weak;
     return false;
   }
   if (!Move(d / kReady, d / kUndo, error) || !UndoRestore(d, error)) return false;
@@ -827,8 +984,16 @@ bool RecoverOlderRestore(const fs::path& d, const std::function<bool(const Strin
   return true;
 }
 
-// The recovery of D's own working folders (docs/folder-states.md).
-bool RecoverWorkingFolders(const fs::path& d, String& error) {
+// The recovery of D's own working folders (docs/folder-states.md). A
+// restore it finishes or takes back changes every table: `told` gets the
+// text that says which, naming the database `database`.
+bool RecoverWorkingFolders(const fs::path& d, String& error, const String& database = {}, String* told = nullptr) {
+  const auto tell = [&](int id, const String& why) {
+    if (!told) return;
+    String text = Said(id, database.empty() ? d.filename().string() : database, why);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    *told = text;
+  };
   // A file under a working folder's name is the operator's: nothing is
   // done before it has been moved away.
   for (const char* name : kWorkFolders)
@@ -838,7 +1003,10 @@ bool RecoverWorkingFolders(const fs::path& d, String& error) {
       return false;
     }
   RemoveDiscards(d);
-  if (IsFolder(d / kUndo) && !UndoRestore(d, error)) return false;
+  if (IsFolder(d / kUndo)) {
+    if (!UndoRestore(d, error)) return false;
+    tell(kRestoreTakenBackAtStart, {});
+  }
   // A gathering has changed nothing of the database, and holds only copies.
   if (IsFolder(d / kGathering) && !Discard(d / kGathering, error)) return false;
   if (IsFolder(d / kReady)) {
@@ -847,9 +1015,13 @@ bool RecoverWorkingFolders(const fs::path& d, String& error) {
     if (!IsCommittedRestore(d, error)) return false;
     if (!FinishRestore(d, error)) {
       const String why = error;
-      TakeBackRestore(d, why, error);
+      if (TakeBackRestore(d, why, error)) {
+        tell(kRestoreTakenBackAtStart, why);
+        if (told) error = *told;
+      }
       return false;
     }
+    tell(kRestoreFinishedAtStart, {});
   }
   const fs::path backup = d / kBackup;
   // A plain file under the backup's name is the operator's: the backups
@@ -884,10 +1056,17 @@ bool CheckDatabaseTables(const String& folder, String& error) {
   return true;
 }
 
-bool RecoverDatabaseFolder(const String& folder, String& error, const std::function<bool(const String&)>& isListed) {
+bool RecoverDatabaseFolder(const String& folder, String& error, const std::function<bool(const String&)>& isListed,
+                           const String& name, String* told) {
   const fs::path d(folder);
+  if (told) told->clear();
   if (isListed && !RecoverOlderRestore(d, isListed, error)) return false;
-  return !Exists(d) || RecoverWorkingFolders(d, error);
+  if (!Exists(d)) return true;
+  // A restore to finish or take back replaces D's tables: no other
+  // connection may have one open, nor leave a journal beside one meanwhile.
+  TTableFileLocks locks;
+  if ((IsFolder(d / kReady) || IsFolder(d / kUndo)) && !LockTables(d, locks, error)) return false;
+  return RecoverWorkingFolders(d, error, name, told);
 }
 
 std::vector<String> UnlistedSiblings(const String& folder, const std::function<bool(const String&)>& isListed) {
@@ -901,15 +1080,18 @@ std::vector<String> UnlistedSiblings(const String& folder, const std::function<b
 
 bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& error) {
   const fs::path d(folder), backup = d / kBackup, fresh = d / kBackupNew, aside = d / kBackupOld;
-  if (!RecoverDatabaseFolder(folder, error)) return false;
+  // No other connection may read or write a table while it is copied, nor
+  // while the recovery replaces it: locked first, so that no writer leaves
+  // a journal beside a table the recovery then replaces. What the recovery
+  // brought in is locked after it.
+  TTableFileLocks locks;
+  if (!LockTables(d, locks, error) || !RecoverWorkingFolders(d, error) || !LockTables(d, locks, error))
+    return false;
   if (Exists(backup) && !IsFolder(backup)) {
     error = IsPlainFile(backup) ? Said(kBackupPlaceTaken, backup.filename().string())
                                 : Said3(kThingInBackupPlace, KindOf(backup), backup.filename().string());
     return false;
   }
-  // No other connection may read or write a table while it is copied.
-  TTableFileLocks locks;
-  if (!LockTables(d, locks, error)) return false;
   // Only a folder this backup made is removed: the recovery has cleared the
   // name before, so anything else there is the operator's. The new copy
   // stays when it is whole and the backup in force is not: the recovery
@@ -944,15 +1126,16 @@ bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& er
 
 TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder, String& error) {
   const fs::path d(folder), backup = d / kBackup, gathering = d / kGathering;
-  if (!RecoverDatabaseFolder(folder, error)) return TRestoreResult::Failed;
+  // No other connection may have a table open while it is replaced: what it
+  // wrote would go into a file no longer in the folder. Locked before the
+  // recovery too, which may replace tables itself.
+  TTableFileLocks locks;
+  if (!LockTables(d, locks, error) || !RecoverWorkingFolders(d, error) || !LockTables(d, locks, error))
+    return TRestoreResult::Failed;
   if (!IsWhole(backup)) {
     error = Said(kBackupNotWhole);
     return TRestoreResult::Damaged;
   }
-  // No other connection may have a table open while it is replaced: what it
-  // wrote would go into a file no longer in the folder.
-  TTableFileLocks locks;
-  if (!LockTables(d, locks, error)) return TRestoreResult::Failed;
   bool made = false;
   auto fail = [&](TRestoreResult result) {
     String ignored;
@@ -976,10 +1159,17 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
       return fail(TRestoreResult::Failed);
     }
   }
-  std::vector<fs::path> current;
-  if (!OwnFiles(d, current, error, d) || !CopyFiles(op, current, gathering / kBeforeRestore, error) ||
-      !Mark(gathering / kBeforeRestore, kBeforeMarker, error) || !Mark(gathering, kRestoreMarker, error) ||
-      !Move(gathering, d / kReady, error))
+  // The markers list what they prove, so that a copy changed later (by a
+  // disk or a hand) is never moved in nor written back.
+  std::vector<fs::path> copies, current, kept;
+  for (const fs::path& f : restored) copies.push_back(gathering / f.filename());
+  String gathered, before;
+  if (!ContentList(copies, gathered, error) ||
+      !OwnFiles(d, current, error, d) || !CopyFiles(op, current, gathering / kBeforeRestore, error))
+    return fail(TRestoreResult::Failed);
+  for (const fs::path& f : current) kept.push_back(gathering / kBeforeRestore / f.filename());
+  if (!ContentList(kept, before, error) || !Mark(gathering / kBeforeRestore, kBeforeMarker, error, before) ||
+      !Mark(gathering, kRestoreMarker, error, gathered) || !Move(gathering, d / kReady, error))
     return fail(TRestoreResult::Failed);
   if (FinishRestore(d, error)) return TRestoreResult::Restored;
   const String why = error;
@@ -1174,10 +1364,20 @@ bool DatabaseFiles(const String& folder, std::vector<String>& files, String& err
   return true;
 }
 
-bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& files, const String& folder,
-                         String& error) {
+bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& sourceFiles, const String& folder,
+                         String& error, const String& database) {
   using namespace listops;
   const fs::path place(folder), work(folder + kNewSuffix);
+  // A database's tables are settled first, as for a backup: a journal a
+  // killed writer left is played back, so that the copy holds the tables
+  // from before it (a copy read beside a hot journal fails its check), and
+  // no writer changes them while they are copied. A journal that settling
+  // removed is not copied.
+  TTableFileLocks locks;
+  if (!database.empty() && !LockTables(database, locks, error)) return false;
+  std::vector<String> files;
+  for (const String& f : sourceFiles)
+    if (database.empty() || !IsJournal(fs::path(f).filename().string()) || Exists(f)) files.push_back(f);
   // The recovery has cleared the program's own working folders: anything
   // under these names now is the operator's and stays.
   for (const fs::path& p : {place, work})

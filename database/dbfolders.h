@@ -58,7 +58,8 @@ public:
 
 private:
   enum class TRecovery { Clean, Told, Unfinished };
-  TRecovery Recover(const String& folder, String& error);
+  // `told`: what the recovery did to a restore it found, for the operator.
+  TRecovery Recover(const String& folder, const String& name, String& error, String& told);
   bool CreateStandardDatabase(TUtFileOperation& fileOperation, const SelectionStore& store);
   bool ConvertOldList(const String& oldFile);
   void Report(int stringId, const String& path, const String& reason);
@@ -110,9 +111,12 @@ bool CheckDatabaseTables(const String& folder, String& error);
 // only by a proven copy. What cannot be proven is left as it is and named
 // in `error` (false then), as is a restore that had to be taken back. With
 // `isListed` (whether a folder is a listed database) an older release's
-// database taken aside beside the folder takes its name back.
+// database taken aside beside the folder takes its name back. A restore
+// finished or taken back changes every table: `told` then gets the text
+// for the operator that says which, naming the database `name`.
 bool RecoverDatabaseFolder(const String& folder, String& error,
-                           const std::function<bool(const String&)>& isListed = {});
+                           const std::function<bool(const String&)>& isListed = {}, const String& name = {},
+                           String* told = nullptr);
 
 // The folders beside D named like an older release's leftovers (D.old,
 // D.restore) that are no listed database: each named in a text for the
@@ -148,9 +152,11 @@ bool DatabaseFiles(const String& folder, std::vector<String>& files, String& err
 // Makes the database folder `folder` from the files, under its working
 // name, checked whole before it takes its name. False with the reason in
 // `error`; then nothing of it is left (or only what the next start's
-// recovery clears).
+// recovery clears). When the files are those of the database folder
+// `database`, its tables are settled and locked as for a backup while they
+// are copied.
 bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& files, const String& folder,
-                         String& error);
+                         String& error, const String& database = {});
 // Once a list naming the new folder is saved: the folder is a database.
 void CommitDatabaseFolder(const String& folder);
 // A new folder the list could not be saved for goes again.

@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -45,13 +47,54 @@ TTableLockResult Settle(const String& path, int* errorCode) {
   return TTableLockResult::Unsettled;
 }
 
+// A journal the engine would play back: there, not empty, its header not
+// zeroed. Only asked under our lock, when no live writer can hold one.
+bool HasHotJournal(const String& path) {
+  const int fd = ::open((path + "-journal").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char first = 0;
+  const bool hot = ::read(fd, &first, 1) == 1 && first != 0;
+  ::close(fd);
+  return hot;
+}
+
+std::function<void(const String&)>& SettledHook() {
+  static std::function<void(const String&)> hook;
+  return hook;
+}
+
 }  // namespace
+
+namespace tablelock::testing {
+void SetSettledHook(std::function<void(const String&)> hook) { SettledHook() = std::move(hook); }
+}  // namespace tablelock::testing
 
 TTableFileLocks::~TTableFileLocks() { Release(); }
 
 TTableLockResult TTableFileLocks::Lock(const String& path, int* errorCode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0)
+    for (const Held& h : held_)
+      if (h.device == st.st_dev && h.inode == st.st_ino) return TTableLockResult::Locked;
+  // A writer may start and be killed between the settling and the lock: a
+  // journal found under the lock is settled again. Each round needs another
+  // writer killed in that gap, so a few rounds are plenty.
+  for (int round = 0; round < 4; ++round) {
+    const size_t count = held_.size();
+    const TTableLockResult result = LockOnce(path, errorCode);
+    // Without a lock held (a file system without locks) nothing keeps a writer off anyway.
+    if (result != TTableLockResult::Locked || held_.size() == count || !HasHotJournal(path)) return result;
+    ::close(held_.back().fd);
+    held_.pop_back();
+  }
+  if (errorCode) *errorCode = EBUSY;
+  return TTableLockResult::InUse;
+}
+
+TTableLockResult TTableFileLocks::LockOnce(const String& path, int* errorCode) {
   const TTableLockResult settled = Settle(path, errorCode);
   if (settled != TTableLockResult::Locked) return settled;
+  if (SettledHook()) SettledHook()(path);
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     if (errorCode) *errorCode = errno;
@@ -74,11 +117,13 @@ TTableLockResult TTableFileLocks::Lock(const String& path, int* errorCode) {
     if (errorCode) *errorCode = code;
     return TTableLockResult::Failed;
   }
-  held_.push_back(fd);
+  struct stat st {};
+  ::fstat(fd, &st);
+  held_.push_back({fd, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
   return TTableLockResult::Locked;
 }
 
 void TTableFileLocks::Release() {
-  for (int fd : held_) ::close(fd);
+  for (const Held& h : held_) ::close(h.fd);
   held_.clear();
 }

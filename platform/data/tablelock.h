@@ -1,6 +1,7 @@
 #pragma once
 // Table files held whole against every other connection, of this program or
 // another, while they are copied or replaced as files.
+#include <functional>
 #include <vector>
 
 #include "platform/runtime/classes.h"
@@ -24,7 +25,10 @@ public:
 
   // First lets the table engine settle what a writer stopped half-way left
   // (its journal); only a file the engine could take for writing counts as
-  // settled. Then locks the file until Release. A lock taken here
+  // settled. Then locks the file until Release; a writer that got in
+  // between the two and left a journal is settled again under no lock of
+  // ours, until the file is locked with no journal to play back. A file
+  // already locked here (the same file, under any name) stays locked. A lock taken here
   // stays also when another descriptor of the same file is closed in this
   // process (a copy that reads the file), and it keeps this program's own
   // table connections off the file too. On a file system without locks
@@ -35,5 +39,15 @@ public:
   void Release();
 
 private:
-  std::vector<int> held_;
+  TTableLockResult LockOnce(const String& path, int* errorCode);
+  struct Held {
+    int fd;
+    unsigned long long device, inode;
+  };
+  std::vector<Held> held_;
 };
+
+namespace tablelock::testing {
+// Called between the settling of a file and its lock, to let a writer in there.
+void SetSettledHook(std::function<void(const String&)> hook);
+}  // namespace tablelock::testing

@@ -97,11 +97,14 @@ protected:
       });
       TDatabaseFolders start;
       TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
-      // A restore taken back at the start is told once; anything else is a fault.
+      // A restore taken back or finished at the start is told once; anything
+      // else is a fault.
       if (!start.PrepareDatabaseFolders(op, store, app.str())) {
-        ASSERT_TRUE(mayTakeBack) << start.Problems[0];
-        const String undone = LoadStr(15043);
-        EXPECT_NE(start.Problems[0].find(undone.substr(0, undone.find('%'))), String::npos) << start.Problems[0];
+        ASSERT_EQ(start.Problems.size(), 1u);
+        const String undone = LoadStr(15043), finished = LoadStr(15107);
+        const bool tookBack = start.Problems[0].find(undone.substr(0, undone.find('%'))) != String::npos;
+        EXPECT_TRUE(tookBack ? mayTakeBack : start.Problems[0].find(finished.substr(0, finished.find('%'))) == 0)
+            << start.Problems[0];
       }
       ASSERT_EQ(start.Count(), 1);
       EXPECT_EQ(start.DatabasePath, Db().string());

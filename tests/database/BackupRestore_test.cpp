@@ -13,6 +13,7 @@
 #include <map>
 
 #include "database/DatabaseSchema.h"
+#include "database/ManageDatabase.h"
 #include "database/dbfolders.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
@@ -62,6 +63,54 @@ String Lead(int id) {
 bool Says(const String& message, int id) { return message.find(Lead(id)) != String::npos; }
 bool EndsWith(const String& s, const String& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The step of a commit on the delegate table just before its journal goes
+// (the commit's point), from a run on a copy of `db`: a writer killed there
+// has written its whole transaction into the table and leaves a hot
+// journal, which takes it back.
+long StepBeforeTheJournalGoes(const fs::path& db, const fs::path& scratch) {
+  fs::copy(db, scratch);
+  fsfault::Scope counting(scratch.string(), true);
+  SetFirstName(scratch, "Cecilia");
+  const auto calls = fsfault::Recorded();
+  for (size_t i = 0; i < calls.size(); ++i)
+    if ((calls[i].kind == fsfault::Kind::Unlink || calls[i].kind == fsfault::Kind::Truncate) &&
+        EndsWith(calls[i].path, "Delegate.DB-journal"))
+      return static_cast<long>(i) + 1;
+  return 0;
+}
+
+// Another program, through the program's own data layer, writes "Cecilia"
+// into the delegate table of `db` and is killed (SIGKILL) at `step` of its
+// commit. False when it could not begin (the table is locked): it then
+// ends on its own and leaves nothing.
+bool WriterKilledInItsCommit(const fs::path& db, long step) {
+  int ready[2];
+  if (pipe(ready) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    try {
+      fsfault::Start(db.string());
+      fsfault::StopAt(step, [&] {
+        char c = 'k';
+        if (write(ready[1], &c, 1) != 1) _exit(4);
+        for (;;) pause();
+      });
+      SetFirstName(db, "Cecilia");
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  char c = 0;
+  const bool stopped = read(ready[0], &c, 1) == 1;
+  if (stopped) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(ready[0]);
+  return stopped;
 }
 
 const char* const WorkingNames[] = {"Restore.tmp", "Restore.ready", "Restore.undo", "Backup.new", "Backup.old"};
@@ -193,7 +242,7 @@ TEST_F(BackupRestore, NoFolderOrLinkOfTheDatabaseIsReplacedByARestore) {
       SetFirstName(Db(), "Bo");
     } else {
       EXPECT_EQ(Restore(error), TRestoreResult::Failed);
-      EXPECT_EQ(error, Format(LoadStr(15039).c_str(), "Notes.txt"));
+      EXPECT_EQ(error, Format(LoadStr(15215).c_str(), "Notes.txt", LoadStr(15219).c_str()));  // "en länk"
       EXPECT_EQ(DigestOfTree(Db()), before);
     }
     ExpectNoWorkingFolder();
@@ -517,6 +566,150 @@ TEST_F(BackupRestore, ATableInUseDuringTheRecoveryIsNamedInUseAndNothingChanges)
   EXPECT_EQ(FirstName(Db()), "Anna");
   EXPECT_EQ(FirstName(Db() / "BeforeRestore"), "Bo");
   ExpectNoWorkingFolder();
+}
+
+// A writer of another program killed in its commit, once its journal is
+// on disk, between the lock of the tables and the recovery of a restore
+// left half-way: the recovery must not replace a table beside a journal
+// that is not its own (played back later, it would write the old table's
+// pages into the restored one). The tables are locked before the recovery,
+// so the writer cannot begin.
+TEST_F(BackupRestore, TheTablesAreLockedBeforeTheRecoveryReplacesThem) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  SetFirstName(Db(), "Bo");
+  const long step = StepBeforeTheJournalGoes(Db(), root.path() / "dry");
+  ASSERT_GT(step, 0);
+  for (bool restore : {false, true}) {
+    SCOPED_TRACE(restore ? "restore" : "backup");
+    exchange::testing::SetRenameFault([](const String& from, const String& to) {
+      return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
+    });
+    ASSERT_EQ(Restore(error), TRestoreResult::Unfinished) << error;
+    exchange::testing::SetRenameFault(nullptr);
+    bool wrote = false, asked = false;
+    dbfolders::testing::SetStepHook([&] {
+      if (!asked) wrote = WriterKilledInItsCommit(Db(), step);
+      asked = true;
+    });
+    if (restore)
+      EXPECT_EQ(Restore(error), TRestoreResult::Restored) << error;
+    else
+      EXPECT_TRUE(Backup(error)) << error;
+    dbfolders::testing::SetStepHook(nullptr);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(wrote);
+    EXPECT_TRUE(CheckDatabaseTables(Db().string(), error)) << error;
+    EXPECT_EQ(FirstName(Db()), "Anna");
+    EXPECT_EQ(FirstName(Db() / "Backup"), "Anna");
+    ExpectNoWorkingFolder();
+    SetFirstName(Db(), "Bo");
+  }
+}
+
+// A writer killed in its commit after the table was settled and before it
+// was locked: the lock finds its journal and settles again, so the backup
+// holds the table from before that transaction, never the half of it.
+TEST_F(BackupRestore, AWriterKilledBetweenTheSettlingAndTheLockIsSettledAgain) {
+  SetFirstName(Db(), "Bo");
+  const long step = StepBeforeTheJournalGoes(Db(), root.path() / "dry");
+  ASSERT_GT(step, 0);
+  bool wrote = false;
+  tablelock::testing::SetSettledHook([&](const String& path) {
+    if (!wrote && EndsWith(path, "/Delegate.DB")) wrote = WriterKilledInItsCommit(Db(), step);
+  });
+  String error;
+  const bool backedUp = Backup(error);
+  tablelock::testing::SetSettledHook(nullptr);
+  ASSERT_TRUE(wrote);
+  ASSERT_TRUE(backedUp) << error;
+  EXPECT_EQ(FirstName(Db() / "Backup"), "Bo");
+  EXPECT_EQ(FirstName(Db()), "Bo");
+  EXPECT_FALSE(fs::exists(Db() / "Delegate.DB-journal"));
+}
+
+// "Kopiera" of a database whose writer was killed in its commit: the
+// source's tables are settled first, so the copy is whole and holds the
+// tables from before that writer, not half its transaction.
+TEST_F(BackupRestore, ACopyOfADatabaseAWriterWasKilledInHoldsItsTablesFromBefore) {
+  const long step = StepBeforeTheJournalGoes(Db(), root.path() / "dry");
+  ASSERT_GT(step, 0);
+  ASSERT_TRUE(WriterKilledInItsCommit(Db(), step));
+  ASSERT_TRUE(fs::exists(Db() / "Delegate.DB-journal"));
+  TDatabaseFolders folders;
+  folders.DatabaseRoot = root.str();
+  folders.DatabaseList.Add("Möte");
+  folders.DatabaseList.Add("\\DB_1");
+  String message;
+  ASSERT_TRUE(AddDatabase(folders, op, "Kopia", "\\DB_2", Db().string(), message)) << message;
+  const fs::path copy = root.path() / "DB_2";
+  String error;
+  EXPECT_TRUE(CheckDatabaseTables(copy.string(), error)) << error;
+  EXPECT_EQ(FirstName(copy), "Anna");
+  EXPECT_EQ(FirstName(Db()), "Anna");
+  EXPECT_FALSE(fs::exists(copy / "Delegate.DB-journal"));
+  ASSERT_EQ(folders.Count(), 2);
+}
+
+// A restore the start finishes or takes back changes every table: the start
+// says which, naming the database.
+TEST_F(BackupRestore, TheStartSaysWhetherItFinishedARestoreOrTookItBack) {
+  testsupport::ScopedUserFolders user;
+  const fs::path vndb = user.data() / "Vorlan/VNDB", db = vndb / "DB_1";
+  fs::create_directories(vndb);
+  fs::copy(Db(), db);
+  WriteFile(vndb / "vndbconf2", "Årsmöte\r\n\\DB_1\r\n");
+  String error;
+  ASSERT_TRUE(BackupDatabaseFolder(op, db.string(), error)) << error;
+  SetFirstName(db, "Bo");
+  const auto leave = [&] {
+    exchange::testing::SetRenameFault([](const String& from, const String& to) {
+      return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
+    });
+    ASSERT_EQ(RestoreDatabaseFolder(op, db.string(), error), TRestoreResult::Unfinished) << error;
+    exchange::testing::SetRenameFault(nullptr);
+  };
+  const auto start = [&] {
+    TDatabaseFolders folders;
+    TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
+    folders.PrepareDatabaseFolders(op, store, root.str());
+    return folders.Problems;
+  };
+  const String finished = Format(LoadStr(15107).c_str(), "Årsmöte");
+  String takenBack = Format(LoadStr(15108).c_str(), "Årsmöte", "");
+  while (!takenBack.empty() && (takenBack.back() == '\n' || takenBack.back() == '\r')) takenBack.pop_back();
+
+  // Left ready: the start finishes it.
+  leave();
+  auto problems = start();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], finished);
+  EXPECT_EQ(FirstName(db), "Anna");
+  EXPECT_EQ(FirstName(db / "BeforeRestore"), "Bo");
+
+  // A take-back killed at its start: the start finishes the take-back.
+  SetFirstName(db, "Bo");
+  leave();
+  fs::rename(db / "Restore.ready", db / "Restore.undo");
+  problems = start();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], takenBack);
+  EXPECT_EQ(FirstName(db), "Bo");
+
+  // Left ready, and a table cannot be moved in at the start: taken back,
+  // with the reason, once.
+  leave();
+  exchange::testing::SetRenameFault([](const String& from, const String&) {
+    return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
+  });
+  problems = start();
+  exchange::testing::SetRenameFault(nullptr);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind(takenBack, 0), 0u) << problems[0];
+  EXPECT_NE(problems[0].find("Seating.DB"), String::npos) << problems[0];
+  EXPECT_EQ(FirstName(db), "Bo");
+  for (const String& p : problems) EXPECT_EQ(p.find(Lead(15026)), String::npos) << p;
+  for (const char* name : WorkingNames) EXPECT_FALSE(fs::exists(db / name)) << name;
 }
 
 }  // namespace

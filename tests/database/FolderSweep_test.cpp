@@ -215,7 +215,7 @@ public:
     const std::vector<String> problems = Start();
     for (const String& p : problems) {
       ExpectSwedish(p);
-      EXPECT_NE(p.find(Lead(15043)), String::npos) << p;
+      EXPECT_TRUE(p.find(Lead(15043)) != String::npos || p.find(Lead(15107)) != String::npos) << p;
     }
     String detail;
     const State db = Which(Db(), detail);
@@ -604,6 +604,27 @@ void CopyTables(const fs::path& from, const fs::path& to, size_t count) {
 }
 const size_t kAll = 1000;
 
+// A restore as the program leaves it when it cannot move a table in nor
+// take itself back: Restore.ready with its markers, nothing moved yet. As
+// Restore.undo it is what a take-back stopped at its start leaves.
+void LeaveMarkedRestore(const fs::path& d, const char* as = "Restore.ready") {
+  TUtFileOperation op;
+  op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
+  exchange::testing::SetRenameFault([](const String& from, const String& to) {
+    return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
+  });
+  String error;
+  EXPECT_EQ(RestoreDatabaseFolder(op, d.string(), error), TRestoreResult::Unfinished) << error;
+  exchange::testing::SetRenameFault(nullptr);
+  if (String(as) != "Restore.ready") fs::rename(d / "Restore.ready", d / as);
+}
+
+void Garble(const fs::path& table) {
+  String bytes = ReadFile(table);
+  for (size_t i = bytes.size() / 4; i < bytes.size() / 2; ++i) bytes[i] = static_cast<char>(0xA5);
+  WriteFile(table, bytes);
+}
+
 const HandMade kHandMade[] = {
     {"an empty Backup.new", [](const fs::path& d) { fs::create_directories(d / "Backup.new"); }, nullptr},
     {"a partial Backup.new", [](const fs::path& d) { CopyTables(d, d / "Backup.new", 3); }, nullptr},
@@ -667,6 +688,53 @@ const HandMade kHandMade[] = {
      [](const fs::path& d) { CopyTables(d, d.string() + ".restore", 2); }, "DB_1.restore"},
     {"an older release's database taken aside, DB_1.old without DB_1",
      [](const fs::path& d) { fs::rename(d, d.string() + ".old"); }, nullptr},
+    // Markers over content changed after they were written: by a hand or a
+    // damaged disk. A marker proves only what it lists.
+    {"a marked Restore.ready missing a table",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d);
+       fs::remove(d / "Restore.ready/Delegate.DB");
+     },
+     "Restore.ready"},
+    {"a marked Restore.ready with a sound table not its own",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d);
+       fs::copy_file(d / "Region.db", d / "Restore.ready/Region.db", fs::copy_options::overwrite_existing);
+     },
+     "Restore.ready"},
+    {"a marked Restore.ready with a torn table",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d);
+       Garble(d / "Restore.ready/Seating.DB");
+     },
+     "Restore.ready"},
+    {"a marked Restore.undo with an empty BeforeRestore",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d, "Restore.undo");
+       for (auto& e : fs::directory_iterator(d / "Restore.undo/BeforeRestore"))
+         if (e.path().filename() != "BR") fs::remove(e.path());
+     },
+     "Restore.undo"},
+    {"a marked Restore.undo with a partial BeforeRestore",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d, "Restore.undo");
+       size_t n = 0;
+       for (const TemplateTable& t : DelegateDatabaseTables())
+         if (n++ % 2) fs::remove(d / "Restore.undo/BeforeRestore" / t.FileName);
+     },
+     "Restore.undo"},
+    {"a marked Restore.undo with a torn table in BeforeRestore",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d, "Restore.undo");
+       Garble(d / "Restore.undo/BeforeRestore/Delegate.DB");
+     },
+     "Restore.undo"},
+    {"a marked Restore.undo whose BeforeRestore lost the attendance log",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d, "Restore.undo");
+       fs::remove(d / "Restore.undo/BeforeRestore/DelegateLog_20250301.DB");
+     },
+     "Restore.undo"},
 };
 
 void PrintTo(const HandMade& c, std::ostream* os) { *os << c.what; }

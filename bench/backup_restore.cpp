@@ -1,0 +1,125 @@
+// Backup and restore of one database folder of 10,000 delegates, as the
+// database manager runs them: settle and lock the tables, the recovery,
+// copy, check, the markers (a restore's list every file with its digest),
+// the swap. Prints the median, best and worst of several runs of each, and
+// beside them what the digests of a restore's two lists cost alone (reading
+// the gathered files and the copy from before once more).
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/benchsupport.h"
+#include "database/DatabaseSchema.h"
+#include "database/dbfolders.h"
+#include "platform/data/db.h"
+#include "platform/runtime/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql.c_str(), error ? error : "?");
+    sqlite3_free(error);
+  }
+}
+
+// The delegates go in through SQLite in one transaction.
+void FillDelegates(const std::string& file, int rows) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_create_collation(db, "SWEDISH", SQLITE_UTF8, nullptr,
+                           [](void*, int na, const void* a, int nb, const void* b) {
+                             return AnsiCompareText(String(static_cast<const char*>(a), static_cast<size_t>(na)),
+                                                    String(static_cast<const char*>(b), static_cast<size_t>(nb)));
+                           });
+  Exec(db, "BEGIN");
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO \"Delegate\" (\"LastName\", \"FirstName\", \"Organisation\", \"Function\", "
+                     "\"OrderNumber\", \"Region\", \"SocSecNumber\", \"VoteWeight\", \"FeeID\") "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     -1, &st, nullptr);
+  for (int i = 0; i < rows; ++i) {
+    const int k = (i * 7919) % rows;
+    const std::string last = "Öberg " + std::to_string(k), first = i % 3 ? "Åsa" : "Per",
+                      org = "Organisation " + std::to_string(i % 40 + 1),
+                      function = "Funktion " + std::to_string(i % 8 + 1),
+                      region = "Valkrets " + std::to_string(i % 12 + 1), soc = "19700101-" + std::to_string(1000 + k);
+    sqlite3_bind_text(st, 1, last.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, first.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, org.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, function.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 5, i % 100);
+    sqlite3_bind_text(st, 6, region.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 7, soc.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(st, 8, 1.0 + i % 3);
+    sqlite3_bind_int(st, 9, 1 + i % 3);
+    if (sqlite3_step(st) != SQLITE_DONE) std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(db));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+// What the digests of a restore's lists read: every file of the folder once.
+void DigestFolder(const fs::path& folder) {
+  std::uint64_t digest = 14695981039346656037ull;
+  std::vector<char> buffer(1 << 16);
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    while (in) {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      for (std::streamsize i = 0; i < in.gcount(); ++i)
+        digest = (digest ^ static_cast<unsigned char>(buffer[static_cast<size_t>(i)])) * 1099511628211ull;
+    }
+  }
+  if (digest == 0) std::printf(" ");
+}
+
+}  // namespace
+
+int main() {
+  bench::NoteSanitizerBuild();
+  const fs::path folder = bench::TempFolder("backup_restore") / "DB_1";
+  WriteTemplateFolder(folder.string(), DelegateDatabaseTables());
+  FillDelegates(FindTableFile(folder.string(), "Delegate.DB"), 10000);
+  std::uintmax_t bytes = 0;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.is_regular_file()) bytes += e.file_size();
+  std::printf("backup and restore of a database of 10,000 delegates (%.1f MB of tables)\n", bytes / 1e6);
+
+  TUtFileOperation op;
+  op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
+  const int runs = 9;
+  std::vector<double> backup, restore, digests;
+  String error;
+  for (int run = 0; run < runs; ++run) {
+    auto t = bench::Clock::now();
+    if (!BackupDatabaseFolder(op, folder.string(), error)) std::fprintf(stderr, "backup: %s\n", error.c_str());
+    backup.push_back(bench::Ms(bench::Clock::now() - t));
+    t = bench::Clock::now();
+    if (RestoreDatabaseFolder(op, folder.string(), error) != TRestoreResult::Restored)
+      std::fprintf(stderr, "restore: %s\n", error.c_str());
+    restore.push_back(bench::Ms(bench::Clock::now() - t));
+    t = bench::Clock::now();
+    DigestFolder(folder / "Backup");
+    DigestFolder(folder);
+    digests.push_back(bench::Ms(bench::Clock::now() - t));
+  }
+  bench::Report("backup", backup);
+  bench::Report("restore", restore);
+  bench::Report("of the restore, its two lists' digests (read once more)", digests);
+  std::error_code ec;
+  fs::remove_all(folder.parent_path(), ec);
+  return 0;
+}
