@@ -11,6 +11,7 @@
 #include <utility>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -768,7 +769,21 @@ bool AwaitsAnAnswer(QObject* o) {
   return qobject_cast<QDialog*>(o) && !qobject_cast<QProgressDialog*>(o);
 }
 
+// Marks a dialog whose loop the layer runs (ExecModalDialog): its caller
+// reads the end as cancel whichever way it closes.
+const char* const RunByTheLayer = "vrRunByTheLayer";
+
 void CloseToolkitWindow(QWidget* w) {
+  // A question the toolkit asks in its own loop is read by the toolkit's
+  // code, and a box closed without a button reads as no answer, which some
+  // take for yes (the print dialog prints over an existing file unless told
+  // No). The end answers it as Escape does: Cancel, else No, else its only
+  // button.
+  if (auto* box = qobject_cast<QMessageBox*>(w); box && !box->property(RunByTheLayer).toBool()) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &escape);
+  }
+  if (!w->isVisible()) return;
   if (auto* d = qobject_cast<QDialog*>(w)) {
     d->reject();
   } else {
@@ -790,6 +805,15 @@ void CloseToolkitWindows() {
     if (!popup) break;
     CloseToolkitWindow(popup);
     if (popup && popup == QApplication::activePopupWidget()) break;  // nothing more can be done
+  }
+  // Then the modal windows from the innermost out: a question closes
+  // before the dialog that asked it, so the dialog never reads it as
+  // closed by its own going.
+  for (int i = 0; i < 64; ++i) {
+    QPointer<QWidget> modal = QApplication::activeModalWidget();
+    if (!modal || !AwaitsAnAnswer(modal)) break;
+    CloseToolkitWindow(modal);
+    if (modal && modal == QApplication::activeModalWidget()) break;
   }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     QPointer<QWidget> window = w;
@@ -852,11 +876,16 @@ int ExecModalDialog(QDialog& dialog) {
   } cleanup{&loop, connection};
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setResult(QDialog::Rejected);
+  dialog.setProperty(RunByTheLayer, true);
   dialog.show();
   // A loop asked to end before it ran (the end came while the dialog was
   // being shown) is not entered at all.
   while (!finished && !Application->Terminated()) loop.exec(QEventLoop::DialogExec);
   if (!finished) dialog.hide();
+  // Once the session ends nothing is chosen: an accept on its way as the
+  // end came (a question inside the dialog the toolkit took for yes) is
+  // dropped too.
+  if (Application->Terminated()) return QDialog::Rejected;
   return finished ? result : static_cast<int>(QDialog::Rejected);
 }
 

@@ -22,6 +22,7 @@
 #include "sim/centralunit.h"
 #include "tests/support/framelog.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowmanager.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ struct Child {
   int out = -1;  // the child's standard output
 };
 
-Child StartProgram() {
+// On screen: the child draws on the test's X display, where a window
+// manager runs; else offscreen.
+Child StartProgram(bool onScreen = false) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
@@ -40,7 +43,7 @@ Child StartProgram() {
     dup2(fds[1], 1);
     close(fds[0]);
     close(fds[1]);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!onScreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The leak report at its exit is no part of what this test looks at.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     execl(VR_SIGNALLED_PROGRAM, VR_SIGNALLED_PROGRAM, static_cast<char*>(nullptr));
@@ -108,11 +111,12 @@ struct Signalled {
   std::chrono::steady_clock::time_point when;  // of the signal
 };
 
-Signalled SignalAt(sim::SimulatedCentralUnit& unit, const std::string& point, bool pause = false) {
+Signalled SignalAt(sim::SimulatedCentralUnit& unit, const std::string& point, bool pause = false,
+                   bool onScreen = false) {
   Signalled r;
   // The point "start" is this run's own session command, not the last one's.
   unit.ClearLog();
-  const Child c = StartProgram();
+  const Child c = StartProgram(onScreen);
   if (c.pid <= 0) return r;
   r.reached = point == "start" ? unit.WaitForCommand(0x28, 1, std::chrono::seconds(30)) : ReadUntil(c, point, r.seen);
   if (pause) usleep(20000);
@@ -203,6 +207,74 @@ TEST(ProgramEnd, SigtermClosesMenusAndTheToolkitsQuestionsAndRunsNothingChosenAf
     EXPECT_FALSE(Said(r.seen, "item ran")) << r.seen;
     EXPECT_EQ(testsupport::ReadFile(existing), "förra exporten");
   }
+}
+
+// Every toolkit dialog and question the operator can have open, reached as
+// the operator reaches it: the print dialog asking whether to print over an
+// existing PDF file (a question closed without an answer it read as yes,
+// and printed), its printer's properties, the printer setup's own such
+// question, a colour being chosen, a picture being opened. At SIGTERM each
+// reports cancel: the program ends in order in its usual time, prints and
+// writes nothing, keeps the file byte for byte, leaves the printer as it
+// was, and nothing was left up for a click on its way to choose.
+struct ToolkitDialogCase {
+  const char* scenario;
+  const char* printDialog;  // what the print dialog said, or nullptr when it ran none
+};
+
+const ToolkitDialogCase ToolkitDialogCases[] = {
+    {"printoverwrite", "print dialog cancelled"},
+    {"printproperties", "print dialog cancelled"},
+    {"printersetup", nullptr},
+    {"colour", nullptr},
+    {"picture", nullptr},
+};
+
+void SigtermUnderToolkitDialogs(const std::vector<ToolkitDialogCase>& cases, bool onScreen) {
+  sim::SimulatedCentralUnit unit;
+  ASSERT_TRUE(unit.Start()) << unit.Error();
+  unit.SetFirmware(210, 130);
+  unit.AddUnits(4, 1);
+  testsupport::ScopedUserFolders folders;
+  ASSERT_NO_FATAL_FAILURE(PointAtTheUnit(unit));
+  testsupport::TempDir place;
+  const std::filesystem::path existing = place.path() / "Deltagare.pdf";
+  testsupport::ScopedEnv file("VR_END_FILE", existing.string());
+  // Not a PDF the program wrote: a print over it shows at once.
+  std::string before = "%PDF-1.4\nförra utskriften\n";
+  for (int i = 0; i < 200; ++i) before += static_cast<char>(i);
+
+  for (const ToolkitDialogCase& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    testsupport::WriteFile(existing, before);
+    testsupport::ScopedEnv scenario("VR_END_SCENARIO", c.scenario);
+    const Signalled r = SignalAt(unit, "up", false, onScreen);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedInOrder(r, unit));
+    EXPECT_FALSE(Said(r.seen, "picked")) << r.seen;
+    EXPECT_FALSE(Said(r.seen, "print dialog accepted")) << r.seen;
+    if (c.printDialog) {
+      EXPECT_TRUE(Said(r.seen, c.printDialog)) << r.seen;
+    }
+    EXPECT_FALSE(Said(r.seen, "printer chose the file")) << r.seen;
+    EXPECT_EQ(testsupport::ReadFile(existing), before);
+    // The usual end: the goodbye's commands and the half-second pause after
+    // them, with a loaded machine's slack; printing took it to 4 s.
+    EXPECT_LT(r.took.count(), 3000) << r.seen;
+  }
+}
+
+TEST(ProgramEnd, SigtermUnderEveryToolkitDialogReportsCancelAndPrintsWritesAndChoosesNothing) {
+  SigtermUnderToolkitDialogs({std::begin(ToolkitDialogCases), std::end(ToolkitDialogCases)}, false);
+}
+
+// The same where a window manager places and stacks the dialogs: the
+// questions asked inside a dialog's own loop, and a window of the dialog's
+// own over it.
+TEST(ProgramEndOnScreen, SigtermUnderTheToolkitsQuestionsReportsCancelUnderAWindowManager) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  SigtermUnderToolkitDialogs({ToolkitDialogCases[0], ToolkitDialogCases[1], ToolkitDialogCases[2]}, true);
 }
 
 // The end while a vote reads units that never answer: each read waits its

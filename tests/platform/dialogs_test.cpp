@@ -1,5 +1,11 @@
 #include "platform/visual/dialogs.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QShortcut>
+#include <QDialogButtonBox>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -8,6 +14,7 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -26,16 +33,21 @@
 #include <algorithm>
 #include <deque>
 #include <set>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "platform/runtime/formfile.h"
+#include "platform/os/session.h"
 #include "platform/visual/forms.h"
+#include "platform/visual/modalstate.h"
 #include "platform/visual/printers.h"
 #include "platform/visual/qt_access.h"
 #include "tests/support/printanswer.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowmanager.h"
 
 namespace {
 
@@ -672,4 +684,263 @@ TEST(ToolkitDialogs, ShowNoEnglishWord) {
     check("colour", texts);
   }
   TApplication::UnloadToolkitTranslations();
+}
+
+// ---- the end of the session under each toolkit dialog
+
+namespace {
+
+// What the operator has open as the session ends (SIGTERM), reached step
+// by step on the window on top; `run` opens it as the program does and
+// answers what went wrong after the end, empty when nothing.
+struct EndCase {
+  const char* name;
+  std::vector<ModalScript::Step> steps;
+  std::function<std::string()> run;
+};
+
+std::chrono::steady_clock::time_point endAt;
+
+// The last step: the end comes once `there` holds for the window on top.
+ModalScript::Step TheEndWhen(std::function<bool(QWidget*)> there) {
+  return [there](QWidget* top) {
+    if (!there(top)) return false;
+    endAt = std::chrono::steady_clock::now();
+    ::raise(SIGTERM);
+    return true;
+  };
+}
+
+template <class T>
+bool Is(QWidget* top) {
+  return qobject_cast<T*>(top) != nullptr;
+}
+
+// The operator at a print dialog (or the printer setup): the PDF file
+// target, an existing file's name, the button that prints.
+ModalScript::Step PrintInto(const std::string& file) {
+  return [file](QWidget* top) {
+    auto* pd = qobject_cast<QPrintDialog*>(top);
+    auto* printers = pd ? pd->findChild<QComboBox*>("printers") : nullptr;
+    auto* name = pd ? pd->findChild<QLineEdit*>("filename") : nullptr;
+    if (!printers || !name) return false;
+    auto* buttons = pd->findChild<QDialogButtonBox*>();
+    QPushButton* print = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+    if (!print) return false;
+    printers->setCurrentIndex(printers->count() - 1);
+    name->setText(QString::fromStdString(file));
+    // The button, not accept(): the button's way checks the file first.
+    QMetaObject::invokeMethod(print, "click", Qt::QueuedConnection);
+    return true;
+  };
+}
+
+// In a file dialog listing `file`, the operator picks it and presses
+// Delete in the list; the dialog asks first.
+ModalScript::Step DeleteInTheList(const std::string& file) {
+  return [file](QWidget* top) {
+    auto* fd = qobject_cast<QFileDialog*>(top);
+    auto* list = fd ? fd->findChild<QListView*>("listView") : nullptr;
+    if (!list || !list->model() || list->model()->rowCount(list->rootIndex()) == 0) return false;
+    fd->selectFile(QString::fromStdString(file));
+    if (list->selectionModel()->selectedRows().size() != 1) return false;
+    for (QShortcut* key : list->findChildren<QShortcut*>())
+      if (key->key() == QKeySequence(QKeySequence::Delete)) {
+        QMetaObject::invokeMethod(key, "activated", Qt::QueuedConnection);
+        return true;
+      }
+    // The slot the key runs.
+    QMetaObject::invokeMethod(fd, "_q_deleteCurrent", Qt::QueuedConnection);
+    return true;
+  };
+}
+
+ModalScript::Step ClickProperties() {
+  return [](QWidget* top) {
+    auto* pd = qobject_cast<QPrintDialog*>(top);
+    auto* properties = pd ? pd->findChild<QPushButton*>("properties") : nullptr;
+    if (!properties) return false;
+    QMetaObject::invokeMethod(properties, "click", Qt::QueuedConnection);
+    return true;
+  };
+}
+
+// After the end, what an operator's click on its way would choose: Ja on a
+// question, OK on a dialog, a colour.
+int PickAfterTheEnd() {
+  int picked = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    QPointer<QWidget> window = w;
+    if (!window || !window->isVisible()) continue;
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+      ++picked;
+    } else if (auto* d = qobject_cast<QDialog*>(w)) {
+      if (auto* colour = qobject_cast<QColorDialog*>(w)) colour->setCurrentColor(Qt::red);
+      d->accept();
+      ++picked;
+    }
+  }
+  return picked;
+}
+
+// Runs in the death test's own process: the end is for good.
+[[noreturn]] void EndTheSessionUnder(const EndCase& c, const std::filesystem::path& dir) {
+  alarm(20);
+  TForm* mainForm = nullptr;
+  Application->CreateForm(mainForm);
+  mainForm->SetBounds(0, 0, 200, 100);
+  int picked = 0;
+  SetEndSessionHandler([&] {
+    Application->Terminate();
+    picked = PickAfterTheEnd();
+  });
+  std::string wrong = "the dialog never ran";
+  long tookMs = -1;
+  mainForm->OnShow = [&](TObject*) {
+    QTimer::singleShot(0, [&] {
+      ModalScript script(c.steps);
+      wrong = c.run();
+      tookMs = static_cast<long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - endAt).count());
+      if (wrong.empty() && !script.Done()) wrong = "the end never came";
+    });
+  };
+  Application->Run();
+  if (wrong.empty() && picked) wrong = "a window was left up for a click to choose";
+  if (wrong.empty() && (tookMs < 0 || tookMs > 2000)) wrong = "the dialog returned " + std::to_string(tookMs) + " ms after the end";
+  if (wrong.empty() && ModalLoopsRunning() != 0) wrong = "a modal loop still runs";
+  if (!wrong.empty()) std::fprintf(stderr, "%s: %s\n", c.name, wrong.c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  // What the toolkit's dialogs cache for the process (fonts, printers) is no
+  // part of this: no leak report at the exit.
+  std::fflush(stderr);
+  _exit(wrong.empty() ? 0 : 1);
+}
+
+std::string Unless(bool fine, const std::string& what) { return fine ? std::string() : what; }
+
+// Every toolkit dialog and question the layer opens for the program, each
+// with what must stay unchosen once the session ends under it.
+std::vector<EndCase> EndCases(const std::filesystem::path& dir) {
+  const std::string existing = (dir / "Deltagare.pdf").string();
+  const std::string picture = (dir / "bild.bmp").string();
+  const auto fileKept = [existing] { return testsupport::ReadFile(existing) == "%PDF förra"; };
+  return {
+      {"open",
+       {TheEndWhen(Is<QFileDialog>)},
+       [dir] {
+         TOpenDialog d;
+         d.InitialDir = dir.string();
+         d.FileName = "kvar.bmp";
+         const bool ok = d.Execute();
+         return Unless(!ok && d.FileName == "kvar.bmp", "the open dialog chose " + d.FileName);
+       }},
+      {"save, already exists",
+       {TypeNameAndAccept("Deltagare.pdf"), TheEndWhen(Is<QMessageBox>)},
+       [dir, fileKept] {
+         TSaveDialog d;
+         d.InitialDir = dir.string();
+         d.Options |= OpenOption(ofOverwritePrompt);
+         const bool ok = d.Execute();
+         return Unless(!ok && fileKept(), "the save dialog chose the existing file");
+       }},
+      {"picture open, delete a file",
+       {DeleteInTheList(picture), TheEndWhen(Is<QMessageBox>)},
+       [dir, picture] {
+         TOpenDialog d;
+         d.InitialDir = dir.string();
+         d.Filter = "Bitmappar (*.bmp)|*.bmp";
+         const bool ok = d.Execute();
+         return Unless(!ok && testsupport::ReadFile(picture) == "BM", "the open dialog deleted the picture");
+       }},
+      {"print, already exists",
+       {PrintInto(existing), TheEndWhen(Is<QMessageBox>)},
+       [fileKept] {
+         Printer()->SetFileName("");
+         TPrintDialog d;
+         const bool ok = d.Execute();
+         return Unless(!ok && fileKept() && Printer()->FileName().empty(), "the print dialog chose the existing file");
+       }},
+      {"print, printer properties",
+       {ClickProperties(), TheEndWhen([](QWidget* top) { return Is<QDialog>(top) && !Is<QPrintDialog>(top); })},
+       [] {
+         Printer()->SetFileName("");
+         const TPrinterOrientation was = Printer()->Orientation();
+         TPrintDialog d;
+         const bool ok = d.Execute();
+         return Unless(!ok && Printer()->Orientation() == was, "the print dialog was accepted");
+       }},
+      {"printer setup, already exists",
+       {PrintInto(existing), TheEndWhen(Is<QMessageBox>)},
+       [fileKept] {
+         Printer()->SetFileName("");
+         TPrinterSetupDialog d;
+         const bool ok = d.Execute();
+         return Unless(!ok && fileKept() && Printer()->FileName().empty(), "the printer setup chose the file");
+       }},
+      {"colour",
+       {TheEndWhen(Is<QColorDialog>)},
+       [] {
+         TColorDialog d;
+         d.Color = clBlue;
+         const bool ok = d.Execute();
+         return Unless(!ok && d.Color == clBlue, "the colour dialog chose a colour");
+       }},
+      {"font",
+       {TheEndWhen(Is<QFontDialog>)},
+       [] {
+         TFontDialog d;
+         d.Font()->SetName("DejaVu Sans");
+         d.Font()->SetSize(10);
+         const bool ok = d.Execute();
+         return Unless(!ok && d.Font()->Name() == "DejaVu Sans" && d.Font()->Size() == 10, "the font dialog chose a font");
+       }},
+      {"message box",
+       {TheEndWhen(Is<QMessageBox>)},
+       [] {
+         const int r = Application->MessageBox("Skriva över filen?", "", MB_YESNO);
+         return Unless(r == IDCANCEL, "the message box answered " + std::to_string(r));
+       }},
+      {"message dialog",
+       {TheEndWhen(Is<QMessageBox>)},
+       [] {
+         const int r = MessageDlg("Skriva över filen?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0);
+         return Unless(r == mrCancel, "the message dialog answered " + std::to_string(r));
+       }},
+  };
+}
+
+void EndUnderEach(const std::set<std::string>& only) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.path() / "Deltagare.pdf", "%PDF förra");
+  testsupport::WriteFile(dir.path() / "bild.bmp", "BM");
+  for (const EndCase& c : EndCases(dir.path())) {
+    if (!only.empty() && !only.count(c.name)) continue;
+    SCOPED_TRACE(c.name);
+    // The death test's process makes a folder of its own and looks at it.
+    EXPECT_EXIT(EndTheSessionUnder(c, dir.path()), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+}  // namespace
+
+// The end of the session (SIGTERM) with each toolkit dialog up, or with
+// the question it asks inside its own loop: the dialog's Execute reports
+// cancel at once, and nothing is printed, written, deleted or chosen, also
+// by a click on its way. The toolkit reads a question closed without an
+// answer as no answer, and its print dialog and its file list then go on as
+// if told yes.
+TEST(ToolkitDialogsAtTheEnd, EachReportsCancelAndNothingIsChosen) { EndUnderEach({}); }
+
+// The same where a window manager places and stacks them: the questions
+// asked inside a dialog's loop and a window of the dialog's own over it.
+TEST(ToolkitDialogsAtTheEndOnScreen, TheQuestionsInsideADialogReportCancelUnderAWindowManager) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  EndUnderEach({"save, already exists", "picture open, delete a file", "print, already exists",
+                "print, printer properties", "printer setup, already exists"});
 }

@@ -11,16 +11,32 @@
 // - "votereads": the vote window collecting the votes of units that never
 //   answer (every read waits its time out);
 // - "changedview": the seat-plan editor over the display configuration,
-//   with a change of its view not saved.
+//   with a change of its view not saved;
+// - "printoverwrite": the seating editor's "Deltagare i namnordning..."
+//   printed into the PDF file VR_END_FILE, which exists: the print dialog
+//   asks whether to overwrite it;
+// - "printproperties": the same print dialog with its printer's
+//   properties open;
+// - "printersetup": the main window's printer setup choosing the PDF file
+//   VR_END_FILE, which exists: the setup asks whether to overwrite it;
+// - "colour": the display configuration's colour dialog;
+// - "picture": the seat-plan editor's background picture being opened.
 // Before each step it says "step N" on its standard output, and "up" when
 // all are open; the test that starts it ends it with SIGTERM at one of
-// those points. Right after the signal's request to end, a menu item or the
-// question's Ja is chosen as an operator's click on its way would choose it;
-// an item that runs says "item ran".
+// those points. Right after the signal's request to end, a menu item, the
+// question's Ja or a dialog's OK is chosen as an operator's click on its
+// way would choose it; an item that runs says "item ran". The print dialog
+// the program runs says "print dialog accepted" or "print dialog
+// cancelled", and at the end the program's printer says "printer chose the
+// file" when it was left printing into VR_END_FILE.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <unistd.h>
@@ -40,9 +56,13 @@
 #include "controls/sc/ScMenuBtn.h"
 #include "database/DataModule1.h"
 #include "database/EditAgenda.h"
+#include "database/EditSeating.h"
+#include "database/QRFrame.h"
 #include "database/SeatSnapshot.h"
 #include "platform/os/session.h"
 #include "platform/visual/forms.h"
+#include "platform/visual/menus.h"
+#include "platform/visual/printers.h"
 #include "platform/visual/qt_access.h"
 
 namespace {
@@ -106,7 +126,48 @@ void ChooseAfterTheEnd() {
     if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
     Say("picked");
   }
+  // A toolkit dialog still up takes the operator's OK.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && !qobject_cast<QMessageBox*>(w)) {
+      d->accept();
+      Say("picked");
+    }
 }
+
+bool PrintDialogUp() {
+  QWidget* top = QApplication::activeModalWidget();
+  return top && top->inherits("QPrintDialog");
+}
+
+String EndFile() {
+  const char* file = std::getenv("VR_END_FILE");
+  return file ? file : "";
+}
+
+// The operator at a print dialog: the PDF file target, the file's name, the
+// button that prints (or, in the printer setup, OK).
+void PrintIntoEndFile() {
+  QWidget* dialog = PrintDialogUp() ? QApplication::activeModalWidget() : nullptr;
+  auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
+  auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
+  if (!printers || !name) {
+    Say("no print dialog");
+    return;
+  }
+  auto* buttons = dialog->findChild<QDialogButtonBox*>();
+  QPushButton* print = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+  if (!print) {
+    Say("no print button");
+    return;
+  }
+  printers->setCurrentIndex(printers->count() - 1);
+  name->setText(QString::fromStdString(EndFile()));
+  When([] { return QuestionUp() != nullptr; }, [] { Say("up"); });
+  // The button, as the operator prints: its way checks the file first.
+  QMetaObject::invokeMethod(print, "click", Qt::QueuedConnection);
+}
+
+
 
 std::int32_t AddDelegate(int n) {
   TTable* t = DM1->DelegateTable;
@@ -246,6 +307,65 @@ void ChangedView(int n) {
   });
 }
 
+// The seating editor open beside the main window, its print command chosen.
+void PrintParticipantsByName(int n, const std::function<void()>& atTheDialog) {
+  if (n == 0) {
+    MenuAction(MainForm->EditSeatingListMenu)->trigger();
+    When([] { return EditSeatingForm && EditSeatingForm->Visible(); }, [] { Step(1); });
+    return;
+  }
+  When(PrintDialogUp, [atTheDialog] {
+    Say("step 2");
+    atTheDialog();
+  });
+  MenuAction(EditSeatingForm->PrintParticipantsByNameMenu)->trigger();
+}
+
+void PrinterProperties() {
+  QWidget* dialog = PrintDialogUp() ? QApplication::activeModalWidget() : nullptr;
+  auto* properties = dialog ? dialog->findChild<QPushButton*>(QStringLiteral("properties")) : nullptr;
+  if (!properties) {
+    Say("no properties");
+    return;
+  }
+  When([dialog] { return QApplication::activeModalWidget() && QApplication::activeModalWidget() != dialog; },
+       [] { Say("up"); });
+  QMetaObject::invokeMethod(properties, "click", Qt::QueuedConnection);
+}
+
+void PrinterSetup() {
+  When(PrintDialogUp, [] {
+    Say("step 1");
+    PrintIntoEndFile();
+  });
+  MenuAction(MainForm->PrinterSettingsMenu)->trigger();
+}
+
+// The display configuration, and in it a colour being chosen.
+void Colour(int n) {
+  if (n == 0) {
+    Next(n);
+    MainForm->ConfigureMainDisplayMenuClick(MainForm);
+    return;
+  }
+  When([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr; }, [] { Say("up"); });
+  ConfigureMainDisplayForm->SpeakerListHeaderBackgroundColorButton->Click();
+}
+
+// The seat-plan editor over the display configuration, its background
+// picture being chosen.
+void Picture(int n) {
+  if (n < 2) {
+    NestedWindows(n);
+    return;
+  }
+  When([] { return EditVRSeatingToolbarForm != nullptr && EditVRSeatingToolbarForm->Visible(); }, [] {
+    When([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+         [] { Say("up"); });
+    EditVRSeatingToolbarForm->SelectBackgroundImageButton->Click();
+  });
+}
+
 void Step(int n) {
   char text[32];
   std::snprintf(text, sizeof text, "step %d", n);
@@ -261,6 +381,16 @@ void Step(int n) {
     VoteReads(n);
   else if (scenario == "changedview")
     ChangedView(n);
+  else if (scenario == "printoverwrite")
+    PrintParticipantsByName(n, PrintIntoEndFile);
+  else if (scenario == "printproperties")
+    PrintParticipantsByName(n, PrinterProperties);
+  else if (scenario == "printersetup")
+    PrinterSetup();
+  else if (scenario == "colour")
+    Colour(n);
+  else if (scenario == "picture")
+    Picture(n);
   else
     NestedWindows(n);
 }
@@ -275,6 +405,13 @@ int main(int argc, char** argv) {
   QObject::connect(poll, &QTimer::timeout, [poll] {
     if (!MainForm || !MainForm->Visible()) return;
     poll->stop();
+    // Whether the print dialog the program runs chose to print.
+    auto run = ReportServices().RunPrintDialog;
+    ReportServices().RunPrintDialog = [run] {
+      const bool ok = run();
+      Say(ok ? "print dialog accepted" : "print dialog cancelled");
+      return ok;
+    };
     if (!Scenario().empty()) {
       SetEndSessionHandler([] {
         RequestProgramEnd();
@@ -286,6 +423,7 @@ int main(int argc, char** argv) {
   poll->start();
   const int code = RunProgram(argc, argv);
   delete poll;
+  if (!EndFile().empty() && Printer()->FileName() == EndFile()) Say("printer chose the file");
   Say("ended");
   return code;
 }
