@@ -763,24 +763,12 @@ TEST_F(Commits, ATwoTableTransactionKilledAtAnyWriteLeavesBothTablesOfOneMoment)
     // tenth point.
     for (long step = 1; step < 400 && !completed; step += bothGiven ? 1 : 10) {
       SCOPED_TRACE(step);
-      std::fflush(nullptr);
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        faultvfs::Install(step);
+      completed = faultvfs::RunKilledAtStep(step, [&](const std::function<void()>& arm) {
         auto dm = Create();
-        faultvfs::Arm();
+        arm();
         SeatNewDelegate(*dm, bothGiven);
-        _exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      if (WIFEXITED(status)) {
-        ASSERT_EQ(WEXITSTATUS(status), 0);
-        completed = true;
-      } else {
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-      }
+      });
+      if (HasFailure()) return;
       // The engine plays a killed commit back when the file is next opened:
       // the two tables alone, on a connection of their own, show what the
       // next start finds.

@@ -484,24 +484,12 @@ TEST_F(SeatViews, ASaveKilledAtAnyStepLeavesTheViewAndItsSeatsBothOldOrBothNew) 
     // Each run starts from the view as it was.
     testsupport::WriteFile(views, viewsBytes);
     testsupport::WriteFile(objects, objectsBytes);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      faultvfs::Install(step);
+    completed = faultvfs::RunKilledAtStep(step, [&](const std::function<void()>& arm) {
       Create();
-      faultvfs::Arm();
+      arm();
       dm->SaveView(newLook, after);
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (WIFEXITED(status)) {
-      ASSERT_EQ(WEXITSTATUS(status), 0);
-      completed = true;
-    } else {
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    }
+    });
+    if (HasFailure()) return;
 
     Create();
     const int width = static_cast<int>(dm->VRSViewTable->FieldByName("Width")->AsInteger());

@@ -116,31 +116,17 @@ TEST_F(Connections, AProgramKilledAtAnyWriteLeavesNothingOnceTheNextConnectionHa
   long step = 1;
   for (; step < 200 && !completed; ++step) {
     SCOPED_TRACE(step);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      faultvfs::Install(step);
-      faultvfs::Arm();
-      {
-        TComponent owner;
-        TTable* people = Open(owner, "People.DB");
-        TTable* child = Open(owner, "Child.DB");
-        TDbTransaction transaction(people);
-        Add(people, "Anna");
-        Add(child, "Berg");
-        transaction.Commit();
-      }
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (WIFEXITED(status)) {
-      ASSERT_EQ(WEXITSTATUS(status), 0);
-      completed = true;
-    } else {
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    }
+    completed = faultvfs::RunKilledAtStep(step, [&](const std::function<void()>& arm) {
+      arm();
+      TComponent owner;
+      TTable* people = Open(owner, "People.DB");
+      TTable* child = Open(owner, "Child.DB");
+      TDbTransaction transaction(people);
+      Add(people, "Anna");
+      Add(child, "Berg");
+      transaction.Commit();
+    });
+    if (HasFailure()) return;
     {
       TComponent owner;
       TTable* people = Open(owner, "People.DB");

@@ -5,9 +5,14 @@
 // (SIGKILL) just before the Nth, so that what is on disk then is what a
 // crash at that call leaves (in a child process); or it can fail every
 // write with a result code, as a full disk does.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace faultvfs {
 
@@ -158,5 +163,32 @@ inline void Arm() {
 inline long Calls() { return S().calls; }
 inline long Syncs() { return S().syncs; }
 inline long SuperJournals() { return S().superJournals; }
+
+
+// Runs `work` in a child process killed just before the engine's `step`th
+// call that changes the disk, counted from when `work` calls its `arm`
+// (what comes before, such as opening the tables, is not counted). True
+// when the child got through `work` before that call.
+inline bool RunKilledAtStep(long step, const std::function<void(const std::function<void()>& arm)>& work) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork";
+    return true;
+  }
+  if (pid == 0) {
+    Install(step);
+    work([] { Arm(); });
+    _exit(0);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  if (WIFEXITED(status)) {
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return true;
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  return false;
+}
 
 }  // namespace faultvfs
