@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeView>
 #include <algorithm>
 #include <deque>
@@ -735,23 +736,57 @@ ModalScript::Step PrintInto(const std::string& file) {
   };
 }
 
-// In a file dialog listing `file`, the operator picks it and presses
-// Delete in the list; the dialog asks first.
-ModalScript::Step DeleteInTheList(const std::string& file) {
-  return [file](QWidget* top) {
+// The row of `file` in a file dialog's list, once the list shows it.
+QModelIndex RowOf(QListView* list, const std::string& file) {
+  QAbstractItemModel* model = list ? list->model() : nullptr;
+  if (!model) return {};
+  const QString name = QFileInfo(QString::fromStdString(file)).fileName();
+  for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+    const QModelIndex index = model->index(row, 0, list->rootIndex());
+    if (index.data().toString() == name) return index;
+  }
+  return {};
+}
+
+// In a file dialog listing `file`, the operator clicks it in the list and
+// presses Delete there; the dialog asks first. Each waits on what the
+// dialog shows, not on time: the folder's listing comes in from the
+// toolkit's own thread, and the name field takes the focus as the window is
+// activated, neither at a set moment. (selectFile picks nothing in the list
+// once the name field has the focus.)
+std::vector<ModalScript::Step> DeleteInTheList(const std::string& file) {
+  const auto list = [](QWidget* top) {
     auto* fd = qobject_cast<QFileDialog*>(top);
-    auto* list = fd ? fd->findChild<QListView*>("listView") : nullptr;
-    if (!list || !list->model() || list->model()->rowCount(list->rootIndex()) == 0) return false;
-    fd->selectFile(QString::fromStdString(file));
-    if (list->selectionModel()->selectedRows().size() != 1) return false;
-    for (QShortcut* key : list->findChildren<QShortcut*>())
-      if (key->key() == QKeySequence(QKeySequence::Delete)) {
-        QMetaObject::invokeMethod(key, "activated", Qt::QueuedConnection);
+    return fd ? fd->findChild<QListView*>("listView") : nullptr;
+  };
+  const auto picked = [list, file](QWidget* top) {
+    QListView* view = list(top);
+    const QModelIndex row = RowOf(view, file);
+    if (!row.isValid()) return false;
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    return selected.size() == 1 && selected.front() == row;
+  };
+  return {
+      [list, file](QWidget* top) {
+        QListView* view = list(top);
+        const QModelIndex row = RowOf(view, file);
+        const QRect at = row.isValid() ? view->visualRect(row) : QRect();
+        if (at.isEmpty()) return false;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
         return true;
-      }
-    // The slot the key runs.
-    QMetaObject::invokeMethod(fd, "_q_deleteCurrent", Qt::QueuedConnection);
-    return true;
+      },
+      // The click has gone through once the row is the one selected.
+      [list, picked](QWidget* top) {
+        if (!picked(top)) return false;
+        for (QShortcut* key : list(top)->findChildren<QShortcut*>())
+          if (key->key() == QKeySequence(QKeySequence::Delete)) {
+            QMetaObject::invokeMethod(key, "activated", Qt::QueuedConnection);
+            return true;
+          }
+        // The slot the key runs.
+        QMetaObject::invokeMethod(top, "_q_deleteCurrent", Qt::QueuedConnection);
+        return true;
+      },
   };
 }
 
@@ -804,6 +839,8 @@ int PickAfterTheEnd() {
       tookMs = static_cast<long>(
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - endAt).count());
       if (wrong.empty() && !script.Done()) wrong = "the end never came";
+      // Without the end nothing stops the application: say so now, not at the alarm.
+      if (!script.Done()) Application->Terminate();
     });
   };
   Application->Run();
@@ -817,6 +854,11 @@ int PickAfterTheEnd() {
   // part of this: no leak report at the exit.
   std::fflush(stderr);
   _exit(wrong.empty() ? 0 : 1);
+}
+
+std::vector<ModalScript::Step> Then(std::vector<ModalScript::Step> steps, ModalScript::Step last) {
+  steps.push_back(std::move(last));
+  return steps;
 }
 
 std::string Unless(bool fine, const std::string& what) { return fine ? std::string() : what; }
@@ -847,7 +889,8 @@ std::vector<EndCase> EndCases(const std::filesystem::path& dir) {
          return Unless(!ok && fileKept(), "the save dialog chose the existing file");
        }},
       {"picture open, delete a file",
-       {DeleteInTheList(picture), TheEndWhen(Is<QMessageBox>)},
+       Then(DeleteInTheList(picture),
+            TheEndWhen([](QWidget* top) { return Is<QMessageBox>(top) && Is<QFileDialog>(top->parentWidget()); })),
        [dir, picture] {
          TOpenDialog d;
          d.InitialDir = dir.string();
