@@ -27,7 +27,11 @@ foreach(line IN LISTS lines)
     set(name_${key} "${suite}")
     set(tests_${key} "")
   elseif(line MATCHES "^  ([^ ]+)$" AND DEFINED key)
-    list(APPEND tests_${key} "${CMAKE_MATCH_1}")
+    # A disabled test never runs under a filter, so it never reports either.
+    set(test "${CMAKE_MATCH_1}")
+    if(NOT test MATCHES "^DISABLED_" AND NOT name_${key} MATCHES "^DISABLED_")
+      list(APPEND tests_${key} "${test}")
+    endif()
   endif()
 endforeach()
 

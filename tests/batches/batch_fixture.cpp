@@ -87,6 +87,8 @@ TEST(Children, DeathTestThreadsafe) {
   EXPECT_DEATH(abort(), "");
   GTEST_FLAG_SET(death_test_style, "fast");
 }
+// A disabled test is not run, so its batch does not wait to hear from it.
+TEST(Children, DISABLED_NeverRuns) { ADD_FAILURE() << "a disabled test ran"; }
 TEST(Children, ForkedChildExits) {
   pid_t pid = fork();
   if (pid == 0) exit(0);

@@ -31,6 +31,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/support/fsfault.h"
 #include "tests/support/killedchild.h"
+#include "tests/database/markedrestore.h"
 #include "tests/database/namedtables.h"
 #include "tests/support/testsupport.h"
 
@@ -607,17 +608,7 @@ const size_t kAll = 1000;
 // A restore as the program leaves it when it cannot move a table in nor
 // take itself back: Restore.ready with its markers, nothing moved yet. As
 // Restore.undo it is what a take-back stopped at its start leaves.
-void LeaveMarkedRestore(const fs::path& d, const char* as = "Restore.ready") {
-  TUtFileOperation op;
-  op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
-  exchange::testing::SetRenameFault([](const String& from, const String& to) {
-    return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
-  });
-  String error;
-  EXPECT_EQ(RestoreDatabaseFolder(op, d.string(), error), TRestoreResult::Unfinished) << error;
-  exchange::testing::SetRenameFault(nullptr);
-  if (String(as) != "Restore.ready") fs::rename(d / "Restore.ready", d / as);
-}
+using testsupport::LeaveMarkedRestore;
 
 void Garble(const fs::path& table) {
   String bytes = ReadFile(table);

@@ -23,6 +23,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/console/console_harness.h"
 #include "tests/platform/winharness.h"
+#include "tests/database/markedrestore.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
 #include "utilities/UtFileOp.h"
@@ -858,9 +859,7 @@ TEST_F(ManageDatabase, DeletingAnEntryNeverTakesAFolderAnotherEntryUses) {
 // recovery can finish, it is opened.
 TEST_F(ManageDatabase, ADatabaseWhoseRecoveryCannotFinishIsNeitherOpenedNorCopied) {
   const fs::path db = root / "DB_1";
-  WriteTemplateFolder((db / "Restore.undo/BeforeRestore").string(), DelegateDatabaseTables());
-  WriteFile(db / "Restore.undo/BeforeRestore/BR", "");
-  WriteFile(db / "Restore.undo/RR", "");
+  testsupport::LeaveMarkedRestore(db, "Restore.undo", true);
   const auto laid = DigestOfTree(db);
   shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
     return target.find("/DB_1/") != String::npos && target.find("Restore.undo") == String::npos ? ENOSPC : 0;

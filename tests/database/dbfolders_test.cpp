@@ -9,6 +9,7 @@
 #include "database/DatabaseSchema.h"
 #include "platform/desktop/shell.h"
 #include "platform/runtime/strings.h"
+#include "tests/database/markedrestore.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -224,9 +225,7 @@ TEST_F(DatabaseFolders, DatabasesALostListDoesNotNameAreNamedAndKept) {
 TEST_F(DatabaseFolders, ADatabaseWhoseRecoveryDidNotFinishIsNotSelected) {
   WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
   WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
-  WriteTemplateFolder((Root() / "DB_1/Restore.undo/BeforeRestore").string(), DelegateDatabaseTables());
-  WriteFile(Root() / "DB_1/Restore.undo/BeforeRestore/BR", "");
-  WriteFile(Root() / "DB_1/Restore.undo/RR", "");
+  testsupport::LeaveMarkedRestore(Root() / "DB_1", "Restore.undo", true);
   WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
   const auto laid = DigestOfTree(Root() / "DB_1");
   shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
