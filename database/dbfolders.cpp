@@ -234,11 +234,20 @@ bool TDatabaseFolders::CreateStandardDatabase(TUtFileOperation& op, const Select
     Report(kCannotCreateFolder, DatabaseRoot, ErrorText(ec));
     return false;
   }
+  // On a fresh account the root and the folder holding it are new: their
+  // names go on disk before anything is kept in them. Done at every first
+  // start, so that one whose sync failed is put right by the next.
+  String error;
+  const fs::path root(DatabaseRoot);
+  for (const fs::path& holder : {root.parent_path(), root.parent_path().parent_path()})
+    if (!SyncFolderNames(holder.string(), &error)) {
+      Report(kCannotCreateFolder, DatabaseRoot, error);
+      return false;
+    }
   DatabaseList.Clear();
   DatabaseList.Add(LoadStr(kStandardName));
   DatabaseList.Add(kStandardFolder);
   const String folder = Folder(0);
-  String error;
   op.SimpleText = LoadStr(kCreatingDatabase);
   // The shared tables come before the list: once it is saved, no start
   // copies them again. Without them no list is written, so that the next

@@ -414,7 +414,9 @@ struct TTableSchema {
 void CreateTableFile(const String& path, const TTableSchema& schema);
 // Gives a closed table file its new name and puts the rename on disk before
 // it returns: after a power cut the file is under one name or the other.
-// Raises EDatabaseError when it cannot be renamed.
+// Raises EDatabaseError when it cannot be renamed, or when the rename cannot
+// be put on disk: then it keeps its old name (but for one that replaced a
+// file, which stays under the new name, not known to be on disk).
 void RenameTableFile(const String& from, const String& to);
 // Gives the text columns of a table file written by older versions (whose
 // column type let the file turn number-like texts into numbers) text

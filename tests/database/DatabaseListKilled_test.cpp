@@ -276,66 +276,89 @@ protected:
   // The start after a stopped operation, itself stopped at each of its calls
   // by an error, by a kill and by a power cut (once for each kind of stopped
   // root), then started once more to its end. Whether each start that ran
-  // to its end left the list from after.
+  // to its end left the list from after. A kill of the start is taken as
+  // what it leaves on disk: one run copies the root before each of its
+  // calls, and keeps what a power cut there leaves where a sync came between.
   std::set<bool> SweepStart(const String& where) {
     const fs::path stopped = left.path() / "root";
     Put(Root(), stopped);
+    // A root met before, byte for byte, ends as it ended then.
+    const auto exact = testsupport::DigestOfTree(Root(), testsupport::Temporaries::Kept);
+    if (const auto found = same.find(exact); found != same.end()) return found->second;
     const String kind = Kind();
     if (const auto found = swept.find(kind); found != swept.end()) {
       std::set<bool> ends = found->second;
       ends.insert(Finish(where));
+      same.emplace(exact, ends);
       return ends;
     }
     std::set<bool> ends;
     long steps = 0;
-    testsupport::TempDir cutsOfStart;
+    testsupport::TempDir cutsOfStart, killsOfStart;
     {
       TDatabaseFolders f;
       std::vector<String> messages;
-      steps = Count([&] { Start(f, &messages); }, startSteps == 0 ? fs::path() : cutsOfStart.path());
+      const bool imaged = startSteps != 0;
+      fsfault::Start(Under(), false, imaged);
+      long kept = -1;
+      if (imaged)
+        fsfault::OnEachStep([&](long step) {
+          if (startSteps > 0 && step > startSteps) return;
+          Put(Root(), killsOfStart.path() / std::to_string(step));
+          if (fsfault::SyncsKept() == kept) return;
+          kept = fsfault::SyncsKept();
+          fsfault::PowerCut((cutsOfStart.path() / std::to_string(step)).string());
+        });
+      Start(f, &messages);
+      if (imaged) fsfault::PowerCut((cutsOfStart.path() / "end").string());
+      steps = fsfault::Stop();
       for (const String& m : messages) ExpectSwedish(m, where + ", the start");
     }
     if (startSteps >= 0) steps = std::min(steps, startSteps);
     for (long at = 1; at <= steps; ++at) {
-      for (const bool kill : {false, true}) {
-        const String also = where + ", then the start " + (kill ? "killed" : "failed") + " at call " +
-                            std::to_string(at) + " of " + std::to_string(steps);
+      {
+        const String also = where + ", then the start failed at call " + std::to_string(at) + " of " +
+                            std::to_string(steps);
         Put(stopped, Root());
-        if (kill) {
-          testsupport::RunKilledChild(true, [&](const std::function<void()>& stopHere) {
-            fsfault::Start(Under());
-            fsfault::StopAt(at, stopHere);
-            TDatabaseFolders f;
-            Start(f);
-            return 0;
-          });
-        } else {
-          fsfault::Start(Under());
-          fsfault::FailAt(at, EIO);
-          TDatabaseFolders f;
-          std::vector<String> messages;
-          Start(f, &messages);
-          SCOPED_TRACE(fsfault::FaultedCall());
-          fsfault::Stop();
-          for (const String& m : messages) ExpectSwedish(m, also);
-        }
-        ends.insert(Finish(also));
+        fsfault::Start(Under());
+        fsfault::FailAt(at, EIO);
+        TDatabaseFolders f;
+        std::vector<String> messages;
+        Start(f, &messages);
+        SCOPED_TRACE(fsfault::FaultedCall());
+        fsfault::Stop();
+        for (const String& m : messages) ExpectSwedish(m, also);
+        ends.insert(FinishOnce(also));
         if (HasFailure()) return ends;
       }
+      Put(killsOfStart.path() / std::to_string(at), Root());
+      ends.insert(FinishOnce(where + ", then the start killed at call " + std::to_string(at) + " of " +
+                             std::to_string(steps)));
+      if (HasFailure()) return ends;
       // What the stopped root held unsynced is taken as on disk here.
       if (fs::exists(cutsOfStart.path() / std::to_string(at))) {
         LayCut(cutsOfStart.path() / std::to_string(at));
-        ends.insert(Finish(where + ", then the start cut off by a power cut at call " + std::to_string(at)));
+        ends.insert(FinishOnce(where + ", then the start cut off by a power cut at call " + std::to_string(at)));
       }
     }
     if (startSteps != 0) {
       LayCut(cutsOfStart.path() / "end");
-      ends.insert(Finish(where + ", then a power cut after the start"));
+      ends.insert(FinishOnce(where + ", then a power cut after the start"));
     }
     Put(stopped, Root());
     ends.insert(Finish(where));
     swept.emplace(kind, ends);
+    same.emplace(exact, ends);
     return ends;
+  }
+
+  // Finish, for a root met before byte for byte: as it ended then.
+  bool FinishOnce(const String& where) {
+    const auto exact = testsupport::DigestOfTree(Root(), testsupport::Temporaries::Kept);
+    if (const auto found = finished.find(exact); found != finished.end()) return found->second;
+    const bool afterIt = Finish(where);
+    if (!HasFailure()) finished.emplace(exact, afterIt);
+    return afterIt;
   }
 
   // A start that runs to its end: no problem is left to tell. Whether it
@@ -363,6 +386,10 @@ protected:
   // The kinds of stopped roots whose start was swept, and whether the starts
   // after each left the list from after.
   std::map<String, std::set<bool>> swept;
+  // The same for the stopped roots met byte for byte, and the roots that a
+  // start ran to its end on, with whether it left the list from after.
+  std::map<testsupport::FolderDigest, std::set<bool>> same;
+  std::map<testsupport::FolderDigest, bool> finished;
   long startSteps = -1;    // the start's first calls that are swept; -1: all
   std::set<size_t> whole;  // the contents of database folders that passed the check
   // What else must hold, for the list from after (true) or from before.
@@ -535,6 +562,8 @@ TEST_F(DatabaseListSweep, MutantsAreCaught) {
       if (m.skip)
         fsfault::SkipSyncs([&m](long, const fsfault::Call& sync, const fsfault::Call& b) { return m.skip(sync, b); });
       swept.clear();
+      same.clear();
+      finished.clear();
       Sweep([&] {
         TDatabaseFolders f;
         Load(f);

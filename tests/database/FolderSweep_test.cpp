@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
@@ -327,7 +328,8 @@ protected:
   // after the next start; where those starts left the operation. A kill of
   // the start is taken as what it leaves on disk: one run copies the folder
   // before each of its steps, and what a power cut there leaves (the state
-  // it began on taken as on disk).
+  // it began on taken as on disk) where a sync came between: elsewhere a
+  // power cut leaves what it left at the step before.
   std::set<End> SweepTheRecoveryOf(Op op, const fs::path& state) {
     auto start = [&] {
       String all;
@@ -338,8 +340,13 @@ protected:
     testsupport::TempDir copies;
     Lay(state);
     fsfault::Start(Root().string(), false, true);
+    long kept = -1;
+    std::vector<long> cutAt;
     fsfault::OnEachStep([&](long step) {
       fs::copy(Root(), copies.path() / std::to_string(step), fs::copy_options::recursive);
+      if (fsfault::SyncsKept() == kept) return;
+      kept = fsfault::SyncsKept();
+      cutAt.push_back(step);
       fsfault::PowerCut((copies.path() / ("cut" + std::to_string(step))).string());
     });
     ExpectSwedish(start());
@@ -348,14 +355,14 @@ protected:
     ends.insert(ExpectProvable(op));
     for (long at = 1; at <= steps && !Failing(); ++at) {
       SCOPED_TRACE("the start killed at its step " + std::to_string(at) + " of " + std::to_string(steps));
-      Lay(copies.path() / std::to_string(at));
-      ends.insert(ExpectProvableOnce(op));
+      ends.insert(ExpectProvableOnce(op, copies.path() / std::to_string(at)));
     }
-    for (long at = 1; at <= steps + 1 && !Failing(); ++at) {
+    cutAt.push_back(steps + 1);
+    for (const long at : cutAt) {
+      if (Failing()) break;
       SCOPED_TRACE("the start cut off by a power cut at its step " + std::to_string(at) + " of " +
                    std::to_string(steps) + (at > steps ? " (after it)" : ""));
-      Lay(copies.path() / (at > steps ? String("cutend") : "cut" + std::to_string(at)));
-      ends.insert(ExpectProvableOnce(op));
+      ends.insert(ExpectProvableOnce(op, copies.path() / (at > steps ? String("cutend") : "cut" + std::to_string(at))));
     }
     for (long at = 1; at <= steps && !Failing(); ++at) {
       SCOPED_TRACE("the start failed at its step " + std::to_string(at) + " of " + std::to_string(steps));
@@ -380,20 +387,32 @@ protected:
     proven_.emplace(tree, end);
     return end;
   }
+  // The same for the state kept in `image`, laid only when not met before:
+  // a power cut often leaves what a kill at the same step leaves.
+  End ExpectProvableOnce(Op op, const fs::path& image) {
+    const auto tree = Tree(image);
+    if (const auto found = proven_.find(tree); found != proven_.end()) return found->second;
+    Lay(image);
+    const End end = ExpectProvable(op);
+    proven_.emplace(tree, end);
+    return end;
+  }
 
   // The state laid in the root after the operation stopped, what the
   // operator was told then, and the invariant after every start that can
   // follow. A state met before has had its recovery swept: the recovery
   // depends on nothing but what is on disk, so only what was told is
   // checked anew.
-  void SweepState(Op op, Told told) {
+  void SweepState(Op op, Told told) { SweepState(op, told, Root()); }
+  // The same for the state kept in `image` (a power cut's).
+  void SweepState(Op op, Told told, const fs::path& image) {
     SCOPED_TRACE(std::string("told ") + ToldName(told));
-    const auto tree = Tree(Root(), true);
+    const auto tree = Tree(image, true);
     auto found = swept_.find(tree);
     if (found == swept_.end()) {
       std::error_code ec;
       fs::remove_all(state_.path() / "root", ec);
-      fs::copy(Root(), state_.path() / "root", fs::copy_options::recursive);
+      fs::copy(image, state_.path() / "root", fs::copy_options::recursive);
       found = swept_.emplace(tree, SweepTheRecoveryOf(op, state_.path() / "root")).first;
     }
     ExpectAsTold(told, found->second);
@@ -404,15 +423,13 @@ protected:
   void SweepPowerCuts(Op op, const fs::path& cuts, long steps, Told told, bool afterIt) {
     if (afterIt) {
       SCOPED_TRACE(std::string(OpName(op)) + " cut off by a power cut after it ended");
-      Lay(cuts / "end");
-      SweepState(op, told);
+      SweepState(op, told, cuts / "end");
     }
     for (long at = 1; at <= steps && !Failing(); ++at) {
       if (!fs::exists(cuts / std::to_string(at))) continue;
       SCOPED_TRACE(std::string(OpName(op)) + " cut off by a power cut at its step " + std::to_string(at) + " of " +
                    std::to_string(steps));
-      Lay(cuts / std::to_string(at));
-      SweepState(op, Told::Nothing);
+      SweepState(op, Told::Nothing, cuts / std::to_string(at));
     }
   }
 
@@ -445,8 +462,7 @@ TEST_P(FolderSweep, EveryErrorEveryKillEveryPowerCutAndTheRecoveryAfterEach) {
       if (kill || HasFailure()) continue;
       // The power goes after the failed run: what it did not sync is gone.
       SCOPED_TRACE("then cut off by a power cut");
-      Lay(cut.path() / "end");
-      SweepState(shard.op, told);
+      SweepState(shard.op, told, cut.path() / "end");
     }
   const size_t beforeCuts = swept_.size();
   SweepPowerCuts(shard.op, cuts.path(), steps, plain, shard.index == 0);

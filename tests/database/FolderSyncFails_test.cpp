@@ -9,6 +9,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/ManageDatabase.h"
 #include "database/dbfolders.h"
+#include "platform/data/db.h"
 #include "platform/desktop/shell.h"
 #include "platform/os/exchange.h"
 #include "tests/database/namedtables.h"
@@ -122,6 +123,60 @@ TEST_F(FolderSyncFails, ADeletedDatabasesBackupOutlivesAPowerCut) {
   const fs::path left = cut.path() / "data/Vorlan/VNDB";
   EXPECT_TRUE(fs::exists(left / "DB_1/Backup/BT") || fs::exists(left / "DB_1.deleted/Backup/BT"))
       << "the backup is gone";
+}
+
+// A table renamed into place whose folder cannot be synced is not in place:
+// the rename fails and the file keeps its old name, so that the kept log is
+// not cleared on a copy a power cut may take.
+TEST_F(FolderSyncFails, ATableRenameIsTakenBackAndFails) {
+  WriteFile(dir.path() / "~DelegateLog_20250301.DB", "the log's copy");
+  FailSyncsOf(dir.path());
+  EXPECT_THROW(RenameTableFile((dir.path() / "~DelegateLog_20250301.DB").string(),
+                               (dir.path() / "DelegateLog_20250301.DB").string()),
+               EDatabaseError);
+  fsfault::Stop();
+  EXPECT_EQ(ReadFile(dir.path() / "~DelegateLog_20250301.DB"), "the log's copy");
+  EXPECT_FALSE(fs::exists(dir.path() / "DelegateLog_20250301.DB"));
+}
+
+// The first start on a fresh account makes the databases root and the
+// folder holding it: a power cut after it leaves the list and "Standard",
+// and a start whose sync of them fails fails, writing no list (the next
+// one tries again).
+TEST_F(FolderSyncFails, TheFirstStartPutsTheRootOnDisk) {
+  testsupport::ScopedUserFolders user;
+  testsupport::TempDir app;
+  WriteTemplateFolder((app.path() / "DBTemplates").string(), DelegateDatabaseTables());
+  WriteTemplateFolder((app.path() / "DBTemplates2").string(), SharedTables());
+  TUtFileOperation op;
+  op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
+  TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
+  const fs::path root = user.data() / "Vorlan/VNDB";
+  {
+    fsfault::Start(user.data().string());
+    fsfault::FailWhen([data = fs::canonical(user.data()).string()](const fsfault::Call& c) {
+      return c.kind == fsfault::Kind::Sync && c.path == data;
+    });
+    TDatabaseFolders f;
+    EXPECT_FALSE(f.PrepareDatabaseFolders(op, store, app.str()));
+    fsfault::Stop();
+    ASSERT_FALSE(f.Problems.empty());
+    testsupport::ExpectSwedish(f.Problems[0]);
+    EXPECT_FALSE(fs::exists(root / "vndbconf2"));
+    EXPECT_TRUE(f.DatabasePath.empty());
+  }
+  fs::remove_all(user.data() / "Vorlan");
+  testsupport::TempDir cut;
+  fsfault::Start(user.data().string(), false, true);
+  TDatabaseFolders f;
+  const bool clean = f.PrepareDatabaseFolders(op, store, app.str());
+  fsfault::PowerCut((cut.path() / "data").string());
+  fsfault::Stop();
+  ASSERT_TRUE(clean) << f.Problems[0];
+  const fs::path left = cut.path() / "data/Vorlan/VNDB";
+  EXPECT_EQ(ReadFile(left / "vndbconf2"), ReadFile(root / "vndbconf2"));
+  EXPECT_EQ(testsupport::DigestOfFiles(left / "DB_Standard", false),
+            testsupport::DigestOfFiles(root / "DB_Standard", false));
 }
 
 }  // namespace
