@@ -20,6 +20,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/console/main_fixture.h"
 #include "tests/console/program_fixture.h"
+#include "tests/database/markedrestore.h"
 #include "tests/support/killedchild.h"
 #include "tests/support/testsupport.h"
 
@@ -198,18 +199,13 @@ protected:
   void Lay() {
     const fs::path app(VR_PROGRAM_DIR);
     for (const auto& e : fs::directory_iterator(app / "DBTemplates"))
-      if (e.is_regular_file()) {
-        testsupport::WriteFile(Db() / e.path().filename(), testsupport::ReadFile(e.path()));
-        testsupport::WriteFile(Db() / "Restore.undo/BeforeRestore" / e.path().filename(),
-                               testsupport::ReadFile(e.path()));
-      }
+      if (e.is_regular_file()) testsupport::WriteFile(Db() / e.path().filename(), testsupport::ReadFile(e.path()));
     for (const auto& e : fs::directory_iterator(app / "DBTemplates2"))
       if (e.is_regular_file()) testsupport::WriteFile(Root() / e.path().filename(), testsupport::ReadFile(e.path()));
+    testsupport::LeaveMarkedRestore(Db(), "Restore.undo", true);
     // The restore brought a table the database lacked before: the
     // take-back removes it.
     testsupport::WriteFile(Db() / "Restored.txt", "brought by the restore");
-    testsupport::WriteFile(Db() / "Restore.undo/BeforeRestore/BR", "");
-    testsupport::WriteFile(Db() / "Restore.undo/RR", "");
     testsupport::WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\n");
   }
   fs::path Root() const { return fs::path(DatabasesRootFolder()); }

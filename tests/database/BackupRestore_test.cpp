@@ -195,8 +195,10 @@ TEST_F(BackupRestore, AFileNamedBackupIsNeverTakenForATable) {
     }
     const bool hadBackup = HasWholeBackup(Db().string());
     ASSERT_TRUE(hadBackup || Backup(error)) << error;
-    EXPECT_FALSE(fs::exists(Db() / "Backup/backup"));
-    EXPECT_FALSE(fs::exists(Db() / "Backup/BACKUP"));
+    // Another spelling of a working name is the operator's own file: it goes
+    // with the backup as any other file of the database does.
+    for (const char* name : {"backup", "BACKUP"})
+      EXPECT_EQ(fs::exists(Db() / "Backup" / name), !hadBackup && laid.count(name) > 0) << name;
     SetFirstName(Db(), "Bo");
     ASSERT_EQ(Restore(error), TRestoreResult::Restored) << error;
     EXPECT_EQ(FirstName(Db()), "Anna");
