@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdelegates.h"
 #include "bench/benchsupport.h"
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
@@ -23,52 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Exec(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql.c_str(), error ? error : "?");
-    sqlite3_free(error);
-  }
-}
-
-// The delegates go in through SQLite in one transaction.
-void FillDelegates(const std::string& file, int rows) {
-  sqlite3* db = nullptr;
-  sqlite3_open(file.c_str(), &db);
-  sqlite3_create_collation(db, "SWEDISH", SQLITE_UTF8, nullptr,
-                           [](void*, int na, const void* a, int nb, const void* b) {
-                             return AnsiCompareText(String(static_cast<const char*>(a), static_cast<size_t>(na)),
-                                                    String(static_cast<const char*>(b), static_cast<size_t>(nb)));
-                           });
-  Exec(db, "BEGIN");
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO \"Delegate\" (\"LastName\", \"FirstName\", \"Organisation\", \"Function\", "
-                     "\"OrderNumber\", \"Region\", \"SocSecNumber\", \"VoteWeight\", \"FeeID\") "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     -1, &st, nullptr);
-  for (int i = 0; i < rows; ++i) {
-    const int k = (i * 7919) % rows;
-    const std::string last = "Öberg " + std::to_string(k), first = i % 3 ? "Åsa" : "Per",
-                      org = "Organisation " + std::to_string(i % 40 + 1),
-                      function = "Funktion " + std::to_string(i % 8 + 1),
-                      region = "Valkrets " + std::to_string(i % 12 + 1), soc = "19700101-" + std::to_string(1000 + k);
-    sqlite3_bind_text(st, 1, last.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, first.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, org.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 4, function.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 5, i % 100);
-    sqlite3_bind_text(st, 6, region.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 7, soc.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(st, 8, 1.0 + i % 3);
-    sqlite3_bind_int(st, 9, 1 + i % 3);
-    if (sqlite3_step(st) != SQLITE_DONE) std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(db));
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  Exec(db, "COMMIT");
-  sqlite3_close(db);
-}
+using bench::Exec;
+using bench::FillDelegates;
 
 // What the digests of a restore's lists read: every file of the folder once.
 void DigestFolder(const fs::path& folder) {
