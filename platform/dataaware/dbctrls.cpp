@@ -7,6 +7,21 @@
 #include "platform/runtime/typinfo.h"
 #include "platform/visual/forms.h"
 
+namespace {
+
+// Raised while the edit itself loads or writes its field, so that the
+// changes this causes are not taken for changes from elsewhere; lowered on
+// every way out.
+struct EditFlag {
+  bool& flag;
+  explicit EditFlag(bool& f) : flag(f) { flag = true; }
+  ~EditFlag() { flag = false; }
+  EditFlag(const EditFlag&) = delete;
+  EditFlag& operator=(const EditFlag&) = delete;
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------- field link
 
 void TFieldDataLink::SetFieldName(const String& name) {
@@ -113,11 +128,7 @@ void TDBEdit::Notification(TComponent* AComponent, TOperation Operation) {
 void TDBEdit::DataChange() {
   if (writing_) return;
   TField* f = link_.Field();
-  loading_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{loading_};
+  const EditFlag done(loading_);
   if (f) {
     if (f->DataType() == ftString && f->Size() > 0) SetMaxLength(f->Size());
     SetText(link_.Editing() ? f->AsString() : f->DisplayText());
@@ -147,11 +158,7 @@ void TDBEdit::UpdateRecord() {
   TField* f = link_.Field();
   if (!dirty_ || !f || !link_.Editing()) return;
   try {
-    writing_ = true;
-    struct Done {
-      bool& flag;
-      ~Done() { flag = false; }
-    } done{writing_};
+    const EditFlag done(writing_);
     f->SetAsString(Text());
     dirty_ = false;
   } catch (...) {
@@ -167,11 +174,7 @@ void TDBEdit::UpdateRecord() {
 void TDBEdit::HoldBack() {
   TField* f = link_.Field();
   if (!f || !typed_ || !link_.Editing() || f->Value() == original_) return;
-  writing_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{writing_};
+  const EditFlag done(writing_);
   try {
     f->SetValue(original_);
   } catch (const Exception&) {
@@ -180,11 +183,7 @@ void TDBEdit::HoldBack() {
 
 bool TDBEdit::StartEdit() {
   // The data set's events while it starts editing leave the typed text alone.
-  writing_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{writing_};
+  const EditFlag done(writing_);
   return link_.Edit();
 }
 
@@ -201,11 +200,7 @@ void TDBEdit::Change() {
     // the field cannot hold (a number half typed, or out of range) waits
     // for the exit or the post, which refuse it.
     if (TField* f = link_.Field(); f && link_.Editing()) {
-      writing_ = true;
-      struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-      } done{writing_};
+      const EditFlag done(writing_);
       try {
         f->SetAsString(Text());
         dirty_ = false;
@@ -232,11 +227,7 @@ void TDBEdit::KeyDown(WORD& Key, TShiftState Shift) {
   TCustomMaskEdit::KeyDown(Key, Shift);
   if (Key == VK_ESCAPE && typed_) {
     if (TField* f = link_.Field(); f && link_.Editing()) {
-      writing_ = true;
-      struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-      } done{writing_};
+      const EditFlag done(writing_);
       f->SetValue(original_);
     }
     DataChange();
