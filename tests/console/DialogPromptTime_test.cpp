@@ -180,7 +180,7 @@ TEST_F(DialogPromptTimeTest, TheTitleShowsWholeOnScreen) {
   ASSERT_FALSE(title.isNull()) << "no title text to compare with";
   QImage bar;
   Run([&] {
-    bar = windowmanager::ActiveTitleBar(WidgetOf(dlg));
+    bar = windowmanager::TitleBarShowing(WidgetOf(dlg), title);
     Click(dlg->CancelButton);
   });
   testsupport::SaveGrab(bar, "console_prompttime_title");

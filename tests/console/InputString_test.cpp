@@ -144,7 +144,7 @@ TEST_F(InputStringTest, TheTitleShowsWholeOnScreen) {
   dlg->SetPrompt(LoadStr(60));  // "Ange lösenord:"
   QImage bar;
   Run([&] {
-    bar = windowmanager::ActiveTitleBar(WidgetOf(dlg));
+    bar = windowmanager::TitleBarShowing(WidgetOf(dlg), title);
     Click(dlg->CancelButton);
   });
   testsupport::SaveGrab(bar, "console_inputstring_title");

@@ -340,7 +340,7 @@ TEST_F(MessageBoxTest, TheTitleShowsWholeOnScreen) {
   QImage bar;
   int left1 = 0, clientWidth = 0;
   Show("Klart", 2, 0, 0, [&] {
-    bar = windowmanager::ActiveTitleBar(WidgetOf(box));
+    bar = windowmanager::TitleBarShowing(WidgetOf(box), title);
     left1 = box->Button1->Left();
     clientWidth = box->ClientWidth();
     box->Button1->Click();

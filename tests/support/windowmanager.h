@@ -207,6 +207,16 @@ inline QImage WholeTitleText(const QString& caption) {
     w.activateWindow();
     text = TitleText(ActiveTitleBar(&w));
   }
+  // A bar caught while it is drawn again as active is neither colour: take
+  // the text once it is the same in three looks in a row.
+  int same = 0;
+  for (int look = 0; look < 40 && same < 2 && !text.isNull(); ++look) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(50);
+    const QImage again = TitleText(TitleBar(&w));
+    same = again == text ? same + 1 : 0;
+    text = again;
+  }
   return text;
 }
 
@@ -220,6 +230,21 @@ inline bool ShowsText(const QImage& bar, const QImage& text) {
     if (same) return true;
   }
   return false;
+}
+
+// The active title bar once it shows the text whole, or the last one seen
+// when it never does within the time: the window manager draws the bar of a
+// window just made active on its own time, later still on a loaded machine.
+inline QImage TitleBarShowing(QWidget* w, const QImage& text, int ms = 3000) {
+  QImage bar = ActiveTitleBar(w);
+  QElapsedTimer t;
+  t.start();
+  while (!ShowsText(bar, text) && t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(50);
+    bar = TitleBar(w);
+  }
+  return bar;
 }
 
 // Keys typed into the window that has the keyboard focus.
