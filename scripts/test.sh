@@ -54,7 +54,11 @@ cfg=$(mktemp -d); data=$(mktemp -d)
 tsan_build=""
 trap '[ -z "$tsan_build" ] || kill "$tsan_build" 2>/dev/null; rm -rf "$cfg" "$data" ${tmp:+"$tmp"}; report_time' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$cfg" XDG_DATA_HOME="$data"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
+# A freed block stays poisoned for the next 16 MB freed, not 256: the sweeps
+# lay and check folders thousands of times, and a quarantine that large sends
+# every new block to memory the kernel must first fault in, a third of their
+# time. A use of a block freed since shows as before.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=16 UBSAN_OPTIONS=print_stacktrace=1
 
 # The ThreadSanitizer build compiles beside ctest at the lowest priority:
 # the tests wait on the line, on children and on their own timeouts for a

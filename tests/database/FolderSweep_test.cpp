@@ -143,6 +143,8 @@ const char* OpName(Op op) {
   return "?";
 }
 
+bool Backs(Op op) { return op == Op::Backup || op == Op::BackupWithoutSwap; }
+
 class FolderStates {
 public:
   FolderStates() { op_.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent}; }
@@ -174,7 +176,7 @@ public:
       });
     String error;
     Told told = Told::Failed;
-    if (op == Op::Backup || op == Op::BackupWithoutSwap) {
+    if (Backs(op)) {
       if (BackupDatabaseFolder(op_, Db().string(), error)) told = Told::Done;
     } else {
       switch (RestoreDatabaseFolder(op_, Db().string(), error)) {
@@ -227,7 +229,7 @@ public:
     const State backup = Which(Db() / "Backup", detail);
     EXPECT_NE(backup, State::Mixed) << "the backup: " << detail;
     End end = End::Old;
-    if (op == Op::Backup || op == Op::BackupWithoutSwap) {
+    if (Backs(op)) {
       EXPECT_EQ(db, State::Before) << StateName(db);
       end = backup == State::Before ? End::New : End::Old;
     } else {
@@ -382,19 +384,19 @@ protected:
   // step that failed and was tidied, leaves the disk as the step before it.
   End ExpectProvableOnce(Op op) {
     const auto tree = Tree(Root());
-    if (const auto found = proven_.find(tree); found != proven_.end()) return found->second;
+    if (const auto found = memo_->proven.find(tree); found != memo_->proven.end()) return found->second;
     const End end = ExpectProvable(op);
-    proven_.emplace(tree, end);
+    memo_->proven.emplace(tree, end);
     return end;
   }
   // The same for the state kept in `image`, laid only when not met before:
   // a power cut often leaves what a kill at the same step leaves.
   End ExpectProvableOnce(Op op, const fs::path& image) {
     const auto tree = Tree(image);
-    if (const auto found = proven_.find(tree); found != proven_.end()) return found->second;
+    if (const auto found = memo_->proven.find(tree); found != memo_->proven.end()) return found->second;
     Lay(image);
     const End end = ExpectProvable(op);
-    proven_.emplace(tree, end);
+    memo_->proven.emplace(tree, end);
     return end;
   }
 
@@ -408,12 +410,12 @@ protected:
   void SweepState(Op op, Told told, const fs::path& image) {
     SCOPED_TRACE(std::string("told ") + ToldName(told));
     const auto tree = Tree(image, true);
-    auto found = swept_.find(tree);
-    if (found == swept_.end()) {
+    auto found = memo_->swept.find(tree);
+    if (found == memo_->swept.end()) {
       std::error_code ec;
       fs::remove_all(state_.path() / "root", ec);
       fs::copy(image, state_.path() / "root", fs::copy_options::recursive);
-      found = swept_.emplace(tree, SweepTheRecoveryOf(op, state_.path() / "root")).first;
+      found = memo_->swept.emplace(tree, SweepTheRecoveryOf(op, state_.path() / "root")).first;
     }
     ExpectAsTold(told, found->second);
   }
@@ -433,16 +435,36 @@ protected:
     }
   }
 
+  // What the recoveries of the states met have shown: by default this
+  // sweeper's own, or one shared by the sweeps of one operation.
+  struct Memo {
+    std::map<testsupport::FolderDigest, std::set<End>> swept;
+    std::map<testsupport::FolderDigest, End> proven;
+  };
+  Memo own_;
+  Memo* memo_ = &own_;
+
   testsupport::TempDir state_;
-  std::map<testsupport::FolderDigest, std::set<End>> swept_;
-  std::map<testsupport::FolderDigest, End> proven_;
 };
 
-class FolderSweep : public ::testing::TestWithParam<Shard>, protected FolderSweeper {};
+// The shards of one operation meet many of the same states (a kill at one
+// step leaves what a failure at the next one tidies back to, a power cut
+// what a kill leaves), and so do a backup with and without the exchange,
+// and a restore and its take-back up to the failure: in one process they
+// share what those states showed. A state is checked alike for operations
+// of one kind.
+class FolderSweep : public ::testing::TestWithParam<Shard>, protected FolderSweeper {
+protected:
+  FolderSweep() {
+    static Memo backups, restores;
+    memo_ = Backs(GetParam().op) ? &backups : &restores;
+  }
+};
 
 TEST_P(FolderSweep, EveryErrorEveryKillEveryPowerCutAndTheRecoveryAfterEach) {
   const Shard shard = GetParam();
   ASSERT_TRUE(fsfault::Active());
+  const size_t sweptBefore = memo_->swept.size(), provenBefore = memo_->proven.size();
   testsupport::TempDir cuts, cut;
   Told plain = Told::Nothing;
   const long steps = CountSteps([&] { Lay(); }, [&] { plain = RunOp(shard.op); }, cuts.path(),
@@ -464,16 +486,19 @@ TEST_P(FolderSweep, EveryErrorEveryKillEveryPowerCutAndTheRecoveryAfterEach) {
       SCOPED_TRACE("then cut off by a power cut");
       SweepState(shard.op, told, cut.path() / "end");
     }
-  const size_t beforeCuts = swept_.size();
+  const size_t beforeCuts = memo_->swept.size();
   SweepPowerCuts(shard.op, cuts.path(), steps, plain, shard.index == 0);
-  std::cout << "[ states   ] " << beforeCuts << " after errors and kills (and power cuts after errors), "
-            << swept_.size() - beforeCuts << " more after power cuts; " << proven_.size() << " starts checked\n";
+  std::cout << "[ states   ] " << beforeCuts - sweptBefore
+            << " new after errors and kills (and power cuts after errors), " << memo_->swept.size() - beforeCuts
+            << " more after power cuts; " << memo_->proven.size() - provenBefore << " new starts checked\n";
 }
 
+// Under ctest eight tests share a process: the two backups' shards in one,
+// the restore's and the take-back's in the other.
 std::vector<Shard> Shards() {
   std::vector<Shard> out;
   for (Op op : {Op::Backup, Op::BackupWithoutSwap, Op::Restore, Op::TakeBack})
-    for (int i = 0; i < 16; ++i) out.push_back({op, i, 16});
+    for (int i = 0; i < 4; ++i) out.push_back({op, i, 4});
   return out;
 }
 
