@@ -327,13 +327,15 @@ TEST_F(LinkTest, ARequestTakesOnlyItsOwnReplyAndSaysWhatItSkipped) {
       {"the unit refuses", 0, 0x17, 0x02, {{5, {0x11, 1}}, {0, {0x17}}}, sercomm::rrRefused, 0, 1},
       {"nothing of its own", 0, 0x19, 0x02, {{5, {0x02}}, {6, {0x19}}}, sercomm::rrSilent, 0, 2},
   };
+  // The unit's answer is the frames below, whatever the command. Its own
+  // reply stays dropped throughout: the unit decides on it a moment after it
+  // logged the command, which may fall after the case has ended.
+  link.Unit().ClearFaults();
+  for (const auto& c : cases) link.Unit().InjectFault(c.command, sim::Fault::DropReply, -1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     link.Link().ClearReceiveQueue();
     link.Link().ClearLog();
-    // The unit's answer is the frames below, whatever the command.
-    link.Unit().ClearFaults();
-    link.Unit().InjectFault(c.command, sim::Fault::DropReply);
     std::thread unit([&] {
       link.Unit().WaitForCommand(c.command, 1, 2s);
       for (const auto& [address, payload] : c.frames) link.Unit().SendFrame(address, payload);
@@ -349,7 +351,9 @@ TEST_F(LinkTest, ARequestTakesOnlyItsOwnReplyAndSaysWhatItSkipped) {
       EXPECT_EQ(reply.address, c.repliedBy);
     }
     const std::vector<std::string> lines = link.Link().Log();
-    EXPECT_EQ(static_cast<int>(lines.size()), c.skipped) << (lines.empty() ? std::string() : lines.back());
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    EXPECT_EQ(static_cast<int>(lines.size()), c.skipped) << all;
     if (!lines.empty()) {
       EXPECT_EQ(lines[0].rfind("skipped ", 0), 0u) << lines[0];
     }
