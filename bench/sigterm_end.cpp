@@ -34,6 +34,7 @@
 #include "database/DataModule1.h"
 #include "database/SeatSnapshot.h"
 #include "sim/centralunit.h"
+#include "tests/support/speakingchild.h"
 
 namespace fs = std::filesystem;
 
@@ -44,24 +45,8 @@ constexpr DWORD SilentUnit = 7;
 
 // ---------------------------------------------------------------- the child
 
-void Say(const char* text) {
-  char line[64];
-  const int n = std::snprintf(line, sizeof line, "%s\n", text);
-  [[maybe_unused]] ssize_t written = ::write(1, line, static_cast<size_t>(n));
-}
-
-// Runs `done` once `ready` holds, looking every 20 ms.
-void When(std::function<bool()> ready, std::function<void()> done) {
-  auto* t = new QTimer();
-  t->setInterval(20);
-  QObject::connect(t, &QTimer::timeout, [t, ready = std::move(ready), done = std::move(done)] {
-    if (!ready()) return;
-    t->stop();
-    t->deleteLater();
-    done();
-  });
-  t->start();
-}
+using speakingchild::Say;
+using speakingchild::When;
 
 void SeatVoters() {
   TTable* delegates = DM1->DelegateTable;
@@ -117,54 +102,14 @@ int Child(int argc, char** argv) {
 
 // ---------------------------------------------------------------- the parent
 
-struct Child_ {
-  pid_t pid = -1;
-  int out = -1;
-};
-
-Child_ StartChild(const char* self) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    execl(self, self, "--child", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  return {pid, fds[0]};
-}
-
-bool ReadUntil(const Child_& c, const std::string& want) {
-  const auto until = bench::Clock::now() + std::chrono::seconds(60);
-  std::string line;
-  while (bench::Clock::now() < until) {
-    pollfd p{c.out, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char ch;
-    if (read(c.out, &ch, 1) <= 0) return false;
-    if (ch != '\n') {
-      line += ch;
-      continue;
-    }
-    if (line == want) return true;
-    line.clear();
-  }
-  return false;
-}
-
 // One run: the signal `delayMs` after the child said `point`; the time from
 // the signal to the child's end, or -1. `goodbye` gets the time from the
 // signal to the goodbye's first frame on the line and `released` to its last.
 double OneRun(const char* self, sim::SimulatedCentralUnit& unit, const std::string& point, int delayMs,
               int& status, double& goodbye, double& released) {
-  const Child_ c = StartChild(self);
+  const speakingchild::Child c = speakingchild::Start(self, "--child");
   if (c.pid <= 0) return -1;
-  if (!ReadUntil(c, point)) {
+  if (!speakingchild::ReadUntil(c, point)) {
     kill(c.pid, SIGKILL);
     waitpid(c.pid, &status, 0);
     close(c.out);

@@ -21,6 +21,7 @@
 #include "engine/regstri.h"
 #include "sim/centralunit.h"
 #include "tests/support/framelog.h"
+#include "tests/support/speakingchild.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowmanager.h"
 
@@ -28,52 +29,11 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-struct Child {
-  pid_t pid = -1;
-  int out = -1;  // the child's standard output
-};
+using speakingchild::Child;
 
 // On screen: the child draws on the test's X display, where a window
 // manager runs; else offscreen.
-Child StartProgram(bool onScreen = false) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    if (!onScreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The leak report at its exit is no part of what this test looks at.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    execl(VR_SIGNALLED_PROGRAM, VR_SIGNALLED_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  return {pid, fds[0]};
-}
-
-// Reads the child's lines until `want` (true) or its end (false); a bound
-// keeps a program that never ends from holding the test.
-bool ReadUntil(const Child& c, const std::string& want, std::string& seen) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  std::string line;
-  while (std::chrono::steady_clock::now() < until) {
-    pollfd p{c.out, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char ch;
-    const ssize_t n = read(c.out, &ch, 1);
-    if (n <= 0) return false;
-    if (ch != '\n') {
-      line += ch;
-      continue;
-    }
-    seen += line + "\n";
-    if (line == want) return true;
-    line.clear();
-  }
-  return false;
-}
+Child StartProgram(bool onScreen = false) { return speakingchild::Start(VR_SIGNALLED_PROGRAM, nullptr, onScreen); }
 
 // Waits for the child's end; false (the child killed) when it does not end.
 bool WaitForEnd(const Child& c, int& status) {
@@ -118,14 +78,14 @@ Signalled SignalAt(sim::SimulatedCentralUnit& unit, const std::string& point, bo
   unit.ClearLog();
   const Child c = StartProgram(onScreen);
   if (c.pid <= 0) return r;
-  r.reached = point == "start" ? unit.WaitForCommand(0x28, 1, std::chrono::seconds(30)) : ReadUntil(c, point, r.seen);
+  r.reached = point == "start" ? unit.WaitForCommand(0x28, 1, std::chrono::seconds(30)) : speakingchild::ReadUntil(c, point, &r.seen);
   if (pause) usleep(20000);
   // What the unit logs from here on came after the signal.
   unit.ClearLog();
   const auto signalled = std::chrono::steady_clock::now();
   r.when = signalled;
   kill(c.pid, SIGTERM);
-  r.said = ReadUntil(c, "ended", r.seen);
+  r.said = speakingchild::ReadUntil(c, "ended", &r.seen);
   r.ended = WaitForEnd(c, r.status);
   r.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
   close(c.out);

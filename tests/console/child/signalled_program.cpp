@@ -64,35 +64,19 @@
 #include "platform/visual/menus.h"
 #include "platform/visual/printers.h"
 #include "platform/visual/qt_access.h"
+#include "tests/support/speakingchild.h"
 
 namespace {
 
 // The hall of the vote scenario: this many voters on units 1...
 constexpr int Voters = 30;
 
-void Say(const char* text) {
-  char line[64];
-  const int n = std::snprintf(line, sizeof line, "%s\n", text);
-  // Unbuffered: the parent acts on each line as it comes.
-  [[maybe_unused]] ssize_t written = ::write(1, line, static_cast<size_t>(n));
-}
+using speakingchild::Say;
+using speakingchild::When;
 
 std::string Scenario() {
   const char* v = std::getenv("VR_END_SCENARIO");
   return v ? v : "";
-}
-
-// Runs `done` once `ready` holds, looking every 20 ms from the loop that runs.
-void When(std::function<bool()> ready, std::function<void()> done) {
-  auto* t = new QTimer();
-  t->setInterval(20);
-  QObject::connect(t, &QTimer::timeout, [t, ready = std::move(ready), done = std::move(done)] {
-    if (!ready()) return;
-    t->stop();
-    t->deleteLater();
-    done();
-  });
-  t->start();
 }
 
 bool MenuUp() { return QApplication::activePopupWidget() != nullptr; }
