@@ -209,6 +209,19 @@ int main() {
     TTable* seats = dm.SeatingTable;
     int serial = 0;  // a new delegate for the seat at every run
     auto toSeat = [&](int run) { seats->SetRecNo(1 + (run * 37) % Seats); };
+    // A new delegate on a seat and the arrival logged, committed by `transaction`.
+    auto seatAndLog = [&](int run, TDbTransaction& transaction) {
+      toSeat(run);
+      dm.SeatingChecksEnabled = false;
+      seats->Edit();
+      const int delegate = 1 + serial++ % Delegates;
+      seats->FieldByName("DelegateID")->SetAsInteger(delegate);
+      seats->Post();
+      dm.LogArrived(Variant(delegate), static_cast<std::int32_t>(seats->FieldByName("SeatNumber")->AsInteger()),
+                    "10:00:00.000");
+      transaction.Commit();
+      dm.SeatingChecksEnabled = true;
+    };
     const Case cases[] = {
         {"a roll-call mark (Present of one seat, as the roll call writes it)", 1,
          [&](int run) {
@@ -234,31 +247,13 @@ int main() {
          }},
         {"a seat's delegate and its arrival logged, one transaction", 2,
          [&](int run) {
-           toSeat(run);
-           dm.SeatingChecksEnabled = false;
            TDbTransaction transaction({dm.SeatingTable, dm.DelegateLogTable});
-           seats->Edit();
-           const int delegate = 1 + serial++ % Delegates;
-           seats->FieldByName("DelegateID")->SetAsInteger(delegate);
-           seats->Post();
-           dm.LogArrived(Variant(delegate), static_cast<std::int32_t>(seats->FieldByName("SeatNumber")->AsInteger()),
-                         "10:00:00.000");
-           transaction.Commit();
-           dm.SeatingChecksEnabled = true;
+           seatAndLog(run, transaction);
          }},
         {"the same, the log's table joining the transaction when written", 2,
          [&](int run) {
-           toSeat(run);
-           dm.SeatingChecksEnabled = false;
            TDbTransaction transaction(dm.SeatingTable);
-           seats->Edit();
-           const int delegate = 1 + serial++ % Delegates;
-           seats->FieldByName("DelegateID")->SetAsInteger(delegate);
-           seats->Post();
-           dm.LogArrived(Variant(delegate), static_cast<std::int32_t>(seats->FieldByName("SeatNumber")->AsInteger()),
-                         "10:00:00.000");
-           transaction.Commit();
-           dm.SeatingChecksEnabled = true;
+           seatAndLog(run, transaction);
          }},
     };
 

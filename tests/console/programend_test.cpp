@@ -99,6 +99,14 @@ void PointAtTheUnit(const sim::SimulatedCentralUnit& unit) {
   CloseSettingsRegistry();
 }
 
+// A simulated hall of `units` units, which the program's settings name.
+void StartHall(sim::SimulatedCentralUnit& unit, int units) {
+  ASSERT_TRUE(unit.Start()) << unit.Error();
+  unit.SetFirmware(210, 130);
+  unit.AddUnits(units, 1);
+  PointAtTheUnit(unit);
+}
+
 void ExpectEndedInOrder(const Signalled& r, const sim::SimulatedCentralUnit& unit) {
   ASSERT_TRUE(r.reached) << r.seen;
   ASSERT_TRUE(r.ended) << "still running: " << r.seen;
@@ -111,11 +119,8 @@ void ExpectEndedInOrder(const Signalled& r, const sim::SimulatedCentralUnit& uni
 
 TEST(ProgramEnd, SigtermEndsInOrderWhateverModalWindowsAreUpOrComingUp) {
   sim::SimulatedCentralUnit unit;
-  ASSERT_TRUE(unit.Start()) << unit.Error();
-  unit.SetFirmware(210, 130);
-  unit.AddUnits(4, 1);
   testsupport::ScopedUserFolders folders;
-  ASSERT_NO_FATAL_FAILURE(PointAtTheUnit(unit));
+  ASSERT_NO_FATAL_FAILURE(StartHall(unit, 4));
 
   // The signal comes with all the windows up, as the driver is about to open
   // one (step N: the windows of the steps before are up, this one is being
@@ -139,11 +144,8 @@ TEST(ProgramEnd, SigtermEndsInOrderWhateverModalWindowsAreUpOrComingUp) {
 // after the signal (the menu's item, the question's Ja) does not run.
 TEST(ProgramEnd, SigtermClosesMenusAndTheToolkitsQuestionsAndRunsNothingChosenAfter) {
   sim::SimulatedCentralUnit unit;
-  ASSERT_TRUE(unit.Start()) << unit.Error();
-  unit.SetFirmware(210, 130);
-  unit.AddUnits(4, 1);
   testsupport::ScopedUserFolders folders;
-  ASSERT_NO_FATAL_FAILURE(PointAtTheUnit(unit));
+  ASSERT_NO_FATAL_FAILURE(StartHall(unit, 4));
   testsupport::TempDir exports;
   const std::filesystem::path existing = exports.path() / "Föredragningslista.rtf";
   testsupport::ScopedEnv file("VR_END_FILE", existing.string());
@@ -192,11 +194,8 @@ const ToolkitDialogCase ToolkitDialogCases[] = {
 
 void SigtermUnderToolkitDialogs(const std::vector<ToolkitDialogCase>& cases, bool onScreen) {
   sim::SimulatedCentralUnit unit;
-  ASSERT_TRUE(unit.Start()) << unit.Error();
-  unit.SetFirmware(210, 130);
-  unit.AddUnits(4, 1);
   testsupport::ScopedUserFolders folders;
-  ASSERT_NO_FATAL_FAILURE(PointAtTheUnit(unit));
+  ASSERT_NO_FATAL_FAILURE(StartHall(unit, 4));
   testsupport::TempDir place;
   const std::filesystem::path existing = place.path() / "Deltagare.pdf";
   testsupport::ScopedEnv file("VR_END_FILE", existing.string());
@@ -243,13 +242,10 @@ TEST(ProgramEndOnScreen, SigtermUnderTheToolkitsQuestionsReportsCancelUnderAWind
 // unit, and it starts at once.
 TEST(ProgramEnd, SigtermWhileVoteReadsTimeOutSaysTheGoodbyeAtOnce) {
   sim::SimulatedCentralUnit unit;
-  ASSERT_TRUE(unit.Start()) << unit.Error();
-  unit.SetFirmware(210, 130);
-  constexpr int voters = 30;  // as many as the driver seats; two seconds each
-  unit.AddUnits(voters, 1);
-  for (DWORD id = 1; id <= voters; ++id) unit.SetUnitSilent(id, true);
   testsupport::ScopedUserFolders folders;
-  ASSERT_NO_FATAL_FAILURE(PointAtTheUnit(unit));
+  constexpr int voters = 30;  // as many as the driver seats; two seconds each
+  ASSERT_NO_FATAL_FAILURE(StartHall(unit, voters));
+  for (DWORD id = 1; id <= voters; ++id) unit.SetUnitSilent(id, true);
   testsupport::ScopedEnv scenario("VR_END_SCENARIO", "votereads");
 
   const Signalled r = SignalAt(unit, "up");
