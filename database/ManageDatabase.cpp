@@ -256,13 +256,22 @@ void TManageDatabaseForm::FormShow(TObject*) {
   // copied until a recovery finishes it.
   for (int i = 0; i < Folders().Count(); ++i) {
     String error;
-    Folders().RecoverDatabase(i, error);
+    Recover(i, error);
     if (!error.empty())
       Message(Format(LoadStr(StrCannotRecover).c_str(), Folders().Folder(i).c_str(), error.c_str()), IconStop,
               ButtonsOK, 0);
   }
   OpenDatabaseIndex = Folders().DatabasePath.empty() ? -1 : Folders().SelectedDatabaseIndex;
   RefillList();
+}
+
+// A restore finished or taken back changes every table: the operator is
+// told which, as the start tells it.
+bool TManageDatabaseForm::Recover(int i, String& error) {
+  String told;
+  const bool done = Folders().RecoverDatabase(i, error, &told);
+  if (!told.empty()) Message(told, IconInformation, ButtonsOK, 0);
+  return done;
 }
 
 // ---------------------------------------------------------------- the list
@@ -313,7 +322,7 @@ void TManageDatabaseForm::CloseButtonClick(TObject*) {
   int selected = Folders().SelectedDatabaseIndex;
   String error;
   if (selected >= 0 && selected < Folders().Count() && !Folders().IsUsable(selected) &&
-      !Folders().RecoverDatabase(selected, error)) {
+      !Recover(selected, error)) {
     // Not switched to: the database that was open stays, or none is.
     Message(Format(LoadStr(StrNotOpened).c_str(), Folders().DisplayName(selected).c_str(),
                    Folders().Folder(selected).c_str(), error.c_str()),
@@ -388,7 +397,7 @@ void TManageDatabaseForm::CopyButtonClick(TObject*) {
   if (selected < 0 || selected >= Folders().Count()) return;
   // Tables of two moments would pass the copy's check.
   String error;
-  if (!Folders().IsUsable(selected) && !Folders().RecoverDatabase(selected, error)) {
+  if (!Folders().IsUsable(selected) && !Recover(selected, error)) {
     Message(Format(LoadStr(StrCannotCopy).c_str(), Folders().DisplayName(selected).c_str(),
                    Folders().Folder(selected).c_str(), error.c_str()),
             IconStop, ButtonsOK, 0);

@@ -92,6 +92,9 @@ public:
 private:
   TDatabaseFolders& Folders() const;
   int Message(const String& text, int icon, int buttons, int defaultButton);
+  // Runs database i's recovery again, saying which a restore it finished or
+  // took back is in force.
+  bool Recover(int i, String& error);
   // Asks for a name not in use; false when the operator cancelled.
   bool AskName(String& name);
   // A new database from the files of `sourceFolder`; nothing remains of

@@ -386,11 +386,16 @@ bool TDatabaseFolders::IsUsable(int i) const {
   return i >= 0 && i < Count() && std::find(unfinished_.begin(), unfinished_.end(), Folder(i)) == unfinished_.end();
 }
 
-bool TDatabaseFolders::RecoverDatabase(int i, String& error) {
+bool TDatabaseFolders::RecoverDatabase(int i, String& error, String* told) {
   error.clear();
+  if (told) told->clear();
   if (i < 0 || i >= Count()) return false;
-  String told;
-  return Recover(Folder(i), DisplayName(i), error, told) != TRecovery::Unfinished;
+  String said;
+  const TRecovery done = Recover(Folder(i), DisplayName(i), error, said);
+  // A restore taken back is told once, not also as a failure.
+  if (done != TRecovery::Unfinished && error == said) error.clear();
+  if (told) *told = said;
+  return done != TRecovery::Unfinished;
 }
 
 // A list written by hand may name one folder twice. Both entries stay (the
@@ -444,8 +449,8 @@ constexpr int kWorkingNameIsFile = 15100;
 constexpr int kNamedThingInWorkPlace = 15213;
 constexpr int kThingInBackupPlace = 15214;
 constexpr int kThingInFilesPlace = 15215;
-constexpr int kRestoreFinishedAtStart = 15107;
-constexpr int kRestoreTakenBackAtStart = 15108;
+constexpr int kRestoreFinished = 15107;
+constexpr int kRestoreTakenBack = 15108;
 constexpr int kReadyNotWhole = 15109;
 constexpr int kUndoNotWhole = 15110;
 constexpr int kContentDiffers = 15111;
@@ -1014,7 +1019,7 @@ bool RecoverWorkingFolders(const fs::path& d, String& error, const String& datab
   RemoveDiscards(d);
   if (IsFolder(d / kUndo)) {
     if (!UndoRestore(d, error)) return false;
-    tell(kRestoreTakenBackAtStart, {});
+    tell(kRestoreTakenBack, {});
   }
   // A gathering has changed nothing of the database, and holds only copies.
   if (IsFolder(d / kGathering) && !Discard(d / kGathering, error)) return false;
@@ -1025,12 +1030,12 @@ bool RecoverWorkingFolders(const fs::path& d, String& error, const String& datab
     if (!FinishRestore(d, error)) {
       const String why = error;
       if (TakeBackRestore(d, why, error)) {
-        tell(kRestoreTakenBackAtStart, why);
+        tell(kRestoreTakenBack, why);
         if (told) error = *told;
       }
       return false;
     }
-    tell(kRestoreFinishedAtStart, {});
+    tell(kRestoreFinished, {});
   }
   const fs::path backup = d / kBackup;
   // A plain file under the backup's name is the operator's: the backups

@@ -53,8 +53,9 @@ public:
   // moments, and a later recovery would write over what was done since).
   bool IsUsable(int i) const;
   // Runs the recovery of database i again; on false, with the reason in
-  // `error`, the database stays unusable.
-  bool RecoverDatabase(int i, String& error);
+  // `error`, the database stays unusable. A restore it finished or took
+  // back puts the text that says which in `told`.
+  bool RecoverDatabase(int i, String& error, String* told = nullptr);
 
 private:
   enum class TRecovery { Clean, Told, Unfinished };

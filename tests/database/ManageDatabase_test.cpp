@@ -24,6 +24,7 @@
 #include "tests/console/console_harness.h"
 #include "tests/platform/winharness.h"
 #include "tests/database/markedrestore.h"
+#include "tests/database/namedtables.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
 #include "utilities/UtFileOp.h"
@@ -163,13 +164,14 @@ protected:
   }
   // The one message shown, which must begin with the text before the first
   // "%s" of string `id`.
-  void ExpectOneFailure(int id, const char* what) {
+  void ExpectOne(int id, int icon, const char* what) {
     ASSERT_EQ(shown.size(), 1u) << what;
     const String head = LoadStr(id).substr(0, LoadStr(id).find("%s"));
     EXPECT_EQ(shown[0].text.substr(0, head.size()), head) << what << ": " << shown[0].text;
-    EXPECT_EQ(shown[0].icon, mbIconStop) << what;
+    EXPECT_EQ(shown[0].icon, icon) << what;
     EXPECT_EQ(shown[0].buttons, mbButtonsOK) << what;
   }
+  void ExpectOneFailure(int id, const char* what) { ExpectOne(id, mbIconStop, what); }
   // Makes a file's last-write time an hour old.
   static void Age(const fs::path& file) {
     fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
@@ -897,11 +899,48 @@ TEST_F(ManageDatabase, ADatabaseWhoseRecoveryCannotFinishIsNeitherOpenedNorCopie
   shell::testing::SetWriteFault(nullptr);
   shown.clear();
   Show();
-  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  ExpectOne(15108, mbIconInformation, "the take-back finished");
   Select(1);
   form->CloseButtonClick(form->CloseButton);
   EXPECT_EQ(mainPath, db.string());
   EXPECT_FALSE(fs::exists(db / "Restore.undo"));
+}
+
+// A restore left for the next start (nothing could be moved in, nor taken
+// back) is finished or taken back when the manager shows, and the operator
+// is told which tables are in force, as the start tells it.
+TEST_F(ManageDatabase, ARestoreFinishedOrTakenBackOnShowIsSaid) {
+  const struct {
+    const char* left;
+    int said;
+    const char* inForce;  // the first delegate's name
+  } cases[] = {{"Restore.ready", 15107, "Anna"}, {"Restore.undo", 15108, "Bo"}};
+  const fs::path db = root / "DB_1";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    fs::remove_all(db);
+    WriteTemplateFolder(db.string(), DelegateDatabaseTables());
+    testsupport::NameFirstRows(db, "Anna", "Norr");
+    TUtFileOperation op;
+    op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
+    String error;
+    ASSERT_TRUE(BackupDatabaseFolder(op, db.string(), error)) << error;
+    testsupport::NameFirstRows(db, "Bo", "Syd");
+    testsupport::LeaveMarkedRestore(db, c.left);
+    shown.clear();
+    Show();
+    ExpectOne(c.said, mbIconInformation, c.left);
+    EXPECT_NE(shown[0].text.find("Årsmöte 2025"), String::npos) << shown[0].text;
+    EXPECT_FALSE(fs::exists(db / c.left));
+    EXPECT_TRUE(CheckDatabaseTables(db.string(), error)) << error;
+    TComponent owner;
+    auto* delegates = new TTable(&owner);
+    delegates->DatabaseName = db.string();
+    delegates->TableName = "Delegate.DB";
+    delegates->Open();
+    EXPECT_EQ(delegates->FieldByName("FirstName")->AsString(), c.inForce);
+    form->Close();
+  }
 }
 
 TEST_F(ManageDatabase, WindowAsTheOperatorSeesIt) {
