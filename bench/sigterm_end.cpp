@@ -31,9 +31,8 @@
 #include "console/VoteDash.h"
 #include "console/main.h"
 #include "console/program.h"
-#include "database/DataModule1.h"
-#include "database/SeatSnapshot.h"
 #include "sim/centralunit.h"
+#include "tests/support/seatedvoters.h"
 #include "tests/support/speakingchild.h"
 
 namespace fs = std::filesystem;
@@ -48,30 +47,6 @@ constexpr DWORD SilentUnit = 7;
 using speakingchild::Say;
 using speakingchild::When;
 
-void SeatVoters() {
-  TTable* delegates = DM1->DelegateTable;
-  TTable* seating = DM1->SeatingTable;
-  DM1->SeatingChecksEnabled = false;
-  for (int n = 1; n <= Voters; ++n) {
-    delegates->Append();
-    delegates->FieldByName("FirstName")->SetAsString("Delegat");
-    delegates->FieldByName("LastName")->SetAsString("Nummer " + IntToStr(n));
-    delegates->FieldByName("VoteWeight")->SetAsFloat(1);
-    delegates->Post();
-    const auto id = static_cast<std::int32_t>(delegates->FieldByName("DelegateID")->AsInteger());
-    seating->Append();
-    seating->FieldByName("SeatNumber")->SetAsInteger(n);
-    seating->FieldByName("OrdinaryDelegateID")->SetAsInteger(id);
-    seating->FieldByName("DelegateID")->SetAsInteger(id);
-    seating->FieldByName("Present")->SetAsString("Ja");
-    seating->FieldByName("Voting")->SetAsString("Ja");
-    seating->FieldByName("DelegateUnitID")->SetAsInteger(n);
-    seating->Post();
-  }
-  DM1->SeatingChecksEnabled = true;
-  SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
-}
-
 // The vote window opens (its enabling starts), then the vote starts once
 // every unit is enabled. Says "window" and "voting".
 int Child(int argc, char** argv) {
@@ -82,7 +57,7 @@ int Child(int argc, char** argv) {
   QObject::connect(poll, &QTimer::timeout, [poll] {
     if (!MainForm || !MainForm->Visible()) return;
     poll->stop();
-    SeatVoters();
+    seatedvoters::Seat(Voters);
     QTimer::singleShot(0, [] {
       When([] { return VoteDashForm && VoteDashForm->Visible(); }, [] {
         Say("window");

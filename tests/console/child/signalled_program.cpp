@@ -54,16 +54,15 @@
 #include "console/mainwindows.h"
 #include "console/program.h"
 #include "controls/sc/ScMenuBtn.h"
-#include "database/DataModule1.h"
 #include "database/EditAgenda.h"
 #include "database/EditSeating.h"
 #include "database/QRFrame.h"
-#include "database/SeatSnapshot.h"
 #include "platform/os/session.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/menus.h"
 #include "platform/visual/printers.h"
 #include "platform/visual/qt_access.h"
+#include "tests/support/seatedvoters.h"
 #include "tests/support/speakingchild.h"
 
 namespace {
@@ -152,30 +151,6 @@ void PrintIntoEndFile() {
 }
 
 
-
-std::int32_t AddDelegate(int n) {
-  TTable* t = DM1->DelegateTable;
-  t->Append();
-  t->FieldByName("FirstName")->SetAsString("Delegat");
-  t->FieldByName("LastName")->SetAsString("Nummer " + IntToStr(n));
-  t->FieldByName("VoteWeight")->SetAsFloat(1);
-  t->Post();
-  return static_cast<std::int32_t>(t->FieldByName("DelegateID")->AsInteger());
-}
-
-void AddSeat(int number, std::int32_t delegate) {
-  TTable* t = DM1->SeatingTable;
-  DM1->SeatingChecksEnabled = false;
-  t->Append();
-  t->FieldByName("SeatNumber")->SetAsInteger(number);
-  t->FieldByName("OrdinaryDelegateID")->SetAsInteger(delegate);
-  t->FieldByName("DelegateID")->SetAsInteger(delegate);
-  t->FieldByName("Present")->SetAsString("Ja");
-  t->FieldByName("Voting")->SetAsString("Ja");
-  t->FieldByName("DelegateUnitID")->SetAsInteger(number);
-  t->Post();
-  DM1->SeatingChecksEnabled = true;
-}
 
 void Step(int n);
 
@@ -267,8 +242,7 @@ void OverwriteQuestion(int n) {
 
 void VoteReads(int n) {
   if (n == 0) {
-    for (int i = 1; i <= Voters; ++i) AddSeat(i, AddDelegate(i));
-    SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
+    seatedvoters::Seat(Voters);
     Next(n);
     if (VoteDashForm) VoteDashForm->ShowModal();
     return;
