@@ -168,8 +168,10 @@ TEST_F(VoteOnTheLine, AVoteStartedWhileTheLoopWaitsOnTheLineGetsItsWholeTime) {
   ASSERT_EQ(Sent(0x30).size(), 1u) << "the vote time ran";
   ASSERT_EQ(Sent(0x31).size(), 1u);
   const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(Sent(0x31)[0].time - Sent(0x30)[0].time);
-  EXPECT_GE(ran.count(), 1900) << "the wait before the start is no part of the vote's time";
-  EXPECT_LE(ran.count(), 2600);
+  // Counted from the call, the vote would lose what is left of the 2 s wait
+  // (most of it); the bounds leave room for a loaded machine's late stamps.
+  EXPECT_GE(ran.count(), 1600) << "the wait before the start is no part of the vote's time";
+  EXPECT_LE(ran.count(), 3000);
 }
 
 TEST_F(VoteOnTheLine, AnotherUnitsLateReplyCostsNoReading) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/confvote.h"
@@ -32,7 +33,7 @@ public:
     if (!link_.Link().SendPacket(address, payload.begin(), static_cast<int>(payload.size())))
       return false;
     if (WhileWaiting) WhileWaiting(address, *payload.begin());
-    return link_.Link().ReceivePacket(reply, ReplyTimeoutMs, expected);
+    return link_.Link().ReceivePacket(reply, WaitFor(address, *payload.begin()), expected);
   }
   void ClearReceiveQueue() override { link_.Link().ClearReceiveQueue(); }
   void SetLinkError() override { link_.Link().SetErrorCode(leMessageType); }
@@ -84,8 +85,11 @@ public:
     return rows_.count(row) ? rows_[row] : String();
   }
 
-  // A silent unit costs one reply wait; kept short so the tests stay quick.
+  // A vote read the hall will not answer in time costs this wait, kept short
+  // so the tests stay quick; every other reply is awaited as long as a loaded
+  // machine may take to bring it, so only the unit decides what is missed.
   DWORD ReplyTimeoutMs = 300;
+  DWORD AnsweredWaitMs = 10000;
   std::atomic<BYTE> Mode{0}, Type{0};
   std::atomic<WORD> Seconds{0};
   std::atomic<bool> WindowOpen{true}, Emphasize{false}, TallyDue{false}, Whole{false};
@@ -96,6 +100,14 @@ public:
   std::function<void(DWORD, BYTE)> WhileWaiting;
 
 private:
+  DWORD WaitFor(DWORD address, BYTE command) const {
+    if (command != 0x11) return AnsweredWaitMs;
+    const std::optional<sim::DelegateUnit> u = link_.Unit().Unit(address);
+    const bool answers = u && u->present && !u->silent && u->failedReads == 0 &&
+                         DWORD(u->replyDelayMs) < ReplyTimeoutMs;
+    return answers ? AnsweredWaitMs : ReplyTimeoutMs;
+  }
+
   sim::SimulatedLink& link_;
   std::mutex lock_;
   VoterRollPtr hall_;

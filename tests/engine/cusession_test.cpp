@@ -33,6 +33,10 @@ Frames Join(std::initializer_list<Frames> parts) {
   return all;
 }
 
+// A dropped reply costs this wait; long enough that a loaded machine's slow
+// reply is never taken for a dropped one.
+constexpr DWORD kDroppedReplyWaitMs = 1000;
+
 const Frames kTakeControl = Encoded({{0x28, 0x01, 0x01}, {0x05}});
 const Frames kReadsOld = Encoded({{0x16}, {0x18}, {0x1C}, {0x1E}, {0x20}, {0x22}, {0x2B}, {0x2C},
                                   {0x2D}, {0x32}});
@@ -192,7 +196,7 @@ TEST_F(Session, ReadsTheCuValuesAndTakesEachSettingFromTheStoreOrItsDefault) {
 }
 
 TEST_F(Session, DroppedReplyEndsTheStartAndKeepsWhatWasRead) {
-  session.SetReplyTimeout(200);
+  session.SetReplyTimeout(kDroppedReplyWaitMs);
   link.Unit().InjectFault(0x2C, sim::Fault::DropReply);
   EXPECT_EQ(StartWith(206, 124), 1);
   EXPECT_EQ(Sent(), Join({kTakeControl, Encoded({{0x16}, {0x18}, {0x1C}, {0x4D}, {0x20}, {0x22},
@@ -230,7 +234,7 @@ TEST_F(Session, ProgramStartCancelsRequestsAndSwitchesVotingOffOnlyUnderControl)
     link.Unit().SetFirmware(r.firmware, 124);
     central_unit_information fresh;
     CentralUnitSession s(link.Link(), fresh);
-    s.SetReplyTimeout(200);
+    s.SetReplyTimeout(kDroppedReplyWaitMs);
     EXPECT_EQ(s.Open(true), r.result);
     EXPECT_EQ(s.Status(), r.result);
     EXPECT_EQ(Sent(), r.frames);
@@ -285,7 +289,7 @@ TEST_F(Session, GoodbyeSendsTheRightCommandsThenPausesAndStopsTheLink) {
     link.Link().SetActive(true);
     central_unit_information fresh;
     CentralUnitSession s(link.Link(), fresh);
-    s.SetReplyTimeout(200);
+    s.SetReplyTimeout(kDroppedReplyWaitMs);
     s.SetPause([this](DWORD ms) {
       pauses.push_back(ms);
       framesAtPause = Sent().size();
@@ -346,8 +350,7 @@ TEST_F(Session, ALateUnitReplyInAnyGoodbyeCommandsWaitIsSkipped) {
       link.Link().Resume();
       link.Link().SetActive(true);
       central_unit_information fresh;
-      CentralUnitSession s(link.Link(), fresh);
-      s.SetReplyTimeout(300);
+      CentralUnitSession s(link.Link(), fresh);  // the program's own reply wait: no reply is missed here
       s.SetPause([](DWORD) {});
       ASSERT_EQ(s.Start(true), 0);
       // The conference's own settings are in force when the program ends.
