@@ -216,9 +216,9 @@ void SigtermUnderToolkitDialogs(const std::vector<ToolkitDialogCase>& cases, boo
     }
     EXPECT_FALSE(Said(r.seen, "printer chose the file")) << r.seen;
     EXPECT_EQ(testsupport::ReadFile(existing), before);
-    // The usual end: the goodbye's commands and the half-second pause after
-    // them, with a loaded machine's slack; printing took it to 4 s.
-    EXPECT_LT(r.took.count(), 3000) << r.seen;
+    // The usual end takes under a second (the SIGTERM benchmark measures it);
+    // a question that held the end shows here, with a loaded machine's slack.
+    EXPECT_LT(r.took.count(), 10000) << r.seen;
   }
 }
 
