@@ -271,21 +271,22 @@ TEST(EngineEnd, AfterTheEndIsAskedOnlyTheGoodbyeIsOnTheLine) {
 }
 
 // The end cuts the wait under way short (the unit answers each command only
-// 300 ms after it, here the vote time's 30): the engine stops at once, and
+// a second after it, here the vote time's 30): the engine stops at once, and
 // the goodbye skips the acknowledgement still owed to the cut wait, so each
 // of its commands takes its own.
 TEST(EngineEnd, TheEndCutsTheWaitUnderWayAndTheGoodbyeSkipsItsLateReply) {
   EndingHall h;
   ASSERT_TRUE(h.Start()) << h.link.Error();
   ASSERT_TRUE(h.engine.SetVoteTime(30));
-  h.link.Unit().SetTurnaround(300ms);
+  h.link.Unit().SetTurnaround(1000ms);
   ASSERT_TRUE(h.engine.StartVoteCollecting());
   ASSERT_TRUE(h.link.Unit().WaitForCommand(0x30, 1, 10s));
   std::this_thread::sleep_for(50ms);
   const auto asked = std::chrono::steady_clock::now();
   h.engine.AskEnd();
   h.StopEngine();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 250ms) << "the wait for the 30's reply was cut";
+  // Uncut, the wait would have lasted until the reply, 950 ms on.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 700ms) << "the wait for the 30's reply was cut";
   vote_tally t;
   h.engine.GetVoteTally(t);
   EXPECT_EQ(t.Result, vrRunning) << "a cut wait fails no vote";

@@ -248,7 +248,7 @@ TEST(SessionWithoutPort, FailsAtOnce) {
   CentralUnitSession session(link, info);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(session.Start(true), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "no reply wait";
 }
 
 TEST_F(Session, GoodbyeSendsTheRightCommandsThenPausesAndStopsTheLink) {

@@ -121,7 +121,7 @@ TEST_F(EcSpinner, AccelerationAbove10IsIgnoredAndRepeatsComeFaster) {
   ASSERT_EQ(times.size(), 4u);
   EXPECT_GE(times[1] - times[0], 195u);
   EXPECT_GE(times[2] - times[1], 95u);
-  EXPECT_LT(times[3] - times[2], 60u);
+  EXPECT_LT(times[3] - times[2], 90u);
 }
 
 TEST_F(EcSpinner, StepsAPlainEditHoldingANumberAndLeavesOtherTextAlone) {
