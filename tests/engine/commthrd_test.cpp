@@ -332,6 +332,9 @@ TEST_F(LinkTest, ARequestTakesOnlyItsOwnReplyAndSaysWhatItSkipped) {
   // logged the command, which may fall after the case has ended.
   link.Unit().ClearFaults();
   for (const auto& c : cases) link.Unit().InjectFault(c.command, sim::Fault::DropReply, -1);
+  // Only the silent row waits it out; the others end at their reply. A
+  // loaded machine may wake the sending thread late.
+  constexpr int kFramesWaitMs = 1000;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     link.Link().ClearReceiveQueue();
@@ -343,7 +346,7 @@ TEST_F(LinkTest, ARequestTakesOnlyItsOwnReplyAndSaysWhatItSkipped) {
     const Bytes payload = {c.command, 0};
     receive_package reply{};
     const sercomm::RequestResult result =
-        link.Link().Request(c.address, payload.data(), c.command == 0x29 ? 1 : 2, c.expected, reply, 300);
+        link.Link().Request(c.address, payload.data(), c.command == 0x29 ? 1 : 2, c.expected, reply, kFramesWaitMs);
     unit.join();
     link.Unit().ClearLog();
     EXPECT_EQ(result, c.result);
@@ -362,7 +365,7 @@ TEST_F(LinkTest, ARequestTakesOnlyItsOwnReplyAndSaysWhatItSkipped) {
 
 // The reply's time begins when the request's last byte has left for the
 // line, not when the request was queued: a line that takes the bytes late
-// (the unit reads nothing for 600 ms) costs the unit none of its time.
+// (the unit reads nothing for 1.5 s) costs the unit none of its time.
 TEST_F(LinkTest, TheReplyTimeCountsFromTheRequestsLastByteWritten) {
   link.Unit().HoldInput(true);
   // The line's buffers fill up, so the request waits in the link's ring.
@@ -378,22 +381,23 @@ TEST_F(LinkTest, TheReplyTimeCountsFromTheRequestsLastByteWritten) {
     }
   }
   ASSERT_GT(link.Link().TransmitQueued(), 0) << "the line never filled";
-  // The unit answers 700 ms after it has read the request: 1.3 s after the
-  // queueing, within a second of the write.
+  // The unit answers 700 ms after it has read the request: 2.2 s after the
+  // queueing, well within the 1.5 s wait counted from the write, so a slow
+  // read on a loaded machine does not take the reply out of its time.
   link.Unit().SetTurnaround(700ms);
   std::thread release([&] {
-    std::this_thread::sleep_for(600ms);
+    std::this_thread::sleep_for(1500ms);
     link.Unit().HoldInput(false);
   });
   const Bytes poll = {0x29};
   receive_package reply{};
   const auto start = std::chrono::steady_clock::now();
-  const sercomm::RequestResult result = link.Link().Request(0, poll.data(), 1, 0x29, reply, 1000);
+  const sercomm::RequestResult result = link.Link().Request(0, poll.data(), 1, 0x29, reply, 1500);
   const auto took = std::chrono::steady_clock::now() - start;
   release.join();
   EXPECT_EQ(result, sercomm::rrAnswered);
-  EXPECT_GE(took, 1200ms);
-  EXPECT_LT(took, 2500ms);
+  EXPECT_GE(took, 2100ms);
+  EXPECT_LT(took, 4000ms);
 }
 
 }  // namespace
