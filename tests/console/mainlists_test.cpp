@@ -260,7 +260,7 @@ TEST_F(MainLists, TalkGivesTheFloorAndTheFreeButtonTakesItAway) {
   form->SpeakerListTalkButton->Click();
   EXPECT_FALSE(form->SpeakerListTalkButton->Enabled()) << "until the list changes or the engine refuses";
 
-  ASSERT_TRUE(unit.WaitForCommand(0x08, 1, std::chrono::milliseconds(3000)));
+  ASSERT_TRUE(unit.WaitForCommand(0x08, 1, std::chrono::milliseconds(10000)));
   EXPECT_EQ(AddressesOf(0x08), std::vector<DWORD>{Bo});
   ASSERT_TRUE(ListShows({"Anna Berg", "Cia Lind", "Dan Ås"}));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return LineOf(Bo) >= 0; }));
@@ -275,7 +275,7 @@ TEST_F(MainLists, TalkGivesTheFloorAndTheFreeButtonTakesItAway) {
 
   Free(line)->Click();
   EXPECT_FALSE(Free(line)->Enabled());
-  ASSERT_TRUE(unit.WaitForCommand(0x01, 1, std::chrono::milliseconds(3000)));
+  ASSERT_TRUE(unit.WaitForCommand(0x01, 1, std::chrono::milliseconds(10000)));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return Show(line)->Text() == "Ledig"; }));
   EXPECT_EQ(Show(line)->Tag, 0);
   std::vector<sim::LoggedFrame> closes = unit.Received(0x01);

@@ -199,12 +199,12 @@ TEST_F(EngineThread, AUnitThatAsksAgainWhileItSpeaksWaitsForItsNextTurn) {
   link.Unit().PushRequest(A, 0, 200);
   engine->Resume();
   engine->EnableControl();
-  WaitUntil([&] { return link.Unit().Channel(1).busy; }, 3000);
+  WaitUntil([&] { return link.Unit().Channel(1).busy; }, 10000);
   ASSERT_EQ(link.Unit().Channel(1).unit, A);
 
   link.Unit().PushRequest(A, 0, 200);  // as a central unit may report it
   link.Unit().PushRequest(B, 0, 200);
-  WaitUntil([&] { return Opened().size() >= 2; }, 3000);
+  WaitUntil([&] { return Opened().size() >= 2; }, 10000);
   Wait(600);  // status polls come and go
   EXPECT_EQ(Opened(), (std::vector<DWORD>{A, B})) << "one unit never speaks on two channels";
   std::vector<EngineCall> lists = host.Calls(Code::SpeakerListAdded);
@@ -212,7 +212,7 @@ TEST_F(EngineThread, AUnitThatAsksAgainWhileItSpeaksWaitsForItsNextTurn) {
   EXPECT_EQ(enginetest::Names(lists.back()).front(), "00004097") << "listed for a new turn";
 
   link.Unit().SwitchOffMicrophone(1);
-  WaitUntil([&] { return Opened().size() >= 3; }, 3000);
+  WaitUntil([&] { return Opened().size() >= 3; }, 10000);
   EXPECT_EQ(Opened(), (std::vector<DWORD>{A, B, A})) << "its turn comes once it has stopped speaking";
 }
 

@@ -73,12 +73,14 @@ FolderDigest DigestOfFiles(const std::filesystem::path& folder, bool hidden = tr
 // table engine's English; `where` says which message it was.
 void ExpectSwedish(const std::string& message, const std::string& where = {});
 
-// Processes main-thread events until done() or 5 s have passed.
+// Processes main-thread events until done() or 20 s have passed. Every
+// caller waits for what must come, so the long limit costs a passing run
+// nothing and keeps a loaded machine's slow line from failing it.
 template <class F>
 bool PumpUntil(F done) {
   const DWORD start = GetTickCount();
   while (!done()) {
-    if (GetTickCount() - start > 5000) return false;
+    if (GetTickCount() - start > 20000) return false;
     ProcessPendingEvents();
     Sleep(1);
   }
