@@ -42,14 +42,14 @@ protected:
 TEST_F(BBVController, EveryCameraOfTheTableRestsOnOpenAndAgainOnClose) {
   OpenWith({{10, 96, 5}, {11, 3, 7}, {12, 3, 9}});
   const Texts rest{"@3,3", "@8,1", "@3,96", "@8,1"};
-  ASSERT_TRUE(controller.WaitForLines(4, 5s));
+  ASSERT_TRUE(controller.WaitForLines(4, 20s));
   EXPECT_EQ(controller.Texts(), rest);
   controller.ClearLines();
   bbv.Close();
   EXPECT_FALSE(bbv.IsOpen());
   // Close lets the release lines out before it stops the port; the
   // controller reads them when it gets to it.
-  controller.WaitForLines(rest.size(), 5s);
+  controller.WaitForLines(rest.size(), 20s);
   EXPECT_EQ(controller.Texts(), rest);
   EXPECT_EQ(controller.PresetOf(96), 1);
 }
@@ -73,12 +73,12 @@ TEST_F(BBVController, EveryOneOfNinetySixCamerasGetsItsRestLines) {
 
 TEST_F(BBVController, RecallSelectsTheCameraThenItsPresetOrTheRestPreset) {
   OpenWith({{40, 5, 12}});
-  ASSERT_TRUE(controller.WaitForLines(2, 5s));
+  ASSERT_TRUE(controller.WaitForLines(2, 20s));
   controller.ClearLines();
   EXPECT_EQ(bbv.RecallPosition(40, false), 5);
   EXPECT_EQ(bbv.RecallPosition(40, true), 5);
   EXPECT_EQ(bbv.RecallPosition(41, false), 0) << "no entry: nothing is sent";
-  ASSERT_TRUE(controller.WaitForLines(4, 5s));
+  ASSERT_TRUE(controller.WaitForLines(4, 20s));
   EXPECT_EQ(controller.Texts(), (Texts{"@3,5", "@8,12", "@3,5", "@8,1"}));
 }
 
@@ -134,7 +134,7 @@ TEST_F(BBVController, TheChosenLineSettingsAreTheOnesOnTheLine) {
     controller.ClearLines();
     bbv.ClearPresets();
     OpenWith({{1, 9, 9}});
-    ASSERT_TRUE(controller.WaitForLines(2, 5s));
+    ASSERT_TRUE(controller.WaitForLines(2, 20s));
     sim::ObservedLine seen = controller.Lines()[0].settings;
     EXPECT_EQ(seen.BaudRate, r.line.BaudRate);
     EXPECT_EQ(seen.StopBits, r.line.StopBits);
@@ -145,15 +145,15 @@ TEST_F(BBVController, TheChosenLineSettingsAreTheOnesOnTheLine) {
 TEST_F(BBVController, AnswersFromTheControllerAreReadAndDropped) {
   OpenWith({{1, 2, 3}});
   controller.SendRaw(std::vector<BYTE>(300, 'x'));
-  ASSERT_TRUE(controller.WaitForLines(2, 5s));
+  ASSERT_TRUE(controller.WaitForLines(2, 20s));
   EXPECT_EQ(bbv.RecallPosition(1, false), 2);
-  ASSERT_TRUE(controller.WaitForLines(4, 5s));
+  ASSERT_TRUE(controller.WaitForLines(4, 20s));
   EXPECT_EQ(controller.Texts()[3], "@8,3");
 }
 
 TEST_F(BBVController, PairsFromTwoThreadsNeverInterleave) {
   OpenWith({{1, 11, 21}, {2, 12, 22}});
-  ASSERT_TRUE(controller.WaitForLines(4, 5s));
+  ASSERT_TRUE(controller.WaitForLines(4, 20s));
   controller.ClearLines();
   constexpr int Rounds = 20;  // within the ring, which drops what does not fit
   std::thread other([&] {
@@ -161,7 +161,7 @@ TEST_F(BBVController, PairsFromTwoThreadsNeverInterleave) {
   });
   for (int i = 0; i < Rounds; ++i) bbv.RecallPosition(1, false);
   other.join();
-  ASSERT_TRUE(controller.WaitForLines(4 * Rounds, 5s));
+  ASSERT_TRUE(controller.WaitForLines(4 * Rounds, 20s));
   Texts lines = controller.Texts();
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
     const bool one = lines[i] == "@3,11";

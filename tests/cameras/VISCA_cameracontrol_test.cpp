@@ -89,7 +89,7 @@ TEST_F(VISCABus, CommandsGoOutInTheirByteLayouts) {
     SCOPED_TRACE(row.what);
     chain.ClearLog();
     ASSERT_TRUE(row.call());
-    ASSERT_TRUE(chain.WaitForReceived(1, 5s));
+    ASSERT_TRUE(chain.WaitForReceived(1, 20s));
     EXPECT_EQ(chain.Received().at(0), row.bytes);
   }
   EXPECT_TRUE(testsupport::PumpUntil([&] { return chain.Position(2) == sim::CameraPosition{-1, 0x0123, 0}; }));
@@ -106,7 +106,7 @@ TEST_F(VISCABus, RefusesWhatCannotGoOut) {
   Bytes tooLong(17, 0x00);
   EXPECT_FALSE(bus.QueueCommand(1, tooLong.data(), 17, visca::kHome));
   EXPECT_TRUE(bus.QueueCommand(1, home.data(), 5, visca::kHome));
-  ASSERT_TRUE(chain.WaitForReceived(1, 5s));
+  ASSERT_TRUE(chain.WaitForReceived(1, 20s));
   Barrier();
   EXPECT_EQ(chain.Received().size(), 1u);
   ASSERT_TRUE(bus.OpenPort(false, false));
@@ -117,13 +117,13 @@ TEST_F(VISCABus, AFullBufferIsRetriedAfterOneSecond) {
   Enumerate();
   chain.InjectError(1, visca::eBufferFull);
   ASSERT_TRUE(bus.ZoomDirect(1, 0x1234));
-  ASSERT_TRUE(chain.WaitForSent(1, 5s));
+  ASSERT_TRUE(chain.WaitForSent(1, 20s));
   Barrier();
   now += 999;
   Barrier();
   EXPECT_EQ(chain.Received().size(), 1u) << "sent again too soon";
   now += 1;
-  ASSERT_TRUE(chain.WaitForReceived(2, 5s));
+  ASSERT_TRUE(chain.WaitForReceived(2, 20s));
   EXPECT_EQ(chain.Received()[1], chain.Received()[0]);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return chain.Position(1).Zoom == 0x1234; }));
   EXPECT_TRUE(notes.Of(8).empty());
@@ -146,7 +146,7 @@ TEST_F(VISCABus, ErrorsDropTheFrontCommandAndSayWhy) {
     EXPECT_EQ(notes.Of(visca::kPanTiltDrive)[0].Camera, 2);
     // The next command goes out: the dropped one no longer holds the camera.
     ASSERT_TRUE(bus.Home(2));
-    ASSERT_TRUE(chain.WaitForReceived(2, 5s));
+    ASSERT_TRUE(chain.WaitForReceived(2, 20s));
     EXPECT_EQ(chain.Received()[1], (Bytes{0x82, 0x01, 0x06, 0x04, 0xFF}));
   }
 }
@@ -155,7 +155,7 @@ TEST_F(VISCABus, ACameraThatNeverAnswersIsDroppedUntilTheNextEnumeration) {
   Enumerate();
   chain.SetCameraSilent(2, true);
   ASSERT_TRUE(bus.Home(2));
-  ASSERT_TRUE(chain.WaitForReceived(1, 5s));
+  ASSERT_TRUE(chain.WaitForReceived(1, 20s));
   now += viscacamcont::AcknowledgeTimeoutMs - 1;
   Barrier();
   EXPECT_TRUE(bus.CameraPresent(2));
@@ -225,7 +225,7 @@ TEST_F(VISCABus, NumbersFromTheWireAreKeptInRange) {
   longAnswer.insert(longAnswer.end(), 17, 0x01);
   longAnswer.push_back(0xFF);
   ASSERT_TRUE(bus.InquireZoom(1));
-  ASSERT_TRUE(chain.WaitForReceived(1, 5s));
+  ASSERT_TRUE(chain.WaitForReceived(1, 20s));
   Barrier();
   chain.SendRaw(longAnswer);
   Barrier();

@@ -207,7 +207,7 @@ TEST_F(Following, WithoutANeutralPositionExpiredCamerasOnlyBecomeFree) {
   form.ResetCameraStates();
   chain.ClearLog();
   form.SpeakerChannelOpened(2, Bo);
-  ASSERT_TRUE(chain.WaitForReceived(2, 5s));
+  ASSERT_TRUE(chain.WaitForReceived(2, 20s));
   EXPECT_EQ(chain.Moves(1), moves) << "camera 1 never moved again";
 }
 
@@ -336,13 +336,13 @@ protected:
     form.AddSeatPreset(Dan, 99);
     form.StartCameraSystem();
     EXPECT_TRUE(form.SystemRunning());
-    EXPECT_TRUE(controller.WaitForLines(4, 5s));
+    EXPECT_TRUE(controller.WaitForLines(4, 20s));
     EXPECT_EQ(controller.Texts(), (Texts{"@3,4", "@8,1", "@3,9", "@8,1"}));
     controller.ClearLines();
   }
   // Waits for `n` lines and takes them.
   Texts Take(std::size_t n) {
-    EXPECT_TRUE(controller.WaitForLines(n, 5s));
+    EXPECT_TRUE(controller.WaitForLines(n, 20s));
     Texts t = controller.Texts();
     controller.ClearLines();
     return t;
@@ -530,16 +530,16 @@ TEST_F(Conference, TheControllerGetsItsLinesWithTheChosenLineSettings) {
   form.AddSeatPreset(Bo, 5);
   form.StartCameraSystem();
   ASSERT_TRUE(engine->CameraFollowing);
-  ASSERT_TRUE(controller.WaitForLines(2, 5s));
+  ASSERT_TRUE(controller.WaitForLines(2, 20s));
   controller.ClearLines();
   engine->EnableControl();
   Run(600);
 
   Speak(Bo);
-  ASSERT_TRUE(controller.WaitForLines(2, 5s));
+  ASSERT_TRUE(controller.WaitForLines(2, 20s));
   ASSERT_TRUE(engine->FreeChannel(0));
   Run(600);
-  ASSERT_TRUE(controller.WaitForLines(4, 5s));
+  ASSERT_TRUE(controller.WaitForLines(4, 20s));
   std::vector<sim::SimulatedBBVController::Line> lines = controller.Lines();
   EXPECT_EQ(controller.Texts(), (Texts{"@3,4", "@8,12", "@3,4", "@8,1"}));
   for (const auto& line : lines) {

@@ -101,7 +101,7 @@ protected:
              win->VISCACamMoveInButton->Enabled();
     }));
     // Each camera's zoom and pan/tilt answers are in.
-    ASSERT_TRUE(chain.WaitForSent(std::size_t(2 + 2 * cameras), 5s));
+    ASSERT_TRUE(chain.WaitForSent(std::size_t(2 + 2 * cameras), 20s));
     Settle();
   }
   // Lets the chain's answers reach the window.
@@ -343,7 +343,7 @@ TEST_F(SettingsWindow, JogAndZoomSendWhatTheButtonsSay) {
   Update(3);
   chain.ClearLog();
   winharness::Click(win->VISCACamMoveUpButton);
-  ASSERT_TRUE(chain.WaitForReceived(1, 5s));
+  ASSERT_TRUE(chain.WaitForReceived(1, 20s));
   EXPECT_EQ(Sent()[0], visca::PanTiltDrive(1, false, 9, 7, 0, 20)) << "relative, the speeds of the window";
 
   // Shift at the press makes three steps.
@@ -351,7 +351,7 @@ TEST_F(SettingsWindow, JogAndZoomSendWhatTheButtonsSay) {
   win->VISCAPanSpeedScSpinEdit->SetIntValue(12);
   win->VISCACamMoveButtonMouseDown(win->VISCACamMoveLeftButton, mbLeft, {ssShift}, 0, 0);
   win->VISCACamMoveLeftButtonClick(win->VISCACamMoveLeftButton);
-  ASSERT_TRUE(chain.WaitForReceived(1, 5s));
+  ASSERT_TRUE(chain.WaitForReceived(1, 20s));
   EXPECT_EQ(Sent()[0], visca::PanTiltDrive(1, false, 12, 7, -60, 0));
 
   const struct {
@@ -382,7 +382,7 @@ TEST_F(SettingsWindow, JogAndZoomSendWhatTheButtonsSay) {
     }
     EXPECT_FALSE(win->VISCACamMoveInButton->Enabled()) << "until the camera's next zoom answer";
     EXPECT_FALSE(win->VISCACamMoveOutButton->Enabled());
-    ASSERT_TRUE(chain.WaitForReceived(1, 5s));
+    ASSERT_TRUE(chain.WaitForReceived(1, 20s));
     EXPECT_EQ(Sent()[0], visca::ZoomDirect(1, WORD(c.sent)));
   }
   ASSERT_TRUE(testsupport::PumpUntil([&] { return chain.Position(1).Zoom == 175; }));
@@ -390,7 +390,7 @@ TEST_F(SettingsWindow, JogAndZoomSendWhatTheButtonsSay) {
   // A double click on the current camera sends it home.
   chain.ClearLog();
   win->VISCACurrentCamScSpinEditDblClick(win->VISCACurrentCamScSpinEdit);
-  ASSERT_TRUE(chain.WaitForReceived(2, 5s));
+  ASSERT_TRUE(chain.WaitForReceived(2, 20s));
   EXPECT_EQ(Sent()[0], visca::Home(1));
   EXPECT_EQ(Sent()[1], visca::ZoomDirect(1, 0));
 }

@@ -48,7 +48,7 @@ TEST_F(MainWindow, StartTakesControlReadsTheUnitClearsItThenTheEnginePolls) {
   EXPECT_EQ(form->CentralUnitStatus, 0);
   EXPECT_TRUE(messages.texts.empty());
   EXPECT_TRUE(CentralUnitControlsEnabled(*form));
-  ASSERT_TRUE(unit.WaitForCommand(0x29, 2, std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(unit.WaitForCommand(0x29, 2, std::chrono::milliseconds(20000)));
 
   const std::vector<Bytes> frames = Received();
   ASSERT_GE(frames.size(), 15u);

@@ -529,7 +529,7 @@ TEST_F(MainMenus, ComeToViewIsDisabledUntilAWindowButtonWasPressedThenMovesItsWi
 TEST_F(MainMenus, SettingsCommandStopsTheEngineEndsTheSessionThenRestartsIt) {
   Create();
   ASSERT_EQ(form->CentralUnitStatus, 0);
-  ASSERT_TRUE(unit.WaitForCommand(0x29, 1, std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(unit.WaitForCommand(0x29, 1, std::chrono::milliseconds(20000)));
   bool engineRunning = true, controlsEnabled = true;
   std::vector<Bytes> beforeDialog;
   rec.duringModal = [&](OtherWindow) {

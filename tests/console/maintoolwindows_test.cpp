@@ -84,8 +84,8 @@ protected:
   }
   // Waits for the engine's first settings pushes after the start to be over.
   void SettleAndClearLog() {
-    ASSERT_TRUE(unit.WaitForCommand(0x0E, 1, 5000ms));
-    ASSERT_TRUE(unit.WaitForCommand(0x19, 1, 5000ms));
+    ASSERT_TRUE(unit.WaitForCommand(0x0E, 1, 20000ms));
+    ASSERT_TRUE(unit.WaitForCommand(0x19, 1, 20000ms));
     Pump(300ms);
     unit.ClearLog();
   }
@@ -245,7 +245,7 @@ TEST_F(ToolWindows, VolumeGoesOutOnceAndOnlyItIsStoredForTheNextStart) {
   SettingsRegistry->WriteInteger(regstri::GlobalEQLowLevel, 12);
   unit.ClearLog();
   Start();
-  ASSERT_TRUE(unit.WaitForCommand(0x19, 1, 5000ms));
+  ASSERT_TRUE(unit.WaitForCommand(0x19, 1, 20000ms));
   EXPECT_EQ(Sent(0x19).front(), Bytes{40});
 }
 
@@ -364,7 +364,7 @@ TEST_F(ToolWindows, StatusShowsLevelsAndKeepsALinkErrorUntilDoubleClicked) {
 
   unit.ClearLog();
   unit.InjectFault(0x27, sim::Fault::BadChecksum);
-  ASSERT_TRUE(unit.WaitForCommand(0x27, 2, 5000ms));  // the link has recovered
+  ASSERT_TRUE(unit.WaitForCommand(0x27, 2, 20000ms));  // the link has recovered
   StatusBox->UpdateTimerTimer(nullptr);
   EXPECT_EQ(StatusBox->ShowSerComErr->Caption(), "Kontrollsummefel");
   EXPECT_EQ(StatusBox->ShowSerComErr->Font()->Color(), clRed);

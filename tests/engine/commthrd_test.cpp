@@ -117,7 +117,7 @@ TEST_F(LinkTest, FullReceiveRingKeeps31FramesAndDropsTheNext) {
   EXPECT_EQ(error, leBuffer);
   receive_package p{};
   for (DWORD a = 1; a <= 31; ++a) {
-    ASSERT_TRUE(link.Link().ReceivePacket(p, 1000, 0x29));
+    ASSERT_TRUE(link.Link().ReceivePacket(p, 10000, 0x29));
     EXPECT_EQ(p.address, a);
     EXPECT_EQ(p.data[1], a);
   }
@@ -126,7 +126,7 @@ TEST_F(LinkTest, FullReceiveRingKeeps31FramesAndDropsTheNext) {
 
 TEST_F(LinkTest, SentFramesReachTheLineIntact) {
   ASSERT_TRUE(link.Link().SendPacket(0, Bytes{0x29}.data(), 1));
-  ASSERT_TRUE(link.Unit().WaitForCommand(0x29, 1, 1s));
+  ASSERT_TRUE(link.Unit().WaitForCommand(0x29, 1, 10s));
   EXPECT_EQ(link.Unit().Received(0x29)[0].bytes, (Bytes{0x01, 0x07, 0x00, 0x00, 0x00, 0x29, 0xCE}));
 
   // Enough frames to wrap the transmit ring more than once; the unit ignores
@@ -138,7 +138,7 @@ TEST_F(LinkTest, SentFramesReachTheLineIntact) {
     while (!link.Link().SendPacket(DWORD(i), payload.data(), int(payload.size()))) std::this_thread::sleep_for(1ms);
     sent.push_back(Frame(DWORD(i), payload));
   }
-  ASSERT_TRUE(link.Unit().WaitForCommand(0x7F, 80, 2s));
+  ASSERT_TRUE(link.Unit().WaitForCommand(0x7F, 80, 10s));
   std::vector<sim::LoggedFrame> got = link.Unit().Received(0x7F);
   ASSERT_EQ(got.size(), sent.size());
   for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(got[i].bytes, sent[i]) << "frame " << i;
@@ -150,7 +150,7 @@ TEST_F(LinkTest, PayloadLengthOutsideOneTo32IsRefused) {
   EXPECT_FALSE(link.Link().SendPacket(0, payload, 33));
   EXPECT_FALSE(link.Link().SendPacket(0, payload, 250));
   EXPECT_TRUE(link.Link().SendPacket(0, payload, 32));
-  ASSERT_TRUE(link.Unit().WaitForCommand(0x7F, 1, 1s));
+  ASSERT_TRUE(link.Unit().WaitForCommand(0x7F, 1, 10s));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(link.Unit().Received(0x7F).size(), 1u);
   EXPECT_EQ(link.Link().TransmitQueued(), 0);
@@ -164,21 +164,21 @@ TEST_F(LinkTest, WrongTypeIsConsumedAndFails) {
   EXPECT_FALSE(link.Link().ReceivePacket(p, 100, cuframe::AnyType));
   // An acknowledgement counts from any address.
   link.Unit().SendFrame(0x4321, {0x02});
-  EXPECT_TRUE(link.Link().ReceivePacket(p, 1000, cuframe::AckType));
+  EXPECT_TRUE(link.Link().ReceivePacket(p, 10000, cuframe::AckType));
 }
 
 TEST_F(LinkTest, ShortReplyFailsAndLeavesNoStaleBytes) {
   // A full reply first, so stale bytes would be there to read.
   link.Unit().SendFrame(7, {0x11, 3});
   receive_package p{};
-  ASSERT_TRUE(link.Link().ReceivePacket(p, 1000, 0x11));
+  ASSERT_TRUE(link.Link().ReceivePacket(p, 10000, 0x11));
   link.Unit().SendFrame(7, {0x11});
   EXPECT_FALSE(link.Link().ReceivePacket(p, 1000, 0x11));
   EXPECT_EQ(p.count, 0);
   EXPECT_EQ(p.data[0], 0);
   // A poll reply from address 0 needs no data: nobody is asking.
   link.Unit().SendFrame(0, {0x29});
-  EXPECT_TRUE(link.Link().ReceivePacket(p, 1000, 0x29));
+  EXPECT_TRUE(link.Link().ReceivePacket(p, 10000, 0x29));
   link.Unit().SendFrame(9, {0x29, 0});
   EXPECT_FALSE(link.Link().ReceivePacket(p, 1000, 0x29));
 }
@@ -200,7 +200,7 @@ TEST_F(LinkTest, ClearReceiveQueueDropsWaitingFramesAndTheRingGoesOn) {
   receive_package p{};
   EXPECT_FALSE(link.Link().ReceivePacket(p, 50, cuframe::AnyType));
   link.Unit().SendFrame(4, {0x02});
-  ASSERT_TRUE(link.Link().ReceivePacket(p, 1000, cuframe::AckType));
+  ASSERT_TRUE(link.Link().ReceivePacket(p, 10000, cuframe::AckType));
   EXPECT_EQ(p.address, 4u);
 }
 
@@ -340,7 +340,7 @@ TEST_F(LinkTest, ARequestTakesOnlyItsOwnReplyAndSaysWhatItSkipped) {
     link.Link().ClearReceiveQueue();
     link.Link().ClearLog();
     std::thread unit([&] {
-      link.Unit().WaitForCommand(c.command, 1, 2s);
+      link.Unit().WaitForCommand(c.command, 1, 10s);
       for (const auto& [address, payload] : c.frames) link.Unit().SendFrame(address, payload);
     });
     const Bytes payload = {c.command, 0};

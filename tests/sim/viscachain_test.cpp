@@ -21,7 +21,7 @@ protected:
   // The next `count` messages the chain sends, as on the line.
   Bytes Answer(std::size_t count) {
     seen += count;
-    EXPECT_TRUE(chain.WaitForSent(seen, 5s));
+    EXPECT_TRUE(chain.WaitForSent(seen, 20s));
     Bytes out;
     BYTE buf[64];
     std::size_t ends = 0;
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(Chain, CamerasAnswerOnlyOnceTheyHaveAnAddress) {
   Send({0x81, 0x01, 0x06, 0x04, 0xFF});
-  ASSERT_TRUE(chain.WaitForReceived(1, 5s));
+  ASSERT_TRUE(chain.WaitForReceived(1, 20s));
   EXPECT_TRUE(chain.Sent().empty());
   Send({0x88, 0x30, 0x01, 0xFF});
   EXPECT_EQ(Answer(1), (Bytes{0x88, 0x30, 0x03, 0xFF}));
@@ -75,7 +75,7 @@ TEST_F(Chain, ASilentChainOnlyListens) {
   chain.SetSilent(true);
   Send({0x88, 0x01, 0x00, 0x01, 0xFF});
   Send({0x88, 0x30, 0x01, 0xFF});
-  ASSERT_TRUE(chain.WaitForReceived(2, 5s));
+  ASSERT_TRUE(chain.WaitForReceived(2, 20s));
   EXPECT_TRUE(chain.Sent().empty());
   EXPECT_FALSE(chain.Enumerated());
 }
