@@ -168,16 +168,36 @@ void sercomm::ClearLog() {
   log_.clear();
 }
 
-// Frames that came while nobody waited belong to no request to come; the
-// reply a cut wait still owes is among them when it came already.
+std::string sercomm::Describe(const Owed& owed) {
+  char text[64];
+  std::snprintf(text, sizeof text, "the reply to %02X sent to %06X", unsigned(owed.reply.command),
+                unsigned(owed.reply.address));
+  return owed.coming ? std::string("the reply to a wait cut short") : std::string(text) + ", late";
+}
+
+void sercomm::Owe(const Awaited& reply, Deadline until, bool coming) {
+  if (owed_.size() >= OwedKept) owed_.pop_front();
+  owed_.push_back({reply, until, coming});
+}
+
+std::deque<sercomm::Owed>::iterator sercomm::OwedFor(const receive_package& frame) {
+  const Deadline now = Clock::now();
+  std::erase_if(owed_, [&](const Owed& o) { return o.until <= now; });
+  return std::find_if(owed_.begin(), owed_.end(),
+                      [&](const Owed& o) { return MatchOf(frame, o.reply) != mSkip; });
+}
+
+// Frames that came while nobody waited belong to no request to come; a
+// reply still owed is among them when it came already.
 void sercomm::DropStale() {
   receive_package frame;
   const Deadline never{};
   while (TakeFrame(frame, &never)) {
     std::lock_guard lock(rxMutex_);
-    if (owed_ && MatchOf(frame, owedReply_) != mSkip) {
-      owed_ = false;
-      Note("dropped " + Describe(frame) + ", the reply to a wait cut short");
+    const auto owed = OwedFor(frame);
+    if (owed != owed_.end()) {
+      Note("dropped " + Describe(frame) + ", " + Describe(*owed));
+      owed_.erase(owed);
     } else {
       Note("dropped " + Describe(frame) + ", which came while nothing waited");
     }
@@ -198,7 +218,7 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
     end = bytesQueued_.load(std::memory_order_acquire);
   }
   const auto timeout = std::chrono::milliseconds(timeoutMs);
-  const Awaited awaited{address, payload[0], expectedType, {}};
+  const Awaited awaited{address, payload[0], expectedType};
   char what[64];
   std::snprintf(what, sizeof what, " while %02X from %06X was awaited (command %02X)",
                 unsigned(expectedType), unsigned(address), unsigned(payload[0]));
@@ -207,38 +227,47 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
   for (;;) {
     // Until its last byte has left, the reply's time has not begun; a line
     // that takes no byte at all still ends the wait.
-    const Deadline deadline = bytesWritten_ >= end ? writtenAt_ + timeout : queuedAt + 2 * timeout;
+    const bool written = bytesWritten_ >= end;
+    const Deadline deadline = written ? writtenAt_ + timeout : queuedAt + 2 * timeout;
     const WORD read = rxRead_.load(std::memory_order_relaxed);
     if (rxWrite_.load(std::memory_order_acquire) != read) {
       const receive_package frame = rx_[read];
       rxRead_.store(WORD((read + 1) % ReceiveRingSlots), std::memory_order_release);
-      if (owed_ && Clock::now() >= owedReply_.until) owed_ = false;
-      if (owed_ && MatchOf(frame, owedReply_) != mSkip) {
-        // The unit answers in order: the first such frame is the older one's.
-        owed_ = false;
-        Note("skipped " + Describe(frame) + ", the reply to a wait cut short," + what);
+      const Match own = MatchOf(frame, awaited);
+      const auto owed = OwedFor(frame);
+      // A reply on its way comes first; one whose time ran out gives way to
+      // a frame this wait can take, so a lost reply costs no wait after it.
+      if (owed != owed_.end() && (owed->coming || own == mSkip)) {
+        Note("skipped " + Describe(frame) + ", " + Describe(*owed) + "," + what);
+        owed_.erase(owed);
         continue;
       }
-      switch (MatchOf(frame, awaited)) {
-        case mReply:
-          reply = frame;
-          return Expected(frame, expectedType) ? rrAnswered : rrRefused;
-        case mRefusal:
-          reply = frame;
-          return rrRefused;
-        case mSkip:
-          Note("skipped " + Describe(frame) + what);
-          continue;
+      reply = frame;
+      if (own == mSkip) {
+        Note("failed on " + Describe(frame) + what);
+        Owe(awaited, deadline + LateReplyAllowance, false);
+        return rrWrong;
       }
+      // The central unit answers its own commands in order: what it owed
+      // before this reply it will not send any more.
+      if (address == 0)
+        std::erase_if(owed_, [](const Owed& o) { return o.reply.address == 0; });
+      if (own == mRefusal) return rrRefused;
+      return Expected(frame, expectedType) ? rrAnswered : rrRefused;
     }
     if (cut && cut->load(std::memory_order_acquire)) {
-      owed_ = true;
-      owedReply_ = awaited;
-      owedReply_.until = deadline;
+      Owe(awaited, deadline, true);
       return rrCut;
     }
-    if (Clock::now() >= deadline) return rrSilent;
-    rxArrived_.wait_until(lock, deadline);
+    const Deadline now = Clock::now();
+    if (now >= deadline) {
+      Owe(awaited, deadline + LateReplyAllowance, false);
+      return rrSilent;
+    }
+    // A reply's time that has not begun ends no sooner than a reply time
+    // from now: the wait looks again then, and the loop need not wake it
+    // at the write.
+    rxArrived_.wait_until(lock, written ? deadline : std::min(deadline, now + timeout));
   }
 }
 
@@ -253,7 +282,7 @@ void sercomm::RaiseCut(std::atomic<bool>& flag) {
 
 void sercomm::ClearReceiveQueue() {
   // Taken one by one on the reader's side (the loop may be storing a frame
-  // meanwhile), so a reply owed to a cut wait is known to be gone.
+  // meanwhile), so an owed reply among them is known to be gone.
   DropStale();
 }
 
@@ -335,10 +364,11 @@ void sercomm::WriteBytes() {
   }
   txRead_.store(WORD((read + written) % TransmitRingSize), std::memory_order_release);
   if (written > 0) {
+    // No wake: a waiting request looks at the write when its own time
+    // could end, and a reply wakes it anyway.
     std::lock_guard lock(rxMutex_);
     bytesWritten_ += std::uint64_t(written);
     writtenAt_ = Clock::now();
-    rxArrived_.notify_all();
   }
 }
 

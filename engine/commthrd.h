@@ -67,22 +67,33 @@ public:
     rrAnswered,  // its reply came
     rrRefused,   // the unit answered otherwise: the command's own code where
                  // an acknowledgement belongs, or a reply too short
+    rrWrong,     // a frame that is neither its reply nor one still owed to an
+                 // earlier request: the wait ends at once
     rrSilent,    // nothing of its own before the deadline
     rrCut,       // the caller's cut flag ended the wait
     rrNotSent,   // the link refused the frame (or the cut came first)
   };
   // One request as every caller makes it: frames left from earlier traffic
-  // are dropped, the frame is queued, and the wait takes only its own reply,
-  // the frame from the unit addressed (for a request poll, 0x29, from any
-  // unit) of the expected type, or its refusal. Any other frame (a unit's
-  // late reply, another command's) is skipped, said in the log, and the wait
-  // goes on. The deadline counts from the moment the frame's last byte was
-  // written to the port. The cut flag, raised with RaiseCut, ends a wait at
-  // once and keeps the frame from being queued; the reply still owed to a
-  // cut wait is skipped when it comes within its deadline.
+  // are dropped, the frame is queued, and the wait takes its own reply, the
+  // frame from the unit addressed (for a request poll, 0x29, from any unit)
+  // of the expected type, or its refusal. A frame that can be the late reply
+  // of an earlier request (its type, from the unit that request addressed,
+  // while that reply is still owed) is skipped, said in the log, and the wait
+  // goes on; any other frame fails the request at once (rrWrong). A request
+  // whose wait ends without its reply leaves it owed: one cut short until
+  // its deadline, and before any frame of the next wait; one that ran out or
+  // met a wrong frame for LateReplyAllowance more, and only where the next
+  // wait cannot take the frame as its own. The central unit answers its own
+  // commands in order: once it has, nothing it owed before is owed any more.
+  // The deadline counts from the
+  // moment the frame's last byte was written to the port. The cut flag,
+  // raised with RaiseCut, ends a wait at once and keeps the frame from being
+  // queued.
   RequestResult Request(DWORD address, const BYTE* payload, int length, BYTE expectedType,
                         receive_package& reply, DWORD timeoutMs,
                         const std::atomic<bool>* cut = nullptr);
+  // How long past its deadline a reply that did not come stays owed.
+  static constexpr std::chrono::milliseconds LateReplyAllowance{2000};
   // Raises a cut flag: once this returns, no Request with that flag queues
   // its frame, and a wait under way with it has ended or ends now.
   void RaiseCut(std::atomic<bool>& flag);
@@ -118,15 +129,27 @@ private:
   using Deadline = Clock::time_point;
   bool TakeFrame(receive_package& package, const Deadline* deadline);
   static bool Expected(const receive_package& package, BYTE expectedType);
-  // What a request waits for, and a reply still owed to a cut wait.
+  // What a request waits for.
   struct Awaited {
     DWORD address = 0;
     BYTE command = 0;
     BYTE type = 0;
-    Deadline until{};
   };
   enum Match { mSkip, mReply, mRefusal };
   static Match MatchOf(const receive_package& frame, const Awaited& awaited);
+  // A reply a request's wait ended without. `coming`: the wait was cut
+  // within its time, so the reply is on its way and comes before the next.
+  struct Owed {
+    Awaited reply;
+    Deadline until{};
+    bool coming = false;
+  };
+  static constexpr std::size_t OwedKept = 32;
+  void Owe(const Awaited& reply, Deadline until, bool coming);
+  // The oldest owed reply the frame can be, or none; drops those whose time
+  // is over. Under rxMutex_.
+  std::deque<Owed>::iterator OwedFor(const receive_package& frame);
+  static std::string Describe(const Owed& owed);
   void DropStale();
   void Note(const std::string& line);
   static std::string Describe(const receive_package& frame);
@@ -164,9 +187,9 @@ private:
   std::atomic<std::uint64_t> bytesQueued_{0};
   std::uint64_t bytesWritten_ = 0;
   Deadline writtenAt_{};
-  // The reply a cut wait left owed (caller side, under rxMutex_).
-  bool owed_ = false;
-  Awaited owedReply_;
+  // Replies earlier waits ended without, oldest first (caller side, under
+  // rxMutex_).
+  std::deque<Owed> owed_;
 
   mutable std::mutex logMutex_;
   std::deque<std::string> log_;

@@ -502,13 +502,13 @@ bool ConferenceController::Exchange(DWORD address, std::initializer_list<BYTE> p
 
 bool ConferenceController::Transact(DWORD address, const BYTE* payload, int length, BYTE expected,
                                     receive_package& reply) {
-  // The wait takes only this command's own reply: a late reply (of another
-  // unit, of an earlier command) is skipped, so it costs no exchange but
-  // its own. Once the end is asked, nothing more goes out and a wait under
-  // way ends at once.
+  // The wait takes only this command's own reply: a late reply still owed
+  // to an earlier command is skipped, so it costs no exchange but its own;
+  // any other frame fails this one at once. Once the end is asked, nothing
+  // more goes out and a wait under way ends at once.
   const sercomm::RequestResult r =
       link_.Request(address, payload, length, expected, reply, ReplyTimeout, &endAsked_);
-  answered_ = r == sercomm::rrAnswered || r == sercomm::rrRefused;
+  answered_ = r == sercomm::rrAnswered || r == sercomm::rrRefused || r == sercomm::rrWrong;
   cut_ = (r == sercomm::rrCut || r == sercomm::rrNotSent) && endAsked_;
   return r == sercomm::rrAnswered;
 }

@@ -41,6 +41,8 @@ enum class Fault {
   // A delegate unit's reply that comes late (its own wait over) lands in
   // this command's wait, just ahead of the reply: the vote of the hall's
   // first unit (0x11), or that unit's acknowledgement (as of an enabling).
+  // The program skips it only when a wait of its own for that unit's reply
+  // ran out before; otherwise it is a wrong reply.
   LateUnitReply,
   LateUnitAck,
 };
@@ -168,7 +170,8 @@ public:
   void ClearFaults();
   // Ahead of this share (0..100) of the replies to commands to the central
   // unit itself, a delegate unit's late reply (a vote or an acknowledgement,
-  // from a unit of the hall, chosen at random).
+  // from a unit of the hall, chosen at random). Unless the program owes it,
+  // it fails the command it lands in, as any wrong reply does.
   void SetLateUnitReplies(int percent, unsigned seed = 1);
   // Stops reading the line, as a unit that has hung would; bytes pile up in
   // the line's buffers.

@@ -2,6 +2,7 @@
 // the far end: the real byte path in both directions.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
@@ -306,60 +307,96 @@ TEST(LinkLifecycle, StopSuspendReopenAndStartAgain) {
   EXPECT_TRUE(link.Request(0, {0x29}, 0x29));
 }
 
-// A request's wait takes only the frame it waits for: others that come
-// meanwhile (a unit's late reply, another command's) are skipped and named
-// in the link's log; the refusal of the unit addressed ends it at once.
-TEST_F(LinkTest, ARequestTakesOnlyItsOwnReplyAndSaysWhatItSkipped) {
+// What the line brings into a request's wait. A frame an earlier request
+// still owes (its wait ran out: the unit dropped its reply) is skipped and
+// named in the link's log; any other frame that is not the request's own
+// reply fails it at once, with the wrong-reply result, instead of letting
+// it wait out its 2 s. Each row runs on a line of its own, so no reply owed
+// in one row is owed in the next.
+TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
+  struct Ask {
+    DWORD address;
+    Bytes payload;
+    BYTE expected;
+  };
+  const Ask vote5{5, {0x11}, 0x11}, enable5{5, {0x10, 1}, cuframe::AckType}, poll{0, {0x29}, 0x29},
+      status{0, {0x27}, 0x27}, voteTime{0, {0x30}, cuframe::AckType};
+  const Bytes statusReply = {0x27, 0, 0, 0, 0, 0, 0, 0};
   const struct {
     const char* what;
-    DWORD address;
-    BYTE command, expected;
+    std::vector<Ask> earlier;  // requests the unit leaves unanswered first
+    int pauseMs;               // before the request
+    Ask ask;
     std::vector<std::pair<DWORD, Bytes>> frames;  // from the unit, in order
     sercomm::RequestResult result;
     DWORD repliedBy;
     int skipped;
   } cases[] = {
-      {"a unit's vote, then the CU's ack", 0, 0x30, 0x02, {{5, {0x11, 3}}, {0, {0x02}}}, sercomm::rrAnswered, 0, 1},
-      {"a unit's ack, then the CU's ack", 0, 0x31, 0x02, {{5, {0x02}}, {0, {0x02}}}, sercomm::rrAnswered, 0, 1},
-      {"another unit's ack, then the unit's", 7, 0x10, 0x02, {{5, {0x02}}, {7, {0x02}}}, sercomm::rrAnswered, 7, 1},
-      {"another command's reply, then the poll's", 0, 0x29, 0x29, {{0, {0x2A, 0, 1, 0, 2}}, {9, {0x29, 0, 200}}},
+      {"a unit's late vote, then the CU's ack", {vote5}, 0, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
+       sercomm::rrAnswered, 0, 1},
+      {"a unit's late ack, then the CU's ack", {enable5}, 0, {0, {0x31}, cuframe::AckType},
+       {{5, {0x02}}, {0, {0x02}}}, sercomm::rrAnswered, 0, 1},
+      {"another unit's late ack, then the unit's own", {enable5}, 0, {7, {0x10, 1}, cuframe::AckType},
+       {{5, {0x02}}, {7, {0x02}}}, sercomm::rrAnswered, 7, 1},
+      {"another unit's late vote, then the unit's own", {vote5}, 0, {7, {0x11}, 0x11},
+       {{5, {0x11, 1}}, {7, {0x11, 3}}}, sercomm::rrAnswered, 7, 1},
+      {"a late poll reply, then the status", {poll}, 0, status, {{9, {0x29, 0, 200}}, {0, statusReply}},
+       sercomm::rrAnswered, 0, 1},
+      {"the CU's late ack, then the poll's reply", {voteTime}, 0, poll, {{0, {0x02}}, {9, {0x29, 0, 200}}},
        sercomm::rrAnswered, 9, 1},
-      {"the unit refuses", 0, 0x17, 0x02, {{5, {0x11, 1}}, {0, {0x17}}}, sercomm::rrRefused, 0, 1},
-      {"nothing of its own", 0, 0x19, 0x02, {{5, {0x02}}, {6, {0x19}}}, sercomm::rrSilent, 0, 2},
+      {"a poll reply lost before costs the next poll nothing", {poll}, 0, poll, {{9, {0x29, 0, 200}}},
+       sercomm::rrAnswered, 9, 0},
+      {"the unit refuses", {}, 0, {0, {0x17, 1, 2}, cuframe::AckType}, {{0, {0x17}}}, sercomm::rrRefused, 0, 0},
+      {"the CU's ack where the poll's reply belongs", {}, 0, poll, {{0, {0x02}}}, sercomm::rrWrong, 0, 0},
+      {"the CU's ack where the status belongs", {}, 0, status, {{0, {0x02}}}, sercomm::rrWrong, 0, 0},
+      {"a unit's vote nothing owes, in the CU's wait", {}, 0, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
+       sercomm::rrWrong, 0, 0},
+      {"another unit's ack nothing owes", {}, 0, {7, {0x10, 1}, cuframe::AckType}, {{5, {0x02}}, {7, {0x02}}},
+       sercomm::rrWrong, 0, 0},
+      {"a vote where the unit owes an ack", {enable5}, 0, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
+       sercomm::rrWrong, 0, 0},
+      {"a late vote after its allowance", {vote5}, 2300, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
+       sercomm::rrWrong, 0, 0},
   };
-  // The unit's answer is the frames below, whatever the command. Its own
-  // reply stays dropped throughout: the unit decides on it a moment after it
-  // logged the command, which may fall after the case has ended.
-  link.Unit().ClearFaults();
-  for (const auto& c : cases) link.Unit().InjectFault(c.command, sim::Fault::DropReply, -1);
-  // Only the silent row waits it out; the others end at their reply. A
-  // loaded machine may wake the sending thread late.
-  constexpr int kFramesWaitMs = 1000;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    link.Link().ClearReceiveQueue();
+    sim::SimulatedLink link;
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    // The unit's own replies stay dropped: the frames below are all it sends.
+    for (BYTE command : {0x10, 0x11, 0x17, 0x27, 0x29, 0x30, 0x31})
+      link.Unit().InjectFault(command, sim::Fault::DropReply, -1);
+    for (const Ask& e : c.earlier) {
+      receive_package ignored{};
+      ASSERT_EQ(link.Link().Request(e.address, e.payload.data(), int(e.payload.size()), e.expected, ignored, 100),
+                sercomm::rrSilent);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+    link.Unit().ClearLog();
     link.Link().ClearLog();
     std::thread unit([&] {
-      link.Unit().WaitForCommand(c.command, 1, 10s);
+      link.Unit().WaitForCommand(c.ask.payload[0], 1, 10s);
       for (const auto& [address, payload] : c.frames) link.Unit().SendFrame(address, payload);
     });
-    const Bytes payload = {c.command, 0};
     receive_package reply{};
-    const sercomm::RequestResult result =
-        link.Link().Request(c.address, payload.data(), c.command == 0x29 ? 1 : 2, c.expected, reply, kFramesWaitMs);
+    const auto start = std::chrono::steady_clock::now();
+    const sercomm::RequestResult result = link.Link().Request(
+        c.ask.address, c.ask.payload.data(), int(c.ask.payload.size()), c.ask.expected, reply, 2000);
+    const auto took = std::chrono::steady_clock::now() - start;
     unit.join();
-    link.Unit().ClearLog();
     EXPECT_EQ(result, c.result);
-    if (result != sercomm::rrSilent) {
+    if (result == sercomm::rrWrong) {
+      EXPECT_LT(took, 1500ms) << "a wrong reply waited out the reply's time";
+    } else if (result != sercomm::rrSilent) {
       EXPECT_EQ(reply.address, c.repliedBy);
     }
     const std::vector<std::string> lines = link.Link().Log();
     std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    EXPECT_EQ(static_cast<int>(lines.size()), c.skipped) << all;
-    if (!lines.empty()) {
-      EXPECT_EQ(lines[0].rfind("skipped ", 0), 0u) << lines[0];
+    int skipped = 0;
+    for (const std::string& line : lines) {
+      all += line + "\n";
+      if (line.rfind("skipped ", 0) == 0) ++skipped;
     }
+    EXPECT_EQ(skipped, c.skipped) << all;
   }
 }
 
@@ -398,6 +435,26 @@ TEST_F(LinkTest, TheReplyTimeCountsFromTheRequestsLastByteWritten) {
   EXPECT_EQ(result, sercomm::rrAnswered);
   EXPECT_GE(took, 2100ms);
   EXPECT_LT(took, 4000ms);
+}
+
+// A request sleeps until its reply comes: the link does not wake it when it
+// writes the request's bytes. Every needless wake-up of the engine's polls
+// shows in the idle program's figures.
+TEST_F(LinkTest, ARequestIsWokenByItsReplyNotByItsWrite) {
+  auto wakeUps = [] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+  };
+  const Bytes poll = {0x29};
+  receive_package reply{};
+  ASSERT_EQ(link.Link().Request(0, poll.data(), 1, 0x29, reply, 10000), sercomm::rrAnswered);
+  constexpr long kRequests = 40;
+  const long before = wakeUps();
+  for (long i = 0; i < kRequests; ++i)
+    ASSERT_EQ(link.Link().Request(0, poll.data(), 1, 0x29, reply, 10000), sercomm::rrAnswered);
+  // One sleep for each reply; woken at the write as well, twice as many.
+  EXPECT_LT(wakeUps() - before, kRequests * 3 / 2);
 }
 
 }  // namespace

@@ -278,7 +278,7 @@ TEST_F(EngineVote, ALateVoteReadCostsOneReadingAndNoVoteIsLost) {
   EXPECT_EQ(hall.Row(3), "Avstår");
 }
 
-// A unit's reply that comes late (its own wait over) lands in the wait for
+// A unit's reply that comes late (its own wait ran out) lands in the wait for
 // an enabling's 10, the vote time's 30 or its 31, a vote as well as an
 // acknowledgement: the command's own acknowledgement still counts, and the
 // vote runs to its end with every unit enabled and every vote read.
@@ -292,6 +292,16 @@ TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
       {0x30, sim::Fault::LateUnitReply, 0}, {0x30, sim::Fault::LateUnitAck, 0},
       {0x31, sim::Fault::LateUnitReply, 0}, {0x31, sim::Fault::LateUnitAck, 0},
   };
+  // Between two passes, as a pass ends on a wait that ran out: A's reply is
+  // owed to a request of its kind, and it is late when it comes.
+  auto owe = [&](sim::Fault fault) {
+    const std::vector<BYTE> asked = fault == sim::Fault::LateUnitAck ? std::vector<BYTE>{0x09} : std::vector<BYTE>{0x11};
+    link.Unit().InjectFault(asked[0], sim::Fault::DropReply);
+    receive_package none{};
+    ASSERT_EQ(link.Link().Request(A, asked.data(), int(asked.size()), fault == sim::Fault::LateUnitAck ? 0x02 : 0x11,
+                                  none, 100),
+              sercomm::rrSilent);
+  };
   host.VoteOpen = true;
   engine->EnableControl();
   for (const auto& c : cases) {
@@ -299,6 +309,7 @@ TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
     link.Unit().ClearLog();
     link.Link().ClearLog();
     host.Clear();
+    owe(c.fault);
     link.Unit().InjectFault(c.command, c.fault, 1, c.after);
     ASSERT_TRUE(engine->StartVoteEnabling(true));
     ASSERT_TRUE(RunToIdle());
@@ -310,8 +321,11 @@ TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
     link.Unit().PressVote(B, 1);
     link.Unit().PressVote(C, 2);
     ASSERT_TRUE(engine->SetVoteTime(1));
+    owe(c.fault);
     ASSERT_TRUE(engine->StartVoteCollecting());
-    Run(1200);
+    Run(900);
+    owe(c.fault);
+    Run(300);
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(link.Unit().Received(0x30).size(), 1u);
     EXPECT_EQ(link.Unit().Received(0x31).size(), 1u);

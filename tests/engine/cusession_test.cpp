@@ -325,11 +325,12 @@ TEST_F(Session, GoodbyeSendsTheRightCommandsThenPausesAndStopsTheLink) {
   }
 }
 
-// A delegate unit's reply that comes late (its own wait over) lands in the
-// wait of each goodbye command in turn, a vote as well as an acknowledgement:
-// the command's own acknowledgement still counts, so the whole goodbye goes
-// out in step, the central unit gets its own settings back, and the link's
-// log says what was skipped.
+// A delegate unit's reply that comes late (the engine's wait for it ran out
+// just before the program ends) lands in the wait of each goodbye command in
+// turn, a vote as well as an acknowledgement: the command's own
+// acknowledgement still counts, so the whole goodbye goes out in step, the
+// central unit gets its own settings back, and the link's log says what was
+// skipped.
 TEST_F(Session, ALateUnitReplyInAnyGoodbyeCommandsWaitIsSkipped) {
   const std::vector<Bytes> goodbye = {
       {0x26},           {0x01, 0x00, 0x01}, {0x09},         {0x10, 0x00},
@@ -340,9 +341,11 @@ TEST_F(Session, ALateUnitReplyInAnyGoodbyeCommandsWaitIsSkipped) {
   for (const Bytes& p : goodbye) frames.push_back(cuframe::Encode(0, p.data(), p.size()));
   const struct {
     sim::Fault fault;
+    Bytes owedBy;  // the unit's request whose reply comes late
+    BYTE owedType;
     const char* skipped;  // as the link's log names the unit's frame
-  } kinds[] = {{sim::Fault::LateUnitReply, "skipped 11 from 00007F"},
-               {sim::Fault::LateUnitAck, "skipped 02 from 00007F"}};
+  } kinds[] = {{sim::Fault::LateUnitReply, {0x11}, 0x11, "skipped 11 from 00007F"},
+               {sim::Fault::LateUnitAck, {0x49, 0x00}, cuframe::AckType, "skipped 02 from 00007F"}};
   for (const auto& kind : kinds) {
     for (const Bytes& command : goodbye) {
       SCOPED_TRACE(::testing::Message() << kind.skipped << " in the wait of " << std::hex << int(command[0]));
@@ -359,6 +362,13 @@ TEST_F(Session, ALateUnitReplyInAnyGoodbyeCommandsWaitIsSkipped) {
         values[0] = 99;
         link.Unit().SetGroup(read, values);
       }
+      // The unit's reply is late: its wait has run out.
+      link.Unit().ClearLog();
+      link.Unit().InjectFault(kind.owedBy[0], sim::Fault::DropReply);
+      receive_package none{};
+      ASSERT_EQ(link.Link().Request(0x7F, kind.owedBy.data(), int(kind.owedBy.size()), kind.owedType, none, 100),
+                sercomm::rrSilent);
+      ASSERT_TRUE(link.Unit().WaitForCommand(kind.owedBy[0], 1, std::chrono::seconds(10)));
       link.Unit().ClearLog();
       link.Link().ClearLog();
       link.Unit().InjectFault(command[0], kind.fault);
