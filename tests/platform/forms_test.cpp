@@ -582,11 +582,38 @@ TEST_F(FormsTest, MessageDlgAnswersTheModalResultOfTheButtonPressed) {
     });
     EXPECT_EQ(MessageDlg("Spara ändringar?", mtConfirmation, r.buttons, 0), r.answer);
     EXPECT_EQ(text, QString::fromUtf8("Spara ändringar?"));
-    EXPECT_EQ(title, "Confirm");
+    EXPECT_EQ(title, QString::fromUtf8("Bekräfta"));
     int wanted = 0;
     for (int b = mbYes; b <= mbHelp; ++b) wanted += r.buttons.Contains(static_cast<TMsgDlgBtn>(b));
     EXPECT_EQ(buttons, wanted);
   }
+}
+
+// Every title and button of the message dialog is Swedish.
+TEST_F(FormsTest, MessageDlgTitlesAndButtonsAreSwedish) {
+  TApplication::LoadToolkitTranslations();
+  const struct {
+    TMsgDlgType type;
+    const char* title;
+  } rows[] = {{mtWarning, "Varning"}, {mtError, "Fel"}, {mtInformation, "Information"}, {mtConfirmation, "Bekräfta"},
+              {mtCustom, "Vorlan Control"}};
+  Application->SetTitle("Vorlan Control");
+  for (const auto& r : rows) {
+    QString title;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    MessageDlg("Spara ändringar?", r.type, TMsgDlgButtons{mbYes, mbNo, mbAll, mbYesToAll, mbNoToAll, mbCancel}, 0);
+    EXPECT_EQ(title, QString::fromUtf8(r.title));
+    buttons.sort();
+    EXPECT_EQ(buttons.join("|"), QString::fromUtf8("&Alla|&Ja|&Nej|Avbryt|Ja till &alla|N&ej till alla"));
+  }
+  TApplication::UnloadToolkitTranslations();
 }
 
 // Entry fields move on by posting WM_NEXTDLGCTL to their form.
