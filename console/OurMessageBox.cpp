@@ -16,6 +16,8 @@ namespace {
 enum { kOK, kCancel, kYes, kNo };
 
 constexpr int kMinWidth = 150;  // the least outer width, whatever the caption
+// The widest a line of text gets before it wraps, where the screen has room.
+constexpr int kMaxTextWidth = 600;
 
 const TRegisterClass<TMessageBoxForm, TForm> regMessageBox("TMessageBoxForm", {
     Field("MessageLabel", &TMessageBoxForm::MessageLabel),
@@ -124,7 +126,27 @@ void TMessageBoxForm::SetDefaultButton(int N) {
   defaultButton_ = static_cast<std::uint8_t>(N);
 }
 
+int TMessageBoxForm::MaxTextWidth() const {
+  // The box, frame and all, takes at most three quarters of the screen's
+  // width, so that a text with a long path in it stays on a screen 1024
+  // wide, as the system's message box does.
+  const int screen = Screen ? Screen->WorkAreaRect().Width() : 0;
+  const int room = screen * 3 / 4 - frameWidth_ - MessageLabel->Left() - 8;
+  return screen > 0 ? std::clamp(room, 100, kMaxTextWidth) : kMaxTextWidth;
+}
+
+void TMessageBoxForm::FitText() {
+  // The label's own size first; a text wider than the room wraps at its
+  // spaces, and a long path at its separators.
+  MessageLabel->SetWordWrap(false);
+  const int room = MaxTextWidth();
+  if (MessageLabel->Width() <= room) return;
+  MessageLabel->SetWidth(room);
+  MessageLabel->SetWordWrap(true);
+}
+
 void TMessageBoxForm::ArrangeControls() {
+  FitText();
   // The height comes from where the label stood before this arrangement.
   int clientHeight = MessageLabel->Top() + MessageLabel->Height() + Button1->Height() + 34;
   SetClientHeight(clientHeight);

@@ -35,6 +35,8 @@ public:
   // 0, 1 or 2: Button1, Button2 or Button3 takes the focus.
   void SetDefaultButton(int N);
   void ArrangeControls();
+  // The widest the text may be: it wraps beyond.
+  int MaxTextWidth() const;
 
   void FormCreate(TObject* Sender);
 
@@ -45,6 +47,7 @@ public:
   void Dispatch(TMessage& Message) override;
 
 private:
+  void FitText();
   int frameWidth_ = 0;
   int frameHeight_ = 0;
   std::uint8_t iconKind_ = 0;

@@ -301,8 +301,7 @@ void TMainForm::FormCreate(TObject*) {
         if (SettingsRegistry) SettingsRegistry->WriteInteger(regstri::SelectedDatabase, i);
       }};
   folders_.PrepareDatabaseFolders(*UtFileOperation, selection, AppDir);
-  for (const String& problem : folders_.Problems) ShowMainMessage(problem, mainmessage::IconStop, mainmessage::ButtonsOK, 0);
-  folders_.Problems.clear();
+  ShowDatabaseProblems();
   DatabaseRoot = folders_.DatabaseRoot;
   DatabaseList = &folders_.DatabaseList;
   SelectedDatabaseIndex = folders_.SelectedDatabaseIndex;
@@ -462,7 +461,9 @@ void TMainForm::DisableCentralUnitControls() {
 }
 
 void TMainForm::UpdateTestDelegateUnitsMenu() {
-  TestDelegateUnitsMenu->SetEnabled(ConferenceState == 0 && !SeatInfo().SeatInfo()->Seats.empty());
+  // Without a database the command stays to say why it cannot run.
+  const bool noDatabase = DM1 && !DM1->DelegateTable->Active();
+  TestDelegateUnitsMenu->SetEnabled(ConferenceState == 0 && (noDatabase || !SeatInfo().SeatInfo()->Seats.empty()));
 }
 
 BYTE TMainForm::StartCentralUnitSession() {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -334,9 +335,17 @@ public:
   // Asks for the operator password when one is set; true when the command
   // may go on.
   bool CheckPassword();
-  // Whether a database's tables are open; otherwise the operator is told to
-  // choose one and false is returned.
+  // Whether a database's tables are open; otherwise the operator is told
+  // which database is not open, why and what to do, and false is returned.
   bool DatabaseOpen();
+  // That text: the one place that words it, from what the start and the
+  // last opening of the tables found.
+  String NoDatabaseText();
+  // Opens the data module's tables (`open` does), keeping the reason told
+  // when they do not open.
+  void OpenDatabaseTables(const std::function<void()>& open);
+  // Shows what the start found about the database folders, each once.
+  void ShowDatabaseProblems();
   // The status bar's name of the open database.
   String OpenDatabaseName();
   // The stored form of a password and back; empty stays empty.
@@ -402,6 +411,10 @@ private:
   MainWindowVoteSide voteSide_{*this};
   std::unique_ptr<CentralUnitSession> session_;
   TDatabaseFolders folders_;
+  // Why a database's recovery did not finish at the start, by folder.
+  std::map<String, String> unfinishedWhy_;
+  // What was told when the tables last did not open.
+  String tablesWhy_;
   int portFailureShownFor_ = 0;
   bool endingSession_ = false;
   bool testTickToggle_ = false;

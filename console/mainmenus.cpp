@@ -34,6 +34,14 @@ constexpr int StrNobodyPresent = 166;
 constexpr int StrVoterWithoutUnit = 1903;
 constexpr int StrNoDatabaseOpen = 15208;
 constexpr int StrNoDatabaseName = 15211;
+// The start's texts about a database, and the windows' when none is open.
+constexpr int StrMenusNotOpened = 15207;
+constexpr int StrMenusRestoreFinished = 15107;
+constexpr int StrMenusRestoreTakenBack = 15108;
+constexpr int StrWaitsForRecovery = 15250;
+constexpr int StrWaitsForRecoveryNoReason = 15251;
+constexpr int StrTablesNotOpened = 15252;
+constexpr int StrTablesNotOpenedNoReason = 15253;
 
 // Icons, button sets and answers of the program's message box.
 
@@ -383,8 +391,98 @@ void TMainForm::CameraSettingsMenuClick(TObject*) {
 bool TMainForm::DatabaseOpen() {
   // Without the data module there is nothing to guard (windows tested alone).
   if (!DM1 || DM1->DelegateTable->Active()) return true;
-  ShowMainMessage(LoadStr(StrNoDatabaseOpen), mainmessage::IconInformation, mainmessage::ButtonsOK, 0);
+  ShowMainMessage(NoDatabaseText(), mainmessage::IconInformation, mainmessage::ButtonsOK, 0);
   return false;
+}
+
+namespace {
+
+String NoDatabaseSaid(int id, const String& a, const String& b, const String& c = {}) {
+  return Format(LoadStr(id).c_str(), a.c_str(), b.c_str(), c.c_str());
+}
+
+// The reason in a text of the start that says database i was not opened,
+// or false when the text is not that.
+bool StartNotOpenedReason(const TDatabaseFolders& folders, int i, const String& text, String& reason) {
+  static const String mark = "\x01";
+  const String whole = NoDatabaseSaid(StrMenusNotOpened, folders.DisplayName(i), folders.Folder(i), mark);
+  const size_t at = whole.find(mark);
+  const String lead = whole.substr(0, at), tail = whole.substr(at + mark.size());
+  if (text.size() < lead.size() + tail.size() || text.compare(0, lead.size(), lead) != 0 ||
+      text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  reason = text.substr(lead.size(), text.size() - lead.size() - tail.size());
+  return true;
+}
+
+// Whether a text of the start says that it finished a restore or took one
+// back: news for the operator, not an error.
+bool StartRecoveryNotice(const TDatabaseFolders& folders, const String& text) {
+  for (int i = 0; i < folders.Count(); ++i)
+    for (int id : {StrMenusRestoreFinished, StrMenusRestoreTakenBack}) {
+      String lead = NoDatabaseSaid(id, folders.DisplayName(i), "");
+      while (!lead.empty() && (lead.back() == '\n' || lead.back() == '\r')) lead.pop_back();
+      if (text.compare(0, lead.size(), lead) == 0) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+void TMainForm::ShowDatabaseProblems() {
+  unfinishedWhy_.clear();
+  const int selected = folders_.SelectedDatabaseIndex;
+  bool selectedTold = false;
+  for (const String& problem : folders_.Problems) {
+    int icon = mainmessage::IconStop;
+    String reason;
+    for (int i = 0; i < folders_.Count(); ++i)
+      if (StartNotOpenedReason(folders_, i, problem, reason)) {
+        unfinishedWhy_[folders_.Folder(i)] = reason;
+        selectedTold |= i == selected;
+      }
+    // The text that names the selected database has said that none is open.
+    if (problem == LoadStr(StrNoDatabaseOpen) && selectedTold) continue;
+    if (StartRecoveryNotice(folders_, problem)) icon = mainmessage::IconInformation;
+    ShowMainMessage(problem, icon, mainmessage::ButtonsOK, 0);
+  }
+  folders_.Problems.clear();
+}
+
+void TMainForm::OpenDatabaseTables(const std::function<void()>& open) {
+  tablesWhy_.clear();
+  if (!DM1) {
+    open();
+    return;
+  }
+  // The data module tells why a table does not open; the last thing it
+  // told while opening is kept for the commands that need the tables.
+  const std::function<void(const String&)> shown = DM1->ShowError;
+  String told;
+  DM1->ShowError = [&](const String& text) {
+    told = text;
+    if (shown) shown(text);
+  };
+  open();
+  DM1->ShowError = shown;
+  if (!DM1->DelegateTable->Active()) tablesWhy_ = told;
+  UpdateTestDelegateUnitsMenu();
+}
+
+String TMainForm::NoDatabaseText() {
+  const int i = folders_.SelectedDatabaseIndex;
+  if (i < 0 || i >= folders_.Count()) return LoadStr(StrNoDatabaseOpen);
+  const String name = folders_.DisplayName(i), folder = folders_.Folder(i);
+  if (!folders_.IsUsable(i)) {
+    const auto why = unfinishedWhy_.find(folder);
+    return why != unfinishedWhy_.end() ? NoDatabaseSaid(StrWaitsForRecovery, name, folder, why->second)
+                                       : NoDatabaseSaid(StrWaitsForRecoveryNoReason, name, folder);
+  }
+  if (folders_.DatabasePath.empty()) return LoadStr(StrNoDatabaseOpen);
+  String why = tablesWhy_;
+  if (why.empty()) CheckDatabaseTables(folders_.DatabasePath, why);
+  return why.empty() ? NoDatabaseSaid(StrTablesNotOpenedNoReason, name, folders_.DatabasePath)
+                     : NoDatabaseSaid(StrTablesNotOpened, name, folders_.DatabasePath, why);
 }
 
 String TMainForm::OpenDatabaseName() {
@@ -399,9 +497,14 @@ void TMainForm::ManageDatabaseMenuClick(TObject*) {
   SetWindowShown(OtherWindow::SeatingEditor, false);
   if (DM1) DM1->CloseTables();
   ShowModalWindow(OtherWindow::DatabaseManager);
-  if (DM1) DM1->OpenTables();
-  if (delegateEditorShown) SetWindowShown(OtherWindow::DelegateEditor, true);
-  if (seatingEditorShown) SetWindowShown(OtherWindow::SeatingEditor, true);
+  OpenDatabaseTables([] {
+    if (DM1) DM1->OpenTables();
+  });
+  // Without tables the editors would stand empty: they come back with a
+  // database.
+  const bool open = !DM1 || DM1->DelegateTable->Active();
+  if (delegateEditorShown && open) SetWindowShown(OtherWindow::DelegateEditor, true);
+  if (seatingEditorShown && open) SetWindowShown(OtherWindow::SeatingEditor, true);
   if (OtherWindows().ReloadEditorColumns) OtherWindows().ReloadEditorColumns();
   if (EditAgendaForm) EditAgendaForm->LoadColumnWidths();
   SetStatusPanel(3, OpenDatabaseName());

@@ -208,7 +208,9 @@ void CreateProgramForms(const std::function<void()>& sessionOpened) {
   DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
   DM1->PrinterCount = [] { return MainForm ? static_cast<int>(MainForm->Printers()) : 0; };
   DM1->SplashStep = [] { AdvanceStartupProgress(); };
-  DM1->DataModuleCreate();
+  // Its creation opens the tables; why they did not open is kept for the
+  // commands that need them.
+  MainForm->OpenDatabaseTables([] { DM1->DataModuleCreate(); });
 
   DM2 = new TDM2(Application);
   DM2->DatabaseRoot = MainForm->DatabaseRoot;

@@ -63,8 +63,10 @@ TextLine StripPrefixes(const QString& s, bool underline) {
   return out;
 }
 
-// Splits a paragraph into lines no wider than `width` at spaces; a word
-// wider than the box keeps a line of its own.
+// Splits a paragraph into lines no wider than `width` at spaces. A word
+// wider than a whole line (a long path) breaks after its last folder
+// separator that still fits, as the system's message box breaks a path; a
+// word without one keeps a line of its own.
 std::vector<TextLine> WordWrap(const TextLine& para, const Layout& lay, int width) {
   std::vector<TextLine> lines;
   const QString& s = para.text;
@@ -79,6 +81,7 @@ std::vector<TextLine> WordWrap(const TextLine& para, const Layout& lay, int widt
       if (u >= from && u < end) l.underline.push_back(u - from);
     lines.push_back(l);
   };
+  auto separator = [&](int k) { return s[k] == QLatin1Char('/') || s[k] == QLatin1Char('\\'); };
   int lastBreak = -1;  // index after the spaces that end the last word that fitted
   while (i <= s.size()) {
     // Next word end.
@@ -87,11 +90,31 @@ std::vector<TextLine> WordWrap(const TextLine& para, const Layout& lay, int widt
     int afterSpaces = wordEnd;
     while (afterSpaces < s.size() && s[afterSpaces] == QLatin1Char(' ')) ++afterSpaces;
     int w = lay.Width(s.mid(lineStart, wordEnd - lineStart));
-    if (w > width && lastBreak > lineStart) {
-      push(lineStart, lastBreak);
-      lineStart = lastBreak;
-      lastBreak = -1;
-      continue;  // the same word again, at the start of a new line
+    if (w > width) {
+      const int wordStart = std::max(i, lineStart);
+      if (lay.Width(s.mid(wordStart, wordEnd - wordStart)) > width) {
+        // No line holds the word: the line takes as much of it as fits, up
+        // to a separator; failing that the word starts a line of its own.
+        int cut = -1;
+        // Never after a separator that starts the word: a line of "/" alone.
+        for (int k = wordEnd - 2; k > wordStart && cut < 0; --k)
+          if (separator(k) && lay.Width(s.mid(lineStart, k + 1 - lineStart)) <= width) cut = k + 1;
+        if (cut < 0 && lastBreak <= lineStart)
+          for (int k = wordStart + 1; k < wordEnd - 1 && cut < 0; ++k)
+            if (separator(k)) cut = k + 1;  // the least overflow there is
+        if (cut > lineStart) {
+          push(lineStart, cut);
+          lineStart = cut;
+          lastBreak = -1;
+          continue;
+        }
+      }
+      if (lastBreak > lineStart) {
+        push(lineStart, lastBreak);
+        lineStart = lastBreak;
+        lastBreak = -1;
+        continue;  // the same word again, at the start of a new line
+      }
     }
     lastBreak = afterSpaces;
     if (afterSpaces >= s.size()) break;

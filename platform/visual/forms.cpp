@@ -1015,7 +1015,8 @@ int TApplication::MessageBox(const String& Text, const String& Caption, int Flag
 int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
   QMessageBox box;
   box.setText(QString::fromUtf8(Msg.c_str()));
-  static const char* const titles[] = {"Warning", "Error", "Information", "Confirm", nullptr};
+  // The operator reads Swedish, the titles too.
+  static const char* const titles[] = {"Varning", "Fel", "Information", "Bekräfta", nullptr};
   String title = titles[DlgType] ? titles[DlgType] : Application->Title();
   box.setWindowTitle(QString::fromUtf8(title.c_str()));
   switch (DlgType) {
@@ -1048,8 +1049,8 @@ int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, i
     if (!Buttons.Contains(b.btn)) continue;
     QAbstractButton* qb = box.addButton(b.qt);
     // Yes-to-all and All share no standard role of their own.
-    if (b.btn == mbAll) qb->setText("&All");
-    if (b.btn == mbYesToAll) qb->setText("Yes to &All");
+    if (b.btn == mbAll) qb->setText(QString::fromUtf8("&Alla"));
+    if (b.btn == mbYesToAll) qb->setText(QString::fromUtf8("Ja till &alla"));
     made.emplace_back(qb, b.result);
     if (b.btn == mbCancel) cancel = qb;
     if (b.btn == mbNo) no = qb;

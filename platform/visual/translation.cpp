@@ -150,6 +150,15 @@ const Text Texts[] = {
     {"QFileDialog", "Find Directory", "Hitta katalog"},
     {"QFileDialog", "%1 already exists.\nDo you want to replace it?", "%1 finns redan.\nVill du ersätta den?"},
     {"QFileDialog", "Are you sure you want to delete '%1'?", "Är du säker på att du vill ta bort '%1'?"},
+    // The title of the list's delete question, and its question for a
+    // write-protected file.
+    {"QFileDialog", "Delete", "Ta bort"},
+    {"QFileDialog", "'%1' is write protected.\nDo you want to delete it anyway?",
+     "'%1' är skrivskyddad.\nVill du ta bort den ändå?"},
+    // The list's context menu.
+    {"QFileDialog", "&Rename", "&Byt namn"},
+    {"QFileDialog", "&Delete", "&Ta bort"},
+    {"QFileDialog", "Show &hidden files", "Visa &dolda filer"},
     {"QFileDialog", "Could not delete directory.", "Kunde inte ta bort katalogen."},
     {"QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given.",
      "%1\nFilen hittades inte.\nKontrollera att rätt filnamn angavs."},

@@ -5,10 +5,14 @@
 #include <QTest>
 
 #include <array>
+#include <cstring>
+#include <set>
 #include <cstdlib>
 #include <vector>
 
 #include "console/OurMessageBox.h"
+#include "platform/runtime/strings.h"
+#include "resources/embedded.h"
 #include "tests/console/console_harness.h"
 #include "tests/support/grab.h"
 #include "tests/support/windowmanager.h"
@@ -329,6 +333,96 @@ TEST_F(MessageBoxTest, GrabbedBoxesShowIconAndButtons) {
   }
 }
 
+// A path as deep as an operator's may be, 200 characters and more, with no
+// space where a line could break.
+String MessagePath() {
+  return "/home/operator-konferenssalen/.local/share/Vorlan/VNDB/Kommunfullmaktige_2026_varsessionen/"
+         "Arkiv/Tidigare_moten/Budgetmote_oktober/Kopior_fran_sekreteraren/DB_Standard/Restore.ready/"
+         "Delegater_och_platser/Delegate.db";
+}
+
+// A text of the table with every conversion filled: each %s the long path.
+String FilledMessage(const String& text, const String& path) {
+  String out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < text.size() && std::strchr("-+ #0123456789.", text[j])) ++j;
+    if (j == text.size()) {
+      out += text.substr(i);
+      break;
+    }
+    switch (text[j]) {
+      case '%': out += '%'; break;
+      case 's': out += path; break;
+      case 'd': case 'i': case 'u': out += "1048575"; break;
+      case 'f': out += "2.00"; break;
+      case 'p': out += "0x55d0c0ffee00"; break;
+      default: out += text.substr(i, j + 1 - i); break;
+    }
+    i = j;
+  }
+  return out;
+}
+
+// Every text of the string table, each %s a long path, as the message box
+// lays it out: the box stays within a screen 1024 wide (and within this
+// one), and every line of the text lies inside the label, above the
+// buttons. The start's messages about the databases are shown as the
+// operator meets them, the rest laid out as a showing lays them out.
+TEST_F(MessageBoxTest, EveryTextWithALongPathFitsAScreen1024Wide) {
+  const String path = MessagePath();
+  ASSERT_GE(path.size(), 200u);
+  const TRect screen = Screen->WorkAreaRect();
+  const int widthLimit = std::min(1024, screen.Width());
+  const std::set<int> shown = {15207, 15208, 15209, 15108, 15250, 15252};
+  TBitmap scratch(1, 1);
+  std::vector<std::string> faults;
+  int texts = 0;
+  for (const auto& [file, content] : resources::StringTableFiles())
+    for (const auto& [id, table] : strings::ParseTable(String(content), String(file))) {
+      const String text = FilledMessage(table, path);
+      int outerWidth = 0, outerHeight = 0, clientWidth = 0, buttonTop = 0;
+      TRect label;
+      const auto measure = [&] {
+        outerWidth = box->Width();
+        outerHeight = box->Height();
+        clientWidth = box->ClientWidth();
+        buttonTop = box->Button1->Top();
+        label = box->MessageLabel->BoundsRect();
+      };
+      if (shown.count(id)) {
+        Show(text, 5, 0, 0, [&] {
+          measure();
+          box->Button1->Click();
+        });
+      } else {
+        box->SetMessageText(text);
+        measure();
+      }
+      ++texts;
+      TCanvas* c = scratch.Canvas();
+      c->SetFont(*box->MessageLabel->Font());
+      TRect lines = Rect(0, 0, label.Width(), 0);
+      c->DrawText(text, lines, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+      std::string fault;
+      if (outerWidth > widthLimit) fault += " box " + std::to_string(outerWidth) + " px wide";
+      if (outerHeight > screen.Height()) fault += " box " + std::to_string(outerHeight) + " px high";
+      if (lines.Width() > label.Width()) fault += " a line of " + std::to_string(lines.Width()) + " px";
+      if (lines.Height() > label.Height()) fault += " text cut at the bottom";
+      if (label.Right > clientWidth) fault += " label past the right edge";
+      if (label.Bottom > buttonTop) fault += " label over the buttons";
+      if (!fault.empty()) faults.push_back(std::to_string(id) + ":" + fault);
+    }
+  EXPECT_GT(texts, 1000);
+  std::string all;
+  for (const std::string& f : faults) all += f + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " texts do not fit:\n" << all;
+}
+
 // Under a window manager's title bar: a notice of one short word, the
 // narrowest box, still shows the program's title whole.
 TEST_F(MessageBoxTest, TheTitleShowsWholeOnScreen) {
@@ -348,6 +442,29 @@ TEST_F(MessageBoxTest, TheTitleShowsWholeOnScreen) {
   testsupport::SaveGrab(bar, "console_messagebox_title");
   EXPECT_TRUE(windowmanager::ShowsText(bar, title));
   EXPECT_EQ(left1, (clientWidth - 75) / 2) << "the button centred in the wider box";
+}
+
+// Under a window manager, frame and all: the start's long messages about a
+// database folder stand whole on the screen, no wider than 1024 pixels.
+TEST_F(MessageBoxTest, TheStartsLongMessagesFitTheScreenOnScreen) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (int id : {15209, 15207}) {
+    QRect frame;
+    QImage seen;
+    Show(FilledMessage(LoadStr(id), MessagePath()), 5, 0, 0, [&] {
+      frame = windowmanager::SettledFrame(WidgetOf(box));
+      seen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+      box->Button1->Click();
+    });
+    testsupport::SaveGrab(seen, "console_messagebox_" + std::to_string(id));
+    ASSERT_TRUE(frame.isValid()) << id;
+    EXPECT_LE(frame.width(), std::min(1024, screen.width())) << id;
+    EXPECT_TRUE(screen.contains(frame)) << id << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height();
+  }
 }
 
 }  // namespace

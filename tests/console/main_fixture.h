@@ -30,9 +30,11 @@ inline EngineCall Call(EngineCallCode code, int a1 = 0, int a2 = 0, DisplayRows 
 // The program's message box, answered from a queue (Nej or OK when empty).
 struct Messages {
   std::vector<String> texts;
+  std::vector<int> icons;  // one for each text
   std::deque<int> answers;
-  int Show(const String& text, int, int buttons, int) {
+  int Show(const String& text, int icon, int buttons, int) {
     texts.push_back(text);
+    icons.push_back(icon);
     if (!answers.empty()) {
       int a = answers.front();
       answers.pop_front();

@@ -237,17 +237,28 @@ TEST_F(UnfinishedRecovery, TheDatabaseStaysShutAndTheProgramRunsWithoutOne) {
     EXPECT_EQ(Told(lead + "Standard"), 1);
     EXPECT_EQ(Told("kunde inte skrivas tillbaka"), 1);
     EXPECT_EQ(Told(Db().string()), 1);
-    EXPECT_TRUE(messages.Saw(15208));
+    // Said once: the text that names the database says that none is open.
+    EXPECT_FALSE(messages.Saw(15208));
     EXPECT_EQ(MainForm->ConferenceStatusBar->Panels()->Items(3)->Text(), LoadStr(15211));
 
-    // Each command that needs the tables says so and shows nothing.
+    // Each command that needs the tables says which database is not open,
+    // why (the start's reason) and what to do, and shows nothing. The unit
+    // test's command is there to say it too.
+    EXPECT_TRUE(MainForm->TestDelegateUnitsMenu->Enabled());
     messages.texts.clear();
     MainForm->EditDelegateListMenuClick(nullptr);
     MainForm->EditSeatingListMenuClick(nullptr);
     MainForm->ControlConferenceMenuClick(nullptr);
     MainForm->ControlRollCallMenuClick(nullptr);
     MainForm->TestDelegateUnitsMenuClick(nullptr);
-    EXPECT_EQ(messages.texts, std::vector<String>(5, LoadStr(15208)));
+    ASSERT_EQ(messages.texts.size(), 5u);
+    EXPECT_EQ(messages.texts, std::vector<String>(5, messages.texts.front()));
+    const String why = messages.texts.front();
+    const String waits = LoadStr(15250).substr(0, LoadStr(15250).find('%'));
+    EXPECT_EQ(why.rfind(waits + "Standard", 0), 0u) << why;
+    EXPECT_NE(why.find(Db().string()), String::npos) << why;
+    EXPECT_NE(why.find("kunde inte skrivas tillbaka"), String::npos) << why;
+    EXPECT_NE(why.find("starta programmet igen"), String::npos) << why;
     EXPECT_FALSE(MainForm->EditDelegateListMenu->Checked());
     EXPECT_FALSE(MainForm->EditSeatingListMenu->Checked());
     EXPECT_EQ(testsupport::DigestOfTree(Db()), laid) << "a table of the database was opened or changed";
@@ -255,11 +266,26 @@ TEST_F(UnfinishedRecovery, TheDatabaseStaysShutAndTheProgramRunsWithoutOne) {
   shell::testing::SetWriteFault(nullptr);
 
   // The disk is right again: the take-back is finished before anything is
-  // opened, and the database is the one from before the restore.
+  // opened, and the database is the one from before the restore. That is
+  // news, not an error, told once.
   messages.texts.clear();
+  messages.icons.clear();
   programfixture::StartedProgram program;
   ASSERT_NE(DM1, nullptr);
   EXPECT_TRUE(DM1->DelegateTable->Active());
+  const String takenBack = Format(LoadStr(15108).c_str(), "Standard", "");
+  const String takenBackLead = takenBack.substr(0, takenBack.find("\r\n"));
+  ASSERT_EQ(Told(takenBackLead), 1);
+  for (size_t i = 0; i < messages.texts.size(); ++i) {
+    if (messages.texts[i].find(takenBackLead) != String::npos) {
+      EXPECT_EQ(messages.icons[i], 2) << "information, not an error";
+    }
+  }
+  int saidTakenBack = 0;
+  for (const String& t : messages.texts)
+    for (size_t at = t.find("tagits tillbaka"); at != String::npos; at = t.find("tagits tillbaka", at + 1))
+      ++saidTakenBack;
+  EXPECT_EQ(saidTakenBack, 1) << "the take-back said once";
   EXPECT_EQ(MainForm->Folders().DatabasePath, Db().string());
   EXPECT_FALSE(fs::exists(Db() / "Restore.undo"));
   EXPECT_FALSE(fs::exists(Db() / "Restored.txt"));

@@ -987,3 +987,49 @@ TEST(ToolkitDialogsAtTheEndOnScreen, TheQuestionsInsideADialogReportCancelUnderA
   EndUnderEach({"save, already exists", "picture open, delete a file", "print, already exists",
                 "print, printer properties", "printer setup, already exists"});
 }
+
+// The file list's delete question speaks Swedish, its title as well as its
+// text and buttons, and so do the list's own menu commands.
+TEST(ToolkitDialogs, TheFileListsDeleteQuestionAndMenuAreSwedish) {
+  TApplication::LoadToolkitTranslations();
+  testsupport::TempDir dir;
+  const std::string picture = (dir.path() / "bild.bmp").string();
+  testsupport::WriteFile(picture, "BM");
+  QString title;
+  QStringList question, menu;
+  ModalScript script(Then(Then(DeleteInTheList(picture),
+                               [&](QWidget* top) {
+                                 auto* box = qobject_cast<QMessageBox*>(top);
+                                 auto* fd = box ? qobject_cast<QFileDialog*>(box->parentWidget()) : nullptr;
+                                 if (!fd) return false;
+                                 title = box->windowTitle();
+                                 question << ShownTexts(box);
+                                 for (QAbstractButton* b : box->buttons()) question << b->text();
+                                 for (QAction* a : fd->findChildren<QAction*>()) menu << a->text();
+                                 // Closed without a button the toolkit deletes.
+                                 if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+                                 return true;
+                               }),
+                          [](QWidget* top) {
+                            auto* fd = qobject_cast<QFileDialog*>(top);
+                            if (fd) fd->reject();
+                            return fd != nullptr;
+                          }));
+  TOpenDialog d;
+  d.InitialDir = dir.path().string();
+  d.Filter = "Bitmappar (*.bmp)|*.bmp";
+  EXPECT_FALSE(d.Execute());
+  EXPECT_TRUE(script.Done());
+  TApplication::UnloadToolkitTranslations();
+  EXPECT_EQ(title, "Ta bort");
+  EXPECT_TRUE(question.contains(QString::fromUtf8("Är du säker på att du vill ta bort 'bild.bmp'?")))
+      << question.join(" | ").toStdString();
+  for (const QStringList* texts : {&question, &menu}) {
+    QStringList english = EnglishIn(*texts);
+    for (QString t : *texts)
+      if (t.remove('&') == "Yes" || t == "No") english << t;
+    EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
+  }
+  EXPECT_TRUE(menu.contains("&Ta bort")) << menu.join(" | ").toStdString();
+  EXPECT_EQ(testsupport::ReadFile(picture), "BM") << "the question was not answered yes";
+}

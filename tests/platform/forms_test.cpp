@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -582,11 +583,72 @@ TEST_F(FormsTest, MessageDlgAnswersTheModalResultOfTheButtonPressed) {
     });
     EXPECT_EQ(MessageDlg("Spara ändringar?", mtConfirmation, r.buttons, 0), r.answer);
     EXPECT_EQ(text, QString::fromUtf8("Spara ändringar?"));
-    EXPECT_EQ(title, "Confirm");
+    EXPECT_EQ(title, QString::fromUtf8("Bekräfta"));
     int wanted = 0;
     for (int b = mbYes; b <= mbHelp; ++b) wanted += r.buttons.Contains(static_cast<TMsgDlgBtn>(b));
     EXPECT_EQ(buttons, wanted);
   }
+}
+
+// A text with a long path in the layer's message boxes (the start's checks,
+// the cameras' window, a handler's error): the box, with room for a window
+// manager's frame, stays within a screen 1024 wide (and within this one),
+// and its text is shown whole.
+TEST_F(FormsTest, MessageBoxesWithALongPathFitAScreen1024Wide) {
+  const String path =
+      "/home/operator-konferenssalen/.local/share/Vorlan/VNDB/Kommunfullmaktige_2026_varsessionen/Arkiv/"
+      "Tidigare_moten/Budgetmote_oktober/Kopior_fran_sekreteraren/DB_Standard/Restore.ready/Delegate.db";
+  const String text = "Databasmappen " + path + " kan inte låsas:\r\n" + path + " är skrivskyddad.";
+  const int limit = std::min(1024, Screen->WorkAreaRect().Width()) - 20;
+  for (bool dialog : {false, true}) {
+    SCOPED_TRACE(dialog ? "MessageDlg" : "MessageBox");
+    int width = 0;
+    bool whole = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      width = box->frameGeometry().width();
+      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      whole = label && label->width() >= label->minimumSizeHint().width() &&
+              (!label->wordWrap() || label->height() >= label->heightForWidth(label->width())) &&
+              box->rect().contains(QRect(label->mapTo(box, QPoint(0, 0)), label->size()));
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    if (dialog)
+      MessageDlg(text, mtError, TMsgDlgButtons{mbOK}, 0);
+    else
+      Application->MessageBox(text, "Vorlan Control", MB_ICONERROR);
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, limit);
+    EXPECT_TRUE(whole);
+  }
+}
+
+// Every title and button of the message dialog is Swedish.
+TEST_F(FormsTest, MessageDlgTitlesAndButtonsAreSwedish) {
+  TApplication::LoadToolkitTranslations();
+  const struct {
+    TMsgDlgType type;
+    const char* title;
+  } rows[] = {{mtWarning, "Varning"}, {mtError, "Fel"}, {mtInformation, "Information"}, {mtConfirmation, "Bekräfta"},
+              {mtCustom, "Vorlan Control"}};
+  Application->SetTitle("Vorlan Control");
+  for (const auto& r : rows) {
+    QString title;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    MessageDlg("Spara ändringar?", r.type, TMsgDlgButtons{mbYes, mbNo, mbAll, mbYesToAll, mbNoToAll, mbCancel}, 0);
+    EXPECT_EQ(title, QString::fromUtf8(r.title));
+    buttons.sort();
+    EXPECT_EQ(buttons.join("|"), QString::fromUtf8("&Alla|&Ja|&Nej|Avbryt|Ja till &alla|N&ej till alla"));
+  }
+  TApplication::UnloadToolkitTranslations();
 }
 
 // Entry fields move on by posting WM_NEXTDLGCTL to their form.

@@ -727,6 +727,51 @@ TEST(Text, DrawTextLinesPrefixesTabsAndEllipsis) {
   EXPECT_EQ(r.Width(), s->TextWidth("Delegatenhetstest"));
 }
 
+// A path too long for a line breaks after a folder separator, as the
+// system's message box breaks it; what fits on a line with the words before
+// it stays there. Each case: the text, the lines wanted, and the text whose
+// width is the box's (by default the widest line).
+TEST(Text, WordBreakBreaksAPathTooLongForALineAtItsSeparators) {
+  struct Case {
+    const char* text;
+    std::vector<const char*> lines;
+    const char* boxWidthOf = nullptr;
+  } cases[] = {
+      {"/hem/operatör/Mötesdata/Vorlan/VNDB/DB_Standard", {"/hem/operatör/Mötesdata/", "Vorlan/VNDB/DB_Standard"}},
+      {"Mappen /hem/operatör/Mötesdata/Vorlan/VNDB/DB_3 finns inte",
+       {"Mappen /hem/operatör/", "Mötesdata/Vorlan/VNDB/", "DB_3 finns inte"}},
+      {"Mappen C:\\Data\\Kommunfullmäktige\\VNDB\\DB_3", {"Mappen C:\\Data\\", "Kommunfullmäktige\\", "VNDB\\DB_3"}},
+      // A path that fits on a line of its own moves there whole.
+      {"Mappen /VNDB/DB_3/Backup", {"Mappen", "/VNDB/DB_3/Backup"}},
+      // A folder name wider than the line overflows up to its separator,
+      // and a path never leaves its first "/" alone on a line.
+      {"/Kommunfullmäktigemötesdatabaser/DB_3", {"/Kommunfullmäktigemötesdatabaser/", "DB_3"}, "DB_3DB_3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Surface whole(400, 120), byLine(400, 120);
+    for (Surface* t : {&whole, &byLine}) {
+      (*t)->Font()->SetName("Tahoma");
+      (*t)->Brush()->SetStyle(bsClear);
+    }
+    int widest = 0;
+    for (const char* l : c.lines) widest = std::max(widest, whole->TextWidth(l));
+    const int width = (c.boxWidthOf ? whole->TextWidth(c.boxWidthOf) : widest) + 2;
+    const int lh = whole->TextHeight("Wg");
+    TRect r = Rect(0, 0, width, 0);
+    EXPECT_EQ(whole->DrawText(c.text, r, DT_CALCRECT | DT_WORDBREAK), int(c.lines.size()) * lh);
+    EXPECT_EQ(r.Width(), widest);
+    // Drawn at once, the same pixels as the wanted lines drawn one by one.
+    TRect box = Rect(0, 0, width, 120);
+    whole->DrawText(c.text, box, DT_WORDBREAK);
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      TRect line = Rect(0, int(i) * lh, width, int(i + 1) * lh);
+      byLine->DrawText(c.lines[i], line, DT_SINGLELINE);
+    }
+    EXPECT_TRUE(whole.Snapshot() == byLine.Snapshot());
+  }
+}
+
 TEST(Text, PrefixedCharacterIsUnderlined) {
   Surface plain, prefixed;
   for (Surface* s : {&plain, &prefixed}) s->operator->()->Brush()->SetStyle(bsClear);
