@@ -55,7 +55,7 @@ inline void Start(std::uintmax_t megabytes, unsigned blockMicroseconds, std::fun
   };
   speakingchild::When(ProgressShown, std::move(shown));
   speakingchild::When([] { return ManageDatabaseForm && ManageDatabaseForm->Visible(); },
-                      [] { ManageDatabaseForm->CopyButtonClick(ManageDatabaseForm->CopyButton); });
+                      [] { ManageDatabaseForm->CopyButtonClick(nullptr); });
   MenuAction(MainForm->ManageDatabaseMenu)->trigger();
 }
 
