@@ -82,6 +82,30 @@ Run StartToShown(const fs::path& program) {
   return run;
 }
 
+// A start until `done` holds (looked at every 20 ms), then ended: the time
+// and the peak memory until then.
+template <class Done>
+Run StartUntil(const fs::path& program, Done done) {
+  Run run;
+  const auto started = bench::Clock::now();
+  FILE* in = nullptr;
+  const pid_t child = bench::StartProgramHeadless(program, {}, &in);
+  if (child < 0) return run;
+  for (int i = 0; i < 30000 && waitpid(child, nullptr, WNOHANG) == 0; ++i) {
+    if (done()) {
+      run.shownMs = bench::Ms(bench::Clock::now() - started);
+      run.peakKB = StatusKB(child, "VmHWM:");
+      break;
+    }
+    usleep(20000);
+  }
+  kill(child, SIGTERM);
+  ReadLines(in, [](const char*) { return true; });
+  fclose(in);
+  run.exitCode = WaitExit(child);
+  return run;
+}
+
 // A start ended by SIGTERM as its session with the unit begins.
 Run SignalledAtTheSession(const fs::path& program, sim::SimulatedCentralUnit& unit) {
   Run run;
@@ -122,6 +146,7 @@ void RemoveKeptCopies(const fs::path& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bench::NoteSanitizerBuild();
   const fs::path self = fs::canonical("/proc/self/exe");
   const fs::path program = argc > 1 ? fs::path(argv[1]) : self.parent_path().parent_path() / "engine" / "veruriviz";
@@ -149,11 +174,19 @@ int main(int argc, char** argv) {
   std::printf("a log of %ld rows, %.0f MB (written in %.0f ms)\n", rows, fs::file_size(full) / 1048576.0,
               bench::Ms(bench::Clock::now() - filling));
 
-  const Run kept = StartToShown(program);
-  const bool keptWhole = fs::file_size(log) < fs::file_size(full);
+  // It tells the operator where the log was kept, in a message box that
+  // waits: the keep is done once the copy is there and the log emptied.
+  const auto keptCopy = [&] {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(db, ec))
+      if (e.path().filename().string().rfind("DelegateLog_", 0) == 0) return fs::file_size(log, ec) < fs::file_size(full, ec);
+    return false;
+  };
+  const Run kept = StartUntil(program, keptCopy);
+  const bool keptWhole = kept.shownMs > 0;
   std::printf("  start with an empty log: shown %.0f ms, peak memory %.1f MB\n", empty.shownMs, empty.peakKB / 1024.0);
-  std::printf("  start keeping that log:  shown %.0f ms, peak memory %.1f MB (%s; goal: within 20 MB of the empty "
-              "log's)\n",
+  std::printf("  start keeping that log:  kept and emptied %.0f ms, peak memory %.1f MB (%s; goal: within 20 MB of "
+              "the empty log's)\n",
               kept.shownMs, kept.peakKB / 1024.0, keptWhole ? "kept and emptied" : "NOT kept");
 
   RemoveKeptCopies(db);
