@@ -5,7 +5,10 @@
 // moment of the enabling or of the collection of the votes, with every unit
 // answering and with one unit silent (each of its reads waits out its reply
 // time). Prints the median and the worst time from the signal to the exit
-// for each. Goal: under 2 s on a normal machine.
+// for each. Then the same under the progress window of the database
+// manager's "Kopiera" of a database holding 3 GB, at a random moment of the
+// copy: the end stops the copy as Avbryt does, and nothing is listed. Goal:
+// under 2 s on a normal machine, the copy too.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -32,6 +35,7 @@
 #include "console/main.h"
 #include "console/program.h"
 #include "sim/centralunit.h"
+#include "tests/support/copyingdatabase.h"
 #include "tests/support/seatedvoters.h"
 #include "tests/support/speakingchild.h"
 
@@ -75,6 +79,24 @@ int Child(int argc, char** argv) {
   return code;
 }
 
+// The database manager copying a database of 3 GB; says "copying" once
+// the copy's progress window shows.
+int CopyingChild(int argc, char** argv) {
+  MainAppDir = VR_PROGRAM_DIR;
+  Application->Initialize(&argc, argv);
+  auto* poll = new QTimer();
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll] {
+    if (!MainForm || !MainForm->Visible()) return;
+    poll->stop();
+    QTimer::singleShot(0, [] { copyingdatabase::Start(3 << 10, 0, [] { Say("copying"); }); });
+  });
+  poll->start();
+  const int code = RunProgram(argc, argv);
+  delete poll;
+  return code;
+}
+
 // ---------------------------------------------------------------- the parent
 
 // One run: the signal `delayMs` after the child said `point`; the time from
@@ -82,7 +104,7 @@ int Child(int argc, char** argv) {
 // signal to the goodbye's first frame on the line and `released` to its last.
 double OneRun(const char* self, sim::SimulatedCentralUnit& unit, const std::string& point, int delayMs,
               int& status, double& goodbye, double& released) {
-  const speakingchild::Child c = speakingchild::Start(self, "--child");
+  const speakingchild::Child c = speakingchild::Start(self, point == "copying" ? "--copying-child" : "--child");
   if (c.pid <= 0) return -1;
   if (!speakingchild::ReadUntil(c, point)) {
     kill(c.pid, SIGKILL);
@@ -118,6 +140,7 @@ double OneRun(const char* self, sim::SimulatedCentralUnit& unit, const std::stri
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return Child(argc - 1, argv + 1);
+  if (argc > 1 && std::strcmp(argv[1], "--copying-child") == 0) return CopyingChild(argc - 1, argv + 1);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
 
   bench::NoteSanitizerBuild();
@@ -163,6 +186,45 @@ int main(int argc, char** argv) {
                 silent ? "one unit silent" : "every unit answers", took[took.size() / 2], took.back(),
                 took.size(), goodbyes[goodbyes.size() / 2], goodbyes.back(), releases[releases.size() / 2],
                 releases.back());
+  }
+  // Under the copy's progress window: a random moment of the copy's first
+  // second. A copy that ran on would take its seconds and be listed.
+  {
+    const fs::path home = bench::TempFolder("sigterm_end_copy");
+    sim::SimulatedCentralUnit unit;
+    if (!bench::StartSimulatedHall(unit, home)) return 1;
+    const fs::path list = home / "data" / "Vorlan" / "VNDB" / "vndbconf2";
+    std::vector<double> took;
+    int listed = 0;
+    for (int i = 0; i < runs; ++i) {
+      const int delay = std::uniform_int_distribution<int>(0, 1000)(random);
+      int status = 0;
+      double goodbye = -1, released = -1;
+      const double ms = OneRun(argv[0], unit, "copying", delay, status, goodbye, released);
+      std::string names;
+      if (std::FILE* f = std::fopen(list.c_str(), "rb")) {
+        char buffer[4096];
+        names.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+      }
+      if (names.find("Kopia") != std::string::npos) ++listed;
+      if (ms < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::printf("  copy run %d (+%d ms) did not end in order (status %d)\n", i, delay, status);
+        allEnded = false;
+        continue;
+      }
+      std::printf("    copy run %d: +%d ms: exit %.0f ms, goodbye %.0f..%.0f ms\n", i, delay, ms, goodbye, released);
+      took.push_back(ms);
+    }
+    unit.Stop();
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    if (!took.empty()) {
+      std::sort(took.begin(), took.end());
+      std::printf("  under the copy's progress window (3 GB): SIGTERM to exit p50 %.0f ms, max %.0f ms (%zu runs); "
+                  "the copy listed after %d of them\n",
+                  took[took.size() / 2], took.back(), took.size(), listed);
+    }
   }
   return allEnded ? 0 : 1;
 }

@@ -30,6 +30,7 @@
 #include "engine/confcont.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
+#include "platform/desktop/shell.h"
 #include "platform/visual/forms.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/syserror.h"
@@ -181,6 +182,8 @@ void RequestProgramEnd() {
   // The engine sends nothing more and leaves the wait under way: the
   // goodbye is the next thing on the line.
   if (ConfController) ConfController->AskEnd();
+  // A copy under its progress window stops as its Avbryt stops it.
+  EndFileOperations();
   // Sticky: every modal loop, message box and dialog ends now, and none that
   // opens later waits for an answer.
   Application->Terminate();
@@ -208,6 +211,9 @@ void CreateProgramForms(const std::function<void()>& sessionOpened) {
   DM1->ConferenceState = [] { return MainForm ? static_cast<int>(MainForm->ConferenceState.load()) : 0; };
   DM1->PrinterCount = [] { return MainForm ? static_cast<int>(MainForm->Printers()) : 0; };
   DM1->SplashStep = [] { AdvanceStartupProgress(); };
+  // The start runs no events while it keeps a leftover log: the end waiting
+  // to be run is asked for too.
+  DM1->EndAsked = [] { return ProgramEndRequested() || EndSessionPending(); };
   // Its creation opens the tables; why they did not open is kept for the
   // commands that need them.
   MainForm->OpenDatabaseTables([] { DM1->DataModuleCreate(); });

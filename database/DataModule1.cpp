@@ -244,10 +244,15 @@ void TDM1::DataModuleCreate() {
   SeatingChecksEnabled = true;
   FilterMarkedDelegates = false;
   LogFilterDelegateID = -1;
-  if (OpenTables()) {
-    // What a crash or a power cut left behind: the log of a conference that
-    // never ended, and marks that would put non-attendees into reports.
-    KeepLeftoverDelegateLog();
+  // What a crash or a power cut left behind: the log of a conference that
+  // never ended (kept as the tables open), and marks that would put
+  // non-attendees into reports.
+  keepLeftoverLog_ = true;
+  keptLog_.clear();
+  const bool opened = OpenTables();
+  keepLeftoverLog_ = false;
+  if (opened) {
+    if (!keptLog_.empty()) Ask(Format(LoadStr(13920).c_str(), keptLog_.c_str()), mbIconInformation, mbButtonsOK);
     try {
       ClearScratchMarks();
     } catch (const Exception& e) {
@@ -294,6 +299,15 @@ bool TDM1::OpenTablesIn(const String& folder) {
     Report(Format(LoadStr(13901).c_str(), folder.c_str(), error.c_str()));
   for (TTable* t : order) {
     if (t->Active()) continue;
+    // Before the log is opened (which reads every row of it): the end of the
+    // program during the keep leaves the tables closed, as they were.
+    if (t == DelegateLogTable && keepLeftoverLog_ && !folder.empty()) {
+      keepLeftoverLog_ = false;
+      if (!KeepLeftoverDelegateLog(folder, keptLog_)) {
+        CloseTables();
+        return false;
+      }
+    }
     try {
       t->Exclusive = true;
       t->Open();

@@ -226,10 +226,17 @@ public:
   // Empties VoteResultSeatNumber of every delegate, without a progress
   // window: at start and before every walk that marks delegates.
   void ClearScratchMarks();
-  // A log left from a conference that never ended is kept beside the table
-  // as "DelegateLog_yyyymmdd_hhnnss.DB" and then emptied; the copy's path,
-  // "" when the log was empty or could not be kept (it is not emptied then).
-  String KeepLeftoverDelegateLog();
+  // A log left in `folder` from a conference that never ended is kept beside
+  // the table as "DelegateLog_yyyymmdd_hhnnss.DB" and then emptied, before
+  // the log table is opened: a log of millions of rows is copied as a file,
+  // a few megabytes at a time, asking EndAsked between two steps. `kept`
+  // gets the new copy's path, "" when none was made (an empty log, one equal
+  // to the newest copy, or one that could not be kept: it is not emptied
+  // then, and the operator is told). False when the end came first: nothing
+  // was written, the log is as it was.
+  bool KeepLeftoverDelegateLog(const String& folder, String& kept);
+  // Whether the program's end has come; the start's long work asks it.
+  std::function<bool()> EndAsked;
 
   // The upgrades of old table layouts (DataModule1Upgrade.cpp).
   void UpgradeTables();
@@ -257,6 +264,8 @@ private:
   int repairDepth_ = 0;                  // re-posts of a repaired seat under way
   int bulkDelegateWrites_ = 0;           // walks that write many delegates
   String folder_;
+  bool keepLeftoverLog_ = false;  // the start's opening of the tables
+  String keptLog_;
 };
 
 extern TDM1* DM1;

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
+#include "platform/data/tablelock.h"
 #include "platform/runtime/modalresult.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/syserror.h"
 
 namespace {
 
@@ -568,38 +572,36 @@ bool TDM1::ClearVoteScratch(const std::function<void()>& step, String* error) {
 // ---------------------------------------------------------------- a log left behind
 
 namespace {
-const char* const kLogFields[] = {"DelegateID", "SeatNumber", "EventType", "EventTime"};
 // A copy being made is named so; it becomes a kept copy by a rename once
-// complete, so a kill leaves either no copy or a whole one.
+// complete, so a kill leaves either no copy or a whole one. The empty log
+// that replaces a kept one is made under such a name too.
 const char kPartPrefix[] = "~DelegateLog_";
 
-std::vector<std::vector<Variant>> LogRows(TTable* t) {
-  std::vector<std::vector<Variant>> rows;
-  for (t->First(); !t->Eof(); t->Next()) {
-    rows.emplace_back();
-    for (const char* name : kLogFields) rows.back().push_back(t->FieldByName(name)->Value());
+// The log emptied: a new empty table file takes its place in one rename, so
+// that a kill leaves the log whole (and equal to its newest copy) or empty.
+void EmptyLogFile(const String& folder, const String& log) {
+  namespace fs = std::filesystem;
+  const String empty = (fs::path(folder) / (String(kPartPrefix) + "empty.DB")).string();
+  try {
+    CreateTableFile(empty, DelegateDatabaseSchema("DelegateLog.DB"));
+    RenameTableFile(empty, log);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(empty, ec);
+    throw;
   }
-  return rows;
-}
-
-bool SameRows(const std::vector<std::vector<Variant>>& a, const std::vector<std::vector<Variant>>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t r = 0; r < a.size(); ++r)
-    for (size_t f = 0; f < a[r].size(); ++f)
-      if (!(a[r][f] == b[r][f])) return false;
-  return true;
 }
 }  // namespace
 
-String TDM1::KeepLeftoverDelegateLog() {
+bool TDM1::KeepLeftoverDelegateLog(const String& folder, String& kept) {
   namespace fs = std::filesystem;
-  TTable* log = DelegateLogTable;
-  if (!log->Active()) return "";
+  kept.clear();
+  const String log = FindTableFile(folder, DelegateLogTable->TableName);
   std::error_code ec;
   // Copies a killed start was making hold nothing that the log lacks.
   fs::path newest;
   fs::file_time_type newestTime{};
-  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const String name = it->path().filename().string();
     if (name.rfind(kPartPrefix, 0) == 0) {
       std::error_code rc;
@@ -613,70 +615,56 @@ String TDM1::KeepLeftoverDelegateLog() {
       }
     }
   }
+  const auto endAsked = [this] { return EndAsked && EndAsked(); };
+  // A log that cannot be read is left to the opening, which names it.
+  try {
+    if (!fs::is_regular_file(log, ec) || !TableFileHasRows(log)) return true;
+  } catch (const Exception&) {
+    return true;
+  }
   String path;
   try {
-    FilterOff off(log);
-    if (log->IsEmpty()) return "";
-    const auto rows = LogRows(log);
-    // A start killed after keeping the log but before emptying it: the copy
-    // is there already, and the log only needs emptying.
-    if (!newest.empty()) {
-      bool same = false;
-      try {
-        TComponent owner;
-        auto* kept = new TTable(&owner);
-        kept->DatabaseName = folder_;
-        kept->TableName = newest.filename().string();
-        kept->Open();
-        same = SameRows(LogRows(kept), rows);
-        kept->Close();
-      } catch (const Exception&) {
-        same = false;  // an unreadable copy is no copy of this log
-      }
-      if (same) {
-        ClearDelegateLog();
-        return newest.string();
-      }
-    }
-    DateTimeParts p = DecodeDateTime(Clock ? Clock() : Now());
-    String base = Format("DelegateLog_%04d%02d%02d_%02d%02d%02d", p.year, p.month, p.day, p.hour, p.minute,
-                         p.second);
-    path = (fs::path(folder_) / (base + ".DB")).string();
-    for (int n = 2; fs::exists(path); ++n) path = (fs::path(folder_) / (base + Format("_%d.DB", n))).string();
-    const String part = (fs::path(folder_) / ("~" + fs::path(path).filename().string())).string();
-    try {
-      CreateTableFile(part, DelegateDatabaseSchema("DelegateLog.DB"));
-      {
-        TComponent owner;
-        auto* copy = new TTable(&owner);
-        copy->DatabaseName = folder_;
-        copy->TableName = fs::path(part).filename().string();
-        copy->Exclusive = true;
-        copy->Open();
-        {
-          TDbTransaction transaction(copy);
-          for (const auto& row : rows) {
-            copy->Append();
-            for (size_t f = 0; f < row.size(); ++f) copy->FieldByName(kLogFields[f])->SetValue(row[f]);
-            copy->Post();
-          }
-          transaction.Commit();
+    {
+      // Settled and held while it is compared and copied: no writer changes
+      // it meanwhile, and a journal a killed writer left is played back.
+      TTableFileLocks locks;
+      int code = 0;
+      const TTableLockResult locked = locks.Lock(log, &code);
+      if (locked != TTableLockResult::Locked)
+        throw EDatabaseError(log + ": " + SystemErrorText(locked == TTableLockResult::InUse ? EBUSY : code));
+      // A start killed after keeping the log but before emptying it: the
+      // copy is there already, and the log only needs emptying.
+      if (!newest.empty()) {
+        const std::optional<bool> same = SameFileInSteps(newest.string(), log, endAsked);
+        if (!same) return false;
+        if (*same) {
+          locks.Release();
+          EmptyLogFile(folder, log);
+          return true;
         }
-        if (copy->RecordCount() != static_cast<int>(rows.size())) throw EDatabaseError("The copy is not complete");
-        copy->Close();
       }
-      RenameTableFile(part, path);
-    } catch (...) {
-      std::error_code rc;
-      fs::remove(part, rc);
-      throw;
+      DateTimeParts p = DecodeDateTime(Clock ? Clock() : Now());
+      String base = Format("DelegateLog_%04d%02d%02d_%02d%02d%02d", p.year, p.month, p.day, p.hour, p.minute,
+                           p.second);
+      path = (fs::path(folder) / (base + ".DB")).string();
+      for (int n = 2; fs::exists(path); ++n) path = (fs::path(folder) / (base + Format("_%d.DB", n))).string();
+      const String part = (fs::path(folder) / ("~" + fs::path(path).filename().string())).string();
+      try {
+        // Stopped, the copy is gone and nothing else was written.
+        if (!CopyTableFileInSteps(log, part, endAsked)) return false;
+        RenameTableFile(part, path);
+      } catch (...) {
+        std::error_code rc;
+        fs::remove(part, rc);
+        throw;
+      }
     }
+    EmptyLogFile(folder, log);
   } catch (const Exception& e) {
     // The log stays as it is: losing it would lose the fees.
     Report(Format(LoadStr(13921).c_str(), path.c_str(), e.what()));
-    return "";
+    return true;
   }
-  ClearDelegateLog();
-  Ask(Format(LoadStr(13920).c_str(), path.c_str()), mbIconInformation, mbButtonsOK);
-  return path;
+  kept = path;
+  return true;
 }

@@ -2106,6 +2106,43 @@ std::vector<String> CheckTableFile(const String& path) {
   return columns;
 }
 
+bool TableFileHasRows(const String& path) {
+  const String what = "Tabellen " + path + " kunde inte läsas";
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) DatabaseError("Tabellen " + path + " finns inte");
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) sqlite3_busy_timeout(db, 200);
+  String table;
+  bool rows = false;
+  sqlite3_stmt* st = nullptr;
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
+                            -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_finalize(st);
+    st = nullptr;
+  }
+  if (rc == SQLITE_OK && !table.empty()) rc = sqlite3_prepare_v2(db, ("SELECT 1 FROM " + Quote(table) + " LIMIT 1").c_str(), -1, &st, nullptr);
+  if (rc == SQLITE_OK && st) {
+    rc = sqlite3_step(st);
+    rows = rc == SQLITE_ROW;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_finalize(st);
+  }
+  if (rc != SQLITE_OK) {
+    const String why = EngineReason(rc, db);
+    sqlite3_close_v2(db);
+    DatabaseError(what + ": " + why);
+  }
+  sqlite3_close_v2(db);
+  if (table.empty()) DatabaseError(path + " är ingen tabellfil: den innehåller ingen tabell.");
+  return rows;
+}
+
 // ---------------------------------------------------------------- TTable
 
 class TTable::MasterLink : public TDataLink {

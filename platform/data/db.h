@@ -436,6 +436,10 @@ String DatabaseErrorReason(int resultCode);
 // engine's integrity check and holds a table. Returns that table's column
 // names; raises EDatabaseError with the reason otherwise.
 std::vector<String> CheckTableFile(const String& path);
+// Whether the table of a table file holds a row, asked without reading its
+// rows (a file of millions answers at once); a journal a stopped writer left
+// is played back first. EDatabaseError with the reason when it cannot be read.
+bool TableFileHasRows(const String& path);
 
 enum TTableType { ttDefault, ttParadox };
 

@@ -7,7 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
+#include <vector>
+
+#include "platform/data/db.h"
+#include "platform/runtime/syserror.h"
 
 namespace {
 
@@ -63,11 +68,117 @@ std::function<void(const String&)>& SettledHook() {
   return hook;
 }
 
+constexpr std::size_t kStepBytes = 4 << 20;
+std::size_t stepBytes = 0;
+std::size_t StepBytes() { return stepBytes ? stepBytes : kStepBytes; }
+
+// Reads up to `size` bytes, fewer only at the end of the file; -1 on failure.
+ssize_t ReadFull(int fd, char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool WriteFull(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace tablelock::testing {
 void SetSettledHook(std::function<void(const String&)> hook) { SettledHook() = std::move(hook); }
+void SetStepBytes(std::size_t bytes) { stepBytes = bytes; }
 }  // namespace tablelock::testing
+
+bool CopyTableFileInSteps(const String& from, const String& to, const std::function<bool()>& stop) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw EDatabaseError("Tabellen " + from + " kunde inte läsas: " + SystemErrorText(errno) + ".");
+  struct stat st {};
+  ::fstat(in, &st);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, (st.st_mode & 0666) | 0600);
+  if (out < 0) {
+    const int code = errno;
+    ::close(in);
+    throw EDatabaseError("Tabellen " + to + " kunde inte skapas: " + SystemErrorText(code) + ".");
+  }
+  std::vector<char> buffer(StepBytes());
+  int failed = 0;
+  String failedPath;
+  bool stopped = false;
+  for (;;) {
+    if (stop && stop()) {
+      stopped = true;
+      break;
+    }
+    const ssize_t n = ReadFull(in, buffer.data(), buffer.size());
+    if (n < 0) {
+      failed = errno;
+      failedPath = from;
+      break;
+    }
+    if (n == 0) break;
+    if (!WriteFull(out, buffer.data(), static_cast<std::size_t>(n))) {
+      failed = errno;
+      failedPath = to;
+      break;
+    }
+  }
+  ::close(in);
+  if (!failed && !stopped && ::fsync(out) != 0) {
+    failed = errno;
+    failedPath = to;
+  }
+  if (::close(out) != 0 && !failed && !stopped) {
+    failed = errno;
+    failedPath = to;
+  }
+  if (failed || stopped) ::unlink(to.c_str());
+  if (failed) throw EDatabaseError("Tabellen " + from + " kunde inte kopieras till " + to + ": " + failedPath + ": " +
+                                   SystemErrorText(failed) + ".");
+  return !stopped;
+}
+
+std::optional<bool> SameFileInSteps(const String& a, const String& b, const std::function<bool()>& stop) {
+  const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fb = fa < 0 ? -1 : ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat sa {}, sb {};
+  bool same = fa >= 0 && fb >= 0 && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size;
+  std::optional<bool> result;
+  if (same) {
+    std::vector<char> x(StepBytes()), y(StepBytes());
+    for (;;) {
+      if (stop && stop()) break;
+      const ssize_t n = ReadFull(fa, x.data(), x.size());
+      const ssize_t m = ReadFull(fb, y.data(), y.size());
+      if (n < 0 || n != m || std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0) {
+        result = false;
+        break;
+      }
+      if (n == 0) {
+        result = true;
+        break;
+      }
+    }
+  } else {
+    result = false;
+  }
+  if (fa >= 0) ::close(fa);
+  if (fb >= 0) ::close(fb);
+  return result;
+}
 
 TTableFileLocks::~TTableFileLocks() { Release(); }
 

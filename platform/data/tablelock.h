@@ -2,6 +2,7 @@
 // Table files held whole against every other connection, of this program or
 // another, while they are copied or replaced as files.
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/runtime/classes.h"
@@ -47,7 +48,22 @@ private:
   std::vector<Held> held_;
 };
 
+// A table file of any size copied or compared as a file, a few megabytes at
+// a time: what it holds is never all in memory, and between two steps
+// `stop` is asked (the end of the program comes while a log of millions of
+// rows is copied). Meant for a file settled and locked above.
+
+// Copies `from` byte for byte into the new file `to` (replaced when there)
+// and puts its data on disk. False when `stop` said so: `to` is gone then.
+// EDatabaseError with the system's reason when it cannot be done, `to` gone.
+bool CopyTableFileInSteps(const String& from, const String& to, const std::function<bool()>& stop);
+// Whether the two files hold the same bytes; nothing when `stop` said so
+// first. A file that cannot be read is no copy of the other.
+std::optional<bool> SameFileInSteps(const String& a, const String& b, const std::function<bool()>& stop);
+
 namespace tablelock::testing {
 // Called between the settling of a file and its lock, to let a writer in there.
 void SetSettledHook(std::function<void(const String&)> hook);
+// The bytes of one step of the copies and comparisons above (0: the usual).
+void SetStepBytes(std::size_t bytes);
 }  // namespace tablelock::testing

@@ -92,6 +92,10 @@ using TFileOperationProgressMaker =
 void SetFileOperationProgressMaker(TFileOperationProgressMaker maker);
 // The progress dialog of the toolkit (shellprogress.cpp).
 void InstallFileOperationProgressWindow();
+// The end of the program: an operation under the progress window stops as
+// its "Avbryt" stops it, and one begun later stops at its first step (a
+// copy of gigabytes must not hold the end). For good.
+void EndFileOperations();
 
 // ---- Version record ---------------------------------------------------------
 // A program file carries its version record as a block of text that the build
@@ -162,4 +166,6 @@ namespace shell::testing {
 // Called before each block the file operation writes; a non-zero result is
 // taken as the system's error number for that write.
 void SetWriteFault(std::function<int(const String& target, std::uint64_t offset)> fault);
+// Takes EndFileOperations back, for the next test of the process.
+void UndoEndFileOperations();
 }  // namespace shell::testing

@@ -4,9 +4,13 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+
 #include "platform/desktop/shell.h"
 
 namespace {
+
+std::atomic<bool> ended{false};
 
 class ProgressWindow : public TFileOperationProgress {
 public:
@@ -30,7 +34,9 @@ public:
   }
 
   bool Cancelled() override {
+    // The end of the program may come in here, as any event.
     QCoreApplication::processEvents();
+    if (ended && !dialog_.wasCanceled()) dialog_.cancel();
     return dialog_.wasCanceled();
   }
 
@@ -51,3 +57,9 @@ void InstallFileOperationProgressWindow() {
     return std::make_unique<ProgressWindow>(op, total);
   });
 }
+
+void EndFileOperations() { ended = true; }
+
+namespace shell::testing {
+void UndoEndFileOperations() { ended = false; }
+}  // namespace shell::testing

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -158,6 +159,12 @@ void SetEndSessionHandler(std::function<void()> handler) {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool EndSessionPending() {
+  if (signalPipe[0] < 0 || !endSessionHandler) return false;
+  pollfd p{signalPipe[0], POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 bool DisplayAvailable() {

@@ -70,6 +70,10 @@ extern std::function<int(const String& file)> SingleInstanceLockHook;
 // (SIGTERM, SIGINT); a second request while the first runs is ignored.
 // Call on the main thread once the application exists; empty uninstalls.
 void SetEndSessionHandler(std::function<void()> handler);
+// Whether such a request has come that the handler has not been run for
+// yet: long work on the main thread that runs no events meanwhile (a large
+// table read at start) asks between its steps, and stops.
+bool EndSessionPending();
 
 // Whether a display can be opened for windows (false: Qt would abort).
 bool DisplayAvailable();

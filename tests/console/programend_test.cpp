@@ -21,6 +21,7 @@
 #include "engine/regstri.h"
 #include "sim/centralunit.h"
 #include "tests/support/framelog.h"
+#include "tests/support/rawsql.h"
 #include "tests/support/speakingchild.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowmanager.h"
@@ -261,6 +262,79 @@ TEST(ProgramEnd, SigtermWhileVoteReadsTimeOutSaysTheGoodbyeAtOnce) {
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(f.time - r.when).count(), 1500);
     break;
   }
+  EXPECT_LT(r.took.count(), 15000) << r.seen;
+}
+
+// The folders of the databases root, and what stands in the list.
+std::filesystem::path DatabasesRoot(const testsupport::ScopedUserFolders& folders) {
+  return folders.data() / "Vorlan" / "VNDB";
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// "Kopiera" of a large database under way when the end comes: the end is
+// taken as the progress window's Avbryt. The copy stops, nothing is listed,
+// and the program ends in order. What the copy left (if anything) is the
+// unfinished folder that the next start's recovery removes.
+TEST(ProgramEnd, SigtermUnderTheCopysProgressStopsTheCopyAndListsNothing) {
+  sim::SimulatedCentralUnit unit;
+  testsupport::ScopedUserFolders folders;
+  ASSERT_NO_FATAL_FAILURE(StartHall(unit, 4));
+  // Ten seconds of copying on the child's slowed disk.
+  testsupport::ScopedEnv scenario("VR_END_SCENARIO", "copy");
+  testsupport::ScopedEnv size("VR_END_COPY_MB", "600");
+
+  const Signalled r = SignalAt(unit, "up");
+  ASSERT_NO_FATAL_FAILURE(ExpectEndedInOrder(r, unit));
+  const std::filesystem::path root = DatabasesRoot(folders);
+  const std::string list = testsupport::ReadFile(root / "vndbconf2");
+  EXPECT_NE(list.find("DB_Standard"), std::string::npos) << list;
+  EXPECT_EQ(list.find("Kopia"), std::string::npos) << "the copy was listed:\n" << list;
+  for (const std::string& name : NamesIn(root)) {
+    if (name.rfind("DB_", 0) != 0 || name == "DB_Standard") continue;
+    EXPECT_EQ(name, "DB_1.new");
+    EXPECT_TRUE(std::filesystem::exists(root / name / ".creating")) << name;
+  }
+  // The usual end, with a loaded machine's slack (the benchmark has the figure).
+  EXPECT_LT(r.took.count(), 15000) << r.seen;
+}
+
+// The end during a start that keeps a large log left by a conference that
+// never ended: the keep hears it, the program ends in order, and nothing is
+// written (the log as it was, no copy of it, none begun).
+TEST(ProgramEnd, SigtermDuringAStartKeepingALargeLeftoverLogEndsAndWritesNothing) {
+  sim::SimulatedCentralUnit unit;
+  testsupport::ScopedUserFolders folders;
+  ASSERT_NO_FATAL_FAILURE(StartHall(unit, 4));
+  // A first run makes the database.
+  {
+    const Signalled first = SignalAt(unit, "up");
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedInOrder(first, unit));
+  }
+  const std::filesystem::path db = DatabasesRoot(folders) / "DB_Standard";
+  const std::filesystem::path log = db / "DelegateLog.DB";
+  ASSERT_TRUE(std::filesystem::exists(log));
+  // Enough rows that reading them whole takes the start many seconds.
+  ASSERT_EQ(rawsql::Exec(log,
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                         "INSERT INTO DelegateLog (DelegateID, SeatNumber, EventType, EventTime) "
+                         "SELECT i % 40 + 1, i % 40 + 1, CASE i % 2 WHEN 0 THEN 'Arrived' ELSE 'Departed' END, "
+                         "'09:00:00' FROM n"),
+            "");
+  const std::size_t before = testsupport::HashOfFile(log);
+  const std::vector<std::string> names = NamesIn(db);
+
+  // The signal as the session with the unit begins: it waits while the
+  // rest of the start runs, up to the keep.
+  const Signalled r = SignalAt(unit, "start");
+  ASSERT_NO_FATAL_FAILURE(ExpectEndedInOrder(r, unit));
+  EXPECT_EQ(testsupport::HashOfFile(log), before);
+  EXPECT_EQ(NamesIn(db), names);
   EXPECT_LT(r.took.count(), 15000) << r.seen;
 }
 

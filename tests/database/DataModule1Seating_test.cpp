@@ -10,6 +10,7 @@
 
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
+#include "platform/data/tablelock.h"
 #include "tests/support/killedchild.h"
 #include "platform/visual/controls.h"
 #include "platform/runtime/strings.h"
@@ -65,6 +66,7 @@ struct Seating : ::testing::Test {
   int conference = 0;
   String clock = "10:15:30";
   TDateTime date = EncodeDateTime(2026, 12, 12, 16, 30, 5, 0);
+  std::function<bool()> endAsked;  // the program's end, as the start asks it
   std::unique_ptr<TDM1> dm;
 
   void SetUp() override {
@@ -85,6 +87,7 @@ struct Seating : ::testing::Test {
     d->ConferenceState = [this] { return conference; };
     d->CurrentTimeText = [this] { return clock; };
     d->Clock = [this] { return date; };
+    d->EndAsked = [this] { return endAsked && endAsked(); };
     d->SetDatabaseFolder(root.str());
     d->DataModuleCreate();
     return d;
@@ -614,6 +617,67 @@ TEST_F(Seating, AKilledKeepOfTheLogIsOneStepAtTheNextStart) {
   dm.reset();
   dm = Create();
   EXPECT_EQ(dated(), (std::set<String>{"DelegateLog_20261212_163005.DB", "DelegateLog_20261212_170000.DB"}));
+}
+
+// The end of the program while the start keeps a long leftover log: the
+// keep stops between two of its steps, also where it compares the log with
+// its newest copy first, writes nothing (the log as it was, no copy,
+// none begun) and opens no table. The next start keeps the log.
+TEST_F(Seating, TheEndDuringTheKeepOfALeftoverLogWritesNothing) {
+  struct Step {
+    ~Step() { tablelock::testing::SetStepBytes(0); }
+  } step;
+  tablelock::testing::SetStepBytes(4096);
+  AddDelegates(2);
+  const struct {
+    const char* what;
+    bool olderCopy;  // a copy of another log is there: the keep compares first
+    int asks;        // answered no before the end comes
+  } cases[] = {
+      {"at the first step", false, 0},
+      {"while copying", false, 3},
+      {"with a copy of another log beside it", true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(root.path()))
+      if (e.path().filename().string().find("DelegateLog_") != String::npos) fs::remove(e.path());
+    dm->ClearDelegateLog();
+    // An earlier copy the size of this log, but not of it.
+    if (c.olderCopy) {
+      for (int i = 0; i < 1500; ++i) dm->LogArrived(2, 5, "08:00:00");
+      dm.reset();
+      dm = Create();
+      ASSERT_TRUE(dm->DelegateLogTable->IsEmpty()) << "no copy was kept";
+    }
+    for (int i = 0; i < 1500; ++i) dm->LogArrived(1, 4, "09:00:00");
+    dm.reset();
+    const fs::path log = root.path() / "DelegateLog.DB";
+    const std::size_t before = testsupport::HashOfFile(log);
+    std::set<String> names;
+    for (const auto& e : fs::directory_iterator(root.path())) names.insert(e.path().filename().string());
+
+    int asked = 0;
+    endAsked = [&] { return ++asked > c.asks; };
+    shown.clear();
+    dm = Create();
+    endAsked = nullptr;
+    EXPECT_EQ(asked, c.asks + 1);
+    EXPECT_FALSE(dm->DelegateLogTable->Active());
+    EXPECT_FALSE(dm->DelegateTable->Active());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(testsupport::HashOfFile(log), before);
+    std::set<String> after;
+    for (const auto& e : fs::directory_iterator(root.path())) after.insert(e.path().filename().string());
+    EXPECT_EQ(after, names);
+
+    dm.reset();
+    date += 1.0 / 86400;
+    dm = Create();
+    ASSERT_TRUE(dm->DelegateLogTable->Active());
+    EXPECT_TRUE(dm->DelegateLogTable->IsEmpty());
+    ASSERT_EQ(shown.size(), 1u);
+  }
 }
 
 // ---- the view check

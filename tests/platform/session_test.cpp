@@ -70,12 +70,18 @@ TEST(Session, TheEndOfTheSessionRunsOnceOnTheMainThread) {
     ++runs;
     ::raise(SIGINT);  // a second request while the first runs is ignored
   });
+  EXPECT_FALSE(EndSessionPending());
   ::raise(SIGTERM);
   EXPECT_EQ(runs, 0);  // not from inside the signal
+  // Work that runs no events meanwhile sees the request waiting.
+  EXPECT_TRUE(EndSessionPending());
+  EXPECT_TRUE(EndSessionPending());  // asking takes nothing away
   testsupport::PumpUntil([&] { return runs > 0; });
   for (int i = 0; i < 5; ++i) Application->ProcessMessages();
   EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(EndSessionPending());
   SetEndSessionHandler(nullptr);
+  EXPECT_FALSE(EndSessionPending());
 }
 
 TEST(Session, ThePlatformReportsASupportedVersion) {

@@ -154,6 +154,35 @@ TEST_F(ShellFileOperation, CancelInTheProgressWindowAborts) {
   EXPECT_EQ(SysErrorMessage(ERROR_CANCELLED), "Åtgärden avbröts av användaren.");
 }
 
+// The end of the program under a copy's progress window stops the copy as
+// the window's Avbryt does, and a copy begun after the end copies nothing.
+TEST_F(ShellFileOperation, TheEndOfTheProgramStopsTheCopyAsAvbrytDoes) {
+  ASSERT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
+  struct Undo {
+    ~Undo() { shell::testing::UndoEndFileOperations(); }
+  } undo;
+  WriteFile(db() / "Delegate.DB", String(700 * 1024, 'x'));
+  WriteFile(tmp.path() / "out/Delegate.DB", "the previous table");
+  int writes = 0;
+  shell::testing::SetWriteFault([&](const String&, std::uint64_t offset) {
+    ++writes;
+    if (offset > 0) EndFileOperations();  // while the first big file is written
+    return 0;
+  });
+  SHFILEOPSTRUCTA op;
+  EXPECT_EQ(Shell(FO_COPY, src("*.*"), dst(), FOF_FILESONLY | FOF_SIMPLEPROGRESS, &op), ERROR_CANCELLED);
+  EXPECT_TRUE(op.fAnyOperationsAborted);
+  // BT and DELEGATE.PX whole, then two blocks of the big file.
+  EXPECT_EQ(writes, 4) << "the copy went on after the end";
+  EXPECT_EQ(ReadFile(tmp.path() / "out/Delegate.DB"), "the previous table");
+  EXPECT_EQ(Names(tmp.path() / "out"), (std::set<String>{"BT", "DELEGATE.PX", "Delegate.DB"}));
+
+  writes = 0;
+  EXPECT_EQ(Shell(FO_COPY, src("*.*"), dst(), FOF_FILESONLY, &op), ERROR_CANCELLED);
+  EXPECT_EQ(writes, 0);
+  EXPECT_EQ(ReadFile(tmp.path() / "out/Delegate.DB"), "the previous table");
+}
+
 TEST_F(ShellFileOperation, MoveRenameAndMissingSources) {
   fs::path out = tmp.path() / "out";
   // One file to a name that does not exist: that name.

@@ -20,7 +20,10 @@
 // - "printersetup": the main window's printer setup choosing the PDF file
 //   VR_END_FILE, which exists: the setup asks whether to overwrite it;
 // - "colour": the display configuration's colour dialog;
-// - "picture": the seat-plan editor's background picture being opened.
+// - "picture": the seat-plan editor's background picture being opened;
+// - "copy": the database manager's "Kopiera" of the open database, which
+//   holds a file of VR_END_COPY_MB megabytes (600 unless set), on a disk
+//   that writes 64 MB a second: "up" once the copy's progress window shows.
 // Before each step it says "step N" on its standard output, and "up" when
 // all are open; the test that starts it ends it with SIGTERM at one of
 // those points. Right after the signal's request to end, a menu item, the
@@ -36,6 +39,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -62,6 +66,7 @@
 #include "platform/visual/menus.h"
 #include "platform/visual/printers.h"
 #include "platform/visual/qt_access.h"
+#include "tests/support/copyingdatabase.h"
 #include "tests/support/seatedvoters.h"
 #include "tests/support/speakingchild.h"
 
@@ -109,9 +114,11 @@ void ChooseAfterTheEnd() {
     if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
     Say("picked");
   }
-  // A toolkit dialog still up takes the operator's OK.
+  // A toolkit dialog still up takes the operator's OK (a progress window
+  // has none).
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && !qobject_cast<QMessageBox*>(w)) {
+    if (auto* d = qobject_cast<QDialog*>(w);
+        d && d->isVisible() && !qobject_cast<QMessageBox*>(w) && !qobject_cast<QProgressDialog*>(w)) {
       d->accept();
       Say("picked");
     }
@@ -324,6 +331,13 @@ void Picture(int n) {
   });
 }
 
+// "Kopiera" of a large database on a disk that writes 64 MB a second: each
+// block of 256 kB takes 4 ms.
+void CopyDatabase() {
+  const char* mb = std::getenv("VR_END_COPY_MB");
+  copyingdatabase::Start(mb ? std::strtoull(mb, nullptr, 10) : 600, 4000, [] { Say("up"); });
+}
+
 void Step(int n) {
   char text[32];
   std::snprintf(text, sizeof text, "step %d", n);
@@ -349,6 +363,8 @@ void Step(int n) {
     Colour(n);
   else if (scenario == "picture")
     Picture(n);
+  else if (scenario == "copy")
+    CopyDatabase();
   else
     NestedWindows(n);
 }
