@@ -327,7 +327,7 @@ void TEcController::DoOnError(TObject* Sender, WORD ErrorCode, const String& Err
   if (OnError)
     OnError(Sender, ErrorCode, ErrorMsg);
   else
-    Application->MessageBox(ErrorMsg, "Error", MB_ICONERROR);
+    Application->MessageBox(ErrorMsg, "Fel", MB_ICONERROR);
 }
 
 void TEcController::DoOnPreEdit(TObject* Sender, TWinControl* LosingControl) {

@@ -177,7 +177,7 @@ TEST_F(EcBase, LabelNotAttached) {
     f.edit->GetAttachedLabel();
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Label not attached");
+    EXPECT_STREQ(e.what(), "Etiketten är inte kopplad");
   }
 }
 
@@ -307,7 +307,7 @@ TEST_F(EcBase, ErrorsGoToOnErrorAndSpecialControlsAreAsked) {
   };
   c.DoOnError(&c, 30181, GetEcMessage(30181));
   EXPECT_EQ(code, 30181);
-  EXPECT_EQ(text, "A value is required in this field");
+  EXPECT_EQ(text, "Fältet måste fyllas i");
 
   FormWithControl f;
   EXPECT_FALSE(c.IsSpecialButton(f.edit->Handle()));

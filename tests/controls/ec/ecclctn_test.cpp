@@ -52,7 +52,7 @@ TEST(EcCollection, ErrorsOfTheLibrary) {
     none.Add();
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Item class not set");
+    EXPECT_EQ(e.Message(), "Objektklassen är inte angiven");
   }
   EXPECT_THROW(TEcCollection(&form, EcItemClass<ItemA>("ItemA")), Exception);
   auto* bare = new Holder(&form);
@@ -60,7 +60,7 @@ TEST(EcCollection, ErrorsOfTheLibrary) {
     ItemA item(bare);
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "No collection exists in the owner component");
+    EXPECT_EQ(e.Message(), "Ägarkomponenten har ingen samling");
   }
 }
 

@@ -136,7 +136,7 @@ TEST(EcCommandProcessor, TableOperationsAndErrors) {
     p.AddCommand("default", VK_LEFT, 0, 0, 0, ccRight);
     FAIL();
   } catch (const EDuplicateCommand& e) {
-    EXPECT_STREQ(e.what(), "Duplicate command found while adding a new command to the table");
+    EXPECT_STREQ(e.what(), "Kommandot finns redan i kommandotabellen och kan inte läggas till igen");
   }
   p.AddCommand("default", VK_F5, 0, 0, 0, ccInc);
   EXPECT_EQ(p.GetCommandCount("Default"), 65);

@@ -13,19 +13,19 @@ struct MessageCase {
 
 TEST(EcMessageTable, KnownNumbersGiveTheirTextsAndOthersUnknown) {
   const MessageCase cases[] = {
-      {30168, "Unknown Error condition"},               // first row
+      {30168, "Okänt fel i inmatningskontrollen"},       // first row
       {34541, "HH:MM:SS            Time mask Hours, minutes and seconds, blank-padded"},  // last
-      {30219, "Index is out of bounds for sparse array"},
-      {30244, "Label not attached"},
-      {30258, "Table row out of bounds"},
+      {30219, "Index ligger utanför den glesa listan"},
+      {30244, "Etiketten är inte kopplad"},
+      {30258, "Tabellraden finns inte"},
       {30285, " - Desc"},                               // its leading blank kept
       {30299, "CT"},
-      {30331, "Error converting time value"},
+      {30331, "Klockslaget kan inte tolkas; timmar ska vara 0-23, minuter och sekunder 0-59:"},
       {33768, "ccNone"},
       {33768 + 49, "ccPageLeft"},
       {33843, "ccWordRight"},
       {34068 + 15, "Time"},
-      {30215, "Invalid font assignemnt. Font must be a TFont or TEcFixedFont"},
+      {30215, "Ogiltigt teckensnitt: det måste vara en TFont eller TEcFixedFont"},
       {30267, "Unknown"},  // between listed numbers
       {30240, "Unknown"},
       {0, "Unknown"},
@@ -65,25 +65,25 @@ TEST(EcExceptions, CarryTheirFormattedTexts) {
     BYTE type;
     const char* text;
   } ranges[] = {
-      {4, "Invalid range. Enter a value between (-2147483648) and (2147483647)"},
-      {5, "Invalid range. Enter a value between (0) and (65535)"},
-      {6, "Invalid range. Enter a value between (-32768) and (32767)"},
-      {7, "Invalid range. Enter a value between (0) and (255)"},
-      {8, "Invalid range. Enter a value between (-128) and (127)"},
-      {11, "Invalid range. Enter a value between (-1.7e+308) and (+1.7e+308)"},
-      {0, "Invalid range value"},
-      {16, "Invalid range value"},
+      {4, "Värdet ligger utanför typens intervall. Ange ett värde mellan (-2147483648) och (2147483647)"},
+      {5, "Värdet ligger utanför typens intervall. Ange ett värde mellan (0) och (65535)"},
+      {6, "Värdet ligger utanför typens intervall. Ange ett värde mellan (-32768) och (32767)"},
+      {7, "Värdet ligger utanför typens intervall. Ange ett värde mellan (0) och (255)"},
+      {8, "Värdet ligger utanför typens intervall. Ange ett värde mellan (-128) och (127)"},
+      {11, "Värdet ligger utanför typens intervall. Ange ett värde mellan (-1.7e+308) och (+1.7e+308)"},
+      {0, "Ogiltigt gränsvärde"},
+      {16, "Ogiltigt gränsvärde"},
   };
   for (const auto& c : ranges) EXPECT_STREQ(EInvalidRangeValue(c.type).what(), c.text) << int(c.type);
 
-  EXPECT_STREQ(EInvalidPictureMask("99-X").what(), "Invalid picture mask: 99-X");
+  EXPECT_STREQ(EInvalidPictureMask("99-X").what(), "Ogiltig inmatningsmask: 99-X");
   // A mask holding a format sign stays text.
-  EXPECT_STREQ(EInvalidPictureMask("%d%s").what(), "Invalid picture mask: %d%s");
+  EXPECT_STREQ(EInvalidPictureMask("%d%s").what(), "Ogiltig inmatningsmask: %d%s");
 
   auto installed = EcRangeDateMask;
   EcRangeDateMask = [] { return String("yyyy-mm-dd"); };
   EXPECT_STREQ(EInvalidRangeValue(14).what(),
-               "Invalid date range. Enter a value using 'yyyy-mm-dd' as the format");
+               "Datumet kan inte tolkas. Ange ett datum i formatet 'yyyy-mm-dd'");
   EcRangeDateMask = installed;
 }
 
@@ -91,15 +91,15 @@ TEST(EcExceptions, FamilyAndErrorCode) {
   try {
     throw EInvalidTriggerHandle();
   } catch (const ETimerPoolError& e) {
-    EXPECT_STREQ(e.what(), "Invalid trigger handle");
+    EXPECT_STREQ(e.what(), "Tidshändelsen finns inte (ogiltigt handtag)");
     EXPECT_EQ(e.ErrorCode, 0);
   }
   const EEditorError ed("broken", 7);
   EXPECT_EQ(ed.ErrorCode, 7);
-  EXPECT_STREQ(EInvalidLineOrCol().what(), "Invalid line or column");
+  EXPECT_STREQ(EInvalidLineOrCol().what(), "Raden eller kolumnen finns inte");
   EXPECT_STREQ(EUnknownView(30392, 0, "Plan").what(), "Unknown view: Plan");
   EXPECT_STREQ(ENoActiveView(30388, 0).what(), "No active view");
-  EXPECT_STREQ(ETableNotFound().what(), "Command table not found or command table index out of range");
+  EXPECT_STREQ(ETableNotFound().what(), "Kommandotabellen finns inte eller tabellnumret ligger utanför tabellistan");
   const EEcException* base = nullptr;
   ESAEAtMaxSize full(GetEcMessage(SCSAEAtMaxSize));
   base = &full;

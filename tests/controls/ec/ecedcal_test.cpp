@@ -79,11 +79,11 @@ TEST_F(EcDateEdit, FieldsAreReadInTheOrderOfTheDateSetting) {
   EXPECT_EQ(Read("5 MAR 07"), D(2007, 3, 5));
   EXPECT_EQ(Read("5 march 2007"), D(2007, 3, 5));
   EXPECT_EQ(Read("29-2-2024"), D(2024, 2, 29));
-  EXPECT_EQ(Error("5"), "Month is required");
-  EXPECT_EQ(Error("5 XYZW"), "Invalid month name \"XYZ\"");
-  EXPECT_EQ(Error("32.3"), "Day is required");  // above 31 counts as missing
-  EXPECT_EQ(Error("31.4.2026"), "Value is not a valid date \"31.4.2026\"");
-  EXPECT_EQ(Error("5.3.20X6"), "Invalid year \"20X6\"");
+  EXPECT_EQ(Error("5"), "Månad måste anges");
+  EXPECT_EQ(Error("5 XYZW"), "Ogiltigt månadsnamn \"XYZ\"");
+  EXPECT_EQ(Error("32.3"), "Dag måste anges");  // above 31 counts as missing
+  EXPECT_EQ(Error("31.4.2026"), "Datumet är inte giltigt \"31.4.2026\"");
+  EXPECT_EQ(Error("5.3.20X6"), "Ogiltigt år \"20X6\"");
   // The text keeps what was typed after an error.
   EXPECT_EQ(edit->Text(), "5.3.20X6");
   // A good date is shown again in the short form.
@@ -98,7 +98,7 @@ TEST_F(EcDateEdit, AMonthAbove12IsOfferedToTheNextField) {
   edit->RequiredFields = {rfDay};
   EXPECT_EQ(Read("13 2020"), D(2020, ThisMonth(), 13));
   edit->RequiredFields = {rfMonth, rfDay};
-  EXPECT_EQ(Error("13 2020"), "Month is required");
+  EXPECT_EQ(Error("13 2020"), "Månad måste anges");
 }
 
 TEST_F(EcDateEdit, EmptyTextAndTheTodayString) {

@@ -135,8 +135,8 @@ TEST(EcIntlSwedish, PinnedLocaleTimeAndDateFormats) {
   EXPECT_EQ(EcIntlSup->MonthToString(5), "maj");
   EXPECT_EQ(EcIntlSup->MonthStringToMonth("MAR", 3), 3);
   EXPECT_EQ(EcIntlSup->DayOfWeekToString(Saturday), "lördag");
-  EXPECT_STREQ(EInvalidRangeValue(14).what(), "Invalid date range. Enter a value using 'yyyy/mm/dd' as the format");
-  EXPECT_STREQ(EInvalidRangeValue(15).what(), "Invalid time range. Enter a value using 'hh:mm' as the format");
+  EXPECT_STREQ(EInvalidRangeValue(14).what(), "Datumet kan inte tolkas. Ange ett datum i formatet 'yyyy/mm/dd'");
+  EXPECT_STREQ(EInvalidRangeValue(15).what(), "Klockslaget kan inte tolkas. Ange ett klockslag i formatet 'hh:mm'");
   FormatSettings = saved;
   EcIntlSup->ResetInternationalInfo();
 }

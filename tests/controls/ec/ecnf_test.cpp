@@ -199,7 +199,7 @@ TEST_F(EcNumericField, ARequiredFieldReportsOnceAndKeepsTheFocus) {
   Pump(5);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].first, 258);
-  EXPECT_EQ(errors[0].second, "A value is required in this field");
+  EXPECT_EQ(errors[0].second, "Fältet måste fyllas i");
   EXPECT_TRUE(field->Focused());
   // A second check while the report is pending says nothing more.
   controller->ValidateEntryFields();

@@ -67,7 +67,7 @@ TEST_F(EcSlider, PositionSnapsToTheStepAndStaysInRange) {
   try {
     slider->SetRangeLo(20);
   } catch (const EEcException& e) {
-    EXPECT_EQ(e.Message(), "Invalid value - Maximum must always be greater than Minimum");
+    EXPECT_EQ(e.Message(), "Ogiltigt värde: största värdet måste vara större än minsta värdet");
   }
 }
 

@@ -28,7 +28,7 @@ TEST(EcSparseArray, IndexLimits) {
   try {
     a.GetItem(320000);
   } catch (const ESparseArrayError& e) {
-    EXPECT_STREQ(e.what(), "Index is out of bounds for sparse array");
+    EXPECT_STREQ(e.what(), "Index ligger utanför den glesa listan");
   }
   a.PutItem(319999, P(1));
   EXPECT_EQ(a.Count(), 320000);
@@ -37,7 +37,7 @@ TEST(EcSparseArray, IndexLimits) {
     a.Add(P(2));
     FAIL();
   } catch (const ESAEAtMaxSize& e) {
-    EXPECT_STREQ(e.what(), "Sparse array is at the maximum size");
+    EXPECT_STREQ(e.what(), "Den glesa listan är full");
   }
   EXPECT_THROW(a.Insert(0, P(2)), ESAEAtMaxSize);
   EXPECT_EQ(a.GetItem(319999), P(1));  // unchanged by the refusals

@@ -377,7 +377,7 @@ TEST_F(ListGrid, RowOutOfBoundsIsReported) {
       p.call();
       ADD_FAILURE() << "no error";
     } catch (const EEcTableError& e) {
-      EXPECT_EQ(e.Message(), "Table row out of bounds");
+      EXPECT_EQ(e.Message(), "Tabellraden finns inte");
     }
   }
   grid->Rows()->Insert(3, TRowStyle{});  // inserting at RowLimit appends

@@ -31,7 +31,9 @@ TEST(EcTableCommon, TableErrorsCarryTheLibraryTexts) {
   struct {
     WORD number;
     const char* text;
-  } cases[] = {{30258, "Table row out of bounds"}, {30259, "Table max rows error"}, {30260, "Table max columns error"}};
+  } cases[] = {{30258, "Tabellraden finns inte"},
+                 {30259, "Tabellen har för många rader"},
+                 {30260, "Tabellen har för många kolumner"}};
   for (auto& c : cases) {
     try {
       TableErrorRes(c.number);

@@ -136,7 +136,7 @@ TEST(EcTimerPool, OneTimeTriggerFiresOnceAndIsGone) {
     pool.GetTriggerEnabled(h);
     FAIL();
   } catch (const EInvalidTriggerHandle& e) {
-    EXPECT_STREQ(e.what(), "Invalid trigger handle");
+    EXPECT_STREQ(e.what(), "Tidshändelsen finns inte (ogiltigt handtag)");
   }
   for (auto call : {+[](TEcTimerPool& p) { p.SetTriggerEnabled(9, true); },
                     +[](TEcTimerPool& p) { p.GetTriggerInterval(9); },
@@ -200,7 +200,7 @@ TEST(EcTimerPool, RefusedTimerAndThrowingHandler) {
     pool.Add(nullptr, 100);
     FAIL();
   } catch (const ENoTimersAvailable& e) {
-    EXPECT_STREQ(e.what(), "No Window's timers are available");
+    EXPECT_STREQ(e.what(), "Inga timrar är lediga i systemet");
   }
   pool.refuse = false;
   int later = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "controls/ec/ecdata.h"
 #include "controls/ec/ecexcpt.h"
 #include "controls/ec/ecintl.h"
 #include "tests/platform/winharness.h"
@@ -61,7 +62,7 @@ TEST_F(EcTimeEdit, ClockTextsParseAndNormalise) {
         edit->GetTime();
         ADD_FAILURE() << "no error";
       } catch (const EEcException& e) {
-        EXPECT_EQ(e.Message(), String("Error converting time value \"") + c.typed + "\"");
+        EXPECT_EQ(e.Message(), GetEcMessage(30331) + " \"" + c.typed + "\"");
       }
       EXPECT_EQ(edit->Text(), c.typed);  // text kept
       continue;
@@ -137,7 +138,7 @@ TEST_F(EcTimeEdit, LeavingWithBadTextKeepsTheFocusAndReportsTheError) {
   Pump();
   EXPECT_TRUE(edit->Focused());
   ASSERT_EQ(exceptions.size(), 1u);
-  EXPECT_EQ(exceptions[0], "Error converting time value \"25:00\"");
+  EXPECT_EQ(exceptions[0], GetEcMessage(30331) + " \"25:00\"");
   edit->SetText("7 15");
   other->SetFocus();
   Pump();
@@ -165,7 +166,7 @@ TEST_F(EcTimeEdit, AClickThatLeavesABadTimeIsSwallowed) {
   EXPECT_TRUE(edit->Focused());
   EXPECT_EQ(clicks, 0);
   ASSERT_EQ(exceptions.size(), 1u);
-  EXPECT_EQ(exceptions[0], "Error converting time value \"25:00\"");
+  EXPECT_EQ(exceptions[0], GetEcMessage(30331) + " \"25:00\"");
 
   // The next click, with a good time, goes through; so does one on a form
   // where nothing was refused.
