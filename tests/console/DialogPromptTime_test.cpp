@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/DialogPromptTime.h"
+#include "controls/ec/ecdata.h"
 #include "platform/runtime/system.h"
 #include "tests/console/console_harness.h"
 #include "tests/support/grab.h"
@@ -153,7 +154,7 @@ TEST_F(DialogPromptTimeTest, ABadTimeIsRefusedAndCancelLeaves) {
     EXPECT_TRUE(stillOpen) << row.how;
     EXPECT_TRUE(editFocused) << row.how;
     ASSERT_FALSE(errors.empty()) << row.how;
-    EXPECT_EQ(errors[0], "Error converting time value \"25:00\"") << row.how;
+    EXPECT_EQ(errors[0], GetEcMessage(30331) + " \"25:00\"") << row.how;
     EXPECT_EQ(r, mrOk) << row.how;
     EXPECT_EQ(MinutesOfDay(dlg->TimeEdit->GetTime()), 12 * 60 + 15) << row.how;
   }
