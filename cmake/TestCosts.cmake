@@ -5,7 +5,23 @@
 # A batch not named here costs nothing and runs after these, in list order.
 # The figures only order the run: one out of date makes it longer, never
 # fails it. A name is a batch ("Suite#2") or a suite, for all its batches.
+# Measured at ctest -j 3 beside other builds; Steps/FolderSweep#2 had not
+# ended after ten minutes.
 set(VR_TEST_COSTS
+  "Steps/FolderSweep#2=600"
+  "DatabaseListSweep=416"
+  "Steps/FolderSweep#1=321"
+  "KilledBackupRestore=190"
+  "ProgramEnd=117"
+  "Commits=105"
+  "VoteDash#2=70"
+  "SeatViews=40"
+  "SeatsInEveryWindow=29"
+  "VoteDash#1=28"
+  "EngineThread=27"
+  "ToolWindows#1=26"
+  "ConfigureDisplay=25"
+  "Display#1=22"
 )
 
 function(vr_test_cost name out)
