@@ -1,14 +1,15 @@
-# What the longest batches cost, in seconds of a run on two cores, so that
+# What the longest batches cost, in seconds of one run, so that
 # ctest starts them first. Without it a fresh clone has no times of a run
 # before and ctest starts the tests in the order the folders list them; a
 # sweep of minutes started late keeps one core busy while the other waits.
 # A batch not named here costs nothing and runs after these, in list order.
 # The figures only order the run: one out of date makes it longer, never
 # fails it. A name is a batch ("Suite#2") or a suite, for all its batches.
-# Measured at ctest -j 3 beside other builds; Steps/FolderSweep#2 had not
-# ended after ten minutes.
+# Measured at ctest -j 3 beside other builds: in list order the second
+# folder-sweep batch, the longest, ran its last four and a half minutes
+# alone, and the run took 25 min 18 s.
 set(VR_TEST_COSTS
-  "Steps/FolderSweep#2=600"
+  "Steps/FolderSweep#2=1198"
   "DatabaseListSweep=416"
   "Steps/FolderSweep#1=321"
   "KilledBackupRestore=190"
