@@ -35,12 +35,18 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+include("${CMAKE_CURRENT_LIST_DIR}/TestCosts.cmake")
+
 function(emit name filter count skip)
   # Each test of a batch keeps the time it had alone.
   math(EXPR timeout "300 * ${count}")
   string(APPEND out "add_test([==[${name}]==] [==[${VR_BATCH_RUNNER}]==] [==[${VR_BATCH_PROGRAM}]==] [==[${filter}]==])\n")
   string(APPEND out "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${VR_BATCH_DIR}]==] "
                     "LABELS [==[${VR_BATCH_LABELS}]==] TIMEOUT ${timeout}")
+  vr_test_cost("${name}" cost)
+  if(cost)
+    string(APPEND out " COST ${cost}")
+  endif()
   if(skip)
     # One test alone: its skip (no display) shows as a skip.
     string(APPEND out " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")

@@ -51,3 +51,23 @@ function(vr_unity_exceptions)
     set_property(SOURCE ${PROJECT_SOURCE_DIR}/${file} DIRECTORY ${dir} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
 endfunction()
+
+# Files whose code is almost all template instances made once at start-up (a
+# library's published properties: a getter, a setter, a reader and a writer
+# for each) compile alone and unoptimised in the sanitizer builds: at -O1
+# under the sanitizers the controls' table alone took three minutes of a
+# core, half as long again as unoptimised, and its code runs once a start.
+# Without the precompiled header, which was made at -O1.
+set(VR_UNOPTIMISED_UNITS controls/sc/ScRegister.cpp)
+
+function(vr_unoptimised_units)
+  if(NOT VR_SANITIZE AND NOT VR_TSAN)
+    return()
+  endif()
+  foreach(file IN LISTS VR_UNOPTIMISED_UNITS)
+    get_filename_component(dir ${PROJECT_SOURCE_DIR}/${file} DIRECTORY)
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/${file} DIRECTORY ${dir} APPEND PROPERTY COMPILE_OPTIONS -O0)
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/${file} DIRECTORY ${dir} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/${file} DIRECTORY ${dir} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()

@@ -35,8 +35,9 @@ trap report_time EXIT
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
+# The benchmarks build apart (no test runs one), beside ctest below.
 cmake -S . -B build/test "${generator[@]}" "${flags[@]}" \
-  -DVR_SANITIZE=ON -DVR_WERROR=ON -DVR_BENCH=ON >/dev/null
+  -DVR_SANITIZE=ON -DVR_WERROR=ON -DVR_BENCH=ON -DVR_BENCH_APART=ON >/dev/null
 cmake --build build/test -j "$jobs"
 stage_done "the build"
 
@@ -51,8 +52,9 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR="$tmp"
 fi
 cfg=$(mktemp -d); data=$(mktemp -d)
-tsan_build=""
-trap '[ -z "$tsan_build" ] || kill "$tsan_build" 2>/dev/null; rm -rf "$cfg" "$data" ${tmp:+"$tmp"}; report_time' EXIT
+tsan_build=""; bench_build=""
+trap '[ -z "$tsan_build" ] || kill "$tsan_build" 2>/dev/null; [ -z "$bench_build" ] || kill "$bench_build" 2>/dev/null
+  rm -rf "$cfg" "$data" ${tmp:+"$tmp"}; report_time' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$cfg" XDG_DATA_HOME="$data"
 # A freed block stays poisoned for the next 16 MB freed, not 256: the sweeps
 # lay and check folders thousands of times, and a quarantine that large sends
@@ -60,9 +62,12 @@ export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$cfg" XDG_DATA_HOME="$data"
 # time. A use of a block freed since shows as before.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=16 UBSAN_OPTIONS=print_stacktrace=1
 
-# The ThreadSanitizer build compiles beside ctest at the lowest priority:
-# the tests wait on the line, on children and on their own timeouts for a
-# third of their time, and the build takes that time without slowing them.
+# The ThreadSanitizer build and the benchmarks compile beside ctest at the
+# lowest priority: the tests wait on the line, on children and on their own
+# timeouts for a third of their time, and the builds take that time without
+# slowing them. The benchmarks' build writes only their own programs.
+nice -n 19 cmake --build build/test -j "$jobs" --target benchmarks >build/bench-build.log 2>&1 &
+bench_build=$!
 threaded=""
 grep -rqs --include='*_threads.cpp' . tests && threaded=1
 if [ -n "$threaded" ]; then
@@ -107,4 +112,10 @@ if [ -n "$threaded" ]; then
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads || status=1
   stage_done "the ThreadSanitizer tests"
 fi
+
+bench_built=0
+wait "$bench_build" || bench_built=$?
+bench_build=""
+if [ "$bench_built" -ne 0 ]; then cat build/bench-build.log; status=1; else tail -n 1 build/bench-build.log; fi
+stage_done "the rest of the benchmarks' build"
 exit $status
