@@ -226,14 +226,7 @@ TEST_F(DatabaseFolders, DatabasesALostListDoesNotNameAreNamedAndKept) {
 TEST_F(DatabaseFolders, ADatabaseWhoseRecoveryDidNotFinishIsNotSelected) {
   WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
   WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
-  // A file the restore had moved in before it stopped, so that the
-  // take-back has one to write back.
-  WriteFile(Root() / "DB_1/Notes.txt", "as backed up");
-  String error;
-  ASSERT_TRUE(BackupDatabaseFolder(op, (Root() / "DB_1").string(), error)) << error;
-  WriteFile(Root() / "DB_1/Notes.txt", "written since");
-  testsupport::LeaveMarkedRestore(Root() / "DB_1", "Restore.undo");
-  fs::rename(Root() / "DB_1/Restore.undo/Notes.txt", Root() / "DB_1/Notes.txt");
+  testsupport::LeaveMarkedRestore(Root() / "DB_1", "Restore.undo", true);
   WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
   const auto laid = DigestOfTree(Root() / "DB_1");
   shell::testing::SetWriteFault([](const String& target, std::uint64_t) {
@@ -252,6 +245,7 @@ TEST_F(DatabaseFolders, ADatabaseWhoseRecoveryDidNotFinishIsNotSelected) {
   EXPECT_TRUE(f.IsUsable(0));
   EXPECT_FALSE(f.IsUsable(1));
   EXPECT_EQ(DigestOfTree(Root() / "DB_1"), laid);
+  String error;
   EXPECT_FALSE(f.RecoverDatabase(1, error));
   EXPECT_FALSE(f.IsUsable(1));
   shell::testing::SetWriteFault(nullptr);
