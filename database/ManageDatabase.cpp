@@ -328,7 +328,8 @@ void TManageDatabaseForm::CloseButtonClick(TObject*) {
                    Folders().Folder(selected).c_str(), error.c_str()),
             IconStop, ButtonsOK, 0);
     selected = OpenDatabaseIndex;
-    if (selected >= 0 && selected < Folders().Count()) {
+    // The open database may be the one shut: then none is open.
+    if (selected >= 0 && selected < Folders().Count() && Folders().IsUsable(selected)) {
       Folders().SelectedDatabaseIndex = selected;
       if (ManageDatabaseLinks().SetSelectedDatabaseIndex) ManageDatabaseLinks().SetSelectedDatabaseIndex(selected);
     } else {
@@ -469,6 +470,9 @@ void TManageDatabaseForm::RestoreButtonClick(TObject*) {
       Message(Format(LoadStr(StrCannotRestore).c_str(), backup.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
       break;
     case TRestoreResult::Unfinished:
+      // Its working folder is left: opened, the database would take work
+      // that the recovery finishing it then writes over.
+      Folders().KeepShut(Folders().SelectedDatabaseIndex);
       Message(Format(LoadStr(StrCannotRecover).c_str(), folder.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
       break;
   }

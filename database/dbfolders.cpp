@@ -36,6 +36,7 @@ constexpr int kOldEntryLeftOut = 15205;
 constexpr int kSharedFolder = 15206;
 constexpr int kNotOpened = 15207;
 constexpr int kNoDatabaseOpen = 15208;
+constexpr int kNotOpenedLeft = 15235;
 constexpr int kOldEntryWithoutName = 15221;
 
 const char* kStandardFolder = "\\DB_Standard";
@@ -77,6 +78,13 @@ String FromWindows1252(const String& s) {
     AppendUtf8(out, c >= 0x80 && c < 0xa0 ? high[c - 0x80] : c);
   }
   return out;
+}
+
+// A folder as itself, however a list spells it.
+String CanonicalFolder(const String& folder) {
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(folder, ec);
+  return ec ? folder : canonical.lexically_normal().string();
 }
 
 String WithTrailingSlash(const String& folder) {
@@ -344,6 +352,10 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
       case TRecovery::Unfinished:
         Problems.push_back(Said3(kNotOpened, DisplayName(i), Folder(i), error));
         break;
+      case TRecovery::Left:
+        // No start finishes it: the operator's hand is needed.
+        Problems.push_back(Said3(kNotOpenedLeft, DisplayName(i), Folder(i), error));
+        break;
     }
     // What the start did to a restore it found (finished or taken back).
     if (!told.empty()) Problems.push_back(told);
@@ -366,8 +378,16 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
 TDatabaseFolders::TRecovery TDatabaseFolders::Recover(const String& folder, const String& name, String& error,
                                                       String& told) {
   const auto isListed = [this](const String& p) { return IsListedFolder(p); };
-  std::erase(unfinished_, folder);
-  if (RecoverDatabaseFolder(folder, error, isListed, name, &told)) return TRecovery::Clean;
+  // Known by the folder itself: a hand-written list may spell one folder
+  // in several ways, and each entry on it must stay shut.
+  const String self = CanonicalFolder(folder);
+  std::erase(unfinished_, self);
+  bool left = false;
+  if (RecoverDatabaseFolder(folder, error, isListed, name, &told, &left)) return TRecovery::Clean;
+  if (left) {
+    unfinished_.push_back(self);
+    return TRecovery::Left;
+  }
   // A restore taken back has put the folder right and says so in `told`.
   if (!told.empty() && error == told) return TRecovery::Told;
   // A recovery that put the folder right another way says so and has
@@ -376,14 +396,16 @@ TDatabaseFolders::TRecovery TDatabaseFolders::Recover(const String& folder, cons
   // moments, and the start that finishes the recovery would write over
   // everything done in between.
   String again;
-  if (RecoverDatabaseFolder(folder, again, isListed, name, told.empty() ? &told : nullptr)) return TRecovery::Told;
+  if (RecoverDatabaseFolder(folder, again, isListed, name, told.empty() ? &told : nullptr, &left))
+    return TRecovery::Told;
   error = again;
-  unfinished_.push_back(folder);
-  return TRecovery::Unfinished;
+  unfinished_.push_back(self);
+  return left ? TRecovery::Left : TRecovery::Unfinished;
 }
 
 bool TDatabaseFolders::IsUsable(int i) const {
-  return i >= 0 && i < Count() && std::find(unfinished_.begin(), unfinished_.end(), Folder(i)) == unfinished_.end();
+  return i >= 0 && i < Count() &&
+         std::find(unfinished_.begin(), unfinished_.end(), CanonicalFolder(Folder(i))) == unfinished_.end();
 }
 
 bool TDatabaseFolders::RecoverDatabase(int i, String& error, String* told) {
@@ -392,10 +414,17 @@ bool TDatabaseFolders::RecoverDatabase(int i, String& error, String* told) {
   if (i < 0 || i >= Count()) return false;
   String said;
   const TRecovery done = Recover(Folder(i), DisplayName(i), error, said);
+  const bool finished = done == TRecovery::Clean || done == TRecovery::Told;
   // A restore taken back is told once, not also as a failure.
-  if (done != TRecovery::Unfinished && error == said) error.clear();
+  if (finished && error == said) error.clear();
   if (told) *told = said;
-  return done != TRecovery::Unfinished;
+  return finished;
+}
+
+void TDatabaseFolders::KeepShut(int i) {
+  if (i < 0 || i >= Count()) return;
+  const String self = CanonicalFolder(Folder(i));
+  if (std::find(unfinished_.begin(), unfinished_.end(), self) == unfinished_.end()) unfinished_.push_back(self);
 }
 
 // A list written by hand may name one folder twice. Both entries stay (the
@@ -454,6 +483,16 @@ constexpr int kRestoreTakenBack = 15108;
 constexpr int kReadyNotWhole = 15109;
 constexpr int kUndoNotWhole = 15110;
 constexpr int kContentDiffers = 15111;
+constexpr int kStrayFile = 15230;
+constexpr int kReadyOvertaken = 15231;
+constexpr int kUndoOvertaken = 15232;
+constexpr int kFileChangedSince = 15233;
+constexpr int kFileGoneSince = 15234;
+constexpr int kTableIsLink = 15236;
+constexpr int kNameNotListable = 15237;
+constexpr int kCannotReadWhole = 15238;
+constexpr int kDoneNotDiscarded = 15239;
+constexpr int kUndoneNotDiscarded = 15240;
 
 // Every working folder carries its proof: a marker file written last,
 // after what it holds is on disk. A folder without its marker is never
@@ -720,32 +759,65 @@ struct ListedFile {
   std::uint64_t digest = 0;
 };
 
+std::function<std::uintmax_t(const String&)>& ReadLimit() {
+  static std::function<std::uintmax_t(const String&)> limit;
+  return limit;
+}
+
 // FNV-1a: enough against a disk or a hand, not meant against an adversary.
+// The whole file or nothing: a read that ends before the size the file had
+// when it was opened (a read error the stream took for its end) would
+// record a short size as proof.
 bool DigestOf(const fs::path& file, std::uintmax_t& size, std::uint64_t& digest) {
+  std::error_code ec;
+  const std::uintmax_t expected = fs::file_size(file, ec);
+  if (ec) {
+    errno = ec.value();
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
+  const std::uintmax_t limit = ReadLimit() ? ReadLimit()(file.string()) : UINTMAX_MAX;
   digest = 14695981039346656037ull;
   size = 0;
   std::vector<char> buffer(1 << 16);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  while (in && size < limit) {
+    in.read(buffer.data(), static_cast<std::streamsize>(std::min<std::uintmax_t>(buffer.size(), limit - size)));
     const auto n = static_cast<size_t>(in.gcount());
     for (size_t i = 0; i < n; ++i) digest = (digest ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
     size += n;
   }
-  return !in.bad();
+  if (in.bad() || size != expected) {
+    errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+// A name the marker's lines cannot hold (tab, line break) is shown with
+// those characters as "?".
+String Shown(const String& name) {
+  String out = name;
+  for (char& c : out)
+    if (c == '\t' || c == '\n' || c == '\r') c = '?';
+  return out;
 }
 
 bool ContentList(const std::vector<fs::path>& files, String& list, String& error) {
   list.clear();
   for (const fs::path& f : files) {
+    const String name = f.filename().string();
+    if (name.find_first_of("\t\n\r") != String::npos) {
+      error = Said(kNameNotListable, Shown(name));
+      return false;
+    }
     std::uintmax_t size = 0;
     std::uint64_t digest = 0;
     if (!DigestOf(f, size, digest)) {
-      error = Said(kCannotCopyFiles, SystemReason(errno));
+      error = Said(kCannotReadWhole, name, SystemReason(errno));
       return false;
     }
-    list += f.filename().string() + "\t" + std::to_string(size) + "\t" + std::to_string(digest) + "\n";
+    list += name + "\t" + std::to_string(size) + "\t" + std::to_string(digest) + "\n";
   }
   return true;
 }
@@ -843,6 +915,17 @@ bool IsRegularFile(const fs::path& p) {
   return fs::is_regular_file(fs::symlink_status(p, ec));
 }
 
+bool NoTableIsLink(const fs::path& d, String& error) {
+  for (const TemplateTable& t : DelegateDatabaseTables()) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(FindTableFile(d.string(), t.FileName), ec))) {
+      error = Said(kTableIsLink, t.FileName);
+      return false;
+    }
+  }
+  return true;
+}
+
 // A table another program holds is named as in use, as it stands: moving
 // the folder away would not help.
 bool IsInUse(const String& error) {
@@ -850,23 +933,104 @@ bool IsInUse(const String& error) {
                      [&](const TemplateTable& t) { return error == Said(kTableInUse, t.FileName); });
 }
 
-// Whether a restore folder left in D is one this program committed: it
-// carries its marker with the list of what it gathered, and while files are
-// left to move in, the copy from before it is marked and every listed file
-// is, byte for byte, still in it or already moved into D; each table still
-// to move checks. A folder emptied, torn or filled by hand is not moved in.
-bool IsCommittedRestore(const fs::path& d, String& error) {
+const ListedFile* FindListed(const std::vector<ListedFile>& listed, const String& name) {
+  for (const ListedFile& l : listed)
+    if (l.name == name) return &l;
+  // A move goes onto D's namesake in any letter case.
+  for (const ListedFile& l : listed)
+    if (SameText(l.name, name)) return &l;
+  return nullptr;
+}
+
+bool Matches(const ListedFile* l, std::uintmax_t size, std::uint64_t digest) {
+  return l && l->size == size && l->digest == digest;
+}
+
+// The check before any step of a finish or a take-back: what a restore's
+// markers prove about the database folder around its working folder. Each
+// file of D must be as the restore left it (`restored`, its RR list) or as
+// it was before it (`before`, its BR list), and each file from before must
+// still be there. Otherwise D has moved on since (`overtaken`): a step
+// would write over what was done since. A file neither list names is not
+// the restore's: it is only named in `strays`. Without `before` only what
+// `restored` names is looked at.
+bool DatabaseAsMarked(const fs::path& d, const std::vector<ListedFile>& restored,
+                      const std::vector<ListedFile>* before, std::vector<String>& strays, String& why,
+                      bool& overtaken) {
+  overtaken = false;
+  std::vector<fs::path> files;
+  if (!OwnFiles(d, files, why, d)) return false;
+  for (const fs::path& f : files) {
+    const String name = f.filename().string();
+    const ListedFile* brought = FindListed(restored, name);
+    const ListedFile* was = before ? FindListed(*before, name) : nullptr;
+    if (!brought && !was) {
+      if (before && std::find(strays.begin(), strays.end(), name) == strays.end()) strays.push_back(name);
+      continue;
+    }
+    std::uintmax_t size = 0;
+    std::uint64_t digest = 0;
+    if (!DigestOf(f, size, digest)) {
+      why = Said(kCannotReadWhole, name, SystemReason(errno));
+      return false;
+    }
+    if (!Matches(brought, size, digest) && !Matches(was, size, digest)) {
+      why = Said(kFileChangedSince, name);
+      overtaken = true;
+      return false;
+    }
+  }
+  if (before)
+    for (const ListedFile& l : *before)
+      if (std::none_of(files.begin(), files.end(),
+                       [&](const fs::path& f) { return SameText(f.filename().string(), l.name); })) {
+        why = Said(kFileGoneSince, l.name);
+        overtaken = true;
+        return false;
+      }
+  return true;
+}
+
+// The copy of D from before a restore against its marker's list: each
+// listed file there byte for byte, and nothing else. False with `why`
+// empty when it carries no list (it proves nothing), else naming the file.
+bool BeforeAsListed(const fs::path& before, const fs::path& d, std::vector<ListedFile>& listed, String& why) {
+  why.clear();
+  if (!IsProven(before, kBeforeMarker) || !ReadContentList(before / kBeforeMarker, listed)) return false;
+  std::vector<fs::path> kept;
+  if (!OwnFiles(before, kept, why, d)) return false;
+  for (const fs::path& k : kept)
+    if (!IsListed(listed, k.filename().string())) {
+      why = Said(kContentDiffers, k.filename().string());
+      return false;
+    }
+  for (const ListedFile& l : listed)
+    if (!IsListedContent(before / l.name, l)) {
+      why = Said(kContentDiffers, l.name);
+      return false;
+    }
+  return true;
+}
+
+// Whether a restore folder left in D is one this program committed and may
+// be finished: it carries its marker with the list of what it gathered;
+// its copy from before, while still in it, matches its own list (it
+// replaces D's copy from the last restore); D holds only what the markers
+// allow; every listed file is, byte for byte, still in it or already moved
+// into D; each table still to move checks. A folder emptied, torn or
+// filled by hand is not moved in, nor one whose database has moved on.
+// `left`: what stopped it needs the operator's hand.
+bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& error, bool& left) {
   const fs::path ready = d / kReady;
-  std::vector<ListedFile> listed;
+  left = true;
+  std::vector<ListedFile> listed, before;
   if (!IsProven(ready, kRestoreMarker) || !ReadContentList(ready / kRestoreMarker, listed)) {
     error = Said(kReadyNotProven);
     return false;
   }
   std::vector<fs::path> files;
-  if (!OwnFiles(ready, files, error, d)) return false;
-  if (files.empty()) return true;
-  if (!IsProven(ready / kBeforeRestore, kBeforeMarker)) {
-    error = Said(kReadyNotProven);
+  if (!OwnFiles(ready, files, error, d)) {
+    left = false;
     return false;
   }
   for (const fs::path& f : files)
@@ -874,9 +1038,31 @@ bool IsCommittedRestore(const fs::path& d, String& error) {
       error = Said(kReadyNotWhole, Said(kContentDiffers, f.filename().string()));
       return false;
     }
+  String why;
+  bool haveBefore = false;
+  if (IsFolder(ready / kBeforeRestore)) {
+    if (!BeforeAsListed(ready / kBeforeRestore, d, before, why)) {
+      error = why.empty() ? Said(kReadyNotProven) : Said(kReadyNotWhole, why);
+      return false;
+    }
+    haveBefore = true;
+  } else if (!files.empty()) {
+    error = Said(kReadyNotProven);
+    return false;
+  } else {
+    // Every file is in, and the copy from before has taken its place in D.
+    haveBefore = IsProven(d / kBeforeRestore, kBeforeMarker) &&
+                 ReadContentList(d / kBeforeRestore / kBeforeMarker, before);
+  }
+  bool overtaken = false;
+  if (!DatabaseAsMarked(d, listed, haveBefore ? &before : nullptr, strays, why, overtaken)) {
+    error = overtaken ? Said(kReadyOvertaken, why) : why;
+    left = overtaken;
+    return false;
+  }
   for (const ListedFile& l : listed) {
-    const fs::path left = ready / l.name;
-    const fs::path at = IsRegularFile(left) ? left : fs::path(FindTableFile(d.string(), l.name));
+    const fs::path inReady = ready / l.name;
+    const fs::path at = IsRegularFile(inReady) ? inReady : fs::path(FindTableFile(d.string(), l.name));
     if (!IsListedContent(at, l)) {
       error = Said(kReadyNotWhole, Said(kContentDiffers, l.name));
       return false;
@@ -888,7 +1074,8 @@ bool IsCommittedRestore(const fs::path& d, String& error) {
     const String path = FindTableFile(ready.string(), t.FileName);
     if (!IsRegularFile(path)) continue;
     if (!CheckTable(path, t, error)) {
-      if (!IsInUse(error)) error = Said(kReadyNotWhole, error);
+      left = !IsInUse(error);
+      if (left) error = Said(kReadyNotWhole, error);
       return false;
     }
   }
@@ -898,6 +1085,7 @@ bool IsCommittedRestore(const fs::path& d, String& error) {
 // Moves the checked files into the database folder, each replacing its
 // namesake in one step, then keeps the copy from before the restore.
 // Every step can be taken again, so a stopped run is finished by another.
+// The folder left then holds only its marker: done, only the discard left.
 bool FinishRestore(const fs::path& d, String& error) {
   const fs::path ready = d / kReady;
   std::vector<fs::path> files;
@@ -906,30 +1094,29 @@ bool FinishRestore(const fs::path& d, String& error) {
   for (const fs::path& f : files)
     if (!Move(f, FindTableFile(d.string(), f.filename().string()), error)) return false;
   const fs::path kept = ready / kBeforeRestore, place = d / kBeforeRestore;
-  if (Exists(kept) && (!Discard(place, error) || !Move(kept, place, error))) return false;
-  // Done: a folder left here holds nothing more to move in.
-  String ignored;
-  Discard(ready, ignored);
-  return true;
+  return !Exists(kept) || (Discard(place, error) && Move(kept, place, error));
+}
+
+// The last step of a finish or a take-back. A working folder left behind
+// is a recovery not finished: the database stays shut until it is gone, as
+// the next recovery would look at it again.
+bool DiscardDone(const fs::path& p, int said, String& error) {
+  String why;
+  if (Discard(p, why)) return true;
+  error = Said(said, p.filename().string(), why);
+  return false;
 }
 
 // Whether the copy of D from before a restore can take D back: marked, each
 // file its marker lists there byte for byte and nothing else, and every
 // table in it checks. Anything less would remove or overwrite D's tables
 // with what is not theirs.
-bool CanTakeBack(const fs::path& before, const fs::path& d, String& error) {
-  std::vector<ListedFile> listed;
-  if (!IsProven(before, kBeforeMarker) || !ReadContentList(before / kBeforeMarker, listed)) {
+bool CanTakeBack(const fs::path& before, const fs::path& d, std::vector<ListedFile>& listed, String& error) {
+  String why;
+  if (!BeforeAsListed(before, d, listed, why) && why.empty()) {
     error = Said(kUndoNotProven);
     return false;
   }
-  std::vector<fs::path> kept;
-  if (!OwnFiles(before, kept, error, d)) return false;
-  String why;
-  for (const fs::path& k : kept)
-    if (!IsListed(listed, k.filename().string())) why = Said(kContentDiffers, k.filename().string());
-  for (const ListedFile& l : listed)
-    if (why.empty() && !IsListedContent(before / l.name, l)) why = Said(kContentDiffers, l.name);
   // A table D lacked before the restore is no fault of the copy (its list
   // says so); each table it holds must check.
   for (const TemplateTable& t : DelegateDatabaseTables()) {
@@ -945,42 +1132,60 @@ bool CanTakeBack(const fs::path& before, const fs::path& d, String& error) {
   return false;
 }
 
-// Takes a restore back from the copy of D's files made before it: files the
-// restore brought that D lacked go, the copies are written back over the
-// rest. Only copies are read, so a stopped run is taken again by another;
-// the folder is tidied by a discard, so a half-removed copy is never read.
-bool UndoRestore(const fs::path& d, String& error) {
+// Takes a restore back from the copy of D's files made before it: the files
+// the restore brought (its list names them, the copy's does not) go, and
+// the copies are written back over the rest. Only copies are read, so a
+// stopped run is taken again by another; a file already as it was is not
+// written again, so a take-back whose discard failed is finished by the
+// discard alone. The folder is tidied by a discard, so a half-removed copy
+// is never read. `left`: what stopped it needs the operator's hand.
+bool UndoRestore(const fs::path& d, std::vector<String>& strays, String& error, bool& left) {
   const fs::path undo = d / kUndo, before = undo / kBeforeRestore;
-  if (!IsProven(undo, kRestoreMarker)) {
+  left = true;
+  std::vector<ListedFile> restored, listed;
+  if (!IsProven(undo, kRestoreMarker) || !ReadContentList(undo / kRestoreMarker, restored)) {
     error = Said(kUndoNotProven);
     return false;
   }
-  if (!CanTakeBack(before, d, error)) return false;
+  if (!CanTakeBack(before, d, listed, error)) {
+    left = !IsInUse(error);
+    return false;
+  }
+  String why;
+  bool overtaken = false;
+  if (!DatabaseAsMarked(d, restored, &listed, strays, why, overtaken)) {
+    error = overtaken ? Said(kUndoOvertaken, why) : why;
+    left = overtaken;
+    return false;
+  }
+  left = false;
   std::vector<fs::path> kept, now;
   if (!OwnFiles(before, kept, error, d) || !OwnFiles(d, now, error, d)) return false;
   for (const fs::path& f : now) {
     const String name = f.filename().string();
-    if (std::none_of(kept.begin(), kept.end(), [&](const fs::path& k) { return SameText(k.filename().string(), name); }) &&
-        !Remove(f, error))
-      return false;
+    if (FindListed(restored, name) && !FindListed(listed, name) && !Remove(f, error)) return false;
   }
-  for (const fs::path& k : kept)
-    if (!CopyOver(k, FindTableFile(d.string(), k.filename().string()), error)) return false;
-  String ignored;
-  Discard(undo, ignored);
-  return true;
+  for (const fs::path& k : kept) {
+    const fs::path target = FindTableFile(d.string(), k.filename().string());
+    const ListedFile* was = FindListed(listed, k.filename().string());
+    if (was && IsListedContent(target, *was)) continue;
+    if (!CopyOver(k, target, error)) return false;
+  }
+  return DiscardDone(undo, kUndoneNotDiscarded, error);
 }
 
 // A restore that cannot be finished is taken back, when the copy from
 // before it can take D back; `why` says what stopped it. Else it stays as
 // it is, and `error` says why it was not taken back.
-bool TakeBackRestore(const fs::path& d, const String& why, String& error) {
+bool TakeBackRestore(const fs::path& d, const String& why, std::vector<String>& strays, String& error) {
   String weak;
-  if (!CanTakeBack(d / kReady / kBeforeRestore, d, weak)) {
+  std::vector<ListedFile> listed;
+  if (!CanTakeBack(d / kReady / kBeforeRestore, d, listed, weak)) {
     error = why + "\r\n" + weak;
     return false;
   }
-  if (!Move(d / kReady, d / kUndo, error) || !UndoRestore(d, error)) return false;
+  bool left = false;
+  if (!Move(d / kReady, d / kUndo, error) || !UndoRestore(d, strays, error, left)) return false;
   error = Said(kRestoreUndone, why);
   return true;
 }
@@ -1000,12 +1205,20 @@ bool RecoverOlderRestore(const fs::path& d, const std::function<bool(const Strin
 
 // The recovery of D's own working folders (docs/folder-states.md). A
 // restore it finishes or takes back changes every table: `told` gets the
-// text that says which, naming the database `database`.
-bool RecoverWorkingFolders(const fs::path& d, String& error, const String& database = {}, String* told = nullptr) {
+// text that says which, naming the database `database`, and names the
+// files of D it left that were none of the restore's. `left`: what stopped
+// it needs the operator's hand; no later recovery finishes it.
+bool RecoverWorkingFolders(const fs::path& d, String& error, const String& database = {}, String* told = nullptr,
+                           bool* left = nullptr) {
+  bool leftHere = false;
+  bool& needsHand = left ? *left : leftHere;
+  needsHand = false;
+  std::vector<String> strays;
   const auto tell = [&](int id, const String& why) {
     if (!told) return;
     String text = Said(id, database.empty() ? d.filename().string() : database, why);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    for (const String& stray : strays) text += "\r\n" + Said(kStrayFile, d.string(), Shown(stray));
     *told = text;
   };
   // A file under a working folder's name is the operator's: nothing is
@@ -1014,11 +1227,12 @@ bool RecoverWorkingFolders(const fs::path& d, String& error, const String& datab
     if (Exists(d / name) && !IsFolder(d / name)) {
       error = IsPlainFile(d / name) ? Said(kWorkingNameIsFile, name)
                                     : Said3(kNamedThingInWorkPlace, KindOf(d / name), name);
+      needsHand = true;
       return false;
     }
   RemoveDiscards(d);
   if (IsFolder(d / kUndo)) {
-    if (!UndoRestore(d, error)) return false;
+    if (!UndoRestore(d, strays, error, needsHand)) return false;
     tell(kRestoreTakenBack, {});
   }
   // A gathering has changed nothing of the database, and holds only copies.
@@ -1026,15 +1240,17 @@ bool RecoverWorkingFolders(const fs::path& d, String& error, const String& datab
   if (IsFolder(d / kReady)) {
     // Only a restore this program committed is moved in; anything else
     // there is left for the operator to look at.
-    if (!IsCommittedRestore(d, error)) return false;
+    if (!IsCommittedRestore(d, strays, error, needsHand)) return false;
+    needsHand = false;
     if (!FinishRestore(d, error)) {
       const String why = error;
-      if (TakeBackRestore(d, why, error)) {
+      if (TakeBackRestore(d, why, strays, error)) {
         tell(kRestoreTakenBack, why);
         if (told) error = *told;
       }
       return false;
     }
+    if (!DiscardDone(d / kReady, kDoneNotDiscarded, error)) return false;
     tell(kRestoreFinished, {});
   }
   const fs::path backup = d / kBackup;
@@ -1060,6 +1276,7 @@ bool RecoverWorkingFolders(const fs::path& d, String& error, const String& datab
 
 namespace dbfolders::testing {
 void SetStepHook(std::function<void()> hook) { StepHook() = std::move(hook); }
+void SetReadLimit(std::function<std::uintmax_t(const String& file)> limit) { ReadLimit() = std::move(limit); }
 }  // namespace dbfolders::testing
 
 bool HasWholeBackup(const String& folder) { return IsWhole(fs::path(folder) / kBackup); }
@@ -1071,16 +1288,17 @@ bool CheckDatabaseTables(const String& folder, String& error) {
 }
 
 bool RecoverDatabaseFolder(const String& folder, String& error, const std::function<bool(const String&)>& isListed,
-                           const String& name, String* told) {
+                           const String& name, String* told, bool* left) {
   const fs::path d(folder);
   if (told) told->clear();
+  if (left) *left = false;
   if (isListed && !RecoverOlderRestore(d, isListed, error)) return false;
   if (!Exists(d)) return true;
   // A restore to finish or take back replaces D's tables: no other
   // connection may have one open, nor leave a journal beside one meanwhile.
   TTableFileLocks locks;
   if ((IsFolder(d / kReady) || IsFolder(d / kUndo)) && !LockTables(d, locks, error)) return false;
-  return RecoverWorkingFolders(d, error, name, told);
+  return RecoverWorkingFolders(d, error, name, told, left);
 }
 
 std::vector<String> UnlistedSiblings(const String& folder, const std::function<bool(const String&)>& isListed) {
@@ -1106,6 +1324,9 @@ bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& er
                                 : Said3(kThingInBackupPlace, KindOf(backup), backup.filename().string());
     return false;
   }
+  // A table that is a link is not one of D's own files: the copy would
+  // lack it, and its check would call it missing.
+  if (!NoTableIsLink(d, error)) return false;
   // Only a folder this backup made is removed: the recovery has cleared the
   // name before, so anything else there is the operator's. The new copy
   // stays when it is whole and the backup in force is not: the recovery
@@ -1146,6 +1367,11 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
   TTableFileLocks locks;
   if (!LockTables(d, locks, error) || !RecoverWorkingFolders(d, error) || !LockTables(d, locks, error))
     return TRestoreResult::Failed;
+  // A link under the backup's name is the operator's, whatever it leads to.
+  if (Exists(backup) && !IsFolder(backup)) {
+    error = Said3(kThingInBackupPlace, KindOf(backup), backup.filename().string());
+    return TRestoreResult::Failed;
+  }
   if (!IsWhole(backup)) {
     error = Said(kBackupNotWhole);
     return TRestoreResult::Damaged;
@@ -1185,9 +1411,11 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
   if (!ContentList(kept, before, error) || !Mark(gathering / kBeforeRestore, kBeforeMarker, error, before) ||
       !Mark(gathering, kRestoreMarker, error, gathered) || !Move(gathering, d / kReady, error))
     return fail(TRestoreResult::Failed);
-  if (FinishRestore(d, error)) return TRestoreResult::Restored;
+  std::vector<String> strays;
+  if (FinishRestore(d, error))
+    return DiscardDone(d / kReady, kDoneNotDiscarded, error) ? TRestoreResult::Restored : TRestoreResult::Unfinished;
   const String why = error;
-  return TakeBackRestore(d, why, error) ? TRestoreResult::Failed : TRestoreResult::Unfinished;
+  return TakeBackRestore(d, why, strays, error) ? TRestoreResult::Failed : TRestoreResult::Unfinished;
 }
 
 // ---------------------------------------------------------------- adding and deleting a database

@@ -4,6 +4,7 @@
 // name, folder relative to the root such as "\DB_Standard"), and the start-up
 // step that finds or creates them. The main window owns one and shows the
 // problems it reports.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -56,16 +57,21 @@ public:
   // `error`, the database stays unusable. A restore it finished or took
   // back puts the text that says which in `told`.
   bool RecoverDatabase(int i, String& error, String* told = nullptr);
+  // A restore of database i stopped with its working folder left: shut
+  // until a recovery finishes it.
+  void KeepShut(int i);
 
 private:
-  enum class TRecovery { Clean, Told, Unfinished };
+  // Left: stopped where only the operator's hand helps (a working folder
+  // without its proof, a database that moved on since); no start finishes it.
+  enum class TRecovery { Clean, Told, Unfinished, Left };
   // `told`: what the recovery did to a restore it found, for the operator.
   TRecovery Recover(const String& folder, const String& name, String& error, String& told);
   bool CreateStandardDatabase(TUtFileOperation& fileOperation, const SelectionStore& store);
   bool ConvertOldList(const String& oldFile);
   void Report(int stringId, const String& path, const String& reason);
   void NameSharedFolders();
-  std::vector<String> unfinished_;  // folders whose recovery did not finish
+  std::vector<String> unfinished_;  // folders (canonical) whose recovery did not finish
 };
 
 // Reads a list file into `list` (lines ended by CR LF, LF or CR; text that is
@@ -114,10 +120,15 @@ bool CheckDatabaseTables(const String& folder, String& error);
 // `isListed` (whether a folder is a listed database) an older release's
 // database taken aside beside the folder takes its name back. A restore
 // finished or taken back changes every table: `told` then gets the text
-// for the operator that says which, naming the database `name`.
+// for the operator that says which, naming the database `name`, and the
+// files of the folder it left that were none of the restore's. Before any
+// step the folder must be as the restore's markers allow: a file changed
+// or gone since is never written over. A recovery that leaves a working
+// folder behind did not finish (false). `left`: it stopped where only the
+// operator's hand helps, so no later recovery finishes it.
 bool RecoverDatabaseFolder(const String& folder, String& error,
                            const std::function<bool(const String&)>& isListed = {}, const String& name = {},
-                           String* told = nullptr);
+                           String* told = nullptr, bool* left = nullptr);
 
 // The folders beside D named like an older release's leftovers (D.old,
 // D.restore) that are no listed database: each named in a text for the
@@ -128,6 +139,9 @@ namespace dbfolders::testing {
 // Called before each step of a backup, a restore or a recovery that changes
 // the disk, to stop (kill) the work there.
 void SetStepHook(std::function<void()> hook);
+// The digest of a restore's lists reads at most this many bytes of the
+// named file, as a read that fails part-way ends early.
+void SetReadLimit(std::function<std::uintmax_t(const String& file)> limit);
 }  // namespace dbfolders::testing
 
 // ---- Adding and deleting a database folder, all or nothing

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +24,7 @@
 #include "platform/data/tablelock.h"
 #include "tests/support/fsfault.h"
 #include "tests/support/killedchild.h"
+#include "tests/database/markedrestore.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -712,6 +715,325 @@ TEST_F(BackupRestore, TheStartSaysWhetherItFinishedARestoreOrTookItBack) {
   EXPECT_EQ(FirstName(db), "Bo");
   for (const String& p : problems) EXPECT_EQ(p.find(Lead(15026)), String::npos) << p;
   for (const char* name : WorkingNames) EXPECT_FALSE(fs::exists(db / name)) << name;
+}
+
+// The program's start and its database manager over one databases root:
+// the list names "Standard" and "Möte" (DB_1), and the start selects Möte.
+class StartAndManager : public BackupRestore {
+protected:
+  void SetUp() override {
+    BackupRestore::SetUp();
+    fs::create_directories(Vndb());
+    WriteTemplateFolder((Vndb() / "DB_Standard").string(), DelegateDatabaseTables());
+    fs::copy(Db(), Mote());
+    WriteFile(Vndb() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
+    TManageDatabaseLinks& l = ManageDatabaseLinks();
+    l = TManageDatabaseLinks{};
+    l.Folders = &folders;
+    l.FileOperation = &op;
+    l.MessageBox = [this](const String& text, int, int, int) {
+      shown.push_back(text);
+      return int(mrOk);
+    };
+    form = std::make_unique<TManageDatabaseForm>(nullptr);
+    ManageDatabaseForm = form.get();
+  }
+  void TearDown() override {
+    form.reset();
+    ManageDatabaseForm = nullptr;
+    ManageDatabaseLinks() = TManageDatabaseLinks{};
+    BackupRestore::TearDown();
+  }
+  fs::path Vndb() const { return user.data() / "Vorlan/VNDB"; }
+  fs::path Mote() const { return Vndb() / "DB_1"; }
+  // A start of the program: what it tells, and whether Möte is opened.
+  std::vector<String> Start() {
+    folders = TDatabaseFolders();
+    TDatabaseFolders::SelectionStore store{[] { return 1; }, [](int) {}};
+    folders.PrepareDatabaseFolders(op, store, root.str());
+    return folders.Problems;
+  }
+  bool MoteOpened() const { return folders.DatabasePath == Mote().string() && folders.IsUsable(1); }
+  // The manager shown over the start's folders: the texts it showed.
+  std::vector<String> ShowManager() {
+    shown.clear();
+    form->Show();
+    Application->ProcessMessages();
+    form->Close();
+    Application->ProcessMessages();
+    return shown;
+  }
+
+  testsupport::ScopedUserFolders user;
+  TDatabaseFolders folders;
+  std::unique_ptr<TManageDatabaseForm> form;
+  std::vector<String> shown;
+};
+
+bool AnySays(const std::vector<String>& texts, int id) {
+  return std::any_of(texts.begin(), texts.end(), [&](const String& t) { return Says(t, id); });
+}
+
+// A recovery that has put every table in place but cannot discard its
+// working folder did not finish: the database stays shut, and the start or
+// the manager that finishes it only discards the folder. The work done in
+// the database once it is open survives every later showing and start.
+TEST_F(StartAndManager, ARecoveryWhoseWorkingFolderStaysDidNotFinish) {
+  const struct {
+    const char* what;
+    const char* left;  // the working folder as the restore stopped
+    const char* folder;  // the one whose discard fails
+    const char* tables;  // the delegate the finished recovery leaves
+    int unfinished, told;
+  } cases[] = {
+      {"a take-back", "Restore.undo", "Restore.undo", "Bo", 15240, 15108},
+      {"a finished restore", "Restore.ready", "Restore.ready", "Anna", 15239, 15107},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Mote());
+    fs::copy(Db(), Mote());
+    String error;
+    ASSERT_TRUE(BackupDatabaseFolder(op, Mote().string(), error)) << error;
+    SetFirstName(Mote(), "Bo");
+    testsupport::LeaveMarkedRestore(Mote(), c.left);
+    const String discard = String("/") + c.folder + ".discard";
+    exchange::testing::SetRenameFault([&](const String&, const String& to) { return EndsWith(to, discard) ? EIO : 0; });
+
+    auto told = Start();
+    EXPECT_FALSE(MoteOpened());
+    EXPECT_TRUE(folders.DatabasePath.empty());
+    EXPECT_TRUE(AnySays(told, 15207)) << (told.empty() ? "" : told[0]);
+    EXPECT_TRUE(AnySays(told, c.unfinished));
+    EXPECT_FALSE(AnySays(told, c.told)) << "nothing is told done while its folder stays";
+    EXPECT_TRUE(fs::exists(Mote() / c.folder));
+    EXPECT_EQ(FirstName(Mote()), c.tables);
+    // Shown while the folder still cannot go: still shut.
+    ShowManager();
+    EXPECT_FALSE(folders.IsUsable(1));
+
+    // The fault gone, the manager's showing finishes the discard alone.
+    exchange::testing::SetRenameFault(nullptr);
+    std::vector<String> said;
+    std::vector<fsfault::Call> calls;
+    {
+      fsfault::Scope counting(Mote().string(), true);
+      said = ShowManager();
+      calls = fsfault::Recorded();
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(Says(said[0], c.told)) << said[0];
+    EXPECT_TRUE(folders.IsUsable(1));
+    EXPECT_FALSE(fs::exists(Mote() / c.folder));
+    // No table of the database is written again: only the working folder goes.
+    for (const auto& call : calls) {
+      const bool changes = call.kind == fsfault::Kind::Write || call.kind == fsfault::Kind::Rename ||
+                           call.kind == fsfault::Kind::Unlink || call.kind == fsfault::Kind::Truncate ||
+                           call.kind == fsfault::Kind::Copy;
+      EXPECT_FALSE(changes && call.path.find("/Restore.") == std::string::npos)
+          << fsfault::KindName(call.kind) << " " << call.path;
+    }
+    EXPECT_EQ(FirstName(Mote()), c.tables);
+
+    // Opened, the database takes the operator's work, which stays.
+    SetFirstName(Mote(), "Cecilia");
+    EXPECT_TRUE(ShowManager().empty());
+    told = Start();
+    EXPECT_TRUE(told.empty()) << told[0];
+    EXPECT_TRUE(MoteOpened());
+    EXPECT_EQ(FirstName(Mote()), "Cecilia");
+  }
+}
+
+// A working folder found beside work done since in the database (an
+// earlier release opened it so) is never replayed over that work: the
+// database is left shut, and the start says what changed and what to do.
+TEST_F(StartAndManager, AWorkingFolderBesideLaterWorkIsNeverReplayed) {
+  const struct {
+    const char* what;
+    const char* left;
+    int overtaken;
+  } cases[] = {
+      {"a take-back written back", "Restore.undo", 15232},
+      {"a restore moved in", "Restore.ready", 15231},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Mote());
+    fs::copy(Db(), Mote());
+    String error;
+    ASSERT_TRUE(BackupDatabaseFolder(op, Mote().string(), error)) << error;
+    SetFirstName(Mote(), "Bo");
+    testsupport::LeaveMarkedRestore(Mote(), c.left);
+    const String discard = String("/") + c.left + ".discard";
+    exchange::testing::SetRenameFault([&](const String&, const String& to) { return EndsWith(to, discard) ? EIO : 0; });
+    EXPECT_FALSE(RecoverDatabaseFolder(Mote().string(), error));
+    exchange::testing::SetRenameFault(nullptr);
+    ASSERT_TRUE(fs::exists(Mote() / c.left));
+    SetFirstName(Mote(), "Cecilia");
+    const auto laid = DigestOfTree(Mote());
+
+    auto told = Start();
+    EXPECT_FALSE(MoteOpened());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(Says(told[0], 15235)) << told[0];
+    EXPECT_TRUE(Says(told[0], c.overtaken)) << told[0];
+    EXPECT_NE(told[0].find("Delegate.DB"), String::npos) << told[0];
+    EXPECT_EQ(told[1], LoadStr(15208));
+    ShowManager();
+    EXPECT_FALSE(folders.IsUsable(1));
+    EXPECT_EQ(DigestOfTree(Mote()), laid);
+    EXPECT_EQ(FirstName(Mote()), "Cecilia");
+
+    // Moved away as the message says, the database opens as it is.
+    fs::rename(Mote() / c.left, root.path() / "kept by the operator");
+    told = Start();
+    EXPECT_TRUE(told.empty()) << told[0];
+    EXPECT_TRUE(MoteOpened());
+    EXPECT_EQ(FirstName(Mote()), "Cecilia");
+    fs::remove_all(root.path() / "kept by the operator");
+  }
+}
+
+// A take-back removes only what the restore brought (its list names it,
+// the list from before does not): a note the operator put in the folder
+// while the restore waited, or a table the list from before lacks that the
+// restore never touched, stays and is named.
+TEST_F(BackupRestore, ATakeBackRemovesOnlyWhatTheRestoreBrought) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  SetFirstName(Db(), "Bo");
+  // The backup holds Region.db, which the database lost before the restore.
+  fs::remove(Db() / "Region.db");
+  WriteFile(Db() / "Extra.DB", "a table of the operator's, in no backup");
+  testsupport::LeaveMarkedRestore(Db(), "Restore.undo");
+  // Moved in before the restore stopped.
+  fs::rename(Db() / "Restore.undo/Region.db", Db() / "Region.db");
+  WriteFile(Db() / "Anteckning.txt", "the operator's note, put there while the restore waited");
+  // A list from before that lacks a table the restore never touched.
+  const fs::path before = Db() / "Restore.undo/BeforeRestore";
+  String list = ReadFile(before / "BR");
+  const size_t at = list.find("Extra.DB\t");
+  ASSERT_NE(at, String::npos);
+  list.erase(at, list.find('\n', at) + 1 - at);
+  WriteFile(before / "BR", list);
+  fs::remove(before / "Extra.DB");
+
+  String told;
+  EXPECT_TRUE(RecoverDatabaseFolder(Db().string(), error, {}, "Möte", &told)) << error;
+  EXPECT_TRUE(Says(told, 15108)) << told;
+  EXPECT_FALSE(fs::exists(Db() / "Region.db")) << "brought by the restore";
+  EXPECT_EQ(ReadFile(Db() / "Extra.DB"), "a table of the operator's, in no backup");
+  EXPECT_EQ(ReadFile(Db() / "Anteckning.txt"), "the operator's note, put there while the restore waited");
+  for (const char* name : {"Extra.DB", "Anteckning.txt"})
+    EXPECT_NE(told.find(Format(LoadStr(15230).c_str(), Db().string().c_str(), name)), String::npos) << told;
+  EXPECT_EQ(FirstName(Db()), "Bo");
+  ExpectNoWorkingFolder();
+}
+
+// A restore whose copy from before does not match its own list never
+// replaces anything: not the tables, nor the copy a restore before it
+// left in the database. Left as it is, and named.
+TEST_F(BackupRestore, ARestoreWhoseCopyFromBeforeIsNotAsListedIsLeft) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  // A restore before this one left its copy of the tables from before.
+  SetFirstName(Db(), "Bo");
+  ASSERT_EQ(Restore(error), TRestoreResult::Restored) << error;
+  ASSERT_TRUE(fs::exists(Db() / "BeforeRestore/BR"));
+  SetFirstName(Db(), "Cecilia");
+  const fs::path ready = Db() / "Restore.ready", before = ready / "BeforeRestore";
+  const auto moveAllIn = [&] {
+    for (const auto& e : fs::directory_iterator(ready))
+      if (e.is_regular_file() && e.path().filename() != "RR") fs::rename(e.path(), Db() / e.path().filename());
+  };
+  const auto dropFromList = [&](const char* name) {
+    String list = ReadFile(before / "BR");
+    const size_t at = list.find(String(name) + "\t");
+    list.erase(at, list.find('\n', at) + 1 - at);
+    WriteFile(before / "BR", list);
+    fs::remove(before / name);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> lay;
+    int says;
+  } cases[] = {
+      {"a table of the copy changed, nothing moved yet", [&] { SetFirstName(before, "Dora"); }, 15109},
+      {"a table of the copy changed, every table moved", [&] {
+         SetFirstName(before, "Dora");
+         moveAllIn();
+       }, 15109},
+      {"a table the restore replaces missing from the copy and its list", [&] { dropFromList("Delegate.DB"); }, 15231},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::LeaveMarkedRestore(Db());
+    c.lay();
+    const auto laid = DigestOfTree(Db());
+    String told;
+    EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error, {}, "Möte", &told));
+    EXPECT_TRUE(Says(error, c.says)) << error;
+    EXPECT_TRUE(told.empty()) << told;
+    EXPECT_EQ(DigestOfTree(Db()), laid);
+    EXPECT_EQ(FirstName(Db() / "BeforeRestore"), "Bo");
+    // Taken back by hand to the state before it.
+    fs::remove_all(ready);
+    SetFirstName(Db(), "Cecilia");
+  }
+}
+
+// A file read short is no proof, and a name the restore's lists cannot
+// hold is refused: the restore fails, says why, and changes nothing.
+TEST_F(BackupRestore, AShortReadOrAnUnlistableNameRefusesTheRestore) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  SetFirstName(Db(), "Bo");
+  const struct {
+    const char* what;
+    std::function<void()> lay;
+    int says;
+  } cases[] = {
+      {"a read that ends part-way through a gathered table", [] {
+         dbfolders::testing::SetReadLimit([](const String& file) {
+           return EndsWith(file, "Restore.tmp/Delegate.DB") ? std::uintmax_t(100) : UINTMAX_MAX;
+         });
+       }, 15238},
+      {"a tab in a name of the backup", [&] { WriteFile(Db() / "Backup/Med\ttabb.txt", "x"); }, 15237},
+      {"a line break in a name of the database", [&] { WriteFile(Db() / "Ny\nrad.txt", "x"); }, 15237},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.lay();
+    const auto laid = DigestOfTree(Db());
+    EXPECT_EQ(Restore(error), TRestoreResult::Failed);
+    dbfolders::testing::SetReadLimit(nullptr);
+    EXPECT_TRUE(Says(error, c.says)) << error;
+    EXPECT_EQ(DigestOfTree(Db()), laid);
+    EXPECT_EQ(FirstName(Db()), "Bo");
+    ExpectNoWorkingFolder();
+    fs::remove(Db() / "Backup/Med\ttabb.txt");
+    fs::remove(Db() / "Ny\nrad.txt");
+  }
+}
+
+// A link is called a link: a backup that is a link to a whole one is not
+// said to lack its marker, and a table that is a link is not said missing.
+TEST_F(BackupRestore, LinksAreCalledLinks) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  fs::rename(Db() / "Backup", root.path() / "whole backup");
+  fs::create_directory_symlink(root.path() / "whole backup", Db() / "Backup");
+  ASSERT_TRUE(fs::exists(Db() / "Backup/BT"));
+  EXPECT_EQ(Restore(error), TRestoreResult::Failed);
+  EXPECT_EQ(error, Format(LoadStr(15214).c_str(), LoadStr(15219).c_str(), "Backup"));
+  fs::remove(Db() / "Backup");
+
+  fs::rename(Db() / "Delegate.DB", root.path() / "Delegate.DB");
+  fs::create_symlink(root.path() / "Delegate.DB", Db() / "Delegate.DB");
+  EXPECT_FALSE(Backup(error));
+  EXPECT_EQ(error, Format(LoadStr(15236).c_str(), "Delegate.DB"));
+  EXPECT_FALSE(fs::exists(Db() / "Backup"));
 }
 
 }  // namespace

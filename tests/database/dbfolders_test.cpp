@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -252,6 +253,31 @@ TEST_F(DatabaseFolders, ADatabaseWhoseRecoveryDidNotFinishIsNotSelected) {
   EXPECT_TRUE(error.empty()) << error;
   EXPECT_TRUE(f.IsUsable(1));
   EXPECT_FALSE(fs::exists(Root() / "DB_1/Restore.undo"));
+  EXPECT_EQ(ReadFile(Root() / "DB_1/Notes.txt"), "written since");
+}
+
+// A database whose recovery needs the operator's hand is shut under every
+// spelling a hand-written list gives its folder, and the start says what
+// to do without promising that a restart finishes it.
+TEST_F(DatabaseFolders, ADatabaseLeftShutIsShutUnderEverySpellingOfItsFolder) {
+  WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+  WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
+  fs::create_directories(Root() / "DB_1/Restore.undo/BeforeRestore");  // without its proof
+  WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\nKopia\r\n\\DB_1\\\r\n");
+  const String left =
+      Format(LoadStr(15235).c_str(), "Möte", (Root() / "DB_1").string().c_str(), LoadStr(15102).c_str());
+  for (int selected : {1, 2}) {
+    SCOPED_TRACE(selected);
+    stored = selected;
+    TDatabaseFolders f;
+    EXPECT_FALSE(Prepare(f));
+    EXPECT_TRUE(f.IsUsable(0));
+    EXPECT_FALSE(f.IsUsable(1));
+    EXPECT_FALSE(f.IsUsable(2));
+    EXPECT_TRUE(f.DatabasePath.empty()) << f.DatabasePath;
+    EXPECT_NE(std::find(f.Problems.begin(), f.Problems.end(), left), f.Problems.end());
+    EXPECT_TRUE(fs::is_directory(Root() / "DB_1/Restore.undo/BeforeRestore"));
+  }
 }
 
 TEST_F(DatabaseFolders, SelectionIsTakenFromTheStoreAndClampedToTheList) {
@@ -341,8 +367,8 @@ TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
   const String markedOtherName = LoadStr(15212).substr(0, LoadStr(15212).find("%s"));
   const String otherSpelling = LoadStr(15210).substr(0, LoadStr(15210).find("%s"));
   // Named as a link, and the database is not opened: the recovery stopped
-  // before it could look at anything else.
-  const String linkInWorkPlace = Format(LoadStr(15207).c_str(), "Möte", (Root() / "DB_1").string().c_str(),
+  // before it could look at anything else, and no restart moves the link.
+  const String linkInWorkPlace = Format(LoadStr(15235).c_str(), "Möte", (Root() / "DB_1").string().c_str(),
                                         Format(LoadStr(15213).c_str(), "en länk", "Backup.new").c_str());
   struct Case {
     const char* what;

@@ -2,6 +2,12 @@
 // A restore the program proved and marked and then could not move in (every
 // move refused): left under `as`, "Restore.ready" as it stops or
 // "Restore.undo" as a take-back stopped before it wrote anything back.
+//
+// With `backUpFirst` the backup is made here, of a database whose
+// Notes.txt then changes and whose Restored.txt then goes: the restore
+// brings Restored.txt ("brought by the restore"; left in the working
+// folder) and had moved the backup's Notes.txt in before it stopped, so a
+// take-back has a file to write back.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,6 +15,7 @@
 
 #include "database/dbfolders.h"
 #include "platform/os/exchange.h"
+#include "tests/support/testsupport.h"
 
 namespace testsupport {
 
@@ -18,13 +25,18 @@ inline void LeaveMarkedRestore(const std::filesystem::path& d, const char* as = 
   op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
   String error;
   if (backUpFirst) {
+    WriteFile(d / "Notes.txt", "as backed up");
+    WriteFile(d / "Restored.txt", "brought by the restore");
     ASSERT_TRUE(BackupDatabaseFolder(op, d.string(), error)) << error;
+    WriteFile(d / "Notes.txt", "written since");
+    std::filesystem::remove(d / "Restored.txt");
   }
   exchange::testing::SetRenameFault([](const String& from, const String& to) {
     return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
   });
   EXPECT_EQ(RestoreDatabaseFolder(op, d.string(), error), TRestoreResult::Unfinished) << error;
   exchange::testing::SetRenameFault(nullptr);
+  if (backUpFirst) std::filesystem::rename(d / "Restore.ready/Notes.txt", d / "Notes.txt");
   if (String(as) != "Restore.ready") std::filesystem::rename(d / "Restore.ready", d / as);
 }
 
