@@ -51,7 +51,7 @@ TEST_P(FolderSweep, EveryErrorEveryKillEveryPowerCutAndTheRecoveryAfterEach) {
       ClearHooks();
       // The manager told done or failed: the database stays open, and the
       // operator goes on working in it before the next start.
-      const bool work = (told == Told::Done || told == Told::Failed) && !worked_->count(Tree(Root()));
+      const bool work = (told == Told::Done || told == Told::Failed) && !worked_->count(WorkKey());
       fs::remove_all(cut.path() / "worked", ec);
       if (work) fs::copy(Root(), cut.path() / "worked", fs::copy_options::recursive);
       SweepState(shard.op, told);

@@ -224,6 +224,25 @@ public:
     f.DatabasePath = f.Folder(0);
   }
 
+  // What the operator's work meets, for the memo: a folder under a discard
+  // name by its name alone (the recovery removes it whatever it holds),
+  // and no writer's temporary. A removal failed at each of its calls leaves
+  // as many discards, and one state to work in.
+  testsupport::FolderDigest WorkKey() const { return WorkKey(Tree(Root())); }
+  // The same from the root's digest (`Tree`).
+  static testsupport::FolderDigest WorkKey(const testsupport::FolderDigest& tree) {
+    testsupport::FolderDigest key;
+    for (const auto& [path, digest] : tree) {
+      if (path.find(".vrcopy-") != std::string::npos) continue;
+      const size_t at = path.find(".discard");
+      if (at == std::string::npos)
+        key[path] = digest;
+      else
+        key[path.substr(0, at + std::strlen(".discard"))] = "";
+    }
+    return key;
+  }
+
   // The operator works in the database a start left usable: a delegate is
   // renamed through the tables, as the editor does. The recovery the
   // manager runs when it is shown, and the next start, must keep that work:
@@ -231,7 +250,7 @@ public:
   // Once for each state the operator meets (`worked_`).
   void ExpectWorkKept(TDatabaseFolders& start) {
     if (!start.IsUsable(0) || start.DatabasePath.empty()) return;
-    if (!worked_->insert(Tree(Root())).second) return;
+    if (!worked_->insert(WorkKey()).second) return;
     {
       // Laid folders are linked to the sweep's copies: the table written in
       // place gets a file of its own first.
@@ -464,9 +483,10 @@ protected:
       ExpectSwedish(message);
       // A start that declared the database usable lets the operator work in
       // it before the next recovery: a state met before has had that tried.
-      const bool work = failed.IsUsable(0) && !worked_->count(Tree(Root()));
+      const auto tree = Tree(Root());
+      const bool work = failed.IsUsable(0) && !worked_->count(WorkKey(tree));
       if (work) fs::copy(Root(), copies.path() / "usable", fs::copy_options::recursive);
-      ends.insert(ExpectProvableOnce(op));
+      ends.insert(ExpectProvableOnce(op, tree));
       if (!work || Failing()) continue;
       Lay(copies.path() / "usable");
       fs::remove_all(copies.path() / "usable");
@@ -477,8 +497,9 @@ protected:
 
   // The start after a state met before ends as it ended then: a sync, or a
   // step that failed and was tidied, leaves the disk as the step before it.
-  End ExpectProvableOnce(Op op) {
-    const auto tree = Tree(Root());
+  End ExpectProvableOnce(Op op) { return ExpectProvableOnce(op, Tree(Root())); }
+  // The same, with the root's digest taken already.
+  End ExpectProvableOnce(Op op, const testsupport::FolderDigest& tree) {
     if (const auto found = memo_->proven.find(tree); found != memo_->proven.end()) return found->second;
     const End end = ExpectProvable(op);
     memo_->proven.emplace(tree, end);
