@@ -11,266 +11,9 @@
 // name empty, partial, a file, without its proof, and an operator's own
 // copy beside a database. The start finishes them provably, or refuses
 // with a message naming the thing and changes nothing.
-#include <gtest/gtest.h>
-#include <gtest/gtest-spi.h>
-
-#include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <iostream>
-#include <map>
-#include <memory>
-#include <set>
-#include <vector>
-
-#include "database/DatabaseSchema.h"
-#include "database/dbfolders.h"
-#include "platform/data/db.h"
-#include "platform/os/exchange.h"
-#include "platform/runtime/strings.h"
-#include "tests/support/fsfault.h"
-#include "tests/support/killedchild.h"
-#include "tests/database/markedrestore.h"
-#include "tests/database/namedtables.h"
-#include "tests/support/testsupport.h"
-
-namespace fs = std::filesystem;
-using testsupport::ReadFile;
-using testsupport::WriteFile;
+#include "tests/database/foldersweep.h"
 
 namespace {
-
-// ---------------------------------------------------------------- the database as the operator has it
-
-
-// Every table of a state carries the state's number in its header's user
-// version, so that a table of one state beside one of another shows.
-void Tag(const fs::path& folder, char state) {
-  for (const TemplateTable& t : DelegateDatabaseTables()) {
-    const fs::path p = folder / t.FileName;
-    String bytes = ReadFile(p);
-    ASSERT_GT(bytes.size(), 64u) << p;
-    bytes[63] = state;
-    WriteFile(p, bytes);
-  }
-}
-
-using Digests = std::map<String, size_t>;
-
-Digests TableDigests(const fs::path& folder) {
-  Digests out;
-  for (const TemplateTable& t : DelegateDatabaseTables()) {
-    std::error_code ec;
-    const fs::path p = folder / t.FileName;
-    out[t.FileName] = fs::is_regular_file(p, ec) ? testsupport::HashOfFile(p) : 0;
-  }
-  return out;
-}
-
-// Every path under a folder with a digest of its content. With `anyWriter`
-// a writer's temporary is named without the process that wrote it: a state
-// left by one killed child is then the state left by another.
-testsupport::FolderDigest Tree(const fs::path& root, bool anyWriter = false) {
-  return testsupport::DigestOfTree(root, anyWriter ? testsupport::Temporaries::AnyWriter
-                                                   : testsupport::Temporaries::Kept);
-}
-
-using testsupport::ExpectSwedish;
-
-String Lead(int id) {
-  const String text = LoadStr(id);
-  return text.substr(0, text.find('%'));
-}
-
-const char* const kLeftovers[] = {"Backup.new", "Backup.old", "Restore.tmp", "Restore.ready", "Restore.undo"};
-
-enum class State { Before, Backed, Mixed };
-
-// What the operator was told: nothing (the program was killed or the power
-// went first), done, failed, or a message that says either may be in force.
-enum class Told { Nothing, Done, Failed, Either };
-const char* ToldName(Told t) {
-  return t == Told::Nothing ? "nothing" : t == Told::Done ? "done" : t == Told::Failed ? "failed" : "either";
-}
-// Where a start left the operation: its old state or its new one (the
-// backup replaced, the database restored).
-enum class End { Old, New };
-const char* StateName(State s) { return s == State::Before ? "before" : s == State::Backed ? "backed up" : "mixed"; }
-
-// The folders and files laid once per program: the database with its
-// tables from before (Bo in Syd), its backup (Anna in Norr), a file and a
-// folder of the operator's, and the list naming it.
-struct Pristine {
-  testsupport::TempDir folder, app;
-  Digests before, backed;
-  Pristine() {
-    WriteTemplateFolder((app.path() / "DBTemplates").string(), DelegateDatabaseTables());
-    WriteTemplateFolder((app.path() / "DBTemplates2").string(), SharedTables());
-    const fs::path db = folder.path() / "DB_1";
-    WriteTemplateFolder(db.string(), DelegateDatabaseTables());
-    testsupport::NameFirstRows(db, "Anna", "Norr");
-    Tag(db, 1);
-    TUtFileOperation op;
-    op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
-    String error;
-    if (!BackupDatabaseFolder(op, db.string(), error)) ADD_FAILURE() << error;
-    testsupport::NameFirstRows(db, "Bo", "Syd");
-    Tag(db, 2);
-    WriteFile(db / "DelegateLog_20250301.DB", "attendance kept after the backup");
-    WriteFile(db / "Egna/anteckning.txt", "the operator's own folder");
-    WriteFile(folder.path() / "vndbconf2", "Årsmöte\r\n\\DB_1\r\n");
-    fs::create_directories(folder.path() / "VERuriviz");
-    before = TableDigests(db);
-    backed = TableDigests(db / "Backup");
-  }
-};
-
-Pristine& Laid() {
-  static Pristine* p = new Pristine;
-  return *p;
-}
-
-enum class Op { Backup, BackupWithoutSwap, Restore, TakeBack };
-const char* OpName(Op op) {
-  switch (op) {
-    case Op::Backup: return "Backup";
-    case Op::BackupWithoutSwap: return "BackupWithoutSwap";
-    case Op::Restore: return "Restore";
-    case Op::TakeBack: return "TakeBack";
-  }
-  return "?";
-}
-
-bool Backs(Op op) { return op == Op::Backup || op == Op::BackupWithoutSwap; }
-
-class FolderStates {
-public:
-  FolderStates() { op_.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent}; }
-  ~FolderStates() { ClearHooks(); }
-
-  fs::path Root() const { return user_.data() / "Vorlan/VNDB"; }
-  fs::path Db() const { return Root() / "DB_1"; }
-
-  void Lay(const fs::path& from) {
-    std::error_code ec;
-    fs::remove_all(Root(), ec);
-    fs::create_directories(Root().parent_path());
-    // Linked, not copied: no operation writes into a file in place.
-    fs::copy(from, Root(), fs::copy_options::recursive | fs::copy_options::create_hard_links);
-  }
-  void Lay() { Lay(Laid().folder.path()); }
-
-  static void ClearHooks() {
-    exchange::testing::SetExchangeRefused(false);
-    exchange::testing::SetRenameFault(nullptr);
-  }
-
-  // The operation as the manager runs it; what the operator is told.
-  Told RunOp(Op op, String* message = nullptr) {
-    if (op == Op::BackupWithoutSwap) exchange::testing::SetExchangeRefused(true);
-    if (op == Op::TakeBack)
-      exchange::testing::SetRenameFault([](const String& from, const String&) {
-        return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
-      });
-    String error;
-    Told told = Told::Failed;
-    if (Backs(op)) {
-      if (BackupDatabaseFolder(op_, Db().string(), error)) told = Told::Done;
-    } else {
-      switch (RestoreDatabaseFolder(op_, Db().string(), error)) {
-        case TRestoreResult::Restored: told = Told::Done; break;
-        case TRestoreResult::Failed:
-        case TRestoreResult::Damaged: told = Told::Failed; break;
-        // Left for the next start, which finishes or takes it back: says so.
-        case TRestoreResult::Unfinished: told = Told::Either; break;
-      }
-    }
-    ClearHooks();
-    // A mutation: the outcome told the other way round.
-    if (reversed_ && told == Told::Done) told = Told::Failed;
-    else if (reversed_ && told == Told::Failed) told = Told::Done;
-    if (message) *message = told == Told::Done ? String() : error;
-    return told;
-  }
-
-  // The start's step; its problems, each a message the operator reads.
-  std::vector<String> Start() {
-    TDatabaseFolders start;
-    TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
-    start.PrepareDatabaseFolders(op_, store, Laid().app.str());
-    return start.Problems;
-  }
-
-  State Which(const fs::path& folder, String& detail) {
-    const Digests now = TableDigests(folder);
-    if (now == Laid().before) return State::Before;
-    if (now == Laid().backed) return State::Backed;
-    for (const auto& [name, digest] : now)
-      detail += name + (digest == 0 ? " missing; " : digest == Laid().before.at(name) ? " before; "
-                                                   : digest == Laid().backed.at(name) ? " backed up; " : " other; ");
-    return State::Mixed;
-  }
-
-  // The invariant, after a start that had nothing left to put right but a
-  // restore to take back; where the operation ended.
-  End ExpectProvable(Op op) {
-    const std::vector<String> problems = Start();
-    for (const String& p : problems) {
-      ExpectSwedish(p);
-      EXPECT_TRUE(p.find(Lead(15043)) != String::npos || p.find(Lead(15107)) != String::npos) << p;
-    }
-    String detail;
-    const State db = Which(Db(), detail);
-    EXPECT_NE(db, State::Mixed) << "the database: " << detail;
-    // Byte for byte the tables of a checked state: they pass the check too.
-    EXPECT_TRUE(HasWholeBackup(Db().string()));
-    const State backup = Which(Db() / "Backup", detail);
-    EXPECT_NE(backup, State::Mixed) << "the backup: " << detail;
-    End end = End::Old;
-    if (Backs(op)) {
-      EXPECT_EQ(db, State::Before) << StateName(db);
-      end = backup == State::Before ? End::New : End::Old;
-    } else {
-      EXPECT_EQ(backup, State::Backed) << StateName(backup);
-      // A restored database keeps its tables from before, whole.
-      if (db == State::Backed) {
-        EXPECT_TRUE(fs::exists(Db() / "BeforeRestore/BR"));
-        EXPECT_EQ(Which(Db() / "BeforeRestore", detail), State::Before) << detail;
-      }
-      end = db == State::Backed ? End::New : End::Old;
-    }
-    EXPECT_EQ(ReadFile(Db() / "DelegateLog_20250301.DB"), "attendance kept after the backup");
-    EXPECT_EQ(ReadFile(Db() / "Egna/anteckning.txt"), "the operator's own folder");
-    for (const char* name : kLeftovers) EXPECT_FALSE(fs::exists(Db() / name)) << name;
-    std::error_code ec;
-    for (fs::directory_iterator it(Db(), ec), end; !ec && it != end; it.increment(ec))
-      EXPECT_NE(it->path().extension(), ".discard") << it->path();
-    return end;
-  }
-
-  // An operation told done stays done, one told failed leaves nothing
-  // changed, whatever came after: `ends` are where the starts after it left it.
-  static void ExpectAsTold(Told told, const std::set<End>& ends) {
-    if (told == Told::Done) {
-      EXPECT_FALSE(ends.count(End::Old)) << "told done, and a later start left the old state";
-    }
-    if (told == Told::Failed) {
-      EXPECT_FALSE(ends.count(End::New)) << "told failed, and a later start left the new state";
-    }
-  }
-
-  // A mutation run catches the sweep's failures here instead of failing.
-  bool Failing() const { return ::testing::Test::HasFailure() || (caught_ && caught_->size() > 0); }
-
-  bool reversed_ = false;
-  const ::testing::TestPartResultArray* caught_ = nullptr;
-  TUtFileOperation op_;
-  testsupport::ScopedUserFolders user_;
-};
-
-// ---------------------------------------------------------------- the sweep
 
 struct Shard {
   Op op;
@@ -278,186 +21,11 @@ struct Shard {
 };
 void PrintTo(const Shard& s, std::ostream* os) { *os << OpName(s.op) << " " << s.index + 1 << "/" << s.count; }
 
-class FolderSweeper : protected FolderStates {
-protected:
-  // Runs `work` on a freshly laid folder, counting its mutating calls. With
-  // `cuts`, what a power cut leaves goes there: before a step, as cuts/<step>,
-  // each time it changed (a sync came between), for the changes `take`
-  // picks by their number from 1; and after the work, as cuts/end.
-  long CountSteps(const std::function<void()>& lay, const std::function<void()>& work, const fs::path& cuts = {},
-                  const std::function<bool(long)>& take = nullptr) {
-    lay();
-    fsfault::Start(Root().string(), false, !cuts.empty());
-    long changes = 0, kept = -1;
-    if (!cuts.empty())
-      fsfault::OnEachStep([&](long step) {
-        if (fsfault::SyncsKept() == kept) return;
-        kept = fsfault::SyncsKept();
-        if (!take || take(++changes)) fsfault::PowerCut((cuts / std::to_string(step)).string());
-      });
-    work();
-    if (!cuts.empty()) fsfault::PowerCut((cuts / "end").string());
-    return fsfault::Stop();
-  }
-
-  // Runs the operation failed at step `at`, or killed there in a child;
-  // what it told (nothing when killed). The messages are checked to be
-  // Swedish. With `cut`, what a power cut after the failed run leaves goes
-  // there.
-  Told Fault(bool kill, long at, Op op, const fs::path& cut = {}) {
-    if (!kill) {
-      fsfault::Start(Root().string(), false, !cut.empty());
-      fsfault::FailAt(at, EIO);
-      String message;
-      const Told told = RunOp(op, &message);
-      EXPECT_EQ(fsfault::FaultedStep(), at);
-      if (!cut.empty()) fsfault::PowerCut(cut.string());
-      fsfault::Stop();
-      ExpectSwedish(message);
-      return told;
-    }
-    testsupport::RunKilledChild(true, [&](const std::function<void()>& stopHere) {
-      fsfault::Start(Root().string());
-      fsfault::StopAt(at, stopHere);
-      RunOp(op);
-      return 0;
-    });
-    return Told::Nothing;
-  }
-
-  // After the operation stopped at a step: the start that follows, failed,
-  // killed and cut off at each of its own steps, and each time the invariant
-  // after the next start; where those starts left the operation. A kill of
-  // the start is taken as what it leaves on disk: one run copies the folder
-  // before each of its steps, and what a power cut there leaves (the state
-  // it began on taken as on disk) where a sync came between: elsewhere a
-  // power cut leaves what it left at the step before.
-  std::set<End> SweepTheRecoveryOf(Op op, const fs::path& state) {
-    auto start = [&] {
-      String all;
-      for (const String& p : Start()) all += p + "\n";
-      return all;
-    };
-    std::set<End> ends;
-    testsupport::TempDir copies;
-    Lay(state);
-    fsfault::Start(Root().string(), false, true);
-    long kept = -1;
-    std::vector<long> cutAt;
-    fsfault::OnEachStep([&](long step) {
-      fs::copy(Root(), copies.path() / std::to_string(step), fs::copy_options::recursive);
-      if (fsfault::SyncsKept() == kept) return;
-      kept = fsfault::SyncsKept();
-      cutAt.push_back(step);
-      fsfault::PowerCut((copies.path() / ("cut" + std::to_string(step))).string());
-    });
-    ExpectSwedish(start());
-    fsfault::PowerCut((copies.path() / "cutend").string());
-    const long steps = fsfault::Stop();
-    ends.insert(ExpectProvable(op));
-    for (long at = 1; at <= steps && !Failing(); ++at) {
-      SCOPED_TRACE("the start killed at its step " + std::to_string(at) + " of " + std::to_string(steps));
-      ends.insert(ExpectProvableOnce(op, copies.path() / std::to_string(at)));
-    }
-    cutAt.push_back(steps + 1);
-    for (const long at : cutAt) {
-      if (Failing()) break;
-      SCOPED_TRACE("the start cut off by a power cut at its step " + std::to_string(at) + " of " +
-                   std::to_string(steps) + (at > steps ? " (after it)" : ""));
-      ends.insert(ExpectProvableOnce(op, copies.path() / (at > steps ? String("cutend") : "cut" + std::to_string(at))));
-    }
-    for (long at = 1; at <= steps && !Failing(); ++at) {
-      SCOPED_TRACE("the start failed at its step " + std::to_string(at) + " of " + std::to_string(steps));
-      Lay(state);
-      fsfault::Start(Root().string());
-      fsfault::FailAt(at, EIO);
-      const String message = start();
-      EXPECT_EQ(fsfault::FaultedStep(), at);
-      fsfault::Stop();
-      ExpectSwedish(message);
-      ends.insert(ExpectProvableOnce(op));
-    }
-    return ends;
-  }
-
-  // The start after a state met before ends as it ended then: a sync, or a
-  // step that failed and was tidied, leaves the disk as the step before it.
-  End ExpectProvableOnce(Op op) {
-    const auto tree = Tree(Root());
-    if (const auto found = memo_->proven.find(tree); found != memo_->proven.end()) return found->second;
-    const End end = ExpectProvable(op);
-    memo_->proven.emplace(tree, end);
-    return end;
-  }
-  // The same for the state kept in `image`, laid only when not met before:
-  // a power cut often leaves what a kill at the same step leaves.
-  End ExpectProvableOnce(Op op, const fs::path& image) {
-    const auto tree = Tree(image);
-    if (const auto found = memo_->proven.find(tree); found != memo_->proven.end()) return found->second;
-    Lay(image);
-    const End end = ExpectProvable(op);
-    memo_->proven.emplace(tree, end);
-    return end;
-  }
-
-  // The state laid in the root after the operation stopped, what the
-  // operator was told then, and the invariant after every start that can
-  // follow. A state met before has had its recovery swept: the recovery
-  // depends on nothing but what is on disk, so only what was told is
-  // checked anew.
-  void SweepState(Op op, Told told) { SweepState(op, told, Root()); }
-  // The same for the state kept in `image` (a power cut's).
-  void SweepState(Op op, Told told, const fs::path& image) {
-    SCOPED_TRACE(std::string("told ") + ToldName(told));
-    const auto tree = Tree(image, true);
-    auto found = memo_->swept.find(tree);
-    if (found == memo_->swept.end()) {
-      std::error_code ec;
-      fs::remove_all(state_.path() / "root", ec);
-      fs::copy(image, state_.path() / "root", fs::copy_options::recursive);
-      found = memo_->swept.emplace(tree, SweepTheRecoveryOf(op, state_.path() / "root")).first;
-    }
-    ExpectAsTold(told, found->second);
-  }
-
-  // The power cuts of an undisturbed run that CountSteps left in `cuts`:
-  // before its steps (told nothing), and, with `afterIt`, after it, as told.
-  void SweepPowerCuts(Op op, const fs::path& cuts, long steps, Told told, bool afterIt) {
-    if (afterIt) {
-      SCOPED_TRACE(std::string(OpName(op)) + " cut off by a power cut after it ended");
-      SweepState(op, told, cuts / "end");
-    }
-    for (long at = 1; at <= steps && !Failing(); ++at) {
-      if (!fs::exists(cuts / std::to_string(at))) continue;
-      SCOPED_TRACE(std::string(OpName(op)) + " cut off by a power cut at its step " + std::to_string(at) + " of " +
-                   std::to_string(steps));
-      SweepState(op, Told::Nothing, cuts / std::to_string(at));
-    }
-  }
-
-  // What the recoveries of the states met have shown: by default this
-  // sweeper's own, or one shared by the sweeps of one operation.
-  struct Memo {
-    std::map<testsupport::FolderDigest, std::set<End>> swept;
-    std::map<testsupport::FolderDigest, End> proven;
-  };
-  Memo own_;
-  Memo* memo_ = &own_;
-
-  testsupport::TempDir state_;
-};
-
-// The shards of one operation meet many of the same states (a kill at one
-// step leaves what a failure at the next one tidies back to, a power cut
-// what a kill leaves), and so do a backup with and without the exchange,
-// and a restore and its take-back up to the failure: in one process they
-// share what those states showed. A state is checked alike for operations
-// of one kind.
 class FolderSweep : public ::testing::TestWithParam<Shard>, protected FolderSweeper {
 protected:
   FolderSweep() {
     static Memo backups, restores;
-    memo_ = Backs(GetParam().op) ? &backups : &restores;
+    Share(Backs(GetParam().op) ? &backups : &restores);
   }
 };
 
@@ -465,6 +33,7 @@ TEST_P(FolderSweep, EveryErrorEveryKillEveryPowerCutAndTheRecoveryAfterEach) {
   const Shard shard = GetParam();
   ASSERT_TRUE(fsfault::Active());
   const size_t sweptBefore = memo_->swept.size(), provenBefore = memo_->proven.size();
+  const size_t workedBefore = worked_->size();
   testsupport::TempDir cuts, cut;
   Told plain = Told::Nothing;
   const long steps = CountSteps([&] { Lay(); }, [&] { plain = RunOp(shard.op); }, cuts.path(),
@@ -480,7 +49,19 @@ TEST_P(FolderSweep, EveryErrorEveryKillEveryPowerCutAndTheRecoveryAfterEach) {
       fs::remove_all(cut.path() / "end", ec);
       const Told told = Fault(kill, at, shard.op, kill ? fs::path() : cut.path() / "end");
       ClearHooks();
+      // The manager told done or failed: the database stays open, and the
+      // operator goes on working in it before the next start.
+      const bool work = (told == Told::Done || told == Told::Failed) && !worked_->count(WorkKey());
+      fs::remove_all(cut.path() / "worked", ec);
+      if (work) fs::copy(Root(), cut.path() / "worked", fs::copy_options::recursive);
       SweepState(shard.op, told);
+      if (work && !HasFailure()) {
+        SCOPED_TRACE("then worked in");
+        Lay(cut.path() / "worked");
+        TDatabaseFolders running;
+        Running(running);
+        ExpectWorkKept(running);
+      }
       if (kill || HasFailure()) continue;
       // The power goes after the failed run: what it did not sync is gone.
       SCOPED_TRACE("then cut off by a power cut");
@@ -490,7 +71,8 @@ TEST_P(FolderSweep, EveryErrorEveryKillEveryPowerCutAndTheRecoveryAfterEach) {
   SweepPowerCuts(shard.op, cuts.path(), steps, plain, shard.index == 0);
   std::cout << "[ states   ] " << beforeCuts - sweptBefore
             << " new after errors and kills (and power cuts after errors), " << memo_->swept.size() - beforeCuts
-            << " more after power cuts; " << memo_->proven.size() - provenBefore << " new starts checked\n";
+            << " more after power cuts; " << memo_->proven.size() - provenBefore << " new starts checked; "
+            << worked_->size() - workedBefore << " new states worked in\n";
 }
 
 // Under ctest eight tests share a process: the two backups' shards in one,
@@ -507,86 +89,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, FolderSweep, ::testing::ValuesIn(Shards()), [](c
          std::to_string(info.param.count);
 });
 
-// ---------------------------------------------------------------- mutations the sweep catches
-
-// A program with one sync left out, or telling the other outcome: the
-// power cuts of its undisturbed run must fail the invariant. The sync is
-// left out in the fault layer: made, but taken as never made.
-struct Mutant {
-  const char* what;
-  Op op;
-  std::function<bool(long n, const fsfault::Call& sync, const fsfault::Call& before)> skip;
-  bool reversed;
-};
-
-bool Renamed(const fsfault::Call& c, const char* name) {
-  return c.kind == fsfault::Kind::Rename && c.path.find(name) != std::string::npos;
-}
-
-// A folder's syncs right after a rename of a working folder or a table (not
-// a writer's temporary): the second parent's sync follows the first.
-std::function<bool(long, const fsfault::Call&, const fsfault::Call&)> AfterRenames() {
-  auto skipped = std::make_shared<long>(-1);
-  return [skipped](long n, const fsfault::Call&, const fsfault::Call& before) {
-    const bool skip = (before.kind == fsfault::Kind::Rename && before.path.find(".vrcopy-") == std::string::npos) ||
-                      (before.kind == fsfault::Kind::Sync && *skipped == n - 1);
-    if (skip) *skipped = n;
-    return skip;
-  };
-}
-
-const Mutant kMutants[] = {
-    {"the marker's folder sync", Op::Backup,
-     [](long, const fsfault::Call&, const fsfault::Call& before) { return Renamed(before, "/.BT.vrcopy-"); }, false},
-    {"the restore marker's folder sync", Op::Restore,
-     [](long, const fsfault::Call&, const fsfault::Call& before) { return Renamed(before, "/.RR.vrcopy-"); }, false},
-    {"the folder syncs after renames", Op::BackupWithoutSwap, AfterRenames(), false},
-    {"the folder syncs after renames in a restore", Op::Restore, AfterRenames(), false},
-    {"a copied table's data sync", Op::Backup,
-     [](long, const fsfault::Call& sync, const fsfault::Call&) {
-       return sync.path.find("Backup.new/.Delegate.DB.vrcopy-") != std::string::npos;
-     },
-     false},
-    {"a backup told failed when done", Op::Backup, nullptr, true},
-    {"a restore taken back told done", Op::TakeBack, nullptr, true},
-};
-
-void PrintTo(const Mutant& m, std::ostream* os) { *os << m.what; }
-
-class FolderSweepMutants : public ::testing::TestWithParam<Mutant>, protected FolderSweeper {};
-
-TEST_P(FolderSweepMutants, AreCaught) {
-  const Mutant& m = GetParam();
-  ASSERT_TRUE(fsfault::Active());
-  ::testing::TestPartResultArray caught;
-  {
-    ::testing::ScopedFakeTestPartResultReporter reporter(
-        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &caught);
-    caught_ = &caught;
-    reversed_ = m.reversed;
-    fsfault::SkipSyncs(m.skip);
-    testsupport::TempDir cuts;
-    Told plain = Told::Nothing;
-    const long steps = CountSteps([&] { Lay(); }, [&] { plain = RunOp(m.op); }, cuts.path());
-    SweepPowerCuts(m.op, cuts.path(), steps, plain, true);
-    fsfault::SkipSyncs(nullptr);
-    caught_ = nullptr;
-  }
-  ASSERT_GT(caught.size(), 0) << m.what << ": the sweep passes without it";
-  std::cout << "[ caught   ] " << m.what << ": " << caught.GetTestPartResult(0).message() << "\n";
-}
-
-INSTANTIATE_TEST_SUITE_P(Mutation, FolderSweepMutants, ::testing::ValuesIn(kMutants), [](const auto& info) {
-  String name;
-  for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-});
-
-// Which syncs the states rely on: each sync of an operation's undisturbed
-// run left out alone, and the power cuts of that run each followed by one
-// start. Prints the syncs whose absence the invariant catches (those that
-// nothing later makes up for); docs/folder-states.md lists them. A tool,
-// run by hand: --gtest_also_run_disabled_tests.
 class FolderSyncs : public ::testing::Test, protected FolderSweeper {};
 
 TEST_F(FolderSyncs, DISABLED_WhichTheStatesRelyOn) {
@@ -628,175 +130,11 @@ TEST_F(FolderSyncs, DISABLED_WhichTheStatesRelyOn) {
   }
 }
 
-// ---------------------------------------------------------------- the hand-made states
-
-struct HandMade {
-  const char* what;
-  std::function<void(const fs::path& db)> lay;
-  // The name the start's message gives when it refuses; null when the
-  // start finishes the state provably.
-  const char* named;
-};
-
-void CopyTables(const fs::path& from, const fs::path& to, size_t count) {
-  fs::create_directories(to);
-  size_t n = 0;
-  for (const TemplateTable& t : DelegateDatabaseTables())
-    if (n++ < count) fs::copy_file(from / t.FileName, to / t.FileName, fs::copy_options::overwrite_existing);
-}
-const size_t kAll = 1000;
-
-// A restore as the program leaves it when it cannot move a table in nor
-// take itself back: Restore.ready with its markers, nothing moved yet. As
-// Restore.undo it is what a take-back stopped at its start leaves.
-using testsupport::LeaveMarkedRestore;
-
-void Garble(const fs::path& table) {
-  String bytes = ReadFile(table);
-  for (size_t i = bytes.size() / 4; i < bytes.size() / 2; ++i) bytes[i] = static_cast<char>(0xA5);
-  WriteFile(table, bytes);
-}
-
-const HandMade kHandMade[] = {
-    {"an empty Backup.new", [](const fs::path& d) { fs::create_directories(d / "Backup.new"); }, nullptr},
-    {"a partial Backup.new", [](const fs::path& d) { CopyTables(d, d / "Backup.new", 3); }, nullptr},
-    {"a whole Backup.new beside the whole backup",
-     [](const fs::path& d) { fs::copy(d / "Backup", d / "Backup.new", fs::copy_options::recursive); }, nullptr},
-    {"a file Backup.new", [](const fs::path& d) { WriteFile(d / "Backup.new", "notes"); }, "Backup.new"},
-    {"an empty Backup.old", [](const fs::path& d) { fs::create_directories(d / "Backup.old"); }, nullptr},
-    {"a file Backup.old", [](const fs::path& d) { WriteFile(d / "Backup.old", "notes"); }, "Backup.old"},
-    {"the backup without its marker and a whole Backup.old",
-     [](const fs::path& d) {
-       fs::copy(d / "Backup", d / "Backup.old", fs::copy_options::recursive);
-       fs::remove(d / "Backup/BT");
-     },
-     nullptr},
-    {"an empty Restore.tmp", [](const fs::path& d) { fs::create_directories(d / "Restore.tmp"); }, nullptr},
-    {"a partial Restore.tmp", [](const fs::path& d) { CopyTables(d / "Backup", d / "Restore.tmp", 4); }, nullptr},
-    {"a file Restore.tmp", [](const fs::path& d) { WriteFile(d / "Restore.tmp", "notes"); }, "Restore.tmp"},
-    {"an empty Restore.ready", [](const fs::path& d) { fs::create_directories(d / "Restore.ready"); },
-     "Restore.ready"},
-    {"a partial Restore.ready", [](const fs::path& d) { CopyTables(d / "Backup", d / "Restore.ready", 4); },
-     "Restore.ready"},
-    {"a Restore.ready of whole tables with an empty BeforeRestore",
-     [](const fs::path& d) {
-       CopyTables(d / "Backup", d / "Restore.ready", kAll);
-       fs::create_directories(d / "Restore.ready/BeforeRestore");
-     },
-     "Restore.ready"},
-    {"a Restore.ready of whole tables and a whole copy from before, without proof",
-     [](const fs::path& d) {
-       CopyTables(d / "Backup", d / "Restore.ready", kAll);
-       CopyTables(d, d / "Restore.ready/BeforeRestore", kAll);
-     },
-     "Restore.ready"},
-    {"a marked Restore.ready whose copy from before has no proof",
-     [](const fs::path& d) {
-       CopyTables(d / "Backup", d / "Restore.ready", kAll);
-       CopyTables(d, d / "Restore.ready/BeforeRestore", 5);
-       WriteFile(d / "Restore.ready/RR", "");
-     },
-     "Restore.ready"},
-    {"a file Restore.ready", [](const fs::path& d) { WriteFile(d / "Restore.ready", "notes"); }, "Restore.ready"},
-    {"an empty Restore.undo", [](const fs::path& d) { fs::create_directories(d / "Restore.undo"); },
-     "Restore.undo"},
-    {"a Restore.undo with an empty BeforeRestore",
-     [](const fs::path& d) { fs::create_directories(d / "Restore.undo/BeforeRestore"); }, "Restore.undo"},
-    {"a Restore.undo half removed",
-     [](const fs::path& d) {
-       CopyTables(d, d / "Restore.undo/BeforeRestore", 3);
-       WriteFile(d / "Restore.undo/RR", "");
-     },
-     "Restore.undo"},
-    {"a file Restore.undo", [](const fs::path& d) { WriteFile(d / "Restore.undo", "notes"); }, "Restore.undo"},
-    {"an empty BeforeRestore", [](const fs::path& d) { fs::create_directories(d / "BeforeRestore"); }, nullptr},
-    {"a partial BeforeRestore", [](const fs::path& d) { CopyTables(d, d / "BeforeRestore", 2); }, nullptr},
-    {"a file BeforeRestore", [](const fs::path& d) { WriteFile(d / "BeforeRestore", "notes"); }, "BeforeRestore"},
-    {"a discard half removed",
-     [](const fs::path& d) { CopyTables(d, d / "Restore.undo.discard/BeforeRestore", 2); }, nullptr},
-    {"the operator's own copy DB_1.old", [](const fs::path& d) { fs::copy(d, d.string() + ".old", fs::copy_options::recursive); },
-     "DB_1.old"},
-    {"the operator's own folder DB_1.restore",
-     [](const fs::path& d) { CopyTables(d, d.string() + ".restore", 2); }, "DB_1.restore"},
-    {"an older release's database taken aside, DB_1.old without DB_1",
-     [](const fs::path& d) { fs::rename(d, d.string() + ".old"); }, nullptr},
-    // Markers over content changed after they were written: by a hand or a
-    // damaged disk. A marker proves only what it lists.
-    {"a marked Restore.ready missing a table",
-     [](const fs::path& d) {
-       LeaveMarkedRestore(d);
-       fs::remove(d / "Restore.ready/Delegate.DB");
-     },
-     "Restore.ready"},
-    {"a marked Restore.ready with a sound table not its own",
-     [](const fs::path& d) {
-       LeaveMarkedRestore(d);
-       fs::copy_file(d / "Region.db", d / "Restore.ready/Region.db", fs::copy_options::overwrite_existing);
-     },
-     "Restore.ready"},
-    {"a marked Restore.ready with a torn table",
-     [](const fs::path& d) {
-       LeaveMarkedRestore(d);
-       Garble(d / "Restore.ready/Seating.DB");
-     },
-     "Restore.ready"},
-    {"a marked Restore.undo with an empty BeforeRestore",
-     [](const fs::path& d) {
-       LeaveMarkedRestore(d, "Restore.undo");
-       for (auto& e : fs::directory_iterator(d / "Restore.undo/BeforeRestore"))
-         if (e.path().filename() != "BR") fs::remove(e.path());
-     },
-     "Restore.undo"},
-    {"a marked Restore.undo with a partial BeforeRestore",
-     [](const fs::path& d) {
-       LeaveMarkedRestore(d, "Restore.undo");
-       size_t n = 0;
-       for (const TemplateTable& t : DelegateDatabaseTables())
-         if (n++ % 2) fs::remove(d / "Restore.undo/BeforeRestore" / t.FileName);
-     },
-     "Restore.undo"},
-    {"a marked Restore.undo with a torn table in BeforeRestore",
-     [](const fs::path& d) {
-       LeaveMarkedRestore(d, "Restore.undo");
-       Garble(d / "Restore.undo/BeforeRestore/Delegate.DB");
-     },
-     "Restore.undo"},
-    {"a marked Restore.undo whose BeforeRestore lost the attendance log",
-     [](const fs::path& d) {
-       LeaveMarkedRestore(d, "Restore.undo");
-       fs::remove(d / "Restore.undo/BeforeRestore/DelegateLog_20250301.DB");
-     },
-     "Restore.undo"},
-};
-
 void PrintTo(const HandMade& c, std::ostream* os) { *os << c.what; }
 
 class HandMadeStates : public ::testing::TestWithParam<HandMade>, protected FolderStates {};
 
-TEST_P(HandMadeStates, AreFinishedProvablyOrNamedAndLeft) {
-  const HandMade& c = GetParam();
-  Lay();
-  c.lay(Db());
-  if (!c.named) {
-    // Finished: provable, and no message.
-    const auto problems = Start();
-    EXPECT_TRUE(problems.empty()) << problems[0];
-    ExpectProvable(Op::Backup);
-    String detail;
-    EXPECT_EQ(Which(Db() / "Backup", detail), State::Backed) << detail;
-    return;
-  }
-  const auto laid = Tree(Root());
-  const auto problems = Start();
-  ASSERT_FALSE(problems.empty());
-  bool named = false;
-  for (const String& p : problems) {
-    ExpectSwedish(p);
-    named = named || p.find(c.named) != String::npos;
-  }
-  EXPECT_TRUE(named) << problems[0];
-  EXPECT_EQ(Tree(Root()), laid);
-}
+TEST_P(HandMadeStates, AreFinishedProvablyOrNamedAndLeft) { CheckHandMade(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Table, HandMadeStates, ::testing::ValuesIn(kHandMade), [](const auto& info) {
   String name;

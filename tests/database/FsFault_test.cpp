@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +51,12 @@ void Work(const fs::path& dir) {
   t->Post();
   t->Close();
   fs::remove_all(dir / "a");
+}
+
+ino_t InodeOf(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_ino;
 }
 
 class FsFault : public ::testing::Test {
@@ -215,6 +222,65 @@ TEST_F(FsFault, APowerCutLeavesWhatWasSyncedAndOnlyThat) {
   cut("sub");
   EXPECT_EQ(testsupport::ReadFile(cuts.path() / "sub/sub/late"), "late");
   fsfault::Stop();
+}
+
+// A file system that gives a removed file's inode number to the next file
+// made (ext4 in /tmp does at once): the new file, its name synced and its
+// data not, must come back empty from a power cut, not with the removed
+// one's data; a folder made anew, never synced, empty. Until its removal
+// is synced the removed file itself comes back whole.
+TEST_F(FsFault, AnInodeGivenAgainIsANewFile) {
+  struct Case {
+    const char* what;
+    const char* gone;  // the path whose inode goes
+    std::function<void(const fs::path& d)> remove;
+  };
+  const Case cases[] = {
+      {"a file unlinked", "old", [](const fs::path& d) { fs::remove(d / "old"); }},
+      {"a folder removed", "folder",
+       [](const fs::path& d) {
+         fs::remove(d / "folder/inside");
+         fs::remove(d / "folder");
+       }},
+      {"a file renamed over", "old",
+       [](const fs::path& d) {
+         testsupport::WriteFile(d / "fresh", "fresh");
+         fs::rename(d / "fresh", d / "old");
+       }},
+  };
+  auto syncOf = [](const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fsync(fd), 0);
+    ::close(fd);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path d = dir.path() / "d";
+    fs::remove_all(d);
+    testsupport::WriteFile(d / "old", "the removed file's data");
+    testsupport::WriteFile(d / "folder/inside", "in the removed folder");
+    testsupport::TempDir cuts;
+    fsfault::Start(d.string(), false, true);
+    const ino_t given = InodeOf(d / c.gone);
+    c.remove(d);
+    testsupport::WriteFile(d / "new", "new data, never synced");
+    fs::create_directory(d / "made");
+    // The system gives the gone inode to what is made next.
+    const ino_t file = InodeOf(d / "new"), folder = InodeOf(d / "made");
+    const bool folderGone = String(c.gone) == "folder";
+    fsfault::testing::SeeInodesAs([=](ino_t ino) { return ino == (folderGone ? folder : file) ? given : ino; });
+    fsfault::PowerCut((cuts.path() / "unsynced").string());
+    EXPECT_EQ(testsupport::ReadFile(cuts.path() / "unsynced/old"), "the removed file's data");
+    EXPECT_EQ(testsupport::ReadFile(cuts.path() / "unsynced/folder/inside"), "in the removed folder");
+    syncOf(d);
+    fsfault::PowerCut((cuts.path() / "synced").string());
+    fsfault::testing::SeeInodesAs(nullptr);
+    fsfault::Stop();
+    EXPECT_EQ(testsupport::ReadFile(cuts.path() / "synced/new"), "");
+    EXPECT_TRUE(fs::is_directory(cuts.path() / "synced/made"));
+    EXPECT_TRUE(fs::is_empty(cuts.path() / "synced/made"));
+  }
 }
 
 }  // namespace

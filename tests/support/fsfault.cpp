@@ -21,9 +21,17 @@
 namespace fsfault {
 namespace {
 
-// What a power cut leaves of a folder: each name with the inode it names.
+// A file or folder as the power cut's disk knows it. An inode number is no
+// name for it: a file system may give the number of a removed file to the
+// next one made (ext4 in /tmp does at once), and the new file would then
+// come back from a power cut with the removed one's data. Each inode gets
+// an identity of its own, dropped when the inode goes (unlink, rmdir, a
+// rename over it); a folder's synced names keep the identity they had.
+using Id = unsigned long long;
+
+// What a power cut leaves of a folder: each name with the identity it names.
 struct Entry {
-  ino_t ino;
+  Id id;
   char type;  // 'd' folder, 'f' file, 'l' link
   std::string link;
 };
@@ -32,7 +40,8 @@ using Listing = std::map<std::string, Entry>;
 // A rename from one folder to another, not yet on disk: a journalling file
 // system puts it there whole when either folder is synced.
 struct Move {
-  ino_t fromDir, toDir, ino;
+  Id fromDir, toDir, id;
+  ino_t ino;
   std::string fromName, toName, to;
   char type;
 };
@@ -56,9 +65,13 @@ struct State {
   std::string faultedCall;
   // The power cut's disk: folders' names and files' data as last synced.
   bool powerCut = false;
-  ino_t rootIno = 0;
-  std::map<ino_t, Listing> folders;
-  std::map<ino_t, std::string> files;
+  bool journalled = true;
+  Id rootId = 0;
+  std::map<ino_t, Id> ids;  // the identity of each inode now on disk
+  Id lastId = 0;
+  std::map<Id, Listing> folders;
+  std::map<Id, std::string> files;
+  std::function<ino_t(ino_t)> seenAs;
   std::vector<Move> moves;
   Call last{Kind::Open, {}};
   long syncs = 0, kept = 0;
@@ -78,6 +91,17 @@ struct Guard {
   Guard() : was(inLayer) { inLayer = true; }
   ~Guard() { inLayer = was; }
 };
+
+// The inode number as the layer sees it (a test may have the file system
+// give one again).
+ino_t Ino(const State& s, const struct stat& st) { return s.seenAs ? s.seenAs(st.st_ino) : st.st_ino; }
+
+// The identity of an inode: its own until the inode goes.
+Id IdOf(State& s, ino_t ino) {
+  const auto found = s.ids.find(ino);
+  if (found != s.ids.end()) return found->second;
+  return s.ids[ino] = ++s.lastId;
+}
 
 std::string FdPath(int fd) {
   char link[64], target[PATH_MAX];
@@ -121,7 +145,7 @@ bool ReadWhole(const std::string& path, std::string& out) {
   return true;
 }
 
-Listing ListFolder(const std::string& path) {
+Listing ListFolder(State& s, const std::string& path) {
   Listing out;
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return out;
@@ -130,7 +154,7 @@ Listing ListFolder(const std::string& path) {
     if (name == "." || name == "..") continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    Entry entry{st.st_ino, S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f', {}};
+    Entry entry{IdOf(s, Ino(s, st)), S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f', {}};
     if (entry.type == 'l') {
       char target[PATH_MAX];
       const ssize_t n = ::readlinkat(::dirfd(dir), e->d_name, target, sizeof target - 1);
@@ -143,51 +167,52 @@ Listing ListFolder(const std::string& path) {
 }
 
 // Everything under a folder as it is now, taken as on disk.
-void TakeAsSynced(State& s, const std::string& path, ino_t ino) {
-  Listing listing = ListFolder(path);
+void TakeAsSynced(State& s, const std::string& path, Id id) {
+  Listing listing = ListFolder(s, path);
   for (const auto& [name, e] : listing) {
-    if (e.type == 'd') TakeAsSynced(s, path + "/" + name, e.ino);
-    if (e.type == 'f') ReadWhole(path + "/" + name, s.files[e.ino]);
+    if (e.type == 'd') TakeAsSynced(s, path + "/" + name, e.id);
+    if (e.type == 'f') ReadWhole(path + "/" + name, s.files[e.id]);
   }
-  s.folders[ino] = std::move(listing);
+  s.folders[id] = std::move(listing);
 }
 
 // A sync made: what it put on disk is kept.
 void Synced(State& s, int fd, const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return;
+  const Id id = IdOf(s, Ino(s, st));
   if (S_ISDIR(st.st_mode)) {
     for (auto m = s.moves.begin(); m != s.moves.end();) {
-      if (m->fromDir != st.st_ino && m->toDir != st.st_ino) {
+      if (m->fromDir != id && m->toDir != id) {
         ++m;
         continue;
       }
       struct stat now {};
-      if (::lstat(m->to.c_str(), &now) == 0 && now.st_ino == m->ino) {
+      if (::lstat(m->to.c_str(), &now) == 0 && Ino(s, now) == m->ino) {
         s.folders[m->fromDir].erase(m->fromName);
-        s.folders[m->toDir][m->toName] = Entry{m->ino, m->type, {}};
+        s.folders[m->toDir][m->toName] = Entry{m->id, m->type, {}};
       }
       m = s.moves.erase(m);
     }
   }
-  if (S_ISDIR(st.st_mode)) s.folders[st.st_ino] = ListFolder(path);
-  if (S_ISREG(st.st_mode)) ReadWhole(path, s.files[st.st_ino]);
+  if (S_ISDIR(st.st_mode)) s.folders[id] = ListFolder(s, path);
+  if (S_ISREG(st.st_mode)) ReadWhole(path, s.files[id]);
 }
 
-void WriteOut(const State& s, ino_t ino, const std::string& to) {
+void WriteOut(const State& s, Id id, const std::string& to) {
   ::mkdir(to.c_str(), 0755);
-  const auto listing = s.folders.find(ino);
+  const auto listing = s.folders.find(id);
   if (listing == s.folders.end()) return;
   for (const auto& [name, e] : listing->second) {
     const std::string path = to + "/" + name;
     if (e.type == 'd') {
-      WriteOut(s, e.ino, path);
+      WriteOut(s, e.id, path);
     } else if (e.type == 'l') {
       if (::symlink(e.link.c_str(), path.c_str()) != 0) ::abort();
     } else {
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (fd < 0) ::abort();
-      const auto data = s.files.find(e.ino);
+      const auto data = s.files.find(e.id);
       if (data != s.files.end())
         for (size_t done = 0; done < data->second.size();) {
           const ssize_t n = ::write(fd, data->second.data() + done, data->second.size() - done);
@@ -254,7 +279,7 @@ bool Fails(Kind kind, PathOf pathOf, int syncedFd = -1) {
 // A rename about to be made between two folders, kept for the power cut.
 void Moving(int fromfd, const char* from, int tofd, const char* to) {
   State& s = S();
-  if (!s.armed.load(std::memory_order_acquire) || inLayer || !s.powerCut) return;
+  if (!s.armed.load(std::memory_order_acquire) || inLayer || !s.powerCut || !s.journalled) return;
   Guard guard;
   const std::string a = Absolute(fromfd, from), b = Absolute(tofd, to);
   const size_t sa = a.rfind('/'), sb = b.rfind('/');
@@ -264,8 +289,44 @@ void Moving(int fromfd, const char* from, int tofd, const char* to) {
     return;
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!Inside(a, s.under) || !Inside(b, s.under)) return;
-  s.moves.push_back({da.st_ino, db.st_ino, fa.st_ino, a.substr(sa + 1), b.substr(sb + 1), b,
-                     S_ISDIR(fa.st_mode) ? 'd' : S_ISLNK(fa.st_mode) ? 'l' : 'f'});
+  s.moves.push_back({IdOf(s, Ino(s, da)), IdOf(s, Ino(s, db)), IdOf(s, Ino(s, fa)), Ino(s, fa), a.substr(sa + 1),
+                     b.substr(sb + 1), b, S_ISDIR(fa.st_mode) ? 'd' : S_ISLNK(fa.st_mode) ? 'l' : 'f'});
+}
+
+// A path about to go (removed, or replaced by a rename): the inode it names
+// goes with it when it is a folder or the file's last name. Its identity is
+// dropped once the call has been made (Gone), so that a new file given the
+// same number is a new file; the names synced before keep the old one.
+struct Going {
+  bool goes = false;
+  ino_t ino = 0;
+};
+Going WillGo(int dirfd, const char* path, const char* unless = nullptr) {
+  State& s = S();
+  Going g;
+  if (!s.armed.load(std::memory_order_acquire) || inLayer || !s.powerCut) return g;
+  Guard guard;
+  const std::string p = Absolute(dirfd, path);
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0 || (!S_ISDIR(st.st_mode) && st.st_nlink > 1)) return g;
+  if (unless) {
+    struct stat other {};
+    if (::lstat(Absolute(dirfd, unless).c_str(), &other) == 0 && other.st_ino == st.st_ino) return g;
+  }
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!Inside(p, s.under)) return g;
+  g.goes = true;
+  g.ino = Ino(s, st);
+  return g;
+}
+int Gone(const Going& g, int result) {
+  if (result == 0 && g.goes) {
+    const int code = errno;
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().ids.erase(g.ino);
+    errno = code;
+  }
+  return result;
 }
 
 bool FailsOnPath(Kind kind, int dirfd, const char* path) {
@@ -332,12 +393,13 @@ void Start(const std::string& under, bool record, bool powerCut) {
   s.folders.clear();
   s.files.clear();
   s.moves.clear();
+  s.ids.clear();
   s.syncs = s.kept = 0;
   s.last = {Kind::Open, {}};
   struct stat st {};
   if (powerCut && ::lstat(s.under.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    s.rootIno = st.st_ino;
-    TakeAsSynced(s, s.under, st.st_ino);
+    s.rootId = IdOf(s, Ino(s, st));
+    TakeAsSynced(s, s.under, s.rootId);
   } else {
     s.powerCut = false;
   }
@@ -367,7 +429,7 @@ long Stop() {
 void PowerCut(const std::string& to) {
   Guard guard;
   std::lock_guard<std::mutex> lock(S().mutex);
-  if (S().powerCut) WriteOut(S(), S().rootIno, to);
+  if (S().powerCut) WriteOut(S(), S().rootId, to);
 }
 
 long SyncsKept() {
@@ -381,6 +443,20 @@ void SkipSyncs(std::function<bool(long, const Call&, const Call&)> skip) {
   std::lock_guard<std::mutex> lock(S().mutex);
   S().skipSync = std::move(skip);
 }
+
+void Journalled(bool journalled) {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().journalled = journalled;
+}
+
+namespace testing {
+void SeeInodesAs(std::function<ino_t(ino_t)> seenAs) {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().seenAs = std::move(seenAs);
+}
+}  // namespace testing
 
 long Count() {
   Guard guard;
@@ -666,33 +742,39 @@ int rename(const char* from, const char* to) __THROW {
   FSFAULT_REAL(rename);
   if (FailsOnPath(Kind::Rename, AT_FDCWD, from)) return -1;
   fsfault::Moving(AT_FDCWD, from, AT_FDCWD, to);
-  return real(from, to);
+  const auto over = fsfault::WillGo(AT_FDCWD, to, from);
+  return fsfault::Gone(over, real(from, to));
 }
 
 int renameat(int fromfd, const char* from, int tofd, const char* to) __THROW {
   FSFAULT_REAL(renameat);
   if (FailsOnPath(Kind::Rename, fromfd, from)) return -1;
   fsfault::Moving(fromfd, from, tofd, to);
-  return real(fromfd, from, tofd, to);
+  const auto over = fromfd == tofd ? fsfault::WillGo(tofd, to, from) : fsfault::WillGo(tofd, to);
+  return fsfault::Gone(over, real(fromfd, from, tofd, to));
 }
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) __THROW {
   FSFAULT_REAL(renameat2);
   if (FailsOnPath(Kind::Rename, fromfd, from)) return -1;
-  if (!(flags & RENAME_EXCHANGE)) fsfault::Moving(fromfd, from, tofd, to);
-  return real(fromfd, from, tofd, to, flags);
+  if (flags & RENAME_EXCHANGE) return real(fromfd, from, tofd, to, flags);
+  fsfault::Moving(fromfd, from, tofd, to);
+  const auto over = fromfd == tofd ? fsfault::WillGo(tofd, to, from) : fsfault::WillGo(tofd, to);
+  return fsfault::Gone(over, real(fromfd, from, tofd, to, flags));
 }
 
 int unlink(const char* path) __THROW {
   FSFAULT_REAL(unlink);
   if (FailsOnPath(Kind::Unlink, AT_FDCWD, path)) return -1;
-  return real(path);
+  const auto going = fsfault::WillGo(AT_FDCWD, path);
+  return fsfault::Gone(going, real(path));
 }
 
 int unlinkat(int dirfd, const char* path, int flags) __THROW {
   FSFAULT_REAL(unlinkat);
   if (FailsOnPath(flags & AT_REMOVEDIR ? Kind::Rmdir : Kind::Unlink, dirfd, path)) return -1;
-  return real(dirfd, path, flags);
+  const auto going = fsfault::WillGo(dirfd, path);
+  return fsfault::Gone(going, real(dirfd, path, flags));
 }
 
 int remove(const char* path) __THROW {
@@ -700,13 +782,15 @@ int remove(const char* path) __THROW {
   struct stat st {};
   const bool folder = ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
   if (FailsOnPath(folder ? Kind::Rmdir : Kind::Unlink, AT_FDCWD, path)) return -1;
-  return real(path);
+  const auto going = fsfault::WillGo(AT_FDCWD, path);
+  return fsfault::Gone(going, real(path));
 }
 
 int rmdir(const char* path) __THROW {
   FSFAULT_REAL(rmdir);
   if (FailsOnPath(Kind::Rmdir, AT_FDCWD, path)) return -1;
-  return real(path);
+  const auto going = fsfault::WillGo(AT_FDCWD, path);
+  return fsfault::Gone(going, real(path));
 }
 
 int mkdir(const char* path, mode_t mode) __THROW {

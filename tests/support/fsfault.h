@@ -25,8 +25,13 @@
 // to another reaches the disk whole when either folder is synced. PowerCut
 // writes that out at any moment. Every change not synced
 // is lost at once: the harshest cut, and the one that shows a sync missing
-// that nothing later makes up for. Files are known by their inode, which
-// the test's memory file system never gives again within a run.
+// that nothing later makes up for. Files are known by their inode while it
+// is on disk: one removed (its last name unlinked, a folder removed, a
+// rename over it) is forgotten, so that a file system that gives its number
+// to the next file made (ext4 in /tmp does) cannot lend that file the
+// removed one's data; the names synced before it went keep what they had.
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +75,13 @@ long FaultedStep();
 // The call at step `FaultedStep()`, as text ("rename /a/b"), for a trace.
 std::string FaultedCall();
 
+// How a rename from one folder to another reaches the disk: by default as a
+// journalling file system puts it there, whole at either folder's sync;
+// with `false` each folder's names only at its own sync, as a file system
+// without a journal does (the name may be gone from the one folder and not
+// yet in the other). Kept until changed.
+void Journalled(bool journalled);
+
 // Writes into the new folder `to` the counted folder as a power cut now
 // leaves it (Start with `powerCut`; nothing is written otherwise).
 void PowerCut(const std::string& to);
@@ -88,6 +100,12 @@ void SkipSyncs(std::function<bool(long n, const Call& sync, const Call& before)>
 // Whether the layer stands in for the C library in this program: false
 // means the calls are not seen and a sweep would prove nothing.
 bool Active();
+
+namespace testing {
+// A file system that gives inode numbers again: the layer sees each inode
+// as `seenAs` maps it. Kept until cleared with an empty function.
+void SeeInodesAs(std::function<ino_t(ino_t)> seenAs);
+}  // namespace testing
 
 // Counts, fails or stops for the calls of one scope: Start on creation,
 // Stop on destruction.

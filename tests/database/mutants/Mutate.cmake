@@ -1,0 +1,99 @@
+# Writes a copy of one of the program's files with its mutants in it, each
+# switched on at run time by the number the mutation run gives
+# (vrmutant::active; 0 runs the file as it is). Each mutant changes one
+# text that must stand exactly once in the file: when the file no longer
+# holds it, the build stops here, naming the mutant, so that a mutant never
+# silently drops out of the run. Its replacement says where the mutant is
+# on with @ON@.
+#
+#   cmake -DFILE=<path in the source tree> -DSOURCE=<that file> -DOUT=<copy> -P Mutate.cmake
+
+set(count 0)
+function(mutant id file match replacement)
+  if(NOT file STREQUAL FILE)
+    return()
+  endif()
+  set(text "${content}")
+  set(found 0)
+  string(FIND "${text}" "${match}" at)
+  while(at GREATER -1)
+    math(EXPR found "${found} + 1")
+    string(LENGTH "${match}" length)
+    math(EXPR next "${at} + ${length}")
+    string(SUBSTRING "${text}" ${next} -1 text)
+    string(FIND "${text}" "${match}" at)
+  endwhile()
+  if(NOT found EQUAL 1)
+    message(FATAL_ERROR "mutant ${id}: the text it changes stands ${found} times in ${FILE}, not once; "
+                        "change the mutant (tests/database/mutants/Mutate.cmake) with the file:\n${match}")
+  endif()
+  string(REPLACE "@ON@" "(::vrmutant::active == ${id})" replacement "${replacement}")
+  string(REPLACE "${match}" "${replacement}" content "${content}")
+  set(content "${content}" PARENT_SCOPE)
+  math(EXPR n "${count} + 1")
+  set(count ${n} PARENT_SCOPE)
+endfunction()
+
+file(READ "${SOURCE}" content)
+
+# ---- database/dbfolders.cpp
+
+# A sync moved after its marker: the working folder's names synced after
+# its marker is written, not before.
+mutant(1 database/dbfolders.cpp
+[==[  if (!SyncFolderNames(folder.string(), nullptr) ||
+      !WriteFileAtomically((folder / marker).string(), content, nullptr)) {]==]
+[==[  if (@ON@ ? !WriteFileAtomically((folder / marker).string(), content, nullptr) ||
+                !SyncFolderNames(folder.string(), nullptr)
+          : !SyncFolderNames(folder.string(), nullptr) ||
+                !WriteFileAtomically((folder / marker).string(), content, nullptr)) {]==])
+
+# A checksum not compared: a file a marker lists is taken by its size.
+mutant(2 database/dbfolders.cpp
+[==[size == l.size && digest == l.digest;]==]
+[==[size == l.size && (@ON@ || digest == l.digest);]==])
+
+# A backup told failed when it was made.
+mutant(3 database/dbfolders.cpp
+[==[  Discard(d / kBeforeRestore, ignored);
+  return true;]==]
+[==[  Discard(d / kBeforeRestore, ignored);
+  return !@ON@;]==])
+
+# A restore taken back told as restored.
+mutant(4 database/dbfolders.cpp
+[==[TakeBackRestore(d, why, error) ? TRestoreResult::Failed :]==]
+[==[TakeBackRestore(d, why, error) ? (@ON@ ? TRestoreResult::Restored : TRestoreResult::Failed) :]==])
+
+# ---- platform/os/exchange.cpp
+
+# The destination folder synced second: a move between two folders syncs
+# the old name's folder first.
+mutant(6 platform/os/exchange.cpp
+[==[  return SyncFolder(pt) && (pf == pt || SyncFolder(pf));]==]
+[==[  if (@ON@) return SyncFolder(pf) && (pf == pt || SyncFolder(pt));
+  return SyncFolder(pt) && (pf == pt || SyncFolder(pf));]==])
+
+# A rename told done before its folders are synced.
+mutant(7 platform/os/exchange.cpp
+[==[  if (Done(from, to)) return true;]==]
+[==[  if (@ON@ || Done(from, to)) return true;]==])
+
+# ---- platform/desktop/shell.cpp
+
+# A copied file's data not synced before its rename.
+mutant(8 platform/desktop/shell.cpp
+[==[    if (::fsync(out) != 0) result = Fail(errno, to);]==]
+[==[    if (!@ON@ && ::fsync(out) != 0) result = Fail(errno, to);]==])
+
+# The atomic writer's folder sync after its rename left out: a marker's
+# name may not be on disk when the writer returns.
+mutant(9 platform/desktop/shell.cpp
+[==[  const int e = SyncFolderOf(target);]==]
+[==[  const int e = @ON@ ? 0 : SyncFolderOf(target);]==])
+
+if(count EQUAL 0)
+  message(FATAL_ERROR "no mutant of ${FILE}")
+endif()
+file(WRITE "${OUT}.new" "namespace vrmutant { extern int active; }  // the mutant on, 0: none\n${content}")
+file(RENAME "${OUT}.new" "${OUT}")
