@@ -656,19 +656,29 @@ void TEditSeatingForm::SeatingDBGridDblClick(TObject*) {
     if (column == "Present") {
       const Variant delegate = t->FieldByName("DelegateID")->Value();
       const auto seat = static_cast<std::int32_t>(t->FieldByName("SeatNumber")->AsInteger());
-      if (t->FieldByName("Present")->AsString() == PresentText) {
-        t->Edit();
-        t->FieldByName("Present")->SetAsString(AbsentText);
-        if (Running()) DM1->LogDeparted(delegate, seat, ClockText());
-        t->Post();
-      } else if (t->FieldByName("DelegateUnitID")->AsInteger() == 0) {
+      const bool arrives = t->FieldByName("Present")->AsString() != PresentText;
+      if (arrives && t->FieldByName("DelegateUnitID")->AsInteger() == 0) {
         Ask(LoadStr(StrPresentWithoutUnit), mbIconStop, mbButtonsOK);
         return;
-      } else {
+      }
+      auto store = [&] {
         t->Edit();
-        t->FieldByName("Present")->SetAsString(PresentText);
-        if (Running()) DM1->LogArrived(delegate, seat, ClockText());
+        t->FieldByName("Present")->SetAsString(arrives ? PresentText : AbsentText);
         t->Post();
+      };
+      if (!Running()) {
+        store();
+      } else {
+        // The seat and its log row are stored together or not at all: an
+        // arrival logged for a seat the table refused would count (and pay)
+        // the delegate to the conference's end.
+        TDbTransaction both({t, DM1->DelegateLogTable});
+        store();
+        if (arrives)
+          DM1->LogArrived(delegate, seat, ClockText());
+        else
+          DM1->LogDeparted(delegate, seat, ClockText());
+        both.Commit();
       }
     } else {
       t->Edit();

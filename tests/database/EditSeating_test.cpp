@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
 #include <filesystem>
 
 #include "database/QRAttending.h"
@@ -20,6 +21,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/database/reports_fixture.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/fsfault.h"
 #include "tests/support/grab.h"
 #include "tests/support/printanswer.h"
 
@@ -270,6 +272,58 @@ TEST_F(SeatingEditor, DoubleClickOnPresenceAndVoting) {
   ASSERT_EQ(s->SeatCount, 3);
   ASSERT_EQ(s->PresentVoters.size(), 1u);
   EXPECT_EQ(s->Seats[static_cast<size_t>(s->PresentVoters[0].SeatIndex)].SeatNumber, 3);
+}
+
+// A presence switch the tables do not take (a full disk under one table
+// file) leaves the seat and the log as they
+// were, on disk too: an arrival logged for a seat never stored would count
+// and pay the delegate to the conference's end. The snapshot the engine
+// reads agrees.
+TEST_F(SeatingEditor, APresenceSwitchTheTablesRefuseLeavesSeatAndLogAsTheyWere) {
+  Seat(2, bo, bo, 102, false);
+  Seat(3, cia, cia, 103, true);
+  Make();
+  conferenceState = 1;
+  Show();
+  const String folder = folders.DatabasePath;
+  struct Case {
+    int seat;  // 2 would arrive, 3 depart
+    const char* held;  // the file the disk refuses to write
+  } cases[] = {{2, "Seating.DB"}, {3, "Seating.DB"}, {2, "DelegateLog.DB"}, {3, "DelegateLog.DB"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seat) + ", " + c.held + " not written");
+    errors.clear();
+    {
+      fsfault::Scope faults(folder);
+      fsfault::FailWhen(
+          [file = (std::filesystem::canonical(folder) / c.held).string()](const fsfault::Call& call) {
+            return call.path.rfind(file, 0) == 0;  // the table or its journal
+          },
+          ENOSPC);
+      DoubleClickCell(c.seat, "Present");
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    testsupport::ExpectSwedish(errors[0]);
+    EXPECT_EQ(dm->SeatingTable->State(), dsBrowse);
+    // Read again from the files: what is stored, not what was shown.
+    dm->SeatingTable->Refresh();
+    dm->DelegateLogTable->Refresh();
+    EXPECT_EQ(SeatText(2, "Present"), "Nej");
+    EXPECT_EQ(SeatText(3, "Present"), "Ja");
+    EXPECT_TRUE(Log().empty());
+  }
+  form->FormDeactivate(form.get());
+  SeatSnapshotPtr s = store.SeatInfo();
+  ASSERT_EQ(s->SeatCount, 2);
+  ASSERT_EQ(s->PresentVoters.size(), 1u);
+  EXPECT_EQ(s->Seats[static_cast<size_t>(s->PresentVoters[0].SeatIndex)].SeatNumber, 3);
+
+  // Once the file is free the same double click stores both.
+  DoubleClickCell(2, "Present");
+  dm->SeatingTable->Refresh();
+  dm->DelegateLogTable->Refresh();
+  EXPECT_EQ(SeatText(2, "Present"), "Ja");
+  EXPECT_EQ(Log(), (std::vector<LogRow>{{bo, 2, "Arrived"}}));
 }
 
 // Presence and voting right change only through the double click and the
