@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "database/QRAttending.h"
 #include "database/QRSeatingByName.h"
@@ -274,24 +275,46 @@ TEST_F(SeatingEditor, DoubleClickOnPresenceAndVoting) {
   EXPECT_EQ(s->Seats[static_cast<size_t>(s->PresentVoters[0].SeatIndex)].SeatNumber, 3);
 }
 
-// A presence switch the tables do not take (a full disk under one table
-// file) leaves the seat and the log as they
-// were, on disk too: an arrival logged for a seat never stored would count
-// and pay the delegate to the conference's end. The snapshot the engine
-// reads agrees.
-TEST_F(SeatingEditor, APresenceSwitchTheTablesRefuseLeavesSeatAndLogAsTheyWere) {
+// A seat change the tables do not take (a full disk under one table file)
+// leaves the seat and the log as they were, on disk too: an arrival logged
+// for a seat never stored would count and pay the delegate to the
+// conference's end, a seat changed without its log rows would lose the old
+// delegate's departure. The operator is told why; the snapshot the engine
+// reads agrees with the tables.
+TEST_F(SeatingEditor, ASeatChangeTheTablesRefuseLeavesSeatAndLogAsTheyWere) {
   Seat(2, bo, bo, 102, false);
   Seat(3, cia, cia, 103, true);
+  Seat(4, anna, eva, 104, true);  // Eva sits in for Anna
+  SetWeight(eva, 1);
   Make();
   conferenceState = 1;
   Show();
+  auto arrive = [this] { DoubleClickCell(2, "Present"); };
+  auto depart = [this] { DoubleClickCell(3, "Present"); };
+  auto select = [this] {  // Dan takes Cia's place
+    ASSERT_TRUE(GotoSeat(3));
+    SelectColumn("DelegateNameLookup");
+    ASSERT_TRUE(GotoDelegate(dan));
+    form->SelectDelegateMenu->Click();
+  };
+  auto ordinary = [this] {  // Anna back in her own seat
+    ASSERT_TRUE(GotoSeat(4));
+    SelectColumn("DelegateNameLookup");
+    form->OrdinaryDelegateMenu->Click();
+  };
   const String folder = folders.DatabasePath;
   struct Case {
-    int seat;  // 2 would arrive, 3 depart
+    const char* command;
+    std::function<void()> run;
     const char* held;  // the file the disk refuses to write
-  } cases[] = {{2, "Seating.DB"}, {3, "Seating.DB"}, {2, "DelegateLog.DB"}, {3, "DelegateLog.DB"}};
+  } cases[] = {
+      {"Närvarande, anländer", arrive, "Seating.DB"},     {"Närvarande, anländer", arrive, "DelegateLog.DB"},
+      {"Närvarande, avgår", depart, "Seating.DB"},        {"Närvarande, avgår", depart, "DelegateLog.DB"},
+      {"Välj delegat", select, "Seating.DB"},             {"Välj delegat", select, "DelegateLog.DB"},
+      {"Ordinarie delegat", ordinary, "Seating.DB"},      {"Ordinarie delegat", ordinary, "DelegateLog.DB"},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.seat) + ", " + c.held + " not written");
+    SCOPED_TRACE(std::string(c.command) + ", " + c.held + " not written");
     errors.clear();
     {
       fsfault::Scope faults(folder);
@@ -300,30 +323,52 @@ TEST_F(SeatingEditor, APresenceSwitchTheTablesRefuseLeavesSeatAndLogAsTheyWere) 
             return call.path.rfind(file, 0) == 0;  // the table or its journal
           },
           ENOSPC);
-      DoubleClickCell(c.seat, "Present");
+      c.run();
     }
     ASSERT_EQ(errors.size(), 1u);
     testsupport::ExpectSwedish(errors[0]);
     EXPECT_EQ(dm->SeatingTable->State(), dsBrowse);
-    // Read again from the files: what is stored, not what was shown.
-    dm->SeatingTable->Refresh();
-    dm->DelegateLogTable->Refresh();
-    EXPECT_EQ(SeatText(2, "Present"), "Nej");
-    EXPECT_EQ(SeatText(3, "Present"), "Ja");
-    EXPECT_TRUE(Log().empty());
+    EXPECT_FALSE(form->SelectAction.Pending) << "the next seat posted would log it";
+    // As shown, then as read again from the files.
+    for (bool reread : {false, true}) {
+      SCOPED_TRACE(reread ? "stored" : "shown");
+      if (reread) {
+        dm->SeatingTable->Refresh();
+        dm->DelegateLogTable->Refresh();
+      }
+      EXPECT_EQ(SeatText(2, "Present"), "Nej");
+      EXPECT_EQ(SeatText(3, "Present"), "Ja");
+      EXPECT_EQ(SeatText(3, "DelegateID"), std::to_string(cia));
+      EXPECT_EQ(SeatText(4, "DelegateID"), std::to_string(eva));
+      EXPECT_TRUE(Log().empty());
+    }
   }
   form->FormDeactivate(form.get());
   SeatSnapshotPtr s = store.SeatInfo();
-  ASSERT_EQ(s->SeatCount, 2);
-  ASSERT_EQ(s->PresentVoters.size(), 1u);
-  EXPECT_EQ(s->Seats[static_cast<size_t>(s->PresentVoters[0].SeatIndex)].SeatNumber, 3);
+  ASSERT_EQ(s->SeatCount, 3);
+  std::vector<std::pair<std::int32_t, std::int32_t>> present;  // seat, delegate
+  for (const presentvoters& v : s->PresentVoters) {
+    const seatinfo& seat = s->Seats[static_cast<size_t>(v.SeatIndex)];
+    present.emplace_back(seat.SeatNumber, seat.DelegateID);
+  }
+  EXPECT_EQ(present, (std::vector<std::pair<std::int32_t, std::int32_t>>{{3, cia}, {4, eva}}));
 
-  // Once the file is free the same double click stores both.
-  DoubleClickCell(2, "Present");
+  // Once the files are free the same commands store both.
+  errors.clear();
+  arrive();
+  select();
+  ordinary();
+  EXPECT_TRUE(errors.empty()) << errors[0];
   dm->SeatingTable->Refresh();
   dm->DelegateLogTable->Refresh();
   EXPECT_EQ(SeatText(2, "Present"), "Ja");
-  EXPECT_EQ(Log(), (std::vector<LogRow>{{bo, 2, "Arrived"}}));
+  EXPECT_EQ(SeatText(3, "DelegateID"), std::to_string(dan));
+  EXPECT_EQ(SeatText(4, "DelegateID"), std::to_string(anna));
+  EXPECT_EQ(Log(), (std::vector<LogRow>{{bo, 2, "Arrived"},
+                                        {cia, 3, "Departed"},
+                                        {dan, 3, "Arrived"},
+                                        {eva, 4, "Departed"},
+                                        {anna, 4, "Arrived"}}));
 }
 
 // Presence and voting right change only through the double click and the
