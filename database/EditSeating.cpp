@@ -610,13 +610,14 @@ void TEditSeatingForm::ReplaceDelegateMenuClick(TObject*) {
   TTable* t = Seats();
   const Variant chosen = ChosenDelegate();
   if (!t || t->IsEmpty() || chosen.IsNull() || SelectedFieldName() != DelegateName) return;
-  ControlsOff off(t);
-  t->Edit();
-  const Variant old = t->FieldByName("DelegateID")->Value();
-  PreviousDelegateID = old;
-  ReplaceAction = {true, old, chosen};
-  t->FieldByName("DelegateID")->SetValue(chosen);
-  PostSeat(t);
+  StoreSeat(t, *this, [&] {
+    t->Edit();
+    const Variant old = t->FieldByName("DelegateID")->Value();
+    PreviousDelegateID = old;
+    ReplaceAction = {true, old, chosen};
+    t->FieldByName("DelegateID")->SetValue(chosen);
+    PostSeat(t);
+  });
   UpdateMenus();
 }
 
@@ -624,12 +625,13 @@ void TEditSeatingForm::DelegateNotPresentMenuClick(TObject*) {
   TTable* t = Seats();
   if (!t || t->IsEmpty() || SelectedFieldName() != DelegateName) return;
   if (t->FieldByName("Present")->AsString() != PresentText) return;
-  ControlsOff off(t);
   const Variant delegate = t->FieldByName("DelegateID")->Value();
-  t->Edit();
-  t->FieldByName("Present")->SetAsString(AbsentText);
-  t->Post();
-  DM1->DeleteLoggedDelegate(delegate);
+  StoreSeat(t, *this, [&] {
+    t->Edit();
+    t->FieldByName("Present")->SetAsString(AbsentText);
+    t->Post();
+    DM1->DeleteLoggedDelegate(delegate);
+  });
 }
 
 void TEditSeatingForm::NoDelegateMenuClick(TObject*) {

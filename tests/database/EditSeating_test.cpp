@@ -286,6 +286,11 @@ TEST_F(SeatingEditor, ASeatChangeTheTablesRefuseLeavesSeatAndLogAsTheyWere) {
   Seat(3, cia, cia, 103, true);
   Seat(4, anna, eva, 104, true);  // Eva sits in for Anna
   SetWeight(eva, 1);
+  const std::int32_t fia = AddDelegate("Fia", "Gran");
+  // Logged when they arrived: rows the log commands rewrite or delete.
+  dm->LogArrived(cia, 3, "09:00:00");
+  dm->LogArrived(eva, 4, "09:00:00");
+  const std::vector<LogRow> logged{{cia, 3, "Arrived"}, {eva, 4, "Arrived"}};
   Make();
   conferenceState = 1;
   Show();
@@ -302,6 +307,17 @@ TEST_F(SeatingEditor, ASeatChangeTheTablesRefuseLeavesSeatAndLogAsTheyWere) {
     SelectColumn("DelegateNameLookup");
     form->OrdinaryDelegateMenu->Click();
   };
+  auto replace = [this, fia] {  // Fia was in Cia's seat all along
+    ASSERT_TRUE(GotoSeat(3));
+    SelectColumn("DelegateNameLookup");
+    ASSERT_TRUE(GotoDelegate(fia));
+    form->ReplaceDelegateMenu->Click();
+  };
+  auto notPresent = [this] {  // Eva never came
+    ASSERT_TRUE(GotoSeat(4));
+    SelectColumn("DelegateNameLookup");
+    form->DelegateNotPresentMenu->Click();
+  };
   const String folder = folders.DatabasePath;
   struct Case {
     const char* command;
@@ -312,6 +328,8 @@ TEST_F(SeatingEditor, ASeatChangeTheTablesRefuseLeavesSeatAndLogAsTheyWere) {
       {"Närvarande, avgår", depart, "Seating.DB"},        {"Närvarande, avgår", depart, "DelegateLog.DB"},
       {"Välj delegat", select, "Seating.DB"},             {"Välj delegat", select, "DelegateLog.DB"},
       {"Ordinarie delegat", ordinary, "Seating.DB"},      {"Ordinarie delegat", ordinary, "DelegateLog.DB"},
+      {"Ersätt delegat", replace, "Seating.DB"},          {"Ersätt delegat", replace, "DelegateLog.DB"},
+      {"Delegat ej närvarande", notPresent, "Seating.DB"}, {"Delegat ej närvarande", notPresent, "DelegateLog.DB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + ", " + c.held + " not written");
@@ -329,6 +347,7 @@ TEST_F(SeatingEditor, ASeatChangeTheTablesRefuseLeavesSeatAndLogAsTheyWere) {
     testsupport::ExpectSwedish(errors[0]);
     EXPECT_EQ(dm->SeatingTable->State(), dsBrowse);
     EXPECT_FALSE(form->SelectAction.Pending) << "the next seat posted would log it";
+    EXPECT_FALSE(form->ReplaceAction.Pending) << "the next seat posted would rewrite the log";
     // As shown, then as read again from the files.
     for (bool reread : {false, true}) {
       SCOPED_TRACE(reread ? "stored" : "shown");
@@ -340,7 +359,8 @@ TEST_F(SeatingEditor, ASeatChangeTheTablesRefuseLeavesSeatAndLogAsTheyWere) {
       EXPECT_EQ(SeatText(3, "Present"), "Ja");
       EXPECT_EQ(SeatText(3, "DelegateID"), std::to_string(cia));
       EXPECT_EQ(SeatText(4, "DelegateID"), std::to_string(eva));
-      EXPECT_TRUE(Log().empty());
+      EXPECT_EQ(SeatText(4, "Present"), "Ja");
+      EXPECT_EQ(Log(), logged);
     }
   }
   form->FormDeactivate(form.get());
@@ -356,19 +376,21 @@ TEST_F(SeatingEditor, ASeatChangeTheTablesRefuseLeavesSeatAndLogAsTheyWere) {
   // Once the files are free the same commands store both.
   errors.clear();
   arrive();
+  replace();
+  notPresent();
   select();
-  ordinary();
+  ordinary();  // Eva's seat is absent now: nothing logged
   EXPECT_TRUE(errors.empty()) << errors[0];
   dm->SeatingTable->Refresh();
   dm->DelegateLogTable->Refresh();
   EXPECT_EQ(SeatText(2, "Present"), "Ja");
   EXPECT_EQ(SeatText(3, "DelegateID"), std::to_string(dan));
   EXPECT_EQ(SeatText(4, "DelegateID"), std::to_string(anna));
-  EXPECT_EQ(Log(), (std::vector<LogRow>{{bo, 2, "Arrived"},
-                                        {cia, 3, "Departed"},
-                                        {dan, 3, "Arrived"},
-                                        {eva, 4, "Departed"},
-                                        {anna, 4, "Arrived"}}));
+  EXPECT_EQ(SeatText(4, "Present"), "Nej");
+  EXPECT_EQ(Log(), (std::vector<LogRow>{{fia, 3, "Arrived"},
+                                        {bo, 2, "Arrived"},
+                                        {fia, 3, "Departed"},
+                                        {dan, 3, "Arrived"}}));
 }
 
 // Presence and voting right change only through the double click and the
