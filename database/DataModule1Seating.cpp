@@ -394,11 +394,13 @@ void TDM1::LogDeparted(const Variant& delegateId, std::int32_t seatNumber, const
   AppendLogRow(delegateId, seatNumber, "Departed", timeText);
 }
 
+// The log writers below join a transaction already open, the seat's change
+// they belong to: the seat and its log rows are stored together.
 void TDM1::ReplaceLoggedDelegate(const Variant& oldDelegateId, const Variant& newDelegateId) {
   if (Nobody(oldDelegateId) || Nobody(newDelegateId)) return;
   TTable* t = DelegateLogTable;
   FilterOff off(t);
-  TDbTransaction transaction(t);
+  TDbTransaction transaction(t, TDbTransaction::JoinOpen);
   TField* id = t->FieldByName("DelegateID");
   const long long from = oldDelegateId.AsInteger();
   for (t->First(); !t->Eof(); t->Next()) {
@@ -414,7 +416,7 @@ void TDM1::DeleteLoggedDelegate(const Variant& delegateId) {
   if (Nobody(delegateId)) return;
   TTable* t = DelegateLogTable;
   FilterOff off(t);
-  TDbTransaction transaction(t);
+  TDbTransaction transaction(t, TDbTransaction::JoinOpen);
   TField* id = t->FieldByName("DelegateID");
   const long long gone = delegateId.AsInteger();
   t->First();

@@ -1,5 +1,6 @@
 #include "database/EditSeating.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -166,6 +167,32 @@ void PostSeat(TTable* t) {
   try {
     t->Post();
   } catch (const EAbort&) {
+  }
+}
+
+// Stores a seat by `store`, with its data-aware controls off. During a
+// conference a seat's change also writes its attendance-log rows, here or in
+// the rules after the post: both are stored or neither. An arrival logged
+// for a seat the table refused would count (and pay) the delegate to the
+// conference's end; a changed seat whose log row was refused would lose the
+// old delegate's departure. A refusal leaves the seat as the tables hold it
+// and no log change pending, and tells the operator why.
+void StoreSeat(TTable* t, SeatingEditorState& editor, const std::function<void()>& store) {
+  try {
+    ControlsOff off(t);
+    if (!Running()) {
+      store();
+    } else {
+      TDbTransaction both({t, DM1->DelegateLogTable});
+      store();
+      both.Commit();
+    }
+  } catch (const Exception& e) {
+    editor.SelectAction = {};
+    editor.ReplaceAction = {};
+    if (t->State() == dsEdit) t->Cancel();
+    t->Refresh();
+    if (DM1 && DM1->ShowError) DM1->ShowError(e.Message());
   }
 }
 
@@ -552,13 +579,14 @@ void TEditSeatingForm::SelectDelegateMenuClick(TObject*) {
     t->FieldByName("OrdinaryDelegateID")->SetValue(chosen);
     PostSeat(t);
   } else if (column == DelegateName) {
-    ControlsOff off(t);
-    t->Edit();
-    const Variant old = t->FieldByName("DelegateID")->Value();
-    PreviousDelegateID = old;
-    SelectAction = {true, old, chosen};
-    t->FieldByName("DelegateID")->SetValue(chosen);
-    PostSeat(t);
+    StoreSeat(t, *this, [&] {
+      t->Edit();
+      const Variant old = t->FieldByName("DelegateID")->Value();
+      PreviousDelegateID = old;
+      SelectAction = {true, old, chosen};
+      t->FieldByName("DelegateID")->SetValue(chosen);
+      PostSeat(t);
+    });
   }
   UpdateMenus();
 }
@@ -566,14 +594,15 @@ void TEditSeatingForm::SelectDelegateMenuClick(TObject*) {
 void TEditSeatingForm::OrdinaryDelegateMenuClick(TObject*) {
   TTable* t = Seats();
   if (!t || t->IsEmpty()) return;
-  ControlsOff off(t);
-  t->Edit();
-  const Variant old = t->FieldByName("DelegateID")->Value();
-  const Variant ordinary = t->FieldByName("OrdinaryDelegateID")->Value();
-  PreviousDelegateID = old;
-  SelectAction = {true, old, ordinary};
-  t->FieldByName("DelegateID")->SetValue(ordinary);
-  PostSeat(t);
+  StoreSeat(t, *this, [&] {
+    t->Edit();
+    const Variant old = t->FieldByName("DelegateID")->Value();
+    const Variant ordinary = t->FieldByName("OrdinaryDelegateID")->Value();
+    PreviousDelegateID = old;
+    SelectAction = {true, old, ordinary};
+    t->FieldByName("DelegateID")->SetValue(ordinary);
+    PostSeat(t);
+  });
   UpdateMenus();
 }
 
@@ -581,13 +610,14 @@ void TEditSeatingForm::ReplaceDelegateMenuClick(TObject*) {
   TTable* t = Seats();
   const Variant chosen = ChosenDelegate();
   if (!t || t->IsEmpty() || chosen.IsNull() || SelectedFieldName() != DelegateName) return;
-  ControlsOff off(t);
-  t->Edit();
-  const Variant old = t->FieldByName("DelegateID")->Value();
-  PreviousDelegateID = old;
-  ReplaceAction = {true, old, chosen};
-  t->FieldByName("DelegateID")->SetValue(chosen);
-  PostSeat(t);
+  StoreSeat(t, *this, [&] {
+    t->Edit();
+    const Variant old = t->FieldByName("DelegateID")->Value();
+    PreviousDelegateID = old;
+    ReplaceAction = {true, old, chosen};
+    t->FieldByName("DelegateID")->SetValue(chosen);
+    PostSeat(t);
+  });
   UpdateMenus();
 }
 
@@ -595,12 +625,13 @@ void TEditSeatingForm::DelegateNotPresentMenuClick(TObject*) {
   TTable* t = Seats();
   if (!t || t->IsEmpty() || SelectedFieldName() != DelegateName) return;
   if (t->FieldByName("Present")->AsString() != PresentText) return;
-  ControlsOff off(t);
   const Variant delegate = t->FieldByName("DelegateID")->Value();
-  t->Edit();
-  t->FieldByName("Present")->SetAsString(AbsentText);
-  t->Post();
-  DM1->DeleteLoggedDelegate(delegate);
+  StoreSeat(t, *this, [&] {
+    t->Edit();
+    t->FieldByName("Present")->SetAsString(AbsentText);
+    t->Post();
+    DM1->DeleteLoggedDelegate(delegate);
+  });
 }
 
 void TEditSeatingForm::NoDelegateMenuClick(TObject*) {
@@ -650,36 +681,32 @@ void TEditSeatingForm::SeatingDBGridDblClick(TObject*) {
   if (column != "Present" && column != "Voting") return;
   // A seat still being typed is posted with its checks first: editing the row under it would drop or half-post it.
   if (!PostPendingSeat()) return;
-  try {
-    SeatingChecksOff checks;
-    ControlsOff off(t);
-    if (column == "Present") {
-      const Variant delegate = t->FieldByName("DelegateID")->Value();
-      const auto seat = static_cast<std::int32_t>(t->FieldByName("SeatNumber")->AsInteger());
-      if (t->FieldByName("Present")->AsString() == PresentText) {
-        t->Edit();
-        t->FieldByName("Present")->SetAsString(AbsentText);
-        if (Running()) DM1->LogDeparted(delegate, seat, ClockText());
-        t->Post();
-      } else if (t->FieldByName("DelegateUnitID")->AsInteger() == 0) {
-        Ask(LoadStr(StrPresentWithoutUnit), mbIconStop, mbButtonsOK);
-        return;
-      } else {
-        t->Edit();
-        t->FieldByName("Present")->SetAsString(PresentText);
-        if (Running()) DM1->LogArrived(delegate, seat, ClockText());
-        t->Post();
-      }
-    } else {
+  SeatingChecksOff checks;
+  if (column == "Present") {
+    const Variant delegate = t->FieldByName("DelegateID")->Value();
+    const auto seat = static_cast<std::int32_t>(t->FieldByName("SeatNumber")->AsInteger());
+    const bool arrives = t->FieldByName("Present")->AsString() != PresentText;
+    if (arrives && t->FieldByName("DelegateUnitID")->AsInteger() == 0) {
+      Ask(LoadStr(StrPresentWithoutUnit), mbIconStop, mbButtonsOK);
+      return;
+    }
+    StoreSeat(t, *this, [&] {
+      t->Edit();
+      t->FieldByName("Present")->SetAsString(arrives ? PresentText : AbsentText);
+      t->Post();
+      if (!Running()) return;
+      if (arrives)
+        DM1->LogArrived(delegate, seat, ClockText());
+      else
+        DM1->LogDeparted(delegate, seat, ClockText());
+    });
+  } else {
+    StoreSeat(t, *this, [&] {
       t->Edit();
       const bool voting = t->FieldByName("Voting")->AsString() == VotingText;
       t->FieldByName("Voting")->SetAsString(voting ? NotVotingText : VotingText);
       t->Post();
-    }
-  } catch (const Exception& e) {
-    // A switch the table did not take is shown as the table holds the seat.
-    if (t->State() == dsEdit) t->Cancel();
-    if (DM1 && DM1->ShowError) DM1->ShowError(e.Message());
+    });
   }
   t->Refresh();
 }

@@ -770,6 +770,7 @@ public:
   std::vector<TTable*> tables;
   int nextAlias = 0;
   bool inTransaction = false;
+  bool partFailed = false;  // a joined part of the open transaction ended without its commit
 };
 
 namespace {
@@ -2596,15 +2597,19 @@ void TTable::AddField(const TFieldDef& def) {
 
 // ---------------------------------------------------------------- transactions
 
-TDbTransaction::TDbTransaction(TTable* table) { Begin({table}); }
+TDbTransaction::TDbTransaction(TTable* table) { Begin({table}, false); }
 
-TDbTransaction::TDbTransaction(std::initializer_list<TTable*> tables) { Begin(tables); }
+TDbTransaction::TDbTransaction(std::initializer_list<TTable*> tables) { Begin(tables, false); }
+
+TDbTransaction::TDbTransaction(TTable* table, JoinOpenTag) { Begin({table}, true); }
+
+TDbTransaction::TDbTransaction(std::initializer_list<TTable*> tables, JoinOpenTag) { Begin(tables, true); }
 
 // A deferred transaction that writes nothing yet in the tables given, in
 // the order of their files: each file's write lock is taken then. (An
 // immediate one would lock every attached file, and a commit over several
 // locked files goes through a super-journal even when only one changed.)
-void TDbTransaction::Begin(std::initializer_list<TTable*> tables) {
+void TDbTransaction::Begin(std::initializer_list<TTable*> tables, bool join) {
   std::map<String, String> locks;  // a file's key -> the statement that locks it
   for (TTable* t : tables) {
     if (!t || !t->conn_) DatabaseError("En transaktion kräver en öppen tabell");
@@ -2613,7 +2618,19 @@ void TDbTransaction::Begin(std::initializer_list<TTable*> tables) {
     locks.emplace(conn_->KeyOf(t->path_), "DELETE FROM " + t->Quoted() + " WHERE 0");
   }
   if (!conn_) DatabaseError("En transaktion kräver en öppen tabell");
-  if (conn_->inTransaction) DatabaseError("En transaktion pågår redan");
+  if (conn_->inTransaction) {
+    if (!join) DatabaseError("En transaktion pågår redan");
+    // A lock refused here fails this part, and so the open transaction.
+    try {
+      for (const auto& [file, lock] : locks)
+        conn_->Exec(lock, "Tabellen " + FileName(file) + " kunde inte låsas för ändring");
+    } catch (...) {
+      conn_->partFailed = true;
+      throw;
+    }
+    joined_ = true;
+    return;
+  }
   conn_->Exec("BEGIN", "Tabellerna kunde inte låsas för ändring");
   try {
     for (const auto& [file, lock] : locks)
@@ -2622,19 +2639,31 @@ void TDbTransaction::Begin(std::initializer_list<TTable*> tables) {
     sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
+  conn_->partFailed = false;
   conn_->inTransaction = open_ = true;
 }
 
 void TDbTransaction::Commit() {
+  if (joined_) {
+    joined_ = false;  // stored, or not, by the open transaction's commit
+    return;
+  }
   if (!open_) return;
+  // Left open: the destructor takes everything back.
+  if (conn_->partFailed) DatabaseError("Ändringarna sparades inte: en del av dem kunde inte utföras");
   conn_->Exec("COMMIT", "Ändringarna kunde inte sparas");
   conn_->inTransaction = open_ = false;
 }
 
 TDbTransaction::~TDbTransaction() {
+  if (joined_) {
+    if (conn_->inTransaction) conn_->partFailed = true;
+    return;
+  }
   if (!open_) return;
   sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
   conn_->inTransaction = false;
+  conn_->partFailed = false;
   for (TTable* t : std::vector<TTable*>(conn_->tables)) {
     try {
       if (t->State() == dsEdit || t->State() == dsInsert) t->Cancel();

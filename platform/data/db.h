@@ -528,17 +528,29 @@ private:
 // taken then (or the engine's busy report after the wait). Commit makes the
 // writes durable together; without it the destructor rolls them back and
 // the open tables re-read their rows.
+//
+// Transactions do not nest. A writer that may be called inside a larger
+// change passes JoinOpen: with a transaction already open on the tables'
+// connection it joins that one (its tables' locks taken then) and its
+// Commit leaves the storing to the open one; a joined transaction left
+// without Commit makes the open one's Commit fail and roll everything back,
+// so that a part that failed is never stored as the whole.
 class TDbTransaction {
 public:
+  struct JoinOpenTag {};
+  static constexpr JoinOpenTag JoinOpen{};
   explicit TDbTransaction(TTable* table);
   TDbTransaction(std::initializer_list<TTable*> tables);
+  TDbTransaction(TTable* table, JoinOpenTag);
+  TDbTransaction(std::initializer_list<TTable*> tables, JoinOpenTag);
   ~TDbTransaction();
   TDbTransaction(const TDbTransaction&) = delete;
   TDbTransaction& operator=(const TDbTransaction&) = delete;
   void Commit();
 
 private:
-  void Begin(std::initializer_list<TTable*> tables);
+  void Begin(std::initializer_list<TTable*> tables, bool join);
   std::shared_ptr<dbimpl::Connection> conn_;
   bool open_ = false;
+  bool joined_ = false;  // part of a transaction opened by another
 };

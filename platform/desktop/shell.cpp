@@ -20,11 +20,15 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/runtime/strings.h"
 #include "platform/runtime/syserror.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Texts of a write not known on disk.
+constexpr int kNewNotOnDisk = 65511, kOldNotOnDisk = 65512, kOldKeptIn = 65513;
 
 thread_local DWORD lastError = 0;
 
@@ -755,29 +759,67 @@ int SyncFolderOf(const String& file) {
   return e;
 }
 
+// What putting a temporary in the place of its target left.
+struct Replaced {
+  int error = 0;  // the system's error number, 0 when written
+  TWriteOutcome outcome = TWriteOutcome::Written;
+  bool keepsOld = false;  // the temporary holds the target's old content
+};
+
 // Puts a written and synced temporary in the place of `target` and its name
-// on disk; the error number, 0 when done. A folder that cannot be synced
-// leaves `target` as it was: a file there is swapped out, not replaced,
-// until the swap is on disk (where the file system cannot swap, it is
-// replaced, and then stays replaced).
-int ReplaceOnDisk(const String& tmp, const String& target) {
+// on disk. A folder that cannot be synced leaves `target` as it was where
+// it can: a file there is swapped out, not replaced, until the swap is on
+// disk (where the file system cannot swap, it is replaced, and then stays
+// replaced), and a swap that cannot be taken back leaves the old content
+// in the temporary.
+Replaced ReplaceOnDisk(const String& tmp, const String& target) {
   struct stat st {};
   const bool there = ::lstat(target.c_str(), &st) == 0;
   bool swapped = false;
   if (there && S_ISREG(st.st_mode)) {
     swapped = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
-    if (!swapped && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    if (!swapped && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+      return {errno, TWriteOutcome::Unchanged};
   }
-  if (!swapped && ::rename(tmp.c_str(), target.c_str()) != 0) return errno;
+  if (!swapped && ::rename(tmp.c_str(), target.c_str()) != 0) return {errno, TWriteOutcome::Unchanged};
   const int e = SyncFolderOf(target);
   if (e == 0) {
     if (swapped) ::unlink(tmp.c_str());  // the replaced file
-    return 0;
+    return {};
   }
-  if (swapped ? ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0
-              : !there && ::rename(target.c_str(), tmp.c_str()) == 0)
-    SyncFolderOf(target);
-  return e;
+  const bool takenBack =
+      swapped ? ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0
+              : !there && ::rename(target.c_str(), tmp.c_str()) == 0;
+  if (!takenBack) return {e, TWriteOutcome::NewNotOnDisk, swapped};
+  // Only a sync of the names taken back tells that the change never
+  // reached the disk; without it a power cut may still bring it.
+  return {e, SyncFolderOf(target) == 0 ? TWriteOutcome::Unchanged : TWriteOutcome::OldNotOnDisk};
+}
+
+// Tells the caller what a write left; true only when it was written. The
+// temporary goes unless it keeps the old content: removing one that holds
+// the new content loses nothing a power cut could bring back, as the target
+// or the temporary on disk hold one content each.
+bool Outcome(const Replaced& r, const String& tmp, const String& target, String* error,
+             TWriteOutcome* outcome) {
+  if (outcome) *outcome = r.outcome;
+  if (r.outcome == TWriteOutcome::Written) return true;
+  if (!r.keepsOld) ::unlink(tmp.c_str());
+  if (error) {
+    const String reason = SystemErrorText(r.error);
+    switch (r.outcome) {
+      case TWriteOutcome::NewNotOnDisk:
+        *error = Format(LoadStr(kNewNotOnDisk).c_str(), target.c_str(), reason.c_str());
+        if (r.keepsOld) *error += "\r\n" + Format(LoadStr(kOldKeptIn).c_str(), tmp.c_str());
+        break;
+      case TWriteOutcome::OldNotOnDisk:
+        *error = Format(LoadStr(kOldNotOnDisk).c_str(), target.c_str(), reason.c_str());
+        break;
+      default: *error = reason + " [" + target + "]";
+    }
+  }
+  errno = r.error;
+  return false;
 }
 
 }  // namespace
@@ -791,12 +833,8 @@ int CreateTemporaryBeside(const String& target, String& tmpPath) {
   return fd;
 }
 
-bool CommitTemporary(const String& tmpPath, const String& target, String* error) {
-  auto fail = [&](int e) {
-    ::unlink(tmpPath.c_str());
-    if (error) *error = SystemErrorText(e) + " [" + target + "]";
-    return false;
-  };
+bool CommitTemporary(const String& tmpPath, const String& target, String* error, TWriteOutcome* outcome) {
+  auto fail = [&](int e) { return Outcome({e, TWriteOutcome::Unchanged}, tmpPath, target, error, outcome); };
   int fd = ::open(tmpPath.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return fail(errno);
   ::fchmod(fd, 0644);
@@ -806,32 +844,31 @@ bool CommitTemporary(const String& tmpPath, const String& target, String* error)
     return fail(e);
   }
   if (::close(fd) != 0) return fail(errno);
-  if (int e = ReplaceOnDisk(tmpPath, target)) return fail(e);
-  return true;
+  return Outcome(ReplaceOnDisk(tmpPath, target), tmpPath, target, error, outcome);
 }
 
-bool WriteFileAtomically(const String& path, const String& content, String* error) {
+bool WriteFileAtomically(const String& path, const String& content, String* error, TWriteOutcome* outcome) {
   fs::path target(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   RemoveDeadTemporaries(dir.string());
   String tmpl = TemporaryTemplate(target);
   auto fail = [&](int e, int fd) {
     if (fd >= 0) ::close(fd);
-    ::unlink(tmpl.c_str());
-    if (error) *error = SystemErrorText(e) + " [" + path + "]";
-    return false;
+    return Outcome({e, TWriteOutcome::Unchanged}, tmpl, path, error, outcome);
   };
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
-    if (error) *error = SystemErrorText(errno) + " [" + path + "]";
+    const int e = errno;
+    if (outcome) *outcome = TWriteOutcome::Unchanged;
+    if (error) *error = SystemErrorText(e) + " [" + path + "]";
+    errno = e;
     return false;
   }
   if (int e = InjectedFault(path, 0)) return fail(e, fd);
   ::fchmod(fd, 0644);
   if (!WriteAll(fd, content.data(), content.size()) || ::fsync(fd) != 0) return fail(errno, fd);
   if (::close(fd) != 0) return fail(errno, -1);
-  if (int e = ReplaceOnDisk(tmpl, path)) return fail(e, -1);
-  return true;
+  return Outcome(ReplaceOnDisk(tmpl, path), tmpl, path, error, outcome);
 }
 
 namespace shell::testing {

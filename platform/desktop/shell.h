@@ -143,12 +143,35 @@ String ModuleFileName();
 // application data, 0x20 internet cache); empty for one it has none of.
 String SpecialFolderPath(int csidl);
 
+// What a file write that was to be put on disk left behind.
+enum class TWriteOutcome {
+  Written,    // the new content, on disk
+  Unchanged,  // the old content (or no file), on disk: nothing changed
+  // The folder's names could not be put on disk: the file holds the new
+  // content now, but a power cut may yet take it back to the old one (or
+  // away, where there was none). Where the old content could be kept, the
+  // temporary beside it holds it.
+  NewNotOnDisk,
+  // The folder's names could not be put on disk, also not when they were
+  // taken back: the file holds the old content now, but a power cut may yet
+  // bring the new one.
+  OldNotOnDisk,
+};
+// Whether the file may hold, after a power cut, content other than it holds
+// now: the next start takes what it finds, and the caller must be ready for
+// either.
+inline bool NotKnownOnDisk(TWriteOutcome outcome) {
+  return outcome == TWriteOutcome::NewNotOnDisk || outcome == TWriteOutcome::OldNotOnDisk;
+}
+
 // Writes a whole file through a temporary name and a rename, so that the file
 // holds either its old or its new content, and puts it on disk (its data and
-// its folder's names) before it returns. On failure `error` gets the text
-// and the file holds its old content (where the file system cannot swap two
-// files and only the folder's sync failed, the new one, not known on disk).
-bool WriteFileAtomically(const String& path, const String& content, String* error);
+// its folder's names) before it returns. True only when `Written`. On failure
+// `error` gets the text (for an outcome not known on disk, one that says so)
+// and errno the system's error number; `outcome`, when given, tells nothing
+// changed from a change not known on disk.
+bool WriteFileAtomically(const String& path, const String& content, String* error,
+                         TWriteOutcome* outcome = nullptr);
 
 // Temporaries are named ".<name>.vrcopy-<pid>-XXXXXX" beside their target, so
 // that the leftovers of a writer that was killed can be told from the files of
@@ -157,10 +180,11 @@ void RemoveDeadTemporaries(const String& folder);
 // Creates a new empty temporary for `target` (after removing dead writers'
 // leftovers there) and returns its open descriptor, or -1 with errno set.
 int CreateTemporaryBeside(const String& target, String& tmpPath);
-// Syncs a finished temporary, renames it to `target` and syncs the folder;
-// on failure the temporary is removed, `target` is as it was (as above) and
-// `error` gets the text.
-bool CommitTemporary(const String& tmpPath, const String& target, String* error);
+// Syncs a finished temporary, renames it to `target` and syncs the folder,
+// with the outcomes of WriteFileAtomically. The temporary is removed unless
+// it keeps the old content of a change not known on disk.
+bool CommitTemporary(const String& tmpPath, const String& target, String* error,
+                     TWriteOutcome* outcome = nullptr);
 
 namespace shell::testing {
 // Called before each block the file operation writes; a non-zero result is

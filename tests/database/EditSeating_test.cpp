@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "database/QRAttending.h"
 #include "database/QRSeatingByName.h"
@@ -20,6 +22,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/database/reports_fixture.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/fsfault.h"
 #include "tests/support/grab.h"
 #include "tests/support/printanswer.h"
 
@@ -270,6 +273,124 @@ TEST_F(SeatingEditor, DoubleClickOnPresenceAndVoting) {
   ASSERT_EQ(s->SeatCount, 3);
   ASSERT_EQ(s->PresentVoters.size(), 1u);
   EXPECT_EQ(s->Seats[static_cast<size_t>(s->PresentVoters[0].SeatIndex)].SeatNumber, 3);
+}
+
+// A seat change the tables do not take (a full disk under one table file)
+// leaves the seat and the log as they were, on disk too: an arrival logged
+// for a seat never stored would count and pay the delegate to the
+// conference's end, a seat changed without its log rows would lose the old
+// delegate's departure. The operator is told why; the snapshot the engine
+// reads agrees with the tables.
+TEST_F(SeatingEditor, ASeatChangeTheTablesRefuseLeavesSeatAndLogAsTheyWere) {
+  Seat(2, bo, bo, 102, false);
+  Seat(3, cia, cia, 103, true);
+  Seat(4, anna, eva, 104, true);  // Eva sits in for Anna
+  SetWeight(eva, 1);
+  const std::int32_t fia = AddDelegate("Fia", "Gran");
+  // Logged when they arrived: rows the log commands rewrite or delete.
+  dm->LogArrived(cia, 3, "09:00:00");
+  dm->LogArrived(eva, 4, "09:00:00");
+  const std::vector<LogRow> logged{{cia, 3, "Arrived"}, {eva, 4, "Arrived"}};
+  Make();
+  conferenceState = 1;
+  Show();
+  auto arrive = [this] { DoubleClickCell(2, "Present"); };
+  auto depart = [this] { DoubleClickCell(3, "Present"); };
+  auto select = [this] {  // Dan takes Cia's place
+    ASSERT_TRUE(GotoSeat(3));
+    SelectColumn("DelegateNameLookup");
+    ASSERT_TRUE(GotoDelegate(dan));
+    form->SelectDelegateMenu->Click();
+  };
+  auto ordinary = [this] {  // Anna back in her own seat
+    ASSERT_TRUE(GotoSeat(4));
+    SelectColumn("DelegateNameLookup");
+    form->OrdinaryDelegateMenu->Click();
+  };
+  auto replace = [this, fia] {  // Fia was in Cia's seat all along
+    ASSERT_TRUE(GotoSeat(3));
+    SelectColumn("DelegateNameLookup");
+    ASSERT_TRUE(GotoDelegate(fia));
+    form->ReplaceDelegateMenu->Click();
+  };
+  auto notPresent = [this] {  // Eva never came
+    ASSERT_TRUE(GotoSeat(4));
+    SelectColumn("DelegateNameLookup");
+    form->DelegateNotPresentMenu->Click();
+  };
+  const String folder = folders.DatabasePath;
+  struct Case {
+    const char* command;
+    std::function<void()> run;
+    const char* held;  // the file the disk refuses to write
+  } cases[] = {
+      {"Närvarande, anländer", arrive, "Seating.DB"},     {"Närvarande, anländer", arrive, "DelegateLog.DB"},
+      {"Närvarande, avgår", depart, "Seating.DB"},        {"Närvarande, avgår", depart, "DelegateLog.DB"},
+      {"Välj delegat", select, "Seating.DB"},             {"Välj delegat", select, "DelegateLog.DB"},
+      {"Ordinarie delegat", ordinary, "Seating.DB"},      {"Ordinarie delegat", ordinary, "DelegateLog.DB"},
+      {"Ersätt delegat", replace, "Seating.DB"},          {"Ersätt delegat", replace, "DelegateLog.DB"},
+      {"Delegat ej närvarande", notPresent, "Seating.DB"}, {"Delegat ej närvarande", notPresent, "DelegateLog.DB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + ", " + c.held + " not written");
+    errors.clear();
+    {
+      fsfault::Scope faults(folder);
+      fsfault::FailWhen(
+          [file = (std::filesystem::canonical(folder) / c.held).string()](const fsfault::Call& call) {
+            return call.path.rfind(file, 0) == 0;  // the table or its journal
+          },
+          ENOSPC);
+      c.run();
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    testsupport::ExpectSwedish(errors[0]);
+    EXPECT_EQ(dm->SeatingTable->State(), dsBrowse);
+    EXPECT_FALSE(form->SelectAction.Pending) << "the next seat posted would log it";
+    EXPECT_FALSE(form->ReplaceAction.Pending) << "the next seat posted would rewrite the log";
+    // As shown, then as read again from the files.
+    for (bool reread : {false, true}) {
+      SCOPED_TRACE(reread ? "stored" : "shown");
+      if (reread) {
+        dm->SeatingTable->Refresh();
+        dm->DelegateLogTable->Refresh();
+      }
+      EXPECT_EQ(SeatText(2, "Present"), "Nej");
+      EXPECT_EQ(SeatText(3, "Present"), "Ja");
+      EXPECT_EQ(SeatText(3, "DelegateID"), std::to_string(cia));
+      EXPECT_EQ(SeatText(4, "DelegateID"), std::to_string(eva));
+      EXPECT_EQ(SeatText(4, "Present"), "Ja");
+      EXPECT_EQ(Log(), logged);
+    }
+  }
+  form->FormDeactivate(form.get());
+  SeatSnapshotPtr s = store.SeatInfo();
+  ASSERT_EQ(s->SeatCount, 3);
+  std::vector<std::pair<std::int32_t, std::int32_t>> present;  // seat, delegate
+  for (const presentvoters& v : s->PresentVoters) {
+    const seatinfo& seat = s->Seats[static_cast<size_t>(v.SeatIndex)];
+    present.emplace_back(seat.SeatNumber, seat.DelegateID);
+  }
+  EXPECT_EQ(present, (std::vector<std::pair<std::int32_t, std::int32_t>>{{3, cia}, {4, eva}}));
+
+  // Once the files are free the same commands store both.
+  errors.clear();
+  arrive();
+  replace();
+  notPresent();
+  select();
+  ordinary();  // Eva's seat is absent now: nothing logged
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  dm->SeatingTable->Refresh();
+  dm->DelegateLogTable->Refresh();
+  EXPECT_EQ(SeatText(2, "Present"), "Ja");
+  EXPECT_EQ(SeatText(3, "DelegateID"), std::to_string(dan));
+  EXPECT_EQ(SeatText(4, "DelegateID"), std::to_string(anna));
+  EXPECT_EQ(SeatText(4, "Present"), "Nej");
+  EXPECT_EQ(Log(), (std::vector<LogRow>{{fia, 3, "Arrived"},
+                                        {bo, 2, "Arrived"},
+                                        {fia, 3, "Departed"},
+                                        {dan, 3, "Arrived"}}));
 }
 
 // Presence and voting right change only through the double click and the

@@ -3,6 +3,8 @@
 // And a folder made to take what must survive is synced before it does.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -64,17 +66,80 @@ TEST_F(FolderSyncFails, ASwapIsSwappedBackAndFails) {
   EXPECT_EQ(ReadFile(d / "Backup.new/Delegate.DB"), "new");
 }
 
-TEST_F(FolderSyncFails, AWrittenFileKeepsWhatItHeldAndFails) {
-  WriteFile(dir.path() / "vndbconf2", "old");
-  FailSyncsOf(dir.path());
-  String error;
-  EXPECT_FALSE(WriteFileAtomically((dir.path() / "vndbconf2").string(), "new", &error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(WriteFileAtomically((dir.path() / "BT").string(), "", &error));
-  fsfault::Stop();
-  EXPECT_EQ(ReadFile(dir.path() / "vndbconf2"), "old");
-  EXPECT_FALSE(fs::exists(dir.path() / "BT"));
-  EXPECT_EQ(DigestOfTree(dir.path()).size(), 1u) << "no temporary is left";
+// A written file whose folder cannot be synced: the file holds what the
+// outcome says, one not known on disk is told apart from nothing changed,
+// and the old content is never removed while it may be all that is left.
+TEST_F(FolderSyncFails, AWrittenFileTellsWhatItLeft) {
+  using O = TWriteOutcome;
+  struct Case {
+    const char* name;
+    const char* target;
+    const char* old;         // nullptr: no file before
+    int failingSyncs;        // of the folder, from the first; -1 every one
+    bool takeBackFails;      // the swap back, or the rename back of a new file
+    bool noSwap;             // the file system cannot swap two files
+    bool commit;             // through CommitTemporary
+    O outcome;
+    const char* left;        // the file's content afterwards; nullptr none
+    const char* kept;        // a temporary's content afterwards; nullptr none
+  } cases[] = {
+      {"one sync fails", "vndbconf2", "old", 1, false, false, false, O::Unchanged, "old", nullptr},
+      {"one sync fails, new file", "BT", nullptr, 1, false, false, false, O::Unchanged, nullptr, nullptr},
+      {"every sync fails", "vndbconf2", "old", -1, false, false, false, O::OldNotOnDisk, "old", nullptr},
+      {"every sync fails, new file", "BT", nullptr, -1, false, false, false, O::OldNotOnDisk, nullptr, nullptr},
+      {"the swap back fails", "vndbconf2", "old", -1, true, false, false, O::NewNotOnDisk, "new", "old"},
+      {"the swap back fails, committed", "rapport.pdf", "old", -1, true, false, true, O::NewNotOnDisk, "new", "old"},
+      {"the rename back fails", "BT", nullptr, -1, true, false, false, O::NewNotOnDisk, "new", nullptr},
+      {"no swap", "vndbconf2", "old", -1, false, true, false, O::NewNotOnDisk, "new", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir folder;
+    const fs::path target = folder.path() / c.target;
+    if (c.old) WriteFile(target, c.old);
+    String made;
+    if (c.commit) {
+      const int fd = CreateTemporaryBeside(target.string(), made);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, "new", 3), 3);
+      ::close(fd);
+    }
+    fsfault::Start(folder.str());
+    int syncs = 0, renames = 0;
+    fsfault::FailWhen(
+        [&, f = fs::canonical(folder.path()).string()](const fsfault::Call& call) {
+          if (call.kind == fsfault::Kind::Sync && call.path == f) return c.failingSyncs < 0 || ++syncs <= c.failingSyncs;
+          if (call.kind != fsfault::Kind::Rename) return false;
+          ++renames;
+          return (c.noSwap && renames == 1) || (c.takeBackFails && renames == 2);
+        },
+        c.noSwap ? EINVAL : EIO);
+    String error;
+    TWriteOutcome outcome = O::Written;
+    const bool written = c.commit ? CommitTemporary(made, target.string(), &error, &outcome)
+                                  : WriteFileAtomically(target.string(), "new", &error, &outcome);
+    fsfault::Stop();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(NotKnownOnDisk(outcome), c.outcome != O::Unchanged);
+    testsupport::ExpectSwedish(error);
+    EXPECT_NE(error.find(target.string()), String::npos) << error;
+    if (c.left) {
+      EXPECT_EQ(ReadFile(target), c.left);
+    } else {
+      EXPECT_FALSE(fs::exists(target));
+    }
+    std::vector<fs::path> temporaries;
+    for (const auto& e : fs::directory_iterator(folder.path()))
+      if (e.path() != target) temporaries.push_back(e.path());
+    if (c.kept) {
+      ASSERT_EQ(temporaries.size(), 1u);
+      EXPECT_EQ(ReadFile(temporaries[0]), c.kept);
+      EXPECT_NE(error.find(temporaries[0].string()), String::npos) << "the operator is told where: " << error;
+    } else {
+      EXPECT_TRUE(temporaries.empty()) << temporaries[0];
+    }
+  }
 }
 
 // A backup whose database folder cannot be synced is not in force: it

@@ -698,6 +698,57 @@ TEST_F(Db, TransactionsCommitTogetherOrNotAtAll) {
   EXPECT_EQ(Walk(child, "Name"), std::vector<String>{"kept"});
 }
 
+// A writer that joins an open transaction is stored with it or not at all;
+// one that failed inside it, its failure caught on the way, makes the whole
+// commit fail rather than store the rest without it. Alone, it stores
+// itself; without joining, a second transaction is still refused.
+TEST_F(Db, AJoinedTransactionIsStoredWithTheOpenOneOrNotAtAll) {
+  TTable* people = Table("People.DB");
+  TTable* child = Table("Child.db");
+  people->Open();
+  child->Open();
+  auto writeChild = [&](const String& name, bool fail) {
+    TDbTransaction part(child, TDbTransaction::JoinOpen);
+    child->Append();
+    child->FieldByName("Name")->SetAsString(name);
+    child->Post();
+    if (fail) throw EDatabaseError("avbruten");
+    part.Commit();
+  };
+  writeChild("alone", false);
+  {
+    TDbTransaction tr(people);
+    Add(people, "kept");
+    writeChild("kept", false);
+    EXPECT_THROW(TDbTransaction second(child), EDatabaseError);
+    tr.Commit();
+  }
+  {
+    TDbTransaction tr(people);
+    Add(people, "dropped");
+    writeChild("dropped", false);
+  }
+  {
+    TDbTransaction tr(people);
+    Add(people, "half");
+    try {
+      writeChild("half", true);
+    } catch (const EDatabaseError&) {
+    }
+    EXPECT_THROW(tr.Commit(), EDatabaseError);
+  }
+  for (TTable* t : {people, child}) t->Refresh();
+  EXPECT_EQ(Walk(people), std::vector<String>{"kept"});
+  EXPECT_EQ(Walk(child, "Name"), (std::vector<String>{"alone", "kept"}));
+  // The failed part is forgotten with its transaction.
+  {
+    TDbTransaction tr(people);
+    Add(people, "later");
+    tr.Commit();
+  }
+  EXPECT_EQ(Walk(people), (std::vector<String>{"kept", "later"}));
+}
+
 // Runs SQL on a table file directly, as another program (or an older
 // version of this one) would.
 struct RawFile {
