@@ -411,8 +411,6 @@ private:
   MainWindowVoteSide voteSide_{*this};
   std::unique_ptr<CentralUnitSession> session_;
   TDatabaseFolders folders_;
-  // Why a database's recovery did not finish at the start, by folder.
-  std::map<String, String> unfinishedWhy_;
   // What was told when the tables last did not open.
   String tablesWhy_;
   int portFailureShownFor_ = 0;

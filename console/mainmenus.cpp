@@ -35,13 +35,13 @@ constexpr int StrVoterWithoutUnit = 1903;
 constexpr int StrNoDatabaseOpen = 15208;
 constexpr int StrNoDatabaseName = 15211;
 // The start's texts about a database, and the windows' when none is open.
-constexpr int StrMenusNotOpened = 15207;
 constexpr int StrMenusRestoreFinished = 15107;
 constexpr int StrMenusRestoreTakenBack = 15108;
 constexpr int StrWaitsForRecovery = 15250;
 constexpr int StrWaitsForRecoveryNoReason = 15251;
 constexpr int StrTablesNotOpened = 15252;
 constexpr int StrTablesNotOpenedNoReason = 15253;
+constexpr int StrLeftForTheOperator = 15254;
 
 // Icons, button sets and answers of the program's message box.
 
@@ -401,20 +401,6 @@ String NoDatabaseSaid(int id, const String& a, const String& b, const String& c 
   return Format(LoadStr(id).c_str(), a.c_str(), b.c_str(), c.c_str());
 }
 
-// The reason in a text of the start that says database i was not opened,
-// or false when the text is not that.
-bool StartNotOpenedReason(const TDatabaseFolders& folders, int i, const String& text, String& reason) {
-  static const String mark = "\x01";
-  const String whole = NoDatabaseSaid(StrMenusNotOpened, folders.DisplayName(i), folders.Folder(i), mark);
-  const size_t at = whole.find(mark);
-  const String lead = whole.substr(0, at), tail = whole.substr(at + mark.size());
-  if (text.size() < lead.size() + tail.size() || text.compare(0, lead.size(), lead) != 0 ||
-      text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
-    return false;
-  reason = text.substr(lead.size(), text.size() - lead.size() - tail.size());
-  return true;
-}
-
 // Whether a text of the start says that it finished a restore or took one
 // back: news for the operator, not an error.
 bool StartRecoveryNotice(const TDatabaseFolders& folders, const String& text) {
@@ -430,18 +416,11 @@ bool StartRecoveryNotice(const TDatabaseFolders& folders, const String& text) {
 }  // namespace
 
 void TMainForm::ShowDatabaseProblems() {
-  unfinishedWhy_.clear();
-  const int selected = folders_.SelectedDatabaseIndex;
-  bool selectedTold = false;
+  // A selected database left shut has been named with its reason, which
+  // says as well that none is open.
+  const bool selectedTold = !folders_.ShutReason(folders_.SelectedDatabaseIndex).empty();
   for (const String& problem : folders_.Problems) {
     int icon = mainmessage::IconStop;
-    String reason;
-    for (int i = 0; i < folders_.Count(); ++i)
-      if (StartNotOpenedReason(folders_, i, problem, reason)) {
-        unfinishedWhy_[folders_.Folder(i)] = reason;
-        selectedTold |= i == selected;
-      }
-    // The text that names the selected database has said that none is open.
     if (problem == LoadStr(StrNoDatabaseOpen) && selectedTold) continue;
     if (StartRecoveryNotice(folders_, problem)) icon = mainmessage::IconInformation;
     ShowMainMessage(problem, icon, mainmessage::ButtonsOK, 0);
@@ -474,9 +453,10 @@ String TMainForm::NoDatabaseText() {
   if (i < 0 || i >= folders_.Count()) return LoadStr(StrNoDatabaseOpen);
   const String name = folders_.DisplayName(i), folder = folders_.Folder(i);
   if (!folders_.IsUsable(i)) {
-    const auto why = unfinishedWhy_.find(folder);
-    return why != unfinishedWhy_.end() ? NoDatabaseSaid(StrWaitsForRecovery, name, folder, why->second)
-                                       : NoDatabaseSaid(StrWaitsForRecoveryNoReason, name, folder);
+    bool operatorsHand = false;
+    const String why = folders_.ShutReason(i, &operatorsHand);
+    if (why.empty()) return NoDatabaseSaid(StrWaitsForRecoveryNoReason, name, folder);
+    return NoDatabaseSaid(operatorsHand ? StrLeftForTheOperator : StrWaitsForRecovery, name, folder, why);
   }
   if (folders_.DatabasePath.empty()) return LoadStr(StrNoDatabaseOpen);
   String why = tablesWhy_;

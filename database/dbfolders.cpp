@@ -381,11 +381,11 @@ TDatabaseFolders::TRecovery TDatabaseFolders::Recover(const String& folder, cons
   // Known by the folder itself: a hand-written list may spell one folder
   // in several ways, and each entry on it must stay shut.
   const String self = CanonicalFolder(folder);
-  std::erase(unfinished_, self);
+  std::erase_if(unfinished_, [&](const TShut& s) { return s.folder == self; });
   bool left = false;
   if (RecoverDatabaseFolder(folder, error, isListed, name, &told, &left)) return TRecovery::Clean;
   if (left) {
-    unfinished_.push_back(self);
+    MarkShut(self, error, true);
     return TRecovery::Left;
   }
   // A restore taken back has put the folder right and says so in `told`.
@@ -399,13 +399,33 @@ TDatabaseFolders::TRecovery TDatabaseFolders::Recover(const String& folder, cons
   if (RecoverDatabaseFolder(folder, again, isListed, name, told.empty() ? &told : nullptr, &left))
     return TRecovery::Told;
   error = again;
-  unfinished_.push_back(self);
+  MarkShut(self, error, left);
   return left ? TRecovery::Left : TRecovery::Unfinished;
 }
 
-bool TDatabaseFolders::IsUsable(int i) const {
-  return i >= 0 && i < Count() &&
-         std::find(unfinished_.begin(), unfinished_.end(), CanonicalFolder(Folder(i))) == unfinished_.end();
+const TDatabaseFolders::TShut* TDatabaseFolders::FindShut(int i) const {
+  if (i < 0 || i >= Count()) return nullptr;
+  const String self = CanonicalFolder(Folder(i));
+  const auto at = std::find_if(unfinished_.begin(), unfinished_.end(), [&](const TShut& s) { return s.folder == self; });
+  return at == unfinished_.end() ? nullptr : &*at;
+}
+
+void TDatabaseFolders::MarkShut(const String& folder, const String& why, bool left) {
+  for (TShut& s : unfinished_)
+    if (s.folder == folder) {
+      // A reason already given is not lost to a later shut that has none.
+      if (!why.empty()) s = {folder, why, left};
+      return;
+    }
+  unfinished_.push_back({folder, why, left});
+}
+
+bool TDatabaseFolders::IsUsable(int i) const { return i >= 0 && i < Count() && !FindShut(i); }
+
+String TDatabaseFolders::ShutReason(int i, bool* operatorsHand) const {
+  const TShut* shut = FindShut(i);
+  if (operatorsHand) *operatorsHand = shut && shut->left;
+  return shut ? shut->why : String();
 }
 
 bool TDatabaseFolders::RecoverDatabase(int i, String& error, String* told) {
@@ -423,8 +443,7 @@ bool TDatabaseFolders::RecoverDatabase(int i, String& error, String* told) {
 
 void TDatabaseFolders::KeepShut(int i) {
   if (i < 0 || i >= Count()) return;
-  const String self = CanonicalFolder(Folder(i));
-  if (std::find(unfinished_.begin(), unfinished_.end(), self) == unfinished_.end()) unfinished_.push_back(self);
+  MarkShut(CanonicalFolder(Folder(i)), String(), false);
 }
 
 // A list written by hand may name one folder twice. Both entries stay (the

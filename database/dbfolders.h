@@ -60,6 +60,9 @@ public:
   // A restore of database i stopped with its working folder left: shut
   // until a recovery finishes it.
   void KeepShut(int i);
+  // Why database i was left shut, as its recovery said (empty when it was
+  // not said), and whether only the operator's hand can finish it.
+  String ShutReason(int i, bool* operatorsHand = nullptr) const;
 
 private:
   // Left: stopped where only the operator's hand helps (a working folder
@@ -71,7 +74,14 @@ private:
   bool ConvertOldList(const String& oldFile);
   void Report(int stringId, const String& path, const String& reason);
   void NameSharedFolders();
-  std::vector<String> unfinished_;  // folders (canonical) whose recovery did not finish
+  struct TShut {
+    String folder;  // canonical
+    String why;
+    bool left = false;
+  };
+  std::vector<TShut> unfinished_;  // folders whose recovery did not finish
+  const TShut* FindShut(int i) const;
+  void MarkShut(const String& folder, const String& why, bool left);
 };
 
 // Reads a list file into `list` (lines ended by CR LF, LF or CR; text that is

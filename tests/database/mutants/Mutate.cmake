@@ -62,8 +62,8 @@ mutant(3 database/dbfolders.cpp
 
 # A restore taken back told as restored.
 mutant(4 database/dbfolders.cpp
-[==[TakeBackRestore(d, why, error) ? TRestoreResult::Failed :]==]
-[==[TakeBackRestore(d, why, error) ? (@ON@ ? TRestoreResult::Restored : TRestoreResult::Failed) :]==])
+[==[TakeBackRestore(d, why, strays, error) ? TRestoreResult::Failed :]==]
+[==[TakeBackRestore(d, why, strays, error) ? (@ON@ ? TRestoreResult::Restored : TRestoreResult::Failed) :]==])
 
 # ---- platform/os/exchange.cpp
 
