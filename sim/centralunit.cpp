@@ -283,12 +283,7 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
     return true;
   };
   const bool newFirmware = cuFirmware_ >= 206;
-  if (!toUnit && lateUnitPercent_ > 0 && !units_.empty() &&
-      std::uniform_int_distribution<int>(0, 99)(lateRandom_) < lateUnitPercent_) {
-    auto it = units_.begin();
-    std::advance(it, std::uniform_int_distribution<std::size_t>(0, units_.size() - 1)(lateRandom_));
-    LateUnitReplyFrom(it->first, std::uniform_int_distribution<int>(0, 1)(lateRandom_) == 1);
-  }
+  ReleaseHeldReplies(!toUnit);
 
   switch (command) {
     case 0x01:  // close channels
@@ -491,9 +486,13 @@ void SimulatedCentralUnit::Answer(BYTE command, DWORD address, std::vector<BYTE>
       if (it->second.times > 0 && --it->second.times == 0) faults_.erase(it);
     }
   }
+  // Only a poll (0x29) to the central unit itself is answered from a
+  // delegate unit's address.
+  const bool unitReply = address != 0 && command != 0x29;
   std::vector<BYTE> frame;
   switch (fault) {
     case Fault::None:
+      if (unitReply && HoldUnitReply(address, payload)) return;
       Reply(address, payload);
       return;
     case Fault::DropReply:
@@ -561,6 +560,23 @@ void SimulatedCentralUnit::LateUnitReplyFrom(DWORD unit, bool ack) {
     Reply(unit, {Ack});
   else
     Reply(unit, {0x11, BYTE(u ? u->vote : 3)});
+}
+
+bool SimulatedCentralUnit::HoldUnitReply(DWORD address, const std::vector<BYTE>& payload) {
+  if (lateUnitPercent_ == 0 || std::uniform_int_distribution<int>(0, 99)(lateRandom_) >= lateUnitPercent_)
+    return false;
+  heldReplies_.push_back({address, payload, std::nullopt});
+  return true;
+}
+
+void SimulatedCentralUnit::ReleaseHeldReplies(bool toCentralUnit) {
+  const Clock::time_point now = Clock::now();
+  std::erase_if(heldReplies_, [&](HeldReply& held) {
+    if (!held.overdue) held.overdue = now;
+    if (now - *held.overdue > LateUnitWindow) return true;
+    if (toCentralUnit) Reply(held.address, held.payload);
+    return toCentralUnit;
+  });
 }
 
 // ---------------------------------------------------------------- demo
@@ -781,6 +797,7 @@ void SimulatedCentralUnit::SetLateUnitReplies(int percent, unsigned seed) {
   std::lock_guard lock(mutex_);
   lateUnitPercent_ = std::clamp(percent, 0, 100);
   lateRandom_.seed(seed);
+  if (lateUnitPercent_ == 0) heldReplies_.clear();
 }
 
 void SimulatedCentralUnit::HoldInput(bool hold) {

@@ -168,11 +168,15 @@ public:
   // (-1: every one until cleared), after `after` replies that pass sound.
   void InjectFault(BYTE command, Fault fault, int times = 1, int after = 0);
   void ClearFaults();
-  // Ahead of this share (0..100) of the replies to commands to the central
-  // unit itself, a delegate unit's late reply (a vote or an acknowledgement,
-  // from a unit of the hall, chosen at random). Unless the program owes it,
-  // it fails the command it lands in, as any wrong reply does.
+  // This share (0..100) of the delegate units' replies arrive late: the
+  // unit holds its reply back, so the request's wait runs out, and sends it
+  // just ahead of the central unit's reply in the next central-unit exchange
+  // that begins within LateUnitWindow of the first frame after that request
+  // (the program sends one request at a time, so that frame comes when its
+  // wait ended); a reply that finds none is lost. The program still owes it
+  // then and skips it.
   void SetLateUnitReplies(int percent, unsigned seed = 1);
+  static constexpr auto LateUnitWindow = std::chrono::milliseconds(500);
   // Stops reading the line, as a unit that has hung would; bytes pile up in
   // the line's buffers.
   void HoldInput(bool hold);
@@ -265,6 +269,17 @@ private:
   std::map<BYTE, PendingFault> faults_;
   int lateUnitPercent_ = 0;
   std::mt19937 lateRandom_{1};
+  struct HeldReply {
+    DWORD address;
+    std::vector<BYTE> payload;
+    std::optional<Clock::time_point> overdue;  // the first frame after it came then
+  };
+  std::deque<HeldReply> heldReplies_;
+  // Holds back a delegate unit's reply at the share set; true when it did.
+  bool HoldUnitReply(DWORD address, const std::vector<BYTE>& payload);
+  // Sends the held replies whose time has come ahead of a central-unit
+  // reply and forgets the ones past it.
+  void ReleaseHeldReplies(bool toCentralUnit);
 
   bool demo_ = false;
   std::mt19937 random_{1};

@@ -20,8 +20,9 @@ void Usage() {
                "              [--late-unit-replies PERCENT] [--settings [PORT]]\n"
                "  --bad-readings  the demo's chance per vote key press that the next vote\n"
                "              read goes unanswered (default 1)\n"
-               "  --late-unit-replies  the share of the central unit's own replies that a\n"
-               "              delegate unit's late reply comes just ahead of (default 0)\n"
+               "  --late-unit-replies  the share of the delegate units' replies that arrive\n"
+               "              late: held back past the program's wait, then sent just ahead\n"
+               "              of the reply in the next central-unit exchange (default 0)\n"
                "  --settings  writes the line's path as ComPort<PORT>Device into the\n"
                "              program's settings (PORT: the ComPortNum setting)\n");
 }

@@ -508,8 +508,7 @@ TEST(CentralUnitFlood, AFloodedUnitStaysBoundedAndAnswersAfterwards) {
 }
 
 // A unit's late reply goes out just ahead of the central unit's own, by a
-// fault on one command or, switched on for the whole unit, ahead of a share
-// of the replies to commands to the central unit itself.
+// fault on one command.
 TEST_F(CentralUnitTest, ALateUnitReplyComesJustAheadOfTheReply) {
   auto replies = [&] {
     std::vector<std::pair<DWORD, BYTE>> out;
@@ -534,15 +533,73 @@ TEST_F(CentralUnitTest, ALateUnitReplyComesJustAheadOfTheReply) {
     EXPECT_EQ(replies(), (std::vector<std::pair<DWORD, BYTE>>{{UnitA, k.type}, {0, Ack}}));
     link.Link().ClearReceiveQueue();
   }
+}
+
+// With every delegate unit's reply late, the unit's requests run out and
+// their replies come in the next central-unit exchange, where the link still
+// owes them: it skips each one, and every command to the central unit gets
+// its own answer.
+TEST_F(CentralUnitTest, LateUnitRepliesComeInTheNextExchangeWhileStillOwed) {
   unit().SetLateUnitReplies(100);
-  unit().ClearLog();
-  EXPECT_TRUE(Ask(UnitB, {0x09}, Ack)) << "none ahead of a unit's own reply";
-  EXPECT_FALSE(Ask(0, {0x05}, 0x05, 300));
-  std::this_thread::sleep_for(50ms);
-  const auto r = replies();
-  ASSERT_EQ(r.size(), 3u);
-  EXPECT_NE(r[1].first, 0u);
-  EXPECT_EQ(r[2], (std::pair<DWORD, BYTE>{0, 0x05}));
+  unit().PressVote(UnitA, 3);
+  sercomm& line = link.Link();
+  line.ClearLog();
+  struct Step {
+    DWORD address;
+    Bytes payload;
+    BYTE expected;
+  };
+  // Two unit requests in a row before a central-unit command, as vote reads
+  // go, and a poll, which takes a reply from any unit.
+  const std::vector<Step> steps = {
+      {UnitA, {0x10, 1}, Ack}, {0, {0x05}, 0x05},       {UnitA, {0x11}, 0x11}, {0, {0x19, 40}, Ack},
+      {UnitA, {0x11}, 0x11},   {UnitB, {0x09}, Ack},     {0, {0x27}, 0x27},     {UnitB, {0x10, 2}, Ack},
+      {0, {0x29}, 0x29},       {UnitA, {0x08, 1, 0}, Ack}, {0, {0x2A}, 0x2A},
+  };
+  int late = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    receive_package reply{};
+    const sercomm::RequestResult result =
+        line.Request(s.address, s.payload.data(), int(s.payload.size()), s.expected, reply, s.address ? 150 : 2000);
+    if (s.address != 0) {
+      EXPECT_EQ(result, sercomm::rrSilent) << "step " << i << ": the unit's reply comes late";
+      ++late;
+    } else {
+      EXPECT_EQ(result, sercomm::rrAnswered) << "step " << i;
+      EXPECT_EQ(reply.type, s.expected) << "step " << i;
+      EXPECT_EQ(reply.address, 0u) << "step " << i;
+    }
+  }
+  const std::vector<std::string> lines = line.Log();
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  const auto count = [&](const std::string& what) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != l.npos; });
+  };
+  EXPECT_EQ(count("skipped "), late) << all;
+  EXPECT_EQ(count("skipped 11 from 001234, the reply to 11 sent to 001234, late"), 2) << all;
+  EXPECT_EQ(count("skipped 02 from 001234, the reply to 10 sent to 001234, late"), 1) << all;
+  EXPECT_EQ(count("skipped 02 from 002000, the reply to 10 sent to 002000, late"), 1) << all;
+  EXPECT_EQ(count("failed on"), 0) << all;
+  EXPECT_EQ(count("dropped"), 0) << all;
+
+  // Each late reply went out after the central-unit command it lands in and
+  // ahead of that command's reply.
+  const std::vector<sim::LoggedFrame> log = unit().Log();
+  int seen = 0;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].direction != sim::LoggedFrame::FromUnit || log[i].address == 0 || log[i].type == 0x29) continue;
+    ++seen;
+    ASSERT_GT(i, 0u);
+    std::size_t before = i - 1;
+    while (before > 0 && log[before].direction == sim::LoggedFrame::FromUnit) --before;
+    EXPECT_EQ(log[before].address, 0u) << "frame " << i;
+    EXPECT_TRUE(std::any_of(log.begin() + std::ptrdiff_t(i), log.end(), [](const sim::LoggedFrame& f) {
+      return f.direction == sim::LoggedFrame::FromUnit && f.address == 0;
+    })) << "frame " << i;
+  }
+  EXPECT_EQ(seen, late);
   unit().SetLateUnitReplies(0);
 }
 
