@@ -292,4 +292,32 @@ TEST_F(UnfinishedRecovery, TheDatabaseStaysShutAndTheProgramRunsWithoutOne) {
   EXPECT_EQ(MainForm->ConferenceStatusBar->Panels()->Items(3)->Text(), "Standard");
 }
 
+// A working folder without its proof is left for the operator: no start
+// finishes it. The start names it once, and the commands that need the
+// tables say which database, the start's reason, and no promise that a
+// restart settles it.
+TEST_F(UnfinishedRecovery, ADatabaseLeftForTheOperatorSaysSoAtEveryCommand) {
+  Lay();
+  fs::remove_all(Db() / "Restore.undo");
+  fs::create_directories(Db() / "Restore.undo");
+  testsupport::WriteFile(Db() / "Restore.undo" / "Delegate.DB", "no proof of what this is");
+  programfixture::StartedProgram program;
+  ASSERT_NE(MainForm, nullptr);
+  EXPECT_TRUE(MainForm->Folders().DatabasePath.empty());
+  const String left = LoadStr(15235).substr(0, LoadStr(15235).find('%'));
+  EXPECT_EQ(Told(left + "Standard"), 1);
+  EXPECT_FALSE(messages.Saw(15208)) << "the text that names the database says that none is open";
+  messages.texts.clear();
+  MainForm->EditDelegateListMenuClick(nullptr);
+  MainForm->ControlRollCallMenuClick(nullptr);
+  ASSERT_EQ(messages.texts.size(), 2u);
+  EXPECT_EQ(messages.texts[0], messages.texts[1]);
+  const String why = messages.texts.front();
+  const String said = LoadStr(15254).substr(0, LoadStr(15254).find('%'));
+  EXPECT_EQ(why.rfind(said + "Standard", 0), 0u) << why;
+  EXPECT_NE(why.find("Restore.undo"), String::npos) << why;
+  EXPECT_EQ(why.find("så slutförs den"), String::npos) << "no restart finishes it: " << why;
+  EXPECT_TRUE(fs::exists(Db() / "Restore.undo" / "Delegate.DB"));
+}
+
 }  // namespace
