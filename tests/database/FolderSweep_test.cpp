@@ -142,4 +142,13 @@ INSTANTIATE_TEST_SUITE_P(Table, HandMadeStates, ::testing::ValuesIn(kHandMade), 
   return name;
 });
 
+void PrintTo(const DiscardRefused& c, std::ostream* os) { *os << c.what; }
+
+class HandMadeStatesDiscardRefused : public ::testing::TestWithParam<DiscardRefused>, protected FolderStates {};
+
+TEST_P(HandMadeStatesDiscardRefused, KeepTheDatabaseShutUntilTheNextStartDiscards) { CheckDiscardRefused(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Table, HandMadeStatesDiscardRefused, ::testing::ValuesIn(kDiscardsRefused),
+                         [](const auto& info) { return info.param.folder == String("Restore.ready") ? "Finish" : "TakeBack"; });
+
 }  // namespace

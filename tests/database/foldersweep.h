@@ -100,6 +100,24 @@ const char* ToldName(Told t) {
 enum class End { Old, New };
 const char* StateName(State s) { return s == State::Before ? "before" : s == State::Backed ? "backed up" : "mixed"; }
 
+// The operator's work: a delegate renamed through the tables, as the
+// editor does.
+void RenameADelegate(const fs::path& db) {
+  // Laid folders are linked to the sweep's copies: the table written in
+  // place gets a file of its own first.
+  const fs::path table = db / "Delegate.DB", own = db / "Delegate.DB.own";
+  fs::copy_file(table, own, fs::copy_options::overwrite_existing);
+  fs::rename(own, table);
+  TComponent owner;
+  auto* t = new TTable(&owner);
+  t->DatabaseName = db.string();
+  t->TableName = "Delegate.DB";
+  t->Open();
+  t->Edit();
+  t->FieldByName("FirstName")->SetAsString("Cilla");
+  t->Post();
+}
+
 // The folders and files laid once per program: the database with its
 // tables from before (Bo in Syd), its backup (Anna in Norr), a file and a
 // folder of the operator's, and the list naming it.
@@ -152,6 +170,16 @@ struct HandMade {
   // The name the start's message gives when it refuses; null when the
   // start finishes the state provably.
   const char* named;
+};
+
+// A finish or take-back whose last step, the discard of its working folder,
+// is refused at the start: the tables are already as it leaves them, but
+// the folder is still there for the next recovery to look at.
+struct DiscardRefused {
+  const char* what;
+  std::function<void(const fs::path& db)> lay;
+  const char* folder;
+  Told told;  // what its message says is in force
 };
 
 class FolderStates {
@@ -251,21 +279,7 @@ public:
   void ExpectWorkKept(TDatabaseFolders& start) {
     if (!start.IsUsable(0) || start.DatabasePath.empty()) return;
     if (!worked_->insert(WorkKey()).second) return;
-    {
-      // Laid folders are linked to the sweep's copies: the table written in
-      // place gets a file of its own first.
-      const fs::path table = Db() / "Delegate.DB", own = Db() / "Delegate.DB.own";
-      fs::copy_file(table, own, fs::copy_options::overwrite_existing);
-      fs::rename(own, table);
-      TComponent owner;
-      auto* t = new TTable(&owner);
-      t->DatabaseName = Db().string();
-      t->TableName = "Delegate.DB";
-      t->Open();
-      t->Edit();
-      t->FieldByName("FirstName")->SetAsString("Cilla");
-      t->Post();
-    }
+    RenameADelegate(Db());
     const Digests worked = TableDigests(Db());
     String error, told;
     EXPECT_TRUE(start.RecoverDatabase(0, error, &told)) << kWorkKept << "the manager's recovery: " << error;
@@ -365,6 +379,31 @@ public:
     }
     EXPECT_TRUE(named) << kInvariant << problems[0];
     EXPECT_EQ(Tree(Root()), laid) << kInvariant << "a state named and left was changed";
+  }
+
+  // The start with the discard refused, then the next start. Until the
+  // folder is gone the database stays shut: told usable, the operator
+  // would work in it, and the folder's recovery come again over that work.
+  void CheckDiscardRefused(const DiscardRefused& c) {
+    Lay();
+    c.lay(Db());
+    const String bin = String("/") + c.folder + ".discard";
+    exchange::testing::SetRenameFault([bin](const String&, const String& to) {
+      return to.size() >= bin.size() && to.compare(to.size() - bin.size(), String::npos, bin) == 0 ? EIO : 0;
+    });
+    TDatabaseFolders refused;
+    String message;
+    for (const String& p : Start(refused)) message += p + "\n";
+    ClearHooks();
+    ExpectSwedish(message);
+    ASSERT_TRUE(fs::is_directory(Db() / c.folder)) << "the discard was not refused";
+    EXPECT_FALSE(refused.IsUsable(0)) << "a recovery that left " << c.folder << " behind let the database open";
+    EXPECT_NE(message.find(c.folder), String::npos) << message;
+    if (refused.IsUsable(0)) {
+      ExpectWorkKept(refused);
+      return;
+    }
+    ExpectAsTold(c.told, {ExpectProvable(Op::Restore)});
   }
 
   // A mutation run catches the sweep's failures here instead of failing.
@@ -708,6 +747,32 @@ const HandMade kHandMade[] = {
        fs::remove(d / "Restore.undo/BeforeRestore/DelegateLog_20250301.DB");
      },
      "Restore.undo"},
+    // The database moved on since the restore: a step would write over
+    // the operator's work.
+    {"a marked Restore.ready beside a table changed since",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d);
+       RenameADelegate(d);
+     },
+     "Restore.ready"},
+    {"a marked Restore.undo beside a table changed since",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d, "Restore.undo");
+       RenameADelegate(d);
+     },
+     "Restore.undo"},
+    {"a marked Restore.ready whose copy from before is not as listed",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d);
+       fs::copy_file(d / "Backup/Region.db", d / "Restore.ready/BeforeRestore/Region.db",
+                     fs::copy_options::overwrite_existing);
+     },
+     "Restore.ready"},
+};
+
+const DiscardRefused kDiscardsRefused[] = {
+    {"a finish", [](const fs::path& d) { LeaveMarkedRestore(d); }, "Restore.ready", Told::Done},
+    {"a take-back", [](const fs::path& d) { LeaveMarkedRestore(d, "Restore.undo"); }, "Restore.undo", Told::Failed},
 };
 
 

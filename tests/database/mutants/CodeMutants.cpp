@@ -38,12 +38,15 @@ const CodeMutant kMutants[] = {
     {2, "a checksum not compared", {kHandMadeRun}, kInvariant},
     {3, "a backup told failed when made", {{Run::PowerCuts, Op::Backup}}, kAsTold},
     {4, "a restore taken back told done", {{Run::PowerCuts, Op::TakeBack}}, kAsTold},
+    {5, "the recovery acting without the database check", {kHandMadeRun}, kInvariant},
     {6, "the destination folder synced second", {{Run::PowerCuts, Op::Restore, false}}, kInvariant},
     {6, "the destination folder synced second, on a journalling file system", {{Run::PowerCuts, Op::Restore}},
      nullptr},
     {7, "a rename told done before its folders are synced", {{Run::PowerCuts, Op::BackupWithoutSwap}}, kAsTold},
     {8, "a copied table's data not synced", {{Run::PowerCuts, Op::Backup}}, kInvariant},
     {9, "the atomic writer's folder sync left out", {{Run::PowerCuts, Op::Backup}}, kInvariant},
+    {10, "the copy from before not compared with its list", {kHandMadeRun}, kInvariant},
+    {11, "a refused discard told done", {kHandMadeRun}, kWorkKept},
 };
 
 void PrintTo(const CodeMutant& m, std::ostream* os) { *os << m.id << ": " << m.what; }
@@ -58,6 +61,11 @@ protected:
           if (Failing()) break;
           SCOPED_TRACE(c.what);
           CheckHandMade(c);
+        }
+        for (const DiscardRefused& c : kDiscardsRefused) {
+          if (Failing()) break;
+          SCOPED_TRACE(String(c.what) + ", its discard refused");
+          CheckDiscardRefused(c);
         }
         continue;
       }
@@ -104,7 +112,12 @@ TEST_P(CodeMutants, AreCaughtByTheInvariantOrWhatTheOperatorWasTold) {
   }
   EXPECT_FALSE(by.empty()) << m.what << ": not caught by " << m.caughtBy
                            << (other.empty() ? String("(the sweep passes)") : "only by:\n" + other);
-  if (!by.empty()) std::cout << "[ caught   ] " << m.what << ": " << by.substr(0, by.find('\n')) << "\n";
+  if (by.empty()) return;
+  // The check, and the state it failed on (the innermost trace).
+  const size_t trace = by.find("Google Test trace:\n");
+  const String where = trace == String::npos ? String() : by.substr(trace + 19, by.find('\n', trace + 19) - trace - 19);
+  std::cout << "[ caught   ] " << m.what << ": " << by.substr(0, by.find('\n'))
+            << (where.empty() ? "" : "; at " + where.substr(where.find(": ") + 2)) << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutation, CodeMutants, ::testing::ValuesIn(kMutants), [](const auto& info) {

@@ -65,6 +65,25 @@ mutant(4 database/dbfolders.cpp
 [==[TakeBackRestore(d, why, strays, error) ? TRestoreResult::Failed :]==]
 [==[TakeBackRestore(d, why, strays, error) ? (@ON@ ? TRestoreResult::Restored : TRestoreResult::Failed) :]==])
 
+# The recovery acting without the check of the database folder against the
+# restore's markers: D taken as the restore left it.
+mutant(5 database/dbfolders.cpp
+[==[  overtaken = false;
+  std::vector<fs::path> files;]==]
+[==[  overtaken = false;
+  if (@ON@) return true;
+  std::vector<fs::path> files;]==])
+
+# The copy from before a restore not compared with its list.
+mutant(10 database/dbfolders.cpp
+[==[    if (!IsListedContent(before / l.name, l)) {]==]
+[==[    if (!@ON@ && !IsListedContent(before / l.name, l)) {]==])
+
+# The last discard of a finish or take-back told done when refused.
+mutant(11 database/dbfolders.cpp
+[==[  if (Discard(p, why)) return true;]==]
+[==[  if (Discard(p, why) || @ON@) return true;]==])
+
 # ---- platform/os/exchange.cpp
 
 # The destination folder synced second: a move between two folders syncs
