@@ -56,6 +56,9 @@ enum : int {
   StrCannotDelete = 14071,
   StrNotOpened = 14072,
   StrCannotCopy = 14073,
+  StrAddUndecided = 14074,
+  StrRenameUndecided = 14075,
+  StrDeleteUndecided = 14076,
   StrOK = 62,
   StrCancel = 63,
   StrCreating = 15001,
@@ -426,8 +429,10 @@ void TManageDatabaseForm::DeleteButtonClick(TObject*) {
   const int selected = Folders().SelectedDatabaseIndex;
   if (selected < 0 || selected >= Folders().Count()) return;
   String message;
+  const int listed = Folders().Count();
   const TDeleteResult result = DeleteDatabase(Folders(), selected, message);
-  if (result != TDeleteResult::Unchanged) {
+  // An undecided deletion leaves the entry where the list file still holds it.
+  if (Folders().Count() < listed) {
     if (selected == OpenDatabaseIndex)
       OpenDatabaseIndex = -1;
     else if (selected < OpenDatabaseIndex)
@@ -511,10 +516,25 @@ bool AddDatabase(TDatabaseFolders& folders, TUtFileOperation& op, const String& 
   bool made = DatabaseFiles(sourceFolder, files, error) &&
               BuildDatabaseFolder(op, files, folder, error, folders.IsListedFolder(sourceFolder) ? sourceFolder : String());
   TStringList& list = folders.DatabaseList;
+  TWriteOutcome outcome = TWriteOutcome::Unchanged;
   if (made) {
     list.Add(name);
     list.Add(relative);
-    made = folders.SaveList(&error);
+    made = folders.SaveList(&error, &outcome);
+    if (!made && NotKnownOnDisk(outcome)) {
+      // The list on disk may name the folder: it stays. Listed now, it is
+      // committed, so that work done in it is never taken for an unfinished
+      // creation; not listed now, its marker leaves it to the next start,
+      // which keeps it only where a power cut brought the list naming it.
+      if (outcome == TWriteOutcome::NewNotOnDisk) {
+        CommitDatabaseFolder(folder);
+      } else {
+        list.Delete(list.Count() - 1);
+        list.Delete(list.Count() - 1);
+      }
+      message = Format(LoadStr(StrAddUndecided).c_str(), folder.c_str(), error.c_str());
+      return false;
+    }
     if (!made) {
       list.Delete(list.Count() - 1);
       list.Delete(list.Count() - 1);
@@ -534,11 +554,40 @@ bool RenameDatabase(TDatabaseFolders& folders, int index, const String& name, St
   const String old = list[2 * index];
   list.Put(2 * index, name);
   String error;
-  if (folders.SaveList(&error)) return true;
-  list.Put(2 * index, old);
-  message = Format(LoadStr(StrCannotSaveList).c_str(), folders.ListFileName().c_str(), error.c_str());
+  TWriteOutcome outcome = TWriteOutcome::Unchanged;
+  if (folders.SaveList(&error, &outcome)) return true;
+  // The manager shows the name the file holds now.
+  if (outcome != TWriteOutcome::NewNotOnDisk) list.Put(2 * index, old);
+  message = Format(LoadStr(NotKnownOnDisk(outcome) ? StrRenameUndecided : StrCannotSaveList).c_str(),
+                   folders.ListFileName().c_str(), error.c_str());
   return false;
 }
+
+namespace {
+// Takes entry `index` out of the list and saves it. On failure the manager's
+// list holds what the file holds now, and, for a list not known on disk,
+// `message` says the deletion is left for the next start.
+TDeleteResult SaveListWithout(TDatabaseFolders& folders, int index, const String& folder, String& message) {
+  TStringList& list = folders.DatabaseList;
+  const String name = list[2 * index];
+  const String relative = list[2 * index + 1];
+  list.Delete(2 * index);
+  list.Delete(2 * index);
+  String error;
+  TWriteOutcome outcome = TWriteOutcome::Unchanged;
+  if (folders.SaveList(&error, &outcome)) return TDeleteResult::Deleted;
+  if (outcome != TWriteOutcome::NewNotOnDisk) {
+    list.Insert(2 * index, relative);
+    list.Insert(2 * index, name);
+  }
+  if (NotKnownOnDisk(outcome)) {
+    message = Format(LoadStr(StrDeleteUndecided).c_str(), folder.c_str(), error.c_str());
+    return TDeleteResult::Undecided;
+  }
+  message = Format(LoadStr(StrCannotSaveList).c_str(), folders.ListFileName().c_str(), error.c_str());
+  return TDeleteResult::Unchanged;
+}
+}  // namespace
 
 TDeleteResult DeleteDatabase(TDatabaseFolders& folders, int index, String& message) {
   const String folder = folders.Folder(index);
@@ -551,35 +600,24 @@ TDeleteResult DeleteDatabase(TDatabaseFolders& folders, int index, String& messa
   bool keepFolder = canonical.parent_path() != fs::weakly_canonical(folders.DatabaseRoot, ec);
   for (int i = 0; i < folders.Count() && !keepFolder; ++i)
     keepFolder = i != index && fs::weakly_canonical(folders.Folder(i), ec) == canonical;
-  if (keepFolder) {
-    TStringList& list = folders.DatabaseList;
-    const String name = list[2 * index];
-    const String relative = list[2 * index + 1];
-    list.Delete(2 * index);
-    list.Delete(2 * index);
-    if (folders.SaveList(&error)) return TDeleteResult::Deleted;
-    list.Insert(2 * index, relative);
-    list.Insert(2 * index, name);
-    message = Format(LoadStr(StrCannotSaveList).c_str(), folders.ListFileName().c_str(), error.c_str());
-    return TDeleteResult::Unchanged;
-  }
+  if (keepFolder) return SaveListWithout(folders, index, folder, message);
   // Marked first: a crash after the list is saved leaves a folder the next
   // start knows to finish deleting.
   if (!MarkDatabaseForDeletion(folder, error)) {
     message = Format(LoadStr(StrCannotDelete).c_str(), folder.c_str(), error.c_str());
     return TDeleteResult::Unchanged;
   }
-  TStringList& list = folders.DatabaseList;
-  const String name = list[2 * index];
-  const String relative = list[2 * index + 1];
-  list.Delete(2 * index);
-  list.Delete(2 * index);
-  if (!folders.SaveList(&error)) {
-    list.Insert(2 * index, relative);
-    list.Insert(2 * index, name);
-    UnmarkDatabaseForDeletion(folder);
-    message = Format(LoadStr(StrCannotSaveList).c_str(), folders.ListFileName().c_str(), error.c_str());
-    return TDeleteResult::Unchanged;
+  switch (SaveListWithout(folders, index, folder, message)) {
+    case TDeleteResult::Deleted:
+      break;
+    case TDeleteResult::Undecided:
+      // The list on disk may have lost the database: its marker stays, so
+      // that the next start finishes the deletion where it did, and takes
+      // the marker away where the database is still listed.
+      return TDeleteResult::Undecided;
+    default:
+      UnmarkDatabaseForDeletion(folder);
+      return TDeleteResult::Unchanged;
   }
   if (DiscardDatabaseFolder(folder, error)) return TDeleteResult::Deleted;
   message = Format(LoadStr(StrFolderLeft).c_str(), folder.c_str(), error.c_str());

@@ -108,6 +108,10 @@ private:
 // The manager's changes of the list, each all or nothing on disk, also when
 // the program is killed at any step (the next start's recovery finishes or
 // clears what is left). On failure `message` holds the operator's text.
+// A list that could not be put on disk (it may be either after a power cut)
+// is a failure whose outcome the next start settles: the folders are left
+// for both, the manager's list holds what the file holds now, and the
+// message says so.
 
 // "\DB_" and the smallest number n >= 1 free for a new database folder.
 String NextFreeDatabaseFolder(const TDatabaseFolders& folders);
@@ -119,6 +123,10 @@ enum class TDeleteResult {
   Deleted,
   Unchanged,  // the database stays listed and whole
   FilesLeft,  // out of the list; its folder goes at the next start
+  // The list could not be put on disk: whether it names the database is
+  // settled by the next start (the manager's list holds what the file holds
+  // now), and its folder is kept marked for that start.
+  Undecided,
 };
 TDeleteResult DeleteDatabase(TDatabaseFolders& folders, int index, String& message);
 bool RenameDatabase(TDatabaseFolders& folders, int index, const String& name, String& message);

@@ -188,10 +188,10 @@ bool TDatabaseFolders::IsListedFolder(const String& path) const {
   return false;
 }
 
-bool TDatabaseFolders::SaveList(String* error) const {
+bool TDatabaseFolders::SaveList(String* error, TWriteOutcome* outcome) const {
   String text;
   for (int i = 0; i < DatabaseList.Count(); ++i) text += DatabaseList[i] + "\r\n";
-  return WriteFileAtomically(ListFileName(), text, error);
+  return WriteFileAtomically(ListFileName(), text, error, outcome);
 }
 
 void TDatabaseFolders::Report(int stringId, const String& path, const String& reason) {
@@ -224,7 +224,9 @@ bool TDatabaseFolders::ConvertOldList(const String& oldFile) {
     DatabaseList.Add(old[i]);
     DatabaseList.Add(relative);
   }
-  // The old file goes only once the new one holds its databases.
+  // The old file goes only once the new one holds its databases. One not
+  // known on disk keeps it too: a power cut may take the new list away, and
+  // the next start converts the old one again.
   if (!SaveList(&error)) {
     Report(kCannotSaveList, ListFileName(), error);
     return true;
@@ -282,8 +284,9 @@ bool TDatabaseFolders::CreateStandardDatabase(TUtFileOperation& op, const Select
     return false;
   }
   if (!SaveList(&error)) Report(kCannotSaveList, ListFileName(), error);
-  // Also without a saved list the database is used: unmarked, its tables
-  // are kept by the next start, which writes the list again.
+  // Also without a saved list (or one not known on disk) the database is
+  // used: unmarked, its tables are kept by the next start, which finds them
+  // listed or, finding no list, makes "Standard" of them and writes it again.
   CommitDatabaseFolder(folder);
   SelectedDatabaseIndex = 0;
   DatabasePath = folder;
@@ -671,7 +674,10 @@ void RemoveDiscards(const fs::path& d) {
 // Marks a working folder whole: its names are put on disk first, then the
 // marker is written (and put on disk) last. A restore's markers hold the
 // list of what the folder holds (ContentList), so that what a disk or a
-// hand changed later is not taken for the program's copy.
+// hand changed later is not taken for the program's copy. A marker write
+// that fails not known on disk may leave the marker in place: it is written
+// only once the folder's names are on disk, so what it proves holds, and
+// the step is still told as failed.
 bool Mark(const fs::path& folder, const char* marker, String& error, const String& content = {}) {
   Step();
   if (!SyncFolderNames(folder.string(), nullptr) ||
@@ -751,7 +757,9 @@ bool CopyFiles(TUtFileOperation& op, const std::vector<fs::path>& files, const f
 }
 
 // Writes a copy of `from` over `to` through a temporary, so that a stopped
-// copy can be made again.
+// copy can be made again. A failure not known on disk may leave the copy in
+// place (the old content kept in a temporary beside it); the step is still
+// told as failed.
 bool CopyOver(const fs::path& from, const fs::path& to, String& error) {
   Step();
   // Read in one piece: a growing stream copied each table several times.
@@ -1479,6 +1487,9 @@ bool HasMarker(const fs::path& folder, const char* marker) {
   return RealFolder(folder) && fs::is_regular_file(fs::symlink_status(folder / marker, ec));
 }
 
+// A write that fails not known on disk may leave the marker in place: the
+// callers' take-backs remove it (a new folder goes with it), or the next
+// start does (a listed database's).
 bool WriteMarker(const fs::path& folder, const char* marker, const String& content, String& error) {
   return WriteFileAtomically((folder / marker).string(), content, &error);
 }
@@ -1702,6 +1713,8 @@ bool MarkDatabaseForDeletion(const String& folder, String& error) {
   }
   // A database whose folder is gone needs no marker: the list is all of it.
   if (!RealFolder(folder)) return true;
+  // A failed write may leave the marker; the database is still listed, and
+  // the next start removes a listed database's marker.
   return WriteMarker(folder, kDeleting, String(), error);
 }
 

@@ -11,6 +11,8 @@
 #include "platform/runtime/classes.h"
 #include "utilities/UtFileOp.h"
 
+enum class TWriteOutcome;
+
 // The databases root: the user's application-data folder + "/Vorlan/VNDB".
 String DatabasesRootFolder();
 
@@ -45,7 +47,10 @@ public:
   // Whether a path is the folder of a listed database.
   bool IsListedFolder(const String& path) const;
   // Writes the whole list to the list file; false with the text in `error`.
-  bool SaveList(String* error) const;
+  // `outcome`, when given, tells a list left as it was from one that may be
+  // either after a power cut (NotKnownOnDisk): the next start takes what it
+  // finds, so the caller must leave the folders ready for both.
+  bool SaveList(String* error, TWriteOutcome* outcome = nullptr) const;
 
   std::vector<String> Problems;
 

@@ -467,6 +467,8 @@ TEST_F(DatabaseListSweep, DeletingADatabase) {
     if (!o.success) o.messages.push_back(message);
     // Out of the list: the message says its folder goes at the next start.
     if (r == TDeleteResult::FilesLeft) o.told = Told::Done;
+    // A list not known on disk: the next start finds either.
+    if (r == TDeleteResult::Undecided) o.told = Told::Either;
     // Out of the list, its folder left for the next start, as told.
     if (r == TDeleteResult::FilesLeft) {
       EXPECT_EQ(List(), after);

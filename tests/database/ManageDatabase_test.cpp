@@ -25,6 +25,7 @@
 #include "tests/platform/winharness.h"
 #include "tests/database/markedrestore.h"
 #include "tests/database/namedtables.h"
+#include "tests/support/fsfault.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
 #include "utilities/UtFileOp.h"
@@ -699,6 +700,173 @@ TEST_F(ManageDatabase, ADeletionLeftHalfWayIsFinishedByTheNextStart) {
   EXPECT_TRUE(DigestOfFiles(root / "DB_1").empty());
   EXPECT_TRUE(fs::exists(root / "DB_1/Backup/BT"));
   EXPECT_FALSE(fs::exists(root / "DB_1.deleted"));
+}
+
+// A list whose write could not be put on disk may be the old or the new one
+// after a power cut. The manager says the change is undecided, shows the
+// list the file holds now, and leaves the folders so that the next start
+// settles it whichever list it finds: a database a list names is whole and
+// never dropped, and nothing the operator was told undone stays half-done.
+TEST_F(ManageDatabase, AListNotKnownOnDiskIsLeftForTheNextStartToSettle) {
+  using O = TWriteOutcome;
+  enum class Op { Add, Copy, Rename, Delete };
+  struct Case {
+    const char* what;
+    Op op;
+    O outcome;
+  } const cases[] = {
+      {"add, old list back", Op::Add, O::Unchanged},    {"add, old list not on disk", Op::Add, O::OldNotOnDisk},
+      {"add, new list not on disk", Op::Add, O::NewNotOnDisk},
+      {"copy, old list not on disk", Op::Copy, O::OldNotOnDisk},
+      {"copy, new list not on disk", Op::Copy, O::NewNotOnDisk},
+      {"rename, old list back", Op::Rename, O::Unchanged},
+      {"rename, old list not on disk", Op::Rename, O::OldNotOnDisk},
+      {"rename, new list not on disk", Op::Rename, O::NewNotOnDisk},
+      {"delete, old list back", Op::Delete, O::Unchanged},
+      {"delete, old list not on disk", Op::Delete, O::OldNotOnDisk},
+      {"delete, new list not on disk", Op::Delete, O::NewNotOnDisk},
+  };
+  ASSERT_TRUE(fsfault::Active());
+  const String before = ListFile();
+  const auto db1 = DigestOfFiles(root / "DB_1");
+  testsupport::TempDir pristine, left;
+  fs::copy(root, pristine.path() / "VNDB", fs::copy_options::recursive);
+  auto put = [](const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+  };
+  // The names the manager shows, without the open database's mark.
+  auto shownNames = [this] {
+    std::vector<String> out;
+    for (String item : Items()) out.push_back(item.substr(0, item.find(" (*)")));
+    return out;
+  };
+  auto namesIn = [](const String& list) {
+    std::vector<String> out;
+    for (size_t at = 0, n = 0; at < list.size(); ++n) {
+      const size_t end = list.find("\r\n", at);
+      if (n % 2 == 0) out.push_back(list.substr(at, end - at));
+      at = end + 2;
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(pristine.path() / "VNDB", root);
+    String error;
+    ASSERT_TRUE(LoadDatabaseList(folders.ListFileName(), folders.DatabaseList, &error)) << error;
+    folders.SelectedDatabaseIndex = 0;
+    form = std::make_unique<TManageDatabaseForm>(nullptr);
+    ManageDatabaseForm = form.get();
+    Show();
+    shown.clear();
+    const String after = c.op == Op::Add      ? before + "Möte\r\n\\DB_2\r\n"
+                         : c.op == Op::Copy   ? before + "Kopia\r\n\\DB_2\r\n"
+                         : c.op == Op::Rename ? String("Standard\r\n\\DB_Standard\r\nHöstmöte\r\n\\DB_1\r\n")
+                                              : String("Standard\r\n\\DB_Standard\r\n");
+
+    // The list's own folder sync fails from its write on, once or for good,
+    // and with it, where asked, the swap back of the old list.
+    const bool takeBackFails = c.outcome == O::NewNotOnDisk;
+    const int failingSyncs = c.outcome == O::Unchanged ? 1 : -1;
+    int listRenames = 0, syncs = 0;
+    fsfault::Start(fs::canonical(root).string());
+    fsfault::FailWhen(
+        [&, r = fs::canonical(root).string()](const fsfault::Call& call) {
+          if (call.kind == fsfault::Kind::Rename && call.path.find("vndbconf2") != std::string::npos) {
+            ++listRenames;
+            return takeBackFails && listRenames == 2;
+          }
+          return call.kind == fsfault::Kind::Sync && call.path == r && listRenames > 0 &&
+                 (failingSyncs < 0 || ++syncs <= failingSyncs);
+        });
+    switch (c.op) {
+      case Op::Add:
+        names = {"Möte"};
+        form->AddButton->Click();
+        break;
+      case Op::Copy:
+        Select(1);
+        names = {"Kopia"};
+        form->CopyButton->Click();
+        break;
+      case Op::Rename:
+        Select(1);
+        names = {"Höstmöte"};
+        form->RenameButton->Click();
+        break;
+      case Op::Delete:
+        Select(1);
+        answers = {mrYes};
+        form->DeleteButton->Click();
+        if (!shown.empty()) shown.erase(shown.begin());
+        break;
+    }
+    fsfault::Stop();
+
+    // Told as failed, and undecided where it is.
+    const bool undecided = NotKnownOnDisk(c.outcome);
+    const int told = undecided ? (c.op == Op::Rename ? 14075 : c.op == Op::Delete ? 14076 : 14074)
+                               : (c.op == Op::Add || c.op == Op::Copy ? 14060 : 15022);
+    ExpectOneFailure(told, c.what);
+    if (!shown.empty()) testsupport::ExpectSwedish(shown[0].text, c.what);
+    // The list on disk now, and the manager showing it.
+    const String now = c.outcome == O::NewNotOnDisk ? after : before;
+    EXPECT_EQ(ListFile(), now);
+    EXPECT_EQ(shownNames(), namesIn(now));
+    EXPECT_EQ(form->OpenDatabaseIndex, 0);
+    // The folders, left for either list.
+    const bool made = c.op == Op::Add || c.op == Op::Copy;
+    EXPECT_EQ(fs::exists(root / "DB_2"), made && undecided) << "a folder a list on disk may name stays";
+    EXPECT_EQ(fs::exists(root / "DB_2/.creating"), made && c.outcome == O::OldNotOnDisk)
+        << "committed only while the list names it";
+    EXPECT_EQ(DigestOfFiles(root / "DB_1", false), db1);
+    EXPECT_EQ(fs::exists(root / "DB_1/.deleting"), c.op == Op::Delete && undecided);
+    EXPECT_FALSE(fs::exists(root / "DB_2.new"));
+
+    // The next start, on the list as it stands and on the other one a power
+    // cut may bring back: it settles the change as that list says.
+    fs::remove_all(left.path() / "VNDB");
+    fs::copy(root, left.path() / "VNDB", fs::copy_options::recursive);
+    std::vector<String> lists{now};
+    if (undecided) lists.push_back(now == after ? before : after);
+    for (const String& list : lists) {
+      SCOPED_TRACE(list == after ? "the start finds the list from after" : "the start finds the list from before");
+      put(left.path() / "VNDB", root);
+      WriteFile(root / "vndbconf2", list);
+      TDatabaseFolders start;
+      TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
+      start.PrepareDatabaseFolders(op, store, app.str());
+      EXPECT_EQ(ListFile(), list) << "the start never rewrites the list";
+      for (int i = 0; i < start.Count(); ++i) {
+        EXPECT_TRUE(start.IsUsable(i)) << start.Folder(i);
+        EXPECT_TRUE(CheckDatabaseTables(start.Folder(i), error)) << error;
+      }
+      for (const auto& e : fs::directory_iterator(root)) {
+        const String name = e.path().filename().string();
+        EXPECT_TRUE(name.find(".new") == String::npos && name.find(".deleted") == String::npos) << name;
+        EXPECT_FALSE(fs::exists(e.path() / ".creating")) << name;
+        EXPECT_FALSE(fs::exists(e.path() / ".deleting")) << name;
+      }
+      const bool listed = list == after;
+      if (made) {
+        if (listed) {
+          EXPECT_EQ(DigestOfFiles(root / "DB_2"), DigestOfFiles(c.op == Op::Copy ? pristine.path() / "VNDB/DB_1"
+                                                                                 : app.path() / "DBTemplates"));
+        } else if (c.outcome == O::NewNotOnDisk) {
+          // Used as listed in the run before, it is kept, and named.
+          bool named = false;
+          for (const String& p : start.Problems) named = named || p.find((root / "DB_2").string()) != String::npos;
+          EXPECT_TRUE(named) << "the folder left is named";
+        } else {
+          EXPECT_FALSE(fs::exists(root / "DB_2"));
+        }
+      }
+      if (c.op == Op::Delete) {
+        EXPECT_EQ(DigestOfFiles(root / "DB_1").empty(), listed);
+      }
+    }
+  }
 }
 
 TEST_F(ManageDatabase, FailedBackupKeepsTheBackupInForce) {
