@@ -56,11 +56,7 @@ using speakingchild::When;
 int Child(int argc, char** argv) {
   MainAppDir = VR_PROGRAM_DIR;
   Application->Initialize(&argc, argv);
-  auto* poll = new QTimer();
-  poll->setInterval(20);
-  QObject::connect(poll, &QTimer::timeout, [poll] {
-    if (!MainForm || !MainForm->Visible()) return;
-    poll->stop();
+  When([] { return MainForm && MainForm->Visible(); }, [] {
     seatedvoters::Seat(Voters);
     QTimer::singleShot(0, [] {
       When([] { return VoteDashForm && VoteDashForm->Visible(); }, [] {
@@ -73,10 +69,7 @@ int Child(int argc, char** argv) {
     });
     if (VoteDashForm) VoteDashForm->ShowModal();
   });
-  poll->start();
-  const int code = RunProgram(argc, argv);
-  delete poll;
-  return code;
+  return RunProgram(argc, argv);
 }
 
 // The database manager copying a database of 3 GB; says "copying" once
@@ -84,17 +77,10 @@ int Child(int argc, char** argv) {
 int CopyingChild(int argc, char** argv) {
   MainAppDir = VR_PROGRAM_DIR;
   Application->Initialize(&argc, argv);
-  auto* poll = new QTimer();
-  poll->setInterval(20);
-  QObject::connect(poll, &QTimer::timeout, [poll] {
-    if (!MainForm || !MainForm->Visible()) return;
-    poll->stop();
+  When([] { return MainForm && MainForm->Visible(); }, [] {
     QTimer::singleShot(0, [] { copyingdatabase::Start(3 << 10, 0, [] { Say("copying"); }); });
   });
-  poll->start();
-  const int code = RunProgram(argc, argv);
-  delete poll;
-  return code;
+  return RunProgram(argc, argv);
 }
 
 // ---------------------------------------------------------------- the parent

@@ -374,11 +374,7 @@ void Step(int n) {
 int main(int argc, char** argv) {
   MainAppDir = VR_PROGRAM_DIR;
   Application->Initialize(&argc, argv);
-  auto* poll = new QTimer();
-  poll->setInterval(20);
-  QObject::connect(poll, &QTimer::timeout, [poll] {
-    if (!MainForm || !MainForm->Visible()) return;
-    poll->stop();
+  When([] { return MainForm && MainForm->Visible(); }, [] {
     // Whether the print dialog the program runs chose to print.
     auto run = ReportServices().RunPrintDialog;
     ReportServices().RunPrintDialog = [run] {
@@ -394,9 +390,7 @@ int main(int argc, char** argv) {
     }
     Step(0);
   });
-  poll->start();
   const int code = RunProgram(argc, argv);
-  delete poll;
   if (!EndFile().empty() && Printer()->FileName() == EndFile()) Say("printer chose the file");
   Say("ended");
   return code;
