@@ -764,6 +764,19 @@ protected:
     return shown;
   }
 
+  // Möte backed up, its delegate then renamed "Bo", a marked restore left
+  // as `left`, and the rename of `folder` to its discard name refused.
+  void LayWithItsDiscardRefused(const char* left, const char* folder) {
+    fs::remove_all(Mote());
+    fs::copy(Db(), Mote());
+    String error;
+    ASSERT_TRUE(BackupDatabaseFolder(op, Mote().string(), error)) << error;
+    SetFirstName(Mote(), "Bo");
+    testsupport::LeaveMarkedRestore(Mote(), left);
+    const String discard = String("/") + folder + ".discard";
+    exchange::testing::SetRenameFault([discard](const String&, const String& to) { return EndsWith(to, discard) ? EIO : 0; });
+  }
+
   testsupport::ScopedUserFolders user;
   TDatabaseFolders folders;
   std::unique_ptr<TManageDatabaseForm> form;
@@ -791,14 +804,7 @@ TEST_F(StartAndManager, ARecoveryWhoseWorkingFolderStaysDidNotFinish) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(Mote());
-    fs::copy(Db(), Mote());
-    String error;
-    ASSERT_TRUE(BackupDatabaseFolder(op, Mote().string(), error)) << error;
-    SetFirstName(Mote(), "Bo");
-    testsupport::LeaveMarkedRestore(Mote(), c.left);
-    const String discard = String("/") + c.folder + ".discard";
-    exchange::testing::SetRenameFault([&](const String&, const String& to) { return EndsWith(to, discard) ? EIO : 0; });
+    ASSERT_NO_FATAL_FAILURE(LayWithItsDiscardRefused(c.left, c.folder));
 
     auto told = Start();
     EXPECT_FALSE(MoteOpened());
@@ -859,14 +865,8 @@ TEST_F(StartAndManager, AWorkingFolderBesideLaterWorkIsNeverReplayed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(Mote());
-    fs::copy(Db(), Mote());
+    ASSERT_NO_FATAL_FAILURE(LayWithItsDiscardRefused(c.left, c.left));
     String error;
-    ASSERT_TRUE(BackupDatabaseFolder(op, Mote().string(), error)) << error;
-    SetFirstName(Mote(), "Bo");
-    testsupport::LeaveMarkedRestore(Mote(), c.left);
-    const String discard = String("/") + c.left + ".discard";
-    exchange::testing::SetRenameFault([&](const String&, const String& to) { return EndsWith(to, discard) ? EIO : 0; });
     EXPECT_FALSE(RecoverDatabaseFolder(Mote().string(), error));
     exchange::testing::SetRenameFault(nullptr);
     ASSERT_TRUE(fs::exists(Mote() / c.left));
