@@ -1,5 +1,5 @@
 # A test program's tests run under ctest in batches: the tests of one suite
-# share a process, a few at a time. Each sanitized process costs most of a
+# share a process, a few at a time, and small suites share one. Each sanitized process costs most of a
 # second of CPU to start and to check for leaks at its end, which over some
 # two thousand tests is a large share of the whole run on a small machine.
 #
@@ -16,7 +16,7 @@
 # lists its tests; the list is made again only when the program or the
 # batch settings are newer.
 
-set(VR_TEST_BATCH_SIZE 8 CACHE STRING "Most tests of one suite run in one process under ctest")
+set(VR_TEST_BATCH_SIZE 16 CACHE STRING "Most tests that run in one process under ctest")
 
 function(vr_test_batches target labels)
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake")

@@ -18,7 +18,7 @@ set(problems "")
 # Runs one batch; its ctest verdict must be `verdict` and its output match
 # each regular expression after it ("!" before one: must not match).
 function(check batch verdict)
-  set(pattern "${batch}")
+  string(REPLACE "+" "[+]" pattern "${batch}")
   execute_process(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${WORK}" --output-on-failure -R "^${pattern}$"
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   set(found "")
@@ -54,21 +54,24 @@ check(EndsEarly Failed
   "\\[       OK \\] EndsEarly.Before" "\\[       OK \\] EndsEarly.After"
   "did not report: EndsEarly.ExitsWithStatusZero \\(the process exited with status 0\\), EndsEarly.QuickExitsWithStatusZero")
 # A crash names its test and how the process ended (the sanitizer's report
-# of a bad access ends it with status 1); the tests after it run and report.
-check(Crashes Failed
+# of a bad access ends it with status 1); the tests after it run and report,
+# those of the next suite of its batch too.
+check("Crashes+Children" Failed
   "Crashes.Aborts ${sent} was killed by signal 6 \\([^)]+\\) while it ran"
   "Crashes.Segfaults ${sent} (exited with status 1|was killed by signal 11 \\([^)]+\\)) while it ran"
   "\\[       OK \\] Crashes.Before" "\\[       OK \\] Crashes.Between" "\\[       OK \\] Crashes.After"
-  "the tests after it run again in a new process: Crashes.Between, Crashes.Segfaults, Crashes.After"
-  "the tests after it run again in a new process: Crashes.After")
-# Death tests and forked children pass as before.
-check(Children Passed)
-# A plain failure reads as before, every test heard.
-check(Fails Failed "\\[  FAILED  \\] Fails.FailsAnExpectation" "\\[       OK \\] Fails.After"
-  "failed: Fails.FailsAnExpectation" "!did not report")
-# An end before the first test names every test as never run, once.
-check(EndsInSuiteSetUp Failed "no test ran: the process exited with status 0 before the first"
-  "did not report: EndsInSuiteSetUp.First \\(never ran\\), EndsInSuiteSetUp.Second \\(never ran\\)")
+  "the tests after it run again in a new process: Crashes.Between, Crashes.Segfaults, Crashes.After, Children"
+  "the tests after it run again in a new process: Crashes.After, Children"
+  "\\[       OK \\] Children.ForkedChildExits")
+# Death tests and forked children pass as before: above, beside the crashes.
+# A plain failure reads as before, every test heard; an end in the next
+# suite's set-up, before its first test, names every test of that suite as
+# never run, once, and leaves the failure as it was.
+check("Fails+EndsInSuiteSetUp" Failed "\\[  FAILED  \\] Fails.FailsAnExpectation" "\\[       OK \\] Fails.After"
+  "failed: Fails.FailsAnExpectation"
+  "the tests after it run again in a new process: EndsInSuiteSetUp.First, EndsInSuiteSetUp.Second"
+  "no test ran: the process exited with status 0 before the first"
+  "did not report: the end after Fails.After \\(the process exited with status 0\\), EndsInSuiteSetUp.First \\(never ran\\), EndsInSuiteSetUp.Second \\(never ran\\)")
 
 # A passing batch runs its program once: eight tests, one process.
 file(REMOVE "${log}")
@@ -81,6 +84,18 @@ list(REMOVE_DUPLICATES quiet)
 list(LENGTH quiet processes)
 if(NOT count EQUAL 10 OR NOT processes EQUAL 2)
   string(APPEND problems "Quiet: ${count} of 10 tests ran, in ${processes} processes, not 2\n")
+endif()
+
+# Small suites share one: one process for both.
+file(REMOVE "${log}")
+check("Small+Smaller" Passed)
+file(STRINGS "${log}" small REGEX "^Small")
+list(LENGTH small count)
+list(TRANSFORM small REPLACE "^[^ ]+ " "")
+list(REMOVE_DUPLICATES small)
+list(LENGTH small processes)
+if(NOT count EQUAL 6 OR NOT processes EQUAL 1)
+  string(APPEND problems "Small+Smaller: ${count} of 6 tests ran, in ${processes} processes, not 1\n")
 endif()
 
 if(problems)

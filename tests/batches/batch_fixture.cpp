@@ -110,3 +110,11 @@ class EndsInSuiteSetUp : public ::testing::Test {
 };
 TEST_F(EndsInSuiteSetUp, First) { Ran(); }
 TEST_F(EndsInSuiteSetUp, Second) { Ran(); }
+
+// Small suites share a batch, and pass in one process.
+TEST(Small, First) { Ran(); }
+TEST(Small, Second) { Ran(); }
+TEST(Small, Third) { Ran(); }
+TEST(Small, Fourth) { Ran(); }
+TEST(Smaller, First) { Ran(); }
+TEST(Smaller, Second) { Ran(); }
