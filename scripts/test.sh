@@ -53,7 +53,9 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 cfg=$(mktemp -d); data=$(mktemp -d)
 tsan_build=""; bench_build=""
+onscreen=""
 trap '[ -z "$tsan_build" ] || kill "$tsan_build" 2>/dev/null; [ -z "$bench_build" ] || kill "$bench_build" 2>/dev/null
+  [ -z "$onscreen" ] || kill "$onscreen" 2>/dev/null
   rm -rf "$cfg" "$data" ${tmp:+"$tmp"}; report_time' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$cfg" XDG_DATA_HOME="$data"
 # A freed block stays poisoned for the next 16 MB freed, not 256: the sweeps
@@ -77,11 +79,49 @@ if [ -n "$threaded" ]; then
   tsan_build=$!
 fi
 
+# Native widgets once more on a real X server (a virtual one): offscreen
+# painting hides what only the window system shows, such as a frame the
+# widget paints over. The tests named OnScreen are the ones that look. They
+# share one screen, so they run one at a time: a window of another test
+# lying over the one being read would give its pixels. They run beside
+# ctest, on a screen, folders and settings of their own: they wait on the
+# window manager for most of their time, and ctest takes that time. ctest
+# lists the batches once first, so that the two runs never write a list
+# together.
+ctest --test-dir build/test -N >/dev/null
+onscreen=""
+onscreen_log=build/onscreen.log
+if command -v xvfb-run >/dev/null; then
+  (
+    export TMPDIR="$(mktemp -d "${TMPDIR:-/tmp}/onscreen.XXXXXX")"
+    chmod 1777 "$TMPDIR"
+    export XDG_CONFIG_HOME="$(mktemp -d)" XDG_DATA_HOME="$(mktemp -d)"
+    trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"' EXIT
+    QT_QPA_PLATFORM=xcb LSAN_OPTIONS="suppressions=$PWD/tests/lsan-x11.supp" \
+      xvfb-run -a -s "-screen 0 1280x1024x24" \
+      ctest --test-dir build/test --output-on-failure -j 1 -R 'OnScreen'
+  ) >"$onscreen_log" 2>&1 &
+  onscreen=$!
+else
+  echo "scripts/test.sh: xvfb-run missing, the OnScreen tests ran offscreen only" >&2
+fi
+
 status=0
 ctest --test-dir build/test --output-on-failure -j "$jobs" || status=1
 stage_done "ctest"
 
-# The on-screen tests run on a machine left to them.
+if [ -n "$onscreen" ]; then
+  onscreen_status=0
+  wait "$onscreen" || onscreen_status=$?
+  onscreen=""
+  echo "scripts/test.sh: the OnScreen tests under a virtual display:"
+  cat "$onscreen_log"
+  [ "$onscreen_status" -eq 0 ] || status=1
+else
+  status=1
+fi
+stage_done "the rest of the OnScreen tests"
+
 if [ -n "$threaded" ]; then
   tsan_built=0
   wait "$tsan_build" || tsan_built=$?
@@ -90,21 +130,6 @@ if [ -n "$threaded" ]; then
   tail -n 1 build/tsan-build.log
   stage_done "the rest of the ThreadSanitizer build"
 fi
-
-# Native widgets once more on a real X server (a virtual one): offscreen
-# painting hides what only the window system shows, such as a frame the
-# widget paints over. The tests named OnScreen are the ones that look. They
-# share one screen, so they run one at a time: a window of another test
-# lying over the one being read would give its pixels.
-if command -v xvfb-run >/dev/null; then
-  QT_QPA_PLATFORM=xcb LSAN_OPTIONS="suppressions=$PWD/tests/lsan-x11.supp" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build/test --output-on-failure -j 1 -R 'OnScreen' || status=1
-else
-  echo "scripts/test.sh: xvfb-run missing, the OnScreen tests ran offscreen only" >&2
-  status=1
-fi
-stage_done "the OnScreen tests"
 
 # Only when some test program is labelled "threads"; only those are built.
 if [ -n "$threaded" ]; then
