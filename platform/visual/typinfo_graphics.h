@@ -12,11 +12,12 @@ TFormValue ColourValue(long long c);
 template <class C, class T>
 TPropInfo Colour(const char* name, T C::*field, std::type_identity_t<T> def) {
   using namespace typinfo_detail;
-  return Scalar<C, T>(name, TPropKind::Colour, FieldAccess(field), def, ReadColour, ColourValue);
+  return ScalarProp(name, TPropKind::Colour, ScalarAccess<C, T>(field, field), ToLL(def), ReadColour, ColourValue);
 }
 template <class G, class S, class T = std::decay_t<typename typinfo_detail::MemberFn<G>::Ret>>
   requires std::is_member_function_pointer_v<G> && std::is_member_function_pointer_v<S>
 TPropInfo Colour(const char* name, G get, S set, std::type_identity_t<T> def) {
   using namespace typinfo_detail;
-  return Scalar(name, TPropKind::Colour, MethodAccess(get, set), def, ReadColour, ColourValue);
+  return ScalarProp(name, TPropKind::Colour, ScalarAccess<PairClass<G, S>, T>(get, set), ToLL(def), ReadColour,
+                    ColourValue);
 }

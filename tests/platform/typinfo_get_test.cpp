@@ -59,4 +59,20 @@ TEST(PropertyGet, GivesTheCurrentValueWhetherDefaultOrNot) {
   EXPECT_EQ(get("Gain"), TFormValue::Real(2.25));
 }
 
+// Reached on an object of another class, a property is refused by name
+// instead of reading some other object's memory.
+TEST(PropertyGet, AnObjectOfAnotherClassIsRefused) {
+  TComponent other;
+  const TClassInfo* info = FindClassInfo("TGetProbe");
+  ASSERT_NE(info, nullptr);
+  for (const char* name : {"Count", "On", "Shade", "Edges", "Colour", "Caption", "Gain"}) {
+    try {
+      info->FindProp(name)->Get(&other);
+      ADD_FAILURE() << "no error for " << name;
+    } catch (const EFilerError& e) {
+      EXPECT_EQ(String(e.what()), String("property ") + name + " set on an object of another class");
+    }
+  }
+}
+
 }  // namespace
