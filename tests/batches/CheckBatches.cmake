@@ -73,30 +73,30 @@ check("Fails+EndsInSuiteSetUp" Failed "\\[  FAILED  \\] Fails.FailsAnExpectation
   "no test ran: the process exited with status 0 before the first"
   "did not report: the end after Fails.After \\(the process exited with status 0\\), EndsInSuiteSetUp.First \\(never ran\\), EndsInSuiteSetUp.Second \\(never ran\\)")
 
+# The tests the log names by `prefix` (a regular expression): `tests` of them
+# ran, in `processes` processes.
+function(expect_ran what prefix tests processes)
+  file(STRINGS "${log}" ran REGEX "^${prefix}")
+  list(LENGTH ran count)
+  list(TRANSFORM ran REPLACE "^[^ ]+ " "")
+  list(REMOVE_DUPLICATES ran)
+  list(LENGTH ran seen)
+  if(NOT count EQUAL tests OR NOT seen EQUAL processes)
+    set(problems "${problems}${what}: ${count} of ${tests} tests ran, in ${seen} processes, not ${processes}\n"
+        PARENT_SCOPE)
+  endif()
+endfunction()
+
 # A passing batch runs its program once: eight tests, one process.
 file(REMOVE "${log}")
 check("Quiet#1" Passed)
 check("Quiet#2" Passed)
-file(STRINGS "${log}" quiet REGEX "^Quiet[.]")
-list(LENGTH quiet count)
-list(TRANSFORM quiet REPLACE "^[^ ]+ " "")
-list(REMOVE_DUPLICATES quiet)
-list(LENGTH quiet processes)
-if(NOT count EQUAL 10 OR NOT processes EQUAL 2)
-  string(APPEND problems "Quiet: ${count} of 10 tests ran, in ${processes} processes, not 2\n")
-endif()
+expect_ran(Quiet "Quiet[.]" 10 2)
 
 # Small suites share one: one process for both.
 file(REMOVE "${log}")
 check("Small+Smaller" Passed)
-file(STRINGS "${log}" small REGEX "^Small")
-list(LENGTH small count)
-list(TRANSFORM small REPLACE "^[^ ]+ " "")
-list(REMOVE_DUPLICATES small)
-list(LENGTH small processes)
-if(NOT count EQUAL 6 OR NOT processes EQUAL 1)
-  string(APPEND problems "Small+Smaller: ${count} of 6 tests ran, in ${processes} processes, not 1\n")
-endif()
+expect_ran(Small+Smaller "Small" 6 1)
 
 if(problems)
   message(FATAL_ERROR "${problems}")
