@@ -191,11 +191,8 @@ public:
   fs::path Db() const { return Root() / "DB_1"; }
 
   void Lay(const fs::path& from) {
-    std::error_code ec;
-    fs::remove_all(Root(), ec);
-    fs::create_directories(Root().parent_path());
     // Linked, not copied: no operation writes into a file in place.
-    fs::copy(from, Root(), fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    testsupport::LayLinked(from, Root());
   }
   void Lay() { Lay(Laid().folder.path()); }
 
