@@ -54,14 +54,14 @@ namespace {
 // The bytes of a file, read with the system's calls into a buffer the
 // thread keeps; its size from the same descriptor (0 when it cannot be
 // read). A stream for each file costs the sweeps more than the reading.
-std::string_view Contents(const std::filesystem::path& p, std::uintmax_t& size) {
+std::string_view Contents(int dir, const char* name, std::uintmax_t& size) {
   thread_local std::unique_ptr<char[]> buffer;
   thread_local size_t capacity = 0;
   size = 0;
   struct stat st {};
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) size = static_cast<std::uintmax_t>(st.st_size);
+    if (::fstatat(dir, name, &st, 0) == 0 && S_ISREG(st.st_mode)) size = static_cast<std::uintmax_t>(st.st_size);
     return {};
   }
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size = static_cast<std::uintmax_t>(st.st_size);
@@ -81,6 +81,9 @@ std::string_view Contents(const std::filesystem::path& p, std::uintmax_t& size) 
   ::close(fd);
   return {buffer.get(), length};
 }
+std::string_view Contents(const std::filesystem::path& p, std::uintmax_t& size) {
+  return Contents(AT_FDCWD, p.c_str(), size);
+}
 }  // namespace
 
 // Read in one piece: the sweeps read every table at every step, and a
@@ -96,27 +99,46 @@ std::size_t HashOfFile(const std::filesystem::path& p) {
 }
 
 namespace {
-std::string Digest(const std::filesystem::path& p) {
+std::string Digest(int dir, const char* name) {
   std::uintmax_t size = 0;
-  const std::size_t hash = std::hash<std::string_view>{}(Contents(p, size));
+  const std::size_t hash = std::hash<std::string_view>{}(Contents(dir, name, size));
   return std::to_string(size) + "/" + std::to_string(hash);
+}
+std::string Digest(const std::filesystem::path& p) { return Digest(AT_FDCWD, p.c_str()); }
+
+// The entries under the open folder `dir`, named from `prefix`: a folder
+// (or a link to one) as "<dir>", entered when it is a folder itself.
+void DigestUnder(int dir, const std::string& prefix, Temporaries temporaries, FolderDigest& out,
+                 std::map<std::string, std::vector<std::string>>& writers) {
+  DIR* d = ::fdopendir(dir);
+  if (!d) {
+    ::close(dir);
+    return;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    const std::string name = prefix + e->d_name;
+    struct stat st {};
+    const bool folder = ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    const std::string digest = folder ? "<dir>" : Digest(::dirfd(d), e->d_name);
+    const size_t at = name.find(".vrcopy-");
+    if (at == std::string::npos || temporaries == Temporaries::Kept)
+      out[name] = digest;
+    else if (temporaries == Temporaries::AnyWriter)
+      writers[name.substr(0, at) + "~"].push_back(digest);
+    if (!folder) continue;
+    const int sub = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub >= 0) DigestUnder(sub, name + "/", temporaries, out, writers);
+  }
+  ::closedir(d);
 }
 }  // namespace
 
 FolderDigest DigestOfTree(const std::filesystem::path& root, Temporaries temporaries) {
   FolderDigest out;
   std::map<std::string, std::vector<std::string>> writers;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().lexically_relative(root).string();
-    const std::string digest = it->is_directory() ? "<dir>" : Digest(it->path());
-    const size_t at = name.find(".vrcopy-");
-    if (at == std::string::npos || temporaries == Temporaries::Kept)
-      out[name] = digest;
-    else if (temporaries == Temporaries::AnyWriter)
-      writers[name.substr(0, at) + "~"].push_back(digest);
-  }
+  const int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) DigestUnder(dir, "", temporaries, out, writers);
   // In an order of their own: the folder's order may differ from a state to its copy.
   for (auto& [name, digests] : writers) {
     std::sort(digests.begin(), digests.end());
