@@ -8,14 +8,14 @@
 # Measured at ctest -j 3 beside other builds: in list order the second
 # folder-sweep batch, the longest, ran its last four and a half minutes
 # alone, and the run took 25 min 18 s. The folder sweep's restores now
-# run in three batches; their figures are estimated from one shard each
-# run alone.
+# run in three batches: measured at ctest -j 3 on a machine loaded about
+# twice over (#2, #3 and the list sweep), and less loaded (#1, #4).
 set(VR_TEST_COSTS
   "DatabaseListSweep=416"
-  "Steps/FolderSweep#2=330"
-  "Steps/FolderSweep#3=330"
-  "Steps/FolderSweep#4=330"
-  "Steps/FolderSweep#1=230"
+  "Steps/FolderSweep#2=391"
+  "Steps/FolderSweep#3=371"
+  "Steps/FolderSweep#4=158"
+  "Steps/FolderSweep#1=107"
   "KilledBackupRestore=190"
   "ProgramEnd=117"
   "Commits=105"
