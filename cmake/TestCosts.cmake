@@ -7,15 +7,11 @@
 # fails it. A name is a batch ("Suite#2") or a suite, for all its batches.
 # Measured at ctest -j 3 beside other builds: in list order the second
 # folder-sweep batch, the longest, ran its last four and a half minutes
-# alone, and the run took 25 min 18 s. The folder sweep's restores now
-# run in three batches: measured at ctest -j 3 on a machine loaded about
-# twice over (#2, #3 and the list sweep), and less loaded (#1, #4).
+# alone, and the run took 25 min 18 s.
 set(VR_TEST_COSTS
+  "Steps/FolderSweep#2=1198"
   "DatabaseListSweep=416"
-  "Steps/FolderSweep#2=391"
-  "Steps/FolderSweep#3=371"
-  "Steps/FolderSweep#4=158"
-  "Steps/FolderSweep#1=107"
+  "Steps/FolderSweep#1=321"
   "KilledBackupRestore=190"
   "ProgramEnd=117"
   "Commits=105"

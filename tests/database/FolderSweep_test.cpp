@@ -75,18 +75,12 @@ TEST_P(FolderSweep, EveryErrorEveryKillEveryPowerCutAndTheRecoveryAfterEach) {
             << worked_->size() - workedBefore << " new states worked in\n";
 }
 
-// Under ctest eight tests share a process (a batch), in the order listed:
-// the two backups' shards in one, and the restore's and the take-back's in
-// three, each with the shards of both at the same steps, which meet many of
-// the same states. Four batches of about equal cost keep two cores busy.
+// Under ctest eight tests share a process: the two backups' shards in one,
+// the restore's and the take-back's in the other.
 std::vector<Shard> Shards() {
   std::vector<Shard> out;
-  for (Op op : {Op::Backup, Op::BackupWithoutSwap})
+  for (Op op : {Op::Backup, Op::BackupWithoutSwap, Op::Restore, Op::TakeBack})
     for (int i = 0; i < 4; ++i) out.push_back({op, i, 4});
-  const int parts = 3, each = 4;
-  for (int part = 0; part < parts; ++part)
-    for (Op op : {Op::Restore, Op::TakeBack})
-      for (int i = 0; i < each; ++i) out.push_back({op, part * each + i, parts * each});
   return out;
 }
 

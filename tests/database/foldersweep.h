@@ -191,8 +191,11 @@ public:
   fs::path Db() const { return Root() / "DB_1"; }
 
   void Lay(const fs::path& from) {
+    std::error_code ec;
+    fs::remove_all(Root(), ec);
+    fs::create_directories(Root().parent_path());
     // Linked, not copied: no operation writes into a file in place.
-    testsupport::LayLinked(from, Root());
+    fs::copy(from, Root(), fs::copy_options::recursive | fs::copy_options::create_hard_links);
   }
   void Lay() { Lay(Laid().folder.path()); }
 
@@ -467,9 +470,8 @@ protected:
   // After the operation stopped at a step: the start that follows, failed,
   // killed and cut off at each of its own steps, and each time the invariant
   // after the next start; where those starts left the operation. A kill of
-  // the start is taken as what it leaves on disk: one run takes the
-  // folder's digest before each of its steps, and a copy where that state
-  // has not been met, and what a power cut there leaves (the state
+  // the start is taken as what it leaves on disk: one run copies the folder
+  // before each of its steps, and what a power cut there leaves (the state
   // it began on taken as on disk) where a sync came between: elsewhere a
   // power cut leaves what it left at the step before.
   std::set<End> SweepTheRecoveryOf(Op op, const fs::path& state) {
@@ -484,15 +486,8 @@ protected:
     fsfault::Start(Root().string(), false, true);
     long kept = -1;
     std::vector<long> cutAt;
-    // What a kill leaves at each step, by its digest; a copy of it only
-    // where the state is not proven yet nor kept at a step before.
-    std::vector<testsupport::FolderDigest> killed(1);
-    std::map<testsupport::FolderDigest, long> keptAt;
     fsfault::OnEachStep([&](long step) {
-      killed.resize(step + 1);
-      killed[step] = Tree(Root());
-      if (!memo_->proven.count(killed[step]) && keptAt.emplace(killed[step], step).second)
-        fs::copy(Root(), copies.path() / std::to_string(step), fs::copy_options::recursive);
+      fs::copy(Root(), copies.path() / std::to_string(step), fs::copy_options::recursive);
       if (fsfault::SyncsKept() == kept) return;
       kept = fsfault::SyncsKept();
       cutAt.push_back(step);
@@ -504,13 +499,7 @@ protected:
     ends.insert(ExpectProvable(op));
     for (long at = 1; at <= steps && !Failing(); ++at) {
       SCOPED_TRACE("the start killed at its step " + std::to_string(at) + " of " + std::to_string(steps));
-      const auto& tree = killed.at(at);
-      if (const auto found = memo_->proven.find(tree); found != memo_->proven.end()) {
-        ends.insert(found->second);
-        continue;
-      }
-      Lay(copies.path() / std::to_string(keptAt.at(tree)));
-      ends.insert(ExpectProvableOnce(op, tree));
+      ends.insert(ExpectProvableOnce(op, copies.path() / std::to_string(at)));
     }
     cutAt.push_back(steps + 1);
     for (const long at : cutAt) {

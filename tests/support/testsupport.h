@@ -53,11 +53,6 @@ std::string ReadFile(const std::filesystem::path& p);
 // check, and a fresh buffer each time costs them more than the reading.
 std::size_t HashOfFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& content);
-// Makes `to` a tree of hard links to the files of `from`, as a removal and
-// a recursive copy with hard links leave it, names listed in the same
-// order, keeping what is already so: a sweep lays its root at every step,
-// and most of it is as the step before left it.
-void LayLinked(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A folder's state, to compare before and after: every path under it with
 // the size and a hash of its content ("<dir>" for a folder), so a failure's
