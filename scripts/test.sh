@@ -36,9 +36,22 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
 # The benchmarks build apart (no test runs one), beside ctest below.
+# The sanitized builds take some 5 GB here and the compiler cache up to 2 GB
+# more; a full disk shows only as a compiler's write error, so the room is
+# told before the build and again when it fails.
+room() {
+  df -Pm . "${TMPDIR:-/tmp}" | awk 'NR > 1 && !seen[$6]++ {
+    printf "scripts/test.sh: %d MB free on %s\n", $4, $6 }'
+}
+room
+free_mb=$(df -Pm . | awk 'NR == 2 { print $4 }')
+if [ "$free_mb" -lt 8000 ]; then
+  echo "scripts/test.sh: warning: the build needs about 8000 MB free here and may stop on a full disk" >&2
+fi
+
 cmake -S . -B build/test "${generator[@]}" "${flags[@]}" \
   -DVR_SANITIZE=ON -DVR_WERROR=ON -DVR_BENCH=ON -DVR_BENCH_APART=ON >/dev/null
-cmake --build build/test -j "$jobs"
+cmake --build build/test -j "$jobs" || { room; exit 1; }
 stage_done "the build"
 
 # The tests' folders lie in memory where the machine has it: the kill and
@@ -126,7 +139,7 @@ if [ -n "$threaded" ]; then
   tsan_built=0
   wait "$tsan_build" || tsan_built=$?
   tsan_build=""
-  if [ "$tsan_built" -ne 0 ]; then cat build/tsan-build.log; exit 1; fi
+  if [ "$tsan_built" -ne 0 ]; then cat build/tsan-build.log; room; exit 1; fi
   tail -n 1 build/tsan-build.log
   stage_done "the rest of the ThreadSanitizer build"
 fi
@@ -141,6 +154,6 @@ fi
 bench_built=0
 wait "$bench_build" || bench_built=$?
 bench_build=""
-if [ "$bench_built" -ne 0 ]; then cat build/bench-build.log; status=1; else tail -n 1 build/bench-build.log; fi
+if [ "$bench_built" -ne 0 ]; then cat build/bench-build.log; room; status=1; else tail -n 1 build/bench-build.log; fi
 stage_done "the rest of the benchmarks' build"
 exit $status

@@ -132,7 +132,7 @@ inline bool ClickAt(QPoint global) {
 inline bool DragTitle(QWidget* w, QPoint by) {
   const QWindow* h = w->windowHandle();
   if (!h) return false;
-  const QRect frame = w->frameGeometry();
+  const QRect frame = h->frameGeometry();
   const QPoint from(frame.x() + frame.width() / 2, frame.y() + h->frameMargins().top() / 2);
   const QPoint half = from + by / 2, to = from + by;
   auto n = [](int v) { return QString::number(v); };
@@ -142,12 +142,14 @@ inline bool DragTitle(QWidget* w, QPoint by) {
 }
 
 // A window's title bar as the screen shows it: the band of its frame above
-// the client area.
+// the client area. The frame is the native window's, asked anew: the
+// widget's own frame rectangle is kept from before the window manager
+// framed it, and a loaded machine was seen to grab the client area then.
 inline QImage TitleBar(QWidget* w) {
   const QWindow* h = w->windowHandle();
   QScreen* screen = h ? h->screen() : QGuiApplication::primaryScreen();
   if (!h || !screen) return {};
-  const QRect frame = w->frameGeometry();
+  const QRect frame = h->frameGeometry();
   return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), h->frameMargins().top())
       .toImage()
       .convertToFormat(QImage::Format_RGB32);
@@ -182,7 +184,7 @@ inline QImage ActiveTitleBar(QWidget* w) {
   while (t.elapsed() < 5000 && (still < 20 || !w->isActiveWindow())) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(10);
-    const QRect frame = w->frameGeometry();
+    const QRect frame = w->windowHandle()->frameGeometry();
     still = frame == last ? still + 1 : 0;
     last = frame;
   }
