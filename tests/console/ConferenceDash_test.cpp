@@ -655,9 +655,9 @@ TEST(ConferenceWindowPlace, ComesBackWhereItWasLeftOnScreen) {
       if (start == 0) {
         ASSERT_TRUE(windowmanager::DragTitle(w, QPoint(-41, 57))) << "xdotool";
         ASSERT_TRUE(windowmanager::Framed(w));
-        left = w->frameGeometry().topLeft();
+        left = windowmanager::ScreenFrame(w).topLeft();
       }
-      seen = w->frameGeometry().topLeft();
+      seen = windowmanager::ScreenFrame(w).topLeft();
       win->SetModalResult(mrCancel);
     });
     EXPECT_EQ(std::pair(seen.x(), seen.y()), std::pair(left.x(), left.y()));

@@ -85,9 +85,9 @@ TEST(WindowPlaceOnScreen, AStoredPlaceComesBackWhereTheOperatorLeftIt) {
         if (start == 0) {
           ASSERT_TRUE(windowmanager::DragTitle(w, QPoint(37, 23))) << "xdotool";
           ASSERT_TRUE(windowmanager::Framed(w));
-          left = w->frameGeometry().topLeft();
+          left = windowmanager::ScreenFrame(w).topLeft();
         }
-        seen = w->frameGeometry().topLeft();
+        seen = windowmanager::ScreenFrame(w).topLeft();
         stored = Point(f->Left(), f->Top());
       });
       EXPECT_EQ(std::pair(seen.x(), seen.y()), std::pair(left.x(), left.y()));

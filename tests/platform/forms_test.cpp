@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <string>
 #include <thread>
 #include <vector>
@@ -607,7 +608,7 @@ TEST_F(FormsTest, MessageBoxesWithALongPathFitAScreen1024Wide) {
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
-      width = box->frameGeometry().width();
+      width = box->windowHandle()->frameGeometry().width();
       auto* label = box->findChild<QLabel*>("qt_msgbox_label");
       whole = label && label->width() >= label->minimumSizeHint().width() &&
               (!label->wordWrap() || label->height() >= label->heightForWidth(label->width())) &&

@@ -101,6 +101,15 @@ inline bool Framed(QWidget* w, int ms) {
   return false;
 }
 
+// The window's frame as the screen shows it, asked of the native window
+// anew: the widget's own frame rectangle may be kept from before the window
+// manager framed the window, and on a loaded machine a title bar read by it
+// was the client area, or a band one pixel wide.
+inline QRect ScreenFrame(QWidget* w) {
+  const QWindow* h = w->windowHandle();
+  return h ? h->frameGeometry() : QRect();
+}
+
 // The whole window as the screen shows it, frame included, once the window
 // manager has framed it and the frame has kept its place and size for a
 // while (the widget's own frame rectangle may still lack the frame then).
@@ -132,7 +141,7 @@ inline bool ClickAt(QPoint global) {
 inline bool DragTitle(QWidget* w, QPoint by) {
   const QWindow* h = w->windowHandle();
   if (!h) return false;
-  const QRect frame = h->frameGeometry();
+  const QRect frame = ScreenFrame(w);
   const QPoint from(frame.x() + frame.width() / 2, frame.y() + h->frameMargins().top() / 2);
   const QPoint half = from + by / 2, to = from + by;
   auto n = [](int v) { return QString::number(v); };
@@ -142,14 +151,12 @@ inline bool DragTitle(QWidget* w, QPoint by) {
 }
 
 // A window's title bar as the screen shows it: the band of its frame above
-// the client area. The frame is the native window's, asked anew: the
-// widget's own frame rectangle is kept from before the window manager
-// framed it, and a loaded machine was seen to grab the client area then.
+// the client area.
 inline QImage TitleBar(QWidget* w) {
   const QWindow* h = w->windowHandle();
   QScreen* screen = h ? h->screen() : QGuiApplication::primaryScreen();
   if (!h || !screen) return {};
-  const QRect frame = h->frameGeometry();
+  const QRect frame = ScreenFrame(w);
   return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), h->frameMargins().top())
       .toImage()
       .convertToFormat(QImage::Format_RGB32);
@@ -184,7 +191,7 @@ inline QImage ActiveTitleBar(QWidget* w) {
   while (t.elapsed() < 5000 && (still < 20 || !w->isActiveWindow())) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(10);
-    const QRect frame = w->windowHandle()->frameGeometry();
+    const QRect frame = ScreenFrame(w);
     still = frame == last ? still + 1 : 0;
     last = frame;
   }
