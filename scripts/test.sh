@@ -67,8 +67,17 @@ fi
 cfg=$(mktemp -d); data=$(mktemp -d)
 tsan_build=""; bench_build=""
 onscreen=""
-trap '[ -z "$tsan_build" ] || kill "$tsan_build" 2>/dev/null; [ -z "$bench_build" ] || kill "$bench_build" 2>/dev/null
-  [ -z "$onscreen" ] || kill "$onscreen" 2>/dev/null
+# A job in the background and all it started: a build's compilers, the
+# virtual display and the ctest under it. Each is held while its children
+# are found, so that none starts another meanwhile.
+kill_tree() {
+  local child
+  kill -STOP "$1" 2>/dev/null || return 0
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null
+  kill -CONT "$1" 2>/dev/null || true
+}
+trap 'for job in "$tsan_build" "$bench_build" "$onscreen"; do [ -z "$job" ] || kill_tree "$job"; done
   rm -rf "$cfg" "$data" ${tmp:+"$tmp"}; report_time' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$cfg" XDG_DATA_HOME="$data"
 # A freed block stays poisoned for the next 16 MB freed, not 256: the sweeps
