@@ -1,7 +1,8 @@
 # A test program's tests run under ctest in batches: the tests of one suite
-# share a process, a few at a time, and small suites share one. Each sanitized process costs most of a
-# second of CPU to start and to check for leaks at its end, which over some
-# two thousand tests is a large share of the whole run on a small machine.
+# share a process, a few at a time, and small suites share one. Each
+# sanitized process costs most of a second of CPU to start and to check for
+# leaks at its end, which over some two thousand tests is a large share of
+# the whole run on a small machine.
 #
 # A test named OnScreen runs alone, as before: the run under a virtual
 # display picks those by name, one at a time, and without a display they

@@ -35,7 +35,6 @@ trap report_time EXIT
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
-# The benchmarks build apart (no test runs one), beside ctest below.
 # The sanitized builds take some 5 GB here and the compiler cache up to 2 GB
 # more; a full disk shows only as a compiler's write error, so the room is
 # told before the build and again when it fails.
@@ -49,6 +48,7 @@ if [ "$free_mb" -lt 8000 ]; then
   echo "scripts/test.sh: warning: the build needs about 8000 MB free here and may stop on a full disk" >&2
 fi
 
+# The benchmarks build apart (no test runs one), beside ctest below.
 cmake -S . -B build/test "${generator[@]}" "${flags[@]}" \
   -DVR_SANITIZE=ON -DVR_WERROR=ON -DVR_BENCH=ON -DVR_BENCH_APART=ON >/dev/null
 cmake --build build/test -j "$jobs" || { room; exit 1; }
