@@ -92,9 +92,7 @@ String ReadRegistryString(const String& name, const String& def) {
       [&] { SettingsRegistry->WriteString(name, def); }, def);
 }
 
-void MigrateComPortSetting() {
-  if (SettingsRegistry->ValueExists(regstri::ComPortNum)) return;
-  const String old = ReadRegistryString(regstri::ComPort, "COM1");
+int ComPortNumberOf(const String& old) {
   // "COM3:", "COM3 " and "COM3" are port 3, "COM10" port 10: the digits that
   // follow "COM", whatever comes after them.
   int port = 1;
@@ -106,5 +104,11 @@ void MigrateComPortSetting() {
     const bool digits = i > 3 && !(i < old.size() && std::isdigit(static_cast<unsigned char>(old[i])));
     if (digits && n >= 1 && n <= 16) port = n;
   }
+  return port;
+}
+
+void MigrateComPortSetting() {
+  if (SettingsRegistry->ValueExists(regstri::ComPortNum)) return;
+  const int port = ComPortNumberOf(ReadRegistryString(regstri::ComPort, "COM1"));
   WriteBack([&] { SettingsRegistry->WriteInteger(regstri::ComPortNum, port); });
 }

@@ -116,3 +116,5 @@ extern std::function<void(const String&)> SettingsReport;
 // The port setting of earlier releases: only when ComPortNum is missing, the
 // digits that follow "COM" in ComPort (1..16, else 1) become ComPortNum.
 void MigrateComPortSetting();
+// The port number of such a ComPort text.
+int ComPortNumberOf(const String& old);

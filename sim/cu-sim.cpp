@@ -10,6 +10,7 @@
 
 #include "engine/regstri.h"
 #include "sim/centralunit.h"
+#include "sim/settingsline.h"
 
 namespace {
 
@@ -90,14 +91,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (writeSettings) {
-    if (!OpenSettingsRegistry()) {
-      std::fprintf(stderr, "cu-sim: cannot open the settings\n");
-      return 1;
-    }
-    if (settingsPort <= 0) settingsPort = ReadRegistryInteger(regstri::ComPortNum, 1);
-    SettingsRegistry->WriteString(regstri::ComPortDevicePrefix + std::to_string(settingsPort) + "Device",
-                                  unit.SlavePath());
-    CloseSettingsRegistry();
+    // A settings file that cannot be read stays as it is: the program names
+    // it at its start, and the line is then chosen in its settings.
+    std::string why;
+    if (!sim::NameLineInSettings(unit.SlavePath(), settingsPort, why))
+      std::fprintf(stderr,
+                   "cu-sim: the program's settings file %s is left as it is (%s); the program will report it. "
+                   "Choose %s as the device of port %d in its settings.\n",
+                   TRegistry::FileOfKey(regstri::SettingsKey).c_str(), why.c_str(), unit.SlavePath().c_str(),
+                   settingsPort);
   }
   unit.SetDemoPace(pace);
   unit.SetDemo(demo);

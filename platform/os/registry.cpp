@@ -218,7 +218,12 @@ struct TRegistry::Store {
   // Merges this process's changes into the file as it is now, under a lock
   // that every process saving the key takes, so that a value another process
   // wrote meanwhile is kept; the merged values become this store's.
-  void Save() {
+  struct Unlock {
+    int fd;
+    ~Unlock() { ::close(fd); }  // closing the descriptor releases the lock
+  };
+  // The lock every process saving the key's file takes.
+  static int LockFile(const String& path) {
     const String lockPath = path + ".lock";
     int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (lockFd < 0) throw ERegistryException(NotSaved("låsfilen " + lockPath + " kunde inte öppnas", errno));
@@ -228,10 +233,11 @@ struct TRegistry::Store {
       ::close(lockFd);
       throw ERegistryException(NotSaved("låsfilen " + lockPath + " kunde inte låsas", e));
     }
-    struct Unlock {
-      int fd;
-      ~Unlock() { ::close(fd); }  // closing the descriptor releases the lock
-    } unlock{lockFd};
+    return lockFd;
+  }
+
+  void Save() {
+    Unlock unlock{LockFile(path)};
 
     std::map<String, Value> merged = values;
     std::map<String, String> mergedSpelled = spelled;
@@ -279,7 +285,10 @@ struct TRegistry::Store {
       out << '\n';
     }
     out << kEnd << '\n';
-    const String data = out.str();
+    WriteText(path, out.str());
+  }
+
+  static void WriteText(const String& path, const String& data) {
     // A name of its own in the same folder: another process saving the same
     // file at the same time must neither write into it nor rename it away.
     String tmp = path + ".tmp-XXXXXX";
@@ -488,4 +497,99 @@ bool TRegistry::DeleteValue(const String& name) {
     return false;
   }
   return true;
+}
+
+namespace {
+// The whole file as it is on disk; false when it cannot be read.
+bool ReadWhole(const String& path, String& content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (!in.good() && !in.eof()) return false;
+  content = s.str();
+  return true;
+}
+}  // namespace
+
+bool TRegistry::ReadValueInFile(const String& key, const String& name, TRegDataType& kind, int& integer,
+                                String& text) {
+  String content, why;
+  std::map<String, Value> vals;
+  std::map<String, String> names;
+  if (!ReadWhole(FileOfKey(key), content) || !Store::Parse(content, why, vals, names)) return false;
+  const auto it = vals.find(Store::Fold(name));
+  if (it == vals.end()) return false;
+  kind = it->second.kind;
+  integer = it->second.integer;
+  text = it->second.text;
+  return true;
+}
+
+bool TRegistry::SetStringInFile(const String& key, const String& name, const String& value, String& why) {
+  const String path = FileOfKey(key);
+  try {
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    Store::Unlock unlock{Store::LockFile(path)};
+    if (!fs::exists(path, ec)) {
+      Store fresh;
+      fresh.path = path;
+      fresh.keyName = key.empty() || key[0] != '\\' ? "\\" + key : key;
+      fresh.values[Store::Fold(name)] = Value{rdString, 0, value};
+      fresh.spelled[Store::Fold(name)] = name;
+      fresh.Write(fresh.values, fresh.spelled);
+      return true;
+    }
+    String content;
+    if (!ReadWhole(path, content)) {
+      why = "den kan inte läsas";
+      return false;
+    }
+    std::map<String, Value> vals;
+    std::map<String, String> names;
+    if (!Store::Parse(content, why, vals, names)) return false;
+    // The lines with their own endings; the value's last line is the one
+    // that counts when the file is read.
+    std::vector<String> lines;
+    for (size_t at = 0; at < content.size();) {
+      const size_t nl = content.find('\n', at);
+      const size_t end = nl == String::npos ? content.size() : nl + 1;
+      lines.push_back(content.substr(at, end - at));
+      at = end;
+    }
+    auto body = [](const String& line) {
+      String b = line;
+      if (!b.empty() && b.back() == '\n') b.pop_back();
+      if (!b.empty() && b.back() == '\r') b.pop_back();
+      return b;
+    };
+    const String folded = Store::Fold(name);
+    int own = -1, endMark = -1;
+    for (size_t k = 0; k < lines.size() && endMark < 0; ++k) {
+      const String b = body(lines[k]);
+      if (b == kEnd) {
+        endMark = static_cast<int>(k);
+        break;
+      }
+      size_t i = 0;
+      String n;
+      if (ReadQuoted(b, i, n) && Store::Fold(n) == folded) own = static_cast<int>(k);
+    }
+    const int at = own >= 0 ? own : endMark;
+    const String ending = lines[at].substr(body(lines[at]).size());
+    const String line =
+        "\"" + Escape(own >= 0 ? names[folded] : name) + "\"=\"" + Escape(value) + "\"" + (ending.empty() ? "\n" : ending);
+    if (own >= 0)
+      lines[own] = line;
+    else
+      lines.insert(lines.begin() + endMark, line);
+    String edited;
+    for (const String& l : lines) edited += l;
+    Store::WriteText(path, edited);
+    return true;
+  } catch (const ERegistryException& e) {
+    why = e.Message();
+    return false;
+  }
 }

@@ -56,6 +56,19 @@ public:
   // The file a key is kept in.
   static String FileOfKey(const String& key);
 
+  // For a helper that sets up the program's settings before it starts,
+  // without opening the key (a damaged file is neither moved aside nor
+  // replaced; the program reports it when it opens the key).
+  // One value of the key's file; false when the file is missing, not a whole
+  // settings file, or has no such value.
+  static bool ReadValueInFile(const String& key, const String& name, TRegDataType& kind, int& integer,
+                              String& text);
+  // Sets one string value in the key's file: its own line is replaced (or
+  // added before the end mark) and every other byte of the file stays as it
+  // is. A file that is not a whole settings file is left untouched: false,
+  // with `why`. A missing file is made.
+  static bool SetStringInFile(const String& key, const String& name, const String& value, String& why);
+
   struct Store;
 
 private:
