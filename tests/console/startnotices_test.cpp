@@ -18,6 +18,7 @@
 #include "engine/regstri.h"
 #include "platform/desktop/shell.h"
 #include "platform/runtime/strings.h"
+#include "sim/settingsline.h"
 #include "tests/console/main_fixture.h"
 #include "tests/console/program_fixture.h"
 #include "tests/database/markedrestore.h"
@@ -45,6 +46,11 @@ protected:
   void Start(const std::string& settings, bool portAgain = false) {
     CloseSettingsRegistry();
     testsupport::WriteFile(Settings(), settings);
+    StartOnTheFile(portAgain);
+  }
+  // The settings file as it is now.
+  void StartOnTheFile(bool portAgain) {
+    CloseSettingsRegistry();
     ASSERT_TRUE(RunStartChecks(locks, "Vorlan Control"));
     if (portAgain) SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
     SplashForm = new TSplashForm(Application);
@@ -114,6 +120,28 @@ TEST_F(DamagedSettings, RandomBytesGiveTheDefaultsAndTheStartSaysSo) {
   EXPECT_EQ(Told(kept[0].string()), 1);
   EXPECT_EQ(Told("standardinställningar"), 1);
   EXPECT_TRUE(splashUpWhenTold.empty());
+}
+
+// The run script's simulated unit names its line in the settings before the
+// program starts: a file of random bytes reaches the program as it was, and
+// the start names it.
+TEST_F(DamagedSettings, AFileTheSimulatorCouldNotEditIsNamedAtTheStart) {
+  std::string bytes;
+  unsigned seed = 815;
+  for (int i = 0; i < 2048; ++i) bytes += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  CloseSettingsRegistry();
+  testsupport::WriteFile(Settings(), bytes);
+  int port = 0;
+  std::string why;
+  EXPECT_FALSE(sim::NameLineInSettings(unit.SlavePath(), port, why));
+  ASSERT_EQ(testsupport::ReadFile(Settings()), bytes);
+  StartOnTheFile(true);
+  ASSERT_NE(MainForm, nullptr);
+  const std::vector<fs::path> kept = KeptCopies(Settings().parent_path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(testsupport::ReadFile(kept[0]), bytes);
+  EXPECT_EQ(Told(kept[0].string()), 1);
+  EXPECT_EQ(Told("standardinställningar"), 1);
 }
 
 // A databases root whose file system refuses every lock: the start goes on
