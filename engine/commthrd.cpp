@@ -376,6 +376,7 @@ void sercomm::ReadBytes() {
   BYTE buffer[256];
   for (;;) {
     int n = port_.Read(buffer, sizeof buffer);
+    if (n < 0 && port_.Lost()) DropLine();
     if (n <= 0) return;
     for (int i = 0; i < n; ++i) {
       for (const cuframe::Parser::Event& e : parser_.Feed(buffer[i])) {

@@ -43,8 +43,9 @@ public:
   // it. Nothing happens while suspended or when already in that state.
   void SetActive(bool start);
   bool Active() const { return started_.load(std::memory_order_acquire); }
-  // The far end went away (a pseudo-terminal's other side closed); nothing
-  // moves until the next start.
+  // The far end went away (a pseudo-terminal's other side closed, the
+  // port's device gone: see TSerialPort::Lost); nothing moves until the
+  // next start.
   bool LineDropped() const { return lineDropped_.load(std::memory_order_acquire); }
 
   // Queues one frame; false when the payload length is not 1..32 or

@@ -140,6 +140,7 @@ bool TSerialPort::Probe(int portNumber, const TRegistry* settings) {
 
 bool TSerialPort::OpenDevice(const String& device, const TLineSettings& line) {
   Close();
+  lost_.store(0, std::memory_order_release);
   device_ = device;
   error_.clear();
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -261,8 +262,30 @@ int TSerialPort::Read(BYTE* buffer, int size) {
     if (n == 0) return 0;  // VMIN 0: nothing there
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    MarkLost(errno);
     return -1;
   }
+}
+
+namespace {
+// What a read or write gives once the device behind the descriptor is gone.
+bool DeviceGone(int e) { return e == EIO || e == ENXIO || e == ENODEV || e == EPIPE; }
+}  // namespace
+
+void TSerialPort::MarkLost(int why) {
+  if (why != HangupLost && !DeviceGone(why)) return;
+  // The system's own reason says more than the hang-up seen before it.
+  int seen = lost_.load(std::memory_order_acquire);
+  while ((seen == 0 || (seen == HangupLost && why != HangupLost)) &&
+         !lost_.compare_exchange_weak(seen, why, std::memory_order_acq_rel)) {
+  }
+}
+
+String TSerialPort::LostReason() const {
+  const int why = lost_.load(std::memory_order_acquire);
+  if (why == 0) return {};
+  if (why == HangupLost) return "linjen lades på, enheten är bortkopplad";
+  return SystemErrorText(why);
 }
 
 int TSerialPort::Write(const BYTE* bytes, int count) {
@@ -273,6 +296,7 @@ int TSerialPort::Write(const BYTE* bytes, int count) {
     if (n >= 0) return int(n);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    MarkLost(errno);
     return -1;
   }
 }
@@ -300,7 +324,11 @@ int TSerialPort::Wait(bool readable, bool writable, int timeoutMs) {
   }
   if (n > 1) {
     short re = fds[1].revents;
-    if (re & (POLLHUP | POLLERR | POLLNVAL)) flags |= wfHangup;
+    if (re & (POLLHUP | POLLERR | POLLNVAL)) {
+      flags |= wfHangup;
+      // A descriptor closed under the wait is no hang-up of the line.
+      if (!(re & POLLNVAL) && fd_.load(std::memory_order_acquire) == fd) MarkLost(HangupLost);
+    }
     if (re & POLLIN) flags |= wfReadable;
     if (re & POLLOUT) flags |= wfWritable;
   }

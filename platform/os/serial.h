@@ -64,6 +64,14 @@ public:
   // Bytes moved, 0 when none could be, -1 when the line is gone.
   int Read(BYTE* buffer, int size);
   int Write(const BYTE* bytes, int count);
+  // The device went away while open: a read or write failed as it does for
+  // a device that is no more (the cable's USB adapter pulled, a
+  // pseudo-terminal's other side closed), or the line hung up. Until the
+  // next Open; any thread.
+  bool Lost() const { return lost_.load(std::memory_order_acquire) != 0; }
+  // Why, in Swedish, for a message that also names the device; empty while
+  // not lost.
+  String LostReason() const;
 
   enum WaitFlags { wfReadable = 1, wfWritable = 2, wfHangup = 4, wfWoken = 8 };
   // Blocks until the port is readable (when asked), writable (when asked), the
@@ -75,7 +83,13 @@ public:
   void Wake();
 
 private:
+  // Marks the port lost with the system's error number (HangupLost: a
+  // hang-up without one); the first reason stays, but for a hang-up's.
+  static constexpr int HangupLost = -1;
+  void MarkLost(int why);
+
   std::atomic<int> fd_{-1};
+  std::atomic<int> lost_{0};
   int wakeFd_ = -1;
   String device_;
   String error_;

@@ -61,6 +61,35 @@ TEST(SerialPort, OnlyAnExistingDeviceNobodyHoldsOpens) {
   EXPECT_TRUE(second.OpenDevice(unit.SlavePath())) << second.LastError();
 }
 
+// The device gone under an open port (the far side of the line closed, as
+// when a USB adapter is pulled): the read fails, the port says it is lost
+// and why, and a port opened again is not. A hung-up line reads as empty;
+// its hang-up and the failing write say it is gone.
+TEST(SerialPort, ADeviceGoneUnderTheOpenPortIsLost) {
+  sim::SimulatedCentralUnit unit;
+  ASSERT_TRUE(unit.Start()) << unit.Error();
+  TSerialPort port;
+  ASSERT_TRUE(port.OpenDevice(unit.SlavePath())) << port.LastError();
+  BYTE buffer[16];
+  EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
+  EXPECT_FALSE(port.Lost());
+  EXPECT_TRUE(port.LostReason().empty());
+
+  unit.DropLine();
+  EXPECT_NE(port.Wait(true, false, 2000) & TSerialPort::wfHangup, 0);
+  EXPECT_TRUE(port.Lost()) << "the hang-up";
+  EXPECT_LE(port.Read(buffer, sizeof buffer), 0);
+  EXPECT_EQ(port.Write(buffer, 1), -1);
+  EXPECT_TRUE(port.Lost());
+  EXPECT_FALSE(port.LostReason().empty());
+  testsupport::ExpectSwedish(port.LostReason(), "lost port");
+
+  sim::SimulatedCentralUnit again;
+  ASSERT_TRUE(again.Start()) << again.Error();
+  ASSERT_TRUE(port.OpenDevice(again.SlavePath())) << port.LastError();
+  EXPECT_FALSE(port.Lost());
+}
+
 // The speed the device's line is set to now.
 speed_t LineSpeed(const std::string& device) {
   const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
