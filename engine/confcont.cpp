@@ -210,6 +210,11 @@ void ConferenceController::StepTimers() {
 void ConferenceController::RunPass() {
   votePassWorked_ = false;
   AdvanceClock();
+  // A lost line is told once, and again only after the link has started
+  // on a line anew.
+  const bool lost = link_.LineDropped();
+  if (lost && !lineLostTold_) Post(EngineCallCode::CentralUnitLineLost);
+  lineLostTold_ = lost;
   // A talk request names a table row; once the vote window is open the list
   // it was chosen from is gone.
   if (host_.VoteWindowOpen()) DropTalkRequests();

@@ -318,6 +318,7 @@ private:
   int talkRow_ = 0, replyTalkRow_ = 0;
   bool talkPlatform_ = false, replyTalkPlatform_ = false;
 
+  bool lineLostTold_ = false;  // engine thread
   receive_package reply_{};  // engine thread
   bool answered_ = false;     // the last command had a reply (engine thread)
   bool cut_ = false;          // the end cut the last exchange short (engine thread)

@@ -49,6 +49,10 @@ enum class EngineCallCode : BYTE {
   CameraSpeakerChannelActive,  // channel 1..3, unit
   CameraSpeakerChannelClosed,  // channel 1..3
   CameraExpireCountdowns,
+  // The line to the central unit is gone (the cable pulled, the port's
+  // device unplugged): what the channels carry is no longer known. Posted
+  // once each time the link loses a line it had.
+  CentralUnitLineLost,
 };
 
 struct EngineCall {
