@@ -820,8 +820,9 @@ void TConfigure::OKClick(TObject*) {
     p.field = p.box->Checked();
     WriteBool(p.name, p.field);
   }
-  // 28. Another port for the central unit.
-  if (PortChanged) {
+  // 28. Another port for the central unit, or the one whose line went away
+  // in the run, tried again.
+  if (PortChanged || CentralUnitPortLost) {
     if (SerialLinkThread) {
       SerialLinkThread->SetActive(false);
       SerialLinkThread->Suspend();
@@ -837,6 +838,7 @@ void TConfigure::OKClick(TObject*) {
       WriteInteger(ComPortNum, SelectedPort);
       PortChanged = false;
       CentralUnitPortFailed = false;
+      CentralUnitPortLost = false;
       if (SerialLinkThread) {
         SerialLinkThread->Resume();
         SerialLinkThread->SetActive(true);
@@ -861,6 +863,7 @@ void TConfigure::CancelClick(TObject*) {
   if (!PortChanged || CentralUnitPort.IsOpen()) return;
   if (OpenCentralUnitPort(SelectedPort)) {
     CentralUnitPortFailed = false;
+    CentralUnitPortLost = false;
     // The port in use for the rest of the run; the stored one is unchanged.
     CentralUnitPortNumber = SelectedPort;
     if (SerialLinkThread) {

@@ -21,6 +21,7 @@
 
 TMainForm* MainForm = nullptr;
 std::atomic<bool> CentralUnitPortFailed{false};
+std::atomic<bool> CentralUnitPortLost{false};
 int CentralUnitPortNumber = 1;
 String MainAppDir;
 
@@ -36,6 +37,7 @@ constexpr int StrMainNone = 1853;
 constexpr int StrMainDefaultView = 6220;
 constexpr int StrMainMinutesSeconds = 170;
 constexpr int StrMainPortUnusable = 155;
+constexpr int StrMainLineLost = 158;
 constexpr int StrSwitchOffUnits = 150;
 constexpr int StrQuit = 156;
 constexpr int StrConferenceNotEnded = 157;
@@ -331,6 +333,32 @@ void TMainForm::FormActivate(TObject*) {
   if (!CentralUnitPortFailed) portFailureShownFor_ = 0;
 }
 
+void TMainForm::CentralUnitLineLost() {
+  // A port already known to be unusable has been told.
+  if (CentralUnitPortFailed) return;
+  CentralUnitPortFailed = true;
+  CentralUnitPortLost = true;
+  // Told here; the activation's port message is the start's.
+  portFailureShownFor_ = CentralUnitPortNumber;
+  const String device = CentralUnitPort.DeviceName();
+  String why = CentralUnitPort.LostReason();
+  if (why.empty()) why = "skrivningen till den misslyckades";
+  ShowChannelsUnknown(true);
+  // Nothing goes out on a line that is gone, the engine stops controlling
+  // (a vote's stored keys stay), and the goodbye is not tried at the end.
+  DisableCentralUnitControls();
+  CentralUnitStatus = CentralUnitSession::NoContact;
+  // A device that comes back gets its name again only once nobody holds
+  // the old one.
+  if (SerialLinkThread) {
+    SerialLinkThread->SetActive(false);
+    SerialLinkThread->Suspend();
+  }
+  CloseCentralUnitPort();
+  ShowMainMessage(Format(LoadStr(StrMainLineLost).c_str(), device.c_str(), why.c_str()), mainmessage::IconStop,
+                  mainmessage::ButtonsOK, 0);
+}
+
 void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
   if (endingSession_) {
     CanClose = true;
@@ -446,6 +474,8 @@ void TMainForm::EnableCentralUnitControls() {
   const bool idle = ConferenceState == 0;
   ShowRollCallButton->SetEnabled(idle);
   ControlRollCallMenu->SetEnabled(idle);
+  // A session on the line again: the engine tells the channels from here on.
+  ShowChannelsUnknown(false);
   if (ConfController) ConfController->EnableControl();
 }
 

@@ -383,6 +383,14 @@ public:
   void FinalRoundStarted();
   void VoteEnableProgress(int enabled);
   void SoundSpeakingTimeWarning();
+  // The line to the central unit went away: said once, as the start says a
+  // port it cannot use, and the channels shown as unknown.
+  void CentralUnitLineLost();
+  // While set, the three channel lines show that their speakers are not
+  // known (the platform is the program's own and stays); each line keeps
+  // its unit in its Tag, shown again when set back.
+  void ShowChannelsUnknown(bool unknown);
+  bool ChannelsUnknown() const { return channelsUnknown_; }
   void CameraNotify(int kind, int data, const SynchData& notification);
   void SynchTimerTick();
   // The engine's vote texts into both vote-row buffers; and those waiting dropped.
@@ -414,6 +422,7 @@ private:
   // What was told when the tables last did not open.
   String tablesWhy_;
   int portFailureShownFor_ = 0;
+  bool channelsUnknown_ = false;
   bool endingSession_ = false;
   bool testTickToggle_ = false;
 };
@@ -430,6 +439,9 @@ SeatInfoStore& SeatInfo();
 // The central unit's port in use and whether it cannot be opened; shared
 // with the settings dialog.
 extern std::atomic<bool> CentralUnitPortFailed;
+// The port failed by losing its line in the run (not at its opening): the
+// settings dialog's OK opens it again.
+extern std::atomic<bool> CentralUnitPortLost;
 extern int CentralUnitPortNumber;
 
 // Every character of \/:*?<>| becomes "_".

@@ -12,6 +12,7 @@
 
 namespace {
 constexpr int StrFree = 142;
+constexpr int StrUnknown = 159;
 constexpr int StrFreeAnyway = 143;
 constexpr int NoButtonDefault = 1;
 
@@ -102,6 +103,15 @@ void TMainForm::ShowChannelSpeaker(int index, DWORD unit) {
     name = LoadStr(141);
   else
     name = Format("%08u", static_cast<unsigned>(unit));
+  // Without the line the engine's last word on a channel is not the truth.
+  if (channelsUnknown_ && index < 3) {
+    frees[index]->SetEnabled(false);
+    images[index]->SetVisible(false);
+    shows[index]->SetText(LoadStr(StrUnknown));
+    shows[index]->Tag = static_cast<long long>(unit);
+    PrimaryDisplayCurrentSpeakers(CurrentSpeakersText());
+    return;
+  }
   // 2.
   frees[index]->SetEnabled(unit != 0);
   if (unit == 0) images[index]->SetVisible(false);
@@ -111,9 +121,17 @@ void TMainForm::ShowChannelSpeaker(int index, DWORD unit) {
   PrimaryDisplayCurrentSpeakers(CurrentSpeakersText());
 }
 
+void TMainForm::ShowChannelsUnknown(bool unknown) {
+  if (unknown == channelsUnknown_) return;
+  channelsUnknown_ = unknown;
+  const auto shows = Shows(*this);
+  for (int i = 0; i < 3; ++i) ShowChannelSpeaker(i, static_cast<DWORD>(shows[i]->Tag));
+}
+
 void TMainForm::ShowSpeakerTimedOut(int channel) {
   const auto images = TimedOutImages(*this);
-  if (channel >= 1 && channel <= 4) images[channel - 1]->SetVisible(true);
+  if (channel < 1 || channel > 4 || (channelsUnknown_ && channel < 4)) return;
+  images[channel - 1]->SetVisible(true);
 }
 
 void TMainForm::FreeAudioChannel1ButtonClick(TObject* Sender) {

@@ -46,6 +46,7 @@ void TMainForm::RunEngineCall(const EngineCall& call) {
     case EngineCallCode::FinalRoundStarted: FinalRoundStarted(); break;
     case EngineCallCode::VoteEnableProgress: VoteEnableProgress(call.A1); break;
     case EngineCallCode::SoundSpeakingTimeWarning: SoundSpeakingTimeWarning(); break;
+    case EngineCallCode::CentralUnitLineLost: CentralUnitLineLost(); break;
     default: break;  // camera calls without a camera control
   }
 }

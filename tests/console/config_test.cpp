@@ -863,6 +863,36 @@ TEST_F(Settings, APortThatFailedAtStartBringsTheDialogAtActivation) {
   EXPECT_EQ(form->CentralUnitStatus, 0);
 }
 
+// The line went away in the run (the cable's adapter pulled): once it is
+// back, OK in the dialog opens the port again, though its setting did not
+// change, and the session and the channels follow.
+TEST_F(Settings, APortWhoseLineWentAwayOpensAgainOnOK) {
+  CreateBoth();
+  ASSERT_EQ(form->CentralUnitStatus, 0);
+  unit.DropLine();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !messages.texts.empty(); }));
+  ASSERT_TRUE(CentralUnitPortFailed);
+  ASSERT_TRUE(form->ChannelsUnknown());
+  // The adapter plugged in again: a device of another name, chosen in the
+  // settings.
+  sim::SimulatedCentralUnit again;
+  ASSERT_TRUE(again.Start()) << again.Error();
+  again.SetFirmware(210, 130);
+  SettingsRegistry->WriteString("ComPort1Device", again.SlavePath());
+  messages.texts.clear();
+  Run({[&] {
+    EXPECT_FALSE(Configure->PortChanged);
+    PressOK();
+  }});
+  EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+  EXPECT_FALSE(CentralUnitPortFailed);
+  EXPECT_EQ(CentralUnitPort.DeviceName(), again.SlavePath());
+  EXPECT_EQ(form->CentralUnitStatus, 0);
+  EXPECT_TRUE(ConfController->Running());
+  EXPECT_FALSE(form->ChannelsUnknown());
+  EXPECT_EQ(form->AudioChannelOneUserShow->Text(), LoadStr(142));
+}
+
 TEST_F(Settings, TheMenuAndTheToolbarButtonOpenTheDialog) {
   CreateBoth();
   winharness::ShowAndWait(form);
