@@ -347,6 +347,12 @@ void TMainForm::CentralUnitLineLost() {
   // Nothing goes out on a line that is gone, the engine stops controlling
   // (a vote's stored keys stay), and the goodbye is not tried at the end.
   DisableCentralUnitControls();
+  // A meeting under way can still be ended, its records kept, and the
+  // program closed.
+  if (ConferenceState != 0) {
+    ShowConferenceControllerButton->SetEnabled(true);
+    ControlConferenceMenu->SetEnabled(true);
+  }
   CentralUnitStatus = CentralUnitSession::NoContact;
   // A device that comes back gets its name again only once nobody holds
   // the old one.

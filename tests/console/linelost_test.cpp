@@ -110,6 +110,9 @@ TEST_F(LineLost, ToldOnceAndTheChannelsAndTheHallNoLongerShowTheSpeakers) {
   EXPECT_TRUE(CentralUnitPortFailed);
   EXPECT_FALSE(ConfController->Running()) << "nothing goes out on a line that is gone";
   EXPECT_FALSE(CentralUnitPort.IsOpen()) << "the device is let go of";
+  EXPECT_TRUE(form->ControlConferenceMenu->Enabled()) << "the meeting can still be ended";
+  EXPECT_TRUE(form->ShowConferenceControllerButton->Enabled());
+  EXPECT_FALSE(form->CentralUnitSettingsMenu->Enabled());
 
   // A late word of the engine on a channel does not bring a speaker back.
   form->ChannelSpeakerChanged(3, static_cast<int>(LostCarl));
