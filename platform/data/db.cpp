@@ -1801,33 +1801,13 @@ String FindTableFile(const String& folder, const String& tableName) {
   return exact.string();
 }
 
-namespace {
-// The names a folder holds put on disk; 0, or the system's error number.
-int SyncFolderOf(const String& path) {
-  const fs::path dir = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int code = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return code;
-}
-}  // namespace
-
+// A rename not known to be on disk is not made: the caller must not go on
+// as if it were (the kept log is cleared after it).
 void RenameTableFile(const String& from, const String& to) {
-  struct stat st {};
-  const bool replaces = ::lstat(to.c_str(), &st) == 0;
-  if (::rename(from.c_str(), to.c_str()) != 0)
-    throw EDatabaseError("Tabellen " + from + " kunde inte byta namn till " + to + ": " + SystemErrorText(errno) + ".");
-  // A rename not known to be on disk is not made: the caller must not go on
-  // as if it were (the kept log is cleared after it). The new name's folder
-  // first, so that a power cut between leaves the file under one name.
-  int code = SyncFolderOf(to);
-  if (code == 0 && fs::absolute(fs::path(from)).parent_path() != fs::absolute(fs::path(to)).parent_path())
-    code = SyncFolderOf(from);
-  if (code == 0) return;
-  // What the rename replaced is gone: then it stays under the new name.
-  if (!replaces) ::rename(to.c_str(), from.c_str());
-  throw EDatabaseError("Tabellen " + from + " kunde inte byta namn till " + to + ": " + SystemErrorText(code) + ".");
+  const TDiskResult r = durable::Rename(from, to);
+  if (r.Done()) return;
+  if (r.NotKnownOnDisk()) throw EDatabaseNotOnDisk("Tabellen " + from + " kunde inte byta namn säkert. " + r.reason, r.outcome);
+  throw EDatabaseError("Tabellen " + from + " kunde inte byta namn till " + to + ": " + SystemErrorText(r.error) + ".");
 }
 
 void CreateTableFile(const String& path, const TTableSchema& schema) {
