@@ -10,7 +10,7 @@ using namespace dbimpl;
 namespace {
 constexpr char kSavedNotOnDisk[] =
     "Ändringarna sparades i tabellerna, men det är inte säkert att de har nått disken: mappen %s kunde inte "
-    "synkas (%s). Efter ett strömavbrott kan alla ändringarna saknas; se efter dem när programmet startat igen, "
+    "synkas%s. Efter ett strömavbrott kan alla ändringarna saknas; se efter dem när programmet startat igen, "
     "och kontrollera disken.";
 }  // namespace
 
@@ -77,10 +77,11 @@ void TDbTransaction::Commit() {
   // super-journal; a sync of that removal that fails comes after it: every
   // file holds the change, but a power cut may yet take it all back.
   if (sqlite3_extended_errcode(conn_->db) == SQLITE_IOERR_DIR_FSYNC) {
+    // The engine's rollback of its state after the error may have cleared it.
     const int code = sqlite3_system_errno(conn_->db);
+    const String why = code != 0 ? " (" + SystemErrorText(code) + ")" : String();
     conn_->inTransaction = open_ = false;
-    throw EDatabaseNotOnDisk(
-        Format(kSavedNotOnDisk, MainDatabaseFolder().c_str(), SystemErrorText(code).c_str()),
+    throw EDatabaseNotOnDisk(Format(kSavedNotOnDisk, MainDatabaseFolder().c_str(), why.c_str()),
         TDiskOutcome::NewNotOnDisk);
   }
   EngineError(rc, "Ändringarna kunde inte sparas", conn_->db);
