@@ -114,6 +114,11 @@ String EngineReason(int rc, sqlite3* db) {
   }
   String text = why;
   const int code = system && db ? sqlite3_system_errno(db) : 0;
+  // A file the disk failed to open is no file missing.
+  if ((rc & 0xFF) == SQLITE_CANTOPEN && code == EIO) {
+    text = "läs- eller skrivfel på disken";
+    todo = "Kontrollera disken och försök igen.";
+  }
   if (code != 0) text += " (" + SystemErrorText(code) + ")";
   return text + ". " + todo;
 }

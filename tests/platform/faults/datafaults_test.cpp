@@ -114,6 +114,7 @@ TEST_F(DataOnAFailingDisk, AJournalTheDiskCannotMakeIsToldWithTheDisksReason) {
   testsupport::ExpectSwedish(told);
   EXPECT_NE(told.find(SystemErrorText(EIO)), String::npos) << told;
   EXPECT_EQ(told.find(SystemErrorText(ENOENT)), String::npos) << told;
+  EXPECT_EQ(told.find("finns"), String::npos) << "nothing is missing: " << told;
   EXPECT_TRUE(Names("Delegate.DB").empty());
 }
 
