@@ -3,17 +3,10 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -23,7 +16,6 @@
 #include <unordered_map>
 
 #include "platform/runtime/syserror.h"
-#include "platform/runtime/userfolders.h"
 
 namespace fs = std::filesystem;
 using dbimpl::Record;
