@@ -30,7 +30,7 @@ set(forbidden "#[ \t]*include[ \t]*[<\"](Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/[^>\"]*|q[a
 # tests share. Every other header in platform/ is public.
 set(private_headers visual/canvas_impl visual/canvas_rop visual/controls_host visual/controls_internal visual/modaldialog visual/native/[A-Za-z0-9_]+
     visual/graphics_qt visual/qt_access visual/qtstring visual/abovemodal visual/stdctrls_internal visual/translation
-    report/report_impl)
+    report/report_impl data/dbengine)
 list(JOIN private_headers "|" private_names)
 set(private_include "#[ \t]*include[ \t]*[<\"]platform/(${private_names})\\.h[>\"]")
 # A Qt class (QWidget), Qt's namespace, its macros and its functions (qRgb).

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/os/durable.h"
 #include "platform/runtime/classes.h"
 
 class EDatabaseError : public Exception {
@@ -27,6 +28,18 @@ class EDatabaseLocked : public EDatabaseError {
 // connections' files cannot be used. The text names the folder and why.
 class EDatabaseEngineUnavailable : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
+};
+// A change whose outcome is not known on disk: made, but a power cut may yet
+// take it back (NewNotOnDisk), or taken back, but a power cut may yet bring
+// it (OldNotOnDisk). The next start takes what it finds; until then no step
+// that a later power cut could undo should build on it.
+class EDatabaseNotOnDisk : public EDatabaseError {
+public:
+  EDatabaseNotOnDisk(const String& message, TDiskOutcome outcome) : EDatabaseError(message), outcome_(outcome) {}
+  TDiskOutcome Outcome() const { return outcome_; }
+
+private:
+  TDiskOutcome outcome_;
 };
 
 // A value that a field cannot hold: a number outside its kind's range, a
@@ -416,7 +429,9 @@ void CreateTableFile(const String& path, const TTableSchema& schema);
 // it returns: after a power cut the file is under one name or the other.
 // Raises EDatabaseError when it cannot be renamed, or when the rename cannot
 // be put on disk: then it keeps its old name (but for one that replaced a
-// file, which stays under the new name, not known to be on disk).
+// file, which stays under the new name, not known to be on disk). Where what
+// the disk holds is not known, the error is an EDatabaseNotOnDisk that says
+// which way.
 void RenameTableFile(const String& from, const String& to);
 // Gives the text columns of a table file written by older versions (whose
 // column type let the file turn number-like texts into numbers) text

@@ -20,15 +20,13 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/syserror.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Texts of a write not known on disk.
-constexpr int kNewNotOnDisk = 65511, kOldNotOnDisk = 65512, kOldKeptIn = 65513;
 
 thread_local DWORD lastError = 0;
 
@@ -75,33 +73,6 @@ std::vector<String> SplitList(const char* p) {
     out.push_back(std::move(s));
   }
   return out;
-}
-
-const char* kTempMark = ".vrcopy-";
-
-bool IsOwnTemporary(const String& name) {
-  return !name.empty() && name[0] == '.' && name.find(kTempMark) != String::npos;
-}
-
-// The writer's process id that a temporary's name carries; 0 for none.
-pid_t WriterOfTemporary(const String& name) {
-  if (!IsOwnTemporary(name)) return 0;
-  size_t at = name.rfind(kTempMark) + std::strlen(kTempMark);
-  size_t dash = name.find('-', at);
-  if (dash == String::npos || dash == at) return 0;
-  pid_t pid = 0;
-  for (size_t i = at; i < dash; ++i) {
-    if (name[i] < '0' || name[i] > '9' || pid > 99999999) return 0;
-    pid = pid * 10 + (name[i] - '0');
-  }
-  return pid;
-}
-
-// ".<name>.vrcopy-<pid>-XXXXXX" beside the target: the pid tells a later
-// writer whether the one that made it still runs.
-String TemporaryTemplate(const fs::path& target) {
-  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  return (dir / ("." + target.filename().string() + kTempMark + std::to_string(::getpid()) + "-XXXXXX")).string();
 }
 
 // ---- progress window ----
@@ -166,7 +137,7 @@ Failure CopyFileAtomic(const fs::path& from, const fs::path& to, Progress& progr
     return Fail(EISDIR, to);
   }
   RemoveDeadTemporaries(to.parent_path().empty() ? String(".") : to.parent_path().string());
-  String tmpl = TemporaryTemplate(to);
+  String tmpl = durable::TemporaryTemplate(to.string());
   int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (out < 0) {
     int e = errno;
@@ -217,7 +188,7 @@ Failure CopyFileAtomic(const fs::path& from, const fs::path& to, Progress& progr
 std::vector<fs::path> SortedEntries(const fs::path& dir, std::error_code& ec) {
   std::vector<fs::path> out;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (!IsOwnTemporary(it->path().filename().string())) out.push_back(it->path());
+    if (!durable::IsTemporaryName(it->path().filename().string())) out.push_back(it->path());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -732,143 +703,42 @@ String SpecialFolderPath(int csidl) {
   }
 }
 
-void RemoveDeadTemporaries(const String& folder) {
-  // Runs before every file written: the folder is read by name only, and a
-  // name is looked at further only when it is a temporary's.
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (entry->d_name[0] != '.' || !std::strstr(entry->d_name, kTempMark)) continue;
-    pid_t writer = WriterOfTemporary(entry->d_name);
-    if (writer <= 0 || writer == ::getpid()) continue;
-    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
-    ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
-  }
+void RemoveDeadTemporaries(const String& folder) { durable::RemoveDeadTemporaries(folder); }
+
+int CreateTemporaryBeside(const String& target, String& tmpPath) {
+  return durable::CreateTemporaryBeside(target, tmpPath);
 }
 
 namespace {
 
-// The error number of syncing a folder's names, 0 when they are on disk.
-int SyncFolderOf(const String& file) {
-  const fs::path parent = fs::path(file).parent_path();
-  const fs::path dir = parent.empty() ? fs::path(".") : parent;
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int e = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return e;
+TWriteOutcome OutcomeOf(TDiskOutcome o) {
+  switch (o) {
+    case TDiskOutcome::Done: return TWriteOutcome::Written;
+    case TDiskOutcome::Unchanged: return TWriteOutcome::Unchanged;
+    case TDiskOutcome::NewNotOnDisk: return TWriteOutcome::NewNotOnDisk;
+    case TDiskOutcome::OldNotOnDisk: return TWriteOutcome::OldNotOnDisk;
+  }
+  return TWriteOutcome::Unchanged;
 }
 
-// What putting a temporary in the place of its target left.
-struct Replaced {
-  int error = 0;  // the system's error number, 0 when written
-  TWriteOutcome outcome = TWriteOutcome::Written;
-  bool keepsOld = false;  // the temporary holds the target's old content
-};
-
-// Puts a written and synced temporary in the place of `target` and its name
-// on disk. A folder that cannot be synced leaves `target` as it was where
-// it can: a file there is swapped out, not replaced, until the swap is on
-// disk (where the file system cannot swap, it is replaced, and then stays
-// replaced), and a swap that cannot be taken back leaves the old content
-// in the temporary.
-Replaced ReplaceOnDisk(const String& tmp, const String& target) {
-  struct stat st {};
-  const bool there = ::lstat(target.c_str(), &st) == 0;
-  bool swapped = false;
-  if (there && S_ISREG(st.st_mode)) {
-    swapped = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
-    if (!swapped && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-      return {errno, TWriteOutcome::Unchanged};
-  }
-  if (!swapped && ::rename(tmp.c_str(), target.c_str()) != 0) return {errno, TWriteOutcome::Unchanged};
-  const int e = SyncFolderOf(target);
-  if (e == 0) {
-    if (swapped) ::unlink(tmp.c_str());  // the replaced file
-    return {};
-  }
-  const bool takenBack =
-      swapped ? ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0
-              : !there && ::rename(target.c_str(), tmp.c_str()) == 0;
-  if (!takenBack) return {e, TWriteOutcome::NewNotOnDisk, swapped};
-  // Only a sync of the names taken back tells that the change never
-  // reached the disk; without it a power cut may still bring it.
-  return {e, SyncFolderOf(target) == 0 ? TWriteOutcome::Unchanged : TWriteOutcome::OldNotOnDisk};
-}
-
-// Tells the caller what a write left; true only when it was written. The
-// temporary goes unless it keeps the old content: removing one that holds
-// the new content loses nothing a power cut could bring back, as the target
-// or the temporary on disk hold one content each.
-bool Outcome(const Replaced& r, const String& tmp, const String& target, String* error,
-             TWriteOutcome* outcome) {
-  if (outcome) *outcome = r.outcome;
-  if (r.outcome == TWriteOutcome::Written) return true;
-  if (!r.keepsOld) ::unlink(tmp.c_str());
-  if (error) {
-    const String reason = SystemErrorText(r.error);
-    switch (r.outcome) {
-      case TWriteOutcome::NewNotOnDisk:
-        *error = Format(LoadStr(kNewNotOnDisk).c_str(), target.c_str(), reason.c_str());
-        if (r.keepsOld) *error += "\r\n" + Format(LoadStr(kOldKeptIn).c_str(), tmp.c_str());
-        break;
-      case TWriteOutcome::OldNotOnDisk:
-        *error = Format(LoadStr(kOldNotOnDisk).c_str(), target.c_str(), reason.c_str());
-        break;
-      default: *error = reason + " [" + target + "]";
-    }
-  }
+bool Answer(const TDiskResult& r, String* error, TWriteOutcome* outcome) {
+  if (outcome) *outcome = OutcomeOf(r.outcome);
+  if (r.Done()) return true;
+  if (error) *error = r.reason;
   errno = r.error;
   return false;
 }
 
 }  // namespace
 
-int CreateTemporaryBeside(const String& target, String& tmpPath) {
-  fs::path t(target);
-  RemoveDeadTemporaries(t.parent_path().empty() ? String(".") : t.parent_path().string());
-  tmpPath = TemporaryTemplate(t);
-  int fd = ::mkostemp(tmpPath.data(), O_CLOEXEC);
-  if (fd < 0) tmpPath.clear();
-  return fd;
-}
-
 bool CommitTemporary(const String& tmpPath, const String& target, String* error, TWriteOutcome* outcome) {
-  auto fail = [&](int e) { return Outcome({e, TWriteOutcome::Unchanged}, tmpPath, target, error, outcome); };
-  int fd = ::open(tmpPath.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return fail(errno);
-  ::fchmod(fd, 0644);
-  if (::fsync(fd) != 0) {
-    int e = errno;
-    ::close(fd);
-    return fail(e);
-  }
-  if (::close(fd) != 0) return fail(errno);
-  return Outcome(ReplaceOnDisk(tmpPath, target), tmpPath, target, error, outcome);
+  return Answer(durable::CommitTemporary(tmpPath, target), error, outcome);
 }
 
 bool WriteFileAtomically(const String& path, const String& content, String* error, TWriteOutcome* outcome) {
-  fs::path target(path);
-  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  RemoveDeadTemporaries(dir.string());
-  String tmpl = TemporaryTemplate(target);
-  auto fail = [&](int e, int fd) {
-    if (fd >= 0) ::close(fd);
-    return Outcome({e, TWriteOutcome::Unchanged}, tmpl, path, error, outcome);
-  };
-  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const int e = errno;
-    if (outcome) *outcome = TWriteOutcome::Unchanged;
-    if (error) *error = SystemErrorText(e) + " [" + path + "]";
-    errno = e;
-    return false;
-  }
-  if (int e = InjectedFault(path, 0)) return fail(e, fd);
-  ::fchmod(fd, 0644);
-  if (!WriteAll(fd, content.data(), content.size()) || ::fsync(fd) != 0) return fail(errno, fd);
-  if (::close(fd) != 0) return fail(errno, -1);
-  return Outcome(ReplaceOnDisk(tmpl, path), tmpl, path, error, outcome);
+  if (const int e = InjectedFault(path, 0))
+    return Answer({TDiskOutcome::Unchanged, e, SystemErrorText(e) + " [" + path + "]", {}}, error, outcome);
+  return Answer(durable::WriteFile(path, content), error, outcome);
 }
 
 namespace shell::testing {

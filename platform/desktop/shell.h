@@ -143,7 +143,10 @@ String ModuleFileName();
 // application data, 0x20 internet cache); empty for one it has none of.
 String SpecialFolderPath(int csidl);
 
-// What a file write that was to be put on disk left behind.
+// The durable writer of platform/os/durable.h under its shell names, kept
+// for their callers; new code takes TDiskResult from durable::WriteFile.
+
+// What a file write that was to be put on disk left behind (TDiskOutcome).
 enum class TWriteOutcome {
   Written,    // the new content, on disk
   Unchanged,  // the old content (or no file), on disk: nothing changed
@@ -164,25 +167,18 @@ inline bool NotKnownOnDisk(TWriteOutcome outcome) {
   return outcome == TWriteOutcome::NewNotOnDisk || outcome == TWriteOutcome::OldNotOnDisk;
 }
 
-// Writes a whole file through a temporary name and a rename, so that the file
-// holds either its old or its new content, and puts it on disk (its data and
-// its folder's names) before it returns. True only when `Written`. On failure
-// `error` gets the text (for an outcome not known on disk, one that says so)
-// and errno the system's error number; `outcome`, when given, tells nothing
-// changed from a change not known on disk.
+// durable::WriteFile. True only when `Written`. On failure `error` gets the
+// text (for an outcome not known on disk, one that says so) and errno the
+// system's error number; `outcome`, when given, tells nothing changed from a
+// change not known on disk.
 bool WriteFileAtomically(const String& path, const String& content, String* error,
                          TWriteOutcome* outcome = nullptr);
 
-// Temporaries are named ".<name>.vrcopy-<pid>-XXXXXX" beside their target, so
-// that the leftovers of a writer that was killed can be told from the files of
-// one still writing. Removes those of writers that no longer run.
+// durable::RemoveDeadTemporaries.
 void RemoveDeadTemporaries(const String& folder);
-// Creates a new empty temporary for `target` (after removing dead writers'
-// leftovers there) and returns its open descriptor, or -1 with errno set.
+// durable::CreateTemporaryBeside.
 int CreateTemporaryBeside(const String& target, String& tmpPath);
-// Syncs a finished temporary, renames it to `target` and syncs the folder,
-// with the outcomes of WriteFileAtomically. The temporary is removed unless
-// it keeps the old content of a change not known on disk.
+// durable::CommitTemporary, answered as WriteFileAtomically.
 bool CommitTemporary(const String& tmpPath, const String& target, String* error,
                      TWriteOutcome* outcome = nullptr);
 

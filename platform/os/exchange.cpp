@@ -1,15 +1,9 @@
 #include "platform/os/exchange.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
 
+#include "platform/os/durable.h"
 #include "platform/runtime/syserror.h"
 
 namespace {
@@ -21,88 +15,31 @@ std::function<int(const String&, const String&)>& RenameFault() {
   return fault;
 }
 
-// errno is set when it fails.
-bool SyncFolder(const std::filesystem::path& folder) {
-  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  const int code = errno;
-  ::close(fd);
-  errno = code;
-  return synced;
-}
-
-// Puts the names of both folders on disk, the new name's folder first: a
-// power cut between the two then leaves the path under both names, never
-// under none. errno is set when it fails.
-bool Done(const String& from, const String& to) {
-  const std::filesystem::path pf = std::filesystem::path(from).parent_path();
-  const std::filesystem::path pt = std::filesystem::path(to).parent_path();
-  return SyncFolder(pt) && (pf == pt || SyncFolder(pf));
-}
-
-bool Failed(const String& a, const String& b, String* error) {
-  const int code = errno;
-  if (error) *error = SystemErrorText(code) + " [" + a + ", " + b + "]";
-  errno = code;
+bool Answer(const TDiskResult& r, const String& what, String* error) {
+  if (r.Done()) return true;
+  if (error) *error = SystemErrorText(r.error) + " [" + what + "]";
+  errno = r.error;
   return false;
-}
-
-// A change whose folders could not be synced is not known to be on disk:
-// it is taken back, so that the caller's failure holds for the disk too.
-bool NotOnDisk(const String& a, const String& b, String* error, const std::function<bool()>& takeBack) {
-  const int code = errno;
-  if (takeBack()) Done(a, b);
-  errno = code;
-  return Failed(a, b, error);
 }
 
 }  // namespace
 
 bool ExchangePaths(const String& a, const String& b, String* error) {
-  if (exchangeRefused.load()) {
-    errno = EINVAL;
-    return Failed(a, b, error);
-  }
-  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) return Failed(a, b, error);
-  if (Done(a, b)) return true;
-  return NotOnDisk(a, b, error, [&] {
-    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
-  });
+  if (exchangeRefused.load()) return Answer({TDiskOutcome::Unchanged, EINVAL, {}, {}}, a + ", " + b, error);
+  return Answer(durable::Exchange(a, b), a + ", " + b, error);
 }
 
-bool ExchangeUnsupported(int errnoValue) {
-  return errnoValue == EINVAL || errnoValue == ENOSYS || errnoValue == EOPNOTSUPP;
-}
+bool ExchangeUnsupported(int errnoValue) { return durable::ExchangeUnsupported(errnoValue); }
 
 bool RenamePath(const String& from, const String& to, String* error) {
   if (RenameFault()) {
-    if (const int code = RenameFault()(from, to)) {
-      errno = code;
-      return Failed(from, to, error);
-    }
+    if (const int code = RenameFault()(from, to))
+      return Answer({TDiskOutcome::Unchanged, code, {}, {}}, from + ", " + to, error);
   }
-  struct stat st {};
-  const bool replaces = ::lstat(to.c_str(), &st) == 0;
-  if (::rename(from.c_str(), to.c_str()) != 0) return Failed(from, to, error);
-  if (Done(from, to)) return true;
-  // What the rename replaced is gone: it stays under the new name.
-  return NotOnDisk(from, to, error, [&] { return !replaces && ::rename(to.c_str(), from.c_str()) == 0; });
+  return Answer(durable::Rename(from, to), from + ", " + to, error);
 }
 
-bool SyncFolderNames(const String& folder, String* error) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    const int code = errno;
-    if (fd >= 0) ::close(fd);
-    if (error) *error = SystemErrorText(code) + " [" + folder + "]";
-    errno = code;
-    return false;
-  }
-  ::close(fd);
-  return true;
-}
+bool SyncFolderNames(const String& folder, String* error) { return Answer(durable::SyncFolder(folder), folder, error); }
 
 namespace exchange::testing {
 void SetExchangeRefused(bool refused) { exchangeRefused.store(refused); }

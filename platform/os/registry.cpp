@@ -1,5 +1,7 @@
 #include "platform/os/registry.h"
 
+#include "platform/os/durable.h"
+
 #include "platform/runtime/classes.h"
 #include "platform/runtime/syserror.h"
 
@@ -28,6 +30,12 @@ const char kEnd[] = "; end";
 String NotSaved(const String& what, int errnoValue) {
   return "Inställningarna kunde inte sparas: " + what + " (" + SystemErrorText(errnoValue) +
          "). Kontrollera att mappen får skrivas och att disken har utrymme, och försök igen.";
+}
+
+// "The settings may not be saved: what was left. What to do."
+String NotOnDisk(const String& reason) {
+  return "Inställningarna är kanske inte sparade: " + reason +
+         "\r\nKontrollera disken och ändra inställningen igen när den fungerar.";
 }
 
 struct Value {
@@ -266,14 +274,21 @@ struct TRegistry::Store {
         }
       }
     }
-    Write(merged, mergedSpelled);
-    values = std::move(merged);
-    spelled = std::move(mergedSpelled);
-    pending.clear();
+    const TDiskResult written = Write(merged, mergedSpelled);
+    if (written.outcome == TDiskOutcome::Unchanged)
+      throw ERegistryException(NotSaved("filen " + path + " kunde inte skrivas", written.error));
+    // A file whose new content is there, though not known on disk, is the
+    // key's now: the next read sees it, as the next start may.
+    if (written.outcome != TDiskOutcome::OldNotOnDisk) {
+      values = std::move(merged);
+      spelled = std::move(mergedSpelled);
+      pending.clear();
+    }
+    if (written.NotKnownOnDisk()) throw ERegistryException(NotOnDisk(written.reason));
   }
 
-  // Writes a new file beside the old one and renames it into place.
-  void Write(const std::map<String, Value>& vals, std::map<String, String>& names) {
+  // Writes a new file beside the old one and puts it in its place.
+  TDiskResult Write(const std::map<String, Value>& vals, std::map<String, String>& names) {
     std::ostringstream out;
     out << kHeader << "\n[HKEY_CURRENT_USER" << keyName << "]\n";
     for (const auto& [folded, v] : vals) {
@@ -285,48 +300,16 @@ struct TRegistry::Store {
       out << '\n';
     }
     out << kEnd << '\n';
-    WriteText(path, out.str());
+    // The settings hold the operator password: for the owner's eyes only.
+    return durable::WriteFile(path, out.str(), true);
   }
 
-  static void WriteText(const String& path, const String& data) {
-    // A name of its own in the same folder: another process saving the same
-    // file at the same time must neither write into it nor rename it away.
-    String tmp = path + ".tmp-XXXXXX";
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) throw ERegistryException(NotSaved("filen " + tmp + " kunde inte skrivas", errno));
-    // The settings hold the operator password: for the owner's eyes only.
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
-      int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw ERegistryException(NotSaved("filen " + tmp + " kunde inte skrivas", e));
-    }
-    size_t done = 0;
-    while (done < data.size()) {
-      ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        throw ERegistryException(NotSaved("filen " + tmp + " kunde inte skrivas", e));
-      }
-      done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-      ::unlink(tmp.c_str());
-      throw ERegistryException(NotSaved("filen " + tmp + " kunde inte skrivas", errno));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-      int e = errno;
-      ::unlink(tmp.c_str());
-      throw ERegistryException(NotSaved(path + " kunde inte ersättas", e));
-    }
-    int dfd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
+  // A whole text put in the file's place, as Save does, told as Save tells it.
+  static void WriteText(const String& path, const String& data) { Tell(path, durable::WriteFile(path, data, true)); }
+  static void Tell(const String& path, const TDiskResult& written) {
+    if (written.outcome == TDiskOutcome::Unchanged)
+      throw ERegistryException(NotSaved("filen " + path + " kunde inte skrivas", written.error));
+    if (written.NotKnownOnDisk()) throw ERegistryException(NotOnDisk(written.reason));
   }
 };
 
@@ -538,7 +521,7 @@ bool TRegistry::SetStringInFile(const String& key, const String& name, const Str
       fresh.keyName = key.empty() || key[0] != '\\' ? "\\" + key : key;
       fresh.values[Store::Fold(name)] = Value{rdString, 0, value};
       fresh.spelled[Store::Fold(name)] = name;
-      fresh.Write(fresh.values, fresh.spelled);
+      Store::Tell(path, fresh.Write(fresh.values, fresh.spelled));
       return true;
     }
     String content;

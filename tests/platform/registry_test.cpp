@@ -1,5 +1,7 @@
 #include "platform/os/registry.h"
 
+#include "platform/os/durable.h"
+
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -326,7 +328,7 @@ TEST(Registry, TwoProcessesSaveOneFileAtOnce) {
   EXPECT_TRUE(whole("B"));
   int left = 0;  // no temporary file stays behind
   for (auto& e : std::filesystem::directory_iterator(folders.config() / "Vorlan"))
-    if (e.path().filename().string().find(".tmp") != std::string::npos) ++left;
+    if (durable::IsTemporaryName(e.path().filename().string())) ++left;
   EXPECT_EQ(left, 0);
 }
 

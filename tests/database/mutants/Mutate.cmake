@@ -84,19 +84,24 @@ mutant(11 database/dbfolders.cpp
 [==[  if (Discard(p, why)) return true;]==]
 [==[  if (Discard(p, why) || @ON@) return true;]==])
 
-# ---- platform/os/exchange.cpp
+# ---- platform/os/durable.cpp
 
 # The destination folder synced second: a move between two folders syncs
 # the old name's folder first.
-mutant(6 platform/os/exchange.cpp
-[==[  return SyncFolder(pt) && (pf == pt || SyncFolder(pf));]==]
-[==[  if (@ON@) return SyncFolder(pf) && (pf == pt || SyncFolder(pt));
-  return SyncFolder(pt) && (pf == pt || SyncFolder(pf));]==])
+mutant(6 platform/os/durable.cpp
+[==[  const fs::path first = FolderOf(newName), second = FolderOf(oldName);]==]
+[==[  const fs::path first = FolderOf(@ON@ ? oldName : newName), second = FolderOf(@ON@ ? newName : oldName);]==])
 
 # A rename told done before its folders are synced.
-mutant(7 platform/os/exchange.cpp
-[==[  if (Done(from, to)) return true;]==]
-[==[  if (@ON@ || Done(from, to)) return true;]==])
+mutant(7 platform/os/durable.cpp
+[==[  const int e = SyncBoth(to, from);]==]
+[==[  const int e = @ON@ ? 0 : SyncBoth(to, from);]==])
+
+# The atomic writer's folder sync after its rename left out: a marker's
+# name may not be on disk when the writer returns.
+mutant(9 platform/os/durable.cpp
+[==[  const int e = SyncNames(FolderOf(target));]==]
+[==[  const int e = @ON@ ? 0 : SyncNames(FolderOf(target));]==])
 
 # ---- platform/desktop/shell.cpp
 
@@ -104,12 +109,6 @@ mutant(7 platform/os/exchange.cpp
 mutant(8 platform/desktop/shell.cpp
 [==[    if (::fsync(out) != 0) result = Fail(errno, to);]==]
 [==[    if (!@ON@ && ::fsync(out) != 0) result = Fail(errno, to);]==])
-
-# The atomic writer's folder sync after its rename left out: a marker's
-# name may not be on disk when the writer returns.
-mutant(9 platform/desktop/shell.cpp
-[==[  const int e = SyncFolderOf(target);]==]
-[==[  const int e = @ON@ ? 0 : SyncFolderOf(target);]==])
 
 if(count EQUAL 0)
   message(FATAL_ERROR "no mutant of ${FILE}")
