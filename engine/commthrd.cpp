@@ -163,8 +163,9 @@ bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expe
 // - an acknowledgement or a poll reply carries nothing tied to the moment of
 //   its request (a poll reply's request is served whichever poll brings it):
 //   the wait takes it, and one of the two answers stays owed, until the
-//   later of their times. A lost acknowledgement so costs no wait after it,
-//   and a late one at most moves the answers one command on.
+//   later of their times (extended so once only: a lost answer is not owed
+//   for as long as commands follow). A lost acknowledgement so costs no
+//   wait after it, and a late one at most moves the answers one command on.
 // - any other reply (a vote key, the channels' status, a setting) tells the
 //   unit's state when it answered: it is skipped as the owed one, so nothing
 //   is taken from a frame an earlier request may still owe. When the owed
@@ -224,7 +225,7 @@ std::string sercomm::Describe(const Owed& owed) {
 void sercomm::Owe(const Awaited& reply, Deadline until) {
   if (until <= Clock::now()) return;
   if (owed_.size() >= OwedKept) owed_.pop_front();
-  owed_.push_back({reply, until});
+  owed_.push_back({reply, until, false});
 }
 
 std::deque<sercomm::Owed>::iterator sercomm::OwedFor(const receive_package& frame) {
@@ -300,8 +301,10 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
         }
         Note("took " + Describe(frame) + ", which may be " + Describe(*owed) + ", late," + what);
         // Which of the two stays owed is not known: the earlier one's
-        // address is the likelier one's.
-        owed->until = std::max(owed->until, deadline + LateReplyAllowance);
+        // address is the likelier one's. Its time is extended once only, so
+        // a lost answer does not stay owed as long as commands follow.
+        if (!owed->carried) owed->until = std::max(owed->until, deadline + LateReplyAllowance);
+        owed->carried = true;
       }
       reply = frame;
       if (own == mSkip) {

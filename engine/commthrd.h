@@ -136,6 +136,7 @@ private:
   struct Owed {
     Awaited reply;
     Deadline until{};
+    bool carried = false;  // a wait took a frame it could be, and its time was extended
   };
   static constexpr std::size_t OwedKept = 32;
   void Owe(const Awaited& reply, Deadline until);

@@ -365,13 +365,17 @@ TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
       {0x30, sim::Fault::LateUnitReply, 0}, {0x30, sim::Fault::LateUnitAck, 0},
       {0x31, sim::Fault::LateUnitReply, 0}, {0x31, sim::Fault::LateUnitAck, 0},
   };
-  // Between two passes, as a pass ends on a wait that ran out: A's reply is
-  // owed to a request of its kind, and it is late when it comes.
+  // Between two passes, as a pass ends on a wait that ran out: the reply of
+  // a unit of the hall without a seat is owed to a request of its kind, and
+  // it is late when it comes. (A voter's own vote read within 2 s of such a
+  // wait skips its reply, as it may be the late one, and costs a reading.)
+  constexpr DWORD Outsider = A - 1;  // the first unit of the hall: its replies are the late ones
+  link.Unit().AddUnit({Outsider, 200});
   auto owe = [&](sim::Fault fault) {
     const std::vector<BYTE> asked = fault == sim::Fault::LateUnitAck ? std::vector<BYTE>{0x09} : std::vector<BYTE>{0x11};
     link.Unit().InjectFault(asked[0], sim::Fault::DropReply);
     receive_package none{};
-    ASSERT_EQ(link.Link().Request(A, asked.data(), int(asked.size()), fault == sim::Fault::LateUnitAck ? 0x02 : 0x11,
+    ASSERT_EQ(link.Link().Request(Outsider, asked.data(), int(asked.size()), fault == sim::Fault::LateUnitAck ? 0x02 : 0x11,
                                   none, 100),
               sercomm::rrSilent);
   };
@@ -409,7 +413,7 @@ TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
     EXPECT_EQ(t.BadReadings, 0);
     EXPECT_EQ(link.Link().TakeErrorCode(), leNone);
     const std::vector<std::string> lines = link.Link().Log();
-    const std::string skipped = c.fault == sim::Fault::LateUnitAck ? "skipped 02 from 002001" : "skipped 11 from 002001";
+    const std::string skipped = c.fault == sim::Fault::LateUnitAck ? "skipped 02 from 002000" : "skipped 11 from 002000";
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [&](const std::string& l) { return l.find(skipped) != std::string::npos; }));
   }

@@ -470,6 +470,10 @@ TEST_F(Session, TheGoodbyeIsWholeWhicheverOfItsStepsTheCutRequestsLateReplyLands
       ASSERT_EQ(r, sercomm::rrCut);
       link.Unit().ClearLog();
       s.Close(0, true);
+      // A late acknowledgement moves the answers one command on: the
+      // release's own may still be on its way.
+      ASSERT_TRUE(link.Unit().WaitForCommand(0x28, 1, std::chrono::seconds(5)));
+      for (int i = 0; i < 200 && link.Unit().Controlled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
       EXPECT_EQ(Sent(), frames);
       EXPECT_FALSE(link.Unit().Controlled());
