@@ -168,10 +168,10 @@ bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expe
 //   wait after it, and a late one at most moves the answers one command on.
 // - any other reply (a vote key, the channels' status, a setting) tells the
 //   unit's state when it answered: it is skipped as the owed one, so nothing
-//   is taken from a frame an earlier request may still owe. When the owed
-//   one was lost instead, the wait runs out; that one more wait is the cost,
-//   and the wait's own answer is then owed no longer than the skipped one
-//   was, so the cost is not passed on to the next request.
+//   is taken from a frame an earlier request may still owe. The wait then
+//   lasts at least until that reply is owed no more; when nothing else came
+//   by its end, the owed one was lost and the skipped frame was the wait's
+//   own: it is taken then. That one more wait is the cost.
 // A frame that can only be an owed reply is skipped; one that is neither an
 // owed reply nor the wait's answer fails the wait at once.
 
@@ -272,8 +272,10 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
                 unsigned(expectedType), unsigned(address), unsigned(payload[0]));
 
   std::unique_lock lock(rxMutex_);
-  // Set when a frame skipped as an owed reply could have been this wait's
-  // own: then the own answer is owed no longer than that one was.
+  // A frame skipped as an owed reply that could have been this wait's own,
+  // and until when that reply was owed: the wait lasts at least as long,
+  // and takes the frame at its end when nothing else came.
+  std::optional<receive_package> skippedFrame;
   std::optional<Deadline> skippedOwn;
   auto oweOwn = [&](Deadline deadline) {
     const Deadline until = deadline + LateReplyAllowance;
@@ -283,7 +285,8 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
     // Until its last byte has left, the reply's time has not begun; a line
     // that takes no byte at all still ends the wait.
     const bool written = bytesWritten_ >= end;
-    const Deadline deadline = written ? writtenAt_ + timeout : queuedAt + 2 * timeout;
+    Deadline deadline = written ? writtenAt_ + timeout : queuedAt + 2 * timeout;
+    if (written && skippedOwn) deadline = std::max(deadline, *skippedOwn);
     const WORD read = rxRead_.load(std::memory_order_relaxed);
     if (rxWrite_.load(std::memory_order_acquire) != read) {
       const receive_package frame = rx_[read];
@@ -294,7 +297,10 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
         const bool namesOwed = frame.address != 0 && frame.address == owed->reply.address &&
                                frame.address != address;
         if (own == mSkip || !Interchangeable(expectedType) || namesOwed) {
-          if (own != mSkip) skippedOwn = skippedOwn ? std::max(*skippedOwn, owed->until) : owed->until;
+          if (own != mSkip) {
+            skippedOwn = skippedOwn ? std::max(*skippedOwn, owed->until) : owed->until;
+            skippedFrame = frame;
+          }
           Note("skipped " + Describe(frame) + ", " + Describe(*owed) + ", late," + what);
           owed_.erase(owed);
           continue;
@@ -321,6 +327,15 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
     }
     const Deadline now = Clock::now();
     if (now >= deadline) {
+      if (skippedFrame) {
+        // Nothing else came, and the reply it could have been is owed no
+        // more: it was this wait's own.
+        reply = *skippedFrame;
+        Note("took " + Describe(reply) + " skipped before, as nothing else came," + what);
+        return MatchOf(reply, awaited) == mRefusal ? rrRefused
+               : Expected(reply, expectedType) ? rrAnswered
+                                               : rrRefused;
+      }
       oweOwn(deadline);
       return rrSilent;
     }

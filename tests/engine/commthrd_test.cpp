@@ -440,17 +440,20 @@ TEST(LinkRequest, ALateReplyStaysOwedUntilItComesWhateverTheUnitAnswersMeanwhile
     BYTE held, before;  // the reply to `held` comes just ahead of the reply to `before`
     std::vector<Step> steps;
     bool wrongFirst = false;  // a unit's vote nothing owes comes in the first request's wait
+    int skipped = -1;         // frames the waits skipped, when it is known
   } cases[] = {
       {"the vote time's ack, late in the restarted enabling's 10", 0x30, 0x10,
        {{0, {0x30}, ack, sercomm::rrSilent}, buffer, {A, {0x10, 1}, ack, sercomm::rrAnswered}, buffer,
         {B, {0x10, 1}, ack, sercomm::rrAnswered}, buffer}},
       {"the status, late in the next status", 0x27, 0x27,
-       {{0, {0x27}, 0x27, sercomm::rrSilent, 1}, poll, {0, {0x27}, 0x27, sercomm::rrAnswered, 2}, poll, poll}},
+       {{0, {0x27}, 0x27, sercomm::rrSilent, 1}, poll, {0, {0x27}, 0x27, sercomm::rrAnswered, 2}, poll, poll},
+       false, 1},
       {"the status, late in a poll, is owed no more", 0x27, 0x29,
-       {{0, {0x27}, 0x27, sercomm::rrSilent, 1}, poll, {0, {0x27}, 0x27, sercomm::rrAnswered, 2}, poll}},
+       {{0, {0x27}, 0x27, sercomm::rrSilent, 1}, poll, {0, {0x27}, 0x27, sercomm::rrAnswered, 2}, poll},
+       false, 1},
       {"the status failed by a wrong frame, its reply late in a poll", 0x27, 0x29,
        {{0, {0x27}, 0x27, sercomm::rrWrong}, poll, poll},
-       true},
+       true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -478,8 +481,15 @@ TEST(LinkRequest, ALateReplyStaysOwedUntilItComesWhateverTheUnitAnswersMeanwhile
     }
     if (wrong.joinable()) wrong.join();
     std::string all;
-    for (const std::string& line : link.Link().Log()) all += line + "\n";
+    int skipped = 0;
+    for (const std::string& line : link.Link().Log()) {
+      all += line + "\n";
+      if (line.rfind("skipped ", 0) == 0) ++skipped;
+    }
     SCOPED_TRACE(all);
+    if (c.skipped >= 0) {
+      EXPECT_EQ(skipped, c.skipped);
+    }
     EXPECT_EQ(link.Link().ReceiveQueued(), 0);
   }
 }
