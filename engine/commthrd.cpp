@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "engine/regstri.h"
 
@@ -136,13 +137,59 @@ bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expe
   return Expected(package, expectedType);
 }
 
+// ---------------------------------------------------------------- owed replies
+//
+// The line has no sequence numbers: a reply that comes after its request's
+// wait ended (a slow unit, a wait the end cut short) lands in a later wait,
+// and must not be taken there for what it is not.
+//
+// Which frame can be which. An acknowledgement (02) answers any command that
+// needs only one, from any address: the central unit may acknowledge a
+// unit's command from its own address 0. One from the address of another
+// unit than the one addressed is that unit's, though, when a command to it
+// still owes one. The command's own code where an acknowledgement belongs is
+// the refusal, from the unit addressed or from 0. A query's reply is its own
+// code from the unit addressed (a request poll's, 29, from any unit).
+//
+// What is owed, and until when. A wait that ends without its answer (it ran
+// out, the end cut it short, or a wrong frame failed it) leaves the answer
+// owed until LateReplyAllowance past its deadline; a cut wait's deadline is
+// the one it would have had. An owed reply that comes is owed no more, nor
+// is one whose time is over. Nothing else ends it: the central unit does not
+// always answer in order, so its answer to one request says nothing of what
+// it still owes another.
+//
+// A frame that can be both an owed reply and the wait's own answer:
+// - an acknowledgement or a poll reply carries nothing tied to the moment of
+//   its request (a poll reply's request is served whichever poll brings it):
+//   the wait takes it, and one of the two answers stays owed, until the
+//   later of their times (extended so once only: a lost answer is not owed
+//   for as long as commands follow). A lost acknowledgement so costs no
+//   wait after it, and a late one at most moves the answers one command on.
+// - any other reply (a vote key, the channels' status, a setting) tells the
+//   unit's state when it answered: it is skipped as the owed one, so nothing
+//   is taken from a frame an earlier request may still owe. The wait then
+//   lasts at least until that reply is owed no more; when nothing else came
+//   by its end, the owed one was lost and the skipped frame was the wait's
+//   own: it is taken then. That one more wait is the cost.
+// A frame that can only be an owed reply is skipped; one that is neither an
+// owed reply nor the wait's answer fails the wait at once.
+
+namespace {
+// Replies that answer any request of their kind alike.
+bool Interchangeable(BYTE type) { return type == cuframe::AckType || type == 0x29; }
+}  // namespace
+
 sercomm::Match sercomm::MatchOf(const receive_package& frame, const Awaited& awaited) {
+  if (awaited.type == cuframe::AckType) {
+    if (frame.type == cuframe::AckType) return mReply;
+    // No reply of another command ever carries the command's own code.
+    if (frame.type == awaited.command && (frame.address == awaited.address || frame.address == 0))
+      return mRefusal;
+    return mSkip;
+  }
   if (frame.address != awaited.address && !FromAnyUnit(awaited.type)) return mSkip;
-  if (frame.type == awaited.type) return mReply;
-  // The unit's refusal: its command's own code where an acknowledgement
-  // belongs. No reply of another command ever carries that code.
-  if (awaited.type == cuframe::AckType && frame.type == awaited.command) return mRefusal;
-  return mSkip;
+  return frame.type == awaited.type ? mReply : mSkip;
 }
 
 std::string sercomm::Describe(const receive_package& frame) {
@@ -172,12 +219,13 @@ std::string sercomm::Describe(const Owed& owed) {
   char text[64];
   std::snprintf(text, sizeof text, "the reply to %02X sent to %06X", unsigned(owed.reply.command),
                 unsigned(owed.reply.address));
-  return owed.coming ? std::string("the reply to a wait cut short") : std::string(text) + ", late";
+  return text;
 }
 
-void sercomm::Owe(const Awaited& reply, Deadline until, bool coming) {
+void sercomm::Owe(const Awaited& reply, Deadline until) {
+  if (until <= Clock::now()) return;
   if (owed_.size() >= OwedKept) owed_.pop_front();
-  owed_.push_back({reply, until, coming});
+  owed_.push_back({reply, until, false});
 }
 
 std::deque<sercomm::Owed>::iterator sercomm::OwedFor(const receive_package& frame) {
@@ -224,44 +272,71 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
                 unsigned(expectedType), unsigned(address), unsigned(payload[0]));
 
   std::unique_lock lock(rxMutex_);
+  // A frame skipped as an owed reply that could have been this wait's own,
+  // and until when that reply was owed: the wait lasts at least as long,
+  // and takes the frame at its end when nothing else came.
+  std::optional<receive_package> skippedFrame;
+  std::optional<Deadline> skippedOwn;
+  auto oweOwn = [&](Deadline deadline) {
+    const Deadline until = deadline + LateReplyAllowance;
+    Owe(awaited, skippedOwn ? std::min(*skippedOwn, until) : until);
+  };
   for (;;) {
     // Until its last byte has left, the reply's time has not begun; a line
     // that takes no byte at all still ends the wait.
     const bool written = bytesWritten_ >= end;
-    const Deadline deadline = written ? writtenAt_ + timeout : queuedAt + 2 * timeout;
+    Deadline deadline = written ? writtenAt_ + timeout : queuedAt + 2 * timeout;
+    if (written && skippedOwn) deadline = std::max(deadline, *skippedOwn);
     const WORD read = rxRead_.load(std::memory_order_relaxed);
     if (rxWrite_.load(std::memory_order_acquire) != read) {
       const receive_package frame = rx_[read];
       rxRead_.store(WORD((read + 1) % ReceiveRingSlots), std::memory_order_release);
       const Match own = MatchOf(frame, awaited);
       const auto owed = OwedFor(frame);
-      // A reply on its way comes first; one whose time ran out gives way to
-      // a frame this wait can take, so a lost reply costs no wait after it.
-      if (owed != owed_.end() && (owed->coming || own == mSkip)) {
-        Note("skipped " + Describe(frame) + ", " + Describe(*owed) + "," + what);
-        owed_.erase(owed);
-        continue;
+      if (owed != owed_.end()) {
+        const bool namesOwed = frame.address != 0 && frame.address == owed->reply.address &&
+                               frame.address != address;
+        if (own == mSkip || !Interchangeable(expectedType) || namesOwed) {
+          if (own != mSkip) {
+            skippedOwn = skippedOwn ? std::max(*skippedOwn, owed->until) : owed->until;
+            skippedFrame = frame;
+          }
+          Note("skipped " + Describe(frame) + ", " + Describe(*owed) + ", late," + what);
+          owed_.erase(owed);
+          continue;
+        }
+        Note("took " + Describe(frame) + ", which may be " + Describe(*owed) + ", late," + what);
+        // Which of the two stays owed is not known: the earlier one's
+        // address is the likelier one's. Its time is extended once only, so
+        // a lost answer does not stay owed as long as commands follow.
+        if (!owed->carried) owed->until = std::max(owed->until, deadline + LateReplyAllowance);
+        owed->carried = true;
       }
       reply = frame;
       if (own == mSkip) {
         Note("failed on " + Describe(frame) + what);
-        Owe(awaited, deadline + LateReplyAllowance, false);
+        oweOwn(deadline);
         return rrWrong;
       }
-      // The central unit answers its own commands in order: what it owed
-      // before this reply it will not send any more.
-      if (address == 0)
-        std::erase_if(owed_, [](const Owed& o) { return o.reply.address == 0; });
       if (own == mRefusal) return rrRefused;
       return Expected(frame, expectedType) ? rrAnswered : rrRefused;
     }
     if (cut && cut->load(std::memory_order_acquire)) {
-      Owe(awaited, deadline, true);
+      oweOwn(deadline);
       return rrCut;
     }
     const Deadline now = Clock::now();
     if (now >= deadline) {
-      Owe(awaited, deadline + LateReplyAllowance, false);
+      if (skippedFrame) {
+        // Nothing else came, and the reply it could have been is owed no
+        // more: it was this wait's own.
+        reply = *skippedFrame;
+        Note("took " + Describe(reply) + " skipped before, as nothing else came," + what);
+        return MatchOf(reply, awaited) == mRefusal ? rrRefused
+               : Expected(reply, expectedType) ? rrAnswered
+                                               : rrRefused;
+      }
+      oweOwn(deadline);
       return rrSilent;
     }
     // A reply's time that has not begun ends no sooner than a reply time

@@ -75,21 +75,16 @@ public:
     rrNotSent,   // the link refused the frame (or the cut came first)
   };
   // One request as every caller makes it: frames left from earlier traffic
-  // are dropped, the frame is queued, and the wait takes its own reply, the
-  // frame from the unit addressed (for a request poll, 0x29, from any unit)
-  // of the expected type, or its refusal. A frame that can be the late reply
-  // of an earlier request (its type, from the unit that request addressed,
-  // while that reply is still owed) is skipped, said in the log, and the wait
-  // goes on; any other frame fails the request at once (rrWrong). A request
-  // whose wait ends without its reply leaves it owed: one cut short until
-  // its deadline, and before any frame of the next wait; one that ran out or
-  // met a wrong frame for LateReplyAllowance more, and only where the next
-  // wait cannot take the frame as its own. The central unit answers its own
-  // commands in order: once it has, nothing it owed before is owed any more.
-  // The deadline counts from the
-  // moment the frame's last byte was written to the port. The cut flag,
-  // raised with RaiseCut, ends a wait at once and keeps the frame from being
-  // queued.
+  // are dropped, the frame is queued, and the wait takes its answer: an
+  // acknowledgement from any address where one belongs, else a reply of the
+  // expected type from the unit addressed (a request poll's from any unit),
+  // or the unit's refusal. Replies earlier waits ended without stay owed,
+  // and a frame that can be one of them is skipped and no longer owed; any
+  // other frame that is no answer fails the request at once (rrWrong). The
+  // rules, and which frame can be which, are set out in commthrd.cpp above
+  // Request. The deadline counts from the moment the frame's last byte was
+  // written to the port. The cut flag, raised with RaiseCut, ends a wait at
+  // once and keeps the frame from being queued.
   RequestResult Request(DWORD address, const BYTE* payload, int length, BYTE expectedType,
                         receive_package& reply, DWORD timeoutMs,
                         const std::atomic<bool>* cut = nullptr);
@@ -138,15 +133,14 @@ private:
   };
   enum Match { mSkip, mReply, mRefusal };
   static Match MatchOf(const receive_package& frame, const Awaited& awaited);
-  // A reply a request's wait ended without. `coming`: the wait was cut
-  // within its time, so the reply is on its way and comes before the next.
+  // A reply a request's wait ended without, owed until `until`.
   struct Owed {
     Awaited reply;
     Deadline until{};
-    bool coming = false;
+    bool carried = false;  // a wait took a frame it could be, and its time was extended
   };
   static constexpr std::size_t OwedKept = 32;
-  void Owe(const Awaited& reply, Deadline until, bool coming);
+  void Owe(const Awaited& reply, Deadline until);
   // The oldest owed reply the frame can be, or none; drops those whose time
   // is over. Under rxMutex_.
   std::deque<Owed>::iterator OwedFor(const receive_package& frame);

@@ -284,6 +284,11 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
   };
   const bool newFirmware = cuFirmware_ >= 206;
   ReleaseHeldReplies(!toUnit);
+  if (aimed_ && aimed_->held && command == aimed_->before &&
+      (aimed_->unit == AnyUnit || aimed_->unit == address)) {
+    Reply(aimed_->address, aimed_->payload);
+    aimed_.reset();
+  }
 
   switch (command) {
     case 0x01:  // close channels
@@ -477,6 +482,13 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
 
 // Sends the reply to `command`, bent by the fault set for it.
 void SimulatedCentralUnit::Answer(BYTE command, DWORD address, std::vector<BYTE> payload) {
+  if (aimed_ && !aimed_->held && command == aimed_->command &&
+      (aimed_->unit == AnyUnit || aimed_->unit == address)) {
+    aimed_->held = true;
+    aimed_->address = address;
+    aimed_->payload = std::move(payload);
+    return;
+  }
   Fault fault = Fault::None;
   if (auto it = faults_.find(command); it != faults_.end()) {
     if (it->second.after > 0) {
@@ -551,6 +563,7 @@ void SimulatedCentralUnit::Answer(BYTE command, DWORD address, std::vector<BYTE>
 }
 
 void SimulatedCentralUnit::Reply(DWORD address, const std::vector<BYTE>& payload) {
+  if (ackFromCentralUnit_ && !payload.empty() && payload[0] == Ack) address = 0;
   SendBytes(cuframe::Encode(address, payload.data(), payload.size()), true);
 }
 
@@ -791,6 +804,20 @@ void SimulatedCentralUnit::InjectFault(BYTE command, Fault fault, int times, int
 void SimulatedCentralUnit::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
+  aimed_.reset();
+}
+
+void SimulatedCentralUnit::HoldReply(BYTE command, BYTE before, DWORD unit) {
+  std::lock_guard lock(mutex_);
+  aimed_.emplace();
+  aimed_->command = command;
+  aimed_->before = before;
+  aimed_->unit = unit;
+}
+
+void SimulatedCentralUnit::SetAcknowledgeFromCentralUnit(bool on) {
+  std::lock_guard lock(mutex_);
+  ackFromCentralUnit_ = on;
 }
 
 void SimulatedCentralUnit::SetLateUnitReplies(int percent, unsigned seed) {

@@ -167,7 +167,17 @@ public:
   // Faults on the replies to one command code: the next `times` replies
   // (-1: every one until cleared), after `after` replies that pass sound.
   void InjectFault(BYTE command, Fault fault, int times = 1, int after = 0);
+  // Clears the faults and the aimed held reply.
   void ClearFaults();
+  // An aimed late reply: the next reply to `command` (from `unit`, or from
+  // any address) is held back and sent just ahead of the reply to the next
+  // `before` command the unit receives after it (to `unit`, or to any
+  // address), whether that one is answered or not.
+  static constexpr DWORD AnyUnit = 0xFFFFFFFF;
+  void HoldReply(BYTE command, BYTE before, DWORD unit = AnyUnit);
+  // Every acknowledgement, of a delegate unit's command as well, comes from
+  // the central unit's own address 0, as the command set allows.
+  void SetAcknowledgeFromCentralUnit(bool on);
   // This share (0..100) of the delegate units' replies arrive late: the
   // unit holds its reply back, so the request's wait runs out, and sends it
   // just ahead of the central unit's reply in the next central-unit exchange
@@ -267,6 +277,15 @@ private:
   std::map<DWORD, DelegateUnit> units_;
   std::deque<Request> requests_;
   std::map<BYTE, PendingFault> faults_;
+  struct AimedReply {
+    BYTE command = 0, before = 0;
+    DWORD unit = AnyUnit;
+    bool held = false;
+    DWORD address = 0;
+    std::vector<BYTE> payload;
+  };
+  std::optional<AimedReply> aimed_;
+  bool ackFromCentralUnit_ = false;
   int lateUnitPercent_ = 0;
   std::mt19937 lateRandom_{1};
   struct HeldReply {

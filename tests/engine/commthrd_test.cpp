@@ -307,12 +307,14 @@ TEST(LinkLifecycle, StopSuspendReopenAndStartAgain) {
   EXPECT_TRUE(link.Request(0, {0x29}, 0x29));
 }
 
-// What the line brings into a request's wait. A frame an earlier request
-// still owes (its wait ran out: the unit dropped its reply) is skipped and
-// named in the link's log; any other frame that is not the request's own
-// reply fails it at once, with the wrong-reply result, instead of letting
-// it wait out its 2 s. Each row runs on a line of its own, so no reply owed
-// in one row is owed in the next.
+// What the line brings into a request's wait. An acknowledgement counts from
+// any address. A frame an earlier request still owes (its wait ran out: the
+// unit dropped its reply) is skipped and named in the link's log, also where
+// it could be the request's own reply, unless it is an acknowledgement or a
+// poll reply, which answer any request of their kind alike; any other frame
+// that is not the request's own reply fails it at once, with the
+// wrong-reply result, instead of letting it wait out its 2 s. Each row runs
+// on a line of its own, so no reply owed in one row is owed in the next.
 TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
   struct Ask {
     DWORD address;
@@ -331,6 +333,7 @@ TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
     sercomm::RequestResult result;
     DWORD repliedBy;
     int skipped;
+    int data0 = -1;  // the reply's first data byte, when it tells whose it is
   } cases[] = {
       {"a unit's late vote, then the CU's ack", {vote5}, 0, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
        sercomm::rrAnswered, 0, 1},
@@ -351,8 +354,20 @@ TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
       {"the CU's ack where the status belongs", {}, 0, status, {{0, {0x02}}}, sercomm::rrWrong, 0, 0},
       {"a unit's vote nothing owes, in the CU's wait", {}, 0, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
        sercomm::rrWrong, 0, 0},
-      {"another unit's ack nothing owes", {}, 0, {7, {0x10, 1}, cuframe::AckType}, {{5, {0x02}}, {7, {0x02}}},
-       sercomm::rrWrong, 0, 0},
+      {"another unit's ack nothing owes counts", {}, 0, {7, {0x10, 1}, cuframe::AckType}, {{5, {0x02}}},
+       sercomm::rrAnswered, 5, 0},
+      {"the CU acknowledges a unit's command from its own address", {}, 0, {7, {0x10, 1}, cuframe::AckType},
+       {{0, {0x02}}}, sercomm::rrAnswered, 0, 0},
+      {"the CU refuses a unit's command from its own address", {}, 0, {7, {0x10, 1}, cuframe::AckType},
+       {{0, {0x10}}}, sercomm::rrRefused, 0, 0},
+      {"the CU's late ack answers a unit's command", {voteTime}, 0, {7, {0x10, 1}, cuframe::AckType},
+       {{0, {0x02}}}, sercomm::rrAnswered, 0, 0},
+      {"a unit's late ack from the CU's address answers the CU's command", {enable5}, 0, voteTime,
+       {{0, {0x02}}}, sercomm::rrAnswered, 0, 0},
+      {"the unit's late vote, then its own", {vote5}, 0, vote5, {{5, {0x11, 3}}, {5, {0x11, 1}}},
+       sercomm::rrAnswered, 5, 1, 1},
+      {"the CU's late status, then its own", {status}, 0, status,
+       {{0, {0x27, 1, 0, 0, 0, 0, 0, 0}}, {0, statusReply}}, sercomm::rrAnswered, 0, 1, 0},
       {"a vote where the unit owes an ack", {enable5}, 0, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
        sercomm::rrWrong, 0, 0},
       {"a late vote after its allowance", {vote5}, 2300, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
@@ -388,6 +403,9 @@ TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
       EXPECT_LT(took, 1500ms) << "a wrong reply waited out the reply's time";
     } else if (result != sercomm::rrSilent) {
       EXPECT_EQ(reply.address, c.repliedBy);
+      if (c.data0 >= 0) {
+        EXPECT_EQ(reply.data[0], c.data0) << "taken from the late reply";
+      }
     }
     const std::vector<std::string> lines = link.Link().Log();
     std::string all;
@@ -397,6 +415,82 @@ TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
       if (line.rfind("skipped ", 0) == 0) ++skipped;
     }
     EXPECT_EQ(skipped, c.skipped) << all;
+  }
+}
+
+// A late reply aimed at a later request: the unit holds the reply back and
+// sends it just ahead of its reply to another command, with requests it
+// answers in between. The late reply is still owed when it comes, whatever
+// the unit answered meanwhile, and is taken for no later request's answer;
+// once it has come it is owed no more; and a request failed by a wrong frame
+// still owes its own reply.
+TEST(LinkRequest, ALateReplyStaysOwedUntilItComesWhateverTheUnitAnswersMeanwhile) {
+  constexpr DWORD A = 0x2001, B = 0x2002;
+  const BYTE ack = cuframe::AckType;
+  struct Step {
+    DWORD address;
+    Bytes payload;
+    BYTE expected;
+    sercomm::RequestResult result;
+    int level = -1;  // the data channel's level before a status, and in its reply
+  };
+  const Step poll{0, {0x29}, 0x29, sercomm::rrAnswered}, buffer{0, {0x2A}, 0x2A, sercomm::rrAnswered};
+  const struct {
+    const char* what;
+    BYTE held, before;  // the reply to `held` comes just ahead of the reply to `before`
+    std::vector<Step> steps;
+    bool wrongFirst = false;  // a unit's vote nothing owes comes in the first request's wait
+    int skipped = -1;         // frames the waits skipped, when it is known
+  } cases[] = {
+      {"the vote time's ack, late in the restarted enabling's 10", 0x30, 0x10,
+       {{0, {0x30}, ack, sercomm::rrSilent}, buffer, {A, {0x10, 1}, ack, sercomm::rrAnswered}, buffer,
+        {B, {0x10, 1}, ack, sercomm::rrAnswered}, buffer}},
+      {"the status, late in the next status", 0x27, 0x27,
+       {{0, {0x27}, 0x27, sercomm::rrSilent, 1}, poll, {0, {0x27}, 0x27, sercomm::rrAnswered, 2}, poll, poll},
+       false, 1},
+      {"the status, late in a poll, is owed no more", 0x27, 0x29,
+       {{0, {0x27}, 0x27, sercomm::rrSilent, 1}, poll, {0, {0x27}, 0x27, sercomm::rrAnswered, 2}, poll},
+       false, 1},
+      {"the status failed by a wrong frame, its reply late in a poll", 0x27, 0x29,
+       {{0, {0x27}, 0x27, sercomm::rrWrong}, poll, poll},
+       true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimulatedLink link;
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    link.Unit().AddUnits(2, A);
+    link.Unit().HoldReply(c.held, c.before);
+    std::thread wrong;
+    if (c.wrongFirst) {
+      wrong = std::thread([&] {
+        if (link.Unit().WaitForCommand(c.held, 1, 10s)) link.Unit().SendFrame(B, {0x11, 3});
+      });
+    }
+    int step = 0;
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE(::testing::Message() << "step " << step++ << ", " << std::hex << int(s.payload[0]));
+      if (s.level >= 0) link.Unit().SetDataChannelLevel(BYTE(s.level));
+      receive_package reply{};
+      const DWORD wait = s.result == sercomm::rrSilent ? 300 : 2000;
+      EXPECT_EQ(link.Link().Request(s.address, s.payload.data(), int(s.payload.size()), s.expected, reply, wait),
+                s.result);
+      if (s.level >= 0 && s.result == sercomm::rrAnswered) {
+        EXPECT_EQ(reply.data[6], s.level) << "a stale status";
+      }
+    }
+    if (wrong.joinable()) wrong.join();
+    std::string all;
+    int skipped = 0;
+    for (const std::string& line : link.Link().Log()) {
+      all += line + "\n";
+      if (line.rfind("skipped ", 0) == 0) ++skipped;
+    }
+    SCOPED_TRACE(all);
+    if (c.skipped >= 0) {
+      EXPECT_EQ(skipped, c.skipped);
+    }
+    EXPECT_EQ(link.Link().ReceiveQueued(), 0);
   }
 }
 

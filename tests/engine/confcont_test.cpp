@@ -23,8 +23,12 @@ constexpr DWORD Chairman = 0x000777, Priority = 0x000888, Stranger = 0x004660;
 
 class Engine : public ::testing::Test {
 protected:
+  // The central unit acknowledges the units' commands from its own address.
+  virtual bool AcknowledgeFromCentralUnit() const { return false; }
+
   void SetUp() override {
     ASSERT_TRUE(link.Ready()) << link.Error();
+    cu().SetAcknowledgeFromCentralUnit(AcknowledgeFromCentralUnit());
     for (DWORD unit : {Anna, Bo, Cia, Dan, Chairman, Priority, Stranger})
       cu().AddUnit({unit, 200, true, false, 0, 0});
     // Test time runs faster than the unit's clock: a channel opens at once.
@@ -83,6 +87,17 @@ protected:
   DWORD now = 100000;
   std::unique_ptr<ConferenceController> engine;
 };
+
+// The same channels and requests whether the central unit acknowledges a
+// unit's command from the unit's address or from its own.
+class EngineAcks : public Engine, public ::testing::WithParamInterface<bool> {
+protected:
+  bool AcknowledgeFromCentralUnit() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Acks, EngineAcks, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "FromTheCentralUnit" : "FromTheUnit";
+                         });
 
 TEST_F(Engine, SettersCheckTheirBoundsAndStoreOnlyWithoutValidateOnly) {
   using C = ConferenceController;
@@ -172,7 +187,7 @@ TEST_F(Engine, FirstPassAfterASettingChangeClosesChannelsAndCancelsRequests) {
 }
 
 // Every request is reported and entered in the battery table; only these pass.
-TEST_F(Engine, RequestsAreAcceptedOrRefusedByTheMatrix) {
+TEST_P(EngineAcks, RequestsAreAcceptedOrRefusedByTheMatrix) {
   struct Case {
     const char* what;
     BYTE state;
@@ -243,7 +258,7 @@ TEST_F(Engine, RequestsAreAcceptedOrRefusedByTheMatrix) {
   }
 }
 
-TEST_F(Engine, ABurstOfRequestsIsDrainedByBackToBackPolls) {
+TEST_P(EngineAcks, ABurstOfRequestsIsDrainedByBackToBackPolls) {
   engine->SetSpeakerListControl(1, false);
   Start();
   for (DWORD i = 0; i < 20; ++i) {
@@ -298,7 +313,7 @@ TEST_F(Engine, ALateReplyCostsOneExchangeAndNoRequestIsLost) {
   EXPECT_GE(cu().Received(0x27).size(), 2u);
 }
 
-TEST_F(Engine, AutomaticListFillsFreeChannelsAndFollowsTheCentralUnit) {
+TEST_P(EngineAcks, AutomaticListFillsFreeChannelsAndFollowsTheCentralUnit) {
   engine->SetNumberOfConcSpeakers(1);  // two channels
   Start();
   for (DWORD unit : {Anna, Bo, Cia}) cu().PushRequest(unit, 0, 200);
@@ -434,6 +449,8 @@ TEST_F(Engine, AFailedPushIsRetriedAndALaterDelegateChangeGoesOutAtOnce) {
   };
   const Case cases[] = {
       {"refused", sim::Fault::WrongType, true},
+      // A unit's vote nothing owes comes first: the line answers all the same.
+      {"answered wrongly", sim::Fault::LateUnitReply, true},
       {"unanswered", sim::Fault::DropReply, false},
   };
   for (const Case& c : cases) {
@@ -504,7 +521,7 @@ TEST_F(Engine, CameraCallsArePostedOnlyWhileCamerasFollow) {
   EXPECT_EQ(closed[0].A1, 2);
 }
 
-TEST_F(Engine, AChannelTheCentralUnitNeverOpensIsFreedAfterTwoSeconds) {
+TEST_P(EngineAcks, AChannelTheCentralUnitNeverOpensIsFreedAfterTwoSeconds) {
   cu().SetChannelOpenDelay(std::chrono::milliseconds(-1));
   Start();
   cu().PushRequest(Anna, 0, 200);
@@ -555,7 +572,7 @@ TEST_F(Engine, ExpiryInterruptsOrReportsAndTheWarningIsPostedToTheMainThread) {
   }
 }
 
-TEST_F(Engine, AnInterruptedSpeakerIsClosedEveryTwoSecondsUntilTheChannelIsFree) {
+TEST_P(EngineAcks, AnInterruptedSpeakerIsClosedEveryTwoSecondsUntilTheChannelIsFree) {
   seats.Add(Anna, {"Anna Berg", "", "", 1, 10, 0});
   cu().SetIgnoreUnitClose(true);
   Start();
@@ -583,7 +600,7 @@ TEST_F(Engine, AnInterruptedSpeakerIsClosedEveryTwoSecondsUntilTheChannelIsFree)
   EXPECT_EQ(changes.back().A2, 0);
 }
 
-TEST_F(Engine, ManualListGivesTheFloorOnRequestAndThePlatformOnlyWhenFree) {
+TEST_P(EngineAcks, ManualListGivesTheFloorOnRequestAndThePlatformOnlyWhenFree) {
   engine->SetSpeakerListControl(1, false);
   Start();
   for (DWORD unit : {Anna, Bo, Cia}) cu().PushRequest(unit, 0, 200);
@@ -670,7 +687,7 @@ TEST_F(Engine, ResetWhileDisabledCancelsClosesAndEmptiesTheLists) {
   EXPECT_EQ(host.Calls(Code::ReplyListReduced)[0].A1, 0);
 }
 
-TEST_F(Engine, RangeDeleteCancelsEachRemovedUnitOnTheLine) {
+TEST_P(EngineAcks, RangeDeleteCancelsEachRemovedUnitOnTheLine) {
   engine->SetSpeakerListControl(1, false);
   Start();
   for (DWORD unit : {Anna, Bo, Cia}) cu().PushRequest(unit, 0, 200);

@@ -60,8 +60,12 @@ constexpr DWORD A = 0x2001, B = 0x2002, C = 0x2003, Away = 0x2004, Late = 0x2005
 
 class EngineVote : public ::testing::Test {
 protected:
+  // The central unit acknowledges the units' commands from its own address.
+  virtual bool AcknowledgeFromCentralUnit() const { return false; }
+
   void SetUp() override {
     ASSERT_TRUE(link.Ready()) << link.Error();
+    link.Unit().SetAcknowledgeFromCentralUnit(AcknowledgeFromCentralUnit());
     link.Unit().AddUnits(5, A);
     link.Unit().SetBufferState(20, 20);
     // Seat 2 has a voter who is away, so present voter i is not vote row i.
@@ -109,7 +113,18 @@ protected:
   DWORD now = 1000;
 };
 
-TEST_F(EngineVote, TheLoopRunsTheVoteWhileControlIsOnAndTheWindowOpen) {
+// The same votes whether the central unit acknowledges a unit's command from
+// the unit's address or from its own.
+class EngineVoteAcks : public EngineVote, public ::testing::WithParamInterface<bool> {
+protected:
+  bool AcknowledgeFromCentralUnit() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Acks, EngineVoteAcks, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "FromTheCentralUnit" : "FromTheUnit";
+                         });
+
+TEST_P(EngineVoteAcks, TheLoopRunsTheVoteWhileControlIsOnAndTheWindowOpen) {
   EXPECT_FALSE(engine->StartVoteEnabling(true)) << "the vote window is closed";
   host.VoteOpen = true;
   ASSERT_TRUE(engine->StartVoteEnabling(true));
@@ -178,7 +193,7 @@ TEST_F(EngineVote, TheLoopRunsTheVoteWhileControlIsOnAndTheWindowOpen) {
   EXPECT_EQ(host.Calls(Code::RefreshBadReadings).size(), 1u);
 }
 
-TEST_F(EngineVote, AVoteKeepsItsVotersWhileTheSeatingIsRebuilt) {
+TEST_P(EngineVoteAcks, AVoteKeepsItsVotersWhileTheSeatingIsRebuilt) {
   host.VoteOpen = true;
   engine->EnableControl();
   ASSERT_TRUE(engine->StartVoteEnabling(true));
@@ -236,7 +251,7 @@ TEST_F(EngineVote, StoppingTheEngineDoesNotWaitForAPassOfSilentUnits) {
   EXPECT_EQ(engine->GetVoteState(), vsCollecting);
 }
 
-TEST_F(EngineVote, ALateVoteReadCostsOneReadingAndNoVoteIsLost) {
+TEST_P(EngineVoteAcks, ALateVoteReadCostsOneReadingAndNoVoteIsLost) {
   host.VoteOpen = true;
   engine->EnableControl();
   ASSERT_TRUE(engine->StartVoteEnabling(true));
@@ -278,6 +293,64 @@ TEST_F(EngineVote, ALateVoteReadCostsOneReadingAndNoVoteIsLost) {
   EXPECT_EQ(hall.Row(3), "Avstår");
 }
 
+// The operator re-reads a unit in the final reading, and the reply to the
+// unit's earlier read comes late, just ahead of the re-read's own: the key
+// the delegate pressed since is stored, not the one in the late reply.
+TEST_P(EngineVoteAcks, AReReadStoresTheKeyPressedSinceNotTheEarlierReadsLateReply) {
+  host.VoteOpen = true;
+  engine->EnableControl();
+  ASSERT_TRUE(engine->StartVoteEnabling(true));
+  ASSERT_TRUE(RunToIdle());
+  link.Unit().PressVote(A, 3);
+  link.Unit().PressVote(B, 1);
+  link.Unit().PressVote(C, 2);
+  link.Unit().HoldReply(0x11, 0x11, A);
+  ASSERT_TRUE(engine->SetVoteTime(1));
+  ASSERT_TRUE(engine->StartVoteCollecting());
+  Pass();  // A's read waits out its time
+  ASSERT_EQ(host.Calls(Code::BadVoteReadingAdded).size(), 1u);
+  link.Unit().PressVote(A, 1);  // the delegate changes his mind
+  Run(1200);
+  EXPECT_FALSE(host.Calls(Code::FinalRoundStarted).empty());
+  EXPECT_EQ(engine->GetVoteState(), vsCollecting) << "A's bad reading holds the end";
+  ASSERT_TRUE(engine->RereadVote(0));
+  ASSERT_TRUE(RunToIdle());
+  EXPECT_EQ(hall.Row(0), "Nej");
+  const vote_tally t = Tally();
+  EXPECT_EQ(t.Result, vrComplete);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_FLOAT_EQ(t.YesWeight, 0);
+  EXPECT_FLOAT_EQ(t.NoWeight, 3.5f);
+  EXPECT_EQ(hall.Store.SeatInfo()->Seat(0).VoteCode, 1);
+}
+
+// The vote time's 30 goes unacknowledged, so the vote fails, and its
+// acknowledgement comes late, in the wait of the first 10 of the enabling
+// the operator starts again, after buffer reads the central unit answered:
+// every unit is enabled all the same.
+TEST_P(EngineVoteAcks, TheVoteTimesLateAcknowledgementFailsNoCommandOfTheNextEnabling) {
+  host.VoteOpen = true;
+  engine->EnableControl();
+  ASSERT_TRUE(engine->StartVoteEnabling(true));
+  ASSERT_TRUE(RunToIdle());
+  link.Unit().HoldReply(0x30, 0x10);
+  ASSERT_TRUE(engine->SetVoteTime(5));
+  ASSERT_TRUE(engine->StartVoteCollecting());
+  ASSERT_TRUE(RunToIdle());
+  EXPECT_EQ(Tally().Result, vrIncomplete) << "the 30 went unacknowledged";
+  EXPECT_EQ(link.Link().TakeErrorCode(), 6);
+  link.Unit().ClearLog();
+  host.Clear();
+  ASSERT_TRUE(engine->StartVoteEnabling(true));
+  ASSERT_TRUE(RunToIdle());
+  EXPECT_EQ(AddressesOf(0x10), (std::vector<DWORD>{A, B, C}));
+  EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Tally().Result, vrComplete);
+  for (DWORD unit : {A, B, C}) EXPECT_EQ(link.Unit().Unit(unit)->voteMode, 1) << std::hex << unit;
+  Run(500);
+  EXPECT_EQ(link.Link().TakeErrorCode(), leNone) << "no command failed";
+}
+
 // A unit's reply that comes late (its own wait ran out) lands in the wait for
 // an enabling's 10, the vote time's 30 or its 31, a vote as well as an
 // acknowledgement: the command's own acknowledgement still counts, and the
@@ -292,13 +365,17 @@ TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
       {0x30, sim::Fault::LateUnitReply, 0}, {0x30, sim::Fault::LateUnitAck, 0},
       {0x31, sim::Fault::LateUnitReply, 0}, {0x31, sim::Fault::LateUnitAck, 0},
   };
-  // Between two passes, as a pass ends on a wait that ran out: A's reply is
-  // owed to a request of its kind, and it is late when it comes.
+  // Between two passes, as a pass ends on a wait that ran out: the reply of
+  // a unit of the hall without a seat is owed to a request of its kind, and
+  // it is late when it comes. (A voter's own vote read within 2 s of such a
+  // wait skips its reply, as it may be the late one, and costs a reading.)
+  constexpr DWORD Outsider = A - 1;  // the first unit of the hall: its replies are the late ones
+  link.Unit().AddUnit({Outsider, 200});
   auto owe = [&](sim::Fault fault) {
     const std::vector<BYTE> asked = fault == sim::Fault::LateUnitAck ? std::vector<BYTE>{0x09} : std::vector<BYTE>{0x11};
     link.Unit().InjectFault(asked[0], sim::Fault::DropReply);
     receive_package none{};
-    ASSERT_EQ(link.Link().Request(A, asked.data(), int(asked.size()), fault == sim::Fault::LateUnitAck ? 0x02 : 0x11,
+    ASSERT_EQ(link.Link().Request(Outsider, asked.data(), int(asked.size()), fault == sim::Fault::LateUnitAck ? 0x02 : 0x11,
                                   none, 100),
               sercomm::rrSilent);
   };
@@ -336,7 +413,7 @@ TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
     EXPECT_EQ(t.BadReadings, 0);
     EXPECT_EQ(link.Link().TakeErrorCode(), leNone);
     const std::vector<std::string> lines = link.Link().Log();
-    const std::string skipped = c.fault == sim::Fault::LateUnitAck ? "skipped 02 from 002001" : "skipped 11 from 002001";
+    const std::string skipped = c.fault == sim::Fault::LateUnitAck ? "skipped 02 from 002000" : "skipped 11 from 002000";
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [&](const std::string& l) { return l.find(skipped) != std::string::npos; }));
   }

@@ -271,9 +271,11 @@ TEST(EngineEnd, AfterTheEndIsAskedOnlyTheGoodbyeIsOnTheLine) {
 }
 
 // The end cuts the wait under way short (the unit answers each command only
-// a second after it, here the vote time's 30): the engine stops at once, and
-// the goodbye skips the acknowledgement still owed to the cut wait, so each
-// of its commands takes its own.
+// a second after it, here the vote time's 30): the engine stops at once.
+// The acknowledgement still owed to the cut wait cannot be told from the
+// goodbye's first command's own: that command takes it, the answers move one
+// command on, and the whole goodbye goes out, each command after an
+// acknowledgement.
 TEST(EngineEnd, TheEndCutsTheWaitUnderWayAndTheGoodbyeSkipsItsLateReply) {
   EndingHall h;
   ASSERT_TRUE(h.Start()) << h.link.Error();
@@ -300,16 +302,17 @@ TEST(EngineEnd, TheEndCutsTheWaitUnderWayAndTheGoodbyeSkipsItsLateReply) {
     if (f.time < goodbye || !f.valid) continue;
     if (f.direction == sim::LoggedFrame::FromUnit) ++acks;
     if (f.direction == sim::LoggedFrame::ToUnit) {
-      // The 30's acknowledgement comes first, then each command's own.
-      EXPECT_EQ(acks, sent == 0 ? 0 : sent + 1) << "goodbye command " << sent << " out of step";
+      EXPECT_GE(acks, sent) << "goodbye command " << sent << " sent unacknowledged";
       ++sent;
     }
   }
   EXPECT_EQ(sent, static_cast<int>(Goodbye.size()));
+  // The release is on the line; the unit takes its second to act on it.
+  for (int i = 0; i < 300 && h.link.Unit().Controlled(); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(h.link.Unit().Controlled());
   const std::vector<std::string> lines = h.link.Link().Log();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.find("skipped 02 from 000000, the reply to a wait cut short") != std::string::npos;
+    return l.find("took 02 from 000000, which may be the reply to 30 sent to 000000") != std::string::npos;
   }));
 }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/regstri.h"
@@ -399,6 +401,129 @@ TEST_F(Session, ALateUnitReplyInAnyGoodbyeCommandsWaitIsSkipped) {
           << "the link's log names the frame skipped";
     }
   }
+}
+
+// A request the end cut short (the engine's, as the program ends) and the
+// reply it owes, late, aimed at each goodbye command's wait in turn: a
+// status, a unit's vote, the central unit's acknowledgement of the vote
+// time, a unit's acknowledgement of its enabling, the acknowledgements also
+// from the central unit's own address. Every goodbye command goes out after
+// an acknowledgement, the central unit gets its own settings back whole,
+// and control is released.
+TEST_F(Session, TheGoodbyeIsWholeWhicheverOfItsStepsTheCutRequestsLateReplyLandsIn) {
+  constexpr DWORD Unit = 0x7F;
+  const std::vector<Bytes> goodbye = {
+      {0x26},           {0x01, 0x00, 0x01}, {0x09},         {0x10, 0x00},
+      {0x17, 10, 8},    {0x19, 50},         {0x1D, 30},     {0x4E, 31},
+      {0x21, 32},       {0x23, 33},         {0x4B, 3, 4},   {0x0B, 150, 170, 1},
+      {0x0C, 151, 171, 1}, {0x0E, 7, 1},    {0x28, 0x00}};
+  Frames frames;
+  for (const Bytes& p : goodbye) frames.push_back(cuframe::Encode(0, p.data(), p.size()));
+  const struct {
+    const char* what;
+    DWORD address;
+    Bytes payload;
+    BYTE expected;
+    bool ackFromCentralUnit;
+  } cut[] = {
+      {"the status", 0, {0x27}, 0x27, false},
+      {"a unit's vote", Unit, {0x11}, 0x11, false},
+      {"the vote time's acknowledgement", 0, {0x30}, cuframe::AckType, false},
+      {"a unit's acknowledgement", Unit, {0x10, 1}, cuframe::AckType, false},
+      {"the vote time's acknowledgement, units' from the CU", 0, {0x30}, cuframe::AckType, true},
+      {"a unit's acknowledgement from the CU", Unit, {0x10, 1}, cuframe::AckType, true},
+  };
+  link.Unit().AddUnits(1, Unit);
+  link.Unit().PressVote(Unit, 3);
+  for (const auto& kind : cut) {
+    for (const Bytes& step : goodbye) {
+      SCOPED_TRACE(::testing::Message() << kind.what << ", late in the wait of " << std::hex << int(step[0]));
+      link.Unit().ClearFaults();
+      link.Unit().SetAcknowledgeFromCentralUnit(kind.ackFromCentralUnit);
+      link.Link().Resume();
+      link.Link().SetActive(true);
+      central_unit_information fresh;
+      CentralUnitSession s(link.Link(), fresh);
+      s.SetReplyTimeout(kDroppedReplyWaitMs);
+      s.SetPause([](DWORD) {});
+      ASSERT_EQ(s.Start(true), 0);
+      for (BYTE read : {0x16, 0x18, 0x1C, 0x1E, 0x20, 0x22, 0x2B, 0x2C, 0x2D, 0x4C}) {
+        Bytes values = link.Unit().Group(read);
+        values[0] = 99;
+        link.Unit().SetGroup(read, values);
+      }
+      // The end cuts the wait short once the unit has the request; its reply
+      // comes only in the goodbye.
+      link.Unit().ClearLog();
+      link.Link().ClearLog();
+      link.Unit().HoldReply(kind.payload[0], step[0]);
+      std::atomic<bool> ended{false};
+      std::thread end([&] {
+        link.Unit().WaitForCommand(kind.payload[0], 1, std::chrono::seconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        link.Link().RaiseCut(ended);
+      });
+      receive_package none{};
+      const sercomm::RequestResult r = link.Link().Request(kind.address, kind.payload.data(), int(kind.payload.size()),
+                                                           kind.expected, none, 2000, &ended);
+      end.join();
+      ASSERT_EQ(r, sercomm::rrCut);
+      link.Unit().ClearLog();
+      s.Close(0, true);
+      // A late acknowledgement moves the answers one command on: the
+      // release's own may still be on its way.
+      ASSERT_TRUE(link.Unit().WaitForCommand(0x28, 1, std::chrono::seconds(5)));
+      for (int i = 0; i < 200 && link.Unit().Controlled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+      EXPECT_EQ(Sent(), frames);
+      EXPECT_FALSE(link.Unit().Controlled());
+      EXPECT_EQ(link.Unit().Group(0x16), (Bytes{10, 24, 0, 8, 30, 2}));
+      EXPECT_EQ(link.Unit().Group(0x18)[0], 50);
+      EXPECT_EQ(link.Unit().Group(0x1E)[0], 31);
+      EXPECT_EQ(link.Unit().Group(0x4C)[0], 3);
+      EXPECT_EQ(link.Unit().Group(0x2C)[0], 151);
+      EXPECT_EQ(link.Unit().Group(0x2D)[0], 7) << "the last command of the restore";
+      int acks = 0, sent = 0;
+      for (const sim::LoggedFrame& f : link.Unit().Log()) {
+        if (f.direction == sim::LoggedFrame::FromUnit && f.valid && f.type == cuframe::AckType) ++acks;
+        if (f.direction == sim::LoggedFrame::ToUnit && f.valid) {
+          EXPECT_GE(acks, sent++) << "sent unacknowledged";
+        }
+      }
+      std::string log;
+      for (const std::string& line : link.Link().Log()) log += line + "\n";
+      EXPECT_EQ(log.find("failed on"), std::string::npos) << log;
+    }
+  }
+}
+
+// The end cuts a central-unit command short whose acknowledgement the unit
+// then loses: the goodbye's first command takes its own acknowledgement, so
+// no goodbye command waits out its reply time (made long here, so a wait
+// shows in the bound).
+TEST_F(Session, TheGoodbyeAfterACutCommandWhoseAcknowledgementIsLostWaitsForNothing) {
+  link.Unit().SetFirmware(206, 124);
+  ASSERT_EQ(session.Start(true), 0);
+  session.SetReplyTimeout(30000);
+  link.Unit().InjectFault(0x30, sim::Fault::DropReply);
+  std::atomic<bool> ended{false};
+  std::thread end([&] {
+    link.Unit().WaitForCommand(0x30, 1, std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    link.Link().RaiseCut(ended);
+  });
+  const Bytes voteTime = {0x30};
+  receive_package none{};
+  const sercomm::RequestResult r = link.Link().Request(0, voteTime.data(), 1, cuframe::AckType, none, 2000, &ended);
+  end.join();
+  ASSERT_EQ(r, sercomm::rrCut);
+  link.Unit().ClearLog();
+  const auto start = std::chrono::steady_clock::now();
+  session.Close(1, true);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "a goodbye command waited out its time";
+  EXPECT_EQ(Sent().size(), 14u);
+  EXPECT_FALSE(link.Unit().Controlled());
+  EXPECT_EQ(link.Unit().StoreByte(0x0E), 1) << "the restore went to its end";
 }
 
 TEST_F(Session, LinkStopsHalfASecondAfterTheLastGoodbyeCommand) {

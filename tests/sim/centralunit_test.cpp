@@ -535,6 +535,30 @@ TEST_F(CentralUnitTest, ALateUnitReplyComesJustAheadOfTheReply) {
   }
 }
 
+// A reply held back for a later command: it goes out just ahead of that
+// command's own reply, and only once. With acknowledgements from the central
+// unit's address, a unit's command is acknowledged from 0 as well.
+TEST_F(CentralUnitTest, AHeldReplyComesJustAheadOfTheReplyToTheCommandAimedAt) {
+  auto replies = [&] {
+    std::vector<std::pair<DWORD, BYTE>> out;
+    for (const sim::LoggedFrame& f : unit().Log())
+      if (f.direction == sim::LoggedFrame::FromUnit) out.emplace_back(f.address, f.type);
+    return out;
+  };
+  unit().PressVote(UnitA, 3);
+  unit().HoldReply(0x11, 0x10, UnitA);
+  EXPECT_FALSE(Ask(UnitA, {0x11}, 0x11, 300).has_value()) << "held";
+  EXPECT_TRUE(Ask(0, {0x27}, 0x27).has_value());
+  EXPECT_TRUE(Ask(UnitB, {0x10, 1}, Ack).has_value()) << "not the unit aimed at";
+  link.Link().ClearReceiveQueue();
+  unit().ClearLog();
+  unit().SetAcknowledgeFromCentralUnit(true);
+  Ask(UnitA, {0x10, 1}, Ack, 300);
+  Ask(UnitB, {0x10, 1}, Ack, 300);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(replies(), (std::vector<std::pair<DWORD, BYTE>>{{UnitA, 0x11}, {0, Ack}, {0, Ack}}));
+}
+
 // With every delegate unit's reply late, the unit's requests run out and
 // their replies come in the next central-unit exchange, where the link still
 // owes them: it skips each one, and every command to the central unit gets
