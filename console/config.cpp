@@ -578,9 +578,11 @@ void TConfigure::OKClick(TObject*) {
                {PriorityUnitEdit, &ConferenceController::SetPriorityUnit, PriorityUnit, StrBadPriorityUnit}};
   for (const auto& u : units) {
     if (!u.edit->Modified()) continue;
-    u.edit->SetModified(false);
     unsigned id = 0;
     if (UnitNumber(u.edit, id) && (e->*u.set)(id, true)) {
+      // A refused id stays marked: the next OK asks again instead of
+      // closing without it.
+      u.edit->SetModified(false);
       (e->*u.set)(id, false);
       WriteInteger(u.name, static_cast<int>(id));
     } else {

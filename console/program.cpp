@@ -73,13 +73,13 @@ private:
   bool ended_ = false;
 };
 
-void PlainMessage(const String& text) {
+void PlainMessage(const String& text, const String& title = String()) {
   if (StartCheckMessage) {
     StartCheckMessage(text);
     return;
   }
   std::fprintf(stderr, "%s\n", text.c_str());
-  Application->MessageBox(text, Application->Title(), MB_OK);
+  Application->MessageBox(text, title.empty() ? Application->Title() : title, MB_OK);
 }
 
 // Start-up times for the benchmark, on standard error when asked for.
@@ -144,7 +144,8 @@ bool RunStartChecks(TStartLocks& locks, const String& title) {
   // 5. One instance per user, by the title.
   Application->SetTitle("");
   if (!locks.Settings.Claim(title)) {
-    PlainMessage(LoadStr(1));
+    // The title is still empty here; the box tells whose it is.
+    PlainMessage(LoadStr(1), title);
     CloseSettingsRegistry();
     return false;
   }

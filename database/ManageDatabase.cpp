@@ -455,9 +455,11 @@ void TManageDatabaseForm::BackupButtonClick(TObject*) {
 }
 
 void TManageDatabaseForm::RestoreButtonClick(TObject*) {
-  if (Message(LoadStr(StrRestoreQuestion), IconWarning, ButtonsYesNo, 0) != mrYes) return;
   const int selected = Folders().SelectedDatabaseIndex;
   if (selected < 0 || selected >= Folders().Count()) return;
+  if (Message(Format(LoadStr(StrRestoreQuestion).c_str(), Folders().DisplayName(selected).c_str()), IconWarning,
+              ButtonsYesNo, 0) != mrYes)
+    return;
   const String folder = Folders().Folder(selected);
   const String backup = folder + BackupFolder;
   String error;

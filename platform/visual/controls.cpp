@@ -1088,6 +1088,11 @@ void TWinControl::SetFocus() {
   // the active one gets no focus events: its form hears of it directly.
   QWidget* w = host_->AsWidget();
   auto alive = d_->alive;
+  // An active window hears of the move through its focus events, whatever
+  // they do meanwhile: a field that refuses to be left takes the focus back
+  // and reports why in a box, which leaves the window inactive. Told again
+  // here, the form would move the focus out of that field once more.
+  const bool wasActive = w->window()->isActiveWindow();
   w->setFocus(Qt::OtherFocusReason);
   if (!*alive) return;
   // Focus moving into a drop-down, or from one back to its owner, moves the
@@ -1098,7 +1103,7 @@ void TWinControl::SetFocus() {
     ActivateWindowNow(win);
     if (!*alive) return;
   }
-  if (!w->window()->isActiveWindow())
+  if (!wasActive && !w->window()->isActiveWindow())
     if (TWinControl* top = TopLevel()) top->SetFocusedControl(this);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/visual/qt_access.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -26,6 +27,13 @@ protected:
     if (done_ || !w || !window_ || w->window() != window_) return false;
     if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
       pressed_ = true;
+      // The refusing control may have shown a box before the press came on
+      // here: its loop took the release, and the next release is another
+      // click's, which must not be eaten with it.
+      if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        done_ = true;
+        deleteLater();
+      }
       return true;
     }
     if (!pressed_) return false;

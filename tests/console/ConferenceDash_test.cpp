@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <stdexcept>
 #include <tuple>
 
 #include "console/DialogPromptTime.h"
+#include "console/OurMessageBox.h"
+#include "controls/ec/ecdata.h"
 #include "controls/ec/ectmedit.h"
 #include "controls/sc/ScMenuBtn.h"
 #include "database/DataModule1.h"
@@ -511,6 +516,110 @@ TEST_F(ConferenceWindowOnScreen, TheAttendanceIsPrintedFromTheMenuButtonIntoAPdf
   for (const char* want : {"Närvaro", "Anna Ek", "Bo Ask", "Cia Lind", "09:00", "10:30"})
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
   Printer()->SetFileName("");
+}
+
+// The operator starts the conference at an own time and types one that is
+// no clock time. However the field is left (Tab, Return, a click on OK), the
+// program's own box says why once; after its OK the field still has the
+// focus, and the mouse on "Avbryt" cancels the start.
+TEST_F(ConferenceWindowOnScreen, ABadOwnTimeIsToldOnceAndAvbrytThenCancels) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  ASSERT_NE(MessageBoxForm, nullptr);
+  // The layer's errors reach the program's own box, as the program sets it up.
+  MainMessageBox = nullptr;
+  std::vector<String> boxes;
+  Application->OnException = [&](TObject*, const Exception& e) {
+    boxes.push_back(e.Message());
+    ShowMainMessage(e.Message(), 5, 0, 0);
+  };
+  // The operator answers each box with the mouse once it is framed.
+  std::size_t answered = 0;
+  QTimer answer;
+  answer.setInterval(50);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (answered >= boxes.size() || !MessageBoxForm->Visible()) return;
+    if (!windowmanager::Framed(WidgetOf(MessageBoxForm))) return;
+    ++answered;
+    windowmanager::ClickAt(consoletest::ScreenMiddle(MessageBoxForm->Button1));
+  });
+  answer.start();
+
+  struct Row {
+    const char* how;
+    std::function<void(TDialogPromptTimeForm&)> leave;
+  };
+  const Row rows[] = {
+      {"Tab", [](TDialogPromptTimeForm&) { windowmanager::Key("Tab"); }},
+      {"Return", [](TDialogPromptTimeForm&) { windowmanager::Key("Return"); }},
+      {"a click on OK",
+       [](TDialogPromptTimeForm& p) { windowmanager::ClickAt(consoletest::ScreenMiddle(p.OKButton)); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.how);
+    boxes.clear();
+    answered = 0;
+    int prompted = mrNone, boxesBeforeAvbryt = -1;
+    bool editKeptTheFocus = false;
+    win->RunTimePrompt = [&](TDialogPromptTimeForm& p) {
+      // After the field is left the prompt's own loop runs (Return closes
+      // only there): the rest is driven from a timer, whichever loop runs it.
+      int step = 0;
+      DWORD since = 0;
+      const DWORD limit = GetTickCount() + 30000;
+      QTimer driver;
+      driver.setInterval(50);
+      QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (static_cast<int>(limit - GetTickCount()) < 0 && p.Modal()) p.SetModalResult(99);
+        const bool boxGone = answered >= 1 && answered >= boxes.size() && !MessageBoxForm->Visible();
+        if (step == 0 && boxGone) {
+          step = 1;
+          since = GetTickCount();
+        } else if (step == 1 && !boxGone) {
+          since = GetTickCount();  // another box came
+        } else if (step == 1 && GetTickCount() - since > 2000) {
+          step = 2;
+          boxesBeforeAvbryt = static_cast<int>(boxes.size());
+          editKeptTheFocus = p.TimeEdit->Focused();
+          windowmanager::ClickAt(consoletest::ScreenMiddle(p.CancelButton));
+        }
+      });
+      QTimer::singleShot(0, [&] {
+        QWidget* w = WidgetOf(&p);
+        (void)QTest::qWaitForWindowExposed(w, 2000);
+        w->activateWindow();
+        (void)QTest::qWaitForWindowActive(w, 2000);
+        ASSERT_TRUE(windowmanager::Framed(w));
+        ASSERT_TRUE(windowmanager::ClickAt(consoletest::ScreenMiddle(p.SelectCustomRadioButton))) << "xdotool";
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return p.TimeEdit->Enabled(); }));
+        ASSERT_TRUE(windowmanager::ClickAt(consoletest::ScreenMiddle(p.TimeEdit)));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return p.TimeEdit->Focused(); }));
+        windowmanager::Key("ctrl+a");
+        windowmanager::Type("25:00");
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return p.TimeEdit->Text() == "25:00"; }));
+        driver.start();
+        row.leave(p);
+      });
+      prompted = p.ShowModal();
+      return prompted;
+    };
+    consoletest::RunModal(win, [&] { return win->ShowModal(); }, [&] {
+      ASSERT_TRUE(windowmanager::Framed(WidgetOf(win)));
+      ASSERT_TRUE(windowmanager::ClickAt(consoletest::ScreenMiddle(win->StartConferenceButton))) << "xdotool";
+      testsupport::PumpUntil([&] { return prompted != mrNone; });
+      win->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(boxesBeforeAvbryt, 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], GetEcMessage(30331) + " \"25:00\"");
+    EXPECT_TRUE(editKeptTheFocus);
+    EXPECT_EQ(prompted, mrCancel) << "99: the click on Avbryt was lost";
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(form->ConferenceState, 0);
+  }
+  answer.stop();
+  Application->OnException = nullptr;
 }
 
 TEST_F(ConferenceWindow, NoPrinterLeavesOnlyTheExport) {

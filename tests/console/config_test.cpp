@@ -480,7 +480,10 @@ TEST_F(Settings, EscapeRestoresTheValueInForce) {
     TConfigure& c = *Configure;
     Type(c.VoteTimeEdit, "1:2:3:4");
     Leave();
-    ASSERT_EQ(messages.texts, Texts({67}));
+    // The box says how to get out and how to write the time.
+    ASSERT_EQ(messages.texts, std::vector<String>{"Ogiltig tid. Tryck ESC för att återgå\r\neller skriv tiden som "
+                                                  "ss, mm:ss eller tt:mm:ss (till exempel 01:30): högst två "
+                                                  "siffror i varje del, minuter och sekunder 0-59."});
     winharness::Key(c.VoteTimeEdit, Qt::Key_Escape);
     EXPECT_EQ(c.VoteTimeEdit->Text(), "00:01:35");
     Leave();
@@ -553,16 +556,28 @@ TEST_F(Settings, AFailedStepKeepsTheDialogOpenAndTheLaterStepsStillRun) {
       [&] {
         EXPECT_TRUE(Configure->Modal()) << "the close box cannot leave a failed OK";
         messages.texts.clear();
-        // Mended: the chairman is not edited again, the list size is.
+        // Only the list size mended: the refused chairman is asked for again,
+        // not dropped by a silent close.
         Type(Configure->SpeakerListSizeEdit, "511");
         PressOK();
       },
-      [&] { ADD_FAILURE() << "the second OK should have closed the dialog"; },
+      [&] {
+        EXPECT_TRUE(Configure->Modal()) << "the refused chairman keeps the dialog open";
+        EXPECT_EQ(messages.texts, std::vector<String>{"Felaktig ordförandeenhet!\r\nAnge enhetens serienummer "
+                                                      "som ett heltal från 0 till 16777215."});
+        EXPECT_EQ(ConfController->GetSpeakerListSize(), 511) << "the mended size applied meanwhile";
+        EXPECT_EQ(ConfController->GetChairmanUnit(), 42u);
+        messages.texts.clear();
+        Type(Configure->ChairmanUnitEdit, "4711");
+        PressOK();
+      },
+      [&] { ADD_FAILURE() << "the OK with every entry mended should have closed the dialog"; },
   });
-  EXPECT_EQ(ran, 3u);
+  EXPECT_EQ(ran, 4u);
   EXPECT_TRUE(messages.texts.empty());
   EXPECT_FALSE(Configure->Visible());
-  EXPECT_EQ(ConfController->GetChairmanUnit(), 42u) << "left as it was";
+  EXPECT_EQ(ConfController->GetChairmanUnit(), 4711u);
+  EXPECT_TRUE(Stored(regstri::ChairmanUnit, 4711));
   EXPECT_EQ(ConfController->GetSpeakerListSize(), 511);
   EXPECT_TRUE(Stored(regstri::SpeakerListSize, 511));
   EXPECT_EQ(form->CentralUnitStatus, 0) << "a new session after the dialog";

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <signal.h>
@@ -450,6 +453,40 @@ TEST(ProgramStart, SecondInstanceIsRefusedAndACrashedRunDoesNotBlock) {
   second.Databases.Release();
   CloseSettingsRegistry();
   StartCheckMessage = nullptr;
+}
+
+// The second start's box as the operator sees it: the program's title over
+// it, though the title is not set yet, and what to do instead.
+TEST(ProgramStart, TheSecondStartSaysWhoseBoxItIsAndWhatToDo) {
+  testsupport::ScopedUserFolders folders;
+  const String titleBefore = Application->Title();
+  StartCheckMessage = nullptr;
+  TStartLocks first, second;
+  ASSERT_TRUE(RunStartChecks(first, "Vorlan Control"));
+  QString text, title;
+  int boxes = 0;
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    ++boxes;
+    text = box->text();
+    title = box->windowTitle();
+    box->button(QMessageBox::Ok)->click();
+  });
+  answer.start();
+  EXPECT_FALSE(RunStartChecks(second, "Vorlan Control"));
+  answer.stop();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(title.toStdString(), "Vorlan Control");
+  EXPECT_EQ(text.toStdString(),
+            "Vorlan Control är redan startat!\r\nVäxla till fönstret för det Vorlan Control som redan körs, eller "
+            "avsluta det först och starta sedan programmet igen.");
+  first.Settings.Release();
+  first.Databases.Release();
+  CloseSettingsRegistry();
+  Application->SetTitle(titleBefore);
 }
 
 // Two runs with settings folders of their own but one databases root: the

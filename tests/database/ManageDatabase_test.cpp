@@ -404,7 +404,9 @@ TEST_F(ManageDatabase, BackupAndRestoreBringTheOldTableBack) {
   answers = {mrYes};
   form->RestoreButton->Click();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, "Återställ databas från säkerhetskopia?");
+  EXPECT_EQ(shown[0].text,
+            "Återställ databas från säkerhetskopia?\r\nTabellerna i databasen \"Årsmöte 2025\" ersätts med dem i dess "
+            "säkerhetskopia.");
   EXPECT_EQ(shown[0].icon, mbIconWarning);
   EXPECT_EQ(shown[0].buttons, mbButtonsYesNo);
   EXPECT_EQ(name(), "Anna");
