@@ -256,8 +256,10 @@ public:
   // a few megabytes at a time, asking EndAsked between two steps. `kept`
   // gets the new copy's path, "" when none was made (an empty log, one equal
   // to the newest copy, or one that could not be kept: it is not emptied
-  // then, and the operator is told). False when the end came first: nothing
-  // was written, the log is as it was.
+  // then, and the operator is told) or when the log's emptying failed or is
+  // not known on disk (the operator is told what was kept and what the next
+  // start settles). False when the end came first: nothing was written, the
+  // log is as it was.
   bool KeepLeftoverDelegateLog(const String& folder, String& kept);
   // Whether the program's end has come; the start's long work asks it.
   std::function<bool()> EndAsked;

@@ -682,14 +682,23 @@ const char kPartPrefix[] = "~DelegateLog_";
 
 // The log emptied: a new empty table file takes its place in one rename, so
 // that a kill leaves the log whole (and equal to its newest copy) or empty.
-void EmptyLogFile(const String& folder, const String& log) {
+// A rename made whose sync failed is an emptied log not known on disk: a
+// power cut may bring its rows back, and the next start, finding them equal
+// to the copy, empties it then. `renamed` tells whether it was made.
+void EmptyLogFile(const String& folder, const String& log, bool& renamed) {
   namespace fs = std::filesystem;
   const String empty = (fs::path(folder) / (String(kPartPrefix) + "empty.DB")).string();
+  bool created = false;
+  renamed = false;
   try {
     CreateTableFile(empty, DelegateDatabaseSchema("DelegateLog.DB"));
+    created = true;
     RenameTableFile(empty, log);
+    renamed = true;
   } catch (...) {
     std::error_code ec;
+    // A rename over the log is not taken back: the empty file is the log now.
+    renamed = created && !fs::exists(empty, ec) && !ec;
     fs::remove(empty, ec);
     throw;
   }
@@ -726,6 +735,20 @@ bool TDM1::KeepLeftoverDelegateLog(const String& folder, String& kept) {
     return true;
   }
   String path;
+  // The log emptied once its copy at `path` is on disk. A failure now loses
+  // nothing (the copy holds every row), and is told as what it is: the log
+  // not emptied, or emptied and not known on disk; the next start, finding
+  // the log equal to the copy, empties it. `newCopy`: the copy made now.
+  const auto emptyLog = [&](bool newCopy) {
+    bool renamed = false;
+    try {
+      EmptyLogFile(folder, log, renamed);
+    } catch (const Exception& e) {
+      Report(Format(LoadStr(renamed ? 13922 : 13923).c_str(), path.c_str(), e.what()));
+      return;
+    }
+    if (newCopy) kept = path;
+  };
   try {
     {
       // Settled and held while it is compared and copied: no writer changes
@@ -742,7 +765,8 @@ bool TDM1::KeepLeftoverDelegateLog(const String& folder, String& kept) {
         if (!same) return false;
         if (*same) {
           locks.Release();
-          EmptyLogFile(folder, log);
+          path = newest.string();
+          emptyLog(false);
           return true;
         }
       }
@@ -762,12 +786,11 @@ bool TDM1::KeepLeftoverDelegateLog(const String& folder, String& kept) {
         throw;
       }
     }
-    EmptyLogFile(folder, log);
+    emptyLog(true);
   } catch (const Exception& e) {
     // The log stays as it is: losing it would lose the fees.
     Report(Format(LoadStr(13921).c_str(), path.c_str(), e.what()));
     return true;
   }
-  kept = path;
   return true;
 }

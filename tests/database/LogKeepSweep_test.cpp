@@ -121,14 +121,33 @@ protected:
     EXPECT_EQ(*kept, rows_) << copies[0] << " does not hold the log's rows";
   }
 
-  // What the keep told was so: a copy named kept holds every row.
+  // What the keep told was so: a copy told made holds every row; a log told
+  // left as it was, or not emptied, still does. An emptying told not known
+  // on disk may have either.
   void ExpectAsTold(const std::vector<String>& told) {
+    const fs::path log = root_ / "DelegateLog.DB";
+    const auto lead = [](int id) { return LoadStr(id).substr(0, LoadStr(id).find('%')); };
+    // The text between a message's first two values.
+    const auto between = [](int id) {
+      const String text = LoadStr(id);
+      const size_t from = text.find("%s") + 2;
+      return text.substr(from, text.find("%s", from) - from);
+    };
+    // The copy's path: the line after the first line break.
+    const auto copyIn = [](const String& t) {
+      const size_t from = t.find("\r\n") + 2;
+      return fs::path(t.substr(from, t.find("\r\n", from) - from));
+    };
     for (const String& t : told) {
       testsupport::ExpectSwedish(t, "the start");
-      const String keptAs = LoadStr(13920).substr(0, LoadStr(13920).find('%'));
-      if (t.rfind(keptAs, 0) == 0) {
-        const fs::path copy = root_ / fs::path(t.substr(t.rfind('/') + 1));
-        EXPECT_EQ(RowsOf(copy), std::optional<Rows>(rows_)) << "told kept as " << copy;
+      if (t.rfind(lead(13921), 0) == 0) {
+        EXPECT_EQ(RowsOf(log), std::optional<Rows>(rows_)) << "told left as it was: " << t;
+        continue;
+      }
+      ASSERT_EQ(t.rfind(lead(13920), 0), 0u) << t;  // 13922 and 13923 begin as it does
+      EXPECT_EQ(RowsOf(copyIn(t)), std::optional<Rows>(rows_)) << "told kept: " << t;
+      if (t.find(between(13923)) != String::npos) {
+        EXPECT_EQ(RowsOf(log), std::optional<Rows>(rows_)) << "told not emptied: " << t;
       }
     }
   }
