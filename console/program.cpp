@@ -192,6 +192,11 @@ void RequestProgramEnd() {
 
 bool ProgramEndRequested() { return endRequested; }
 
+namespace {
+// The start runs no events: a request to end may still wait to be handled.
+bool EndAskedDuringStart() { return ProgramEndRequested() || EndSessionPending(); }
+}  // namespace
+
 void CreateProgramForms(const std::function<void()>& sessionOpened) {
   // 8. The windows and data modules in their order.
   Application->CreateForm(MainForm);
@@ -214,10 +219,13 @@ void CreateProgramForms(const std::function<void()>& sessionOpened) {
   DM1->SplashStep = [] { AdvanceStartupProgress(); };
   // The start runs no events while it keeps a leftover log: the end waiting
   // to be run is asked for too.
-  DM1->EndAsked = [] { return ProgramEndRequested() || EndSessionPending(); };
+  DM1->EndAsked = EndAskedDuringStart;
   // Its creation opens the tables; why they did not open is kept for the
   // commands that need them.
   MainForm->OpenDatabaseTables([] { DM1->DataModuleCreate(); });
+  // The end asked while the start ran (the keep of a leftover log stops for
+  // it): the windows still to come are not made, and the goodbye follows.
+  if (EndAskedDuringStart()) return;
 
   DM2 = new TDM2(Application);
   DM2->DatabaseRoot = MainForm->DatabaseRoot;
@@ -351,6 +359,9 @@ int RunProgram(int argc, char** argv) {
         std::fprintf(stderr, "shown %lu\n", static_cast<unsigned long>(GetTickCount() - started));
       };
     }
+    // An end asked during the start is handled now: the main window is not
+    // shown, and the run ends at once.
+    if (EndAskedDuringStart()) RequestProgramEnd();
     Application->Run();
     // Ended from outside: the main window closes as the operator's command
     // would, now that no handler or modal window lies beneath. Where the

@@ -2,6 +2,7 @@
 // The data module of the delegate database: the eleven tables of the
 // selected database with their fields, data sources and handlers.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -191,6 +192,29 @@ public:
   void SeatingTableAfterInsert(TDataSet* DataSet);
   void SeatingTableBeforePost(TDataSet* DataSet);
   void SeatingTableAfterPost(TDataSet* DataSet);
+  // Decide, ask, then store: the rules' messages for the current seat with
+  // `change` made (field, value), asked now, before anything is written, and
+  // nothing changed. False when the posting checks refuse the seat (told).
+  // The seat's store follows under a THeldQuestions: a message box runs the
+  // program's events, and a writer run by them (a vote ending by its time)
+  // must not meet the store's transaction open.
+  bool AskSeatQuestions(TDataSet* seats, const std::vector<std::pair<String, Variant>>& change);
+  // While it exists no message box is shown: a message the rules meet that
+  // was asked before (AskSeatQuestions) gets the answer given then, any
+  // other fails the write under way with its text, for the caller to show
+  // once the write is taken back.
+  class THeldQuestions {
+  public:
+    explicit THeldQuestions(TDM1& dm) : dm_(dm) { ++dm_.questionsHeld_; }
+    ~THeldQuestions() {
+      if (--dm_.questionsHeld_ == 0) dm_.answered_.clear();
+    }
+    THeldQuestions(const THeldQuestions&) = delete;
+    THeldQuestions& operator=(const THeldQuestions&) = delete;
+
+  private:
+    TDM1& dm_;
+  };
   void SeatOrdinaryDelegates();
   void SetVotingOnAllSeats(const String& votingText);
   // Compares a seat-plan view (seat number to seat) with the seating list.
@@ -232,8 +256,10 @@ public:
   // a few megabytes at a time, asking EndAsked between two steps. `kept`
   // gets the new copy's path, "" when none was made (an empty log, one equal
   // to the newest copy, or one that could not be kept: it is not emptied
-  // then, and the operator is told). False when the end came first: nothing
-  // was written, the log is as it was.
+  // then, and the operator is told) or when the log's emptying failed or is
+  // not known on disk (the operator is told what was kept and what the next
+  // start settles). False when the end came first: nothing was written, the
+  // log is as it was.
   bool KeepLeftoverDelegateLog(const String& folder, String& kept);
   // Whether the program's end has come; the start's long work asks it.
   std::function<bool()> EndAsked;
@@ -262,6 +288,8 @@ private:
   SeatingEditorState noEditor_;
   std::int64_t previousSeatNumber_ = 0;  // the stored number of the seat being posted
   int repairDepth_ = 0;                  // re-posts of a repaired seat under way
+  int questionsHeld_ = 0;                // THeldQuestions under way
+  std::deque<std::pair<String, int>> answered_;  // asked before the write, with their answers
   int bulkDelegateWrites_ = 0;           // walks that write many delegates
   String folder_;
   bool keepLeftoverLog_ = false;  // the start's opening of the tables

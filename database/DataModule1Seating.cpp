@@ -1,6 +1,7 @@
 // The seating table's rules, the bulk seat writers, the check of a seat-plan
 // view, and the attendance log with its marks.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cerrno>
@@ -66,6 +67,60 @@ int Digits(const String& s, size_t& i, bool exact) {
   return n == 0 || (exact && n != 2) ? -1 : value;
 }
 
+// The first clash of a posted seat (number N, unit U, ordinary O, delegate
+// D; id `postedId`) with the seats, walked in seat-number order: a second
+// seat numbered N, or another seat with its unit, or (a seat stored before)
+// with its ordinary delegate, or holding its delegate. Each seat is its id,
+// number, unit, ordinary delegate and delegate.
+struct SeatClash {
+  enum Kind { None, Number, Unit, Ordinary, Delegate } kind = None;
+  long long other = 0;  // the number of the seat it clashes with
+};
+
+SeatClash FindSeatClash(const std::vector<std::vector<Variant>>& seats, long long postedId, long long N, long long U,
+                        long long O, long long D, bool stored) {
+  int numbered = 0;
+  for (const auto& seat : seats) {
+    const long long seatId = seat[0].AsInteger(), seatNumber = seat[1].AsInteger();
+    const Variant& seatOrdinary = seat[3];
+    const Variant& seatDelegate = seat[4];
+    SeatClash::Kind kind = SeatClash::None;
+    if (seatNumber == N && ++numbered == 2) kind = SeatClash::Number;
+    else if (seatId == postedId) continue;
+    else if (U != 0 && seat[2].AsInteger() == U) kind = SeatClash::Unit;
+    else if (stored && !seatOrdinary.IsNull() && O != 0 && seatOrdinary.AsInteger() == O) kind = SeatClash::Ordinary;
+    else if (stored && !seatDelegate.IsNull() && D != 0 &&
+             (seatDelegate.AsInteger() == D || seatOrdinary.AsInteger() == D))
+      kind = SeatClash::Delegate;
+    if (kind != SeatClash::None) return {kind, seatNumber};
+  }
+  return {};
+}
+
+// Why the posting checks refuse a seat whose fields `value` gives; "" when
+// they do not. A new seat is stored with its number and preset first; who
+// sits there and which unit serves it come afterwards, under the uniqueness
+// checks.
+template <class Value>
+String PostRefusal(bool inserting, const Value& value) {
+  if (inserting && (!value("OrdinaryDelegateID").IsNull() || !value("DelegateID").IsNull() ||
+                    value("DelegateUnitID").AsInteger() != 0))
+    return LoadStr(11210);
+  const Variant number = value("SeatNumber");
+  if (number.IsNull() || number.AsInteger() <= 0 || number.AsInteger() > MaxSeatNumber)
+    return Format(LoadStr(11214).c_str(), MaxSeatNumber);
+  const Variant preset = value("CameraPreset");
+  if (preset.IsNull() || preset.AsInteger() < 1) return LoadStr(11216);
+  return {};
+}
+
+// What a repair puts back: the value before the change, unless it is the
+// clashing one, or the repair is itself being repaired (nobody then, so that
+// the re-posting ends).
+Variant RepairValue(const Variant& previous, long long clashing, int depth) {
+  return depth > 0 || (!previous.IsNull() && previous.AsInteger() == clashing) ? Variant() : previous;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- attendance log times
@@ -117,6 +172,14 @@ String FormatMinutes(std::uint32_t minutes) { return Format("%02u:%02u", minutes
 // ---------------------------------------------------------------- helpers
 
 int TDM1::Ask(const String& text, int icon, int buttons, int defaultButton) {
+  if (questionsHeld_ > 0) {
+    if (!answered_.empty() && answered_.front().first == text) {
+      const int answer = answered_.front().second;
+      answered_.pop_front();
+      return answer;
+    }
+    throw Exception(text);
+  }
   if (ShowMessageBox) return ShowMessageBox(text, icon, buttons, defaultButton);
   std::fprintf(stderr, "%s\n", text.c_str());
   switch (buttons) {
@@ -146,28 +209,82 @@ void TDM1::SeatingTableAfterInsert(TDataSet* DataSet) {
 void TDM1::SeatingTableBeforePost(TDataSet* DataSet) {
   if (!SeatingChecksEnabled) return;
   const bool inserting = DataSet->State() == dsInsert;
-  // A new seat is stored with its number and preset first; who sits there
-  // and which unit serves it come afterwards, under the uniqueness checks.
-  if (inserting && (!DataSet->FieldByName("OrdinaryDelegateID")->IsNull() ||
-                    !DataSet->FieldByName("DelegateID")->IsNull() ||
-                    DataSet->FieldByName("DelegateUnitID")->AsInteger() != 0)) {
-    Ask(LoadStr(11210), mbIconInformation, mbButtonsOK);
-    Abort();
-  }
-  TField* number = DataSet->FieldByName("SeatNumber");
-  if (number->IsNull() || number->AsInteger() <= 0 || number->AsInteger() > MaxSeatNumber) {
-    Ask(Format(LoadStr(11214).c_str(), MaxSeatNumber), mbIconInformation, mbButtonsOK);
-    Abort();
-  }
-  TField* preset = DataSet->FieldByName("CameraPreset");
-  if (preset->IsNull() || preset->AsInteger() < 1) {
-    Ask(LoadStr(11216), mbIconInformation, mbButtonsOK);
+  const String refused =
+      PostRefusal(inserting, [DataSet](const char* field) { return DataSet->FieldByName(field)->Value(); });
+  if (!refused.empty()) {
+    Ask(refused, mbIconInformation, mbButtonsOK);
     Abort();
   }
   EditedSeatID = inserting ? 0 : static_cast<std::int32_t>(DataSet->FieldByName("SeatNumberID")->AsInteger());
   previousSeatNumber_ = 0;
   if (!inserting)
     previousSeatNumber_ = DataSet->LookupRow("SeatNumberID", {EditedSeatID}, "SeatNumber").AsInteger();
+}
+
+bool TDM1::AskSeatQuestions(TDataSet* t, const std::vector<std::pair<String, Variant>>& change) {
+  answered_.clear();
+  if (!SeatingChecksEnabled) return true;
+  const bool inserting = t->State() == dsInsert;
+  auto value = [&](const char* field) {
+    for (const auto& [name, v] : change)
+      if (name == field) return v;
+    return t->FieldByName(field)->Value();
+  };
+  auto ask = [&](const String& text, int icon) {
+    answered_.emplace_back(text, Ask(text, icon, mbButtonsOK));
+  };
+  const String refused = PostRefusal(inserting, value);
+  if (!refused.empty()) {
+    Ask(refused, mbIconInformation, mbButtonsOK);
+    answered_.clear();
+    return false;
+  }
+  // The seats as the post would leave them: the changed seat in its place.
+  bool stored = !inserting;
+  const long long postedId = stored ? t->FieldByName("SeatNumberID")->AsInteger() : LLONG_MAX;
+  long long N = value("SeatNumber").AsInteger(), U = value("DelegateUnitID").AsInteger();
+  long long O = value("OrdinaryDelegateID").AsInteger(), D = value("DelegateID").AsInteger();
+  std::vector<std::vector<Variant>> seats =
+      t->StoredValues({t->FieldByName("SeatNumberID"), t->FieldByName("SeatNumber"), t->FieldByName("DelegateUnitID"),
+                       t->FieldByName("OrdinaryDelegateID"), t->FieldByName("DelegateID")});
+  long long previousNumber = 0;
+  for (auto it = seats.begin(); it != seats.end(); ++it)
+    if (stored && (*it)[0].AsInteger() == postedId) {
+      previousNumber = (*it)[1].AsInteger();
+      seats.erase(it);
+      break;
+    }
+  const SeatingEditorState& editor = EditorState();
+  // The rules' repairs, played through as the re-posts would make them.
+  for (int depth = 0;; ++depth) {
+    std::vector<std::vector<Variant>> after = seats;
+    auto place = std::find_if(after.begin(), after.end(), [&](const std::vector<Variant>& s) {
+      return s[1].AsInteger() > N || (s[1].AsInteger() == N && s[0].AsInteger() > postedId);
+    });
+    after.insert(place, {Variant(postedId), Variant(N), Variant(U), O ? Variant(O) : Variant(), D ? Variant(D) : Variant()});
+    const SeatClash clash = FindSeatClash(after, postedId, N, U, O, D, stored);
+    switch (clash.kind) {
+      case SeatClash::None: return true;
+      case SeatClash::Number:
+        ask(LoadStr(12013), mbIconStop);
+        if (!stored || depth > 0 || previousNumber <= 0 || previousNumber == N) return true;
+        N = previousNumber;
+        break;
+      case SeatClash::Unit:
+        ask(Format(LoadStr(12010).c_str(), static_cast<int>(clash.other)), mbIconStop);
+        U = 0;
+        break;
+      case SeatClash::Ordinary:
+        ask(Format(LoadStr(12011).c_str(), static_cast<int>(clash.other)), mbIconStop);
+        O = RepairValue(editor.PreviousOrdinaryDelegateID, O, depth).AsInteger();
+        break;
+      case SeatClash::Delegate:
+        ask(Format(LoadStr(12012).c_str(), static_cast<int>(clash.other)), mbIconStop);
+        D = RepairValue(editor.PreviousDelegateID, D, depth).AsInteger();
+        break;
+    }
+    stored = true;  // a repaired seat is posted again, as a stored one
+  }
 }
 
 void TDM1::SeatingTableAfterPost(TDataSet* DataSet) {
@@ -188,25 +305,9 @@ void TDM1::SeatingTableAfterPost(TDataSet* DataSet) {
   // The seats in seat-number order, only the five columns the tests read:
   // no cursor moves and no lookups.
   const auto seats = t->StoredValues({id, number, unit, ordinary, delegate});
-  enum { NoClash, NumberClash, UnitClash, OrdinaryClash, DelegateClash } clash = NoClash;
-  long long other = 0;
-  int numbered = 0;
-  for (const auto& seat : seats) {
-    const long long seatId = seat[0].AsInteger(), seatNumber = seat[1].AsInteger();
-    const Variant& seatOrdinary = seat[3];
-    const Variant& seatDelegate = seat[4];
-    if (seatNumber == N && ++numbered == 2) clash = NumberClash;
-    else if (seatId == postedId) continue;
-    else if (U != 0 && seat[2].AsInteger() == U) clash = UnitClash;
-    else if (stored && !seatOrdinary.IsNull() && O != 0 && seatOrdinary.AsInteger() == O) clash = OrdinaryClash;
-    else if (stored && !seatDelegate.IsNull() && D != 0 &&
-             (seatDelegate.AsInteger() == D || seatOrdinary.AsInteger() == D))
-      clash = DelegateClash;
-    if (clash != NoClash) {
-      other = seatNumber;
-      break;
-    }
-  }
+  const SeatClash found = FindSeatClash(seats, postedId, N, U, O, D, stored);
+  const SeatClash::Kind clash = found.kind;
+  const long long other = found.other;
 
   // A repaired seat is posted again, which runs these rules on it once more.
   // A repair value that clashes as well gives way to nobody, so that the
@@ -224,12 +325,12 @@ void TDM1::SeatingTableAfterPost(TDataSet* DataSet) {
     --repairDepth_;
   };
   auto repairValue = [&](const Variant& previous, long long clashing) {
-    return repairDepth_ > 0 || (!previous.IsNull() && previous.AsInteger() == clashing) ? Variant() : previous;
+    return RepairValue(previous, clashing, repairDepth_);
   };
   bool deleted = false;
   switch (clash) {
-    case NoClash: break;
-    case NumberClash:
+    case SeatClash::None: break;
+    case SeatClash::Number:
       Ask(LoadStr(12013), mbIconStop, mbButtonsOK);
       if (!stored) {
         t->Delete();
@@ -239,15 +340,15 @@ void TDM1::SeatingTableAfterPost(TDataSet* DataSet) {
         repost(number, Variant(previousSeatNumber_));
       }
       break;
-    case UnitClash:
+    case SeatClash::Unit:
       Ask(Format(LoadStr(12010).c_str(), static_cast<int>(other)), mbIconStop, mbButtonsOK);
       repost(unit, Variant(0));
       break;
-    case OrdinaryClash:
+    case SeatClash::Ordinary:
       Ask(Format(LoadStr(12011).c_str(), static_cast<int>(other)), mbIconStop, mbButtonsOK);
       repost(ordinary, repairValue(editor.PreviousOrdinaryDelegateID, O));
       break;
-    case DelegateClash: {
+    case SeatClash::Delegate: {
       Ask(Format(LoadStr(12012).c_str(), static_cast<int>(other)), mbIconStop, mbButtonsOK);
       Variant previous = repairValue(editor.PreviousDelegateID, D);
       editor.SelectAction = {};
@@ -581,14 +682,23 @@ const char kPartPrefix[] = "~DelegateLog_";
 
 // The log emptied: a new empty table file takes its place in one rename, so
 // that a kill leaves the log whole (and equal to its newest copy) or empty.
-void EmptyLogFile(const String& folder, const String& log) {
+// A rename made whose sync failed is an emptied log not known on disk: a
+// power cut may bring its rows back, and the next start, finding them equal
+// to the copy, empties it then. `renamed` tells whether it was made.
+void EmptyLogFile(const String& folder, const String& log, bool& renamed) {
   namespace fs = std::filesystem;
   const String empty = (fs::path(folder) / (String(kPartPrefix) + "empty.DB")).string();
+  bool created = false;
+  renamed = false;
   try {
     CreateTableFile(empty, DelegateDatabaseSchema("DelegateLog.DB"));
+    created = true;
     RenameTableFile(empty, log);
+    renamed = true;
   } catch (...) {
     std::error_code ec;
+    // A rename over the log is not taken back: the empty file is the log now.
+    renamed = created && !fs::exists(empty, ec) && !ec;
     fs::remove(empty, ec);
     throw;
   }
@@ -625,6 +735,20 @@ bool TDM1::KeepLeftoverDelegateLog(const String& folder, String& kept) {
     return true;
   }
   String path;
+  // The log emptied once its copy at `path` is on disk. A failure now loses
+  // nothing (the copy holds every row), and is told as what it is: the log
+  // not emptied, or emptied and not known on disk; the next start, finding
+  // the log equal to the copy, empties it. `newCopy`: the copy made now.
+  const auto emptyLog = [&](bool newCopy) {
+    bool renamed = false;
+    try {
+      EmptyLogFile(folder, log, renamed);
+    } catch (const Exception& e) {
+      Report(Format(LoadStr(renamed ? 13922 : 13923).c_str(), path.c_str(), e.what()));
+      return;
+    }
+    if (newCopy) kept = path;
+  };
   try {
     {
       // Settled and held while it is compared and copied: no writer changes
@@ -641,7 +765,8 @@ bool TDM1::KeepLeftoverDelegateLog(const String& folder, String& kept) {
         if (!same) return false;
         if (*same) {
           locks.Release();
-          EmptyLogFile(folder, log);
+          path = newest.string();
+          emptyLog(false);
           return true;
         }
       }
@@ -661,12 +786,11 @@ bool TDM1::KeepLeftoverDelegateLog(const String& folder, String& kept) {
         throw;
       }
     }
-    EmptyLogFile(folder, log);
+    emptyLog(true);
   } catch (const Exception& e) {
     // The log stays as it is: losing it would lose the fees.
     Report(Format(LoadStr(13921).c_str(), path.c_str(), e.what()));
     return true;
   }
-  kept = path;
   return true;
 }

@@ -161,30 +161,53 @@ private:
   TDataSet* t_;
 };
 
-// Runs a seat command's post. A seat the posting checks refused stays in
-// edit for the operator to correct; their message has been shown.
-void PostSeat(TTable* t) {
+// Runs a seat command's post; false when the posting checks refused it. A
+// seat they refused stays in edit for the operator to correct; their
+// message has been shown.
+bool PostSeat(TTable* t) {
   try {
     t->Post();
+    return true;
   } catch (const EAbort&) {
+    return false;
   }
 }
 
-// Stores a seat by `store`, with its data-aware controls off. During a
-// conference a seat's change also writes its attendance-log rows, here or in
-// the rules after the post: both are stored or neither. An arrival logged
-// for a seat the table refused would count (and pay) the delegate to the
-// conference's end; a changed seat whose log row was refused would lose the
-// old delegate's departure. A refusal leaves the seat as the tables hold it
-// and no log change pending, and tells the operator why.
-void StoreSeat(TTable* t, SeatingEditorState& editor, const std::function<void()>& store) {
+using SeatChange = std::vector<std::pair<String, Variant>>;
+
+// Stores the current seat with `change` made, with its data-aware controls
+// off; `pending` sets the editor's log actions just before the post, and
+// `after` writes what the seat's change logs besides. During a conference a
+// seat's change also writes its attendance-log rows, here or in the rules
+// after the post: both are stored or neither. An arrival logged for a seat
+// the table refused would count (and pay) the delegate to the conference's
+// end; a changed seat whose log row was refused would lose the old
+// delegate's departure. A refusal leaves the seat as the tables hold it and
+// no log change pending, and tells the operator why.
+// The rules' messages are asked before that transaction opens: a message
+// box runs the program's events, and a writer they run (a vote ending by its
+// time) would fail on the open transaction, or join it and be taken back
+// with it. Nothing inside the transaction asks.
+void StoreSeat(TTable* t, SeatingEditorState& editor, const SeatChange& change, const std::function<void()>& pending,
+               const std::function<void()>& after) {
+  auto write = [&] {
+    t->Edit();
+    for (const auto& [field, value] : change) t->FieldByName(field)->SetValue(value);
+    if (pending) pending();
+  };
   try {
-    ControlsOff off(t);
     if (!Running()) {
-      store();
+      ControlsOff off(t);
+      write();
+      if (PostSeat(t) && after) after();
     } else {
+      if (!DM1->AskSeatQuestions(t, change)) return;
+      ControlsOff off(t);
+      TDM1::THeldQuestions held(*DM1);
       TDbTransaction both({t, DM1->DelegateLogTable});
-      store();
+      write();
+      t->Post();
+      if (after) after();
       both.Commit();
     }
   } catch (const Exception& e) {
@@ -579,14 +602,9 @@ void TEditSeatingForm::SelectDelegateMenuClick(TObject*) {
     t->FieldByName("OrdinaryDelegateID")->SetValue(chosen);
     PostSeat(t);
   } else if (column == DelegateName) {
-    StoreSeat(t, *this, [&] {
-      t->Edit();
-      const Variant old = t->FieldByName("DelegateID")->Value();
-      PreviousDelegateID = old;
-      SelectAction = {true, old, chosen};
-      t->FieldByName("DelegateID")->SetValue(chosen);
-      PostSeat(t);
-    });
+    const Variant old = t->FieldByName("DelegateID")->Value();
+    PreviousDelegateID = old;
+    StoreSeat(t, *this, {{"DelegateID", chosen}}, [&] { SelectAction = {true, old, chosen}; }, {});
   }
   UpdateMenus();
 }
@@ -594,15 +612,10 @@ void TEditSeatingForm::SelectDelegateMenuClick(TObject*) {
 void TEditSeatingForm::OrdinaryDelegateMenuClick(TObject*) {
   TTable* t = Seats();
   if (!t || t->IsEmpty()) return;
-  StoreSeat(t, *this, [&] {
-    t->Edit();
-    const Variant old = t->FieldByName("DelegateID")->Value();
-    const Variant ordinary = t->FieldByName("OrdinaryDelegateID")->Value();
-    PreviousDelegateID = old;
-    SelectAction = {true, old, ordinary};
-    t->FieldByName("DelegateID")->SetValue(ordinary);
-    PostSeat(t);
-  });
+  const Variant old = t->FieldByName("DelegateID")->Value();
+  const Variant ordinary = t->FieldByName("OrdinaryDelegateID")->Value();
+  PreviousDelegateID = old;
+  StoreSeat(t, *this, {{"DelegateID", ordinary}}, [&] { SelectAction = {true, old, ordinary}; }, {});
   UpdateMenus();
 }
 
@@ -610,14 +623,9 @@ void TEditSeatingForm::ReplaceDelegateMenuClick(TObject*) {
   TTable* t = Seats();
   const Variant chosen = ChosenDelegate();
   if (!t || t->IsEmpty() || chosen.IsNull() || SelectedFieldName() != DelegateName) return;
-  StoreSeat(t, *this, [&] {
-    t->Edit();
-    const Variant old = t->FieldByName("DelegateID")->Value();
-    PreviousDelegateID = old;
-    ReplaceAction = {true, old, chosen};
-    t->FieldByName("DelegateID")->SetValue(chosen);
-    PostSeat(t);
-  });
+  const Variant old = t->FieldByName("DelegateID")->Value();
+  PreviousDelegateID = old;
+  StoreSeat(t, *this, {{"DelegateID", chosen}}, [&] { ReplaceAction = {true, old, chosen}; }, {});
   UpdateMenus();
 }
 
@@ -626,12 +634,7 @@ void TEditSeatingForm::DelegateNotPresentMenuClick(TObject*) {
   if (!t || t->IsEmpty() || SelectedFieldName() != DelegateName) return;
   if (t->FieldByName("Present")->AsString() != PresentText) return;
   const Variant delegate = t->FieldByName("DelegateID")->Value();
-  StoreSeat(t, *this, [&] {
-    t->Edit();
-    t->FieldByName("Present")->SetAsString(AbsentText);
-    t->Post();
-    DM1->DeleteLoggedDelegate(delegate);
-  });
+  StoreSeat(t, *this, {{"Present", Variant(AbsentText)}}, {}, [&] { DM1->DeleteLoggedDelegate(delegate); });
 }
 
 void TEditSeatingForm::NoDelegateMenuClick(TObject*) {
@@ -690,10 +693,7 @@ void TEditSeatingForm::SeatingDBGridDblClick(TObject*) {
       Ask(LoadStr(StrPresentWithoutUnit), mbIconStop, mbButtonsOK);
       return;
     }
-    StoreSeat(t, *this, [&] {
-      t->Edit();
-      t->FieldByName("Present")->SetAsString(arrives ? PresentText : AbsentText);
-      t->Post();
+    StoreSeat(t, *this, {{"Present", Variant(arrives ? PresentText : AbsentText)}}, {}, [&] {
       if (!Running()) return;
       if (arrives)
         DM1->LogArrived(delegate, seat, ClockText());
@@ -701,12 +701,8 @@ void TEditSeatingForm::SeatingDBGridDblClick(TObject*) {
         DM1->LogDeparted(delegate, seat, ClockText());
     });
   } else {
-    StoreSeat(t, *this, [&] {
-      t->Edit();
-      const bool voting = t->FieldByName("Voting")->AsString() == VotingText;
-      t->FieldByName("Voting")->SetAsString(voting ? NotVotingText : VotingText);
-      t->Post();
-    });
+    const bool voting = t->FieldByName("Voting")->AsString() == VotingText;
+    StoreSeat(t, *this, {{"Voting", Variant(voting ? NotVotingText : VotingText)}}, {}, {});
   }
   t->Refresh();
 }

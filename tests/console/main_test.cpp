@@ -23,6 +23,7 @@
 #include "console/OurMessageBox.h"
 #include "console/mainwindows.h"
 #include "console/splash.h"
+#include "database/EditAgenda.h"
 #include "console/program.h"
 #include "controls/ec/ectable.h"
 #include "engine/confcont.h"
@@ -33,6 +34,7 @@
 #include "platform/runtime/strings.h"
 #include "sim/centralunit.h"
 #include "tests/console/main_fixture.h"
+#include "tests/console/program_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
@@ -247,6 +249,33 @@ TEST_F(MainWindow, EndOfTheDesktopSessionShutsDownWithoutAQuestion) {
   EXPECT_EQ(frames.back(), (Bytes{0x28, 0x00}));
   EXPECT_EQ(std::count(frames.begin(), frames.end(), Bytes{0x26}), 0);
   EXPECT_TRUE(SettingsRegistry->ValueExists(regstri::MainFormLeft));
+}
+
+// The end asked while the program starts (a signal waits: the start runs no
+// events, and the keep of a leftover log stops for it) makes no window after
+// the data module: what the start still had to make would only hold up the
+// goodbye.
+TEST_F(MainWindow, AnEndAskedWhileTheProgramStartsMakesNoWindowAfterTheDataModule) {
+  bool handled = false;
+  SetEndSessionHandler([&handled] { handled = true; });
+  {
+    // The signal once the session has begun: it waits while the start runs.
+    programfixture::StartedProgram program([] { ::raise(SIGTERM); });
+    EXPECT_FALSE(handled);
+    ASSERT_NE(MainForm, nullptr);
+    EXPECT_NE(DM1, nullptr);
+    EXPECT_EQ(EditSeatingForm, nullptr);
+    EXPECT_EQ(EditAgendaForm, nullptr);
+    EXPECT_EQ(ManageDatabaseForm, nullptr);
+    EXPECT_EQ(RollCallDashForm, nullptr);
+    EXPECT_FALSE(MainForm->Visible());
+  }
+  EXPECT_TRUE(testsupport::PumpUntil([&handled] { return handled; }));
+  SetEndSessionHandler(nullptr);
+  const std::vector<Bytes> frames = Goodbye();
+  ASSERT_GE(frames.size(), 4u);
+  EXPECT_EQ(frames[0], (Bytes{0x01, 0x00, 0x01}));
+  EXPECT_EQ(frames.back(), (Bytes{0x28, 0x00}));
 }
 
 TEST_F(MainWindow, GeometryAndToolWindowFlagsAreRestoredAndSaved) {

@@ -22,7 +22,9 @@ namespace programfixture {
 
 class StartedProgram {
 public:
-  StartedProgram() { CreateProgramForms(); }
+  // `sessionOpened` runs as the program's own does, once the main window
+  // has begun its session with the unit.
+  explicit StartedProgram(const std::function<void()>& sessionOpened = {}) { CreateProgramForms(sessionOpened); }
   ~StartedProgram() {
     FreeProgramForms();
     DM1 = nullptr;

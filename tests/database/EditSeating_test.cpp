@@ -6,6 +6,8 @@
 #include "database/EditSeating.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <cerrno>
@@ -391,6 +393,86 @@ TEST_F(SeatingEditor, ASeatChangeTheTablesRefuseLeavesSeatAndLogAsTheyWere) {
                                         {bo, 2, "Arrived"},
                                         {fia, 3, "Departed"},
                                         {dan, 3, "Arrived"}}));
+}
+
+// A message box as the program's: modal, its own event loop running until
+// a button is pressed. Once it is up, `whileUp` runs from that loop, as a
+// writer the program's timers run would; then OK is pressed.
+int ModalBox(const String& text, const std::function<void()>& whileUp) {
+  QMessageBox box(QMessageBox::Critical, "Vorlan Control", QString::fromStdString(text), QMessageBox::Ok);
+  QTimer tick;
+  tick.setInterval(10);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &box) return;
+    tick.stop();
+    whileUp();
+    box.button(QMessageBox::Ok)->click();
+  });
+  tick.start();
+  box.exec();
+  return mrOk;
+}
+
+// A seat command that meets a clash during a conference shows the rules'
+// box before the seat's store begins: what the program writes while the box
+// is up (a vote ending by its time, a row of the log) finds no transaction
+// of the seat's open, is stored, and stays whatever becomes of the seat.
+TEST_F(SeatingEditor, WhatIsWrittenWhileAClashIsShownIsStoredAndStays) {
+  Seat(4, anna, anna, 104, true);
+  Seat(8, dan, eva, 108, true);  // Dan is seat 8's ordinary delegate; Eva sits there
+  Make();
+  conferenceState = 1;
+  Show();
+  bool voteStored = false, logged = false;
+  String writeError;
+  int boxes = 0;
+  dm->ShowMessageBox = [&](const String& text, int, int, int) {
+    messages.push_back(text);
+    return ModalBox(text, [&] {
+      ++boxes;
+      voteStored = dm->WriteVoteSeatNumbers({{bo, 2}}, nullptr, &writeError);
+      try {
+        dm->LogArrived(cia, 3, "10:16:00");
+        logged = true;
+      } catch (const Exception& e) {
+        writeError = e.Message();
+      }
+    });
+  };
+  const struct {
+    const char* command;
+    TMenuItem* item;
+  } cases[] = {{"Välj delegat", form->SelectDelegateMenu}, {"Ersätt delegat", form->ReplaceDelegateMenu}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    messages.clear();
+    errors.clear();
+    boxes = 0;
+    voteStored = logged = false;
+    dm->ClearDelegateLog();
+    ASSERT_TRUE(GotoSeat(4));
+    SelectColumn("DelegateNameLookup");
+    ASSERT_TRUE(GotoDelegate(dan));
+    c.item->Click();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(messages, (std::vector<String>{Format(LoadStr(12012).c_str(), 8)}));
+    EXPECT_TRUE(voteStored) << writeError;
+    EXPECT_TRUE(logged) << writeError;
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    EXPECT_FALSE(form->SelectAction.Pending);
+    EXPECT_FALSE(form->ReplaceAction.Pending);
+    // As read again from the files: Anna keeps her seat, nothing of it is
+    // logged, and both writes are there.
+    dm->SeatingTable->Refresh();
+    dm->DelegateLogTable->Refresh();
+    dm->DelegateTable->Refresh();
+    EXPECT_EQ(SeatText(4, "DelegateID"), std::to_string(anna));
+    EXPECT_EQ(SeatText(8, "DelegateID"), std::to_string(eva));
+    EXPECT_EQ(Log(), (std::vector<LogRow>{{cia, 3, "Arrived"}}));
+    ASSERT_TRUE(GotoDelegate(bo));
+    EXPECT_EQ(dm->DelegateTable->FieldByName("VoteResultSeatNumber")->AsInteger(), 2);
+    dm->ClearScratchMarks();
+  }
 }
 
 // Presence and voting right change only through the double click and the
