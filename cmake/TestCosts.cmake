@@ -12,6 +12,7 @@ set(VR_TEST_COSTS
   "Steps/FolderSweep#2=1198"
   "DatabaseListSweep=416"
   "Steps/FolderSweep#1=321"
+  "LogKeep=250"
   "KilledBackupRestore=190"
   "ProgramEnd=117"
   "Commits=105"
