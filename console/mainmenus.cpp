@@ -13,6 +13,7 @@
 #include "controls/sc/ScToolbar.h"
 #include "database/DataModule1.h"
 #include "database/EditAgenda.h"
+#include "database/dbworkfolders.h"
 #include "engine/confcont.h"
 #include "platform/visual/graphics.h"
 #include "platform/runtime/strings.h"

@@ -11,6 +11,8 @@
 #include "controls/sc/ScCommon.h"
 #include "controls/sc/ScToolbar.h"
 #include "database/dbfolders.h"
+#include "database/dblistops.h"
+#include "database/dbbackup.h"
 #include "platform/desktop/shell.h"
 #include "platform/runtime/formfile.h"
 #include "platform/runtime/strings.h"

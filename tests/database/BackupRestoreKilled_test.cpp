@@ -9,6 +9,8 @@
 
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
+#include "database/dbworkfolders.h"
+#include "database/dbbackup.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
 #include "platform/os/exchange.h"

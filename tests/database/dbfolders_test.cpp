@@ -1,4 +1,5 @@
 #include "database/dbfolders.h"
+#include "database/dbworkfolders.h"
 
 #include <gtest/gtest.h>
 

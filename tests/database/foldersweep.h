@@ -21,6 +21,8 @@
 
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
+#include "database/dbworkfolders.h"
+#include "database/dbbackup.h"
 #include "platform/data/db.h"
 #include "platform/os/exchange.h"
 #include "platform/runtime/strings.h"
