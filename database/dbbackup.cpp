@@ -44,7 +44,7 @@ bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& er
   // a journal beside a table the recovery then replaces. What the recovery
   // brought in is locked after it.
   TTableFileLocks locks;
-  if (!LockTables(d, locks, error) || !RecoverWorkingFolders(d, error) || !LockTables(d, locks, error))
+  if (!LockTables(d, locks, error) || !ReadyForWork(d, error) || !LockTables(d, locks, error))
     return false;
   if (Exists(backup) && !IsFolder(backup)) {
     error = IsPlainFile(backup) ? Said(kBackupPlaceTaken, backup.filename().string())
@@ -92,7 +92,7 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
   // wrote would go into a file no longer in the folder. Locked before the
   // recovery too, which may replace tables itself.
   TTableFileLocks locks;
-  if (!LockTables(d, locks, error) || !RecoverWorkingFolders(d, error) || !LockTables(d, locks, error))
+  if (!LockTables(d, locks, error) || !ReadyForWork(d, error) || !LockTables(d, locks, error))
     return TRestoreResult::Failed;
   // A link under the backup's name is the operator's, whatever it leads to.
   if (Exists(backup) && !IsFolder(backup)) {

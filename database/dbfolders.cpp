@@ -28,7 +28,6 @@ constexpr int kCannotSaveList = 15022;
 constexpr int kCannotCopyTemplates = 15023;
 constexpr int kCannotCopySharedTables = 15024;
 constexpr int kCannotRemoveOldList = 15025;
-constexpr int kCannotRecover = 15026;
 constexpr int kExistingNotWhole = 15204;
 constexpr int kOldEntryLeftOut = 15205;
 constexpr int kSharedFolder = 15206;
@@ -280,6 +279,7 @@ bool TDatabaseFolders::CreateStandardDatabase(TUtFileOperation& op, const Select
 bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const SelectionStore& store,
                                               const String& appDir) {
   Problems.clear();
+  News.clear();
   DatabaseList.Clear();
   DatabasePath.clear();
   SelectedDatabaseIndex = 0;
@@ -327,24 +327,22 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
     const fs::path canonical = fs::weakly_canonical(Folder(i), ec);
     if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;  // named above
     seen.push_back(canonical);
-    String error;
-    String told;
-    switch (Recover(Folder(i), DisplayName(i), error, told)) {
-      case TRecovery::Clean:
+    const TRecoveryResult recovered = Recover(Folder(i), DisplayName(i));
+    switch (recovered.state) {
+      case TRecoveryState::Clean:
+      case TRecoveryState::Finished:
+      case TRecoveryState::TakenBack:
         break;
-      case TRecovery::Told:
-        if (error != told) Report(kCannotRecover, Folder(i), error);
+      case TRecoveryState::Unfinished:
+        Problems.push_back(dbfolders::Said3(kNotOpened, DisplayName(i), Folder(i), recovered.error));
         break;
-      case TRecovery::Unfinished:
-        Problems.push_back(dbfolders::Said3(kNotOpened, DisplayName(i), Folder(i), error));
-        break;
-      case TRecovery::Left:
+      case TRecoveryState::Left:
         // No start finishes it: the operator's hand is needed.
-        Problems.push_back(dbfolders::Said3(kNotOpenedLeft, DisplayName(i), Folder(i), error));
+        Problems.push_back(dbfolders::Said3(kNotOpenedLeft, DisplayName(i), Folder(i), recovered.error));
         break;
     }
     // What the start did to a restore it found (finished or taken back).
-    if (!told.empty()) Problems.push_back(told);
+    if (!recovered.told.empty()) News.push_back(recovered.told);
     // What may be the operator's own copy is only named, every start.
     for (const String& note : UnlistedSiblings(Folder(i), [this](const String& p) { return IsListedFolder(p); }))
       Problems.push_back(note);
@@ -361,32 +359,32 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   return Problems.empty();
 }
 
-TDatabaseFolders::TRecovery TDatabaseFolders::Recover(const String& folder, const String& name, String& error,
-                                                      String& told) {
+TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& name) {
   const auto isListed = [this](const String& p) { return IsListedFolder(p); };
   // Known by the folder itself: a hand-written list may spell one folder
   // in several ways, and each entry on it must stay shut.
   const String self = CanonicalFolder(folder);
   std::erase_if(unfinished_, [&](const TShut& s) { return s.folder == self; });
-  bool left = false;
-  if (RecoverDatabaseFolder(folder, error, isListed, name, &told, &left)) return TRecovery::Clean;
-  if (left) {
-    MarkShut(self, error, true);
-    return TRecovery::Left;
+  const TRecoveryResult first = RecoverDatabaseFolder(folder, isListed, name);
+  if (first.Done()) return first;
+  if (first.state == TRecoveryState::Left) {
+    MarkShut(self, first.error, true);
+    return first;
   }
-  // A restore taken back has put the folder right and says so in `told`.
-  if (!told.empty() && error == told) return TRecovery::Told;
-  // A recovery that put the folder right another way says so and has
-  // nothing left to do; one stopped part-way is tried once more, and what
-  // is left then keeps the database shut: opened, its tables would be of two
-  // moments, and the start that finishes the recovery would write over
-  // everything done in between.
-  String again;
-  if (RecoverDatabaseFolder(folder, again, isListed, name, told.empty() ? &told : nullptr, &left))
-    return TRecovery::Told;
-  error = again;
-  MarkShut(self, error, left);
-  return left ? TRecovery::Left : TRecovery::Unfinished;
+  // One stopped part-way is tried once more, and what is left then keeps
+  // the database shut: opened, its tables would be of two moments, and the
+  // start that finishes the recovery would write over everything done in
+  // between. A second try that finishes is a recovery done: the first
+  // one's error is no longer true.
+  TRecoveryResult again = RecoverDatabaseFolder(folder, isListed, name);
+  // What the first try did to a restore stays done, and is told once.
+  if (again.restore == TRecoveryState::Clean && first.restore != TRecoveryState::Clean) {
+    again.restore = first.restore;
+    again.told = first.told;
+    if (again.state == TRecoveryState::Clean) again.state = first.restore;
+  }
+  if (!again.Done()) MarkShut(self, again.error, again.state == TRecoveryState::Left);
+  return again;
 }
 
 const TDatabaseFolders::TShut* TDatabaseFolders::FindShut(int i) const {
@@ -414,17 +412,11 @@ String TDatabaseFolders::ShutReason(int i, bool* operatorsHand) const {
   return shut ? shut->why : String();
 }
 
-bool TDatabaseFolders::RecoverDatabase(int i, String& error, String* told) {
-  error.clear();
-  if (told) told->clear();
-  if (i < 0 || i >= Count()) return false;
-  String said;
-  const TRecovery done = Recover(Folder(i), DisplayName(i), error, said);
-  const bool finished = done == TRecovery::Clean || done == TRecovery::Told;
-  // A restore taken back is told once, not also as a failure.
-  if (finished && error == said) error.clear();
-  if (told) *told = said;
-  return finished;
+TRecoveryResult TDatabaseFolders::RecoverDatabase(int i) {
+  TRecoveryResult none;
+  none.state = TRecoveryState::Unfinished;
+  if (i < 0 || i >= Count()) return none;
+  return Recover(Folder(i), DisplayName(i));
 }
 
 void TDatabaseFolders::KeepShut(int i) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "database/dbrecovery.h"
 #include "platform/runtime/classes.h"
 #include "utilities/UtFileOp.h"
 
@@ -33,8 +34,9 @@ public:
 
   // The start-up step. The template folders "DBTemplates" and "DBTemplates2"
   // are looked for in `appDir`, by default the executable's folder. Each
-  // problem is added to Problems as a text for the operator; true when there
-  // were none.
+  // problem is added to Problems as a text for the operator, and each
+  // restore the recovery finished or took back to News; true when there
+  // were no problems.
   bool PrepareDatabaseFolders(TUtFileOperation& fileOperation, const SelectionStore& store,
                               const String& appDir = {});
 
@@ -53,15 +55,18 @@ public:
   bool SaveList(String* error, TWriteOutcome* outcome = nullptr) const;
 
   std::vector<String> Problems;
+  // What the start did that changes a database's tables (a restore it
+  // finished or took back): news for the operator, not a problem.
+  std::vector<String> News;
 
   // Whether database i may be opened: not while a backup or restore that
   // was stopped in its folder is left unfinished (its tables may be of two
   // moments, and a later recovery would write over what was done since).
   bool IsUsable(int i) const;
-  // Runs the recovery of database i again; on false, with the reason in
-  // `error`, the database stays unusable. A restore it finished or took
-  // back puts the text that says which in `told`.
-  bool RecoverDatabase(int i, String& error, String* told = nullptr);
+  // Runs the recovery of database i again (twice, as the start does); a
+  // result not Done leaves the database unusable. A restore it finished or
+  // took back is told in the result.
+  TRecoveryResult RecoverDatabase(int i);
   // A restore of database i stopped with its working folder left: shut
   // until a recovery finishes it.
   void KeepShut(int i);
@@ -70,11 +75,7 @@ public:
   String ShutReason(int i, bool* operatorsHand = nullptr) const;
 
 private:
-  // Left: stopped where only the operator's hand helps (a working folder
-  // without its proof, a database that moved on since); no start finishes it.
-  enum class TRecovery { Clean, Told, Unfinished, Left };
-  // `told`: what the recovery did to a restore it found, for the operator.
-  TRecovery Recover(const String& folder, const String& name, String& error, String& told);
+  TRecoveryResult Recover(const String& folder, const String& name);
   bool CreateStandardDatabase(TUtFileOperation& fileOperation, const SelectionStore& store);
   bool ConvertOldList(const String& oldFile);
   void Report(int stringId, const String& path, const String& reason);

@@ -168,8 +168,8 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
   for (const TemplateTable& t : DelegateDatabaseTables()) {
     const String path = FindTableFile(ready.string(), t.FileName);
     if (!IsRegularFile(path)) continue;
-    if (!CheckTable(path, t, error)) {
-      left = !IsInUse(error);
+    if (const TTableCheck checked = CheckTable(path, t, error); checked != TTableCheck::Sound) {
+      left = checked != TTableCheck::InUse;
       if (left) error = Said(kReadyNotWhole, error);
       return false;
     }
@@ -181,8 +181,10 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
 // file its marker lists there byte for byte and nothing else, and every
 // table in it checks. Anything less would remove or overwrite D's tables
 // with what is not theirs.
-bool CanTakeBack(const fs::path& before, const fs::path& d, std::vector<ListedFile>& listed, String& error) {
+bool CanTakeBack(const fs::path& before, const fs::path& d, std::vector<ListedFile>& listed, String& error,
+                 bool* inUse = nullptr) {
   String why;
+  if (inUse) *inUse = false;
   if (!BeforeAsListed(before, d, listed, why) && why.empty()) {
     error = Said(kUndoNotProven);
     return false;
@@ -191,8 +193,9 @@ bool CanTakeBack(const fs::path& before, const fs::path& d, std::vector<ListedFi
   // says so); each table it holds must check.
   for (const TemplateTable& t : DelegateDatabaseTables()) {
     const String path = FindTableFile(before.string(), t.FileName);
-    if (!why.empty() || !IsRegularFile(path) || CheckTable(path, t, why)) continue;
-    if (IsInUse(why)) {
+    if (!why.empty() || !IsRegularFile(path)) continue;
+    if (const TTableCheck checked = CheckTable(path, t, why); checked == TTableCheck::InUse) {
+      if (inUse) *inUse = true;
       error = why;
       return false;
     }
@@ -217,8 +220,8 @@ bool UndoRestore(const fs::path& d, std::vector<String>& strays, String& error, 
     error = Said(kUndoNotProven);
     return false;
   }
-  if (!CanTakeBack(before, d, listed, error)) {
-    left = !IsInUse(error);
+  if (bool inUse = false; !CanTakeBack(before, d, listed, error, &inUse)) {
+    left = !inUse;
     return false;
   }
   String why;
@@ -301,22 +304,30 @@ bool TakeBackRestore(const fs::path& d, const String& why, std::vector<String>& 
 }
 
 // The recovery of D's own working folders (docs/folder-states.md). A
-// restore it finishes or takes back changes every table: `told` gets the
-// text that says which, naming the database `database`, and names the
-// files of D it left that were none of the restore's. `left`: what stopped
-// it needs the operator's hand; no later recovery finishes it.
-bool RecoverWorkingFolders(const fs::path& d, String& error, const String& database, String* told,
-                           bool* left) {
-  bool leftHere = false;
-  bool& needsHand = left ? *left : leftHere;
-  needsHand = false;
-  std::vector<String> strays;
-  const auto tell = [&](int id, const String& why) {
-    if (!told) return;
-    String text = Said(id, database.empty() ? d.filename().string() : database, why);
+// restore it finishes or takes back changes every table: the result's
+// `told` says which, naming the database `database`, and names the files
+// of D it left that were none of the restore's.
+TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database) {
+  TRecoveryResult result;
+  String& error = result.error;
+  std::vector<String>& strays = result.strays;
+  bool needsHand = false;
+  const auto tell = [&](TRecoveryState what, const String& why) {
+    String text = Said(what == TRecoveryState::Finished ? kRestoreFinished : kRestoreTakenBack,
+                       database.empty() ? d.filename().string() : database, why);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     for (const String& stray : strays) text += "\r\n" + Said(kStrayFile, d.string(), Shown(stray));
-    *told = text;
+    result.told = text;
+    result.restore = what;
+  };
+  // Stopped: what a restore was brought to stays in the result.
+  const auto stopped = [&] {
+    result.state = needsHand ? TRecoveryState::Left : TRecoveryState::Unfinished;
+    return result;
+  };
+  const auto done = [&] {
+    result.state = result.restore;
+    return result;
   };
   // A file under a working folder's name is the operator's: nothing is
   // done before it has been moved away.
@@ -325,62 +336,69 @@ bool RecoverWorkingFolders(const fs::path& d, String& error, const String& datab
       error = IsPlainFile(d / name) ? Said(kWorkingNameIsFile, name)
                                     : Said3(kNamedThingInWorkPlace, KindOf(d / name), name);
       needsHand = true;
-      return false;
+      return stopped();
     }
   RemoveDiscards(d);
   if (IsFolder(d / kUndo)) {
-    if (!UndoRestore(d, strays, error, needsHand)) return false;
-    tell(kRestoreTakenBack, {});
+    if (!UndoRestore(d, strays, error, needsHand)) return stopped();
+    tell(TRecoveryState::TakenBack, {});
   }
   // A gathering has changed nothing of the database, and holds only copies.
-  if (IsFolder(d / kGathering) && !Discard(d / kGathering, error)) return false;
+  if (IsFolder(d / kGathering) && !Discard(d / kGathering, error)) return stopped();
   if (IsFolder(d / kReady)) {
     // Only a restore this program committed is moved in; anything else
     // there is left for the operator to look at.
-    if (!IsCommittedRestore(d, strays, error, needsHand)) return false;
+    if (!IsCommittedRestore(d, strays, error, needsHand)) return stopped();
     needsHand = false;
     if (!FinishRestore(d, error)) {
       const String why = error;
-      if (TakeBackRestore(d, why, strays, error)) {
-        tell(kRestoreTakenBack, why);
-        if (told) error = *told;
-      }
-      return false;
+      // Taken back, the folder is as it was before the restore; `error`
+      // says why, for a backup or restore that ran this recovery first.
+      if (!TakeBackRestore(d, why, strays, error)) return stopped();
+      tell(TRecoveryState::TakenBack, why);
+      return done();
     }
-    if (!DiscardDone(d / kReady, kDoneNotDiscarded, error)) return false;
-    tell(kRestoreFinished, {});
+    if (!DiscardDone(d / kReady, kDoneNotDiscarded, error)) return stopped();
+    tell(TRecoveryState::Finished, {});
   }
   const fs::path backup = d / kBackup;
   // A plain file under the backup's name is the operator's: the backups
   // beside it stay until it has been moved away.
-  if (Exists(backup) && !IsFolder(backup)) return true;
+  if (Exists(backup) && !IsFolder(backup)) return done();
   for (const char* name : {kBackupOld, kBackupNew}) {
     const fs::path other = d / name;
     if (!IsFolder(other)) continue;
     // A backup in force without its marker was never finished; a whole one
     // beside it takes its place.
     if (IsWhole(other) && !IsWhole(backup)) {
-      if (!Discard(backup, error) || !Move(other, backup, error)) return false;
+      if (!Discard(backup, error) || !Move(other, backup, error)) return stopped();
       continue;
     }
     // Else it is the one the backup in force replaced, or one not finished.
-    if (!Discard(other, error)) return false;
+    if (!Discard(other, error)) return stopped();
   }
-  return true;
+  return done();
 }
 
-bool RecoverDatabaseFolder(const String& folder, String& error, const std::function<bool(const String&)>& isListed,
-                           const String& name, String* told, bool* left) {
+TRecoveryResult RecoverDatabaseFolder(const String& folder, const std::function<bool(const String&)>& isListed,
+                                      const String& name) {
   const fs::path d(folder);
-  if (told) told->clear();
-  if (left) *left = false;
-  if (isListed && !RecoverOlderRestore(d, isListed, error)) return false;
-  if (!Exists(d)) return true;
+  TRecoveryResult stopped;
+  stopped.state = TRecoveryState::Unfinished;
+  if (isListed && !RecoverOlderRestore(d, isListed, stopped.error)) return stopped;
+  if (!Exists(d)) return {};
   // A restore to finish or take back replaces D's tables: no other
   // connection may have one open, nor leave a journal beside one meanwhile.
   TTableFileLocks locks;
-  if ((IsFolder(d / kReady) || IsFolder(d / kUndo)) && !LockTables(d, locks, error)) return false;
-  return RecoverWorkingFolders(d, error, name, told, left);
+  if ((IsFolder(d / kReady) || IsFolder(d / kUndo)) && !LockTables(d, locks, stopped.error)) return stopped;
+  return RecoverWorkingFolders(d, name);
+}
+
+bool ReadyForWork(const fs::path& d, String& error) {
+  const TRecoveryResult recovered = RecoverWorkingFolders(d);
+  if (recovered.Done() && recovered.error.empty()) return true;
+  error = recovered.error;
+  return false;
 }
 
 std::vector<String> UnlistedSiblings(const String& folder, const std::function<bool(const String&)>& isListed) {

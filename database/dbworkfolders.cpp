@@ -245,11 +245,11 @@ bool LockTables(const fs::path& d, TTableFileLocks& locks, String& error) {
 }
 
 // One table file checked whole and with every field the program reads.
-bool CheckTable(const String& path, const TemplateTable& t, String& error) {
+TTableCheck CheckTable(const String& path, const TemplateTable& t, String& error) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     error = Said(kTableMissing, t.FileName);
-    return false;
+    return TTableCheck::Faulty;
   }
   std::vector<String> columns;
   try {
@@ -257,19 +257,19 @@ bool CheckTable(const String& path, const TemplateTable& t, String& error) {
   } catch (const EDatabaseLocked&) {
     // A table another program holds is in use, not damaged.
     error = Said(kTableInUse, t.FileName);
-    return false;
+    return TTableCheck::InUse;
   } catch (const EDatabaseError&) {
     // The engine's reason names the file where it lies, which may be a
     // working folder: the operator is told which table, not where.
     error = Said(kTableDamaged, t.FileName);
-    return false;
+    return TTableCheck::Faulty;
   }
   for (const TFieldDef& f : t.Schema.Fields)
     if (std::none_of(columns.begin(), columns.end(), [&](const String& c) { return SameText(c, f.Name); })) {
       error = Said(kFieldMissing, t.FileName, f.Name);
-      return false;
+      return TTableCheck::Faulty;
     }
-  return true;
+  return TTableCheck::Sound;
 }
 
 bool IsRegularFile(const fs::path& p) {
@@ -288,16 +288,9 @@ bool NoTableIsLink(const fs::path& d, String& error) {
   return true;
 }
 
-// A table another program holds is named as in use, as it stands: moving
-// the folder away would not help.
-bool IsInUse(const String& error) {
-  return std::any_of(DelegateDatabaseTables().begin(), DelegateDatabaseTables().end(),
-                     [&](const TemplateTable& t) { return error == Said(kTableInUse, t.FileName); });
-}
-
 bool CheckDatabaseTables(const String& folder, String& error) {
   for (const TemplateTable& t : DelegateDatabaseTables())
-    if (!CheckTable(FindTableFile(folder, t.FileName), t, error)) return false;
+    if (CheckTable(FindTableFile(folder, t.FileName), t, error) != TTableCheck::Sound) return false;
   return true;
 }
 

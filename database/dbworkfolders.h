@@ -132,9 +132,11 @@ bool CopyFiles(TUtFileOperation& op, const std::vector<std::filesystem::path>& f
                const std::filesystem::path& to, String& error, bool* made = nullptr);
 
 bool LockTables(const std::filesystem::path& d, TTableFileLocks& locks, String& error);
-bool CheckTable(const String& path, const TemplateTable& t, String& error);
+// One table file checked whole and with every field the program reads; a
+// table another connection holds is in use, not damaged.
+enum class TTableCheck { Sound, InUse, Faulty };
+TTableCheck CheckTable(const String& path, const TemplateTable& t, String& error);
 bool NoTableIsLink(const std::filesystem::path& d, String& error);
-bool IsInUse(const String& error);
 
 bool HasWholeBackup(const String& folder);
 bool CheckDatabaseTables(const String& folder, String& error);

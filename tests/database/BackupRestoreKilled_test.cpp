@@ -99,14 +99,15 @@ protected:
       });
       TDatabaseFolders start;
       TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
-      // A restore taken back or finished at the start is told once; anything
-      // else is a fault.
-      if (!start.PrepareDatabaseFolders(op, store, app.str())) {
-        ASSERT_EQ(start.Problems.size(), 1u);
-        const String undone = LoadStr(15043), finished = LoadStr(15107);
-        const bool tookBack = start.Problems[0].find(undone.substr(0, undone.find('%'))) != String::npos;
-        EXPECT_TRUE(tookBack ? mayTakeBack : start.Problems[0].find(finished.substr(0, finished.find('%'))) == 0)
-            << start.Problems[0];
+      // A restore taken back or finished at the start is news, told once;
+      // anything else is a fault.
+      EXPECT_TRUE(start.PrepareDatabaseFolders(op, store, app.str())) << start.Problems[0];
+      ASSERT_LE(start.News.size(), 1u);
+      if (!start.News.empty()) {
+        const String taken = LoadStr(15108), finished = LoadStr(15107);
+        const bool tookBack = start.News[0].rfind(taken.substr(0, taken.find('%')), 0) == 0;
+        EXPECT_TRUE(tookBack ? mayTakeBack : start.News[0].rfind(finished.substr(0, finished.find('%')), 0) == 0)
+            << start.News[0];
       }
       ASSERT_EQ(start.Count(), 1);
       EXPECT_EQ(start.DatabasePath, Db().string());
