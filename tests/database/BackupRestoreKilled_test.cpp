@@ -104,10 +104,15 @@ protected:
       EXPECT_TRUE(start.PrepareDatabaseFolders(op, store, app.str())) << start.Problems[0];
       ASSERT_LE(start.News.size(), 1u);
       if (!start.News.empty()) {
-        const String taken = LoadStr(15108), finished = LoadStr(15107);
-        const bool tookBack = start.News[0].rfind(taken.substr(0, taken.find('%')), 0) == 0;
-        EXPECT_TRUE(tookBack ? mayTakeBack : start.News[0].rfind(finished.substr(0, finished.find('%')), 0) == 0)
-            << start.News[0];
+        // The two texts share their start up to the database's name: told
+        // apart by what follows it.
+        const auto after = [](int id) {
+          const String text = LoadStr(id);
+          const size_t at = text.find("%s") + 2;
+          return text.substr(at, text.find('%', at) - at);
+        };
+        const bool tookBack = start.News[0].find(after(15108)) != String::npos;
+        EXPECT_TRUE(tookBack ? mayTakeBack : start.News[0].find(after(15107)) != String::npos) << start.News[0];
       }
       ASSERT_EQ(start.Count(), 1);
       EXPECT_EQ(start.DatabasePath, Db().string());
