@@ -17,6 +17,7 @@
 #include "bench/benchsupport.h"
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
+#include "database/dbbackup.h"
 #include "platform/data/db.h"
 #include "platform/runtime/strings.h"
 

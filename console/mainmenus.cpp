@@ -13,6 +13,7 @@
 #include "controls/sc/ScToolbar.h"
 #include "database/DataModule1.h"
 #include "database/EditAgenda.h"
+#include "database/dbworkfolders.h"
 #include "engine/confcont.h"
 #include "platform/visual/graphics.h"
 #include "platform/runtime/strings.h"
@@ -34,9 +35,7 @@ constexpr int StrNobodyPresent = 166;
 constexpr int StrVoterWithoutUnit = 1903;
 constexpr int StrNoDatabaseOpen = 15208;
 constexpr int StrNoDatabaseName = 15211;
-// The start's texts about a database, and the windows' when none is open.
-constexpr int StrMenusRestoreFinished = 15107;
-constexpr int StrMenusRestoreTakenBack = 15108;
+// The windows' texts when no database is open.
 constexpr int StrWaitsForRecovery = 15250;
 constexpr int StrWaitsForRecoveryNoReason = 15251;
 constexpr int StrTablesNotOpened = 15252;
@@ -401,18 +400,6 @@ String NoDatabaseSaid(int id, const String& a, const String& b, const String& c 
   return Format(LoadStr(id).c_str(), a.c_str(), b.c_str(), c.c_str());
 }
 
-// Whether a text of the start says that it finished a restore or took one
-// back: news for the operator, not an error.
-bool StartRecoveryNotice(const TDatabaseFolders& folders, const String& text) {
-  for (int i = 0; i < folders.Count(); ++i)
-    for (int id : {StrMenusRestoreFinished, StrMenusRestoreTakenBack}) {
-      String lead = NoDatabaseSaid(id, folders.DisplayName(i), "");
-      while (!lead.empty() && (lead.back() == '\n' || lead.back() == '\r')) lead.pop_back();
-      if (text.compare(0, lead.size(), lead) == 0) return true;
-    }
-  return false;
-}
-
 }  // namespace
 
 void TMainForm::ShowDatabaseProblems() {
@@ -420,12 +407,13 @@ void TMainForm::ShowDatabaseProblems() {
   // says as well that none is open.
   const bool selectedTold = !folders_.ShutReason(folders_.SelectedDatabaseIndex).empty();
   for (const String& problem : folders_.Problems) {
-    int icon = mainmessage::IconStop;
     if (problem == LoadStr(StrNoDatabaseOpen) && selectedTold) continue;
-    if (StartRecoveryNotice(folders_, problem)) icon = mainmessage::IconInformation;
-    ShowMainMessage(problem, icon, mainmessage::ButtonsOK, 0);
+    ShowMainMessage(problem, mainmessage::IconStop, mainmessage::ButtonsOK, 0);
   }
   folders_.Problems.clear();
+  // A restore the start finished or took back is news, not an error.
+  for (const String& news : folders_.News) ShowMainMessage(news, mainmessage::IconInformation, mainmessage::ButtonsOK, 0);
+  folders_.News.clear();
 }
 
 void TMainForm::OpenDatabaseTables(const std::function<void()>& open) {

@@ -11,6 +11,8 @@
 #include "controls/sc/ScCommon.h"
 #include "controls/sc/ScToolbar.h"
 #include "database/dbfolders.h"
+#include "database/dblistops.h"
+#include "database/dbbackup.h"
 #include "platform/desktop/shell.h"
 #include "platform/runtime/formfile.h"
 #include "platform/runtime/strings.h"
@@ -271,10 +273,10 @@ void TManageDatabaseForm::FormShow(TObject*) {
 // A restore finished or taken back changes every table: the operator is
 // told which, as the start tells it.
 bool TManageDatabaseForm::Recover(int i, String& error) {
-  String told;
-  const bool done = Folders().RecoverDatabase(i, error, &told);
-  if (!told.empty()) Message(told, IconInformation, ButtonsOK, 0);
-  return done;
+  const TRecoveryResult recovered = Folders().RecoverDatabase(i);
+  if (!recovered.told.empty()) Message(recovered.told, IconInformation, ButtonsOK, 0);
+  error = recovered.Done() ? String() : recovered.error;
+  return recovered.Done();
 }
 
 // ---------------------------------------------------------------- the list

@@ -17,6 +17,7 @@
 #include "engine/cusession.h"
 #include "engine/regstri.h"
 #include "platform/desktop/shell.h"
+#include "platform/os/exchange.h"
 #include "platform/runtime/strings.h"
 #include "sim/settingsline.h"
 #include "tests/console/main_fixture.h"
@@ -346,6 +347,37 @@ TEST_F(UnfinishedRecovery, ADatabaseLeftForTheOperatorSaysSoAtEveryCommand) {
   EXPECT_NE(why.find("Restore.undo"), String::npos) << why;
   EXPECT_EQ(why.find("så slutförs den"), String::npos) << "no restart finishes it: " << why;
   EXPECT_TRUE(fs::exists(Db() / "Restore.undo" / "Delegate.DB"));
+}
+
+// The take-back's last discard refused once: the start's second try takes
+// the folder away, so the recovery is done. The database opens, and the
+// operator reads the take-back as information, once, with no failure and
+// no word of a restart.
+TEST_F(UnfinishedRecovery, ARetryThatSucceedsOpensTheDatabaseAndSaysOnlyTheNews) {
+  Lay();
+  int refused = 0;
+  exchange::testing::SetRenameFault([&refused](const String&, const String& to) {
+    return to.size() > 21 && to.compare(to.size() - 21, 21, "/Restore.undo.discard") == 0 && refused++ == 0 ? EIO : 0;
+  });
+  programfixture::StartedProgram program;
+  exchange::testing::SetRenameFault(nullptr);
+  EXPECT_EQ(refused, 2) << "refused once, let through at the second try";
+  ASSERT_NE(DM1, nullptr);
+  EXPECT_TRUE(DM1->DelegateTable->Active());
+  EXPECT_EQ(MainForm->Folders().DatabasePath, Db().string());
+  EXPECT_FALSE(fs::exists(Db() / "Restore.undo"));
+  String takenBack = Format(LoadStr(15108).c_str(), "Standard", "");
+  while (!takenBack.empty() && (takenBack.back() == '\n' || takenBack.back() == '\r')) takenBack.pop_back();
+  EXPECT_EQ(Told(takenBack), 1);
+  const String cannot = LoadStr(15026).substr(0, LoadStr(15026).find('%'));
+  for (size_t i = 0; i < messages.texts.size(); ++i) {
+    const String& t = messages.texts[i];
+    EXPECT_EQ(t.find(cannot), String::npos) << t;
+    EXPECT_EQ(t.find("starta programmet igen"), String::npos) << t;
+    if (t.find(takenBack) != String::npos) {
+      EXPECT_EQ(messages.icons[i], 2) << "information, not an error";
+    }
+  }
 }
 
 }  // namespace

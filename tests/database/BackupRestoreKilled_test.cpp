@@ -9,6 +9,8 @@
 
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
+#include "database/dbworkfolders.h"
+#include "database/dbbackup.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
 #include "platform/os/exchange.h"
@@ -97,14 +99,20 @@ protected:
       });
       TDatabaseFolders start;
       TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
-      // A restore taken back or finished at the start is told once; anything
-      // else is a fault.
-      if (!start.PrepareDatabaseFolders(op, store, app.str())) {
-        ASSERT_EQ(start.Problems.size(), 1u);
-        const String undone = LoadStr(15043), finished = LoadStr(15107);
-        const bool tookBack = start.Problems[0].find(undone.substr(0, undone.find('%'))) != String::npos;
-        EXPECT_TRUE(tookBack ? mayTakeBack : start.Problems[0].find(finished.substr(0, finished.find('%'))) == 0)
-            << start.Problems[0];
+      // A restore taken back or finished at the start is news, told once;
+      // anything else is a fault.
+      EXPECT_TRUE(start.PrepareDatabaseFolders(op, store, app.str())) << start.Problems[0];
+      ASSERT_LE(start.News.size(), 1u);
+      if (!start.News.empty()) {
+        // The two texts share their start up to the database's name: told
+        // apart by what follows it.
+        const auto after = [](int id) {
+          const String text = LoadStr(id);
+          const size_t at = text.find("%s") + 2;
+          return text.substr(at, text.find('%', at) - at);
+        };
+        const bool tookBack = start.News[0].find(after(15108)) != String::npos;
+        EXPECT_TRUE(tookBack ? mayTakeBack : start.News[0].find(after(15107)) != String::npos) << start.News[0];
       }
       ASSERT_EQ(start.Count(), 1);
       EXPECT_EQ(start.DatabasePath, Db().string());

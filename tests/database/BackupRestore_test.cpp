@@ -13,10 +13,16 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 
+#include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
 #include "database/ManageDatabase.h"
 #include "database/dbfolders.h"
+#include "database/dbworkfolders.h"
+#include "database/dbrecovery.h"
+#include "database/dbmarkers.h"
+#include "database/dbbackup.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
 #include "platform/os/exchange.h"
@@ -58,12 +64,31 @@ void SetFirstName(const fs::path& folder, const String& name) {
   t->Post();
 }
 
-// The start of a message of the string table, up to its first argument.
-String Lead(int id) {
+// Whether a message holds the text `id` of the string table whole: each
+// piece between its arguments, in order. Two texts that share their start
+// (15207 and 15235, 15107 and 15108) are told apart.
+bool Says(const String& message, int id) {
   const String text = LoadStr(id);
-  return text.substr(0, text.find('%'));
+  size_t at = 0, from = 0;
+  for (size_t arg = text.find('%'); from <= text.size(); arg = text.find('%', from)) {
+    const String piece = text.substr(from, arg == String::npos ? String::npos : arg - from);
+    if (!piece.empty()) {
+      at = message.find(piece, at);
+      if (at == String::npos) return false;
+      at += piece.size();
+    }
+    if (arg == String::npos) break;
+    from = arg + 2;
+  }
+  return true;
 }
-bool Says(const String& message, int id) { return message.find(Lead(id)) != String::npos; }
+// A restore's news as the recovery says it, whole: naming the database,
+// with nothing left to name.
+String News(int id, const String& database) {
+  String text = Format(LoadStr(id).c_str(), database.c_str(), "");
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
 bool EndsWith(const String& s, const String& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
@@ -273,8 +298,9 @@ TEST_F(BackupRestore, ARestoreAnEarlierReleaseStoppedIsLeftAndNamed) {
   for (const TemplateTable& t : DelegateDatabaseTables())
     if (moved++ < 8) fs::rename(ready / t.FileName, Db() / t.FileName);
   const auto laid = DigestOfTree(Db());
-  EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error));
-  EXPECT_TRUE(Says(error, 15101)) << error;
+  const TRecoveryResult recovered = RecoverDatabaseFolder(Db().string());
+  EXPECT_EQ(recovered.state, TRecoveryState::Left);
+  EXPECT_TRUE(Says(recovered.error, 15101)) << recovered.error;
   EXPECT_EQ(DigestOfTree(Db()), laid);
   // Moved away as the message says, the backup puts the database right.
   fs::rename(ready, root.path() / "kept by the operator");
@@ -311,8 +337,9 @@ TEST_F(BackupRestore, ARestoreThatCannotFinishIsTakenBack) {
   EXPECT_EQ(Restore(error), TRestoreResult::Unfinished);
   EXPECT_TRUE(fs::exists(Db() / "Restore.ready"));
   exchange::testing::SetRenameFault(failOnSeating);
-  EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error));
-  EXPECT_TRUE(Says(error, 15043)) << error;
+  const TRecoveryResult recovered = RecoverDatabaseFolder(Db().string());
+  EXPECT_EQ(recovered.state, TRecoveryState::TakenBack);
+  EXPECT_TRUE(Says(recovered.error, 15043)) << recovered.error;
   EXPECT_EQ(DigestOfTree(Db()), before);
   exchange::testing::SetRenameFault(nullptr);
   ASSERT_EQ(Restore(error), TRestoreResult::Restored) << error;
@@ -346,9 +373,9 @@ TEST_F(BackupRestore, ARestoreFolderLeftByHandIsReportedAndLeft) {
     fs::remove_all(Db() / "Restore.ready");
     c.lay(Db() / "Restore.ready");
     const auto before = DigestOfTree(Db());
-    String error;
-    EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error));
-    EXPECT_TRUE(Says(error, 15101)) << error;
+    const TRecoveryResult recovered = RecoverDatabaseFolder(Db().string());
+    EXPECT_EQ(recovered.state, TRecoveryState::Left);
+    EXPECT_TRUE(Says(recovered.error, 15101)) << recovered.error;
     EXPECT_EQ(DigestOfTree(Db()), before);
     EXPECT_EQ(FirstName(Db()), "Anna");
   }
@@ -561,13 +588,15 @@ TEST_F(BackupRestore, ATableInUseDuringTheRecoveryIsNamedInUseAndNothingChanges)
           ASSERT_EQ(other.Lock((folder / t.FileName).string()), TTableLockResult::Locked);
         }
       }
-    EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error));
-    EXPECT_TRUE(Says(error, 15037)) << error;
-    EXPECT_EQ(error.find("skadad"), String::npos) << error;
-    EXPECT_FALSE(Says(error, 15101)) << error;
+    const TRecoveryResult recovered = RecoverDatabaseFolder(Db().string());
+    // In use is no fault of the folder: a later recovery finishes it.
+    EXPECT_EQ(recovered.state, TRecoveryState::Unfinished);
+    EXPECT_TRUE(Says(recovered.error, 15037)) << recovered.error;
+    EXPECT_EQ(recovered.error.find("skadad"), String::npos) << recovered.error;
     EXPECT_EQ(DigestOfTree(Db()), laid);
   }
-  ASSERT_TRUE(RecoverDatabaseFolder(Db().string(), error)) << error;
+  const TRecoveryResult recovered = RecoverDatabaseFolder(Db().string());
+  ASSERT_EQ(recovered.state, TRecoveryState::Finished) << recovered.error;
   EXPECT_EQ(FirstName(Db()), "Anna");
   EXPECT_EQ(FirstName(Db() / "BeforeRestore"), "Bo");
   ExpectNoWorkingFolder();
@@ -677,18 +706,16 @@ TEST_F(BackupRestore, TheStartSaysWhetherItFinishedARestoreOrTookItBack) {
   const auto start = [&] {
     TDatabaseFolders folders;
     TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
-    folders.PrepareDatabaseFolders(op, store, root.str());
-    return folders.Problems;
+    EXPECT_TRUE(folders.PrepareDatabaseFolders(op, store, root.str())) << folders.Problems[0];
+    return folders.News;
   };
-  const String finished = Format(LoadStr(15107).c_str(), "Årsmöte");
-  String takenBack = Format(LoadStr(15108).c_str(), "Årsmöte", "");
-  while (!takenBack.empty() && (takenBack.back() == '\n' || takenBack.back() == '\r')) takenBack.pop_back();
+  const String finished = News(15107, "Årsmöte"), takenBack = News(15108, "Årsmöte");
 
   // Left ready: the start finishes it.
   leave();
-  auto problems = start();
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0], finished);
+  auto news = start();
+  ASSERT_EQ(news.size(), 1u);
+  EXPECT_EQ(news[0], finished);
   EXPECT_EQ(FirstName(db), "Anna");
   EXPECT_EQ(FirstName(db / "BeforeRestore"), "Bo");
 
@@ -696,9 +723,9 @@ TEST_F(BackupRestore, TheStartSaysWhetherItFinishedARestoreOrTookItBack) {
   SetFirstName(db, "Bo");
   leave();
   fs::rename(db / "Restore.ready", db / "Restore.undo");
-  problems = start();
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0], takenBack);
+  news = start();
+  ASSERT_EQ(news.size(), 1u);
+  EXPECT_EQ(news[0], takenBack);
   EXPECT_EQ(FirstName(db), "Bo");
 
   // Left ready, and a table cannot be moved in at the start: taken back,
@@ -707,13 +734,12 @@ TEST_F(BackupRestore, TheStartSaysWhetherItFinishedARestoreOrTookItBack) {
   exchange::testing::SetRenameFault([](const String& from, const String&) {
     return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
   });
-  problems = start();
+  news = start();
   exchange::testing::SetRenameFault(nullptr);
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0].rfind(takenBack, 0), 0u) << problems[0];
-  EXPECT_NE(problems[0].find("Seating.DB"), String::npos) << problems[0];
+  ASSERT_EQ(news.size(), 1u);
+  EXPECT_TRUE(Says(news[0], 15108)) << news[0];
+  EXPECT_NE(news[0].find("Seating.DB"), String::npos) << news[0];
   EXPECT_EQ(FirstName(db), "Bo");
-  for (const String& p : problems) EXPECT_EQ(p.find(Lead(15026)), String::npos) << p;
   for (const char* name : WorkingNames) EXPECT_FALSE(fs::exists(db / name)) << name;
 }
 
@@ -731,8 +757,9 @@ protected:
     l = TManageDatabaseLinks{};
     l.Folders = &folders;
     l.FileOperation = &op;
-    l.MessageBox = [this](const String& text, int, int, int) {
+    l.MessageBox = [this](const String& text, int icon, int, int) {
       shown.push_back(text);
+      icons.push_back(icon);
       return int(mrOk);
     };
     form = std::make_unique<TManageDatabaseForm>(nullptr);
@@ -746,7 +773,7 @@ protected:
   }
   fs::path Vndb() const { return user.data() / "Vorlan/VNDB"; }
   fs::path Mote() const { return Vndb() / "DB_1"; }
-  // A start of the program: what it tells, and whether Möte is opened.
+  // A start of the program: its problems (its news stay in `folders`).
   std::vector<String> Start() {
     folders = TDatabaseFolders();
     TDatabaseFolders::SelectionStore store{[] { return 1; }, [](int) {}};
@@ -757,6 +784,7 @@ protected:
   // The manager shown over the start's folders: the texts it showed.
   std::vector<String> ShowManager() {
     shown.clear();
+    icons.clear();
     form->Show();
     Application->ProcessMessages();
     form->Close();
@@ -781,6 +809,7 @@ protected:
   TDatabaseFolders folders;
   std::unique_ptr<TManageDatabaseForm> form;
   std::vector<String> shown;
+  std::vector<int> icons;
 };
 
 bool AnySays(const std::vector<String>& texts, int id) {
@@ -797,7 +826,7 @@ TEST_F(StartAndManager, ARecoveryWhoseWorkingFolderStaysDidNotFinish) {
     const char* left;  // the working folder as the restore stopped
     const char* folder;  // the one whose discard fails
     const char* tables;  // the delegate the finished recovery leaves
-    int unfinished, told;
+    int unfinished, news;
   } cases[] = {
       {"a take-back", "Restore.undo", "Restore.undo", "Bo", 15240, 15108},
       {"a finished restore", "Restore.ready", "Restore.ready", "Anna", 15239, 15107},
@@ -806,12 +835,13 @@ TEST_F(StartAndManager, ARecoveryWhoseWorkingFolderStaysDidNotFinish) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(LayWithItsDiscardRefused(c.left, c.folder));
 
-    auto told = Start();
+    auto problems = Start();
     EXPECT_FALSE(MoteOpened());
     EXPECT_TRUE(folders.DatabasePath.empty());
-    EXPECT_TRUE(AnySays(told, 15207)) << (told.empty() ? "" : told[0]);
-    EXPECT_TRUE(AnySays(told, c.unfinished));
-    EXPECT_FALSE(AnySays(told, c.told)) << "nothing is told done while its folder stays";
+    EXPECT_TRUE(AnySays(problems, 15207)) << (problems.empty() ? "" : problems[0]);
+    EXPECT_FALSE(AnySays(problems, 15235)) << "a later start finishes it";
+    EXPECT_TRUE(AnySays(problems, c.unfinished));
+    EXPECT_TRUE(folders.News.empty()) << "nothing is told done while its folder stays: " << folders.News[0];
     EXPECT_TRUE(fs::exists(Mote() / c.folder));
     EXPECT_EQ(FirstName(Mote()), c.tables);
     // Shown while the folder still cannot go: still shut.
@@ -828,7 +858,7 @@ TEST_F(StartAndManager, ARecoveryWhoseWorkingFolderStaysDidNotFinish) {
       calls = fsfault::Recorded();
     }
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_TRUE(Says(said[0], c.told)) << said[0];
+    EXPECT_EQ(said[0], News(c.news, "Möte"));
     EXPECT_TRUE(folders.IsUsable(1));
     EXPECT_FALSE(fs::exists(Mote() / c.folder));
     // No table of the database is written again: only the working folder goes.
@@ -844,10 +874,70 @@ TEST_F(StartAndManager, ARecoveryWhoseWorkingFolderStaysDidNotFinish) {
     // Opened, the database takes the operator's work, which stays.
     SetFirstName(Mote(), "Cecilia");
     EXPECT_TRUE(ShowManager().empty());
-    told = Start();
-    EXPECT_TRUE(told.empty()) << told[0];
+    problems = Start();
+    EXPECT_TRUE(problems.empty()) << problems[0];
+    EXPECT_TRUE(folders.News.empty()) << folders.News[0];
     EXPECT_TRUE(MoteOpened());
     EXPECT_EQ(FirstName(Mote()), "Cecilia");
+  }
+}
+
+// The discard of the last working folder refused once: the start's (or the
+// manager's) second try takes it away, and the recovery is done. The
+// database opens, and the operator reads only the news of the restore,
+// as information: no failure, and no promise of a restart.
+TEST_F(StartAndManager, ARetryThatSucceedsIsToldAsDone) {
+  const struct {
+    const char* what;
+    const char* left;
+    const char* tables;
+    TRecoveryState state;
+    int news;
+  } cases[] = {
+      {"a take-back", "Restore.undo", "Bo", TRecoveryState::TakenBack, 15108},
+      {"a finished restore", "Restore.ready", "Anna", TRecoveryState::Finished, 15107},
+  };
+  // The rename to the folder's discard name refused once, then let through.
+  const auto refuseOnce = [](const char* folder) {
+    auto refused = std::make_shared<int>(0);
+    const String discard = String("/") + folder + ".discard";
+    exchange::testing::SetRenameFault([discard, refused](const String&, const String& to) {
+      return EndsWith(to, discard) && (*refused)++ == 0 ? EIO : 0;
+    });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The start.
+    ASSERT_NO_FATAL_FAILURE(LayWithItsDiscardRefused(c.left, c.left));
+    refuseOnce(c.left);
+    const auto problems = Start();
+    exchange::testing::SetRenameFault(nullptr);
+    EXPECT_TRUE(problems.empty()) << problems[0];
+    EXPECT_TRUE(MoteOpened());
+    EXPECT_FALSE(fs::exists(Mote() / c.left));
+    EXPECT_EQ(folders.News, std::vector<String>{News(c.news, "Möte")});
+    EXPECT_EQ(FirstName(Mote()), c.tables);
+
+    // The manager, over a start that could not take the folder away.
+    ASSERT_NO_FATAL_FAILURE(LayWithItsDiscardRefused(c.left, c.left));
+    Start();
+    ASSERT_FALSE(folders.IsUsable(1));
+    refuseOnce(c.left);
+    const TRecoveryResult recovered = folders.RecoverDatabase(1);
+    exchange::testing::SetRenameFault(nullptr);
+    EXPECT_EQ(recovered.state, c.state) << recovered.error;
+    EXPECT_TRUE(folders.IsUsable(1));
+
+    ASSERT_NO_FATAL_FAILURE(LayWithItsDiscardRefused(c.left, c.left));
+    Start();
+    ASSERT_FALSE(folders.IsUsable(1));
+    refuseOnce(c.left);
+    const auto said = ShowManager();
+    exchange::testing::SetRenameFault(nullptr);
+    EXPECT_EQ(said, std::vector<String>{News(c.news, "Möte")});
+    EXPECT_EQ(icons, std::vector<int>(said.size(), int(mbIconInformation)));
+    EXPECT_TRUE(folders.IsUsable(1));
+    EXPECT_FALSE(fs::exists(Mote() / c.left));
   }
 }
 
@@ -866,20 +956,20 @@ TEST_F(StartAndManager, AWorkingFolderBesideLaterWorkIsNeverReplayed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(LayWithItsDiscardRefused(c.left, c.left));
-    String error;
-    EXPECT_FALSE(RecoverDatabaseFolder(Mote().string(), error));
+    EXPECT_FALSE(RecoverDatabaseFolder(Mote().string()).Done());
     exchange::testing::SetRenameFault(nullptr);
     ASSERT_TRUE(fs::exists(Mote() / c.left));
     SetFirstName(Mote(), "Cecilia");
     const auto laid = DigestOfTree(Mote());
 
-    auto told = Start();
+    auto problems = Start();
     EXPECT_FALSE(MoteOpened());
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_TRUE(Says(told[0], 15235)) << told[0];
-    EXPECT_TRUE(Says(told[0], c.overtaken)) << told[0];
-    EXPECT_NE(told[0].find("Delegate.DB"), String::npos) << told[0];
-    EXPECT_EQ(told[1], LoadStr(15208));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_TRUE(Says(problems[0], 15235)) << problems[0];
+    EXPECT_FALSE(Says(problems[0], 15207)) << "no start finishes it: " << problems[0];
+    EXPECT_TRUE(Says(problems[0], c.overtaken)) << problems[0];
+    EXPECT_NE(problems[0].find("Delegate.DB"), String::npos) << problems[0];
+    EXPECT_EQ(problems[1], LoadStr(15208));
     ShowManager();
     EXPECT_FALSE(folders.IsUsable(1));
     EXPECT_EQ(DigestOfTree(Mote()), laid);
@@ -887,8 +977,8 @@ TEST_F(StartAndManager, AWorkingFolderBesideLaterWorkIsNeverReplayed) {
 
     // Moved away as the message says, the database opens as it is.
     fs::rename(Mote() / c.left, root.path() / "kept by the operator");
-    told = Start();
-    EXPECT_TRUE(told.empty()) << told[0];
+    problems = Start();
+    EXPECT_TRUE(problems.empty()) << problems[0];
     EXPECT_TRUE(MoteOpened());
     EXPECT_EQ(FirstName(Mote()), "Cecilia");
     fs::remove_all(root.path() / "kept by the operator");
@@ -919,14 +1009,16 @@ TEST_F(BackupRestore, ATakeBackRemovesOnlyWhatTheRestoreBrought) {
   WriteFile(before / "BR", list);
   fs::remove(before / "Extra.DB");
 
-  String told;
-  EXPECT_TRUE(RecoverDatabaseFolder(Db().string(), error, {}, "Möte", &told)) << error;
-  EXPECT_TRUE(Says(told, 15108)) << told;
+  const TRecoveryResult recovered = RecoverDatabaseFolder(Db().string(), {}, "Möte");
+  EXPECT_EQ(recovered.state, TRecoveryState::TakenBack) << recovered.error;
+  const String& news = recovered.told;
+  EXPECT_TRUE(Says(news, 15108)) << news;
+  EXPECT_FALSE(Says(news, 15107)) << news;
   EXPECT_FALSE(fs::exists(Db() / "Region.db")) << "brought by the restore";
   EXPECT_EQ(ReadFile(Db() / "Extra.DB"), "a table of the operator's, in no backup");
   EXPECT_EQ(ReadFile(Db() / "Anteckning.txt"), "the operator's note, put there while the restore waited");
   for (const char* name : {"Extra.DB", "Anteckning.txt"})
-    EXPECT_NE(told.find(Format(LoadStr(15230).c_str(), Db().string().c_str(), name)), String::npos) << told;
+    EXPECT_NE(news.find(Format(LoadStr(15230).c_str(), Db().string().c_str(), name)), String::npos) << news;
   EXPECT_EQ(FirstName(Db()), "Bo");
   ExpectNoWorkingFolder();
 }
@@ -971,10 +1063,11 @@ TEST_F(BackupRestore, ARestoreWhoseCopyFromBeforeIsNotAsListedIsLeft) {
     testsupport::LeaveMarkedRestore(Db());
     c.lay();
     const auto laid = DigestOfTree(Db());
-    String told;
-    EXPECT_FALSE(RecoverDatabaseFolder(Db().string(), error, {}, "Möte", &told));
-    EXPECT_TRUE(Says(error, c.says)) << error;
-    EXPECT_TRUE(told.empty()) << told;
+    const TRecoveryResult recovered = RecoverDatabaseFolder(Db().string(), {}, "Möte");
+    EXPECT_EQ(recovered.state, TRecoveryState::Left);
+    EXPECT_TRUE(Says(recovered.error, c.says)) << recovered.error;
+    EXPECT_EQ(recovered.restore, TRecoveryState::Clean);
+    EXPECT_TRUE(recovered.told.empty()) << recovered.told;
     EXPECT_EQ(DigestOfTree(Db()), laid);
     EXPECT_EQ(FirstName(Db() / "BeforeRestore"), "Bo");
     // Taken back by hand to the state before it.

@@ -18,6 +18,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/ManageDatabase.h"
 #include "database/dbfolders.h"
+#include "database/dbworkfolders.h"
 #include "platform/runtime/strings.h"
 #include "tests/support/fsfault.h"
 #include "tests/support/killedchild.h"

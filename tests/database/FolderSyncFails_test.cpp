@@ -11,6 +11,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/ManageDatabase.h"
 #include "database/dbfolders.h"
+#include "database/dbbackup.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
 #include "platform/os/exchange.h"

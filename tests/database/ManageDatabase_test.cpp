@@ -18,6 +18,8 @@
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
+#include "database/dbworkfolders.h"
+#include "database/dbbackup.h"
 #include "platform/desktop/shell.h"
 #include "platform/os/exchange.h"
 #include "platform/runtime/strings.h"

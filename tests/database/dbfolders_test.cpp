@@ -1,4 +1,5 @@
 #include "database/dbfolders.h"
+#include "database/dbworkfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -245,12 +246,12 @@ TEST_F(DatabaseFolders, ADatabaseWhoseRecoveryDidNotFinishIsNotSelected) {
   EXPECT_TRUE(f.IsUsable(0));
   EXPECT_FALSE(f.IsUsable(1));
   EXPECT_EQ(DigestOfTree(Root() / "DB_1"), laid);
-  String error;
-  EXPECT_FALSE(f.RecoverDatabase(1, error));
+  EXPECT_EQ(f.RecoverDatabase(1).state, TRecoveryState::Unfinished);
   EXPECT_FALSE(f.IsUsable(1));
   shell::testing::SetWriteFault(nullptr);
-  EXPECT_TRUE(f.RecoverDatabase(1, error)) << error;
-  EXPECT_TRUE(error.empty()) << error;
+  const TRecoveryResult recovered = f.RecoverDatabase(1);
+  EXPECT_EQ(recovered.state, TRecoveryState::TakenBack) << recovered.error;
+  EXPECT_EQ(recovered.restore, TRecoveryState::TakenBack);
   EXPECT_TRUE(f.IsUsable(1));
   EXPECT_FALSE(fs::exists(Root() / "DB_1/Restore.undo"));
   EXPECT_EQ(ReadFile(Root() / "DB_1/Notes.txt"), "written since");

@@ -21,6 +21,8 @@
 
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
+#include "database/dbworkfolders.h"
+#include "database/dbbackup.h"
 #include "platform/data/db.h"
 #include "platform/os/exchange.h"
 #include "platform/runtime/strings.h"
@@ -229,7 +231,8 @@ public:
     return told;
   }
 
-  // The start's step; its problems, each a message the operator reads.
+  // The start's step; its problems and its news, each a message the
+  // operator reads.
   std::vector<String> Start() {
     TDatabaseFolders start;
     return Start(start);
@@ -238,7 +241,9 @@ public:
   std::vector<String> Start(TDatabaseFolders& start) {
     TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
     start.PrepareDatabaseFolders(op_, store, Laid().app.str());
-    return start.Problems;
+    std::vector<String> said = start.Problems;
+    said.insert(said.end(), start.News.begin(), start.News.end());
+    return said;
   }
 
   // The folders as the running program holds them once a start has left
@@ -281,10 +286,10 @@ public:
     if (!worked_->insert(WorkKey()).second) return;
     RenameADelegate(Db());
     const Digests worked = TableDigests(Db());
-    String error, told;
-    EXPECT_TRUE(start.RecoverDatabase(0, error, &told)) << kWorkKept << "the manager's recovery: " << error;
+    const TRecoveryResult recovered = start.RecoverDatabase(0);
+    EXPECT_TRUE(recovered.Done()) << kWorkKept << "the manager's recovery: " << recovered.error;
     EXPECT_EQ(TableDigests(Db()), worked) << kWorkKept << "the manager's recovery changed the tables worked in"
-                                          << (told.empty() ? "" : ": " + told);
+                                          << (recovered.told.empty() ? "" : ": " + recovered.told);
     String later;
     for (const String& p : Start()) later += p + "\n";
     EXPECT_EQ(TableDigests(Db()), worked) << kWorkKept << "the next start changed the tables worked in: " << later;

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "database/dbfolders.h"
+#include "database/dbbackup.h"
 #include "platform/os/exchange.h"
 #include "tests/support/testsupport.h"
 

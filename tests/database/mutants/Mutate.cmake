@@ -36,11 +36,12 @@ endfunction()
 
 file(READ "${SOURCE}" content)
 
-# ---- database/dbfolders.cpp
+# ---- database/: the working folders' steps, the markers, the recovery,
+# backup and restore
 
 # A sync moved after its marker: the working folder's names synced after
 # its marker is written, not before.
-mutant(1 database/dbfolders.cpp
+mutant(1 database/dbworkfolders.cpp
 [==[  if (!SyncFolderNames(folder.string(), nullptr) ||
       !WriteFileAtomically((folder / marker).string(), content, nullptr)) {]==]
 [==[  if (@ON@ ? !WriteFileAtomically((folder / marker).string(), content, nullptr) ||
@@ -49,25 +50,25 @@ mutant(1 database/dbfolders.cpp
                 !WriteFileAtomically((folder / marker).string(), content, nullptr)) {]==])
 
 # A checksum not compared: a file a marker lists is taken by its size.
-mutant(2 database/dbfolders.cpp
+mutant(2 database/dbmarkers.cpp
 [==[size == l.size && digest == l.digest;]==]
 [==[size == l.size && (@ON@ || digest == l.digest);]==])
 
 # A backup told failed when it was made.
-mutant(3 database/dbfolders.cpp
+mutant(3 database/dbbackup.cpp
 [==[  Discard(d / kBeforeRestore, ignored);
   return true;]==]
 [==[  Discard(d / kBeforeRestore, ignored);
   return !@ON@;]==])
 
 # A restore taken back told as restored.
-mutant(4 database/dbfolders.cpp
+mutant(4 database/dbbackup.cpp
 [==[TakeBackRestore(d, why, strays, error) ? TRestoreResult::Failed :]==]
 [==[TakeBackRestore(d, why, strays, error) ? (@ON@ ? TRestoreResult::Restored : TRestoreResult::Failed) :]==])
 
 # The recovery acting without the check of the database folder against the
 # restore's markers: D taken as the restore left it.
-mutant(5 database/dbfolders.cpp
+mutant(5 database/dbrecovery.cpp
 [==[  overtaken = false;
   std::vector<fs::path> files;]==]
 [==[  overtaken = false;
@@ -75,12 +76,12 @@ mutant(5 database/dbfolders.cpp
   std::vector<fs::path> files;]==])
 
 # The copy from before a restore not compared with its list.
-mutant(10 database/dbfolders.cpp
+mutant(10 database/dbrecovery.cpp
 [==[    if (!IsListedContent(before / l.name, l)) {]==]
 [==[    if (!@ON@ && !IsListedContent(before / l.name, l)) {]==])
 
 # The last discard of a finish or take-back told done when refused.
-mutant(11 database/dbfolders.cpp
+mutant(11 database/dbrecovery.cpp
 [==[  if (Discard(p, why)) return true;]==]
 [==[  if (Discard(p, why) || @ON@) return true;]==])
 

@@ -1,0 +1,376 @@
+#include "database/dblistops.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "database/dbfolders.h"
+#include "database/dbworkfolders.h"
+#include "platform/data/db.h"
+#include "platform/data/tablelock.h"
+#include "platform/desktop/shell.h"
+#include "platform/os/exchange.h"
+#include "platform/runtime/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace dbfolders {
+
+namespace {
+namespace listops {
+
+constexpr int kLooksLikeOurs = 15200;
+constexpr int kCannotClear = 15201;
+constexpr int kDiscardOfListed = 15203;
+constexpr int kThingTaken = 15216;
+constexpr int kNotListed = 15209;
+constexpr int kMarkedOtherName = 15212;
+const char kStandardFolderName[] = "DB_Standard";
+
+const char kNewSuffix[] = ".new";
+const char kDiscardSuffix[] = ".deleted";
+const char kCreating[] = ".creating";
+const char kDeleting[] = ".deleting";
+
+String Text(int id, const String& a = {}, const String& b = {}) {
+  return Format(LoadStr(id).c_str(), a.c_str(), b.c_str());
+}
+
+String Reason(const std::error_code& ec, const fs::path& p) {
+  return SysErrorMessage(SystemErrorCode(ec.value() ? ec.value() : EIO)) + " [" + p.string() + "]";
+}
+
+bool Present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// A folder itself, never a link to one: a link is the operator's.
+bool RealFolder(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(p, ec));
+}
+
+bool HasMarker(const fs::path& folder, const char* marker) {
+  std::error_code ec;
+  return RealFolder(folder) && fs::is_regular_file(fs::symlink_status(folder / marker, ec));
+}
+
+// A write that fails not known on disk may leave the marker in place: the
+// callers' take-backs remove it (a new folder goes with it), or the next
+// start does (a listed database's).
+bool WriteMarker(const fs::path& folder, const char* marker, const String& content, String& error) {
+  return WriteFileAtomically((folder / marker).string(), content, &error);
+}
+
+bool Rename(const fs::path& from, const fs::path& to, String& error) {
+  return RenamePath(from.string(), to.string(), &error);
+}
+
+// An empty folder goes (after dead writers' temporaries); one holding
+// anything else stays, the system refuses.
+bool RemoveIfEmpty(const fs::path& folder) {
+  RemoveDeadTemporaries(folder.string());
+  std::error_code ec;
+  return fs::remove(folder, ec) && !ec;
+}
+
+// Removes a folder of the program's: what it holds first, its marker last,
+// so that a removal stopped half-way is still known for the program's own.
+bool RemoveMarkedFolder(const fs::path& folder, const char* marker, String& error) {
+  std::error_code ec;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename() != marker) entries.push_back(it->path());
+  if (ec) {
+    error = Reason(ec, folder);
+    return false;
+  }
+  for (const fs::path& e : entries) {
+    fs::remove_all(e, ec);
+    if (ec) {
+      error = Reason(ec, e);
+      return false;
+    }
+  }
+  for (const fs::path& p : {folder / marker, folder}) {
+    fs::remove(p, ec);
+    if (ec) {
+      error = Reason(ec, p);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A new database's working folder goes: with its marker, or empty.
+bool ClearNew(const fs::path& work, String& error) {
+  if (HasMarker(work, kCreating)) return RemoveMarkedFolder(work, kCreating, error);
+  if (RemoveIfEmpty(work)) return true;
+  error = Text(kLooksLikeOurs, work.string());
+  return false;
+}
+
+// A new database in place that no list names: back under its working
+// name first, so that a stopped removal leaves no folder that looks made
+// by the operator.
+bool ClearPlaced(const fs::path& folder, String& error) {
+  const fs::path work(folder.string() + kNewSuffix);
+  if (Present(work)) {
+    error = Text(kLooksLikeOurs, work.string());
+    return false;
+  }
+  return Rename(folder, work, error) && ClearNew(work, error);
+}
+
+// Moves the subfolders of a discarded database into a folder of its old
+// name, which is made when missing; then the rest goes.
+bool FinishDiscard(const fs::path& discard, const fs::path& folder, String& error) {
+  std::error_code ec;
+  std::vector<fs::path> subfolders;
+  for (fs::directory_iterator it(discard, ec), end; !ec && it != end; it.increment(ec))
+    if (RealFolder(it->path())) subfolders.push_back(it->path());
+  if (ec) {
+    error = Reason(ec, discard);
+    return false;
+  }
+  if (!subfolders.empty() && !RealFolder(folder)) {
+    if (!fs::create_directory(folder, ec)) {
+      error = Reason(ec ? ec : std::make_error_code(std::errc::file_exists), folder);
+      return false;
+    }
+    // On disk before anything moves in: a power cut would take the folder,
+    // and the backup moved into it, away.
+    if (!SyncFolderNames(folder.parent_path().string(), nullptr)) {
+      error = Reason(std::error_code(errno, std::generic_category()), folder.parent_path());
+      return false;
+    }
+  }
+  for (const fs::path& sub : subfolders) {
+    const fs::path to = folder / sub.filename();
+    // One already there is another's: the discarded one stays with it.
+    if (Present(to)) {
+      error = Reason(std::make_error_code(std::errc::file_exists), to);
+      return false;
+    }
+    if (!Rename(sub, to, error)) return false;
+  }
+  return RemoveMarkedFolder(discard, kDeleting, error);
+}
+
+// The names the program gives a database folder, in its one spelling:
+// "DB_" and a number, or "DB_Standard".
+bool IsDatabaseFolderName(const String& name) {
+  if (name == "DB_Standard") return true;
+  return name.size() > 3 && name.compare(0, 3, "DB_") == 0 &&
+         std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The database folder a working name belongs to: "DB_3.new" -> "DB_3";
+// empty when the name is none of ours.
+String BaseOf(const String& name, const char* suffix) {
+  const String s(suffix);
+  if (name.size() <= s.size() || name.compare(name.size() - s.size(), s.size(), s) != 0) return {};
+  String base = name.substr(0, name.size() - s.size());
+  return IsDatabaseFolderName(base) ? base : String();
+}
+
+// Whether a folder holds anything but subfolders: what a deletion leaves
+// of a database (its backup, the upgrades' kept files) holds only those.
+bool HoldsFiles(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (!RealFolder(it->path())) return true;
+  return false;
+}
+
+}  // namespace listops
+}  // namespace
+
+bool DatabaseFiles(const String& folder, std::vector<String>& files, String& error) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const String name = it->path().filename().string();
+    std::error_code e;
+    // The program's markers and writers' temporaries are hidden names. A
+    // link that leads nowhere is taken, so that the copy fails on it.
+    if (name.empty() || name[0] == '.' || fs::is_directory(fs::status(it->path(), e))) continue;
+    files.push_back(it->path().string());
+  }
+  if (ec) {
+    error = listops::Reason(ec, folder);
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  return true;
+}
+
+bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& sourceFiles, const String& folder,
+                         String& error, const String& database) {
+  using namespace listops;
+  const fs::path place(folder), work(folder + kNewSuffix);
+  // A database's tables are settled first, as for a backup: a journal a
+  // killed writer left is played back, so that the copy holds the tables
+  // from before it (a copy read beside a hot journal fails its check), and
+  // no writer changes them while they are copied. A journal that settling
+  // removed is not copied.
+  TTableFileLocks locks;
+  if (!database.empty() && !LockTables(database, locks, error)) return false;
+  std::vector<String> files;
+  for (const String& f : sourceFiles)
+    if (database.empty() || !IsJournal(fs::path(f).filename().string()) || Exists(f)) files.push_back(f);
+  // The recovery has cleared the program's own working folders: anything
+  // under these names now is the operator's and stays.
+  for (const fs::path& p : {place, work})
+    if (Present(p)) {
+      error = Said3(kThingTaken, KindOf(p), p.string());
+      return false;
+    }
+  std::error_code ec;
+  if (!fs::create_directory(work, ec)) {
+    error = Reason(ec, work);
+    return false;
+  }
+  auto fail = [&] {
+    String ignored;
+    ClearNew(work, ignored);
+    return false;
+  };
+  if (!WriteMarker(work, kCreating, String(), error)) return fail();
+  if (!files.empty()) {
+    op.SourceFiles().Clear();
+    for (const String& f : files) op.SourceFiles().Add(f);
+    op.Operation = fopCopy;
+    op.SetDestination(work.string());
+    try {
+      if (!op.Execute()) {
+        error = op.ErrorText().empty() ? SysErrorMessage(SystemErrorCode(EIO)) : op.ErrorText();
+        return fail();
+      }
+    } catch (const Exception& e) {
+      error = e.Message();
+      return fail();
+    }
+  }
+  if (!CheckDatabaseTables(work.string(), error)) return fail();
+  // Written again once checked: its write puts the copied names on disk
+  // before the folder takes its place.
+  if (!WriteMarker(work, kCreating, "checked", error) || !Rename(work, place, error)) return fail();
+  return true;
+}
+
+void CommitDatabaseFolder(const String& folder) {
+  // Left behind, the marker of a listed database is removed by the next start.
+  std::error_code ec;
+  fs::remove(fs::path(folder) / listops::kCreating, ec);
+}
+
+void DropNewDatabaseFolder(const String& folder) {
+  String ignored;
+  if (listops::HasMarker(folder, listops::kCreating)) listops::ClearPlaced(folder, ignored);
+}
+
+bool MarkDatabaseForDeletion(const String& folder, String& error) {
+  using namespace listops;
+  const fs::path discard(folder + kDiscardSuffix);
+  // The start has cleared what an earlier deletion left; a folder of that
+  // name now blocks this one, as the start has told.
+  if (Present(discard)) {
+    error = HasMarker(discard, kDeleting) ? Text(kDiscardOfListed, discard.string(), folder)
+                                          : Text(kLooksLikeOurs, discard.string());
+    return false;
+  }
+  // A database whose folder is gone needs no marker: the list is all of it.
+  if (!RealFolder(folder)) return true;
+  // A failed write may leave the marker; the database is still listed, and
+  // the next start removes a listed database's marker.
+  return WriteMarker(folder, kDeleting, String(), error);
+}
+
+void UnmarkDatabaseForDeletion(const String& folder) {
+  std::error_code ec;
+  fs::remove(fs::path(folder) / listops::kDeleting, ec);
+}
+
+bool DiscardDatabaseFolder(const String& folder, String& error) {
+  using namespace listops;
+  const fs::path place(folder), discard(folder + kDiscardSuffix);
+  if (!RealFolder(place)) return true;
+  return Rename(place, discard, error) && FinishDiscard(discard, place, error);
+}
+
+void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& problems) {
+  using namespace listops;
+  const fs::path root(folders.DatabaseRoot);
+  std::error_code ec;
+  std::vector<fs::path> entries;
+  // Every spelling is looked at, so that one the program does not write is
+  // named; only the program's own is acted on.
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+    if (RealFolder(it->path()) && SameText(it->path().filename().string().substr(0, 3), "DB_"))
+      entries.push_back(it->path());
+  std::sort(entries.begin(), entries.end());
+  // Without a list nothing tells a deletion from a database the list named.
+  const bool listed = folders.Count() > 0;
+  for (const fs::path& p : entries) {
+    if (!Present(p)) continue;  // moved by an earlier entry's recovery
+    // A folder the list names is a database, whatever its name. A marker
+    // there is from a creation that was finished or a deletion that never
+    // was.
+    if (folders.IsListedFolder(p.string())) {
+      for (const char* marker : {kCreating, kDeleting})
+        if (HasMarker(p, marker)) fs::remove(p / marker, ec);
+      continue;
+    }
+    const String name = p.filename().string();
+    // An older release's leftover beside a listed database is named with it.
+    bool sibling = false;
+    for (const char* suffix : {".old", ".restore"}) {
+      const String end(suffix);
+      if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+        sibling = sibling || folders.IsListedFolder((root / name.substr(0, name.size() - end.size())).string());
+    }
+    if (sibling) continue;
+    String error;
+    bool cleared = true;
+    if (!BaseOf(name, kNewSuffix).empty()) {
+      // A creation that never took its place.
+      if (!HasMarker(p, kCreating)) {
+        if (!RemoveIfEmpty(p)) problems.push_back(Text(kLooksLikeOurs, p.string()));
+        continue;
+      }
+      cleared = RemoveMarkedFolder(p, kCreating, error);
+    } else if (const String base = BaseOf(name, kDiscardSuffix); !base.empty()) {
+      const fs::path place = root / base;
+      if (!HasMarker(p, kDeleting)) {
+        if (!RemoveIfEmpty(p)) problems.push_back(Text(kLooksLikeOurs, p.string()));
+        continue;
+      }
+      if (folders.IsListedFolder(place.string())) {
+        problems.push_back(Text(kDiscardOfListed, p.string(), place.string()));
+        continue;
+      }
+      cleared = FinishDiscard(p, place, error);
+    } else if (IsDatabaseFolderName(name) && HasMarker(p, kCreating)) {
+      // Put in place, but the list naming it was never saved.
+      cleared = ClearPlaced(p, error);
+    } else if (listed && IsDatabaseFolderName(name) && HasMarker(p, kDeleting)) {
+      // Out of the list, not yet out of the way.
+      cleared = DiscardDatabaseFolder(p.string(), error);
+    } else if (!listed && name == kStandardFolderName) {
+      // The first start lists it when it is whole, or names it.
+      continue;
+    } else if (!IsDatabaseFolderName(name) && (HasMarker(p, kCreating) || HasMarker(p, kDeleting))) {
+      problems.push_back(Text(kMarkedOtherName, p.string()));
+      continue;
+    } else {
+      // A database the list does not name (a lost or hand-made list, a name
+      // spelt otherwise): it stays, and the operator is told, every start.
+      if (HoldsFiles(p)) problems.push_back(Text(kNotListed, p.string(), folders.ListFileName()));
+      continue;
+    }
+    if (!cleared) problems.push_back(Text(kCannotClear, p.string(), error));
+  }
+}
+
+}  // namespace dbfolders

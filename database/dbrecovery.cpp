@@ -1,0 +1,431 @@
+#include "database/dbrecovery.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "database/DatabaseSchema.h"
+#include "database/dbmarkers.h"
+#include "database/dbworkfolders.h"
+#include "platform/data/db.h"
+#include "platform/data/tablelock.h"
+#include "platform/desktop/shell.h"
+#include "platform/runtime/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace dbfolders {
+
+namespace {
+
+// Writes a copy of `from` over `to` through a temporary, so that a stopped
+// copy can be made again. A failure not known on disk may leave the copy in
+// place (the old content kept in a temporary beside it); the step is still
+// told as failed.
+bool CopyOver(const fs::path& from, const fs::path& to, String& error) {
+  Step();
+  // Read in one piece: a growing stream copied each table several times.
+  std::ifstream in(from, std::ios::binary | std::ios::ate);
+  String content;
+  if (in) {
+    content.resize(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+  if (!in || in.bad() || !WriteFileAtomically(to.string(), content, nullptr)) {
+    error = Said(kCannotWriteBack, to.filename().string(), SystemReason(errno));
+    return false;
+  }
+  return true;
+}
+
+// The check before any step of a finish or a take-back: what a restore's
+// markers prove about the database folder around its working folder. Each
+// file of D must be as the restore left it (`restored`, its RR list) or as
+// it was before it (`before`, its BR list), and each file from before must
+// still be there. Otherwise D has moved on since (`overtaken`): a step
+// would write over what was done since. A file neither list names is not
+// the restore's: it is only named in `strays`. Without `before` only what
+// `restored` names is looked at.
+bool DatabaseAsMarked(const fs::path& d, const std::vector<ListedFile>& restored,
+                      const std::vector<ListedFile>* before, std::vector<String>& strays, String& why,
+                      bool& overtaken) {
+  overtaken = false;
+  std::vector<fs::path> files;
+  if (!OwnFiles(d, files, why, d)) return false;
+  for (const fs::path& f : files) {
+    const String name = f.filename().string();
+    const ListedFile* brought = FindListed(restored, name);
+    const ListedFile* was = before ? FindListed(*before, name) : nullptr;
+    if (!brought && !was) {
+      if (before && std::find(strays.begin(), strays.end(), name) == strays.end()) strays.push_back(name);
+      continue;
+    }
+    std::uintmax_t size = 0;
+    std::uint64_t digest = 0;
+    if (!DigestOf(f, size, digest)) {
+      why = Said(kCannotReadWhole, name, SystemReason(errno));
+      return false;
+    }
+    if (!Matches(brought, size, digest) && !Matches(was, size, digest)) {
+      why = Said(kFileChangedSince, name);
+      overtaken = true;
+      return false;
+    }
+  }
+  if (before)
+    for (const ListedFile& l : *before)
+      if (std::none_of(files.begin(), files.end(),
+                       [&](const fs::path& f) { return SameText(f.filename().string(), l.name); })) {
+        why = Said(kFileGoneSince, l.name);
+        overtaken = true;
+        return false;
+      }
+  return true;
+}
+
+// The copy of D from before a restore against its marker's list: each
+// listed file there byte for byte, and nothing else. False with `why`
+// empty when it carries no list (it proves nothing), else naming the file.
+bool BeforeAsListed(const fs::path& before, const fs::path& d, std::vector<ListedFile>& listed, String& why) {
+  why.clear();
+  if (!IsProven(before, kBeforeMarker) || !ReadContentList(before / kBeforeMarker, listed)) return false;
+  std::vector<fs::path> kept;
+  if (!OwnFiles(before, kept, why, d)) return false;
+  for (const fs::path& k : kept)
+    if (!IsListed(listed, k.filename().string())) {
+      why = Said(kContentDiffers, k.filename().string());
+      return false;
+    }
+  for (const ListedFile& l : listed)
+    if (!IsListedContent(before / l.name, l)) {
+      why = Said(kContentDiffers, l.name);
+      return false;
+    }
+  return true;
+}
+
+// Whether a restore folder left in D is one this program committed and may
+// be finished: it carries its marker with the list of what it gathered;
+// its copy from before, while still in it, matches its own list (it
+// replaces D's copy from the last restore); D holds only what the markers
+// allow; every listed file is, byte for byte, still in it or already moved
+// into D; each table still to move checks. A folder emptied, torn or
+// filled by hand is not moved in, nor one whose database has moved on.
+// `left`: what stopped it needs the operator's hand.
+bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& error, bool& left) {
+  const fs::path ready = d / kReady;
+  left = true;
+  std::vector<ListedFile> listed, before;
+  if (!IsProven(ready, kRestoreMarker) || !ReadContentList(ready / kRestoreMarker, listed)) {
+    error = Said(kReadyNotProven);
+    return false;
+  }
+  std::vector<fs::path> files;
+  if (!OwnFiles(ready, files, error, d)) {
+    left = false;
+    return false;
+  }
+  for (const fs::path& f : files)
+    if (!IsListed(listed, f.filename().string())) {
+      error = Said(kReadyNotWhole, Said(kContentDiffers, f.filename().string()));
+      return false;
+    }
+  String why;
+  bool haveBefore = false;
+  if (IsFolder(ready / kBeforeRestore)) {
+    if (!BeforeAsListed(ready / kBeforeRestore, d, before, why)) {
+      error = why.empty() ? Said(kReadyNotProven) : Said(kReadyNotWhole, why);
+      return false;
+    }
+    haveBefore = true;
+  } else if (!files.empty()) {
+    error = Said(kReadyNotProven);
+    return false;
+  } else {
+    // Every file is in, and the copy from before has taken its place in D.
+    haveBefore = IsProven(d / kBeforeRestore, kBeforeMarker) &&
+                 ReadContentList(d / kBeforeRestore / kBeforeMarker, before);
+  }
+  bool overtaken = false;
+  if (!DatabaseAsMarked(d, listed, haveBefore ? &before : nullptr, strays, why, overtaken)) {
+    error = overtaken ? Said(kReadyOvertaken, why) : why;
+    left = overtaken;
+    return false;
+  }
+  for (const ListedFile& l : listed) {
+    const fs::path inReady = ready / l.name;
+    const fs::path at = IsRegularFile(inReady) ? inReady : fs::path(FindTableFile(d.string(), l.name));
+    if (!IsListedContent(at, l)) {
+      error = Said(kReadyNotWhole, Said(kContentDiffers, l.name));
+      return false;
+    }
+  }
+  // A table moved in already is the one checked (its digest says so); one
+  // still to move is checked again as the engine reads it.
+  for (const TemplateTable& t : DelegateDatabaseTables()) {
+    const String path = FindTableFile(ready.string(), t.FileName);
+    if (!IsRegularFile(path)) continue;
+    if (const TTableCheck checked = CheckTable(path, t, error); checked != TTableCheck::Sound) {
+      left = checked != TTableCheck::InUse;
+      if (left) error = Said(kReadyNotWhole, error);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the copy of D from before a restore can take D back: marked, each
+// file its marker lists there byte for byte and nothing else, and every
+// table in it checks. Anything less would remove or overwrite D's tables
+// with what is not theirs.
+bool CanTakeBack(const fs::path& before, const fs::path& d, std::vector<ListedFile>& listed, String& error,
+                 bool* inUse = nullptr) {
+  String why;
+  if (inUse) *inUse = false;
+  if (!BeforeAsListed(before, d, listed, why) && why.empty()) {
+    error = Said(kUndoNotProven);
+    return false;
+  }
+  // A table D lacked before the restore is no fault of the copy (its list
+  // says so); each table it holds must check.
+  for (const TemplateTable& t : DelegateDatabaseTables()) {
+    const String path = FindTableFile(before.string(), t.FileName);
+    if (!why.empty() || !IsRegularFile(path)) continue;
+    if (const TTableCheck checked = CheckTable(path, t, why); checked == TTableCheck::InUse) {
+      if (inUse) *inUse = true;
+      error = why;
+      return false;
+    }
+  }
+  if (why.empty()) return true;
+  error = Said(kUndoNotWhole, before.parent_path().filename().string(), why);
+  return false;
+}
+
+// Takes a restore back from the copy of D's files made before it: the files
+// the restore brought (its list names them, the copy's does not) go, and
+// the copies are written back over the rest. Only copies are read, so a
+// stopped run is taken again by another; a file already as it was is not
+// written again, so a take-back whose discard failed is finished by the
+// discard alone. The folder is tidied by a discard, so a half-removed copy
+// is never read. `left`: what stopped it needs the operator's hand.
+bool UndoRestore(const fs::path& d, std::vector<String>& strays, String& error, bool& left) {
+  const fs::path undo = d / kUndo, before = undo / kBeforeRestore;
+  left = true;
+  std::vector<ListedFile> restored, listed;
+  if (!IsProven(undo, kRestoreMarker) || !ReadContentList(undo / kRestoreMarker, restored)) {
+    error = Said(kUndoNotProven);
+    return false;
+  }
+  if (bool inUse = false; !CanTakeBack(before, d, listed, error, &inUse)) {
+    left = !inUse;
+    return false;
+  }
+  String why;
+  bool overtaken = false;
+  if (!DatabaseAsMarked(d, restored, &listed, strays, why, overtaken)) {
+    error = overtaken ? Said(kUndoOvertaken, why) : why;
+    left = overtaken;
+    return false;
+  }
+  left = false;
+  std::vector<fs::path> kept, now;
+  if (!OwnFiles(before, kept, error, d) || !OwnFiles(d, now, error, d)) return false;
+  for (const fs::path& f : now) {
+    const String name = f.filename().string();
+    if (FindListed(restored, name) && !FindListed(listed, name) && !Remove(f, error)) return false;
+  }
+  for (const fs::path& k : kept) {
+    const fs::path target = FindTableFile(d.string(), k.filename().string());
+    const ListedFile* was = FindListed(listed, k.filename().string());
+    if (was && IsListedContent(target, *was)) continue;
+    if (!CopyOver(k, target, error)) return false;
+  }
+  return DiscardDone(undo, kUndoneNotDiscarded, error);
+}
+
+// Older releases swapped a restored folder in beside the database in
+// several renames: D.old held the replaced folder, D.restore the gathered
+// one. Neither carries a proof, and an operator's own copy may bear such a
+// name. Only the one state that is provable is put right: D itself missing
+// with D.old beside it is D taken aside, and it takes its name back (nothing
+// is removed). Anything else of those names is left as it is
+// (UnlistedSiblings names it).
+bool RecoverOlderRestore(const fs::path& d, const std::function<bool(const String&)>& isListed, String& error) {
+  const fs::path old = d.string() + ".old";
+  if (!Exists(d) && IsFolder(old) && !isListed(old.string())) return Move(old, d, error);
+  return true;
+}
+
+}  // namespace
+
+// Moves the checked files into the database folder, each replacing its
+// namesake in one step, then keeps the copy from before the restore.
+// Every step can be taken again, so a stopped run is finished by another.
+// The folder left then holds only its marker: done, only the discard left.
+bool FinishRestore(const fs::path& d, String& error) {
+  const fs::path ready = d / kReady;
+  std::vector<fs::path> files;
+  if (!OwnFiles(ready, files, error, d)) return false;
+  // Onto the namesake in any letter case: that is the file the tables open.
+  for (const fs::path& f : files)
+    if (!Move(f, FindTableFile(d.string(), f.filename().string()), error)) return false;
+  const fs::path kept = ready / kBeforeRestore, place = d / kBeforeRestore;
+  return !Exists(kept) || (Discard(place, error) && Move(kept, place, error));
+}
+
+// The last step of a finish or a take-back. A working folder left behind
+// is a recovery not finished: the database stays shut until it is gone, as
+// the next recovery would look at it again.
+bool DiscardDone(const fs::path& p, int said, String& error) {
+  String why;
+  if (Discard(p, why)) return true;
+  error = Said(said, p.filename().string(), why);
+  return false;
+}
+
+// A restore that cannot be finished is taken back, when the copy from
+// before it can take D back; `why` says what stopped it. Else it stays as
+// it is, and `error` says why it was not taken back.
+bool TakeBackRestore(const fs::path& d, const String& why, std::vector<String>& strays, String& error) {
+  String weak;
+  std::vector<ListedFile> listed;
+  if (!CanTakeBack(d / kReady / kBeforeRestore, d, listed, weak)) {
+    error = why + "\r\n" + weak;
+    return false;
+  }
+  bool left = false;
+  if (!Move(d / kReady, d / kUndo, error) || !UndoRestore(d, strays, error, left)) return false;
+  error = Said(kRestoreUndone, why);
+  return true;
+}
+
+// The recovery of D's own working folders (docs/folder-states.md). A
+// restore it finishes or takes back changes every table: the result's
+// `told` says which, naming the database `database`, and names the files
+// of D it left that were none of the restore's.
+TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database) {
+  TRecoveryResult result;
+  String& error = result.error;
+  std::vector<String>& strays = result.strays;
+  bool needsHand = false;
+  const auto tell = [&](TRecoveryState what, const String& why) {
+    String text = Said(what == TRecoveryState::Finished ? kRestoreFinished : kRestoreTakenBack,
+                       database.empty() ? d.filename().string() : database, why);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    for (const String& stray : strays) text += "\r\n" + Said(kStrayFile, d.string(), Shown(stray));
+    result.told = text;
+    result.restore = what;
+  };
+  // Stopped: what a restore was brought to stays in the result.
+  const auto stopped = [&] {
+    result.state = needsHand ? TRecoveryState::Left : TRecoveryState::Unfinished;
+    return result;
+  };
+  const auto done = [&] {
+    result.state = result.restore;
+    return result;
+  };
+  // A file under a working folder's name is the operator's: nothing is
+  // done before it has been moved away.
+  for (const char* name : kWorkFolders)
+    if (Exists(d / name) && !IsFolder(d / name)) {
+      error = IsPlainFile(d / name) ? Said(kWorkingNameIsFile, name)
+                                    : Said3(kNamedThingInWorkPlace, KindOf(d / name), name);
+      needsHand = true;
+      return stopped();
+    }
+  RemoveDiscards(d);
+  if (IsFolder(d / kUndo)) {
+    if (!UndoRestore(d, strays, error, needsHand)) return stopped();
+    tell(TRecoveryState::TakenBack, {});
+  }
+  // A gathering has changed nothing of the database, and holds only copies.
+  if (IsFolder(d / kGathering) && !Discard(d / kGathering, error)) return stopped();
+  if (IsFolder(d / kReady)) {
+    // Only a restore this program committed is moved in; anything else
+    // there is left for the operator to look at.
+    if (!IsCommittedRestore(d, strays, error, needsHand)) return stopped();
+    needsHand = false;
+    if (!FinishRestore(d, error)) {
+      const String why = error;
+      // Taken back, the folder is as it was before the restore; `error`
+      // says why, for a backup or restore that ran this recovery first.
+      if (!TakeBackRestore(d, why, strays, error)) return stopped();
+      tell(TRecoveryState::TakenBack, why);
+      return done();
+    }
+    if (!DiscardDone(d / kReady, kDoneNotDiscarded, error)) return stopped();
+    tell(TRecoveryState::Finished, {});
+  }
+  const fs::path backup = d / kBackup;
+  // A plain file under the backup's name is the operator's: the backups
+  // beside it stay until it has been moved away.
+  if (Exists(backup) && !IsFolder(backup)) return done();
+  for (const char* name : {kBackupOld, kBackupNew}) {
+    const fs::path other = d / name;
+    if (!IsFolder(other)) continue;
+    // A backup in force without its marker was never finished; a whole one
+    // beside it takes its place.
+    if (IsWhole(other) && !IsWhole(backup)) {
+      if (!Discard(backup, error) || !Move(other, backup, error)) return stopped();
+      continue;
+    }
+    // Else it is the one the backup in force replaced, or one not finished.
+    if (!Discard(other, error)) return stopped();
+  }
+  return done();
+}
+
+TRecoveryResult RecoverDatabaseFolder(const String& folder, const std::function<bool(const String&)>& isListed,
+                                      const String& name) {
+  const fs::path d(folder);
+  TRecoveryResult stopped;
+  stopped.state = TRecoveryState::Unfinished;
+  if (isListed && !RecoverOlderRestore(d, isListed, stopped.error)) return stopped;
+  if (!Exists(d)) return {};
+  // A restore to finish or take back replaces D's tables: no other
+  // connection may have one open, nor leave a journal beside one meanwhile.
+  TTableFileLocks locks;
+  if ((IsFolder(d / kReady) || IsFolder(d / kUndo)) && !LockTables(d, locks, stopped.error)) return stopped;
+  return RecoverWorkingFolders(d, name);
+}
+
+bool ReadyForWork(const fs::path& d, String& error) {
+  const TRecoveryResult recovered = RecoverWorkingFolders(d);
+  if (recovered.Done() && recovered.error.empty()) return true;
+  error = recovered.error;
+  return false;
+}
+
+std::vector<String> UnlistedSiblings(const String& folder, const std::function<bool(const String&)>& isListed) {
+  std::vector<String> notes;
+  for (const char* end : {".old", ".restore"}) {
+    const fs::path p = folder + end;
+    if (Exists(p) && !isListed(p.string())) notes.push_back(Said(kUnlistedSibling, p.filename().string()));
+  }
+  return notes;
+}
+
+std::vector<String> OtherSpellings(const String& folder) {
+  std::vector<String> notes;
+  std::error_code ec;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+  std::sort(entries.begin(), entries.end());
+  for (const fs::path& p : entries) {
+    const String name = p.filename().string();
+    if (IsWorkingName(name)) continue;
+    String base = name;
+    if (EndsWithText(base, kDiscard)) base.resize(base.size() - std::strlen(kDiscard));
+    const bool alike = std::any_of(std::begin(kWorkingNames), std::end(kWorkingNames),
+                                   [&](const char* w) { return SameText(base, w); });
+    if (alike) notes.push_back(Said3(kOtherSpelling, folder, KindOf(p), name));
+  }
+  return notes;
+}
+
+}  // namespace dbfolders

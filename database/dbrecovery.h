@@ -1,0 +1,84 @@
+#pragma once
+// The recovery of a database folder D: what a backup or restore stopped
+// half-way (a crash, a kill, a power cut, a failed step) left in D is
+// finished, taken back or left for the operator, row by row of the table
+// in docs/folder-states.md.
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "platform/runtime/classes.h"
+
+namespace dbfolders {
+
+// What a recovery of a database folder came to.
+enum class TRecoveryState {
+  Clean,       // nothing was left to finish, or only what no table depends on
+  Finished,    // a restore was finished: the backup's tables are in force
+  TakenBack,   // a restore was taken back: the tables from before it are in force
+  Unfinished,  // stopped by an error a later start may not meet; the database stays shut
+  Left,        // stopped where only the operator's hand helps; no start finishes it
+};
+
+struct TRecoveryResult {
+  TRecoveryState state = TRecoveryState::Clean;
+  // What it did to a restore it found (Finished, TakenBack, else Clean):
+  // done also when a later step then stopped the recovery.
+  TRecoveryState restore = TRecoveryState::Clean;
+  // The text for the operator of what it did to the restore (a restore
+  // finished or taken back changes every table), naming the database and
+  // the files it left; empty when it did nothing to one.
+  String told;
+  // Why it stopped (Unfinished, Left), or why a restore it found had to be
+  // taken back.
+  String error;
+  // The files of the folder it left that were none of the restore's.
+  std::vector<String> strays;
+  // The folder is as a finished recovery leaves it: the database may open.
+  bool Done() const { return state != TRecoveryState::Unfinished && state != TRecoveryState::Left; }
+};
+
+// Finishes a restore or backup that was stopped half-way (a crash, a kill),
+// or undoes one that had not reached its point of no return or cannot be
+// finished. A working folder is acted on only when it carries its proof
+// (docs/folder-states.md); a table of the database is removed or replaced
+// only by a proven copy. What cannot be proven is left as it is and named
+// (Left). With `isListed` (whether a folder is a listed database) an older
+// release's database taken aside beside the folder takes its name back.
+// The texts name the database `name`. Before any step the folder must be
+// as the restore's markers allow: a file changed or gone since is never
+// written over. A recovery that leaves a working folder behind did not
+// finish.
+TRecoveryResult RecoverDatabaseFolder(const String& folder, const std::function<bool(const String&)>& isListed = {},
+                                      const String& name = {});
+
+// The folders beside D named like an older release's leftovers (D.old,
+// D.restore) that are no listed database: each named in a text for the
+// operator. They may be the operator's own copies and are never touched.
+std::vector<String> UnlistedSiblings(const String& folder, const std::function<bool(const String&)>& isListed);
+
+// Names in a database folder that look like the program's working names
+// but are spelt otherwise: each named in a text for the operator. They are
+// the operator's and are never acted on.
+std::vector<String> OtherSpellings(const String& folder);
+
+// The recovery of D's own working folders, without the older release's
+// siblings and the table locks (the caller holds them).
+TRecoveryResult RecoverWorkingFolders(const std::filesystem::path& d, const String& database = {});
+// The recovery a backup or a restore runs first: true when it left D ready
+// for the work (clean, or a restore finished or taken back from
+// Restore.undo), else false with the reason in `error` (a restore it had to
+// take back from Restore.ready is told as that).
+bool ReadyForWork(const std::filesystem::path& d, String& error);
+// The steps a restore shares with the recovery.
+bool FinishRestore(const std::filesystem::path& d, String& error);
+bool DiscardDone(const std::filesystem::path& p, int said, String& error);
+bool TakeBackRestore(const std::filesystem::path& d, const String& why, std::vector<String>& strays, String& error);
+
+}  // namespace dbfolders
+
+using dbfolders::OtherSpellings;
+using dbfolders::TRecoveryResult;
+using dbfolders::TRecoveryState;
+using dbfolders::RecoverDatabaseFolder;
+using dbfolders::UnlistedSiblings;
