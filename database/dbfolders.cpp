@@ -37,6 +37,7 @@ constexpr int kSharedFolder = 15206;
 constexpr int kNotOpened = 15207;
 constexpr int kNoDatabaseOpen = 15208;
 constexpr int kNotOpenedLeft = 15235;
+constexpr int kNotInRoot = 15241;
 constexpr int kOldEntryWithoutName = 15221;
 
 const char* kStandardFolder = "\\DB_Standard";
@@ -86,6 +87,27 @@ String CanonicalFolder(const String& folder) {
   const fs::path canonical = fs::weakly_canonical(folder, ec);
   return ec ? folder : canonical.lexically_normal().string();
 }
+
+// A list entry names a folder directly in the root, never a link: a line
+// that leads elsewhere ("\..\x", a link) names no folder of the program's.
+// Empty when it is one; else the text for the operator.
+String OutsideRoot(const String& root, const String& folder, const String& name) {
+  int parts = 0;
+  bool plain = folder.compare(0, root.size() + 1, root + "/") == 0;
+  std::istringstream rest(plain ? folder.substr(root.size() + 1) : String());
+  for (String part; plain && std::getline(rest, part, '/');)
+    if (!part.empty()) plain = ++parts == 1 && part != "." && part != "..";
+  std::error_code ec;
+  if (plain && parts == 1 && !fs::is_symlink(fs::symlink_status(folder, ec))) return {};
+  String line = folder.substr(std::min(root.size(), folder.size()));
+  for (char& c : line)
+    if (c == '/') c = '\\';
+  return Format(LoadStr(kNotInRoot).c_str(), name.c_str(), line.c_str(), root.c_str());
+}
+
+// How a shut entry outside the root is known: as the list spells it, not
+// where it leads (a link to a listed database must not shut that one).
+String AsSpelt(const String& folder) { return fs::path(folder).lexically_normal().string(); }
 
 String WithTrailingSlash(const String& folder) {
   return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
@@ -341,6 +363,11 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   // before any table is opened.
   std::vector<fs::path> seen;
   for (int i = 0; i < Count(); ++i) {
+    if (const String outside = OutsideRoot(DatabaseRoot, Folder(i), DisplayName(i)); !outside.empty()) {
+      MarkShut(AsSpelt(Folder(i)), outside, true);
+      Problems.push_back(outside);
+      continue;
+    }
     const fs::path canonical = fs::weakly_canonical(Folder(i), ec);
     if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;  // named above
     seen.push_back(canonical);
@@ -380,6 +407,11 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
 
 TDatabaseFolders::TRecovery TDatabaseFolders::Recover(const String& folder, const String& name, String& error,
                                                       String& told) {
+  if (const String outside = OutsideRoot(DatabaseRoot, folder, name); !outside.empty()) {
+    error = outside;
+    MarkShut(AsSpelt(folder), error, true);
+    return TRecovery::Left;
+  }
   const auto isListed = [this](const String& p) { return IsListedFolder(p); };
   // Known by the folder itself: a hand-written list may spell one folder
   // in several ways, and each entry on it must stay shut.
@@ -408,8 +440,9 @@ TDatabaseFolders::TRecovery TDatabaseFolders::Recover(const String& folder, cons
 
 const TDatabaseFolders::TShut* TDatabaseFolders::FindShut(int i) const {
   if (i < 0 || i >= Count()) return nullptr;
-  const String self = CanonicalFolder(Folder(i));
-  const auto at = std::find_if(unfinished_.begin(), unfinished_.end(), [&](const TShut& s) { return s.folder == self; });
+  const String self = CanonicalFolder(Folder(i)), spelt = AsSpelt(Folder(i));
+  const auto at = std::find_if(unfinished_.begin(), unfinished_.end(),
+                               [&](const TShut& s) { return s.folder == self || s.folder == spelt; });
   return at == unfinished_.end() ? nullptr : &*at;
 }
 
@@ -515,6 +548,8 @@ constexpr int kNameNotListable = 15237;
 constexpr int kCannotReadWhole = 15238;
 constexpr int kDoneNotDiscarded = 15239;
 constexpr int kUndoneNotDiscarded = 15240;
+constexpr int kMarkerNotFile = 15242;
+constexpr int kFileNotFileSince = 15244;
 
 // Every working folder carries its proof: a marker file written last,
 // after what it holds is on disk. A folder without its marker is never
@@ -1011,7 +1046,8 @@ bool DatabaseAsMarked(const fs::path& d, const std::vector<ListedFile>& restored
     for (const ListedFile& l : *before)
       if (std::none_of(files.begin(), files.end(),
                        [&](const fs::path& f) { return SameText(f.filename().string(), l.name); })) {
-        why = Said(kFileGoneSince, l.name);
+        const fs::path at = FindTableFile(d.string(), l.name);
+        why = Exists(at) ? Said(kFileNotFileSince, l.name, KindOf(at)) : Said(kFileGoneSince, l.name);
         overtaken = true;
         return false;
       }
@@ -1257,6 +1293,16 @@ bool RecoverWorkingFolders(const fs::path& d, String& error, const String& datab
       needsHand = true;
       return false;
     }
+  // A marker that is no file proves nothing, and what stands under its
+  // name is the operator's: the folder around it is left as it is.
+  for (const char* marker : {"Backup/BT", "Backup.new/BT", "Backup.old/BT", "Restore.tmp/RR", "Restore.ready/RR",
+                             "Restore.undo/RR", "BeforeRestore/BR", "Restore.tmp/BeforeRestore/BR",
+                             "Restore.ready/BeforeRestore/BR", "Restore.undo/BeforeRestore/BR"})
+    if (Exists(d / marker) && !IsPlainFile(d / marker)) {
+      error = Said3(kMarkerNotFile, KindOf(d / marker), marker);
+      needsHand = true;
+      return false;
+    }
   RemoveDiscards(d);
   if (IsFolder(d / kUndo)) {
     if (!UndoRestore(d, strays, error, needsHand)) return false;
@@ -1321,6 +1367,11 @@ bool RecoverDatabaseFolder(const String& folder, String& error, const std::funct
   if (left) *left = false;
   if (isListed && !RecoverOlderRestore(d, isListed, error)) return false;
   if (!Exists(d)) return true;
+  // A table that is a link would be opened and written where it leads.
+  if (!NoTableIsLink(d, error)) {
+    if (left) *left = true;
+    return false;
+  }
   // A restore to finish or take back replaces D's tables: no other
   // connection may have one open, nor leave a journal beside one meanwhile.
   TTableFileLocks locks;
@@ -1456,6 +1507,7 @@ constexpr int kDiscardOfListed = 15203;
 constexpr int kThingTaken = 15216;
 constexpr int kNotListed = 15209;
 constexpr int kMarkedOtherName = 15212;
+constexpr int kThingUnderWorkingName = 15243;
 const char kStandardFolderName[] = "DB_Standard";
 
 const char kNewSuffix[] = ".new";
@@ -1740,6 +1792,10 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
     if (RealFolder(it->path()) && SameText(it->path().filename().string().substr(0, 3), "DB_"))
       entries.push_back(it->path());
+    else if (const String name = it->path().filename().string();
+             Present(it->path()) && (!BaseOf(name, kNewSuffix).empty() || !BaseOf(name, kDiscardSuffix).empty()))
+      // A link or file under a working name is the operator's: named, never followed.
+      problems.push_back(Text(kThingUnderWorkingName, KindOf(it->path()), it->path().string()));
   std::sort(entries.begin(), entries.end());
   // Without a list nothing tells a deletion from a database the list named.
   const bool listed = folders.Count() > 0;

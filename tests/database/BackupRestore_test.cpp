@@ -809,8 +809,13 @@ TEST_F(StartAndManager, ARecoveryWhoseWorkingFolderStaysDidNotFinish) {
     auto told = Start();
     EXPECT_FALSE(MoteOpened());
     EXPECT_TRUE(folders.DatabasePath.empty());
-    EXPECT_TRUE(AnySays(told, 15207)) << (told.empty() ? "" : told[0]);
-    EXPECT_TRUE(AnySays(told, c.unfinished));
+    // Every table was just replaced: the text says the database is shut,
+    // not that its tables are untouched.
+    const String refused = Format(LoadStr(15032).c_str(), SysErrorMessage(SystemErrorCode(EIO)).c_str());
+    const String whole = Format(LoadStr(15207).c_str(), "Möte", Mote().string().c_str(),
+                                Format(LoadStr(c.unfinished).c_str(), c.folder, refused.c_str()).c_str());
+    EXPECT_NE(std::find(told.begin(), told.end(), whole), told.end()) << (told.empty() ? "" : told[0]);
+    EXPECT_EQ(whole.find("ändrats"), String::npos) << whole;
     EXPECT_FALSE(AnySays(told, c.told)) << "nothing is told done while its folder stays";
     EXPECT_TRUE(fs::exists(Mote() / c.folder));
     EXPECT_EQ(FirstName(Mote()), c.tables);

@@ -127,6 +127,7 @@ protected:
   }
   void TearDown() override {
     shell::testing::SetWriteFault(nullptr);
+    exchange::testing::SetRenameFault(nullptr);
     form.reset();
     ManageDatabaseLinks() = TManageDatabaseLinks{};
     WindowTest::TearDown();
@@ -1072,6 +1073,35 @@ TEST_F(ManageDatabase, ADatabaseWhoseRecoveryCannotFinishIsNeitherOpenedNorCopie
   form->CloseButtonClick(form->CloseButton);
   EXPECT_EQ(mainPath, db.string());
   EXPECT_FALSE(fs::exists(db / "Restore.undo"));
+}
+
+// A restore the manager left with its working folder (nothing could be
+// moved in, nor taken back) keeps its database shut: opened, it would take
+// work that the recovery finishing it then writes over.
+TEST_F(ManageDatabase, ARestoreLeftUnfinishedKeepsItsDatabaseShut) {
+  Show();
+  Select(1);
+  form->BackupButton->Click();
+  WriteFile(root / "DB_1/Notes.txt", "written since the backup");
+  exchange::testing::SetRenameFault([](const String& from, const String& to) {
+    return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
+  });
+  shown.clear();
+  answers = {mrYes};
+  form->RestoreButton->Click();
+  ASSERT_TRUE(fs::is_directory(root / "DB_1/Restore.ready"));
+  EXPECT_FALSE(folders.IsUsable(1));
+  shown.clear();
+  form->CloseButtonClick(form->CloseButton);
+  ExpectOneFailure(14072, "close while the restore cannot finish");
+  EXPECT_EQ(mainPath, (root / "DB_Standard").string());
+  exchange::testing::SetRenameFault(nullptr);
+  shown.clear();
+  Show();
+  Select(1);
+  form->CloseButtonClick(form->CloseButton);
+  EXPECT_EQ(mainPath, (root / "DB_1").string());
+  EXPECT_FALSE(fs::exists(root / "DB_1/Restore.ready"));
 }
 
 // A restore left for the next start (nothing could be moved in, nor taken
