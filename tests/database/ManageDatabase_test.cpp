@@ -1008,6 +1008,15 @@ TEST_F(ManageDatabase, DeletingAnEntryNeverTakesAFolderAnotherEntryUses) {
     const auto before = DigestOfTree(root);
     shown.clear();
     Show();
+    // The root is no database folder of its own: named, never recovered.
+    const bool rootItself = String(c.list.begin()[2 * c.deleted + 1]) == "\\";
+    ASSERT_EQ(shown.size(), rootItself ? 1u : 0u);
+    if (rootItself) {
+      EXPECT_NE(shown[0].text.find(Format(LoadStr(15241).c_str(), "Roten", "\\", root.string().c_str())),
+                String::npos)
+          << shown[0].text;
+    }
+    shown.clear();
     Select(c.deleted);
     answers = {mrYes};
     form->DeleteButton->Click();
@@ -1073,6 +1082,35 @@ TEST_F(ManageDatabase, ADatabaseWhoseRecoveryCannotFinishIsNeitherOpenedNorCopie
   form->CloseButtonClick(form->CloseButton);
   EXPECT_EQ(mainPath, db.string());
   EXPECT_FALSE(fs::exists(db / "Restore.undo"));
+}
+
+// A list line that leads out of the root names no database of the
+// program's: the manager neither recovers it nor backs it up or restores
+// it, and each refusal names the line.
+TEST_F(ManageDatabase, AListLineLeadingOutOfTheRootIsNeverTouched) {
+  const fs::path outside = root.parent_path().parent_path() / "outside";
+  WriteTemplateFolder(outside.string(), DelegateDatabaseTables());
+  WriteFile(outside / "Restore.tmp/Delegate.DB", "a gathering");
+  WriteFile(outside / "Backup.new/Delegate.DB", "a copy");
+  List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1", "Ute", "\\..\\..\\outside"});
+  const auto there = DigestOfTree(outside);
+  const String named = Format(LoadStr(15241).c_str(), "Ute", "\\..\\..\\outside", root.string().c_str());
+  Show();
+  Select(2);
+  form->BackupButton->Click();
+  answers = {mrYes};
+  form->RestoreButton->Click();
+  form->CloseButtonClick(form->CloseButton);
+  EXPECT_EQ(DigestOfTree(outside), there);
+  EXPECT_EQ(mainPath, (root / "DB_Standard").string());
+  int refusals = 0;
+  for (const Shown& m : shown)
+    if (m.icon == mbIconStop) {
+      ++refusals;
+      EXPECT_NE(m.text.find(named), String::npos) << m.text;
+    }
+  EXPECT_EQ(refusals, 4) << "the showing, the backup, the restore and the close";
+  fs::remove_all(outside);
 }
 
 // A restore the manager left with its working folder (nothing could be
