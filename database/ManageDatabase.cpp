@@ -449,7 +449,11 @@ void TManageDatabaseForm::BackupButtonClick(TObject*) {
   if (selected < 0 || selected >= Folders().Count()) return;
   const String folder = Folders().Folder(selected);
   String error;
-  TUtFileOperation* op = FileOperation(StrBackingUp, error);
+  // A database left shut is recovered first, as for opening it; one that
+  // stays shut (a list line leading out of the root, a state only the
+  // operator can mend) is not touched.
+  const bool recovered = Folders().IsUsable(selected) || Recover(selected, error);
+  TUtFileOperation* op = recovered ? FileOperation(StrBackingUp, error) : nullptr;
   if (!op || !BackupDatabaseFolder(*op, folder, error))
     Message(Format(LoadStr(StrCannotBackUp).c_str(), (folder + BackupFolder).c_str(), error.c_str()), IconStop,
             ButtonsOK, 0);
@@ -463,7 +467,9 @@ void TManageDatabaseForm::RestoreButtonClick(TObject*) {
   const String folder = Folders().Folder(selected);
   const String backup = folder + BackupFolder;
   String error;
-  TUtFileOperation* op = FileOperation(StrRestoring, error);
+  // As for a backup: a database left shut is recovered first or not touched.
+  const bool recovered = Folders().IsUsable(selected) || Recover(selected, error);
+  TUtFileOperation* op = recovered ? FileOperation(StrRestoring, error) : nullptr;
   // A damaged backup is refused before it replaces anything, and the
   // replaced tables are kept until the next backup: a restore can be undone.
   const TRestoreResult result = op ? RestoreDatabaseFolder(*op, folder, error) : TRestoreResult::Failed;

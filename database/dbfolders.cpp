@@ -34,6 +34,7 @@ constexpr int kSharedFolder = 15206;
 constexpr int kNotOpened = 15207;
 constexpr int kNoDatabaseOpen = 15208;
 constexpr int kNotOpenedLeft = 15235;
+constexpr int kNotInRoot = 15241;
 constexpr int kOldEntryWithoutName = 15221;
 
 const char* kStandardFolder = "\\DB_Standard";
@@ -83,6 +84,27 @@ String CanonicalFolder(const String& folder) {
   const fs::path canonical = fs::weakly_canonical(folder, ec);
   return ec ? folder : canonical.lexically_normal().string();
 }
+
+// A list entry names a folder directly in the root, never a link: a line
+// that leads elsewhere ("\..\x", a link) names no folder of the program's.
+// Empty when it is one; else the text for the operator.
+String OutsideRoot(const String& root, const String& folder, const String& name) {
+  int parts = 0;
+  bool plain = folder.compare(0, root.size() + 1, root + "/") == 0;
+  std::istringstream rest(plain ? folder.substr(root.size() + 1) : String());
+  for (String part; plain && std::getline(rest, part, '/');)
+    if (!part.empty()) plain = ++parts == 1 && part != "." && part != "..";
+  std::error_code ec;
+  if (plain && parts == 1 && !fs::is_symlink(fs::symlink_status(folder, ec))) return {};
+  String line = folder.substr(std::min(root.size(), folder.size()));
+  for (char& c : line)
+    if (c == '/') c = '\\';
+  return Format(LoadStr(kNotInRoot).c_str(), name.c_str(), line.c_str(), root.c_str());
+}
+
+// How a shut entry outside the root is known: as the list spells it, not
+// where it leads (a link to a listed database must not shut that one).
+String AsSpelt(const String& folder) { return fs::path(folder).lexically_normal().string(); }
 
 String WithTrailingSlash(const String& folder) {
   return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
@@ -324,6 +346,11 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   // before any table is opened.
   std::vector<fs::path> seen;
   for (int i = 0; i < Count(); ++i) {
+    if (const String outside = OutsideRoot(DatabaseRoot, Folder(i), DisplayName(i)); !outside.empty()) {
+      MarkShut(AsSpelt(Folder(i)), outside, true);
+      Problems.push_back(outside);
+      continue;
+    }
     const fs::path canonical = fs::weakly_canonical(Folder(i), ec);
     if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;  // named above
     seen.push_back(canonical);
@@ -360,6 +387,13 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
 }
 
 TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& name) {
+  if (const String outside = OutsideRoot(DatabaseRoot, folder, name); !outside.empty()) {
+    MarkShut(AsSpelt(folder), outside, true);
+    TRecoveryResult left;
+    left.state = TRecoveryState::Left;
+    left.error = outside;
+    return left;
+  }
   const auto isListed = [this](const String& p) { return IsListedFolder(p); };
   // Known by the folder itself: a hand-written list may spell one folder
   // in several ways, and each entry on it must stay shut.
@@ -389,8 +423,9 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
 
 const TDatabaseFolders::TShut* TDatabaseFolders::FindShut(int i) const {
   if (i < 0 || i >= Count()) return nullptr;
-  const String self = CanonicalFolder(Folder(i));
-  const auto at = std::find_if(unfinished_.begin(), unfinished_.end(), [&](const TShut& s) { return s.folder == self; });
+  const String self = CanonicalFolder(Folder(i)), spelt = AsSpelt(Folder(i));
+  const auto at = std::find_if(unfinished_.begin(), unfinished_.end(),
+                               [&](const TShut& s) { return s.folder == self || s.folder == spelt; });
   return at == unfinished_.end() ? nullptr : &*at;
 }
 
