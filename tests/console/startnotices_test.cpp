@@ -346,7 +346,9 @@ TEST_F(UnfinishedRecovery, ARetryThatSucceedsOpensTheDatabaseAndSaysOnlyTheNews)
     const String& t = messages.texts[i];
     EXPECT_EQ(t.find(cannot), String::npos) << t;
     EXPECT_EQ(t.find("starta programmet igen"), String::npos) << t;
-    if (t.find(takenBack) != String::npos) EXPECT_EQ(messages.icons[i], 2) << "information, not an error";
+    if (t.find(takenBack) != String::npos) {
+      EXPECT_EQ(messages.icons[i], 2) << "information, not an error";
+    }
   }
 }
 
