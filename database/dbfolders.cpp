@@ -347,7 +347,7 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   std::vector<fs::path> seen;
   for (int i = 0; i < Count(); ++i) {
     if (const String outside = OutsideRoot(DatabaseRoot, Folder(i), DisplayName(i)); !outside.empty()) {
-      MarkShut(AsSpelt(Folder(i)), outside, true);
+      MarkShut(AsSpelt(Folder(i)), outside, TRecoveryState::NotInRoot);
       Problems.push_back(outside);
       continue;
     }
@@ -366,6 +366,9 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
       case TRecoveryState::Left:
         // No start finishes it: the operator's hand is needed.
         Problems.push_back(dbfolders::Said3(kNotOpenedLeft, DisplayName(i), Folder(i), recovered.error));
+        break;
+      case TRecoveryState::NotInRoot:
+        Problems.push_back(recovered.error);
         break;
     }
     // What the start did to a restore it found (finished or taken back).
@@ -388,11 +391,11 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
 
 TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& name) {
   if (const String outside = OutsideRoot(DatabaseRoot, folder, name); !outside.empty()) {
-    MarkShut(AsSpelt(folder), outside, true);
-    TRecoveryResult left;
-    left.state = TRecoveryState::Left;
-    left.error = outside;
-    return left;
+    MarkShut(AsSpelt(folder), outside, TRecoveryState::NotInRoot);
+    TRecoveryResult none;
+    none.state = TRecoveryState::NotInRoot;
+    none.error = outside;
+    return none;
   }
   const auto isListed = [this](const String& p) { return IsListedFolder(p); };
   // Known by the folder itself: a hand-written list may spell one folder
@@ -402,7 +405,7 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
   const TRecoveryResult first = RecoverDatabaseFolder(folder, isListed, name);
   if (first.Done()) return first;
   if (first.state == TRecoveryState::Left) {
-    MarkShut(self, first.error, true);
+    MarkShut(self, first.error, TRecoveryState::Left);
     return first;
   }
   // One stopped part-way is tried once more, and what is left then keeps
@@ -417,7 +420,7 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
     again.told = first.told;
     if (again.state == TRecoveryState::Clean) again.state = first.restore;
   }
-  if (!again.Done()) MarkShut(self, again.error, again.state == TRecoveryState::Left);
+  if (!again.Done()) MarkShut(self, again.error, again.state);
   return again;
 }
 
@@ -429,22 +432,27 @@ const TDatabaseFolders::TShut* TDatabaseFolders::FindShut(int i) const {
   return at == unfinished_.end() ? nullptr : &*at;
 }
 
-void TDatabaseFolders::MarkShut(const String& folder, const String& why, bool left) {
+void TDatabaseFolders::MarkShut(const String& folder, const String& why, TRecoveryState state) {
   for (TShut& s : unfinished_)
     if (s.folder == folder) {
       // A reason already given is not lost to a later shut that has none.
-      if (!why.empty()) s = {folder, why, left};
+      if (!why.empty()) s = {folder, why, state};
       return;
     }
-  unfinished_.push_back({folder, why, left});
+  unfinished_.push_back({folder, why, state});
 }
 
 bool TDatabaseFolders::IsUsable(int i) const { return i >= 0 && i < Count() && !FindShut(i); }
 
 String TDatabaseFolders::ShutReason(int i, bool* operatorsHand) const {
   const TShut* shut = FindShut(i);
-  if (operatorsHand) *operatorsHand = shut && shut->left;
+  if (operatorsHand) *operatorsHand = shut && shut->state != TRecoveryState::Unfinished;
   return shut ? shut->why : String();
+}
+
+TRecoveryState TDatabaseFolders::ShutState(int i) const {
+  const TShut* shut = FindShut(i);
+  return shut ? shut->state : TRecoveryState::Clean;
 }
 
 TRecoveryResult TDatabaseFolders::RecoverDatabase(int i) {
@@ -456,7 +464,7 @@ TRecoveryResult TDatabaseFolders::RecoverDatabase(int i) {
 
 void TDatabaseFolders::KeepShut(int i) {
   if (i < 0 || i >= Count()) return;
-  MarkShut(CanonicalFolder(Folder(i)), String(), false);
+  MarkShut(CanonicalFolder(Folder(i)), String(), TRecoveryState::Unfinished);
 }
 
 // A list written by hand may name one folder twice. Both entries stay (the

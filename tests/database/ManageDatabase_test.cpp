@@ -1109,7 +1109,8 @@ TEST_F(ManageDatabase, AListLineLeadingOutOfTheRootIsNeverTouched) {
   for (const Shown& m : shown)
     if (m.icon == mbIconStop) {
       ++refusals;
-      EXPECT_NE(m.text.find(named), String::npos) << m.text;
+      // Its own text, whole: no stopped backup or restore is spoken of.
+      EXPECT_EQ(m.text, named);
     }
   EXPECT_EQ(refusals, 4) << "the showing, the backup, the restore and the close";
   fs::remove_all(outside);

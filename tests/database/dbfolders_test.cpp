@@ -322,7 +322,7 @@ TEST_F(DatabaseFolders, AListEntryThatIsNoFolderDirectlyInTheRootIsLeftAndNamed)
       EXPECT_EQ(f.DatabasePath, selected == 1 ? (Root() / "DB_1").string() : String());
       // Nor does the manager's recovery go there.
       const TRecoveryResult again = f.RecoverDatabase(2);
-      EXPECT_EQ(again.state, TRecoveryState::Left);
+      EXPECT_EQ(again.state, TRecoveryState::NotInRoot);
       EXPECT_EQ(again.error, named);
       EXPECT_FALSE(f.IsUsable(2));
       EXPECT_EQ(DigestOfTree(c.leadsTo), there);
