@@ -443,6 +443,8 @@ String TMainForm::NoDatabaseText() {
   if (!folders_.IsUsable(i)) {
     bool operatorsHand = false;
     const String why = folders_.ShutReason(i, &operatorsHand);
+    // Its own text says why, whole: no recovery was tried there.
+    if (folders_.ShutState(i) == TRecoveryState::NotInRoot) return why;
     if (why.empty()) return NoDatabaseSaid(StrWaitsForRecoveryNoReason, name, folder);
     return NoDatabaseSaid(operatorsHand ? StrLeftForTheOperator : StrWaitsForRecovery, name, folder, why);
   }

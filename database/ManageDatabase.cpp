@@ -76,6 +76,13 @@ const char* const OpenMark = " (*)";
 const char* const BackupFolder = "/Backup";
 const char* const BackupMarker = "BT";
 
+// A database shut because its list line leads out of the root had no
+// recovery tried: its own text says so whole, in place of `text`, which
+// speaks of a stopped backup or restore.
+String ShutText(const TDatabaseFolders& folders, int i, const String& text) {
+  return folders.ShutState(i) == TRecoveryState::NotInRoot ? folders.ShutReason(i) : text;
+}
+
 void ManageRegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -263,8 +270,9 @@ void TManageDatabaseForm::FormShow(TObject*) {
     String error;
     Recover(i, error);
     if (!error.empty())
-      Message(Format(LoadStr(StrCannotRecover).c_str(), Folders().Folder(i).c_str(), error.c_str()), IconStop,
-              ButtonsOK, 0);
+      Message(ShutText(Folders(), i,
+                       Format(LoadStr(StrCannotRecover).c_str(), Folders().Folder(i).c_str(), error.c_str())),
+              IconStop, ButtonsOK, 0);
   }
   OpenDatabaseIndex = Folders().DatabasePath.empty() ? -1 : Folders().SelectedDatabaseIndex;
   RefillList();
@@ -329,8 +337,9 @@ void TManageDatabaseForm::CloseButtonClick(TObject*) {
   if (selected >= 0 && selected < Folders().Count() && !Folders().IsUsable(selected) &&
       !Recover(selected, error)) {
     // Not switched to: the database that was open stays, or none is.
-    Message(Format(LoadStr(StrNotOpened).c_str(), Folders().DisplayName(selected).c_str(),
-                   Folders().Folder(selected).c_str(), error.c_str()),
+    Message(ShutText(Folders(), selected,
+                     Format(LoadStr(StrNotOpened).c_str(), Folders().DisplayName(selected).c_str(),
+                            Folders().Folder(selected).c_str(), error.c_str())),
             IconStop, ButtonsOK, 0);
     selected = OpenDatabaseIndex;
     // The open database may be the one shut: then none is open.
@@ -404,8 +413,9 @@ void TManageDatabaseForm::CopyButtonClick(TObject*) {
   // Tables of two moments would pass the copy's check.
   String error;
   if (!Folders().IsUsable(selected) && !Recover(selected, error)) {
-    Message(Format(LoadStr(StrCannotCopy).c_str(), Folders().DisplayName(selected).c_str(),
-                   Folders().Folder(selected).c_str(), error.c_str()),
+    Message(ShutText(Folders(), selected,
+                     Format(LoadStr(StrCannotCopy).c_str(), Folders().DisplayName(selected).c_str(),
+                            Folders().Folder(selected).c_str(), error.c_str())),
             IconStop, ButtonsOK, 0);
     return;
   }
@@ -449,10 +459,15 @@ void TManageDatabaseForm::BackupButtonClick(TObject*) {
   if (selected < 0 || selected >= Folders().Count()) return;
   const String folder = Folders().Folder(selected);
   String error;
-  TUtFileOperation* op = FileOperation(StrBackingUp, error);
+  // A database left shut is recovered first, as for opening it; one that
+  // stays shut (a list line leading out of the root, a state only the
+  // operator can mend) is not touched.
+  const bool recovered = Folders().IsUsable(selected) || Recover(selected, error);
+  TUtFileOperation* op = recovered ? FileOperation(StrBackingUp, error) : nullptr;
   if (!op || !BackupDatabaseFolder(*op, folder, error))
-    Message(Format(LoadStr(StrCannotBackUp).c_str(), (folder + BackupFolder).c_str(), error.c_str()), IconStop,
-            ButtonsOK, 0);
+    Message(ShutText(Folders(), selected,
+                     Format(LoadStr(StrCannotBackUp).c_str(), (folder + BackupFolder).c_str(), error.c_str())),
+            IconStop, ButtonsOK, 0);
   RefillList();
 }
 
@@ -465,7 +480,9 @@ void TManageDatabaseForm::RestoreButtonClick(TObject*) {
   const String folder = Folders().Folder(selected);
   const String backup = folder + BackupFolder;
   String error;
-  TUtFileOperation* op = FileOperation(StrRestoring, error);
+  // As for a backup: a database left shut is recovered first or not touched.
+  const bool recovered = Folders().IsUsable(selected) || Recover(selected, error);
+  TUtFileOperation* op = recovered ? FileOperation(StrRestoring, error) : nullptr;
   // A damaged backup is refused before it replaces anything, and the
   // replaced tables are kept until the next backup: a restore can be undone.
   const TRestoreResult result = op ? RestoreDatabaseFolder(*op, folder, error) : TRestoreResult::Failed;
@@ -476,7 +493,8 @@ void TManageDatabaseForm::RestoreButtonClick(TObject*) {
       Message(Format(LoadStr(StrDamagedBackup).c_str(), backup.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
       break;
     case TRestoreResult::Failed:
-      Message(Format(LoadStr(StrCannotRestore).c_str(), backup.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
+      Message(ShutText(Folders(), selected, Format(LoadStr(StrCannotRestore).c_str(), backup.c_str(), error.c_str())),
+              IconStop, ButtonsOK, 0);
       break;
     case TRestoreResult::Unfinished:
       // Its working folder is left: opened, the database would take work

@@ -34,6 +34,7 @@ constexpr int kSharedFolder = 15206;
 constexpr int kNotOpened = 15207;
 constexpr int kNoDatabaseOpen = 15208;
 constexpr int kNotOpenedLeft = 15235;
+constexpr int kNotInRoot = 15241;
 constexpr int kOldEntryWithoutName = 15221;
 
 const char* kStandardFolder = "\\DB_Standard";
@@ -83,6 +84,27 @@ String CanonicalFolder(const String& folder) {
   const fs::path canonical = fs::weakly_canonical(folder, ec);
   return ec ? folder : canonical.lexically_normal().string();
 }
+
+// A list entry names a folder directly in the root, never a link: a line
+// that leads elsewhere ("\..\x", a link) names no folder of the program's.
+// Empty when it is one; else the text for the operator.
+String OutsideRoot(const String& root, const String& folder, const String& name) {
+  int parts = 0;
+  bool plain = folder.compare(0, root.size() + 1, root + "/") == 0;
+  std::istringstream rest(plain ? folder.substr(root.size() + 1) : String());
+  for (String part; plain && std::getline(rest, part, '/');)
+    if (!part.empty()) plain = ++parts == 1 && part != "." && part != "..";
+  std::error_code ec;
+  if (plain && parts == 1 && !fs::is_symlink(fs::symlink_status(folder, ec))) return {};
+  String line = folder.substr(std::min(root.size(), folder.size()));
+  for (char& c : line)
+    if (c == '/') c = '\\';
+  return Format(LoadStr(kNotInRoot).c_str(), name.c_str(), line.c_str(), root.c_str());
+}
+
+// How a shut entry outside the root is known: as the list spells it, not
+// where it leads (a link to a listed database must not shut that one).
+String AsSpelt(const String& folder) { return fs::path(folder).lexically_normal().string(); }
 
 String WithTrailingSlash(const String& folder) {
   return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
@@ -324,6 +346,11 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   // before any table is opened.
   std::vector<fs::path> seen;
   for (int i = 0; i < Count(); ++i) {
+    if (const String outside = OutsideRoot(DatabaseRoot, Folder(i), DisplayName(i)); !outside.empty()) {
+      MarkShut(AsSpelt(Folder(i)), outside, TRecoveryState::NotInRoot);
+      Problems.push_back(outside);
+      continue;
+    }
     const fs::path canonical = fs::weakly_canonical(Folder(i), ec);
     if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;  // named above
     seen.push_back(canonical);
@@ -339,6 +366,9 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
       case TRecoveryState::Left:
         // No start finishes it: the operator's hand is needed.
         Problems.push_back(dbfolders::Said3(kNotOpenedLeft, DisplayName(i), Folder(i), recovered.error));
+        break;
+      case TRecoveryState::NotInRoot:
+        Problems.push_back(recovered.error);
         break;
     }
     // What the start did to a restore it found (finished or taken back).
@@ -360,6 +390,13 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
 }
 
 TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& name) {
+  if (const String outside = OutsideRoot(DatabaseRoot, folder, name); !outside.empty()) {
+    MarkShut(AsSpelt(folder), outside, TRecoveryState::NotInRoot);
+    TRecoveryResult none;
+    none.state = TRecoveryState::NotInRoot;
+    none.error = outside;
+    return none;
+  }
   const auto isListed = [this](const String& p) { return IsListedFolder(p); };
   // Known by the folder itself: a hand-written list may spell one folder
   // in several ways, and each entry on it must stay shut.
@@ -368,7 +405,7 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
   const TRecoveryResult first = RecoverDatabaseFolder(folder, isListed, name);
   if (first.Done()) return first;
   if (first.state == TRecoveryState::Left) {
-    MarkShut(self, first.error, true);
+    MarkShut(self, first.error, TRecoveryState::Left);
     return first;
   }
   // One stopped part-way is tried once more, and what is left then keeps
@@ -383,33 +420,39 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
     again.told = first.told;
     if (again.state == TRecoveryState::Clean) again.state = first.restore;
   }
-  if (!again.Done()) MarkShut(self, again.error, again.state == TRecoveryState::Left);
+  if (!again.Done()) MarkShut(self, again.error, again.state);
   return again;
 }
 
 const TDatabaseFolders::TShut* TDatabaseFolders::FindShut(int i) const {
   if (i < 0 || i >= Count()) return nullptr;
-  const String self = CanonicalFolder(Folder(i));
-  const auto at = std::find_if(unfinished_.begin(), unfinished_.end(), [&](const TShut& s) { return s.folder == self; });
+  const String self = CanonicalFolder(Folder(i)), spelt = AsSpelt(Folder(i));
+  const auto at = std::find_if(unfinished_.begin(), unfinished_.end(),
+                               [&](const TShut& s) { return s.folder == self || s.folder == spelt; });
   return at == unfinished_.end() ? nullptr : &*at;
 }
 
-void TDatabaseFolders::MarkShut(const String& folder, const String& why, bool left) {
+void TDatabaseFolders::MarkShut(const String& folder, const String& why, TRecoveryState state) {
   for (TShut& s : unfinished_)
     if (s.folder == folder) {
       // A reason already given is not lost to a later shut that has none.
-      if (!why.empty()) s = {folder, why, left};
+      if (!why.empty()) s = {folder, why, state};
       return;
     }
-  unfinished_.push_back({folder, why, left});
+  unfinished_.push_back({folder, why, state});
 }
 
 bool TDatabaseFolders::IsUsable(int i) const { return i >= 0 && i < Count() && !FindShut(i); }
 
 String TDatabaseFolders::ShutReason(int i, bool* operatorsHand) const {
   const TShut* shut = FindShut(i);
-  if (operatorsHand) *operatorsHand = shut && shut->left;
+  if (operatorsHand) *operatorsHand = shut && shut->state != TRecoveryState::Unfinished;
   return shut ? shut->why : String();
+}
+
+TRecoveryState TDatabaseFolders::ShutState(int i) const {
+  const TShut* shut = FindShut(i);
+  return shut ? shut->state : TRecoveryState::Clean;
 }
 
 TRecoveryResult TDatabaseFolders::RecoverDatabase(int i) {
@@ -421,7 +464,7 @@ TRecoveryResult TDatabaseFolders::RecoverDatabase(int i) {
 
 void TDatabaseFolders::KeepShut(int i) {
   if (i < 0 || i >= Count()) return;
-  MarkShut(CanonicalFolder(Folder(i)), String(), false);
+  MarkShut(CanonicalFolder(Folder(i)), String(), TRecoveryState::Unfinished);
 }
 
 // A list written by hand may name one folder twice. Both entries stay (the

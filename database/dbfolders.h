@@ -73,6 +73,9 @@ public:
   // Why database i was left shut, as its recovery said (empty when it was
   // not said), and whether only the operator's hand can finish it.
   String ShutReason(int i, bool* operatorsHand = nullptr) const;
+  // How database i was left shut: Unfinished, Left or NotInRoot (whose
+  // reason is a whole text); Clean when it is not shut.
+  TRecoveryState ShutState(int i) const;
 
 private:
   TRecoveryResult Recover(const String& folder, const String& name);
@@ -83,11 +86,11 @@ private:
   struct TShut {
     String folder;  // canonical
     String why;
-    bool left = false;
+    TRecoveryState state = TRecoveryState::Unfinished;
   };
   std::vector<TShut> unfinished_;  // folders whose recovery did not finish
   const TShut* FindShut(int i) const;
-  void MarkShut(const String& folder, const String& why, bool left);
+  void MarkShut(const String& folder, const String& why, TRecoveryState state);
 };
 
 // Reads a list file into `list` (lines ended by CR LF, LF or CR; text that is

@@ -25,6 +25,7 @@ constexpr int kDiscardOfListed = 15203;
 constexpr int kThingTaken = 15216;
 constexpr int kNotListed = 15209;
 constexpr int kMarkedOtherName = 15212;
+constexpr int kThingUnderWorkingName = 15243;
 const char kStandardFolderName[] = "DB_Standard";
 
 const char kNewSuffix[] = ".new";
@@ -309,6 +310,10 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
     if (RealFolder(it->path()) && SameText(it->path().filename().string().substr(0, 3), "DB_"))
       entries.push_back(it->path());
+    else if (const String name = it->path().filename().string();
+             Present(it->path()) && (!BaseOf(name, kNewSuffix).empty() || !BaseOf(name, kDiscardSuffix).empty()))
+      // A link or file under a working name is the operator's: named, never followed.
+      problems.push_back(Text(kThingUnderWorkingName, KindOf(it->path()), it->path().string()));
   std::sort(entries.begin(), entries.end());
   // Without a list nothing tells a deletion from a database the list named.
   const bool listed = folders.Count() > 0;

@@ -79,7 +79,8 @@ bool DatabaseAsMarked(const fs::path& d, const std::vector<ListedFile>& restored
     for (const ListedFile& l : *before)
       if (std::none_of(files.begin(), files.end(),
                        [&](const fs::path& f) { return SameText(f.filename().string(), l.name); })) {
-        why = Said(kFileGoneSince, l.name);
+        const fs::path at = FindTableFile(d.string(), l.name);
+        why = Exists(at) ? Said(kFileNotFileSince, l.name, KindOf(at)) : Said(kFileGoneSince, l.name);
         overtaken = true;
         return false;
       }
@@ -338,6 +339,16 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database)
       needsHand = true;
       return stopped();
     }
+  // A marker that is no file proves nothing, and what stands under its
+  // name is the operator's: the folder around it is left as it is.
+  for (const char* marker : {"Backup/BT", "Backup.new/BT", "Backup.old/BT", "Restore.tmp/RR", "Restore.ready/RR",
+                             "Restore.undo/RR", "BeforeRestore/BR", "Restore.tmp/BeforeRestore/BR",
+                             "Restore.ready/BeforeRestore/BR", "Restore.undo/BeforeRestore/BR"})
+    if (Exists(d / marker) && !IsPlainFile(d / marker)) {
+      error = Said3(kMarkerNotFile, KindOf(d / marker), marker);
+      needsHand = true;
+      return stopped();
+    }
   RemoveDiscards(d);
   if (IsFolder(d / kUndo)) {
     if (!UndoRestore(d, strays, error, needsHand)) return stopped();
@@ -387,6 +398,11 @@ TRecoveryResult RecoverDatabaseFolder(const String& folder, const std::function<
   stopped.state = TRecoveryState::Unfinished;
   if (isListed && !RecoverOlderRestore(d, isListed, stopped.error)) return stopped;
   if (!Exists(d)) return {};
+  // A table that is a link would be opened and written where it leads.
+  if (!NoTableIsLink(d, stopped.error)) {
+    stopped.state = TRecoveryState::Left;
+    return stopped;
+  }
   // A restore to finish or take back replaces D's tables: no other
   // connection may have one open, nor leave a journal beside one meanwhile.
   TTableFileLocks locks;

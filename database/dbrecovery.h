@@ -18,6 +18,8 @@ enum class TRecoveryState {
   TakenBack,   // a restore was taken back: the tables from before it are in force
   Unfinished,  // stopped by an error a later start may not meet; the database stays shut
   Left,        // stopped where only the operator's hand helps; no start finishes it
+  NotInRoot,   // the list's line leads to no folder directly in the root: no folder
+               // of the program's, never recovered; `error` is the whole text
 };
 
 struct TRecoveryResult {
@@ -35,7 +37,9 @@ struct TRecoveryResult {
   // The files of the folder it left that were none of the restore's.
   std::vector<String> strays;
   // The folder is as a finished recovery leaves it: the database may open.
-  bool Done() const { return state != TRecoveryState::Unfinished && state != TRecoveryState::Left; }
+  bool Done() const {
+    return state == TRecoveryState::Clean || state == TRecoveryState::Finished || state == TRecoveryState::TakenBack;
+  }
 };
 
 // Finishes a restore or backup that was stopped half-way (a crash, a kill),

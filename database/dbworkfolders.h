@@ -57,6 +57,8 @@ constexpr int kNameNotListable = 15237;
 constexpr int kCannotReadWhole = 15238;
 constexpr int kDoneNotDiscarded = 15239;
 constexpr int kUndoneNotDiscarded = 15240;
+constexpr int kMarkerNotFile = 15242;
+constexpr int kFileNotFileSince = 15244;
 
 // Every working folder carries its proof: a marker file written last,
 // after what it holds is on disk. A folder without its marker is never

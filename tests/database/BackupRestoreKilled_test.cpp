@@ -104,15 +104,15 @@ protected:
       EXPECT_TRUE(start.PrepareDatabaseFolders(op, store, app.str())) << start.Problems[0];
       ASSERT_LE(start.News.size(), 1u);
       if (!start.News.empty()) {
-        // The two texts share their start up to the database's name: told
-        // apart by what follows it.
-        const auto after = [](int id) {
-          const String text = LoadStr(id);
-          const size_t at = text.find("%s") + 2;
-          return text.substr(at, text.find('%', at) - at);
+        // The two texts share their lead: each is told by its whole text
+        // (a take-back's reason follows it).
+        const auto said = [&](int id) {
+          String text = Format(LoadStr(id).c_str(), start.DisplayName(0).c_str(), "");
+          while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+          return text;
         };
-        const bool tookBack = start.News[0].find(after(15108)) != String::npos;
-        EXPECT_TRUE(tookBack ? mayTakeBack : start.News[0].find(after(15107)) != String::npos) << start.News[0];
+        const bool tookBack = start.News[0].rfind(said(15108), 0) == 0;
+        EXPECT_TRUE(tookBack ? mayTakeBack : start.News[0] == said(15107)) << start.News[0];
       }
       ASSERT_EQ(start.Count(), 1);
       EXPECT_EQ(start.DatabasePath, Db().string());

@@ -838,9 +838,15 @@ TEST_F(StartAndManager, ARecoveryWhoseWorkingFolderStaysDidNotFinish) {
     auto problems = Start();
     EXPECT_FALSE(MoteOpened());
     EXPECT_TRUE(folders.DatabasePath.empty());
-    EXPECT_TRUE(AnySays(problems, 15207)) << (problems.empty() ? "" : problems[0]);
+    // Every table was just replaced: the text says the database is shut,
+    // not that its tables are untouched.
+    const String refused = Format(LoadStr(15032).c_str(), SysErrorMessage(SystemErrorCode(EIO)).c_str());
+    const String whole = Format(LoadStr(15207).c_str(), "Möte", Mote().string().c_str(),
+                                Format(LoadStr(c.unfinished).c_str(), c.folder, refused.c_str()).c_str());
+    EXPECT_NE(std::find(problems.begin(), problems.end(), whole), problems.end())
+        << (problems.empty() ? "" : problems[0]);
+    EXPECT_EQ(whole.find("ändrats"), String::npos) << whole;
     EXPECT_FALSE(AnySays(problems, 15235)) << "a later start finishes it";
-    EXPECT_TRUE(AnySays(problems, c.unfinished));
     EXPECT_TRUE(folders.News.empty()) << "nothing is told done while its folder stays: " << folders.News[0];
     EXPECT_TRUE(fs::exists(Mote() / c.folder));
     EXPECT_EQ(FirstName(Mote()), c.tables);

@@ -129,6 +129,7 @@ protected:
   }
   void TearDown() override {
     shell::testing::SetWriteFault(nullptr);
+    exchange::testing::SetRenameFault(nullptr);
     form.reset();
     ManageDatabaseLinks() = TManageDatabaseLinks{};
     WindowTest::TearDown();
@@ -1011,6 +1012,15 @@ TEST_F(ManageDatabase, DeletingAnEntryNeverTakesAFolderAnotherEntryUses) {
     const auto before = DigestOfTree(root);
     shown.clear();
     Show();
+    // The root is no database folder of its own: named, never recovered.
+    const bool rootItself = String(c.list.begin()[2 * c.deleted + 1]) == "\\";
+    ASSERT_EQ(shown.size(), rootItself ? 1u : 0u);
+    if (rootItself) {
+      EXPECT_NE(shown[0].text.find(Format(LoadStr(15241).c_str(), "Roten", "\\", root.string().c_str())),
+                String::npos)
+          << shown[0].text;
+    }
+    shown.clear();
     Select(c.deleted);
     answers = {mrYes};
     form->DeleteButton->Click();
@@ -1076,6 +1086,65 @@ TEST_F(ManageDatabase, ADatabaseWhoseRecoveryCannotFinishIsNeitherOpenedNorCopie
   form->CloseButtonClick(form->CloseButton);
   EXPECT_EQ(mainPath, db.string());
   EXPECT_FALSE(fs::exists(db / "Restore.undo"));
+}
+
+// A list line that leads out of the root names no database of the
+// program's: the manager neither recovers it nor backs it up or restores
+// it, and each refusal names the line.
+TEST_F(ManageDatabase, AListLineLeadingOutOfTheRootIsNeverTouched) {
+  const fs::path outside = root.parent_path().parent_path() / "outside";
+  WriteTemplateFolder(outside.string(), DelegateDatabaseTables());
+  WriteFile(outside / "Restore.tmp/Delegate.DB", "a gathering");
+  WriteFile(outside / "Backup.new/Delegate.DB", "a copy");
+  List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1", "Ute", "\\..\\..\\outside"});
+  const auto there = DigestOfTree(outside);
+  const String named = Format(LoadStr(15241).c_str(), "Ute", "\\..\\..\\outside", root.string().c_str());
+  Show();
+  Select(2);
+  form->BackupButton->Click();
+  answers = {mrYes};
+  form->RestoreButton->Click();
+  form->CloseButtonClick(form->CloseButton);
+  EXPECT_EQ(DigestOfTree(outside), there);
+  EXPECT_EQ(mainPath, (root / "DB_Standard").string());
+  int refusals = 0;
+  for (const Shown& m : shown)
+    if (m.icon == mbIconStop) {
+      ++refusals;
+      // Its own text, whole: no stopped backup or restore is spoken of.
+      EXPECT_EQ(m.text, named);
+    }
+  EXPECT_EQ(refusals, 4) << "the showing, the backup, the restore and the close";
+  fs::remove_all(outside);
+}
+
+// A restore the manager left with its working folder (nothing could be
+// moved in, nor taken back) keeps its database shut: opened, it would take
+// work that the recovery finishing it then writes over.
+TEST_F(ManageDatabase, ARestoreLeftUnfinishedKeepsItsDatabaseShut) {
+  Show();
+  Select(1);
+  form->BackupButton->Click();
+  WriteFile(root / "DB_1/Notes.txt", "written since the backup");
+  exchange::testing::SetRenameFault([](const String& from, const String& to) {
+    return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
+  });
+  shown.clear();
+  answers = {mrYes};
+  form->RestoreButton->Click();
+  ASSERT_TRUE(fs::is_directory(root / "DB_1/Restore.ready"));
+  EXPECT_FALSE(folders.IsUsable(1));
+  shown.clear();
+  form->CloseButtonClick(form->CloseButton);
+  ExpectOneFailure(14072, "close while the restore cannot finish");
+  EXPECT_EQ(mainPath, (root / "DB_Standard").string());
+  exchange::testing::SetRenameFault(nullptr);
+  shown.clear();
+  Show();
+  Select(1);
+  form->CloseButtonClick(form->CloseButton);
+  EXPECT_EQ(mainPath, (root / "DB_1").string());
+  EXPECT_FALSE(fs::exists(root / "DB_1/Restore.ready"));
 }
 
 // A restore left for the next start (nothing could be moved in, nor taken

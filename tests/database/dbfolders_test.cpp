@@ -10,6 +10,7 @@
 
 #include "database/DatabaseSchema.h"
 #include "platform/desktop/shell.h"
+#include "platform/os/exchange.h"
 #include "platform/runtime/strings.h"
 #include "tests/database/markedrestore.h"
 #include "tests/support/testsupport.h"
@@ -281,6 +282,154 @@ TEST_F(DatabaseFolders, ADatabaseLeftShutIsShutUnderEverySpellingOfItsFolder) {
   }
 }
 
+// A list entry is a folder directly in the root, never a link: one that
+// leads elsewhere is neither recovered nor opened, whatever working folders
+// lie there, and the operator is told which line to mend.
+TEST_F(DatabaseFolders, AListEntryThatIsNoFolderDirectlyInTheRootIsLeftAndNamed) {
+  const fs::path outside = Root().parent_path().parent_path() / "outside";
+  const struct {
+    const char* line;
+    std::function<void()> lay;
+    fs::path leadsTo;
+  } cases[] = {
+      {"\\..\\..\\outside", [] {}, outside},
+      {"\\DB_1\\..\\..\\..\\outside", [] {}, outside},
+      {"\\DB_9", [&] { fs::create_directory_symlink(outside, Root() / "DB_9"); }, outside},
+      {"\\DB_8", [&] { fs::create_directory_symlink(Root() / "DB_1", Root() / "DB_8"); }, Root() / "DB_1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fs::remove_all(Root());
+    fs::remove_all(outside);
+    WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+    WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
+    WriteTemplateFolder(outside.string(), DelegateDatabaseTables());
+    WriteFile(outside / "Restore.tmp/Delegate.DB", "a gathering");
+    WriteFile(outside / "Backup.new/Delegate.DB", "a copy");
+    WriteFile(Root() / "vndbconf2", String("Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\nUte\r\n") + c.line + "\r\n");
+    c.lay();
+    const auto there = DigestOfTree(c.leadsTo);
+    const String named = Format(LoadStr(15241).c_str(), "Ute", c.line, Root().string().c_str());
+    for (int selected : {1, 2}) {
+      SCOPED_TRACE(selected);
+      stored = selected;
+      TDatabaseFolders f;
+      Prepare(f);
+      EXPECT_NE(std::find(f.Problems.begin(), f.Problems.end(), named), f.Problems.end())
+          << (f.Problems.empty() ? "nothing named" : f.Problems[0]);
+      EXPECT_FALSE(f.IsUsable(2));
+      EXPECT_TRUE(f.IsUsable(1)) << "the database in the root is usable";
+      EXPECT_EQ(f.DatabasePath, selected == 1 ? (Root() / "DB_1").string() : String());
+      // Nor does the manager's recovery go there.
+      const TRecoveryResult again = f.RecoverDatabase(2);
+      EXPECT_EQ(again.state, TRecoveryState::NotInRoot);
+      EXPECT_EQ(again.error, named);
+      EXPECT_FALSE(f.IsUsable(2));
+      EXPECT_EQ(DigestOfTree(c.leadsTo), there);
+    }
+  }
+  fs::remove_all(outside);
+}
+
+// A recovery stopped once by an error the second try does not meet opens
+// the database.
+TEST_F(DatabaseFolders, ARecoveryThatFailsOnceIsTriedAgain) {
+  WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+  WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
+  WriteFile(Root() / "DB_1/Restore.tmp/Delegate.DB", "a gathering");
+  WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
+  int refused = 0;
+  exchange::testing::SetRenameFault([&refused](const String&, const String& to) {
+    return to.find("Restore.tmp.discard") != String::npos && refused++ == 0 ? EIO : 0;
+  });
+  stored = 1;
+  TDatabaseFolders f;
+  Prepare(f);
+  exchange::testing::SetRenameFault(nullptr);
+  EXPECT_EQ(refused, 2) << "the discard was tried again";
+  EXPECT_TRUE(f.IsUsable(1));
+  EXPECT_EQ(f.DatabasePath, (Root() / "DB_1").string());
+  EXPECT_FALSE(fs::exists(Root() / "DB_1/Restore.tmp"));
+}
+
+// A restore whose database moved on since is never finished nor taken back
+// over the work, and no restart changes that: the operator's hand is
+// needed, and the start says so.
+TEST_F(DatabaseFolders, ARestoreBesideADatabaseThatMovedOnIsLeftForTheOperator) {
+  for (const auto& [left, said] : {std::pair{"Restore.ready", 15231}, std::pair{"Restore.undo", 15232}}) {
+    SCOPED_TRACE(left);
+    fs::remove_all(Root());
+    WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+    WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
+    testsupport::LeaveMarkedRestore(Root() / "DB_1", left, true);
+    WriteFile(Root() / "DB_1/Notes.txt", "written after the restore stopped");
+    WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
+    const auto laid = DigestOfTree(Root() / "DB_1");
+    const String why = Format(LoadStr(said).c_str(), Format(LoadStr(15233).c_str(), "Notes.txt").c_str());
+    const String named = Format(LoadStr(15235).c_str(), "Möte", (Root() / "DB_1").string().c_str(), why.c_str());
+    stored = 0;
+    TDatabaseFolders f;
+    EXPECT_FALSE(Prepare(f));
+    EXPECT_EQ(f.Problems, std::vector<String>{named});
+    bool hand = false;
+    EXPECT_EQ(f.ShutReason(1, &hand), why);
+    EXPECT_TRUE(hand);
+    EXPECT_FALSE(f.IsUsable(1));
+    EXPECT_EQ(DigestOfTree(Root() / "DB_1"), laid);
+  }
+  // A file from before that is now a link is said to be one, not missing.
+  fs::remove_all(Root());
+  WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+  WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
+  testsupport::LeaveMarkedRestore(Root() / "DB_1", "Restore.ready", true);
+  fs::rename(Root() / "DB_1/Notes.txt", Root() / "Notes.txt");
+  fs::create_symlink(Root() / "Notes.txt", Root() / "DB_1/Notes.txt");
+  WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
+  const String why =
+      Format(LoadStr(15231).c_str(), Format(LoadStr(15244).c_str(), "Notes.txt", "en länk").c_str());
+  TDatabaseFolders f;
+  EXPECT_FALSE(Prepare(f));
+  EXPECT_EQ(f.Problems, std::vector<String>{Format(LoadStr(15235).c_str(), "Möte",
+                                                   (Root() / "DB_1").string().c_str(), why.c_str())});
+  EXPECT_TRUE(fs::is_directory(Root() / "DB_1/Restore.ready"));
+}
+
+// A move that fails, beside a copy from before that is as listed but holds
+// a table that does not check: nothing can take the restore back, so it
+// stays ready (not renamed to a take-back that cannot be made), and the
+// next start finishes it.
+TEST_F(DatabaseFolders, AFailedMoveBesideACopyFromBeforeThatCannotTakeBackLeavesTheRestoreReady) {
+  WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+  WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
+  const fs::path db = Root() / "DB_1";
+  testsupport::LeaveMarkedRestore(db, "Restore.ready", true);
+  WriteFile(db / "Restore.ready/BeforeRestore/Seating.DB", "not a table");
+  testsupport::Relist(db / "Restore.ready/BeforeRestore/BR", db / "Restore.ready/BeforeRestore/Seating.DB");
+  WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
+  exchange::testing::SetRenameFault([](const String& from, const String&) {
+    return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
+  });
+  stored = 0;
+  {
+    TDatabaseFolders f;
+    EXPECT_FALSE(Prepare(f));
+    exchange::testing::SetRenameFault(nullptr);
+    EXPECT_FALSE(f.IsUsable(1));
+    EXPECT_TRUE(fs::is_directory(db / "Restore.ready"));
+    EXPECT_FALSE(fs::exists(db / "Restore.undo"));
+  }
+  TDatabaseFolders f;
+  Prepare(f);
+  EXPECT_TRUE(f.Problems.empty()) << f.Problems[0];
+  String finished = Format(LoadStr(15107).c_str(), "Möte", "");
+  while (!finished.empty() && (finished.back() == '\n' || finished.back() == '\r')) finished.pop_back();
+  EXPECT_EQ(f.News, std::vector<String>{finished});
+  EXPECT_TRUE(f.IsUsable(1));
+  EXPECT_FALSE(fs::exists(db / "Restore.ready"));
+  String error;
+  EXPECT_TRUE(CheckDatabaseTables(db.string(), error)) << error;
+}
+
 TEST_F(DatabaseFolders, SelectionIsTakenFromTheStoreAndClampedToTheList) {
   // Five lines: two databases, the odd last line is ignored.
   WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_2\r\nHalf\r\n");
@@ -416,12 +565,22 @@ TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
          WriteFile(Root() / "DB_1.deleted/.deleting", "");
          WriteFile(Root() / "DB_1.deleted/Backup/BT", "");
        }, {}, {"DB_1.deleted/Backup/BT", "DB_1/Delegate.DB"}, "DB_1.deleted", listUsesIt},
-      {"files and links under the working names", [&] {
-         WriteFile(Root() / "DB_2.new", "a file");
+      {"a file under a new database's working name", [&] { WriteFile(Root() / "DB_2.new", "a file"); }, {},
+       {"DB_2.new"}, "DB_2.new", Format(LoadStr(15243).c_str(), "en fil", (Root() / "DB_2.new").string().c_str())},
+      {"a link under a new database's working name", [&] {
          WriteFile(Root() / "elsewhere/.creating", "");
          fs::create_directory_symlink(Root() / "elsewhere", Root() / "DB_3.new");
+       }, {}, {"elsewhere/.creating", "DB_3.new"}, "DB_3.new",
+       Format(LoadStr(15243).c_str(), "en länk", (Root() / "DB_3.new").string().c_str())},
+      {"a link under a deleted database's working name", [&] {
+         WriteFile(Root() / "elsewhere/.deleting", "");
+         fs::create_directory_symlink(Root() / "elsewhere", Root() / "DB_3.deleted");
+       }, {}, {"elsewhere/.deleting", "DB_3.deleted"}, "DB_3.deleted",
+       Format(LoadStr(15243).c_str(), "en länk", (Root() / "DB_3.deleted").string().c_str())},
+      {"an unlisted link under a database's name", [&] {
+         WriteFile(Root() / "elsewhere/.creating", "");
          fs::create_directory_symlink(Root() / "elsewhere", Root() / "DB_3");
-       }, {}, {"DB_2.new", "elsewhere/.creating", "DB_3.new", "DB_3"}, nullptr, {}},
+       }, {}, {"elsewhere/.creating", "DB_3"}, nullptr, {}},
       {"the operator's unlisted database without a marker", [&] { table("DB_5"); }, {}, {"DB_5/Delegate.DB"},
        "DB_5", notListed},
       {"what a deletion leaves of a database: its backup only", [&] { WriteFile(Root() / "DB_6/Backup/BT", ""); },

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "database/DatabaseSchema.h"
@@ -642,6 +643,21 @@ void Garble(const fs::path& table) {
   WriteFile(table, bytes);
 }
 
+using testsupport::Relist;
+
+// A marked restore whose every file has moved in and whose copy from before
+// has taken its place in D: only the marker is left, as a finish whose
+// discard was refused leaves it.
+void LeaveMovedIn(const fs::path& d) {
+  LeaveMarkedRestore(d);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(d / "Restore.ready"))
+    if (e.is_regular_file() && e.path().filename() != "RR") files.push_back(e.path());
+  for (const fs::path& f : files) fs::rename(f, d / f.filename());
+  fs::remove_all(d / "BeforeRestore");
+  fs::rename(d / "Restore.ready/BeforeRestore", d / "BeforeRestore");
+}
+
 const HandMade kHandMade[] = {
     {"an empty Backup.new", [](const fs::path& d) { fs::create_directories(d / "Backup.new"); }, nullptr},
     {"a partial Backup.new", [](const fs::path& d) { CopyTables(d, d / "Backup.new", 3); }, nullptr},
@@ -773,6 +789,56 @@ const HandMade kHandMade[] = {
                      fs::copy_options::overwrite_existing);
      },
      "Restore.ready"},
+    {"a marked Restore.ready whose copy from before holds a file its list does not name",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d);
+       WriteFile(d / "Restore.ready/BeforeRestore/Egen.txt", "not the program's copy");
+     },
+     "Restore.ready"},
+    {"a marked Restore.ready beside a file from before gone since",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d);
+       fs::remove(d / "DelegateLog_20250301.DB");
+     },
+     "Restore.ready"},
+    {"a Restore.ready whose files have all moved in, beside a file from before changed since",
+     [](const fs::path& d) {
+       LeaveMovedIn(d);
+       // A file of its own: the laid one is linked to the sweep's copy.
+       fs::remove(d / "DelegateLog_20250301.DB");
+       WriteFile(d / "DelegateLog_20250301.DB", "attendance written since");
+     },
+     "Restore.ready"},
+    {"a Restore.undo beside a file from before gone since",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d, "Restore.undo");
+       fs::remove(d / "DelegateLog_20250301.DB");
+     },
+     "Restore.undo"},
+    // A marker that is no file proves nothing, and the folder is the
+    // operator's as it stands.
+    {"a whole Backup.new whose marker is a folder",
+     [](const fs::path& d) {
+       fs::copy(d / "Backup", d / "Backup.new", fs::copy_options::recursive);
+       fs::remove(d / "Backup.new/BT");
+       WriteFile(d / "Backup.new/BT/notes.txt", "the operator's");
+     },
+     "Backup.new/BT"},
+    {"the backup whose marker is a folder, and a whole Backup.new",
+     [](const fs::path& d) {
+       fs::copy(d / "Backup", d / "Backup.new", fs::copy_options::recursive);
+       fs::remove(d / "Backup/BT");
+       WriteFile(d / "Backup/BT/notes.txt", "the operator's");
+     },
+     "Backup/BT"},
+    {"a table that is a link to a file outside the root",
+     [](const fs::path& d) {
+       const fs::path outside = d.parent_path().parent_path() / "Delegate.DB";
+       fs::copy_file(d / "Delegate.DB", outside, fs::copy_options::overwrite_existing);
+       fs::remove(d / "Delegate.DB");
+       fs::create_symlink(outside, d / "Delegate.DB");
+     },
+     "Delegate.DB"},
 };
 
 const DiscardRefused kDiscardsRefused[] = {

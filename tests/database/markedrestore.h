@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <sstream>
+#include <string>
 
 #include "database/dbfolders.h"
 #include "database/dbbackup.h"
@@ -39,6 +42,27 @@ inline void LeaveMarkedRestore(const std::filesystem::path& d, const char* as = 
   exchange::testing::SetRenameFault(nullptr);
   if (backUpFirst) std::filesystem::rename(d / "Restore.ready/Notes.txt", d / "Notes.txt");
   if (String(as) != "Restore.ready") std::filesystem::rename(d / "Restore.ready", d / as);
+}
+
+// A marker's list made to hold a file as it is now: what the program would
+// have written had the file been so when it listed it.
+inline void Relist(const std::filesystem::path& marker, const std::filesystem::path& file) {
+  const String bytes = ReadFile(file);
+  std::uint64_t digest = 14695981039346656037ull;
+  for (char c : bytes) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  const String name = file.filename().string();
+  String list, line;
+  std::istringstream in(ReadFile(marker));
+  bool found = false;
+  while (std::getline(in, line)) {
+    if (line.rfind(name + "\t", 0) == 0) {
+      line = name + "\t" + std::to_string(bytes.size()) + "\t" + std::to_string(digest);
+      found = true;
+    }
+    list += line + "\n";
+  }
+  if (!found) list += name + "\t" + std::to_string(bytes.size()) + "\t" + std::to_string(digest) + "\n";
+  WriteFile(marker, list);
 }
 
 }  // namespace testsupport
