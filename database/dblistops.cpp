@@ -46,17 +46,6 @@ bool Present(const fs::path& p) {
   return fs::exists(fs::symlink_status(p, ec));
 }
 
-// A folder itself, never a link to one: a link is the operator's.
-bool RealFolder(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(fs::symlink_status(p, ec));
-}
-
-bool HasMarker(const fs::path& folder, const char* marker) {
-  std::error_code ec;
-  return RealFolder(folder) && fs::is_regular_file(fs::symlink_status(folder / marker, ec));
-}
-
 // A write that fails not known on disk may leave the marker in place: the
 // callers' take-backs remove it (a new folder goes with it), or the next
 // start does (a listed database's).
@@ -106,7 +95,7 @@ bool RemoveMarkedFolder(const fs::path& folder, const char* marker, String& erro
 
 // A new database's working folder goes: with its marker, or empty.
 bool ClearNew(const fs::path& work, String& error) {
-  if (HasMarker(work, kCreating)) return RemoveMarkedFolder(work, kCreating, error);
+  if (IsProven(work, kCreating)) return RemoveMarkedFolder(work, kCreating, error);
   if (RemoveIfEmpty(work)) return true;
   error = Text(kLooksLikeOurs, work.string());
   return false;
@@ -130,12 +119,12 @@ bool FinishDiscard(const fs::path& discard, const fs::path& folder, String& erro
   std::error_code ec;
   std::vector<fs::path> subfolders;
   for (fs::directory_iterator it(discard, ec), end; !ec && it != end; it.increment(ec))
-    if (RealFolder(it->path())) subfolders.push_back(it->path());
+    if (IsFolder(it->path())) subfolders.push_back(it->path());
   if (ec) {
     error = Reason(ec, discard);
     return false;
   }
-  if (!subfolders.empty() && !RealFolder(folder)) {
+  if (!subfolders.empty() && !IsFolder(folder)) {
     if (!fs::create_directory(folder, ec)) {
       error = Reason(ec ? ec : std::make_error_code(std::errc::file_exists), folder);
       return false;
@@ -181,7 +170,7 @@ String BaseOf(const String& name, const char* suffix) {
 bool HoldsFiles(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (!RealFolder(it->path())) return true;
+    if (!IsFolder(it->path())) return true;
   return false;
 }
 
@@ -268,7 +257,7 @@ void CommitDatabaseFolder(const String& folder) {
 
 void DropNewDatabaseFolder(const String& folder) {
   String ignored;
-  if (listops::HasMarker(folder, listops::kCreating)) listops::ClearPlaced(folder, ignored);
+  if (IsProven(folder, listops::kCreating)) listops::ClearPlaced(folder, ignored);
 }
 
 bool MarkDatabaseForDeletion(const String& folder, String& error) {
@@ -277,12 +266,12 @@ bool MarkDatabaseForDeletion(const String& folder, String& error) {
   // The start has cleared what an earlier deletion left; a folder of that
   // name now blocks this one, as the start has told.
   if (Present(discard)) {
-    error = HasMarker(discard, kDeleting) ? Text(kDiscardOfListed, discard.string(), folder)
+    error = IsProven(discard, kDeleting) ? Text(kDiscardOfListed, discard.string(), folder)
                                           : Text(kLooksLikeOurs, discard.string());
     return false;
   }
   // A database whose folder is gone needs no marker: the list is all of it.
-  if (!RealFolder(folder)) return true;
+  if (!IsFolder(folder)) return true;
   // A failed write may leave the marker; the database is still listed, and
   // the next start removes a listed database's marker.
   return WriteMarker(folder, kDeleting, String(), error);
@@ -296,7 +285,7 @@ void UnmarkDatabaseForDeletion(const String& folder) {
 bool DiscardDatabaseFolder(const String& folder, String& error) {
   using namespace listops;
   const fs::path place(folder), discard(folder + kDiscardSuffix);
-  if (!RealFolder(place)) return true;
+  if (!IsFolder(place)) return true;
   return Rename(place, discard, error) && FinishDiscard(discard, place, error);
 }
 
@@ -308,7 +297,7 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
   // Every spelling is looked at, so that one the program does not write is
   // named; only the program's own is acted on.
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-    if (RealFolder(it->path()) && SameText(it->path().filename().string().substr(0, 3), "DB_"))
+    if (IsFolder(it->path()) && SameText(it->path().filename().string().substr(0, 3), "DB_"))
       entries.push_back(it->path());
     else if (const String name = it->path().filename().string();
              Present(it->path()) && (!BaseOf(name, kNewSuffix).empty() || !BaseOf(name, kDiscardSuffix).empty()))
@@ -324,7 +313,7 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
     // was.
     if (folders.IsListedFolder(p.string())) {
       for (const char* marker : {kCreating, kDeleting})
-        if (HasMarker(p, marker)) fs::remove(p / marker, ec);
+        if (IsProven(p, marker)) fs::remove(p / marker, ec);
       continue;
     }
     const String name = p.filename().string();
@@ -340,14 +329,14 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
     bool cleared = true;
     if (!BaseOf(name, kNewSuffix).empty()) {
       // A creation that never took its place.
-      if (!HasMarker(p, kCreating)) {
+      if (!IsProven(p, kCreating)) {
         if (!RemoveIfEmpty(p)) problems.push_back(Text(kLooksLikeOurs, p.string()));
         continue;
       }
       cleared = RemoveMarkedFolder(p, kCreating, error);
     } else if (const String base = BaseOf(name, kDiscardSuffix); !base.empty()) {
       const fs::path place = root / base;
-      if (!HasMarker(p, kDeleting)) {
+      if (!IsProven(p, kDeleting)) {
         if (!RemoveIfEmpty(p)) problems.push_back(Text(kLooksLikeOurs, p.string()));
         continue;
       }
@@ -356,16 +345,16 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
         continue;
       }
       cleared = FinishDiscard(p, place, error);
-    } else if (IsDatabaseFolderName(name) && HasMarker(p, kCreating)) {
+    } else if (IsDatabaseFolderName(name) && IsProven(p, kCreating)) {
       // Put in place, but the list naming it was never saved.
       cleared = ClearPlaced(p, error);
-    } else if (listed && IsDatabaseFolderName(name) && HasMarker(p, kDeleting)) {
+    } else if (listed && IsDatabaseFolderName(name) && IsProven(p, kDeleting)) {
       // Out of the list, not yet out of the way.
       cleared = DiscardDatabaseFolder(p.string(), error);
     } else if (!listed && name == kStandardFolderName) {
       // The first start lists it when it is whole, or names it.
       continue;
-    } else if (!IsDatabaseFolderName(name) && (HasMarker(p, kCreating) || HasMarker(p, kDeleting))) {
+    } else if (!IsDatabaseFolderName(name) && (IsProven(p, kCreating) || IsProven(p, kDeleting))) {
       problems.push_back(Text(kMarkedOtherName, p.string()));
       continue;
     } else {
