@@ -302,7 +302,9 @@ int main(int argc, char** argv) {
     }
     // The seat plan shows the demo hall unless the settings chose a view already.
     const std::int32_t view = WriteSeatView(folders.DatabaseRoot, folders.AppDir, !viewTablesThere);
-    if (view > 0 && OpenSettingsRegistry()) {
+    // A settings file that cannot be read is the program's to name at its
+    // start: opening it here would move it aside without a word.
+    if (view > 0 && TRegistry::FileCanBeOpened(regstri::SettingsKey) && OpenSettingsRegistry()) {
       if (SettingsRegistry->GetDataType(regstri::SelectedViewID) != rdInteger ||
           SettingsRegistry->ReadInteger(regstri::SelectedViewID) == 0)
         SettingsRegistry->WriteInteger(regstri::SelectedViewID, view);

@@ -509,6 +509,16 @@ bool TRegistry::ReadValueInFile(const String& key, const String& name, TRegDataT
   return true;
 }
 
+bool TRegistry::FileCanBeOpened(const String& key) {
+  const String path = FileOfKey(key);
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(path, ec))) return true;
+  String content, why;
+  std::map<String, Value> vals;
+  std::map<String, String> names;
+  return ReadWhole(path, content) && Store::Parse(content, why, vals, names);
+}
+
 bool TRegistry::SetStringInFile(const String& key, const String& name, const String& value, String& why) {
   const String path = FileOfKey(key);
   try {

@@ -63,6 +63,9 @@ public:
   // settings file, or has no such value.
   static bool ReadValueInFile(const String& key, const String& name, TRegDataType& kind, int& integer,
                               String& text);
+  // Whether opening the key would take its file as it is: true for a
+  // whole settings file or none; false for one the open would move aside.
+  static bool FileCanBeOpened(const String& key);
   // Sets one string value in the key's file: its own line is replaced (or
   // added before the end mark) and every other byte of the file stays as it
   // is. A file that is not a whole settings file is left untouched: false,

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "database/DataModule1.h"
@@ -214,3 +216,22 @@ TEST(DemoDatabaseBesideSharedTables, TheOperatorsViewsAreLeftAndTheHallGetsItsOw
 
 
 }  // namespace
+
+// The README's first run writes the demo database after the simulator named
+// its line: a settings file that cannot be read stays as it is, for the
+// program's start to name, and the database is written all the same.
+TEST(DemoDatabaseBesideDamagedSettings, TheSettingsFileIsLeftForTheProgramToName) {
+  testsupport::ScopedUserFolders user;
+  const std::string file = TRegistry::FileOfKey(regstri::SettingsKey);
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  const std::string garbage = "\x01\x02 no settings file \xff\n";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << garbage;
+  }
+  ASSERT_EQ(RunDemo(), 0);
+  std::ifstream in(file, std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, garbage);
+  EXPECT_TRUE(std::filesystem::exists(DatabasesRootFolder() + "/DB_Standard"));
+}
