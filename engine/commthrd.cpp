@@ -291,8 +291,20 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
     if (rxWrite_.load(std::memory_order_acquire) != read) {
       const receive_package frame = rx_[read];
       rxRead_.store(WORD((read + 1) % ReceiveRingSlots), std::memory_order_release);
-      const Match own = MatchOf(frame, awaited);
       const auto owed = OwedFor(frame);
+      if (!written) {
+        // The loop reads only after it writes, so this came before the
+        // command had left: it answers an earlier one. Taken, it would tell
+        // a command acknowledged that the unit never got.
+        if (owed != owed_.end()) {
+          Note("dropped " + Describe(frame) + ", " + Describe(*owed) + ", before the command left," + what);
+          owed_.erase(owed);
+        } else {
+          Note("dropped " + Describe(frame) + ", which came before the command left," + what);
+        }
+        continue;
+      }
+      const Match own = MatchOf(frame, awaited);
       if (owed != owed_.end()) {
         const bool namesOwed = frame.address != 0 && frame.address == owed->reply.address &&
                                frame.address != address;

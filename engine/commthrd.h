@@ -74,8 +74,9 @@ public:
     rrCut,       // the caller's cut flag ended the wait
     rrNotSent,   // the link refused the frame (or the cut came first)
   };
-  // One request as every caller makes it: frames left from earlier traffic
-  // are dropped, the frame is queued, and the wait takes its answer: an
+  // One request as every caller makes it: frames left from earlier traffic,
+  // and those that come before the frame has left, are dropped, the frame is
+  // queued, and the wait takes its answer: an
   // acknowledgement from any address where one belongs, else a reply of the
   // expected type from the unit addressed (a request poll's from any unit),
   // or the unit's refusal. Replies earlier waits ended without stay owed,

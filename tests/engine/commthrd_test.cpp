@@ -50,6 +50,24 @@ protected:
     return frames;
   }
 
+  // The unit stops reading and the line's buffers fill up, so a request
+  // waits in the link's ring until HoldInput(false).
+  void FillTheLine() {
+    link.Unit().HoldInput(true);
+    const Bytes junk(900, 0xFF);
+    for (int i = 0; i < 2000; ++i) {
+      if (link.Link().TransmitQueued() == 0) {
+        ASSERT_TRUE(link.Link().QueueBytes(junk.data(), int(junk.size())));
+      }
+      std::this_thread::sleep_for(1ms);
+      if (link.Link().TransmitQueued() > 0) {
+        std::this_thread::sleep_for(50ms);
+        if (link.Link().TransmitQueued() > 0) break;
+      }
+    }
+    ASSERT_GT(link.Link().TransmitQueued(), 0) << "the line never filled";
+  }
+
   sim::SimulatedLink link;
 };
 
@@ -498,20 +516,7 @@ TEST(LinkRequest, ALateReplyStaysOwedUntilItComesWhateverTheUnitAnswersMeanwhile
 // line, not when the request was queued: a line that takes the bytes late
 // (the unit reads nothing for 1.5 s) costs the unit none of its time.
 TEST_F(LinkTest, TheReplyTimeCountsFromTheRequestsLastByteWritten) {
-  link.Unit().HoldInput(true);
-  // The line's buffers fill up, so the request waits in the link's ring.
-  const Bytes junk(900, 0xFF);
-  for (int i = 0; i < 2000; ++i) {
-    if (link.Link().TransmitQueued() == 0) {
-      ASSERT_TRUE(link.Link().QueueBytes(junk.data(), int(junk.size())));
-    }
-    std::this_thread::sleep_for(1ms);
-    if (link.Link().TransmitQueued() > 0) {
-      std::this_thread::sleep_for(50ms);
-      if (link.Link().TransmitQueued() > 0) break;
-    }
-  }
-  ASSERT_GT(link.Link().TransmitQueued(), 0) << "the line never filled";
+  ASSERT_NO_FATAL_FAILURE(FillTheLine());
   // The unit answers 700 ms after it has read the request: 2.2 s after the
   // queueing, well within the 1.5 s wait counted from the write, so a slow
   // read on a loaded machine does not take the reply out of its time.
@@ -529,6 +534,41 @@ TEST_F(LinkTest, TheReplyTimeCountsFromTheRequestsLastByteWritten) {
   EXPECT_EQ(result, sercomm::rrAnswered);
   EXPECT_GE(took, 2100ms);
   EXPECT_LT(took, 4000ms);
+}
+
+// An acknowledgement that comes while a command still waits in the link's
+// ring answers an earlier one: the command is acknowledged only once the
+// unit has it, also when the stray one is still owed to an earlier wait.
+TEST_F(LinkTest, AnAcknowledgementBeforeTheCommandLeftIsNotItsOwn) {
+  for (const bool owed : {false, true}) {
+    SCOPED_TRACE(owed ? "owed to an earlier wait" : "owed to none");
+    link.Link().ClearLog();
+    link.Unit().ClearLog();
+    if (owed) {
+      const Bytes earlier = {0x09};
+      receive_package none{};
+      link.Unit().InjectFault(0x09, sim::Fault::DropReply);
+      ASSERT_EQ(link.Link().Request(0, earlier.data(), 1, cuframe::AckType, none, 100), sercomm::rrSilent);
+    }
+    ASSERT_NO_FATAL_FAILURE(FillTheLine());
+    std::thread unit([&] {
+      std::this_thread::sleep_for(150ms);
+      link.Unit().SendFrame(0, {0x02});
+      std::this_thread::sleep_for(300ms);
+      link.Unit().HoldInput(false);
+    });
+    const Bytes command = {0x26};
+    receive_package reply{};
+    const sercomm::RequestResult result =
+        link.Link().Request(0, command.data(), 1, cuframe::AckType, reply, 3000);
+    const bool unitHasIt = link.Unit().WaitForCommand(0x26, 1, 0ms);
+    unit.join();
+    EXPECT_EQ(result, sercomm::rrAnswered);
+    EXPECT_TRUE(unitHasIt) << "acknowledged before the unit had it";
+    std::string log;
+    for (const std::string& line : link.Link().Log()) log += line + "\n";
+    EXPECT_NE(log.find("dropped 02 from 000000"), std::string::npos) << log;
+  }
 }
 
 // A request sleeps until its reply comes: the link does not wake it when it

@@ -445,7 +445,9 @@ TEST_F(Session, TheGoodbyeIsWholeWhicheverOfItsStepsTheCutRequestsLateReplyLands
       central_unit_information fresh;
       CentralUnitSession s(link.Link(), fresh);
       s.SetReplyTimeout(kDroppedReplyWaitMs);
-      s.SetPause([](DWORD) {});
+      // The pause before the link stops gives the last command time to
+      // cross the line; here it lasts until the unit has it.
+      s.SetPause([&](DWORD) { link.Unit().WaitForCommand(0x28, 1, std::chrono::seconds(5)); });
       ASSERT_EQ(s.Start(true), 0);
       for (BYTE read : {0x16, 0x18, 0x1C, 0x1E, 0x20, 0x22, 0x2B, 0x2C, 0x2D, 0x4C}) {
         Bytes values = link.Unit().Group(read);
@@ -470,9 +472,7 @@ TEST_F(Session, TheGoodbyeIsWholeWhicheverOfItsStepsTheCutRequestsLateReplyLands
       ASSERT_EQ(r, sercomm::rrCut);
       link.Unit().ClearLog();
       s.Close(0, true);
-      // A late acknowledgement moves the answers one command on: the
-      // release's own may still be on its way.
-      ASSERT_TRUE(link.Unit().WaitForCommand(0x28, 1, std::chrono::seconds(5)));
+      ASSERT_TRUE(link.Unit().WaitForCommand(0x28, 1, std::chrono::milliseconds(0)));
       for (int i = 0; i < 200 && link.Unit().Controlled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
       EXPECT_EQ(Sent(), frames);
