@@ -62,8 +62,9 @@ std::vector<String> EnglishWords(const String& text) {
   };
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    // A path or a file name ("/tmp/a", "Seating.DB") is one word, no English.
-    if (std::isalpha(u) || u >= 0x80 || c == '\'' || c == '/' || c == '_' || c == '-' || c == '.') {
+    // A path or a file name ("/tmp/vr5a8a/a", "Seating.DB") is one word, no
+    // English: digits too belong to the word they stand in.
+    if (std::isalnum(u) || u >= 0x80 || c == '\'' || c == '/' || c == '_' || c == '-' || c == '.') {
       word += c;
     } else {
       flush();
