@@ -77,6 +77,25 @@ bool ReadQuoted(const String& s, size_t& i, String& out) {
   return false;
 }
 
+// Whether a value's name could have been written by the program: names
+// are its own, whole UTF-8 text without control characters. Anything else
+// is damage (random bytes inside the quotes), which must not pass for a
+// setting that then is written back.
+bool IsSoundName(const String& name) {
+  if (name.empty()) return false;
+  for (size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+    const size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || i + length > name.size()) return false;
+    if (length == 2 && c < 0xC2) return false;  // an overlong form
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
 String Timestamp() {
   auto p = DecodeDateTime(Now());
   return Format("%04d%02d%02d-%02d%02d%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
@@ -136,6 +155,10 @@ struct TRegistry::Store {
       String name;
       if (!ReadQuoted(line, i, name) || i >= line.size() || line[i] != '=') {
         bad.push_back(Format("rad %d: \"namn\"=värde väntades", lineNo));
+        continue;
+      }
+      if (!IsSoundName(name)) {
+        bad.push_back(Format("rad %d: namnet har otillåtna tecken", lineNo));
         continue;
       }
       ++i;

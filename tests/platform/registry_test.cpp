@@ -148,6 +148,10 @@ TEST(Registry, DamagedFileIsKeptAsideAndItsReadableLinesKept) {
       {"garbled line", "; x\n\"A\"=dword:00000001\ngarbage\n\"C\"=\"kvar\"\n; end\n", 1, "rad 3"},
       {"bad dword", "; x\n\"A\"=dword:zz\n\"C\"=\"kvar\"\n; end\n", 0, "rad 2: felaktigt heltalsvärde"},
       {"unterminated string", "; x\n\"A\"=\"open\n\"C\"=\"kvar\"\n; end\n", 0, "rad 2: felaktigt textvärde"},
+      {"control bytes in a name", "; x\n\"A\"=dword:00000001\n\"S\x01\x9b\"=dword:00000003\n\"C\"=\"kvar\"\n; end\n", 1,
+       "rad 3: namnet har otillåtna tecken"},
+      {"a name that is no UTF-8", "; x\n\"A\"=dword:00000001\n\"S\xe4tt\"=dword:00000003\n\"C\"=\"kvar\"\n; end\n", 1,
+       "rad 3: namnet har otillåtna tecken"},
       {"a line after the end mark", "; x\n\"A\"=dword:00000001\n; end\n\"D\"=dword:00000002\n", 1,
        "rad 4: text efter slutmärket"},
   };
