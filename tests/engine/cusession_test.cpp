@@ -134,7 +134,8 @@ TEST_F(Session, FirmwareDecidesWhetherAndWithWhichCommandsTheGroupsAreRead) {
     EXPECT_EQ(fresh.MicComp.ToSend, read && newCommands);
   }
   EXPECT_EQ(CentralUnitSession::ResultText(2), Format(LoadStr(130).c_str(), 2.00, 1.24));
-  EXPECT_EQ(CentralUnitSession::ResultText(1), "Ingen kontakt med centralenheten!");
+  EXPECT_EQ(CentralUnitSession::ResultText(1), LoadStr(120));
+  EXPECT_NE(CentralUnitSession::ResultText(1).find("Kontrollera att centralenheten är påslagen"), String::npos);
   EXPECT_EQ(CentralUnitSession::ResultText(0), "");
 }
 

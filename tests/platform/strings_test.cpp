@@ -30,7 +30,7 @@ TEST(StringTable, LanguageModuleOverridesNumbers) {
   EXPECT_EQ(LoadStr(120), "No contact with the central unit!");
   EXPECT_EQ(LoadStr(1).substr(0, 33), "Vorlan Control är redan startat!");
   strings::ResetToBuiltIn();
-  EXPECT_EQ(LoadStr(120), "Ingen kontakt med centralenheten!");
+  EXPECT_EQ(LoadStr(120).rfind("Ingen kontakt med centralenheten!\r\n", 0), 0u) << LoadStr(120);
 }
 
 // The table is split over several files; a number given two different texts
