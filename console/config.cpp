@@ -25,7 +25,6 @@ namespace {
 
 
 constexpr int StrConfigInvalidTime = 67;
-constexpr int StrConfigPortUnusable = 155;
 constexpr int StrBadChairmanUnit = 2400;
 constexpr int StrBadPriorityUnit = 2401;
 constexpr int StrBadSpeakerListSize = 2402;
@@ -834,7 +833,7 @@ void TConfigure::OKClick(TObject*) {
       // The link stays stopped until a port opens.
       CentralUnitPortFailed = true;
       KeepOpen = true;
-      Stop(StrConfigPortUnusable);
+      ShowMainMessage(PortUnusableText(), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     } else {
       CentralUnitPortNumber = SelectedPort;
       WriteInteger(ComPortNum, SelectedPort);

@@ -37,6 +37,7 @@ constexpr int StrMainNone = 1853;
 constexpr int StrMainDefaultView = 6220;
 constexpr int StrMainMinutesSeconds = 170;
 constexpr int StrMainPortUnusable = 155;
+constexpr int StrMainPortUnusableWhy = 154;
 constexpr int StrMainLineLost = 158;
 constexpr int StrSwitchOffUnits = 150;
 constexpr int StrQuit = 156;
@@ -323,11 +324,17 @@ void TMainForm::FormCreate(TObject*) {
 
 void TMainForm::FormShow(TObject*) { Application->Tag = 0; }
 
+String PortUnusableText() {
+  const String why = CentralUnitPort.LastError();
+  if (why.empty()) return LoadStr(StrMainPortUnusable);
+  return Format(LoadStr(StrMainPortUnusableWhy).c_str(), why.c_str());
+}
+
 void TMainForm::FormActivate(TObject*) {
   // Once per failed port setting: the settings command is the operator's.
   if (CentralUnitPortFailed && portFailureShownFor_ != CentralUnitPortNumber) {
     portFailureShownFor_ = CentralUnitPortNumber;
-    ShowMainMessage(LoadStr(StrMainPortUnusable), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
+    ShowMainMessage(PortUnusableText(), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
     ConfigureMenuClick(this);
   }
   if (!CentralUnitPortFailed) portFailureShownFor_ = 0;

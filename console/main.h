@@ -443,6 +443,9 @@ extern std::atomic<bool> CentralUnitPortFailed;
 // settings dialog's OK opens it again.
 extern std::atomic<bool> CentralUnitPortLost;
 extern int CentralUnitPortNumber;
+// "Kan inte använda vald serieport!" with what kept the port from opening
+// (its device and the system's reason) and what the operator can do.
+String PortUnusableText();
 
 // Every character of \/:*?<>| becomes "_".
 void SanitizeFileName(String& name);

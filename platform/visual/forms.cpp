@@ -718,10 +718,10 @@ void TApplication::UnloadToolkitTranslations() {
   ToolkitTranslators().clear();
 }
 
-void TApplication::SetTitle(const String& v) {
-  title_ = v;
-  if (QCoreApplication::instance()) QApplication::setApplicationDisplayName(QString::fromUtf8(v.c_str()));
-}
+// The title stays the program's own: handed to the toolkit as its display
+// name, X would add it after every window's caption, and a small dialog's
+// title bar would show its own name cut short.
+void TApplication::SetTitle(const String& v) { title_ = v; }
 
 String TApplication::ExeName() const {
   return QCoreApplication::applicationFilePath().toUtf8().toStdString();

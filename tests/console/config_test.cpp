@@ -726,7 +726,8 @@ TEST_F(Settings, AnUnusablePortStopsTheLinkAndCancelReopensTheWorkingOne) {
         PressOK();
       },
       [&] {
-        EXPECT_EQ(messages.texts, Texts({155}));
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.PortTold((folders.data() / "no-such-tty").string()), 1) << messages.texts[0];
         EXPECT_TRUE(Configure->Modal());
         EXPECT_TRUE(CentralUnitPortFailed);
         EXPECT_FALSE(CentralUnitPort.IsOpen());
@@ -817,7 +818,8 @@ TEST_F(Settings, ThePortsDeviceIsChosenFromTheSerialDevicesAndKeptAcrossARestart
         PressOK();
       },
       [&] {
-        EXPECT_EQ(messages.texts, Texts({155}));
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.PortTold(missing), 1) << messages.texts[0];
         EXPECT_FALSE(SettingsRegistry->ValueExists("ComPort2Device"));
         messages.texts.clear();
         // Chosen from the list with the arrow keys.
@@ -865,7 +867,7 @@ TEST_F(Settings, APortThatFailedAtStartBringsTheDialogAtActivation) {
   QObject::connect(&t, &QTimer::timeout, [&] {
     if (!Configure->Modal()) return;
     opened = true;
-    EXPECT_TRUE(messages.Saw(155));
+    EXPECT_EQ(messages.PortTold((folders.data() / "no-such-tty").string()), 1);
     Configure->ComPortScSpinEdit->SetValue(1);
     Configure->Cancel->Click();
   });

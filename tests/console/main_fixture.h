@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "console/main.h"
 #include "platform/visual/controls.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/syserror.h"
 #include "sim/centralunit.h"
 #include "engine/regstri.h"
 #include "tests/support/framelog.h"
@@ -44,6 +46,13 @@ struct Messages {
   }
   bool Saw(int stringId) const {
     return std::find(texts.begin(), texts.end(), LoadStr(stringId)) != texts.end();
+  }
+  // How often the port was told unusable with its device and the system's
+  // reason it did not open (a missing device unless said otherwise).
+  int PortTold(const String& device, const String& reason = SystemErrorText(ENOENT)) const {
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const String& t) {
+      return t.rfind(LoadStr(155), 0) == 0 && t.find(device) != String::npos && t.find(reason) != String::npos;
+    }));
   }
 };
 

@@ -131,13 +131,15 @@ TEST_F(MainWindow, AnUnusablePortIsReportedOncePerFailedSetting) {
   OtherWindows().ShowModal = [&](OtherWindow w) { settingsShown += w == OtherWindow::Settings; };
   form->FormActivate(form);
   form->FormActivate(form);
-  EXPECT_EQ(std::count(messages.texts.begin(), messages.texts.end(), LoadStr(155)), 1);
+  EXPECT_EQ(messages.PortTold("/nonexistent/tty"), 1);
+  EXPECT_EQ(messages.texts.size(), 1u);
   EXPECT_EQ(settingsShown, 1);
   // Another port that fails is reported again, once.
   CentralUnitPortNumber = 2;
   form->FormActivate(form);
   form->FormActivate(form);
-  EXPECT_EQ(std::count(messages.texts.begin(), messages.texts.end(), LoadStr(155)), 2);
+  EXPECT_EQ(messages.PortTold("/nonexistent/tty"), 2);
+  EXPECT_EQ(messages.texts.size(), 2u);
   EXPECT_EQ(settingsShown, 2);
   CentralUnitPortNumber = 1;
   OtherWindows().ShowModal = nullptr;
@@ -153,12 +155,14 @@ TEST_F(MainWindow, AMissingDeviceGivesEachStartMessageOnceInItsPlace) {
   bool settingsShown = false;
   OtherWindows().ShowModal = [&](OtherWindow w) {
     settingsShown |= w == OtherWindow::Settings;
-    EXPECT_EQ(messages.texts.back(), LoadStr(155)) << "the port message comes before the dialog";
+    EXPECT_EQ(messages.PortTold("/nonexistent/tty"), 1) << "the port message comes before the dialog";
   };
   form->FormActivate(form);
   OtherWindows().ShowModal = nullptr;
   EXPECT_TRUE(settingsShown);
-  EXPECT_EQ(messages.texts, (std::vector<String>{LoadStr(120), LoadStr(155)}));
+  ASSERT_EQ(messages.texts.size(), 2u);
+  EXPECT_EQ(messages.texts[0], LoadStr(120));
+  EXPECT_EQ(messages.PortTold("/nonexistent/tty"), 1) << messages.texts[1];
   EXPECT_EQ(form->CentralUnitStatus, 1);
   EXPECT_FALSE(CentralUnitControlsEnabled(*form));
 }

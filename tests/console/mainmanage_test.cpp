@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <string>
 
 #include "console/main.h"
 #include "console/mainwindows.h"
@@ -19,6 +20,8 @@
 #include "tests/console/console_harness.h"
 #include "tests/console/main_fixture.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/grab.h"
+#include "tests/support/windowmanager.h"
 
 namespace fs = std::filesystem;
 using namespace mainfixture;
@@ -116,6 +119,31 @@ TEST_F(DatabaseCommand, NamesAreTypedIntoTheProgramsTextInputDialog) {
   });
   EXPECT_EQ(prompt->ShowModal(), mrOk);
   EXPECT_EQ(prompt->GetText(), "Möte");
+}
+
+class DatabaseCommandOnScreen : public DatabaseCommand {};
+
+// Under a window manager: the manager the operator opens from the menu is
+// named by its own caption, which its title bar shows whole; the program's
+// title added after it left the caption cut short in so narrow a window.
+TEST_F(DatabaseCommandOnScreen, TheManagersTitleBarShowsItsNameWhole) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  const String caption = LoadStr(14000);
+  const QImage title = windowmanager::WholeTitleText(QString::fromUtf8(caption.c_str()));
+  ASSERT_FALSE(title.isNull()) << "no title text to compare with";
+  QImage bar;
+  QByteArray name;
+  RunCommand([&] {
+    QWidget* w = WidgetOf(ManageDatabaseForm);
+    bar = windowmanager::TitleBarShowing(w, title);
+    windowmanager::Run({"getwindowname", QString::number(w->window()->winId())}, &name);
+    Click(ManageDatabaseForm->CloseButton);
+  });
+  testsupport::SaveGrab(bar, "console_managedatabase_title");
+  EXPECT_EQ(QString::fromUtf8(name).trimmed().toStdString(), caption);
+  EXPECT_TRUE(windowmanager::ShowsText(bar, title));
 }
 
 }  // namespace

@@ -120,6 +120,38 @@ TEST(WindowTitleOnScreen, ADialogAsWideAsItsCaptionAsksShowsItWhole) {
   }
 }
 
+// With the program's title set, as its start sets it, a window's title bar
+// carries its own caption and nothing more: the window system names it by
+// the caption alone, and a dialog as wide as its caption asks shows it whole
+// (the program's manager of databases is such a dialog).
+TEST(WindowTitleOnScreen, TheProgramsTitleIsNotAddedToAWindowsCaption) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  struct TitleBack {
+    String title = Application->Title();
+    ~TitleBack() { Application->SetTitle(title); }
+  } back;
+  Application->SetTitle("Vorlan Control");
+  for (const char* caption : {"Hantera databaser", "Konferens"}) {
+    SCOPED_TRACE(caption);
+    const QImage title = windowmanager::WholeTitleText(QString::fromUtf8(caption));
+    ASSERT_FALSE(title.isNull()) << "no title text to compare with";
+    TForm f(nullptr);
+    f.SetBorderStyle(bsDialog);
+    f.SetCaption(caption);
+    f.SetBounds(100, 100, CaptionWidth(f), 80);
+    ShowAndWait(&f);
+    QByteArray name;
+    ASSERT_TRUE(windowmanager::Run({"getwindowname", QString::number(WidgetOf(&f)->window()->winId())}, &name))
+        << "xdotool";
+    EXPECT_EQ(QString::fromUtf8(name).trimmed().toStdString(), caption);
+    EXPECT_TRUE(windowmanager::ShowsText(windowmanager::TitleBarShowing(WidgetOf(&f), title), title));
+    f.Hide();
+    Pump();
+  }
+}
+
 // Against the screen's edges: the frame the screen shows is known before the
 // window shows (window managers frame a few pixels otherwise than the border
 // style counts), so a window whose whole frame lies in the work area stays
