@@ -1,9 +1,11 @@
 // Backup and restore of one database folder of 10,000 delegates, as the
 // database manager runs them: settle and lock the tables, the recovery,
 // copy, check, the markers (a restore's list every file with its digest),
-// the swap. Prints the median, best and worst of several runs of each, and
-// beside them what the digests of a restore's two lists cost alone (reading
-// the gathered files and the copy from before once more).
+// the swap; and its copy into a new folder, as the manager's "Kopiera" makes
+// it (its tables settled and locked, copied, checked). Prints the median,
+// best and worst of several runs of each, and beside them what the digests
+// of a restore's two lists cost alone (reading the gathered files and the
+// copy from before once more).
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
 #include "database/dbbackup.h"
+#include "database/dblistops.h"
 #include "platform/data/db.h"
 #include "platform/runtime/strings.h"
 
@@ -59,7 +62,7 @@ int main() {
   TUtFileOperation op;
   op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
   const int runs = 9;
-  std::vector<double> backup, restore, digests;
+  std::vector<double> backup, restore, digests, copy;
   String error;
   for (int run = 0; run < runs; ++run) {
     auto t = bench::Clock::now();
@@ -73,10 +76,21 @@ int main() {
     DigestFolder(folder / "Backup");
     DigestFolder(folder);
     digests.push_back(bench::Ms(bench::Clock::now() - t));
+    const String copied = (folder.parent_path() / "DB_2").string();
+    t = bench::Clock::now();
+    std::vector<String> files;
+    if (!DatabaseFiles(folder.string(), files, error) ||
+        !BuildDatabaseFolder(op, files, copied, error, folder.string()))
+      std::fprintf(stderr, "copy: %s\n", error.c_str());
+    CommitDatabaseFolder(copied);
+    copy.push_back(bench::Ms(bench::Clock::now() - t));
+    std::error_code ec;
+    fs::remove_all(copied, ec);
   }
   bench::Report("backup", backup);
   bench::Report("restore", restore);
   bench::Report("of the restore, its two lists' digests (read once more)", digests);
+  bench::Report("copy (\"Kopiera\")", copy);
   std::error_code ec;
   fs::remove_all(folder.parent_path(), ec);
   return 0;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "database/DatabaseSchema.h"
 #include "database/dbmarkers.h"
@@ -20,25 +19,19 @@ namespace dbfolders {
 
 namespace {
 
-// Writes a copy of `from` over `to` through a temporary, so that a stopped
-// copy can be made again. A failure not known on disk may leave the copy in
-// place (the old content kept in a temporary beside it); the step is still
-// told as failed.
+// Writes a copy of `from` over `to` through a synced temporary, a step at a
+// time (a log of millions of rows is never all in memory), so that a
+// stopped copy can be made again. A failure not known on disk may leave the
+// copy in place (the old content kept in a temporary beside it); the step
+// is still told as failed, with a reason that says the disk may hold either.
 bool CopyOver(const fs::path& from, const fs::path& to, String& error) {
   Step();
-  // Read in one piece: a growing stream copied each table several times.
-  std::ifstream in(from, std::ios::binary | std::ios::ate);
-  String content;
-  if (in) {
-    content.resize(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-  }
-  if (!in || in.bad() || !WriteFileAtomically(to.string(), content, nullptr)) {
-    error = Said(kCannotWriteBack, to.filename().string(), SystemReason(errno));
-    return false;
-  }
-  return true;
+  String reason;
+  TWriteOutcome outcome = TWriteOutcome::Unchanged;
+  if (CopyFileAtomically(from.string(), to.string(), &reason, &outcome)) return true;
+  const int code = errno;
+  error = Said(kCannotWriteBack, to.filename().string(), NotKnownOnDisk(outcome) ? reason : SystemReason(code));
+  return false;
 }
 
 // The check before any step of a finish or a take-back: what a restore's

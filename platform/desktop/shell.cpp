@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,8 @@ thread_local DWORD lastError = 0;
 
 std::mutex faultMutex;
 std::function<int(const String&, std::uint64_t)> writeFault;
+
+std::atomic<std::size_t> copyStepBytes{0};
 
 int InjectedFault(const String& target, std::uint64_t offset) {
   std::lock_guard<std::mutex> lock(faultMutex);
@@ -741,7 +744,67 @@ bool WriteFileAtomically(const String& path, const String& content, String* erro
   return Answer(durable::WriteFile(path, content), error, outcome);
 }
 
+bool CopyFileAtomically(const String& from, const String& to, String* error, TWriteOutcome* outcome) {
+  const auto unchanged = [&](int e, const String& path) {
+    return Answer({TDiskOutcome::Unchanged, e, SystemErrorText(e) + " [" + path + "]", {}}, error, outcome);
+  };
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return unchanged(errno, from);
+  struct stat st {};
+  if (::fstat(in, &st) != 0) {
+    const int e = errno;
+    ::close(in);
+    return unchanged(e, from);
+  }
+  String tmp;
+  const int out = durable::CreateTemporaryBeside(to, tmp);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return unchanged(e, to);
+  }
+  // A step of a fixed size, whatever the file's: a log of millions of rows
+  // is never all in memory. No bigger than a small file, which is most.
+  const off_t largest = copyStepBytes ? static_cast<off_t>(copyStepBytes) : 1 << 20;
+  std::vector<char> buffer(static_cast<size_t>(std::clamp<off_t>(st.st_size, std::min<off_t>(4096, largest), largest)));
+  int failed = 0;
+  String failedPath;
+  for (std::uint64_t offset = 0;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed = errno;
+      failedPath = from;
+      break;
+    }
+    if (n == 0) break;
+    if (const int e = InjectedFault(to, offset)) {
+      failed = e;
+      failedPath = to;
+      break;
+    }
+    if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
+      failed = errno;
+      failedPath = to;
+      break;
+    }
+    offset += static_cast<std::uint64_t>(n);
+  }
+  ::close(in);
+  if (::close(out) != 0 && !failed) {
+    failed = errno;
+    failedPath = to;
+  }
+  if (failed) {
+    ::unlink(tmp.c_str());
+    return unchanged(failed, failedPath);
+  }
+  return Answer(durable::CommitTemporary(tmp, to), error, outcome);
+}
+
 namespace shell::testing {
+void SetCopyStepBytes(std::size_t bytes) { copyStepBytes = bytes; }
+
 void SetWriteFault(std::function<int(const String&, std::uint64_t)> fault) {
   std::lock_guard<std::mutex> lock(faultMutex);
   writeFault = std::move(fault);

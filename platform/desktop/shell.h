@@ -174,6 +174,12 @@ inline bool NotKnownOnDisk(TWriteOutcome outcome) {
 bool WriteFileAtomically(const String& path, const String& content, String* error,
                          TWriteOutcome* outcome = nullptr);
 
+// A copy of the file `from` written over `to` as WriteFileAtomically writes
+// (through a synced temporary: `to` holds its old or its new content, never
+// a part), read and written a step of a fixed size at a time, so that a file
+// of any length is never all in memory. Answered as WriteFileAtomically.
+bool CopyFileAtomically(const String& from, const String& to, String* error, TWriteOutcome* outcome = nullptr);
+
 // durable::RemoveDeadTemporaries.
 void RemoveDeadTemporaries(const String& folder);
 // durable::CreateTemporaryBeside.
@@ -183,9 +189,13 @@ bool CommitTemporary(const String& tmpPath, const String& target, String* error,
                      TWriteOutcome* outcome = nullptr);
 
 namespace shell::testing {
-// Called before each block the file operation writes; a non-zero result is
-// taken as the system's error number for that write.
+// Called before each block the file operation and CopyFileAtomically write
+// (and before each WriteFileAtomically); a non-zero result is taken as the
+// system's error number for that write.
 void SetWriteFault(std::function<int(const String& target, std::uint64_t offset)> fault);
+// The bytes of one step of CopyFileAtomically (0: the usual), so that a
+// small file is copied in several.
+void SetCopyStepBytes(std::size_t bytes);
 // Takes EndFileOperations back, for the next test of the process.
 void UndoEndFileOperations();
 }  // namespace shell::testing

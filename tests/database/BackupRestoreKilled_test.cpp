@@ -54,6 +54,7 @@ protected:
   void TearDown() override {
     dbfolders::testing::SetStepHook(nullptr);
     shell::testing::SetWriteFault(nullptr);
+    shell::testing::SetCopyStepBytes(0);
     exchange::testing::SetExchangeRefused(false);
     exchange::testing::SetRenameFault(nullptr);
   }
@@ -166,7 +167,9 @@ TEST_F(KilledBackupRestore, RestoreKilledAtEveryStep) {
 // A restore that cannot move one of its tables in takes itself back from
 // the copy made before it; killed at any step of that, the next start
 // finishes the taking back and the database holds its tables from before.
+// Each table is written back in several steps, killed between any two.
 TEST_F(KilledBackupRestore, RestoreTakenBackKilledAtEveryStep) {
+  shell::testing::SetCopyStepBytes(4096);
   exchange::testing::SetRenameFault([](const String& from, const String&) {
     return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
   });

@@ -104,6 +104,18 @@ protected:
     engine->GetVoteTally(t);
     return t;
   }
+  // The enabling reached each present voter's unit, in seat order, and was told whole.
+  void ExpectEveryVoterEnabled() {
+    EXPECT_EQ(AddressesOf(0x10), (std::vector<DWORD>{A, B, C}));
+    EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Tally().Result, vrComplete);
+  }
+  // The votes the tests' tallies expect: A 3, B 1, C 2.
+  void PressTheVotes() {
+    link.Unit().PressVote(A, 3);
+    link.Unit().PressVote(B, 1);
+    link.Unit().PressVote(C, 2);
+  }
 
   sim::SimulatedLink link;
   enginetest::Recorder host;
@@ -134,13 +146,9 @@ TEST_P(EngineVoteAcks, TheLoopRunsTheVoteWhileControlIsOnAndTheWindowOpen) {
 
   engine->EnableControl();
   ASSERT_TRUE(RunToIdle());
-  EXPECT_EQ(AddressesOf(0x10), (std::vector<DWORD>{A, B, C}));
-  EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(Tally().Result, vrComplete);
+  ExpectEveryVoterEnabled();
 
-  link.Unit().PressVote(A, 3);
-  link.Unit().PressVote(B, 1);
-  link.Unit().PressVote(C, 2);
+  PressTheVotes();
   ASSERT_TRUE(engine->SetVoteTime(2));
   ASSERT_TRUE(engine->StartVoteCollecting());
   Pass();
@@ -256,9 +264,7 @@ TEST_P(EngineVoteAcks, ALateVoteReadCostsOneReadingAndNoVoteIsLost) {
   engine->EnableControl();
   ASSERT_TRUE(engine->StartVoteEnabling(true));
   ASSERT_TRUE(RunToIdle());
-  link.Unit().PressVote(A, 3);
-  link.Unit().PressVote(B, 1);
-  link.Unit().PressVote(C, 2);
+  PressTheVotes();
   link.Unit().InjectFault(0x11, sim::Fault::LateReply);
   ASSERT_TRUE(engine->SetVoteTime(2));
   ASSERT_TRUE(engine->StartVoteCollecting());
@@ -301,9 +307,7 @@ TEST_P(EngineVoteAcks, AReReadStoresTheKeyPressedSinceNotTheEarlierReadsLateRepl
   engine->EnableControl();
   ASSERT_TRUE(engine->StartVoteEnabling(true));
   ASSERT_TRUE(RunToIdle());
-  link.Unit().PressVote(A, 3);
-  link.Unit().PressVote(B, 1);
-  link.Unit().PressVote(C, 2);
+  PressTheVotes();
   link.Unit().HoldReply(0x11, 0x11, A);
   ASSERT_TRUE(engine->SetVoteTime(1));
   ASSERT_TRUE(engine->StartVoteCollecting());
@@ -343,9 +347,7 @@ TEST_P(EngineVoteAcks, TheVoteTimesLateAcknowledgementFailsNoCommandOfTheNextEna
   host.Clear();
   ASSERT_TRUE(engine->StartVoteEnabling(true));
   ASSERT_TRUE(RunToIdle());
-  EXPECT_EQ(AddressesOf(0x10), (std::vector<DWORD>{A, B, C}));
-  EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(Tally().Result, vrComplete);
+  ExpectEveryVoterEnabled();
   for (DWORD unit : {A, B, C}) EXPECT_EQ(link.Unit().Unit(unit)->voteMode, 1) << std::hex << unit;
   Run(500);
   EXPECT_EQ(link.Link().TakeErrorCode(), leNone) << "no command failed";
@@ -390,13 +392,9 @@ TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
     link.Unit().InjectFault(c.command, c.fault, 1, c.after);
     ASSERT_TRUE(engine->StartVoteEnabling(true));
     ASSERT_TRUE(RunToIdle());
-    EXPECT_EQ(AddressesOf(0x10), (std::vector<DWORD>{A, B, C}));
-    EXPECT_EQ(Progress(), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(Tally().Result, vrComplete);
+    ExpectEveryVoterEnabled();
 
-    link.Unit().PressVote(A, 3);
-    link.Unit().PressVote(B, 1);
-    link.Unit().PressVote(C, 2);
+    PressTheVotes();
     ASSERT_TRUE(engine->SetVoteTime(1));
     owe(c.fault);
     ASSERT_TRUE(engine->StartVoteCollecting());

@@ -72,6 +72,35 @@ protected:
 
   // Every frame the unit received since the log was last cleared, as on the line.
   Frames Sent() { return framelog::Lines(link.Unit()); }
+  // The goodbye to the settings of SetUp: each command's payload, in order.
+  static std::vector<Bytes> Goodbye() {
+    return {{0x26},           {0x01, 0x00, 0x01}, {0x09},         {0x10, 0x00},
+            {0x17, 10, 8},    {0x19, 50},         {0x1D, 30},     {0x4E, 31},
+            {0x21, 32},       {0x23, 33},         {0x4B, 3, 4},   {0x0B, 150, 170, 1},
+            {0x0C, 151, 171, 1}, {0x0E, 7, 1},    {0x28, 0x00}};
+  }
+  static Frames GoodbyeFrames() {
+    Frames frames;
+    for (const Bytes& p : Goodbye()) frames.push_back(cuframe::Encode(0, p.data(), p.size()));
+    return frames;
+  }
+  // The conference's own settings in force, as when the program ends.
+  void SpoilConferenceSettings() {
+    for (BYTE read : {0x16, 0x18, 0x1C, 0x1E, 0x20, 0x22, 0x2B, 0x2C, 0x2D, 0x4C}) {
+      Bytes values = link.Unit().Group(read);
+      values[0] = 99;
+      link.Unit().SetGroup(read, values);
+    }
+  }
+  // The central unit has its own settings of SetUp back, to the goodbye's last command.
+  void ExpectOwnSettingsBack() {
+    EXPECT_EQ(link.Unit().Group(0x16), (Bytes{10, 24, 0, 8, 30, 2}));
+    EXPECT_EQ(link.Unit().Group(0x18)[0], 50);
+    EXPECT_EQ(link.Unit().Group(0x1E)[0], 31);
+    EXPECT_EQ(link.Unit().Group(0x4C)[0], 3);
+    EXPECT_EQ(link.Unit().Group(0x2C)[0], 151);
+    EXPECT_EQ(link.Unit().Group(0x2D)[0], 7) << "the last command of the restore";
+  }
   BYTE StartWith(WORD cu, WORD du) {
     link.Unit().SetFirmware(cu, du);
     return session.Start(true);
@@ -335,13 +364,8 @@ TEST_F(Session, GoodbyeSendsTheRightCommandsThenPausesAndStopsTheLink) {
 // central unit gets its own settings back, and the link's log says what was
 // skipped.
 TEST_F(Session, ALateUnitReplyInAnyGoodbyeCommandsWaitIsSkipped) {
-  const std::vector<Bytes> goodbye = {
-      {0x26},           {0x01, 0x00, 0x01}, {0x09},         {0x10, 0x00},
-      {0x17, 10, 8},    {0x19, 50},         {0x1D, 30},     {0x4E, 31},
-      {0x21, 32},       {0x23, 33},         {0x4B, 3, 4},   {0x0B, 150, 170, 1},
-      {0x0C, 151, 171, 1}, {0x0E, 7, 1},    {0x28, 0x00}};
-  Frames frames;
-  for (const Bytes& p : goodbye) frames.push_back(cuframe::Encode(0, p.data(), p.size()));
+  const std::vector<Bytes> goodbye = Goodbye();
+  const Frames frames = GoodbyeFrames();
   const struct {
     sim::Fault fault;
     Bytes owedBy;  // the unit's request whose reply comes late
@@ -360,11 +384,7 @@ TEST_F(Session, ALateUnitReplyInAnyGoodbyeCommandsWaitIsSkipped) {
       s.SetPause([](DWORD) {});
       ASSERT_EQ(s.Start(true), 0);
       // The conference's own settings are in force when the program ends.
-      for (BYTE read : {0x16, 0x18, 0x1C, 0x1E, 0x20, 0x22, 0x2B, 0x2C, 0x2D, 0x4C}) {
-        Bytes values = link.Unit().Group(read);
-        values[0] = 99;
-        link.Unit().SetGroup(read, values);
-      }
+      SpoilConferenceSettings();
       // The unit's reply is late: its wait has run out.
       link.Unit().ClearLog();
       link.Unit().InjectFault(kind.owedBy[0], sim::Fault::DropReply);
@@ -380,12 +400,7 @@ TEST_F(Session, ALateUnitReplyInAnyGoodbyeCommandsWaitIsSkipped) {
       EXPECT_EQ(Sent(), frames);
       EXPECT_FALSE(link.Unit().Controlled());
       EXPECT_TRUE(link.Unit().UnitsSwitchedOff());
-      EXPECT_EQ(link.Unit().Group(0x16), (Bytes{10, 24, 0, 8, 30, 2}));
-      EXPECT_EQ(link.Unit().Group(0x18)[0], 50);
-      EXPECT_EQ(link.Unit().Group(0x1E)[0], 31);
-      EXPECT_EQ(link.Unit().Group(0x4C)[0], 3);
-      EXPECT_EQ(link.Unit().Group(0x2C)[0], 151);
-      EXPECT_EQ(link.Unit().Group(0x2D)[0], 7) << "the last command of the restore";
+      ExpectOwnSettingsBack();
       // Every command waited for its own acknowledgement before the next went out.
       const std::vector<sim::LoggedFrame> log = link.Unit().Log();
       int acks = 0, sent = 0;
@@ -413,13 +428,8 @@ TEST_F(Session, ALateUnitReplyInAnyGoodbyeCommandsWaitIsSkipped) {
 // and control is released.
 TEST_F(Session, TheGoodbyeIsWholeWhicheverOfItsStepsTheCutRequestsLateReplyLandsIn) {
   constexpr DWORD Unit = 0x7F;
-  const std::vector<Bytes> goodbye = {
-      {0x26},           {0x01, 0x00, 0x01}, {0x09},         {0x10, 0x00},
-      {0x17, 10, 8},    {0x19, 50},         {0x1D, 30},     {0x4E, 31},
-      {0x21, 32},       {0x23, 33},         {0x4B, 3, 4},   {0x0B, 150, 170, 1},
-      {0x0C, 151, 171, 1}, {0x0E, 7, 1},    {0x28, 0x00}};
-  Frames frames;
-  for (const Bytes& p : goodbye) frames.push_back(cuframe::Encode(0, p.data(), p.size()));
+  const std::vector<Bytes> goodbye = Goodbye();
+  const Frames frames = GoodbyeFrames();
   const struct {
     const char* what;
     DWORD address;
@@ -450,11 +460,7 @@ TEST_F(Session, TheGoodbyeIsWholeWhicheverOfItsStepsTheCutRequestsLateReplyLands
       // cross the line; here it lasts until the unit has it.
       s.SetPause([&](DWORD) { link.Unit().WaitForCommand(0x28, 1, std::chrono::seconds(5)); });
       ASSERT_EQ(s.Start(true), 0);
-      for (BYTE read : {0x16, 0x18, 0x1C, 0x1E, 0x20, 0x22, 0x2B, 0x2C, 0x2D, 0x4C}) {
-        Bytes values = link.Unit().Group(read);
-        values[0] = 99;
-        link.Unit().SetGroup(read, values);
-      }
+      SpoilConferenceSettings();
       // The end cuts the wait short once the unit has the request; its reply
       // comes only in the goodbye.
       link.Unit().ClearLog();
@@ -478,12 +484,7 @@ TEST_F(Session, TheGoodbyeIsWholeWhicheverOfItsStepsTheCutRequestsLateReplyLands
 
       EXPECT_EQ(Sent(), frames);
       EXPECT_FALSE(link.Unit().Controlled());
-      EXPECT_EQ(link.Unit().Group(0x16), (Bytes{10, 24, 0, 8, 30, 2}));
-      EXPECT_EQ(link.Unit().Group(0x18)[0], 50);
-      EXPECT_EQ(link.Unit().Group(0x1E)[0], 31);
-      EXPECT_EQ(link.Unit().Group(0x4C)[0], 3);
-      EXPECT_EQ(link.Unit().Group(0x2C)[0], 151);
-      EXPECT_EQ(link.Unit().Group(0x2D)[0], 7) << "the last command of the restore";
+      ExpectOwnSettingsBack();
       int acks = 0, sent = 0;
       for (const sim::LoggedFrame& f : link.Unit().Log()) {
         if (f.direction == sim::LoggedFrame::FromUnit && f.valid && f.type == cuframe::AckType) ++acks;

@@ -225,6 +225,49 @@ TEST(ShellFiles, WriteFileAtomicallyKeepsTheOldContentOnFailure) {
   EXPECT_EQ(Names(tmp.path()), (std::set<String>{"vndbconf2"}));
 }
 
+// A copy made a step at a time arrives byte for byte whatever its length
+// against the step; a step that fails, or a source that cannot be read,
+// leaves the target as it was and no temporary beside it.
+TEST(ShellFiles, CopyFileAtomicallyCopiesInStepsAndKeepsTheOldContentOnFailure) {
+  testsupport::TempDir tmp;
+  const String from = (tmp.path() / "in/DelegateLog.DB").string(), to = (tmp.path() / "DelegateLog.DB").string();
+  String rows;
+  for (int i = 0; rows.size() < 10000; ++i) rows += "rad " + std::to_string(i) + "\n";
+  shell::testing::SetCopyStepBytes(4096);
+  std::vector<std::uint64_t> steps;
+  shell::testing::SetWriteFault([&](const String&, std::uint64_t offset) {
+    steps.push_back(offset);
+    return 0;
+  });
+  String error;
+  for (const String& content : {rows, rows.substr(0, 8192), String()}) {
+    SCOPED_TRACE(content.size());
+    WriteFile(from, content);
+    WriteFile(to, "the previous log");
+    steps.clear();
+    ASSERT_TRUE(CopyFileAtomically(from, to, &error)) << error;
+    EXPECT_EQ(ReadFile(to), content);
+    EXPECT_EQ(steps.size(), (content.size() + 4095) / 4096);
+    EXPECT_EQ(Names(tmp.path()), (std::set<String>{"DelegateLog.DB", "in/"}));
+  }
+
+  WriteFile(from, rows);
+  WriteFile(to, "the previous log");
+  shell::testing::SetWriteFault([](const String&, std::uint64_t offset) { return offset > 0 ? ENOSPC : 0; });
+  TWriteOutcome outcome = TWriteOutcome::Written;
+  EXPECT_FALSE(CopyFileAtomically(from, to, &error, &outcome));
+  const int code = errno;
+  EXPECT_EQ(code, ENOSPC);
+  EXPECT_EQ(outcome, TWriteOutcome::Unchanged);
+  EXPECT_NE(error.find(to), String::npos) << error;
+  shell::testing::SetWriteFault(nullptr);
+  EXPECT_FALSE(CopyFileAtomically((tmp.path() / "in/Missing.DB").string(), to, &error));
+  const int missing = errno;
+  EXPECT_EQ(missing, ENOENT);
+  shell::testing::SetCopyStepBytes(0);
+  EXPECT_EQ(ReadFile(to), "the previous log");
+  EXPECT_EQ(Names(tmp.path()), (std::set<String>{"DelegateLog.DB", "in/"}));
+}
 
 // A writer killed halfway leaves its temporary; the next writer in that folder
 // removes it, but never the temporary of a writer that still runs.
