@@ -49,16 +49,16 @@ bool CopyOver(const fs::path& from, const fs::path& to, String& error) {
 // would write over what was done since. A file neither list names is not
 // the restore's: it is only named in `strays`. Without `before` only what
 // `restored` names is looked at.
-bool DatabaseAsMarked(const fs::path& d, const std::vector<ListedFile>& restored,
-                      const std::vector<ListedFile>* before, std::vector<String>& strays, String& why,
+bool DatabaseAsMarked(const fs::path& d, const TContentList& restored, const TContentList* before,
+                      std::vector<String>& strays, String& why,
                       bool& overtaken) {
   overtaken = false;
   std::vector<fs::path> files;
   if (!OwnFiles(d, files, why, d)) return false;
   for (const fs::path& f : files) {
     const String name = f.filename().string();
-    const ListedFile* brought = FindListed(restored, name);
-    const ListedFile* was = before ? FindListed(*before, name) : nullptr;
+    const ListedFile* brought = restored.Find(name);
+    const ListedFile* was = before ? before->Find(name) : nullptr;
     if (!brought && !was) {
       if (before && std::find(strays.begin(), strays.end(), name) == strays.end()) strays.push_back(name);
       continue;
@@ -76,7 +76,7 @@ bool DatabaseAsMarked(const fs::path& d, const std::vector<ListedFile>& restored
     }
   }
   if (before)
-    for (const ListedFile& l : *before)
+    for (const ListedFile& l : before->Files())
       if (std::none_of(files.begin(), files.end(),
                        [&](const fs::path& f) { return SameText(f.filename().string(), l.name); })) {
         const fs::path at = FindTableFile(d.string(), l.name);
@@ -90,17 +90,18 @@ bool DatabaseAsMarked(const fs::path& d, const std::vector<ListedFile>& restored
 // The copy of D from before a restore against its marker's list: each
 // listed file there byte for byte, and nothing else. False with `why`
 // empty when it carries no list (it proves nothing), else naming the file.
-bool BeforeAsListed(const fs::path& before, const fs::path& d, std::vector<ListedFile>& listed, String& why) {
+bool BeforeAsListed(const fs::path& before, const fs::path& d, TContentList& listed, String& why) {
   why.clear();
-  if (!IsProven(before, kBeforeMarker) || !ReadContentList(before / kBeforeMarker, listed)) return false;
+  listed = TContentList::Read(before, kBeforeMarker);
+  if (!listed.Proves()) return false;
   std::vector<fs::path> kept;
   if (!OwnFiles(before, kept, why, d)) return false;
   for (const fs::path& k : kept)
-    if (!IsListed(listed, k.filename().string())) {
+    if (!listed.Lists(k.filename().string())) {
       why = Said(kContentDiffers, k.filename().string());
       return false;
     }
-  for (const ListedFile& l : listed)
+  for (const ListedFile& l : listed.Files())
     if (!IsListedContent(before / l.name, l)) {
       why = Said(kContentDiffers, l.name);
       return false;
@@ -119,8 +120,9 @@ bool BeforeAsListed(const fs::path& before, const fs::path& d, std::vector<Liste
 bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& error, bool& left) {
   const fs::path ready = d / kReady;
   left = true;
-  std::vector<ListedFile> listed, before;
-  if (!IsProven(ready, kRestoreMarker) || !ReadContentList(ready / kRestoreMarker, listed)) {
+  const TContentList listed = TContentList::Read(ready, kRestoreMarker);
+  TContentList before;
+  if (!listed.Proves()) {
     error = Said(kReadyNotProven);
     return false;
   }
@@ -130,7 +132,7 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
     return false;
   }
   for (const fs::path& f : files)
-    if (!IsListed(listed, f.filename().string())) {
+    if (!listed.Lists(f.filename().string())) {
       error = Said(kReadyNotWhole, Said(kContentDiffers, f.filename().string()));
       return false;
     }
@@ -147,8 +149,8 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
     return false;
   } else {
     // Every file is in, and the copy from before has taken its place in D.
-    haveBefore = IsProven(d / kBeforeRestore, kBeforeMarker) &&
-                 ReadContentList(d / kBeforeRestore / kBeforeMarker, before);
+    before = TContentList::Read(d / kBeforeRestore, kBeforeMarker);
+    haveBefore = before.Proves();
   }
   bool overtaken = false;
   if (!DatabaseAsMarked(d, listed, haveBefore ? &before : nullptr, strays, why, overtaken)) {
@@ -156,7 +158,7 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
     left = overtaken;
     return false;
   }
-  for (const ListedFile& l : listed) {
+  for (const ListedFile& l : listed.Files()) {
     const fs::path inReady = ready / l.name;
     const fs::path at = IsRegularFile(inReady) ? inReady : fs::path(FindTableFile(d.string(), l.name));
     if (!IsListedContent(at, l)) {
@@ -182,7 +184,7 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
 // file its marker lists there byte for byte and nothing else, and every
 // table in it checks. Anything less would remove or overwrite D's tables
 // with what is not theirs.
-bool CanTakeBack(const fs::path& before, const fs::path& d, std::vector<ListedFile>& listed, String& error,
+bool CanTakeBack(const fs::path& before, const fs::path& d, TContentList& listed, String& error,
                  bool* inUse = nullptr) {
   String why;
   if (inUse) *inUse = false;
@@ -216,8 +218,9 @@ bool CanTakeBack(const fs::path& before, const fs::path& d, std::vector<ListedFi
 bool UndoRestore(const fs::path& d, std::vector<String>& strays, String& error, bool& left) {
   const fs::path undo = d / kUndo, before = undo / kBeforeRestore;
   left = true;
-  std::vector<ListedFile> restored, listed;
-  if (!IsProven(undo, kRestoreMarker) || !ReadContentList(undo / kRestoreMarker, restored)) {
+  const TContentList restored = TContentList::Read(undo, kRestoreMarker);
+  TContentList listed;
+  if (!restored.Proves()) {
     error = Said(kUndoNotProven);
     return false;
   }
@@ -237,11 +240,11 @@ bool UndoRestore(const fs::path& d, std::vector<String>& strays, String& error, 
   if (!OwnFiles(before, kept, error, d) || !OwnFiles(d, now, error, d)) return false;
   for (const fs::path& f : now) {
     const String name = f.filename().string();
-    if (FindListed(restored, name) && !FindListed(listed, name) && !Remove(f, error)) return false;
+    if (restored.Find(name) && !listed.Find(name) && !Remove(f, error)) return false;
   }
   for (const fs::path& k : kept) {
     const fs::path target = FindTableFile(d.string(), k.filename().string());
-    const ListedFile* was = FindListed(listed, k.filename().string());
+    const ListedFile* was = listed.Find(k.filename().string());
     if (was && IsListedContent(target, *was)) continue;
     if (!CopyOver(k, target, error)) return false;
   }
@@ -293,7 +296,7 @@ bool DiscardDone(const fs::path& p, int said, String& error) {
 // it is, and `error` says why it was not taken back.
 bool TakeBackRestore(const fs::path& d, const String& why, std::vector<String>& strays, String& error) {
   String weak;
-  std::vector<ListedFile> listed;
+  TContentList listed;
   if (!CanTakeBack(d / kReady / kBeforeRestore, d, listed, weak)) {
     error = why + "\r\n" + weak;
     return false;
