@@ -307,7 +307,49 @@ bool TakeBackRestore(const fs::path& d, const String& why, std::vector<String>& 
   return true;
 }
 
-// The recovery of D's own working folders (docs/folder-states.md). A
+// The markers the recovery reads: one that is no plain file stops it.
+const char* const kMarkerPaths[] = {"Backup/BT",        "Backup.new/BT",    "Backup.old/BT",
+                                    "Restore.tmp/RR",   "Restore.ready/RR", "Restore.undo/RR",
+                                    "BeforeRestore/BR", "Restore.tmp/BeforeRestore/BR",
+                                    "Restore.ready/BeforeRestore/BR", "Restore.undo/BeforeRestore/BR"};
+
+TFolderState ClassifyDatabaseFolder(const fs::path& d) {
+  const auto in = [](TFolderRow row, const String& at) { return TFolderState{row, at}; };
+  for (const TemplateTable& t : DelegateDatabaseTables()) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(FindTableFile(d.string(), t.FileName), ec)))
+      return in(TFolderRow::TableIsLink, t.FileName);
+  }
+  for (const char* name : kWorkFolders)
+    if (Exists(d / name) && !IsFolder(d / name)) return in(TFolderRow::NameTaken, name);
+  for (const char* marker : kMarkerPaths)
+    if (Exists(d / marker) && !IsPlainFile(d / marker)) return in(TFolderRow::MarkerNotFile, marker);
+  if (IsFolder(d / kUndo)) {
+    const bool listed = TContentList::Read(d / kUndo, kRestoreMarker).Proves() &&
+                        TContentList::Read(d / kUndo / kBeforeRestore, kBeforeMarker).Proves();
+    return in(listed ? TFolderRow::Undo : TFolderRow::UndoUnproven, kUndo);
+  }
+  if (IsFolder(d / kGathering)) return in(TFolderRow::Gathering, kGathering);
+  if (const fs::path ready = d / kReady; IsFolder(ready)) {
+    if (!TContentList::Read(ready, kRestoreMarker).Proves()) return in(TFolderRow::ReadyUnproven, kReady);
+    if (IsFolder(ready / kBeforeRestore))
+      return in(TContentList::Read(ready / kBeforeRestore, kBeforeMarker).Proves() ? TFolderRow::Ready
+                                                                                   : TFolderRow::ReadyUnproven,
+                kReady);
+    // Its copy from before has gone into D: every file must have gone too.
+    std::vector<fs::path> files;
+    String unread;
+    if (!OwnFiles(ready, files, unread, d)) return in(TFolderRow::Ready, kReady);
+    return in(files.empty() ? TFolderRow::ReadyMovedIn : TFolderRow::ReadyUnproven, kReady);
+  }
+  if (Exists(d / kBackup) && !IsFolder(d / kBackup)) return in(TFolderRow::BackupPlaceTaken, kBackup);
+  for (const char* name : {kBackupOld, kBackupNew})
+    if (IsFolder(d / name)) return in(TFolderRow::BackupAside, name);
+  return {};
+}
+
+// The recovery of D's own working folders (docs/folder-states.md): the
+// steps of the row D is in, until it is clean or a row's steps stop. A
 // restore it finishes or takes back changes every table: the result's
 // `told` says which, naming the database `database`, and names the files
 // of D it left that were none of the restore's.
@@ -333,65 +375,85 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database)
     result.state = result.restore;
     return result;
   };
-  // A file under a working folder's name is the operator's: nothing is
-  // done before it has been moved away.
-  for (const char* name : kWorkFolders)
-    if (Exists(d / name) && !IsFolder(d / name)) {
-      error = IsPlainFile(d / name) ? Said(kWorkingNameIsFile, name)
-                                    : Said3(kNamedThingInWorkPlace, KindOf(d / name), name);
-      needsHand = true;
+  bool tidied = false;
+  std::vector<std::pair<TFolderRow, String>> met;
+  for (;;) {
+    const TFolderState found = ClassifyDatabaseFolder(d);
+    const fs::path at = d / found.at;
+    // Each row's steps, done, leave D in a later row: one met again is a
+    // step told done that did not hold.
+    if (std::find(met.begin(), met.end(), std::make_pair(found.row, found.at)) != met.end()) {
+      error = Said(kCannotRemoveWork, SystemReason(EEXIST));
       return stopped();
     }
-  // A marker that is no file proves nothing, and what stands under its
-  // name is the operator's: the folder around it is left as it is.
-  for (const char* marker : {"Backup/BT", "Backup.new/BT", "Backup.old/BT", "Restore.tmp/RR", "Restore.ready/RR",
-                             "Restore.undo/RR", "BeforeRestore/BR", "Restore.tmp/BeforeRestore/BR",
-                             "Restore.ready/BeforeRestore/BR", "Restore.undo/BeforeRestore/BR"})
-    if (Exists(d / marker) && !IsPlainFile(d / marker)) {
-      error = Said3(kMarkerNotFile, KindOf(d / marker), marker);
-      needsHand = true;
-      return stopped();
+    met.emplace_back(found.row, found.at);
+    switch (found.row) {
+      // What is the operator's stops the recovery before anything changes.
+      case TFolderRow::TableIsLink:
+        NoTableIsLink(d, error);
+        needsHand = true;
+        return stopped();
+      case TFolderRow::NameTaken:
+        error = IsPlainFile(at) ? Said(kWorkingNameIsFile, found.at) : Said3(kNamedThingInWorkPlace, KindOf(at), found.at);
+        needsHand = true;
+        return stopped();
+      case TFolderRow::MarkerNotFile:
+        error = Said3(kMarkerNotFile, KindOf(at), found.at);
+        needsHand = true;
+        return stopped();
+      default: break;
     }
-  RemoveDiscards(d);
-  if (IsFolder(d / kUndo)) {
-    if (!UndoRestore(d, strays, error, needsHand)) return stopped();
-    tell(TRecoveryState::TakenBack, {});
-  }
-  // A gathering has changed nothing of the database, and holds only copies.
-  if (IsFolder(d / kGathering) && !Discard(d / kGathering, error)) return stopped();
-  if (IsFolder(d / kReady)) {
-    // Only a restore this program committed is moved in; anything else
-    // there is left for the operator to look at.
-    if (!IsCommittedRestore(d, strays, error, needsHand)) return stopped();
-    needsHand = false;
-    if (!FinishRestore(d, error)) {
-      const String why = error;
-      // Taken back, the folder is as it was before the restore; `error`
-      // says why, for a backup or restore that ran this recovery first.
-      if (!TakeBackRestore(d, why, strays, error)) return stopped();
-      tell(TRecoveryState::TakenBack, why);
-      return done();
+    if (!tidied) {
+      RemoveDiscards(d);
+      tidied = true;
     }
-    if (!DiscardDone(d / kReady, kDoneNotDiscarded, error)) return stopped();
-    tell(TRecoveryState::Finished, {});
-  }
-  const fs::path backup = d / kBackup;
-  // A plain file under the backup's name is the operator's: the backups
-  // beside it stay until it has been moved away.
-  if (Exists(backup) && !IsFolder(backup)) return done();
-  for (const char* name : {kBackupOld, kBackupNew}) {
-    const fs::path other = d / name;
-    if (!IsFolder(other)) continue;
-    // A backup in force without its marker was never finished; a whole one
-    // beside it takes its place.
-    if (IsWhole(other) && !IsWhole(backup)) {
-      if (!Discard(backup, error) || !Move(other, backup, error)) return stopped();
-      continue;
+    switch (found.row) {
+      case TFolderRow::Clean:
+      // A file under the backup's name is the operator's: the backups
+      // beside it stay until it has been moved away.
+      case TFolderRow::BackupPlaceTaken: return done();
+      case TFolderRow::UndoUnproven:
+      case TFolderRow::Undo:
+        if (!UndoRestore(d, strays, error, needsHand)) return stopped();
+        tell(TRecoveryState::TakenBack, {});
+        break;
+      // A gathering has changed nothing of the database, and holds only copies.
+      case TFolderRow::Gathering:
+        if (!Discard(at, error)) return stopped();
+        break;
+      case TFolderRow::ReadyUnproven:
+      case TFolderRow::Ready:
+      case TFolderRow::ReadyMovedIn:
+        // Only a restore this program committed is moved in; anything else
+        // there is left for the operator to look at.
+        if (!IsCommittedRestore(d, strays, error, needsHand)) return stopped();
+        needsHand = false;
+        if (!FinishRestore(d, error)) {
+          const String why = error;
+          // Taken back, the folder is as it was before the restore; `error`
+          // says why, for a backup or restore that ran this recovery first.
+          if (!TakeBackRestore(d, why, strays, error)) return stopped();
+          tell(TRecoveryState::TakenBack, why);
+          return done();
+        }
+        if (!DiscardDone(at, kDoneNotDiscarded, error)) return stopped();
+        tell(TRecoveryState::Finished, {});
+        break;
+      case TFolderRow::BackupAside: {
+        // A backup in force without its marker was never finished; a whole
+        // one beside it takes its place. Else it is the one the backup in
+        // force replaced, or one not finished.
+        const fs::path backup = d / kBackup;
+        if (IsWhole(at) && !IsWhole(backup)) {
+          if (!Discard(backup, error) || !Move(at, backup, error)) return stopped();
+        } else if (!Discard(at, error)) {
+          return stopped();
+        }
+        break;
+      }
+      default: return stopped();
     }
-    // Else it is the one the backup in force replaced, or one not finished.
-    if (!Discard(other, error)) return stopped();
   }
-  return done();
 }
 
 TRecoveryResult RecoverDatabaseFolder(const String& folder, const std::function<bool(const String&)>& isListed,

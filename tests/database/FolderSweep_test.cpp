@@ -117,6 +117,7 @@ protected:
     for (const String& p : Start(start)) said += p + "\n";
     ExpectSwedish(said);
     EXPECT_TRUE(start.IsUsable(0)) << kInvariant << "left shut: " << said;
+    EXPECT_EQ(ClassifyDatabaseFolder(Db()).row, TFolderRow::Clean) << kInvariant;
     for (const char* name : kLeftovers) EXPECT_FALSE(fs::exists(Db() / name)) << kInvariant << name;
     String detail;
     EXPECT_EQ(Which(Db() / "Backup", detail), State::Backed) << kInvariant << detail;
