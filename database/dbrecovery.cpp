@@ -349,7 +349,7 @@ TFolderState ClassifyDatabaseFolder(const fs::path& d) {
 }
 
 // The recovery of D's own working folders (docs/folder-states.md): the
-// steps of the row D is in, until it is clean or a row's steps stop. A
+// steps of the row D is in, then of the later rows' folders it holds. A
 // restore it finishes or takes back changes every table: the result's
 // `told` says which, naming the database `database`, and names the files
 // of D it left that were none of the restore's.
@@ -375,85 +375,67 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database)
     result.state = result.restore;
     return result;
   };
-  bool tidied = false;
-  std::vector<std::pair<TFolderRow, String>> met;
-  for (;;) {
-    const TFolderState found = ClassifyDatabaseFolder(d);
-    const fs::path at = d / found.at;
-    // Each row's steps, done, leave D in a later row: one met again is a
-    // step told done that did not hold.
-    if (std::find(met.begin(), met.end(), std::make_pair(found.row, found.at)) != met.end()) {
-      error = Said(kCannotRemoveWork, SystemReason(EEXIST));
+  // The row D is in says what stops the recovery before any step, and
+  // where its steps begin; a folder may hold working folders of later rows
+  // too, which follow in the table's order.
+  const TFolderState found = ClassifyDatabaseFolder(d);
+  const fs::path at = d / found.at;
+  switch (found.row) {
+    // What is the operator's stops the recovery before anything changes.
+    case TFolderRow::TableIsLink:
+      NoTableIsLink(d, error);
+      needsHand = true;
       return stopped();
-    }
-    met.emplace_back(found.row, found.at);
-    switch (found.row) {
-      // What is the operator's stops the recovery before anything changes.
-      case TFolderRow::TableIsLink:
-        NoTableIsLink(d, error);
-        needsHand = true;
-        return stopped();
-      case TFolderRow::NameTaken:
-        error = IsPlainFile(at) ? Said(kWorkingNameIsFile, found.at) : Said3(kNamedThingInWorkPlace, KindOf(at), found.at);
-        needsHand = true;
-        return stopped();
-      case TFolderRow::MarkerNotFile:
-        error = Said3(kMarkerNotFile, KindOf(at), found.at);
-        needsHand = true;
-        return stopped();
-      default: break;
-    }
-    if (!tidied) {
-      RemoveDiscards(d);
-      tidied = true;
-    }
-    switch (found.row) {
-      case TFolderRow::Clean:
-      // A file under the backup's name is the operator's: the backups
-      // beside it stay until it has been moved away.
-      case TFolderRow::BackupPlaceTaken: return done();
-      case TFolderRow::UndoUnproven:
-      case TFolderRow::Undo:
-        if (!UndoRestore(d, strays, error, needsHand)) return stopped();
-        tell(TRecoveryState::TakenBack, {});
-        break;
-      // A gathering has changed nothing of the database, and holds only copies.
-      case TFolderRow::Gathering:
-        if (!Discard(at, error)) return stopped();
-        break;
-      case TFolderRow::ReadyUnproven:
-      case TFolderRow::Ready:
-      case TFolderRow::ReadyMovedIn:
-        // Only a restore this program committed is moved in; anything else
-        // there is left for the operator to look at.
-        if (!IsCommittedRestore(d, strays, error, needsHand)) return stopped();
-        needsHand = false;
-        if (!FinishRestore(d, error)) {
-          const String why = error;
-          // Taken back, the folder is as it was before the restore; `error`
-          // says why, for a backup or restore that ran this recovery first.
-          if (!TakeBackRestore(d, why, strays, error)) return stopped();
-          tell(TRecoveryState::TakenBack, why);
-          return done();
-        }
-        if (!DiscardDone(at, kDoneNotDiscarded, error)) return stopped();
-        tell(TRecoveryState::Finished, {});
-        break;
-      case TFolderRow::BackupAside: {
-        // A backup in force without its marker was never finished; a whole
-        // one beside it takes its place. Else it is the one the backup in
-        // force replaced, or one not finished.
-        const fs::path backup = d / kBackup;
-        if (IsWhole(at) && !IsWhole(backup)) {
-          if (!Discard(backup, error) || !Move(at, backup, error)) return stopped();
-        } else if (!Discard(at, error)) {
-          return stopped();
-        }
-        break;
-      }
-      default: return stopped();
-    }
+    case TFolderRow::NameTaken:
+      error = IsPlainFile(at) ? Said(kWorkingNameIsFile, found.at) : Said3(kNamedThingInWorkPlace, KindOf(at), found.at);
+      needsHand = true;
+      return stopped();
+    case TFolderRow::MarkerNotFile:
+      error = Said3(kMarkerNotFile, KindOf(at), found.at);
+      needsHand = true;
+      return stopped();
+    default: break;
   }
+  RemoveDiscards(d);
+  if (found.row == TFolderRow::Undo || found.row == TFolderRow::UndoUnproven) {
+    if (!UndoRestore(d, strays, error, needsHand)) return stopped();
+    tell(TRecoveryState::TakenBack, {});
+  }
+  // A gathering has changed nothing of the database, and holds only copies.
+  if (IsFolder(d / kGathering) && !Discard(d / kGathering, error)) return stopped();
+  if (IsFolder(d / kReady)) {
+    // Only a restore this program committed is moved in; anything else
+    // there is left for the operator to look at.
+    if (!IsCommittedRestore(d, strays, error, needsHand)) return stopped();
+    needsHand = false;
+    if (!FinishRestore(d, error)) {
+      const String why = error;
+      // Taken back, the folder is as it was before the restore; `error`
+      // says why, for a backup or restore that ran this recovery first.
+      if (!TakeBackRestore(d, why, strays, error)) return stopped();
+      tell(TRecoveryState::TakenBack, why);
+      return done();
+    }
+    if (!DiscardDone(d / kReady, kDoneNotDiscarded, error)) return stopped();
+    tell(TRecoveryState::Finished, {});
+  }
+  const fs::path backup = d / kBackup;
+  // A file under the backup's name is the operator's: the backups beside
+  // it stay until it has been moved away.
+  if (Exists(backup) && !IsFolder(backup)) return done();
+  for (const char* name : {kBackupOld, kBackupNew}) {
+    const fs::path other = d / name;
+    if (!IsFolder(other)) continue;
+    // A backup in force without its marker was never finished; a whole one
+    // beside it takes its place.
+    if (IsWhole(other) && !IsWhole(backup)) {
+      if (!Discard(backup, error) || !Move(other, backup, error)) return stopped();
+      continue;
+    }
+    // Else it is the one the backup in force replaced, or one not finished.
+    if (!Discard(other, error)) return stopped();
+  }
+  return done();
 }
 
 TRecoveryResult RecoverDatabaseFolder(const String& folder, const std::function<bool(const String&)>& isListed,
