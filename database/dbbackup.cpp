@@ -130,13 +130,14 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
   // disk or a hand) is never moved in nor written back.
   std::vector<fs::path> copies, current, kept;
   for (const fs::path& f : restored) copies.push_back(gathering / f.filename());
-  String gathered, before;
-  if (!ContentList(copies, gathered, error) ||
+  TContentList gathered, before;
+  if (!TContentList::Of(copies, gathered, error) ||
       !OwnFiles(d, current, error, d) || !CopyFiles(op, current, gathering / kBeforeRestore, error))
     return fail(TRestoreResult::Failed);
   for (const fs::path& f : current) kept.push_back(gathering / kBeforeRestore / f.filename());
-  if (!ContentList(kept, before, error) || !Mark(gathering / kBeforeRestore, kBeforeMarker, error, before) ||
-      !Mark(gathering, kRestoreMarker, error, gathered) || !Move(gathering, d / kReady, error))
+  if (!TContentList::Of(kept, before, error) ||
+      !Mark(gathering / kBeforeRestore, kBeforeMarker, error, before.Text()) ||
+      !Mark(gathering, kRestoreMarker, error, gathered.Text()) || !Move(gathering, d / kReady, error))
     return fail(TRestoreResult::Failed);
   std::vector<String> strays;
   if (FinishRestore(d, error))

@@ -42,16 +42,16 @@ bool CopyOver(const fs::path& from, const fs::path& to, String& error) {
 // would write over what was done since. A file neither list names is not
 // the restore's: it is only named in `strays`. Without `before` only what
 // `restored` names is looked at.
-bool DatabaseAsMarked(const fs::path& d, const std::vector<ListedFile>& restored,
-                      const std::vector<ListedFile>* before, std::vector<String>& strays, String& why,
+bool DatabaseAsMarked(const fs::path& d, const TContentList& restored, const TContentList* before,
+                      std::vector<String>& strays, String& why,
                       bool& overtaken) {
   overtaken = false;
   std::vector<fs::path> files;
   if (!OwnFiles(d, files, why, d)) return false;
   for (const fs::path& f : files) {
     const String name = f.filename().string();
-    const ListedFile* brought = FindListed(restored, name);
-    const ListedFile* was = before ? FindListed(*before, name) : nullptr;
+    const ListedFile* brought = restored.Find(name);
+    const ListedFile* was = before ? before->Find(name) : nullptr;
     if (!brought && !was) {
       if (before && std::find(strays.begin(), strays.end(), name) == strays.end()) strays.push_back(name);
       continue;
@@ -69,7 +69,7 @@ bool DatabaseAsMarked(const fs::path& d, const std::vector<ListedFile>& restored
     }
   }
   if (before)
-    for (const ListedFile& l : *before)
+    for (const ListedFile& l : before->Files())
       if (std::none_of(files.begin(), files.end(),
                        [&](const fs::path& f) { return SameText(f.filename().string(), l.name); })) {
         const fs::path at = FindTableFile(d.string(), l.name);
@@ -83,17 +83,18 @@ bool DatabaseAsMarked(const fs::path& d, const std::vector<ListedFile>& restored
 // The copy of D from before a restore against its marker's list: each
 // listed file there byte for byte, and nothing else. False with `why`
 // empty when it carries no list (it proves nothing), else naming the file.
-bool BeforeAsListed(const fs::path& before, const fs::path& d, std::vector<ListedFile>& listed, String& why) {
+bool BeforeAsListed(const fs::path& before, const fs::path& d, TContentList& listed, String& why) {
   why.clear();
-  if (!IsProven(before, kBeforeMarker) || !ReadContentList(before / kBeforeMarker, listed)) return false;
+  listed = TContentList::Read(before, kBeforeMarker);
+  if (!listed.Proves()) return false;
   std::vector<fs::path> kept;
   if (!OwnFiles(before, kept, why, d)) return false;
   for (const fs::path& k : kept)
-    if (!IsListed(listed, k.filename().string())) {
+    if (!listed.Lists(k.filename().string())) {
       why = Said(kContentDiffers, k.filename().string());
       return false;
     }
-  for (const ListedFile& l : listed)
+  for (const ListedFile& l : listed.Files())
     if (!IsListedContent(before / l.name, l)) {
       why = Said(kContentDiffers, l.name);
       return false;
@@ -112,8 +113,9 @@ bool BeforeAsListed(const fs::path& before, const fs::path& d, std::vector<Liste
 bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& error, bool& left) {
   const fs::path ready = d / kReady;
   left = true;
-  std::vector<ListedFile> listed, before;
-  if (!IsProven(ready, kRestoreMarker) || !ReadContentList(ready / kRestoreMarker, listed)) {
+  const TContentList listed = TContentList::Read(ready, kRestoreMarker);
+  TContentList before;
+  if (!listed.Proves()) {
     error = Said(kReadyNotProven);
     return false;
   }
@@ -123,7 +125,7 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
     return false;
   }
   for (const fs::path& f : files)
-    if (!IsListed(listed, f.filename().string())) {
+    if (!listed.Lists(f.filename().string())) {
       error = Said(kReadyNotWhole, Said(kContentDiffers, f.filename().string()));
       return false;
     }
@@ -140,8 +142,8 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
     return false;
   } else {
     // Every file is in, and the copy from before has taken its place in D.
-    haveBefore = IsProven(d / kBeforeRestore, kBeforeMarker) &&
-                 ReadContentList(d / kBeforeRestore / kBeforeMarker, before);
+    before = TContentList::Read(d / kBeforeRestore, kBeforeMarker);
+    haveBefore = before.Proves();
   }
   bool overtaken = false;
   if (!DatabaseAsMarked(d, listed, haveBefore ? &before : nullptr, strays, why, overtaken)) {
@@ -149,7 +151,7 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
     left = overtaken;
     return false;
   }
-  for (const ListedFile& l : listed) {
+  for (const ListedFile& l : listed.Files()) {
     const fs::path inReady = ready / l.name;
     const fs::path at = IsRegularFile(inReady) ? inReady : fs::path(FindTableFile(d.string(), l.name));
     if (!IsListedContent(at, l)) {
@@ -175,7 +177,7 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
 // file its marker lists there byte for byte and nothing else, and every
 // table in it checks. Anything less would remove or overwrite D's tables
 // with what is not theirs.
-bool CanTakeBack(const fs::path& before, const fs::path& d, std::vector<ListedFile>& listed, String& error,
+bool CanTakeBack(const fs::path& before, const fs::path& d, TContentList& listed, String& error,
                  bool* inUse = nullptr) {
   String why;
   if (inUse) *inUse = false;
@@ -209,8 +211,9 @@ bool CanTakeBack(const fs::path& before, const fs::path& d, std::vector<ListedFi
 bool UndoRestore(const fs::path& d, std::vector<String>& strays, String& error, bool& left) {
   const fs::path undo = d / kUndo, before = undo / kBeforeRestore;
   left = true;
-  std::vector<ListedFile> restored, listed;
-  if (!IsProven(undo, kRestoreMarker) || !ReadContentList(undo / kRestoreMarker, restored)) {
+  const TContentList restored = TContentList::Read(undo, kRestoreMarker);
+  TContentList listed;
+  if (!restored.Proves()) {
     error = Said(kUndoNotProven);
     return false;
   }
@@ -230,11 +233,11 @@ bool UndoRestore(const fs::path& d, std::vector<String>& strays, String& error, 
   if (!OwnFiles(before, kept, error, d) || !OwnFiles(d, now, error, d)) return false;
   for (const fs::path& f : now) {
     const String name = f.filename().string();
-    if (FindListed(restored, name) && !FindListed(listed, name) && !Remove(f, error)) return false;
+    if (restored.Find(name) && !listed.Find(name) && !Remove(f, error)) return false;
   }
   for (const fs::path& k : kept) {
     const fs::path target = FindTableFile(d.string(), k.filename().string());
-    const ListedFile* was = FindListed(listed, k.filename().string());
+    const ListedFile* was = listed.Find(k.filename().string());
     if (was && IsListedContent(target, *was)) continue;
     if (!CopyOver(k, target, error)) return false;
   }
@@ -286,7 +289,7 @@ bool DiscardDone(const fs::path& p, int said, String& error) {
 // it is, and `error` says why it was not taken back.
 bool TakeBackRestore(const fs::path& d, const String& why, std::vector<String>& strays, String& error) {
   String weak;
-  std::vector<ListedFile> listed;
+  TContentList listed;
   if (!CanTakeBack(d / kReady / kBeforeRestore, d, listed, weak)) {
     error = why + "\r\n" + weak;
     return false;
@@ -297,7 +300,49 @@ bool TakeBackRestore(const fs::path& d, const String& why, std::vector<String>& 
   return true;
 }
 
-// The recovery of D's own working folders (docs/folder-states.md). A
+// The markers the recovery reads: one that is no plain file stops it.
+const char* const kMarkerPaths[] = {"Backup/BT",        "Backup.new/BT",    "Backup.old/BT",
+                                    "Restore.tmp/RR",   "Restore.ready/RR", "Restore.undo/RR",
+                                    "BeforeRestore/BR", "Restore.tmp/BeforeRestore/BR",
+                                    "Restore.ready/BeforeRestore/BR", "Restore.undo/BeforeRestore/BR"};
+
+TFolderState ClassifyDatabaseFolder(const fs::path& d) {
+  const auto in = [](TFolderRow row, const String& at) { return TFolderState{row, at}; };
+  for (const TemplateTable& t : DelegateDatabaseTables()) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(FindTableFile(d.string(), t.FileName), ec)))
+      return in(TFolderRow::TableIsLink, t.FileName);
+  }
+  for (const char* name : kWorkFolders)
+    if (Exists(d / name) && !IsFolder(d / name)) return in(TFolderRow::NameTaken, name);
+  for (const char* marker : kMarkerPaths)
+    if (Exists(d / marker) && !IsPlainFile(d / marker)) return in(TFolderRow::MarkerNotFile, marker);
+  if (IsFolder(d / kUndo)) {
+    const bool listed = TContentList::Read(d / kUndo, kRestoreMarker).Proves() &&
+                        TContentList::Read(d / kUndo / kBeforeRestore, kBeforeMarker).Proves();
+    return in(listed ? TFolderRow::Undo : TFolderRow::UndoUnproven, kUndo);
+  }
+  if (IsFolder(d / kGathering)) return in(TFolderRow::Gathering, kGathering);
+  if (const fs::path ready = d / kReady; IsFolder(ready)) {
+    if (!TContentList::Read(ready, kRestoreMarker).Proves()) return in(TFolderRow::ReadyUnproven, kReady);
+    if (IsFolder(ready / kBeforeRestore))
+      return in(TContentList::Read(ready / kBeforeRestore, kBeforeMarker).Proves() ? TFolderRow::Ready
+                                                                                   : TFolderRow::ReadyUnproven,
+                kReady);
+    // Its copy from before has gone into D: every file must have gone too.
+    std::vector<fs::path> files;
+    String unread;
+    if (!OwnFiles(ready, files, unread, d)) return in(TFolderRow::Ready, kReady);
+    return in(files.empty() ? TFolderRow::ReadyMovedIn : TFolderRow::ReadyUnproven, kReady);
+  }
+  if (Exists(d / kBackup) && !IsFolder(d / kBackup)) return in(TFolderRow::BackupPlaceTaken, kBackup);
+  for (const char* name : {kBackupOld, kBackupNew})
+    if (IsFolder(d / name)) return in(TFolderRow::BackupAside, name);
+  return {};
+}
+
+// The recovery of D's own working folders (docs/folder-states.md): the
+// steps of the row D is in, then of the later rows' folders it holds. A
 // restore it finishes or takes back changes every table: the result's
 // `told` says which, naming the database `database`, and names the files
 // of D it left that were none of the restore's.
@@ -323,27 +368,29 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database)
     result.state = result.restore;
     return result;
   };
-  // A file under a working folder's name is the operator's: nothing is
-  // done before it has been moved away.
-  for (const char* name : kWorkFolders)
-    if (Exists(d / name) && !IsFolder(d / name)) {
-      error = IsPlainFile(d / name) ? Said(kWorkingNameIsFile, name)
-                                    : Said3(kNamedThingInWorkPlace, KindOf(d / name), name);
+  // The row D is in says what stops the recovery before any step, and
+  // where its steps begin; a folder may hold working folders of later rows
+  // too, which follow in the table's order.
+  const TFolderState found = ClassifyDatabaseFolder(d);
+  const fs::path at = d / found.at;
+  switch (found.row) {
+    // What is the operator's stops the recovery before anything changes.
+    case TFolderRow::TableIsLink:
+      NoTableIsLink(d, error);
       needsHand = true;
       return stopped();
-    }
-  // A marker that is no file proves nothing, and what stands under its
-  // name is the operator's: the folder around it is left as it is.
-  for (const char* marker : {"Backup/BT", "Backup.new/BT", "Backup.old/BT", "Restore.tmp/RR", "Restore.ready/RR",
-                             "Restore.undo/RR", "BeforeRestore/BR", "Restore.tmp/BeforeRestore/BR",
-                             "Restore.ready/BeforeRestore/BR", "Restore.undo/BeforeRestore/BR"})
-    if (Exists(d / marker) && !IsPlainFile(d / marker)) {
-      error = Said3(kMarkerNotFile, KindOf(d / marker), marker);
+    case TFolderRow::NameTaken:
+      error = IsPlainFile(at) ? Said(kWorkingNameIsFile, found.at) : Said3(kNamedThingInWorkPlace, KindOf(at), found.at);
       needsHand = true;
       return stopped();
-    }
+    case TFolderRow::MarkerNotFile:
+      error = Said3(kMarkerNotFile, KindOf(at), found.at);
+      needsHand = true;
+      return stopped();
+    default: break;
+  }
   RemoveDiscards(d);
-  if (IsFolder(d / kUndo)) {
+  if (found.row == TFolderRow::Undo || found.row == TFolderRow::UndoUnproven) {
     if (!UndoRestore(d, strays, error, needsHand)) return stopped();
     tell(TRecoveryState::TakenBack, {});
   }
@@ -366,8 +413,8 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database)
     tell(TRecoveryState::Finished, {});
   }
   const fs::path backup = d / kBackup;
-  // A plain file under the backup's name is the operator's: the backups
-  // beside it stay until it has been moved away.
+  // A file under the backup's name is the operator's: the backups beside
+  // it stay until it has been moved away.
   if (Exists(backup) && !IsFolder(backup)) return done();
   for (const char* name : {kBackupOld, kBackupNew}) {
     const fs::path other = d / name;

@@ -42,6 +42,41 @@ struct TRecoveryResult {
   }
 };
 
+// The row of docs/folder-states.md's table a database folder is in: the
+// first thing its recovery acts on, in the recovery's order. A row is
+// told from the names and markers alone; whether a proven restore's
+// content and D are as its lists say is the recovery's check of that row.
+enum class TFolderRow {
+  Clean,             // no working folder: the backup in force or none, a kept BeforeRestore
+  TableIsLink,       // a table that is a link: left and named, nothing changed
+  NameTaken,         // a file or link under a working folder's name: left and named
+  MarkerNotFile,     // a marker that is no plain file: left and named
+  UndoUnproven,      // Restore.undo without its lists (RR, BeforeRestore/BR): left and named
+  Undo,              // Restore.undo with its lists: taken back when its content and D are as listed
+  Gathering,         // Restore.tmp: discarded, it changed nothing
+  ReadyUnproven,     // Restore.ready without its lists: left and named
+  Ready,             // Restore.ready with its lists: finished when its content and D are as listed,
+                     // or taken back when a move fails
+  ReadyMovedIn,      // Restore.ready holding only its marker: every file moved in, the discard left
+  BackupPlaceTaken,  // a file or link under the backup's name: the backups beside it are left
+  BackupAside,       // Backup.new or Backup.old: put in place of a backup not whole, else discarded
+};
+
+struct TFolderState {
+  TFolderRow row = TFolderRow::Clean;
+  // The working folder, marker or table the row is about.
+  String at;
+  // The recovery stops on it before any step: only the operator's hand helps.
+  bool NeedsHand() const {
+    return row == TFolderRow::TableIsLink || row == TFolderRow::NameTaken || row == TFolderRow::MarkerNotFile ||
+           row == TFolderRow::UndoUnproven || row == TFolderRow::ReadyUnproven;
+  }
+};
+
+// The row of the database folder `d`; what is under a discard name is not
+// looked at (any recovery that goes on removes it).
+TFolderState ClassifyDatabaseFolder(const std::filesystem::path& d);
+
 // Finishes a restore or backup that was stopped half-way (a crash, a kill),
 // or undoes one that had not reached its point of no return or cannot be
 // finished. A working folder is acted on only when it carries its proof
@@ -81,7 +116,10 @@ bool TakeBackRestore(const std::filesystem::path& d, const String& why, std::vec
 
 }  // namespace dbfolders
 
+using dbfolders::ClassifyDatabaseFolder;
 using dbfolders::OtherSpellings;
+using dbfolders::TFolderRow;
+using dbfolders::TFolderState;
 using dbfolders::TRecoveryResult;
 using dbfolders::TRecoveryState;
 using dbfolders::RecoverDatabaseFolder;

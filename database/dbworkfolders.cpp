@@ -157,7 +157,7 @@ void RemoveDiscards(const fs::path& d) {
 
 // Marks a working folder whole: its names are put on disk first, then the
 // marker is written (and put on disk) last. A restore's markers hold the
-// list of what the folder holds (ContentList), so that what a disk or a
+// list of what the folder holds (TContentList), so that what a disk or a
 // hand changed later is not taken for the program's copy. A marker write
 // that fails not known on disk may leave the marker in place: it is written
 // only once the folder's names are on disk, so what it proves holds, and

@@ -1008,11 +1008,7 @@ TEST_F(BackupRestore, ATakeBackRemovesOnlyWhatTheRestoreBrought) {
   WriteFile(Db() / "Anteckning.txt", "the operator's note, put there while the restore waited");
   // A list from before that lacks a table the restore never touched.
   const fs::path before = Db() / "Restore.undo/BeforeRestore";
-  String list = ReadFile(before / "BR");
-  const size_t at = list.find("Extra.DB\t");
-  ASSERT_NE(at, String::npos);
-  list.erase(at, list.find('\n', at) + 1 - at);
-  WriteFile(before / "BR", list);
+  testsupport::Unlist(before / "BR", "Extra.DB");
   fs::remove(before / "Extra.DB");
 
   const TRecoveryResult recovered = RecoverDatabaseFolder(Db().string(), {}, "Möte");
@@ -1046,10 +1042,7 @@ TEST_F(BackupRestore, ARestoreWhoseCopyFromBeforeIsNotAsListedIsLeft) {
       if (e.is_regular_file() && e.path().filename() != "RR") fs::rename(e.path(), Db() / e.path().filename());
   };
   const auto dropFromList = [&](const char* name) {
-    String list = ReadFile(before / "BR");
-    const size_t at = list.find(String(name) + "\t");
-    list.erase(at, list.find('\n', at) + 1 - at);
-    WriteFile(before / "BR", list);
+    testsupport::Unlist(before / "BR", name);
     fs::remove(before / name);
   };
   const struct {

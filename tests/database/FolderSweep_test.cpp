@@ -89,6 +89,89 @@ INSTANTIATE_TEST_SUITE_P(Steps, FolderSweep, ::testing::ValuesIn(Shards()), [](c
          std::to_string(info.param.count);
 });
 
+// A restore into a database folder that holds no table, only its backup
+// (what a backup is for): its copy from before lists no file. Stopped
+// anywhere after its point of no return (failed, killed, cut off), it is
+// finished by the start, or was taken back as told; never left for the
+// operator as a restore that cannot be proven.
+class RestoreIntoAFolderWithoutTables : public ::testing::Test, protected FolderSweeper {
+protected:
+  void LayWithoutTables() {
+    Lay();
+    std::vector<fs::path> own;
+    for (const auto& e : fs::directory_iterator(Db()))
+      if (e.path().filename() != "Backup") own.push_back(e.path());
+    for (const fs::path& p : own) fs::remove_all(p);
+  }
+  bool HoldsATable() const {
+    for (const TemplateTable& t : DelegateDatabaseTables())
+      if (fs::exists(Db() / t.FileName)) return true;
+    return false;
+  }
+  // The start after it: the database usable, no working folder left, the
+  // backup as it was, and every table the backup's (restored) or none
+  // (taken back).
+  End ExpectTheStartSettlesIt() {
+    TDatabaseFolders start;
+    String said;
+    for (const String& p : Start(start)) said += p + "\n";
+    ExpectSwedish(said);
+    EXPECT_TRUE(start.IsUsable(0)) << kInvariant << "left shut: " << said;
+    EXPECT_EQ(ClassifyDatabaseFolder(Db()).row, TFolderRow::Clean) << kInvariant;
+    for (const char* name : kLeftovers) EXPECT_FALSE(fs::exists(Db() / name)) << kInvariant << name;
+    String detail;
+    EXPECT_EQ(Which(Db() / "Backup", detail), State::Backed) << kInvariant << detail;
+    const bool none = !HoldsATable();
+    EXPECT_TRUE(none || TableDigests(Db()) == Laid().backed) << kInvariant << "the database: " << detail;
+    return none ? End::Old : End::New;
+  }
+};
+
+TEST_F(RestoreIntoAFolderWithoutTables, StoppedAfterItsPointOfNoReturnIsFinishedByTheStart) {
+  ASSERT_TRUE(fsfault::Active());
+  LayWithoutTables();
+  fsfault::Start(Root().string(), true);
+  ASSERT_EQ(RunOp(Op::Restore), Told::Done);
+  const long steps = fsfault::Stop();
+  // The point of no return: Restore.tmp renamed to Restore.ready.
+  const std::vector<fsfault::Call> calls = fsfault::Recorded();
+  long commit = 0;
+  for (size_t i = 0; i < calls.size() && commit == 0; ++i)
+    if (calls[i].kind == fsfault::Kind::Rename && fs::path(calls[i].path).filename() == "Restore.tmp")
+      commit = static_cast<long>(i) + 1;
+  ASSERT_GT(commit, 0);
+  ASSERT_LT(commit, steps);
+  EXPECT_EQ(ExpectTheStartSettlesIt(), End::New);
+  for (long at = commit + 1; at <= steps && !HasFailure(); ++at)
+    for (bool kill : {false, true}) {
+      SCOPED_TRACE(std::string(kill ? "killed" : "failed") + " at its step " + std::to_string(at) + " of " +
+                   std::to_string(steps));
+      LayWithoutTables();
+      const Told told = Fault(kill, at, Op::Restore);
+      const End end = ExpectTheStartSettlesIt();
+      // Killed after its commit, the restore is the start's to finish.
+      if (kill) {
+        EXPECT_EQ(end, End::New) << kInvariant;
+      }
+      ExpectAsTold(told, {end});
+    }
+  testsupport::TempDir cuts;
+  const long counted = CountSteps([&] { LayWithoutTables(); }, [&] { RunOp(Op::Restore); }, cuts.path());
+  ASSERT_EQ(counted, steps);
+  for (long at = commit + 1; at <= steps + 1 && !HasFailure(); ++at) {
+    const fs::path image = at > steps ? cuts.path() / "end" : cuts.path() / std::to_string(at);
+    if (!fs::exists(image)) continue;
+    SCOPED_TRACE("cut off by a power cut at its step " + std::to_string(at) + " of " + std::to_string(steps));
+    Lay(image);
+    // The commit reached the disk, or nothing of the restore did.
+    const bool committed = fs::exists(Db() / "Restore.ready") || HoldsATable();
+    const End end = ExpectTheStartSettlesIt();
+    if (committed) {
+      EXPECT_EQ(end, End::New) << kInvariant;
+    }
+  }
+}
+
 class FolderSyncs : public ::testing::Test, protected FolderSweeper {};
 
 TEST_F(FolderSyncs, DISABLED_WhichTheStatesRelyOn) {

@@ -24,6 +24,7 @@
 #include "database/dbfolders.h"
 #include "database/dbworkfolders.h"
 #include "database/dbbackup.h"
+#include "database/dbrecovery.h"
 #include "platform/data/db.h"
 #include "platform/os/exchange.h"
 #include "platform/runtime/strings.h"
@@ -86,6 +87,24 @@ using testsupport::ExpectSwedish;
 String Lead(int id) {
   const String text = LoadStr(id);
   return text.substr(0, text.find('%'));
+}
+
+const char* RowName(TFolderRow row) {
+  switch (row) {
+    case TFolderRow::Clean: return "Clean";
+    case TFolderRow::TableIsLink: return "TableIsLink";
+    case TFolderRow::NameTaken: return "NameTaken";
+    case TFolderRow::MarkerNotFile: return "MarkerNotFile";
+    case TFolderRow::UndoUnproven: return "UndoUnproven";
+    case TFolderRow::Undo: return "Undo";
+    case TFolderRow::Gathering: return "Gathering";
+    case TFolderRow::ReadyUnproven: return "ReadyUnproven";
+    case TFolderRow::Ready: return "Ready";
+    case TFolderRow::ReadyMovedIn: return "ReadyMovedIn";
+    case TFolderRow::BackupPlaceTaken: return "BackupPlaceTaken";
+    case TFolderRow::BackupAside: return "BackupAside";
+  }
+  return "?";
 }
 
 const char* const kLeftovers[] = {"Backup.new", "Backup.old", "Restore.tmp", "Restore.ready", "Restore.undo"};
@@ -313,10 +332,18 @@ public:
   }
 
   // The invariant, after a start that had nothing left to put right but a
-  // restore to take back; where the operation ended.
+  // restore to take back; where the operation ended. The state found is a
+  // row of the table the program's own steps leave, and the start leaves
+  // the clean row.
   End ExpectProvable(Op op) {
+    const TFolderState found = ClassifyDatabaseFolder(Db());
+    EXPECT_FALSE(found.NeedsHand()) << kInvariant << "found in the row " << RowName(found.row) << " (" << found.at
+                                    << "), which only the operator's hand settles";
     TDatabaseFolders start;
     const std::vector<String> problems = Start(start);
+    const TFolderState left = ClassifyDatabaseFolder(Db());
+    EXPECT_EQ(left.row, TFolderRow::Clean) << kInvariant << "left in the row " << RowName(left.row) << " ("
+                                           << left.at << ")";
     for (const String& p : problems) {
       ExpectSwedish(p);
       EXPECT_TRUE(p.find(Lead(15043)) != String::npos || p.find(Lead(15107)) != String::npos) << kInvariant << p;

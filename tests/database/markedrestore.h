@@ -44,6 +44,19 @@ inline void LeaveMarkedRestore(const std::filesystem::path& d, const char* as = 
   if (String(as) != "Restore.ready") std::filesystem::rename(d / "Restore.ready", d / as);
 }
 
+// A list edited by hand with its head counting its entries again.
+inline String Recounted(const String& list) {
+  String entries, line;
+  size_t count = 0;
+  std::istringstream in(list);
+  while (std::getline(in, line))
+    if (line.rfind(".list\t", 0) != 0) {
+      entries += line + "\n";
+      ++count;
+    }
+  return ".list\t" + std::to_string(count) + "\n" + entries;
+}
+
 // A marker's list made to hold a file as it is now: what the program would
 // have written had the file been so when it listed it.
 inline void Relist(const std::filesystem::path& marker, const std::filesystem::path& file) {
@@ -62,7 +75,16 @@ inline void Relist(const std::filesystem::path& marker, const std::filesystem::p
     list += line + "\n";
   }
   if (!found) list += name + "\t" + std::to_string(bytes.size()) + "\t" + std::to_string(digest) + "\n";
-  WriteFile(marker, list);
+  WriteFile(marker, Recounted(list));
+}
+
+// A marker's list made to leave a file out, as if the folder never held it.
+inline void Unlist(const std::filesystem::path& marker, const String& name) {
+  String list = ReadFile(marker);
+  const size_t at = list.find(name + "\t");
+  ASSERT_NE(at, String::npos) << name;
+  list.erase(at, list.find('\n', at) + 1 - at);
+  WriteFile(marker, Recounted(list));
 }
 
 }  // namespace testsupport
