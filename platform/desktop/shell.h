@@ -184,7 +184,8 @@ bool CommitTemporary(const String& tmpPath, const String& target, String* error,
 
 namespace shell::testing {
 // Called before each block the file operation writes; a non-zero result is
-// taken as the system's error number for that write.
+// taken as the system's error number for that write; so is it before each
+// whole file the durable writer writes, at offset 0.
 void SetWriteFault(std::function<int(const String& target, std::uint64_t offset)> fault);
 // Takes EndFileOperations back, for the next test of the process.
 void UndoEndFileOperations();

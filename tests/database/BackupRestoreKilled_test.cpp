@@ -13,7 +13,7 @@
 #include "database/dbbackup.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 #include "tests/support/killedchild.h"
 #include "tests/database/namedtables.h"
@@ -54,8 +54,8 @@ protected:
   void TearDown() override {
     dbfolders::testing::SetStepHook(nullptr);
     shell::testing::SetWriteFault(nullptr);
-    exchange::testing::SetExchangeRefused(false);
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetExchangeRefused(false);
+    durable::testing::SetRenameFault(nullptr);
   }
 
   fs::path Root() const { return user.data() / "Vorlan/VNDB"; }
@@ -167,7 +167,7 @@ TEST_F(KilledBackupRestore, RestoreKilledAtEveryStep) {
 // the copy made before it; killed at any step of that, the next start
 // finishes the taking back and the database holds its tables from before.
 TEST_F(KilledBackupRestore, RestoreTakenBackKilledAtEveryStep) {
-  exchange::testing::SetRenameFault([](const String& from, const String&) {
+  durable::testing::SetRenameFault([](const String& from, const String&) {
     return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
   });
   mayTakeBack = true;
@@ -189,7 +189,7 @@ class KilledBackupRestoreWithoutSwap : public KilledBackupRestore {
 protected:
   void SetUp() override {
     KilledBackupRestore::SetUp();
-    exchange::testing::SetExchangeRefused(true);
+    durable::testing::SetExchangeRefused(true);
   }
 };
 
