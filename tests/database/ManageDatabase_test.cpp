@@ -1234,4 +1234,88 @@ TEST_F(ManageDatabase, WindowAsTheOperatorSeesIt) {
   EXPECT_LT(form->Canvas()->TextWidth(Items()[2]), form->AvailableDatabasesListBox->Width() - 8);
 }
 
+// The commit point of a restore (the rename to Restore.ready) or of a
+// backup (the swap with Backup) is made, but its folder's sync fails and so
+// does the taking back: which state a power cut leaves is not known. The
+// operator is told so, naming the database; nothing that may be the backup
+// in force is discarded, a restore's database stays shut, and the next
+// start settles it with nothing lost.
+TEST_F(ManageDatabase, ACommitPointNotKnownOnDiskIsToldSoAndSettledByTheNextStart) {
+  ASSERT_TRUE(fsfault::Active());
+  struct Case {
+    const char* what;
+    bool restore;
+    const char* committed;  // the path the commit point's rename names
+    int told;
+  } const cases[] = {
+      {"restore", true, "/DB_1/Restore.tmp", 14077},
+      {"backup", false, "/DB_1/Backup.new", 14078},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path db = root / "DB_1";
+    testsupport::NameFirstRows(db, "Anna", "Norr");
+    Show();
+    Select(1);
+    form->BackupButton->Click();
+    ASSERT_TRUE(shown.empty()) << shown[0].text;
+    testsupport::NameFirstRows(db, "Bo", "Syd");
+    const auto backup = DigestOfFiles(db / "Backup");
+    // From the commit point's rename on, the sync after it and the taking
+    // back fail.
+    fsfault::Start(fs::canonical(root).string());
+    fsfault::FailWhen([committed = std::string(c.committed), seen = false, failed = 0](const fsfault::Call& call) mutable {
+      if (!seen) {
+        seen = call.kind == fsfault::Kind::Rename && call.path.size() >= committed.size() &&
+               call.path.compare(call.path.size() - committed.size(), committed.size(), committed) == 0;
+        return false;
+      }
+      if (failed < 2 && (call.kind == fsfault::Kind::Sync || call.kind == fsfault::Kind::Rename)) {
+        ++failed;
+        return true;
+      }
+      return false;
+    });
+    answers = {mrYes};
+    if (c.restore)
+      form->RestoreButton->Click();
+    else
+      form->BackupButton->Click();
+    fsfault::Stop();
+    if (c.restore) {
+      ASSERT_EQ(shown.size(), 2u);
+      shown.erase(shown.begin());
+    }
+    ExpectOneFailure(c.told, c.what);
+    testsupport::ExpectSwedish(shown[0].text, c.what);
+    if (c.restore) {
+      EXPECT_NE(shown[0].text.find("\"Årsmöte 2025\""), String::npos) << shown[0].text;
+      EXPECT_FALSE(folders.IsUsable(1)) << "shut as an unfinished restore";
+      EXPECT_TRUE(fs::exists(db / "Restore.ready/RR"));
+    } else {
+      // Both copies kept: either may be the backup in force.
+      EXPECT_TRUE(fs::exists(db / "Backup/BT"));
+      EXPECT_TRUE(fs::exists(db / "Backup.new/BT"));
+      EXPECT_EQ(DigestOfFiles(db / "Backup.new"), backup) << "the backup from before is kept";
+    }
+    shown.clear();
+
+    // The next start settles it: the restore finished (its point of no
+    // return is in place), the backup whole.
+    TDatabaseFolders start;
+    TDatabaseFolders::SelectionStore store{[] { return 1; }, [](int) {}};
+    start.PrepareDatabaseFolders(op, store, app.str());
+    EXPECT_TRUE(start.Problems.empty()) << start.Problems[0];
+    EXPECT_TRUE(start.IsUsable(1));
+    EXPECT_EQ(FirstName(db), c.restore ? "Anna" : "Bo");
+    if (c.restore) {
+      ASSERT_EQ(start.News.size(), 1u);
+      EXPECT_NE(start.News[0].find("Årsmöte 2025"), String::npos) << start.News[0];
+    }
+    EXPECT_TRUE(fs::exists(db / "Backup/BT"));
+    for (const char* left : {"Backup.new", "Backup.old", "Restore.tmp", "Restore.ready", "Restore.undo"})
+      EXPECT_FALSE(fs::exists(db / left)) << left;
+  }
+}
+
 }  // namespace
