@@ -46,7 +46,7 @@ mutant(1 database/dbworkfolders.cpp
   if (r.Done()) r = durable::WriteFile((folder / marker).string(), content);]==]
 [==[  TDiskResult r = @ON@ ? durable::WriteFile((folder / marker).string(), content)
                         : durable::SyncFolder(folder.string());
-  if (r.Done()) r = @ON@ ? durable::SyncFolder(folder.string()) : durable::WriteFile((folder / marker).string(), content);]==]
+  if (r.Done()) r = @ON@ ? durable::SyncFolder(folder.string()) : durable::WriteFile((folder / marker).string(), content);]==])
 
 # A checksum not compared: a file a marker lists is taken by its size.
 mutant(2 database/dbmarkers.cpp
