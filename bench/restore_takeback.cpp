@@ -26,7 +26,7 @@
 #include "database/dbrecovery.h"
 #include "database/dbworkfolders.h"
 #include "platform/data/db.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +65,7 @@ bool LayStoppedTakeBack(const fs::path& folder, long rows) {
   const pid_t child = fork();
   if (child == 0) {
     // Each table has moved in by then: the log from before is written back.
-    exchange::testing::SetRenameFault([](const String& from, const String&) {
+    durable::testing::SetRenameFault([](const String& from, const String&) {
       return from.find("Restore.ready/BeforeRestore") != String::npos ? EIO : 0;
     });
     dbfolders::testing::SetStepHook([&] {

@@ -631,13 +631,25 @@ void TEditVRSeatingToolbarForm::NewViewBitBtnClick(TObject* Sender) {
   // they were made in, never over the new (or copied) view's seats.
   if (SaveViewIfChanged(true) == mrCancel) return;
   SaveButton->SetEnabled(false);
-  const std::int32_t id = DM2->NewView(name, copy);
+  std::int32_t id = 0;
+  String notOnDisk;
+  bool saved = true;
+  try {
+    id = DM2->NewView(name, copy);
+  } catch (const EDatabaseNotOnDisk& e) {
+    // The tables hold the new view: the list shows it, and the operator is
+    // told that it is not known on disk.
+    id = DM2->CurrentViewID;
+    notOnDisk = e.Message();
+    saved = false;
+  }
   DM2->LoadViewList(*DM2->ViewList, id);
   std::int32_t index = 0;
   for (std::size_t i = 0; i < DM2->ViewList->size(); ++i)
     if ((*DM2->ViewList)[i].ViewID == id) index = static_cast<std::int32_t>(i);
   FillViewCombo(index);
   LoadSelectedView();
+  if (!saved) ShowMainMessage(notOnDisk, IconStop, ButtonsOK, 0);
 }
 
 void TEditVRSeatingToolbarForm::DeleteViewBitBtnClick(TObject*) {
@@ -654,7 +666,15 @@ void TEditVRSeatingToolbarForm::DeleteViewBitBtnClick(TObject*) {
   const std::size_t next = EditedViewIndex > 0 ? static_cast<std::size_t>(EditedViewIndex - 1) : 1;
   const std::int32_t nextId = next < list.size() ? list[next].ViewID : -1;
   DM2->SelectView(list[static_cast<std::size_t>(EditedViewIndex)].ViewID);
-  DM2->DeleteView();
+  String notOnDisk;
+  bool saved = true;
+  try {
+    DM2->DeleteView();
+  } catch (const EDatabaseNotOnDisk& e) {
+    // The tables no longer hold the view: nor does the list.
+    notOnDisk = e.Message();
+    saved = false;
+  }
   // The deleted view's edits go with it.
   SaveButton->SetEnabled(false);
   DM2->LoadViewList(list, nextId);
@@ -663,6 +683,7 @@ void TEditVRSeatingToolbarForm::DeleteViewBitBtnClick(TObject*) {
     if (list[i].ViewID == nextId) index = static_cast<std::int32_t>(i);
   FillViewCombo(index);
   LoadSelectedView();
+  if (!saved) ShowMainMessage(notOnDisk, IconStop, ButtonsOK, 0);
 }
 
 void TEditVRSeatingToolbarForm::RenameViewBitBtnClick(TObject*) {

@@ -17,6 +17,7 @@
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
 #include "platform/desktop/shell.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/formfile.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/typinfo.h"
@@ -161,7 +162,19 @@ bool KeepSeats(const TTable& t, const std::vector<TRollCallDashForm::seatinfohol
   for (const auto& s : seats)
     out += std::to_string(s.SeatNumberID) + "\t" + std::to_string(s.DelegateUnitID) + "\t" + Escaped(s.Present) + "\n";
   out += "end " + std::to_string(seats.size()) + "\n";
-  return WriteFileAtomically(KeptSeatsPath(t).string(), out, &error);
+  const std::filesystem::path path = KeptSeatsPath(t);
+  const TDiskResult r = durable::WriteFile(path.string(), out);
+  if (r.Done()) return true;
+  error = r.reason;
+  // The roll call does not start; a copy a power cut could bring back
+  // would take the seats back at a later start, over the work done since.
+  if (r.NotKnownOnDisk()) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (!r.keptOld.empty()) std::filesystem::remove(r.keptOld, ec);
+    durable::SyncFolder(path.parent_path().string());
+  }
+  return false;
 }
 
 // The kept seats, read whole and checked: false for a file that is not one

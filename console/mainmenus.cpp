@@ -444,7 +444,7 @@ String TMainForm::NoDatabaseText() {
     bool operatorsHand = false;
     const String why = folders_.ShutReason(i, &operatorsHand);
     // Its own text says why, whole: no recovery was tried there.
-    if (folders_.ShutState(i) == TRecoveryState::NotInRoot) return why;
+    if (folders_.ShutState(i) == TRecoveryState::NotInRoot || folders_.IsShutUntilStart(i)) return why;
     if (why.empty()) return NoDatabaseSaid(StrWaitsForRecoveryNoReason, name, folder);
     return NoDatabaseSaid(operatorsHand ? StrLeftForTheOperator : StrWaitsForRecovery, name, folder, why);
   }

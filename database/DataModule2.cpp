@@ -291,7 +291,16 @@ std::int32_t TDM2::NewView(const String& name, bool copyCurrent) {
         o.Post();
       }
     }
-    transaction.Commit();
+    try {
+      transaction.Commit();
+    } catch (const EDatabaseNotOnDisk&) {
+      // Saved, not known on disk: the tables hold the new view, and so
+      // does the current view; the caller tells the operator.
+      CurrentViewID = newId;
+      ViewSelected();
+      o.Refresh();
+      throw;
+    }
   }
   CurrentViewID = newId;
   ViewSelected();
@@ -330,7 +339,16 @@ std::int32_t TDM2::AddView(const String& name, const TSeatViewLook& look, const 
     CurrentViewID = id;
     VRSObjectTable->Refresh();
     WriteSeats(seats);
-    transaction.Commit();
+    try {
+      transaction.Commit();
+    } catch (const EDatabaseNotOnDisk&) {
+      // Saved, not known on disk: the new view stays the current one, as
+      // the tables hold it.
+      restore.done = true;
+      ViewSelected();
+      VRSObjectTable->Refresh();
+      throw;
+    }
   }
   restore.done = true;
   ViewSelected();

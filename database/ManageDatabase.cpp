@@ -61,6 +61,9 @@ enum : int {
   StrAddUndecided = 14074,
   StrRenameUndecided = 14075,
   StrDeleteUndecided = 14076,
+  StrRestoreUndecided = 14077,
+  StrBackupUndecided = 14078,
+  StrShutAfterDelete = 14079,
   StrOK = 62,
   StrCancel = 63,
   StrCreating = 15001,
@@ -76,12 +79,16 @@ const char* const OpenMark = " (*)";
 const char* const BackupFolder = "/Backup";
 const char* const BackupMarker = "BT";
 
-// A database shut because its list line leads out of the root had no
-// recovery tried: its own text says so whole, in place of `text`, which
-// speaks of a stopped backup or restore.
+// A database shut because its list line leads out of the root, or until
+// the next start settles its deletion, had no recovery tried: its own text
+// says so whole, in place of `text`, which speaks of a stopped backup or
+// restore.
 String ShutText(const TDatabaseFolders& folders, int i, const String& text) {
-  return folders.ShutState(i) == TRecoveryState::NotInRoot ? folders.ShutReason(i) : text;
+  return folders.ShutState(i) == TRecoveryState::NotInRoot || folders.IsShutUntilStart(i) ? folders.ShutReason(i)
+                                                                                          : text;
 }
+
+bool NotKnown(TDiskOutcome o) { return o == TDiskOutcome::NewNotOnDisk || o == TDiskOutcome::OldNotOnDisk; }
 
 void ManageRegisterOnce() {
   static std::once_flag once;
@@ -464,7 +471,12 @@ void TManageDatabaseForm::BackupButtonClick(TObject*) {
   // operator can mend) is not touched.
   const bool recovered = Folders().IsUsable(selected) || Recover(selected, error);
   TUtFileOperation* op = recovered ? FileOperation(StrBackingUp, error) : nullptr;
-  if (!op || !BackupDatabaseFolder(*op, folder, error))
+  bool notKnown = false;
+  const bool done = op && BackupDatabaseFolder(*op, folder, error, &notKnown);
+  if (notKnown)
+    Message(Format(LoadStr(StrBackupUndecided).c_str(), (folder + BackupFolder).c_str(), error.c_str()), IconStop,
+            ButtonsOK, 0);
+  else if (!done)
     Message(ShutText(Folders(), selected,
                      Format(LoadStr(StrCannotBackUp).c_str(), (folder + BackupFolder).c_str(), error.c_str())),
             IconStop, ButtonsOK, 0);
@@ -502,6 +514,14 @@ void TManageDatabaseForm::RestoreButtonClick(TObject*) {
       Folders().KeepShut(Folders().SelectedDatabaseIndex);
       Message(Format(LoadStr(StrCannotRecover).c_str(), folder.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
       break;
+    case TRestoreResult::NotKnown:
+      // Shut as an unfinished restore: the recovery settles which tables
+      // are in force before any work is done in them.
+      Folders().KeepShut(Folders().SelectedDatabaseIndex);
+      Message(Format(LoadStr(StrRestoreUndecided).c_str(), Folders().DisplayName(selected).c_str(), folder.c_str(),
+                     error.c_str()),
+              IconStop, ButtonsOK, 0);
+      break;
   }
   RefillList();
 }
@@ -538,17 +558,17 @@ bool AddDatabase(TDatabaseFolders& folders, TUtFileOperation& op, const String& 
   bool made = DatabaseFiles(sourceFolder, files, error) &&
               BuildDatabaseFolder(op, files, folder, error, folders.IsListedFolder(sourceFolder) ? sourceFolder : String());
   TStringList& list = folders.DatabaseList;
-  TWriteOutcome outcome = TWriteOutcome::Unchanged;
+  TDiskOutcome outcome = TDiskOutcome::Unchanged;
   if (made) {
     list.Add(name);
     list.Add(relative);
     made = folders.SaveList(&error, &outcome);
-    if (!made && NotKnownOnDisk(outcome)) {
+    if (!made && NotKnown(outcome)) {
       // The list on disk may name the folder: it stays. Listed now, it is
       // committed, so that work done in it is never taken for an unfinished
       // creation; not listed now, its marker leaves it to the next start,
       // which keeps it only where a power cut brought the list naming it.
-      if (outcome == TWriteOutcome::NewNotOnDisk) {
+      if (outcome == TDiskOutcome::NewNotOnDisk) {
         CommitDatabaseFolder(folder);
       } else {
         list.Delete(list.Count() - 1);
@@ -576,11 +596,11 @@ bool RenameDatabase(TDatabaseFolders& folders, int index, const String& name, St
   const String old = list[2 * index];
   list.Put(2 * index, name);
   String error;
-  TWriteOutcome outcome = TWriteOutcome::Unchanged;
+  TDiskOutcome outcome = TDiskOutcome::Unchanged;
   if (folders.SaveList(&error, &outcome)) return true;
   // The manager shows the name the file holds now.
-  if (outcome != TWriteOutcome::NewNotOnDisk) list.Put(2 * index, old);
-  message = Format(LoadStr(NotKnownOnDisk(outcome) ? StrRenameUndecided : StrCannotSaveList).c_str(),
+  if (outcome != TDiskOutcome::NewNotOnDisk) list.Put(2 * index, old);
+  message = Format(LoadStr(NotKnown(outcome) ? StrRenameUndecided : StrCannotSaveList).c_str(),
                    folders.ListFileName().c_str(), error.c_str());
   return false;
 }
@@ -589,20 +609,20 @@ namespace {
 // Takes entry `index` out of the list and saves it. On failure the manager's
 // list holds what the file holds now, and, for a list not known on disk,
 // `message` says the deletion is left for the next start.
-TDeleteResult SaveListWithout(TDatabaseFolders& folders, int index, const String& folder, String& message) {
+TDeleteResult SaveListWithout(TDatabaseFolders& folders, int index, const String& folder, String& message,
+                              TDiskOutcome& outcome) {
   TStringList& list = folders.DatabaseList;
   const String name = list[2 * index];
   const String relative = list[2 * index + 1];
   list.Delete(2 * index);
   list.Delete(2 * index);
   String error;
-  TWriteOutcome outcome = TWriteOutcome::Unchanged;
   if (folders.SaveList(&error, &outcome)) return TDeleteResult::Deleted;
-  if (outcome != TWriteOutcome::NewNotOnDisk) {
+  if (outcome != TDiskOutcome::NewNotOnDisk) {
     list.Insert(2 * index, relative);
     list.Insert(2 * index, name);
   }
-  if (NotKnownOnDisk(outcome)) {
+  if (NotKnown(outcome)) {
     message = Format(LoadStr(StrDeleteUndecided).c_str(), folder.c_str(), error.c_str());
     return TDeleteResult::Undecided;
   }
@@ -622,20 +642,29 @@ TDeleteResult DeleteDatabase(TDatabaseFolders& folders, int index, String& messa
   bool keepFolder = canonical.parent_path() != fs::weakly_canonical(folders.DatabaseRoot, ec);
   for (int i = 0; i < folders.Count() && !keepFolder; ++i)
     keepFolder = i != index && fs::weakly_canonical(folders.Folder(i), ec) == canonical;
-  if (keepFolder) return SaveListWithout(folders, index, folder, message);
+  TDiskOutcome outcome = TDiskOutcome::Unchanged;
+  if (keepFolder) return SaveListWithout(folders, index, folder, message, outcome);
   // Marked first: a crash after the list is saved leaves a folder the next
   // start knows to finish deleting.
   if (!MarkDatabaseForDeletion(folder, error)) {
     message = Format(LoadStr(StrCannotDelete).c_str(), folder.c_str(), error.c_str());
     return TDeleteResult::Unchanged;
   }
-  switch (SaveListWithout(folders, index, folder, message)) {
+  switch (SaveListWithout(folders, index, folder, message, outcome)) {
     case TDeleteResult::Deleted:
       break;
     case TDeleteResult::Undecided:
       // The list on disk may have lost the database: its marker stays, so
       // that the next start finishes the deletion where it did, and takes
-      // the marker away where the database is still listed.
+      // the marker away where the database is still listed. Listed still,
+      // it stays shut until then: work done in it would be deleted by a
+      // start that finds the new list.
+      if (outcome == TDiskOutcome::OldNotOnDisk) {
+        const String shut = Format(LoadStr(StrShutAfterDelete).c_str(), folders.DisplayName(index).c_str(),
+                                   folder.c_str());
+        folders.KeepShutUntilStart(index, shut);
+        message += "\r\n" + shut;
+      }
       return TDeleteResult::Undecided;
     default:
       UnmarkDatabaseForDeletion(folder);

@@ -7,7 +7,7 @@
 #include "database/dbworkfolders.h"
 #include "platform/data/db.h"
 #include "platform/data/tablelock.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 
 namespace fs = std::filesystem;
 
@@ -19,25 +19,38 @@ namespace {
 // two paths in one step (network shares, some user-space file systems) the
 // target first goes to `aside` and then `fresh` takes its name; when that
 // second rename fails the target takes its name back, and a recovery that
-// finds the target missing takes `aside` back.
-bool PutInPlace(const fs::path& fresh, const fs::path& target, const fs::path& aside, String& error) {
+// finds the target missing takes `aside` back. A step not known on disk
+// stops it there, NotKnownOnDisk: either copy may be the one in force.
+TDiskOutcome PutInPlace(const fs::path& fresh, const fs::path& target, const fs::path& aside, String& error) {
   Step();
-  if (ExchangePaths(fresh.string(), target.string(), nullptr)) return true;
-  const int code = errno;
-  if (!ExchangeUnsupported(code)) {
-    error = Said(kCannotMoveWork, SystemReason(code));
-    return false;
+  const TDiskResult swapped = durable::Exchange(fresh.string(), target.string());
+  if (swapped.Done()) return TDiskOutcome::Done;
+  if (swapped.NotKnownOnDisk()) {
+    error = swapped.reason;
+    return swapped.outcome;
   }
-  if (!Discard(aside, error) || !Move(target, aside, error)) return false;
-  if (Move(fresh, target, error)) return true;
+  if (!durable::ExchangeUnsupported(swapped.error)) {
+    error = Said(kCannotMoveWork, SystemReason(swapped.error));
+    return TDiskOutcome::Unchanged;
+  }
+  TDiskOutcome outcome = TDiskOutcome::Unchanged;
+  if (!Discard(aside, error)) return TDiskOutcome::Unchanged;
+  if (!Move(target, aside, error, &outcome)) return outcome;
+  if (Move(fresh, target, error, &outcome)) return TDiskOutcome::Done;
+  if (outcome != TDiskOutcome::Unchanged) return outcome;
+  // The backup in force goes back under its name (where it cannot, the
+  // recovery takes it back from aside).
   String ignored;
-  Move(aside, target, ignored);
-  return false;
+  if (!Move(aside, target, ignored, &outcome) && outcome != TDiskOutcome::Unchanged) return outcome;
+  return TDiskOutcome::Unchanged;
 }
+
+bool NotKnown(TDiskOutcome o) { return o == TDiskOutcome::NewNotOnDisk || o == TDiskOutcome::OldNotOnDisk; }
 
 }  // namespace
 
-bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& error) {
+bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& error, bool* notKnownOnDisk) {
+  if (notKnownOnDisk) *notKnownOnDisk = false;
   const fs::path d(folder), backup = d / kBackup, fresh = d / kBackupNew, aside = d / kBackupOld;
   // No other connection may read or write a table while it is copied, nor
   // while the recovery replaces it: locked first, so that no writer leaves
@@ -75,8 +88,20 @@ bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& er
     return fail();
   }
   if (!Mark(fresh, kMarker, error)) return fail();
-  // After a crash the old backup or the new one is in force, whole.
-  if (Exists(backup) ? !PutInPlace(fresh, backup, aside, error) : !Move(fresh, backup, error)) return fail();
+  // After a crash the old backup or the new one is in force, whole. Where
+  // it is not known which, both stay for the recovery, which keeps the one
+  // under the backup's name.
+  TDiskOutcome placed = TDiskOutcome::Done;
+  if (Exists(backup)) {
+    placed = PutInPlace(fresh, backup, aside, error);
+  } else if (!Move(fresh, backup, error, &placed) && placed == TDiskOutcome::Done) {
+    placed = TDiskOutcome::Unchanged;
+  }
+  if (NotKnown(placed)) {
+    if (notKnownOnDisk) *notKnownOnDisk = true;
+    return false;
+  }
+  if (placed != TDiskOutcome::Done) return fail();
   // The replaced backup, and the tables kept from before the last restore,
   // are not needed any more; a later recovery removes what stays.
   String ignored;
@@ -137,8 +162,14 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
   for (const fs::path& f : current) kept.push_back(gathering / kBeforeRestore / f.filename());
   if (!TContentList::Of(kept, before, error) ||
       !Mark(gathering / kBeforeRestore, kBeforeMarker, error, before.Text()) ||
-      !Mark(gathering, kRestoreMarker, error, gathered.Text()) || !Move(gathering, d / kReady, error))
+      !Mark(gathering, kRestoreMarker, error, gathered.Text()))
     return fail(TRestoreResult::Failed);
+  // The point of no return. A rename not known on disk may be undone or
+  // made by a power cut: the next recovery finishes the restore or
+  // discards the gathered files, as it finds them.
+  TDiskOutcome committed = TDiskOutcome::Done;
+  if (!Move(gathering, d / kReady, error, &committed))
+    return NotKnown(committed) ? TRestoreResult::NotKnown : fail(TRestoreResult::Failed);
   std::vector<String> strays;
   if (FinishRestore(d, error))
     return DiscardDone(d / kReady, kDoneNotDiscarded, error) ? TRestoreResult::Restored : TRestoreResult::Unfinished;

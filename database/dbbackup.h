@@ -16,7 +16,11 @@ namespace dbfolders {
 // and puts it in the place of the old one in one step. The copy of the
 // tables from before a restore goes with it. False with the reason in
 // `error` (a damaged table named); the backup in force is kept then.
-bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& error);
+// `notKnownOnDisk`, when given, tells a failure where the new backup was put
+// in place but not known on disk: then the old and the new copy are both
+// kept, and the next recovery keeps the one under the backup's name.
+bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& error,
+                          bool* notKnownOnDisk = nullptr);
 
 // The backup's files are gathered and checked beside D's before any file of
 // D is replaced; files that the backup lacks stay. The replaced files are
@@ -26,6 +30,9 @@ enum class TRestoreResult {
   Damaged,     // the backup is not whole: D is unchanged
   Failed,      // D is unchanged
   Unfinished,  // stopped after its point of no return: a recovery finishes it
+  // Its point of no return was passed but not known on disk: a recovery
+  // finishes it or takes it back, as it finds the folder.
+  NotKnown,
 };
 TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder, String& error);
 

@@ -13,7 +13,7 @@
 #include "database/dbworkfolders.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 
 namespace fs = std::filesystem;
@@ -192,10 +192,13 @@ bool TDatabaseFolders::IsListedFolder(const String& path) const {
   return false;
 }
 
-bool TDatabaseFolders::SaveList(String* error, TWriteOutcome* outcome) const {
+bool TDatabaseFolders::SaveList(String* error, TDiskOutcome* outcome) const {
   String text;
   for (int i = 0; i < DatabaseList.Count(); ++i) text += DatabaseList[i] + "\r\n";
-  return WriteFileAtomically(ListFileName(), text, error, outcome);
+  const TDiskResult r = durable::WriteFile(ListFileName(), text);
+  if (outcome) *outcome = r.outcome;
+  if (!r.Done() && error) *error = r.reason;
+  return r.Done();
 }
 
 void TDatabaseFolders::Report(int stringId, const String& path, const String& reason) {
@@ -254,8 +257,8 @@ bool TDatabaseFolders::CreateStandardDatabase(TUtFileOperation& op, const Select
   String error;
   const fs::path root(DatabaseRoot);
   for (const fs::path& holder : {root.parent_path(), root.parent_path().parent_path()})
-    if (!SyncFolderNames(holder.string(), &error)) {
-      Report(kCannotCreateFolder, DatabaseRoot, error);
+    if (const TDiskResult synced = durable::SyncFolder(holder.string()); !synced.Done()) {
+      Report(kCannotCreateFolder, DatabaseRoot, synced.reason);
       return false;
     }
   DatabaseList.Clear();
@@ -401,6 +404,15 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
   // Known by the folder itself: a hand-written list may spell one folder
   // in several ways, and each entry on it must stay shut.
   const String self = CanonicalFolder(folder);
+  // Shut until the next start: no recovery of the folder settles what the
+  // list on disk holds.
+  for (const TShut& s : unfinished_)
+    if (s.folder == self && s.untilStart) {
+      TRecoveryResult shut;
+      shut.state = TRecoveryState::Unfinished;
+      shut.error = s.why;
+      return shut;
+    }
   std::erase_if(unfinished_, [&](const TShut& s) { return s.folder == self; });
   const TRecoveryResult first = RecoverDatabaseFolder(folder, isListed, name);
   if (first.Done()) return first;
@@ -432,14 +444,20 @@ const TDatabaseFolders::TShut* TDatabaseFolders::FindShut(int i) const {
   return at == unfinished_.end() ? nullptr : &*at;
 }
 
-void TDatabaseFolders::MarkShut(const String& folder, const String& why, TRecoveryState state) {
+void TDatabaseFolders::MarkShut(const String& folder, const String& why, TRecoveryState state, bool untilStart) {
   for (TShut& s : unfinished_)
     if (s.folder == folder) {
+      if (s.untilStart) return;
       // A reason already given is not lost to a later shut that has none.
-      if (!why.empty()) s = {folder, why, state};
+      if (!why.empty() || untilStart) s = {folder, why, state, untilStart};
       return;
     }
-  unfinished_.push_back({folder, why, state});
+  unfinished_.push_back({folder, why, state, untilStart});
+}
+
+bool TDatabaseFolders::IsShutUntilStart(int i) const {
+  const TShut* shut = FindShut(i);
+  return shut && shut->untilStart;
 }
 
 bool TDatabaseFolders::IsUsable(int i) const { return i >= 0 && i < Count() && !FindShut(i); }
@@ -465,6 +483,11 @@ TRecoveryResult TDatabaseFolders::RecoverDatabase(int i) {
 void TDatabaseFolders::KeepShut(int i) {
   if (i < 0 || i >= Count()) return;
   MarkShut(CanonicalFolder(Folder(i)), String(), TRecoveryState::Unfinished);
+}
+
+void TDatabaseFolders::KeepShutUntilStart(int i, const String& why) {
+  if (i < 0 || i >= Count()) return;
+  MarkShut(CanonicalFolder(Folder(i)), why, TRecoveryState::Unfinished, true);
 }
 
 // A list written by hand may name one folder twice. Both entries stay (the

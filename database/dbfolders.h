@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "database/dbrecovery.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/classes.h"
 #include "utilities/UtFileOp.h"
-
-enum class TWriteOutcome;
 
 // The databases root: the user's application-data folder + "/Vorlan/VNDB".
 String DatabasesRootFolder();
@@ -52,7 +51,7 @@ public:
   // `outcome`, when given, tells a list left as it was from one that may be
   // either after a power cut (NotKnownOnDisk): the next start takes what it
   // finds, so the caller must leave the folders ready for both.
-  bool SaveList(String* error, TWriteOutcome* outcome = nullptr) const;
+  bool SaveList(String* error, TDiskOutcome* outcome = nullptr) const;
 
   std::vector<String> Problems;
   // What the start did that changes a database's tables (a restore it
@@ -70,6 +69,11 @@ public:
   // A restore of database i stopped with its working folder left: shut
   // until a recovery finishes it.
   void KeepShut(int i);
+  // Database i may be deleted or kept by what the list file holds after a
+  // power cut: shut, with `why` as its whole text, until the next start
+  // settles it; no recovery in between opens it.
+  void KeepShutUntilStart(int i, const String& why);
+  bool IsShutUntilStart(int i) const;
   // Why database i was left shut, as its recovery said (empty when it was
   // not said), and whether only the operator's hand can finish it.
   String ShutReason(int i, bool* operatorsHand = nullptr) const;
@@ -87,10 +91,11 @@ private:
     String folder;  // canonical
     String why;
     TRecoveryState state = TRecoveryState::Unfinished;
+    bool untilStart = false;  // only the next start settles it
   };
   std::vector<TShut> unfinished_;  // folders whose recovery did not finish
   const TShut* FindShut(int i) const;
-  void MarkShut(const String& folder, const String& why, TRecoveryState state);
+  void MarkShut(const String& folder, const String& why, TRecoveryState state, bool untilStart = false);
 };
 
 // Reads a list file into `list` (lines ended by CR LF, LF or CR; text that is

@@ -9,7 +9,7 @@
 #include "platform/data/db.h"
 #include "platform/data/tablelock.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 
 namespace fs = std::filesystem;
@@ -50,17 +50,23 @@ bool Present(const fs::path& p) {
 // callers' take-backs remove it (a new folder goes with it), or the next
 // start does (a listed database's).
 bool WriteMarker(const fs::path& folder, const char* marker, const String& content, String& error) {
-  return WriteFileAtomically((folder / marker).string(), content, &error);
+  const TDiskResult r = durable::WriteFile((folder / marker).string(), content);
+  if (!r.Done()) error = r.reason;
+  return r.Done();
 }
 
+// A rename not known on disk is a failure too: each caller leaves what it
+// renamed for the next start, which knows it by its marker.
 bool Rename(const fs::path& from, const fs::path& to, String& error) {
-  return RenamePath(from.string(), to.string(), &error);
+  const TDiskResult r = durable::Rename(from.string(), to.string());
+  if (!r.Done()) error = r.reason;
+  return r.Done();
 }
 
 // An empty folder goes (after dead writers' temporaries); one holding
 // anything else stays, the system refuses.
 bool RemoveIfEmpty(const fs::path& folder) {
-  RemoveDeadTemporaries(folder.string());
+  durable::RemoveDeadTemporaries(folder.string());
   std::error_code ec;
   return fs::remove(folder, ec) && !ec;
 }
@@ -131,8 +137,8 @@ bool FinishDiscard(const fs::path& discard, const fs::path& folder, String& erro
     }
     // On disk before anything moves in: a power cut would take the folder,
     // and the backup moved into it, away.
-    if (!SyncFolderNames(folder.parent_path().string(), nullptr)) {
-      error = Reason(std::error_code(errno, std::generic_category()), folder.parent_path());
+    if (const TDiskResult synced = durable::SyncFolder(folder.parent_path().string()); !synced.Done()) {
+      error = synced.reason;
       return false;
     }
   }
@@ -224,6 +230,8 @@ bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& source
   auto fail = [&] {
     String ignored;
     ClearNew(work, ignored);
+    // Its rename into place not known on disk: it goes back the same way.
+    if (IsProven(place, kCreating)) ClearPlaced(place, ignored);
     return false;
   };
   if (!WriteMarker(work, kCreating, String(), error)) return fail();
@@ -272,8 +280,8 @@ bool MarkDatabaseForDeletion(const String& folder, String& error) {
   }
   // A database whose folder is gone needs no marker: the list is all of it.
   if (!IsFolder(folder)) return true;
-  // A failed write may leave the marker; the database is still listed, and
-  // the next start removes a listed database's marker.
+  // A failed write may leave the marker (not known on disk); the database
+  // is still listed, and the next start removes a listed database's marker.
   return WriteMarker(folder, kDeleting, String(), error);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/data/db.h"
 #include "platform/data/tablelock.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 
 namespace fs = std::filesystem;
@@ -122,25 +122,36 @@ bool Remove(const fs::path& p, String& error) {
   return !ec;
 }
 
-bool Move(const fs::path& from, const fs::path& to, String& error) {
+bool Move(const fs::path& from, const fs::path& to, String& error, TDiskOutcome* outcome) {
   Step();
-  if (RenamePath(from.string(), to.string(), nullptr)) return true;
-  const int code = errno;
+  const TDiskResult r = durable::Rename(from.string(), to.string());
+  if (outcome) *outcome = r.outcome;
+  if (r.Done()) return true;
   const fs::path named = IsWorkingName(from.filename().string()) ? to : from;
-  error = IsWorkingName(named.filename().string()) ? Said(kCannotMoveWork, SystemReason(code))
-                                                   : Said(kCannotMoveFile, named.filename().string(), SystemReason(code));
+  // A move not known on disk says so, with both paths: the caller leaves
+  // it for the next start to settle.
+  if (r.NotKnownOnDisk())
+    error = r.reason;
+  else
+    error = IsWorkingName(named.filename().string())
+                ? Said(kCannotMoveWork, SystemReason(r.error))
+                : Said(kCannotMoveFile, named.filename().string(), SystemReason(r.error));
   return false;
 }
 
 // Tidies a working folder: one rename takes it out of the states the
 // recovery acts on, then it is removed. Only a failed rename is a failure:
 // a discard left behind is removed by the next recovery.
-bool Discard(const fs::path& p, String& error) {
+bool Discard(const fs::path& p, String& error, TDiskOutcome* outcome) {
+  if (outcome) *outcome = TDiskOutcome::Done;
   if (!Exists(p)) return true;
   const fs::path bin = p.string() + kDiscard;
   String ignored;
-  if (Exists(bin) && !Remove(bin, error)) return false;
-  if (!Move(p, bin, error)) return false;
+  if (Exists(bin) && !Remove(bin, error)) {
+    if (outcome) *outcome = TDiskOutcome::Unchanged;
+    return false;
+  }
+  if (!Move(p, bin, error, outcome)) return false;
   Remove(bin, ignored);
   return true;
 }
@@ -164,12 +175,11 @@ void RemoveDiscards(const fs::path& d) {
 // the step is still told as failed.
 bool Mark(const fs::path& folder, const char* marker, String& error, const String& content) {
   Step();
-  if (!SyncFolderNames(folder.string(), nullptr) ||
-      !WriteFileAtomically((folder / marker).string(), content, nullptr)) {
-    error = Said(kCannotCopyFiles, SystemReason(errno));
-    return false;
-  }
-  return true;
+  TDiskResult r = durable::SyncFolder(folder.string());
+  if (r.Done()) r = durable::WriteFile((folder / marker).string(), content);
+  if (r.Done()) return true;
+  error = Said(kCannotCopyFiles, SystemReason(r.error));
+  return false;
 }
 
 // The files of a folder that backup and restore own: its plain files, but

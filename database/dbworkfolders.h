@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/os/durable.h"
 #include "platform/runtime/classes.h"
 
 class TTableFileLocks;
@@ -124,8 +125,11 @@ bool IsWork(const std::filesystem::path& p);
 
 // The steps. Each fails with the operator's text in `error`.
 bool Remove(const std::filesystem::path& p, String& error);
-bool Move(const std::filesystem::path& from, const std::filesystem::path& to, String& error);
-bool Discard(const std::filesystem::path& p, String& error);
+// A move or discard that fails says in `outcome`, when given, whether the
+// disk may yet hold it made (durable.h).
+bool Move(const std::filesystem::path& from, const std::filesystem::path& to, String& error,
+          TDiskOutcome* outcome = nullptr);
+bool Discard(const std::filesystem::path& p, String& error, TDiskOutcome* outcome = nullptr);
 void RemoveDiscards(const std::filesystem::path& d);
 bool Mark(const std::filesystem::path& folder, const char* marker, String& error, const String& content = {});
 bool OwnFiles(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files, String& error,

@@ -46,6 +46,19 @@ int OpenTellingCreateError(const char* path, int flags, int mode) {
   return fd;
 }
 
+// The engine's own file system, but for the removal of a file: a sync of
+// its folder that fails there is kept with its error number, which the
+// engine's rollback after it clears from the connection.
+sqlite3_vfs* systemVfs = nullptr;
+sqlite3_vfs keepingVfs;
+thread_local int dirSyncError = 0;
+
+int DeleteKeepingSyncError(sqlite3_vfs*, const char* path, int syncDir) {
+  const int rc = systemVfs->xDelete(systemVfs, path, syncDir);
+  if (rc == SQLITE_IOERR_DIR_FSYNC) dirSyncError = errno ? errno : EIO;
+  return rc;
+}
+
 }  // namespace
 
 void StartEngine() {
@@ -54,7 +67,21 @@ void StartEngine() {
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     if (vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
       vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenTellingCreateError));
+    if (vfs) {
+      systemVfs = vfs;
+      keepingVfs = *vfs;
+      keepingVfs.pNext = nullptr;
+      keepingVfs.zName = "vr-unix";
+      keepingVfs.xDelete = &DeleteKeepingSyncError;
+      sqlite3_vfs_register(&keepingVfs, 1);
+    }
   });
+}
+
+int TakeFolderSyncError() {
+  const int e = dirSyncError;
+  dirSyncError = 0;
+  return e;
 }
 
 // The main databases of the connections live here: in the user's data

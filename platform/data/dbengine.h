@@ -30,6 +30,10 @@ TFieldDef ParseColumn(const String& name, const String& declared, bool notNull, 
 
 // Readies the engine; before every file the layer opens with it.
 void StartEngine();
+// The error number of the last sync of a folder that failed as the engine
+// removed a file in this thread (a commit's super-journal), 0 for none; taken
+// once.
+int TakeFolderSyncError();
 
 // The folder of the connections' own files.
 String MainDatabaseFolder();

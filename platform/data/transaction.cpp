@@ -68,7 +68,9 @@ void TDbTransaction::Commit() {
   if (!open_) return;
   // Left open: the destructor takes everything back.
   if (conn_->partFailed) DatabaseError("Ändringarna sparades inte: en del av dem kunde inte utföras");
+  TakeFolderSyncError();
   const int rc = sqlite3_exec(conn_->db, "COMMIT", nullptr, nullptr, nullptr);
+  const int folderSyncError = TakeFolderSyncError();
   if (rc == SQLITE_OK) {
     conn_->inTransaction = open_ = false;
     return;
@@ -77,8 +79,9 @@ void TDbTransaction::Commit() {
   // super-journal; a sync of that removal that fails comes after it: every
   // file holds the change, but a power cut may yet take it all back.
   if (sqlite3_extended_errcode(conn_->db) == SQLITE_IOERR_DIR_FSYNC) {
-    // The engine's rollback of its state after the error may have cleared it.
-    const int code = sqlite3_system_errno(conn_->db);
+    // The engine's rollback of its state after the error clears its own
+    // number: the one kept at the sync is told.
+    const int code = folderSyncError ? folderSyncError : sqlite3_system_errno(conn_->db);
     const String why = code != 0 ? " (" + SystemErrorText(code) + ")" : String();
     conn_->inTransaction = open_ = false;
     throw EDatabaseNotOnDisk(Format(kSavedNotOnDisk, MainDatabaseFolder().c_str(), why.c_str()),

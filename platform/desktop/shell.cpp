@@ -110,19 +110,6 @@ Failure Cancel() { return {ERROR_CANCELLED, {}}; }
 
 // ---- copying ----
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Writes into a temporary file beside `to` and renames it into place, so that
 // `to` is either untouched or complete.
 Failure CopyFileAtomic(const fs::path& from, const fs::path& to, Progress& progress) {
@@ -165,7 +152,7 @@ Failure CopyFileAtomic(const fs::path& from, const fs::path& to, Progress& progr
       result = Fail(e, to);
       break;
     }
-    if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
+    if (!durable::WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
       result = Fail(errno, to);
       break;
     }
@@ -739,8 +726,6 @@ bool CommitTemporary(const String& tmpPath, const String& target, String* error,
 }
 
 bool WriteFileAtomically(const String& path, const String& content, String* error, TWriteOutcome* outcome) {
-  if (const int e = InjectedFault(path, 0))
-    return Answer({TDiskOutcome::Unchanged, e, SystemErrorText(e) + " [" + path + "]", {}}, error, outcome);
   return Answer(durable::WriteFile(path, content), error, outcome);
 }
 
@@ -806,7 +791,12 @@ namespace shell::testing {
 void SetCopyStepBytes(std::size_t bytes) { copyStepBytes = bytes; }
 
 void SetWriteFault(std::function<int(const String&, std::uint64_t)> fault) {
-  std::lock_guard<std::mutex> lock(faultMutex);
-  writeFault = std::move(fault);
+  {
+    std::lock_guard<std::mutex> lock(faultMutex);
+    writeFault = fault;
+  }
+  // A written file goes through the durable writer, which asks at offset 0.
+  durable::testing::SetWriteFault(
+      fault ? std::function<int(const String&)>([fault](const String& path) { return fault(path, 0); }) : nullptr);
 }
 }  // namespace shell::testing

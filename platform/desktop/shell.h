@@ -189,9 +189,9 @@ bool CommitTemporary(const String& tmpPath, const String& target, String* error,
                      TWriteOutcome* outcome = nullptr);
 
 namespace shell::testing {
-// Called before each block the file operation and CopyFileAtomically write
-// (and before each WriteFileAtomically); a non-zero result is taken as the
-// system's error number for that write.
+// Called before each block the file operation and CopyFileAtomically write;
+// a non-zero result is taken as the system's error number for that write;
+// so is it before each whole file the durable writer writes, at offset 0.
 void SetWriteFault(std::function<int(const String& target, std::uint64_t offset)> fault);
 // The bytes of one step of CopyFileAtomically (0: the usual), so that a
 // small file is copied in several.

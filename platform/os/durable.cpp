@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/runtime/strings.h"
 #include "platform/runtime/syserror.h"
@@ -78,17 +80,19 @@ int Swap(const String& a, const String& b) {
   return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+std::atomic<bool> exchangeRefused{false};
+
+std::function<int(const String&, const String&)>& RenameFault() {
+  static std::function<int(const String&, const String&)> fault;
+  return fault;
+}
+
+std::mutex writeFaultMutex;
+std::function<int(const String&)> writeFault;
+
+int InjectedWriteFault(const String& path) {
+  std::lock_guard<std::mutex> lock(writeFaultMutex);
+  return writeFault ? writeFault(path) : 0;
 }
 
 const char kTempMark[] = ".vrcopy-";
@@ -173,6 +177,9 @@ TDiskResult SyncFolder(const String& folder) {
 }
 
 TDiskResult Rename(const String& from, const String& to) {
+  if (RenameFault()) {
+    if (const int code = RenameFault()(from, to)) return Unchanged(code, from + ", " + to);
+  }
   struct stat st {};
   const bool replaces = ::lstat(to.c_str(), &st) == 0;
   if (::rename(from.c_str(), to.c_str()) != 0) return Unchanged(errno, from + ", " + to);
@@ -185,6 +192,7 @@ TDiskResult Rename(const String& from, const String& to) {
 }
 
 TDiskResult Exchange(const String& a, const String& b) {
+  if (exchangeRefused.load()) return Unchanged(EINVAL, a + ", " + b);
   if (const int refused = Swap(a, b)) return Unchanged(refused, a + ", " + b);
   const int e = SyncBoth(b, a);
   if (e == 0) return {};
@@ -244,6 +252,7 @@ TDiskResult CommitTemporary(const String& tmpPath, const String& target, bool ow
 }
 
 TDiskResult WriteFile(const String& path, const String& content, bool ownerOnly) {
+  if (const int e = InjectedWriteFault(path)) return Unchanged(e, path);
   String tmp;
   const int fd = CreateTemporaryBeside(path, tmp);
   if (fd < 0) return Unchanged(errno, path);
@@ -256,5 +265,29 @@ TDiskResult WriteFile(const String& path, const String& content, bool ownerOnly)
   if (::close(fd) != 0) return TemporaryFailed(errno, tmp, path);
   return ReplaceOnDisk(tmp, path);
 }
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+namespace testing {
+void SetExchangeRefused(bool refused) { exchangeRefused.store(refused); }
+void SetRenameFault(std::function<int(const String& from, const String& to)> fault) {
+  RenameFault() = std::move(fault);
+}
+void SetWriteFault(std::function<int(const String& path)> fault) {
+  std::lock_guard<std::mutex> lock(writeFaultMutex);
+  writeFault = std::move(fault);
+}
+}  // namespace testing
 
 }  // namespace durable

@@ -4,6 +4,9 @@
 // make the change last, a file written through a synced temporary. Each
 // step answers with what it left on disk, and a change whose syncs fail is
 // taken back where it can be, so that a failure holds for the disk too.
+#include <cstddef>
+#include <functional>
+
 #include "platform/runtime/system.h"
 
 enum class TDiskOutcome {
@@ -79,5 +82,20 @@ int CreateTemporaryBeside(const String& target, String& tmpPath);
 // Syncs a finished temporary and puts it in the place of `target`, as
 // WriteFile does. The temporary is removed unless it keeps the old content.
 TDiskResult CommitTemporary(const String& tmpPath, const String& target, bool ownerOnly = false);
+
+// Writes all of `size` bytes to `fd`, going on after a signal or a short
+// write; false with errno set.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
+namespace testing {
+// While set, Exchange answers as a file system that cannot swap does.
+void SetExchangeRefused(bool refused);
+// Called before each Rename; a non-zero result is taken as the system's
+// error number of that rename, which then changes nothing.
+void SetRenameFault(std::function<int(const String& from, const String& to)> fault);
+// Called before each WriteFile; a non-zero result is taken as the system's
+// error number of that write, which then changes nothing.
+void SetWriteFault(std::function<int(const String& path)> fault);
+}  // namespace testing
 
 }  // namespace durable

@@ -17,7 +17,7 @@
 #include "engine/cusession.h"
 #include "engine/regstri.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 #include "sim/settingsline.h"
 #include "tests/console/main_fixture.h"
@@ -356,11 +356,11 @@ TEST_F(UnfinishedRecovery, ADatabaseLeftForTheOperatorSaysSoAtEveryCommand) {
 TEST_F(UnfinishedRecovery, ARetryThatSucceedsOpensTheDatabaseAndSaysOnlyTheNews) {
   Lay();
   int refused = 0;
-  exchange::testing::SetRenameFault([&refused](const String&, const String& to) {
+  durable::testing::SetRenameFault([&refused](const String&, const String& to) {
     return to.size() > 21 && to.compare(to.size() - 21, 21, "/Restore.undo.discard") == 0 && refused++ == 0 ? EIO : 0;
   });
   programfixture::StartedProgram program;
-  exchange::testing::SetRenameFault(nullptr);
+  durable::testing::SetRenameFault(nullptr);
   EXPECT_EQ(refused, 2) << "refused once, let through at the second try";
   ASSERT_NE(DM1, nullptr);
   EXPECT_TRUE(DM1->DelegateTable->Active());

@@ -13,7 +13,7 @@
 #include "database/dbbackup.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 #include "tests/support/killedchild.h"
 #include "tests/database/namedtables.h"
@@ -55,8 +55,8 @@ protected:
     dbfolders::testing::SetStepHook(nullptr);
     shell::testing::SetWriteFault(nullptr);
     shell::testing::SetCopyStepBytes(0);
-    exchange::testing::SetExchangeRefused(false);
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetExchangeRefused(false);
+    durable::testing::SetRenameFault(nullptr);
   }
 
   fs::path Root() const { return user.data() / "Vorlan/VNDB"; }
@@ -170,7 +170,7 @@ TEST_F(KilledBackupRestore, RestoreKilledAtEveryStep) {
 // Each table is written back in several steps, killed between any two.
 TEST_F(KilledBackupRestore, RestoreTakenBackKilledAtEveryStep) {
   shell::testing::SetCopyStepBytes(4096);
-  exchange::testing::SetRenameFault([](const String& from, const String&) {
+  durable::testing::SetRenameFault([](const String& from, const String&) {
     return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
   });
   mayTakeBack = true;
@@ -192,7 +192,7 @@ class KilledBackupRestoreWithoutSwap : public KilledBackupRestore {
 protected:
   void SetUp() override {
     KilledBackupRestore::SetUp();
-    exchange::testing::SetExchangeRefused(true);
+    durable::testing::SetExchangeRefused(true);
   }
 };
 

@@ -25,7 +25,7 @@
 #include "database/dbbackup.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 #include "platform/data/tablelock.h"
 #include "tests/support/fsfault.h"
@@ -151,8 +151,8 @@ protected:
     SetFirstName(Db(), "Anna");
   }
   void TearDown() override {
-    exchange::testing::SetExchangeRefused(false);
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetExchangeRefused(false);
+    durable::testing::SetRenameFault(nullptr);
     shell::testing::SetWriteFault(nullptr);
   }
   fs::path Db() const { return root.path() / "DB_1"; }
@@ -167,7 +167,7 @@ protected:
 };
 
 TEST_F(BackupRestore, BackupsGoOnWhereTheFileSystemCannotSwapTwoFolders) {
-  exchange::testing::SetExchangeRefused(true);
+  durable::testing::SetExchangeRefused(true);
   String error;
   ASSERT_TRUE(Backup(error)) << error;
   SetFirstName(Db(), "Bo");
@@ -324,24 +324,24 @@ TEST_F(BackupRestore, ARestoreThatCannotFinishIsTakenBack) {
   const auto failOnSeating = [](const String& from, const String&) {
     return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
   };
-  exchange::testing::SetRenameFault(failOnSeating);
+  durable::testing::SetRenameFault(failOnSeating);
   EXPECT_EQ(Restore(error), TRestoreResult::Failed);
   EXPECT_TRUE(Says(error, 15043)) << error;
   EXPECT_EQ(DigestOfTree(Db()), before);
 
   // Stopped at the same place with the taking back refused as well: the
   // next start finds it and takes it back.
-  exchange::testing::SetRenameFault([&](const String& from, const String& to) {
+  durable::testing::SetRenameFault([&](const String& from, const String& to) {
     return failOnSeating(from, to) ? EIO : to.find("Restore.undo") != String::npos ? EIO : 0;
   });
   EXPECT_EQ(Restore(error), TRestoreResult::Unfinished);
   EXPECT_TRUE(fs::exists(Db() / "Restore.ready"));
-  exchange::testing::SetRenameFault(failOnSeating);
+  durable::testing::SetRenameFault(failOnSeating);
   const TRecoveryResult recovered = RecoverDatabaseFolder(Db().string());
   EXPECT_EQ(recovered.state, TRecoveryState::TakenBack);
   EXPECT_TRUE(Says(recovered.error, 15043)) << recovered.error;
   EXPECT_EQ(DigestOfTree(Db()), before);
-  exchange::testing::SetRenameFault(nullptr);
+  durable::testing::SetRenameFault(nullptr);
   ASSERT_EQ(Restore(error), TRestoreResult::Restored) << error;
   EXPECT_EQ(FirstName(Db()), "Anna");
 }
@@ -552,15 +552,15 @@ TEST_F(BackupRestore, TheSecondRenameOfABackupWithoutSwapFailingKeepsTheBackupIn
   ASSERT_TRUE(Backup(error)) << error;
   const auto backup = DigestOfTree(Db() / "Backup");
   SetFirstName(Db(), "Bo");
-  exchange::testing::SetExchangeRefused(true);
-  exchange::testing::SetRenameFault([](const String& from, const String& to) {
+  durable::testing::SetExchangeRefused(true);
+  durable::testing::SetRenameFault([](const String& from, const String& to) {
     return EndsWith(from, "/Backup.new") && EndsWith(to, "/Backup") ? EIO : 0;
   });
   EXPECT_FALSE(Backup(error));
   EXPECT_TRUE(HasWholeBackup(Db().string()));
   EXPECT_EQ(DigestOfTree(Db() / "Backup"), backup);
   ExpectNoWorkingFolder();
-  exchange::testing::SetRenameFault(nullptr);
+  durable::testing::SetRenameFault(nullptr);
   ASSERT_TRUE(Backup(error)) << error;
   EXPECT_EQ(FirstName(Db() / "Backup"), "Bo");
   ExpectNoWorkingFolder();
@@ -574,11 +574,11 @@ TEST_F(BackupRestore, ATableInUseDuringTheRecoveryIsNamedInUseAndNothingChanges)
   String error;
   ASSERT_TRUE(Backup(error)) << error;
   SetFirstName(Db(), "Bo");
-  exchange::testing::SetRenameFault([](const String& from, const String& to) {
+  durable::testing::SetRenameFault([](const String& from, const String& to) {
     return from.find("Restore.ready/Seating.DB") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
   });
   ASSERT_EQ(Restore(error), TRestoreResult::Unfinished) << error;
-  exchange::testing::SetRenameFault(nullptr);
+  durable::testing::SetRenameFault(nullptr);
   const auto laid = DigestOfTree(Db());
   {
     TTableFileLocks other;
@@ -616,11 +616,11 @@ TEST_F(BackupRestore, TheTablesAreLockedBeforeTheRecoveryReplacesThem) {
   ASSERT_GT(step, 0);
   for (bool restore : {false, true}) {
     SCOPED_TRACE(restore ? "restore" : "backup");
-    exchange::testing::SetRenameFault([](const String& from, const String& to) {
+    durable::testing::SetRenameFault([](const String& from, const String& to) {
       return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
     });
     ASSERT_EQ(Restore(error), TRestoreResult::Unfinished) << error;
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetRenameFault(nullptr);
     bool wrote = false, asked = false;
     dbfolders::testing::SetStepHook([&] {
       if (!asked) wrote = WriterKilledInItsCommit(Db(), step);
@@ -697,11 +697,11 @@ TEST_F(BackupRestore, TheStartSaysWhetherItFinishedARestoreOrTookItBack) {
   ASSERT_TRUE(BackupDatabaseFolder(op, db.string(), error)) << error;
   SetFirstName(db, "Bo");
   const auto leave = [&] {
-    exchange::testing::SetRenameFault([](const String& from, const String& to) {
+    durable::testing::SetRenameFault([](const String& from, const String& to) {
       return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
     });
     ASSERT_EQ(RestoreDatabaseFolder(op, db.string(), error), TRestoreResult::Unfinished) << error;
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetRenameFault(nullptr);
   };
   const auto start = [&] {
     TDatabaseFolders folders;
@@ -731,11 +731,11 @@ TEST_F(BackupRestore, TheStartSaysWhetherItFinishedARestoreOrTookItBack) {
   // Left ready, and a table cannot be moved in at the start: taken back,
   // with the reason, once.
   leave();
-  exchange::testing::SetRenameFault([](const String& from, const String&) {
+  durable::testing::SetRenameFault([](const String& from, const String&) {
     return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
   });
   news = start();
-  exchange::testing::SetRenameFault(nullptr);
+  durable::testing::SetRenameFault(nullptr);
   ASSERT_EQ(news.size(), 1u);
   EXPECT_TRUE(Says(news[0], 15108)) << news[0];
   EXPECT_NE(news[0].find("Seating.DB"), String::npos) << news[0];
@@ -802,7 +802,7 @@ protected:
     SetFirstName(Mote(), "Bo");
     testsupport::LeaveMarkedRestore(Mote(), left);
     const String discard = String("/") + folder + ".discard";
-    exchange::testing::SetRenameFault([discard](const String&, const String& to) { return EndsWith(to, discard) ? EIO : 0; });
+    durable::testing::SetRenameFault([discard](const String&, const String& to) { return EndsWith(to, discard) ? EIO : 0; });
   }
 
   testsupport::ScopedUserFolders user;
@@ -855,7 +855,7 @@ TEST_F(StartAndManager, ARecoveryWhoseWorkingFolderStaysDidNotFinish) {
     EXPECT_FALSE(folders.IsUsable(1));
 
     // The fault gone, the manager's showing finishes the discard alone.
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetRenameFault(nullptr);
     std::vector<String> said;
     std::vector<fsfault::Call> calls;
     {
@@ -907,7 +907,7 @@ TEST_F(StartAndManager, ARetryThatSucceedsIsToldAsDone) {
   const auto refuseOnce = [](const char* folder) {
     auto refused = std::make_shared<int>(0);
     const String discard = String("/") + folder + ".discard";
-    exchange::testing::SetRenameFault([discard, refused](const String&, const String& to) {
+    durable::testing::SetRenameFault([discard, refused](const String&, const String& to) {
       return EndsWith(to, discard) && (*refused)++ == 0 ? EIO : 0;
     });
   };
@@ -917,7 +917,7 @@ TEST_F(StartAndManager, ARetryThatSucceedsIsToldAsDone) {
     ASSERT_NO_FATAL_FAILURE(LayWithItsDiscardRefused(c.left, c.left));
     refuseOnce(c.left);
     const auto problems = Start();
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetRenameFault(nullptr);
     EXPECT_TRUE(problems.empty()) << problems[0];
     EXPECT_TRUE(MoteOpened());
     EXPECT_FALSE(fs::exists(Mote() / c.left));
@@ -930,7 +930,7 @@ TEST_F(StartAndManager, ARetryThatSucceedsIsToldAsDone) {
     ASSERT_FALSE(folders.IsUsable(1));
     refuseOnce(c.left);
     const TRecoveryResult recovered = folders.RecoverDatabase(1);
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetRenameFault(nullptr);
     EXPECT_EQ(recovered.state, c.state) << recovered.error;
     EXPECT_TRUE(folders.IsUsable(1));
 
@@ -939,7 +939,7 @@ TEST_F(StartAndManager, ARetryThatSucceedsIsToldAsDone) {
     ASSERT_FALSE(folders.IsUsable(1));
     refuseOnce(c.left);
     const auto said = ShowManager();
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetRenameFault(nullptr);
     EXPECT_EQ(said, std::vector<String>{News(c.news, "Möte")});
     EXPECT_EQ(icons, std::vector<int>(said.size(), int(mbIconInformation)));
     EXPECT_TRUE(folders.IsUsable(1));
@@ -963,7 +963,7 @@ TEST_F(StartAndManager, AWorkingFolderBesideLaterWorkIsNeverReplayed) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(LayWithItsDiscardRefused(c.left, c.left));
     EXPECT_FALSE(RecoverDatabaseFolder(Mote().string()).Done());
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetRenameFault(nullptr);
     ASSERT_TRUE(fs::exists(Mote() / c.left));
     SetFirstName(Mote(), "Cecilia");
     const auto laid = DigestOfTree(Mote());

@@ -13,6 +13,7 @@
 
 #include "database/DatabaseSchema.h"
 #include "tests/support/faultvfs.h"
+#include "tests/support/fsfault.h"
 #include "tests/support/rawsql.h"
 #include "tests/support/testsupport.h"
 
@@ -412,6 +413,58 @@ TEST_F(SeatViews, AnAddedViewComesWithItsSeatsOrNotAtAll) {
   EXPECT_EQ(AllObjectRows(), 12) << "Sal A's rows only";
   dm->LoadViewList(views, standard);
   EXPECT_EQ(Names(), (std::vector<String>{"Sal A", "Standard"}));
+  Free(seats);
+}
+
+// A new view whose commit is made but whose sync fails after it is saved,
+// not known on disk: the view the tables now hold is the current one, and
+// the list shows it, as after a commit told done.
+TEST_F(SeatViews, AViewSavedNotKnownOnDiskIsTheCurrentOne) {
+  ASSERT_TRUE(fsfault::Active());
+  TSeatMap seats = ThreeSeats();
+  auto failSyncs = [] {
+    fsfault::Start();
+    fsfault::FailWhen([](const fsfault::Call& c) {
+      const std::string folder = "/VERuriviz-anslutningar";
+      return c.kind == fsfault::Kind::Sync && c.path.size() > folder.size() &&
+             c.path.compare(c.path.size() - folder.size(), folder.size(), folder) == 0;
+    });
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* name;
+    int rows;  // the new view's seat rows
+  } const cases[] = {
+      {"new", [&] { dm->NewView("Ny", false); }, "Ny", 0},
+      {"copy", [&] { dm->NewView("Kopia", true); }, "Kopia", 12},
+      {"added", [&] { dm->AddView("Sal B", {100, 100, String(), static_cast<TColor>(0)}, seats); }, "Sal B", 12},
+  };
+  dm->AddView("Sal A", {640, 480, String(), static_cast<TColor>(0x00FF00)}, seats);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int32_t sal = dm->SelectView(dm->CurrentViewID);
+    ASSERT_GT(sal, 0);
+    failSyncs();
+    String told;
+    try {
+      c.make();
+      ADD_FAILURE() << "told done";
+    } catch (const EDatabaseNotOnDisk& e) {
+      told = e.Message();
+    } catch (const EDatabaseError& e) {
+      ADD_FAILURE() << "told not saved: " << e.Message();
+    }
+    fsfault::Stop();
+    testsupport::ExpectSwedish(told);
+    EXPECT_NE(dm->CurrentViewID, sal);
+    dm->LoadViewList(views, dm->CurrentViewID);
+    bool listed = false;
+    for (const vrsviews& v : views) listed = listed || (v.ViewName == c.name && v.ViewID == dm->CurrentViewID);
+    EXPECT_TRUE(listed) << "the current view is the one saved";
+    EXPECT_EQ(dm->VRSObjectTable->RecordCount(), c.rows);
+    ASSERT_EQ(dm->SelectView(sal), sal);
+  }
   Free(seats);
 }
 

@@ -40,14 +40,29 @@ TEST_P(FolderSweep, EveryErrorEveryKillEveryPowerCutAndTheRecoveryAfterEach) {
                                 [&](long change) { return change % shard.count == shard.index; });
   ASSERT_GT(steps, 10);
   ASSERT_EQ(plain, shard.op == Op::TakeBack ? Told::Failed : Told::Done);
+  // The steps that sync a folder: each is failed with the taking back after
+  // it as well, a change left made but not known on disk.
+  Lay();
+  fsfault::Start(Root().string(), true);
+  RunOp(shard.op);
+  fsfault::Stop();
+  ClearHooks();
+  const std::vector<fsfault::Call> calls = fsfault::Recorded();
+  enum class How { Failed, Killed, SyncAndUndoFailed };
   for (long at = 1 + shard.index; at <= steps && !HasFailure(); at += shard.count)
-    for (bool kill : {false, true}) {
-      SCOPED_TRACE(std::string(OpName(shard.op)) + (kill ? " killed" : " failed") + " at its step " +
-                   std::to_string(at) + " of " + std::to_string(steps));
+    for (How how : {How::Failed, How::Killed, How::SyncAndUndoFailed}) {
+      const bool kill = how == How::Killed;
+      if (how == How::SyncAndUndoFailed &&
+          (at >= steps || static_cast<size_t>(at) > calls.size() || calls[at - 1].kind != fsfault::Kind::Sync))
+        continue;
+      SCOPED_TRACE(std::string(OpName(shard.op)) +
+                   (kill ? " killed" : how == How::Failed ? " failed" : " failed with the step after") +
+                   " at its step " + std::to_string(at) + " of " + std::to_string(steps));
       Lay();
       std::error_code ec;
       fs::remove_all(cut.path() / "end", ec);
-      const Told told = Fault(kill, at, shard.op, kill ? fs::path() : cut.path() / "end");
+      const Told told =
+          Fault(kill, at, shard.op, kill ? fs::path() : cut.path() / "end", how == How::SyncAndUndoFailed);
       ClearHooks();
       // The manager told done or failed: the database stays open, and the
       // operator goes on working in it before the next start.

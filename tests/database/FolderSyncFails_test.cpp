@@ -14,7 +14,7 @@
 #include "database/dbbackup.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "tests/database/namedtables.h"
 #include "tests/support/fsfault.h"
 #include "tests/support/testsupport.h"
@@ -32,7 +32,7 @@ protected:
   void SetUp() override { ASSERT_TRUE(fsfault::Active()); }
   void TearDown() override {
     fsfault::Stop();
-    exchange::testing::SetExchangeRefused(false);
+    durable::testing::SetExchangeRefused(false);
   }
   // From now on every sync of `folder` fails, as on a disk going bad.
   void FailSyncsOf(const fs::path& folder) {
@@ -48,9 +48,9 @@ TEST_F(FolderSyncFails, ARenameIsTakenBackAndFails) {
   const fs::path d = dir.path() / "DB_1";
   WriteFile(d / "Backup.new/BT", "");
   FailSyncsOf(d);
-  String error;
-  EXPECT_FALSE(RenamePath((d / "Backup.new").string(), (d / "Backup").string(), &error));
-  EXPECT_FALSE(error.empty());
+  const TDiskResult r = durable::Rename((d / "Backup.new").string(), (d / "Backup").string());
+  EXPECT_EQ(r.outcome, TDiskOutcome::OldNotOnDisk);
+  EXPECT_FALSE(r.reason.empty());
   EXPECT_TRUE(fs::exists(d / "Backup.new/BT"));
   EXPECT_FALSE(fs::exists(d / "Backup"));
 }
@@ -60,9 +60,9 @@ TEST_F(FolderSyncFails, ASwapIsSwappedBackAndFails) {
   WriteFile(d / "Backup/Delegate.DB", "old");
   WriteFile(d / "Backup.new/Delegate.DB", "new");
   FailSyncsOf(d);
-  String error;
-  EXPECT_FALSE(ExchangePaths((d / "Backup.new").string(), (d / "Backup").string(), &error));
-  EXPECT_FALSE(error.empty());
+  const TDiskResult r = durable::Exchange((d / "Backup.new").string(), (d / "Backup").string());
+  EXPECT_EQ(r.outcome, TDiskOutcome::OldNotOnDisk);
+  EXPECT_FALSE(r.reason.empty());
   EXPECT_EQ(ReadFile(d / "Backup/Delegate.DB"), "old");
   EXPECT_EQ(ReadFile(d / "Backup.new/Delegate.DB"), "new");
 }
@@ -148,7 +148,7 @@ TEST_F(FolderSyncFails, AWrittenFileTellsWhatItLeft) {
 TEST_F(FolderSyncFails, ABackupWhoseFolderCannotBeSyncedFailsAndKeepsTheBackupInForce) {
   for (const bool swap : {true, false}) {
     SCOPED_TRACE(swap ? "swapped" : "two renames");
-    exchange::testing::SetExchangeRefused(!swap);
+    durable::testing::SetExchangeRefused(!swap);
     const fs::path d = dir.path() / (swap ? "DB_1" : "DB_2");
     WriteTemplateFolder(d.string(), DelegateDatabaseTables());
     TUtFileOperation op;

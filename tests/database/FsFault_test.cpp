@@ -16,7 +16,7 @@
 #include "database/DatabaseSchema.h"
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "tests/support/killedchild.h"
 #include "tests/support/testsupport.h"
 #include "utilities/UtFileOp.h"
@@ -40,7 +40,7 @@ void Work(const fs::path& dir) {
   op.SetDestination((dir / "b").string());
   op.Execute();
   fs::copy_file(dir / "a/plain", dir / "a/copy");
-  RenamePath((dir / "a/copy").string(), (dir / "a/moved").string(), nullptr);
+  durable::Rename((dir / "a/copy").string(), (dir / "a/moved").string());
   TComponent owner;
   auto* t = new TTable(&owner);
   t->DatabaseName = dir.string();

@@ -21,7 +21,7 @@
 #include "database/dbworkfolders.h"
 #include "database/dbbackup.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 #include "tests/console/console_harness.h"
 #include "tests/platform/winharness.h"
@@ -129,7 +129,7 @@ protected:
   }
   void TearDown() override {
     shell::testing::SetWriteFault(nullptr);
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetRenameFault(nullptr);
     form.reset();
     ManageDatabaseLinks() = TManageDatabaseLinks{};
     WindowTest::TearDown();
@@ -688,10 +688,10 @@ TEST_F(ManageDatabase, ADeletionLeftHalfWayIsFinishedByTheNextStart) {
   Show();
   Select(1);
   const String aside = (root / "DB_1").string();
-  exchange::testing::SetRenameFault([aside](const String& from, const String&) { return from == aside ? EBUSY : 0; });
+  durable::testing::SetRenameFault([aside](const String& from, const String&) { return from == aside ? EBUSY : 0; });
   answers = {mrYes};
   form->DeleteButton->Click();
-  exchange::testing::SetRenameFault(nullptr);
+  durable::testing::SetRenameFault(nullptr);
   ASSERT_EQ(shown.size(), 2u);
   shown.erase(shown.begin());
   ExpectOneFailure(14070, "delete");
@@ -713,7 +713,7 @@ TEST_F(ManageDatabase, ADeletionLeftHalfWayIsFinishedByTheNextStart) {
 // settles it whichever list it finds: a database a list names is whole and
 // never dropped, and nothing the operator was told undone stays half-done.
 TEST_F(ManageDatabase, AListNotKnownOnDiskIsLeftForTheNextStartToSettle) {
-  using O = TWriteOutcome;
+  using O = TDiskOutcome;
   enum class Op { Add, Copy, Rename, Delete };
   struct Case {
     const char* what;
@@ -810,7 +810,7 @@ TEST_F(ManageDatabase, AListNotKnownOnDiskIsLeftForTheNextStartToSettle) {
     fsfault::Stop();
 
     // Told as failed, and undecided where it is.
-    const bool undecided = NotKnownOnDisk(c.outcome);
+    const bool undecided = (c.outcome == O::NewNotOnDisk || c.outcome == O::OldNotOnDisk);
     const int told = undecided ? (c.op == Op::Rename ? 14075 : c.op == Op::Delete ? 14076 : 14074)
                                : (c.op == Op::Add || c.op == Op::Copy ? 14060 : 15022);
     ExpectOneFailure(told, c.what);
@@ -828,6 +828,35 @@ TEST_F(ManageDatabase, AListNotKnownOnDiskIsLeftForTheNextStartToSettle) {
     EXPECT_EQ(DigestOfFiles(root / "DB_1", false), db1);
     EXPECT_EQ(fs::exists(root / "DB_1/.deleting"), c.op == Op::Delete && undecided);
     EXPECT_FALSE(fs::exists(root / "DB_2.new"));
+    // A deletion whose list on disk may yet lose the database keeps it shut
+    // until the next start: work done in it now would be deleted by a start
+    // that finds the new list. Neither a new showing nor choosing it opens it.
+    if (c.op == Op::Delete && c.outcome != O::NewNotOnDisk) {
+      const bool shut = c.outcome == O::OldNotOnDisk;
+      const String said = Format(LoadStr(14079).c_str(), "Årsmöte 2025", folders.Folder(1).c_str());
+      EXPECT_EQ(folders.IsUsable(1), !shut);
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown[0].text.find(said) != String::npos, shut) << shown[0].text;
+      if (shut) {
+        shown.clear();
+        folders.SelectedDatabaseIndex = 0;
+        form = std::make_unique<TManageDatabaseForm>(nullptr);
+        ManageDatabaseForm = form.get();
+        Show();
+        EXPECT_FALSE(folders.IsUsable(1));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, said);
+        shown.clear();
+        Select(1);
+        form->CloseButton->Click();
+        EXPECT_FALSE(folders.IsUsable(1));
+        EXPECT_EQ(mainPath, folders.Folder(0));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, said);
+        shown.clear();
+        folders.DatabasePath = folders.Folder(0);
+      }
+    }
 
     // The next start, on the list as it stands and on the other one a power
     // cut may bring back: it settles the change as that list says.
@@ -1126,7 +1155,7 @@ TEST_F(ManageDatabase, ARestoreLeftUnfinishedKeepsItsDatabaseShut) {
   Select(1);
   form->BackupButton->Click();
   WriteFile(root / "DB_1/Notes.txt", "written since the backup");
-  exchange::testing::SetRenameFault([](const String& from, const String& to) {
+  durable::testing::SetRenameFault([](const String& from, const String& to) {
     return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
   });
   shown.clear();
@@ -1138,7 +1167,7 @@ TEST_F(ManageDatabase, ARestoreLeftUnfinishedKeepsItsDatabaseShut) {
   form->CloseButtonClick(form->CloseButton);
   ExpectOneFailure(14072, "close while the restore cannot finish");
   EXPECT_EQ(mainPath, (root / "DB_Standard").string());
-  exchange::testing::SetRenameFault(nullptr);
+  durable::testing::SetRenameFault(nullptr);
   shown.clear();
   Show();
   Select(1);
@@ -1203,6 +1232,90 @@ TEST_F(ManageDatabase, WindowAsTheOperatorSeesIt) {
   // The backup line and the longest name fit their boxes.
   EXPECT_LT(form->Canvas()->TextWidth(form->DatabaseDirectoryEdit->Text()), form->DatabaseDirectoryEdit->Width() - 8);
   EXPECT_LT(form->Canvas()->TextWidth(Items()[2]), form->AvailableDatabasesListBox->Width() - 8);
+}
+
+// The commit point of a restore (the rename to Restore.ready) or of a
+// backup (the swap with Backup) is made, but its folder's sync fails and so
+// does the taking back: which state a power cut leaves is not known. The
+// operator is told so, naming the database; nothing that may be the backup
+// in force is discarded, a restore's database stays shut, and the next
+// start settles it with nothing lost.
+TEST_F(ManageDatabase, ACommitPointNotKnownOnDiskIsToldSoAndSettledByTheNextStart) {
+  ASSERT_TRUE(fsfault::Active());
+  struct Case {
+    const char* what;
+    bool restore;
+    const char* committed;  // the path the commit point's rename names
+    int told;
+  } const cases[] = {
+      {"restore", true, "/DB_1/Restore.tmp", 14077},
+      {"backup", false, "/DB_1/Backup.new", 14078},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path db = root / "DB_1";
+    testsupport::NameFirstRows(db, "Anna", "Norr");
+    Show();
+    Select(1);
+    form->BackupButton->Click();
+    ASSERT_TRUE(shown.empty()) << shown[0].text;
+    testsupport::NameFirstRows(db, "Bo", "Syd");
+    const auto backup = DigestOfFiles(db / "Backup");
+    // From the commit point's rename on, the sync after it and the taking
+    // back fail.
+    fsfault::Start(fs::canonical(root).string());
+    fsfault::FailWhen([committed = std::string(c.committed), seen = false, failed = 0](const fsfault::Call& call) mutable {
+      if (!seen) {
+        seen = call.kind == fsfault::Kind::Rename && call.path.size() >= committed.size() &&
+               call.path.compare(call.path.size() - committed.size(), committed.size(), committed) == 0;
+        return false;
+      }
+      if (failed < 2 && (call.kind == fsfault::Kind::Sync || call.kind == fsfault::Kind::Rename)) {
+        ++failed;
+        return true;
+      }
+      return false;
+    });
+    answers = {mrYes};
+    if (c.restore)
+      form->RestoreButton->Click();
+    else
+      form->BackupButton->Click();
+    fsfault::Stop();
+    if (c.restore) {
+      ASSERT_EQ(shown.size(), 2u);
+      shown.erase(shown.begin());
+    }
+    ExpectOneFailure(c.told, c.what);
+    testsupport::ExpectSwedish(shown[0].text, c.what);
+    if (c.restore) {
+      EXPECT_NE(shown[0].text.find("\"Årsmöte 2025\""), String::npos) << shown[0].text;
+      EXPECT_FALSE(folders.IsUsable(1)) << "shut as an unfinished restore";
+      EXPECT_TRUE(fs::exists(db / "Restore.ready/RR"));
+    } else {
+      // Both copies kept: either may be the backup in force.
+      EXPECT_TRUE(fs::exists(db / "Backup/BT"));
+      EXPECT_TRUE(fs::exists(db / "Backup.new/BT"));
+      EXPECT_EQ(DigestOfFiles(db / "Backup.new"), backup) << "the backup from before is kept";
+    }
+    shown.clear();
+
+    // The next start settles it: the restore finished (its point of no
+    // return is in place), the backup whole.
+    TDatabaseFolders start;
+    TDatabaseFolders::SelectionStore store{[] { return 1; }, [](int) {}};
+    start.PrepareDatabaseFolders(op, store, app.str());
+    EXPECT_TRUE(start.Problems.empty()) << start.Problems[0];
+    EXPECT_TRUE(start.IsUsable(1));
+    EXPECT_EQ(FirstName(db), c.restore ? "Anna" : "Bo");
+    if (c.restore) {
+      ASSERT_EQ(start.News.size(), 1u);
+      EXPECT_NE(start.News[0].find("Årsmöte 2025"), String::npos) << start.News[0];
+    }
+    EXPECT_TRUE(fs::exists(db / "Backup/BT"));
+    for (const char* left : {"Backup.new", "Backup.old", "Restore.tmp", "Restore.ready", "Restore.undo"})
+      EXPECT_FALSE(fs::exists(db / left)) << left;
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "database/DatabaseSchema.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 #include "tests/database/markedrestore.h"
 #include "tests/support/testsupport.h"
@@ -339,13 +339,13 @@ TEST_F(DatabaseFolders, ARecoveryThatFailsOnceIsTriedAgain) {
   WriteFile(Root() / "DB_1/Restore.tmp/Delegate.DB", "a gathering");
   WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
   int refused = 0;
-  exchange::testing::SetRenameFault([&refused](const String&, const String& to) {
+  durable::testing::SetRenameFault([&refused](const String&, const String& to) {
     return to.find("Restore.tmp.discard") != String::npos && refused++ == 0 ? EIO : 0;
   });
   stored = 1;
   TDatabaseFolders f;
   Prepare(f);
-  exchange::testing::SetRenameFault(nullptr);
+  durable::testing::SetRenameFault(nullptr);
   EXPECT_EQ(refused, 2) << "the discard was tried again";
   EXPECT_TRUE(f.IsUsable(1));
   EXPECT_EQ(f.DatabasePath, (Root() / "DB_1").string());
@@ -406,14 +406,14 @@ TEST_F(DatabaseFolders, AFailedMoveBesideACopyFromBeforeThatCannotTakeBackLeaves
   WriteFile(db / "Restore.ready/BeforeRestore/Seating.DB", "not a table");
   testsupport::Relist(db / "Restore.ready/BeforeRestore/BR", db / "Restore.ready/BeforeRestore/Seating.DB");
   WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
-  exchange::testing::SetRenameFault([](const String& from, const String&) {
+  durable::testing::SetRenameFault([](const String& from, const String&) {
     return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
   });
   stored = 0;
   {
     TDatabaseFolders f;
     EXPECT_FALSE(Prepare(f));
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetRenameFault(nullptr);
     EXPECT_FALSE(f.IsUsable(1));
     EXPECT_TRUE(fs::is_directory(db / "Restore.ready"));
     EXPECT_FALSE(fs::exists(db / "Restore.undo"));

@@ -26,7 +26,7 @@
 #include "database/dbbackup.h"
 #include "database/dbrecovery.h"
 #include "platform/data/db.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 #include "tests/support/fsfault.h"
 #include "tests/support/killedchild.h"
@@ -222,28 +222,32 @@ public:
   void Lay() { Lay(Laid().folder.path()); }
 
   static void ClearHooks() {
-    exchange::testing::SetExchangeRefused(false);
-    exchange::testing::SetRenameFault(nullptr);
+    durable::testing::SetExchangeRefused(false);
+    durable::testing::SetRenameFault(nullptr);
   }
 
   // The operation as the manager runs it; what the operator is told.
   Told RunOp(Op op, String* message = nullptr) {
-    if (op == Op::BackupWithoutSwap) exchange::testing::SetExchangeRefused(true);
+    if (op == Op::BackupWithoutSwap) durable::testing::SetExchangeRefused(true);
     if (op == Op::TakeBack)
-      exchange::testing::SetRenameFault([](const String& from, const String&) {
+      durable::testing::SetRenameFault([](const String& from, const String&) {
         return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
       });
     String error;
     Told told = Told::Failed;
     if (Backs(op)) {
-      if (BackupDatabaseFolder(op_, Db().string(), error)) told = Told::Done;
+      bool notKnown = false;
+      if (BackupDatabaseFolder(op_, Db().string(), error, &notKnown)) told = Told::Done;
+      // Either copy may be the backup in force: says so.
+      if (notKnown) told = Told::Either;
     } else {
       switch (RestoreDatabaseFolder(op_, Db().string(), error)) {
         case TRestoreResult::Restored: told = Told::Done; break;
         case TRestoreResult::Failed:
         case TRestoreResult::Damaged: told = Told::Failed; break;
         // Left for the next start, which finishes or takes it back: says so.
-        case TRestoreResult::Unfinished: told = Told::Either; break;
+        case TRestoreResult::Unfinished:
+        case TRestoreResult::NotKnown: told = Told::Either; break;
       }
     }
     ClearHooks();
@@ -421,7 +425,7 @@ public:
     Lay();
     c.lay(Db());
     const String bin = String("/") + c.folder + ".discard";
-    exchange::testing::SetRenameFault([bin](const String&, const String& to) {
+    durable::testing::SetRenameFault([bin](const String&, const String& to) {
       return to.size() >= bin.size() && to.compare(to.size() - bin.size(), String::npos, bin) == 0 ? EIO : 0;
     });
     TDatabaseFolders refused;
@@ -479,10 +483,19 @@ protected:
   // what it told (nothing when killed). The messages are checked to be
   // Swedish. With `cut`, what a power cut after the failed run leaves goes
   // there.
-  Told Fault(bool kill, long at, Op op, const fs::path& cut = {}) {
+  // With `undoFails` the step after `at` fails too: a folder's sync and
+  // the taking back of the change it was to put on disk, which leaves the
+  // change made but not known on disk.
+  Told Fault(bool kill, long at, Op op, const fs::path& cut = {}, bool undoFails = false) {
     if (!kill) {
       fsfault::Start(Root().string(), false, !cut.empty());
-      fsfault::FailAt(at, EIO);
+      if (undoFails)
+        fsfault::FailWhen([at, n = 0L](const fsfault::Call&) mutable {
+          ++n;
+          return n == at || n == at + 1;
+        });
+      else
+        fsfault::FailAt(at, EIO);
       String message;
       const Told told = RunOp(op, &message);
       EXPECT_EQ(fsfault::FaultedStep(), at);

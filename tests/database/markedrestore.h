@@ -18,7 +18,7 @@
 
 #include "database/dbfolders.h"
 #include "database/dbbackup.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "tests/support/testsupport.h"
 
 namespace testsupport {
@@ -35,11 +35,11 @@ inline void LeaveMarkedRestore(const std::filesystem::path& d, const char* as = 
     WriteFile(d / "Notes.txt", "written since");
     std::filesystem::remove(d / "Restored.txt");
   }
-  exchange::testing::SetRenameFault([](const String& from, const String& to) {
+  durable::testing::SetRenameFault([](const String& from, const String& to) {
     return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
   });
   EXPECT_EQ(RestoreDatabaseFolder(op, d.string(), error), TRestoreResult::Unfinished) << error;
-  exchange::testing::SetRenameFault(nullptr);
+  durable::testing::SetRenameFault(nullptr);
   if (backUpFirst) std::filesystem::rename(d / "Restore.ready/Notes.txt", d / "Notes.txt");
   if (String(as) != "Restore.ready") std::filesystem::rename(d / "Restore.ready", d / as);
 }

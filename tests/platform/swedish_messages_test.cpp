@@ -17,7 +17,7 @@
 
 #include "platform/data/db.h"
 #include "platform/desktop/shell.h"
-#include "platform/os/exchange.h"
+#include "platform/os/durable.h"
 #include "platform/os/registry.h"
 #include "platform/os/serial.h"
 #include "platform/runtime/syserror.h"
@@ -289,7 +289,7 @@ TEST(SwedishMessages, TheSystemsFileFailuresAreSwedish) {
   String error;
 
   // Two paths swapped, one of them missing.
-  EXPECT_FALSE(ExchangePaths(dir.str() + "/a", dir.str() + "/b", &error));
+  error = durable::Exchange(dir.str() + "/a", dir.str() + "/b").reason;
   EXPECT_TRUE(Swedish(error));
   EXPECT_NE(error.find("Filen eller mappen finns inte"), String::npos) << error;
 

@@ -42,12 +42,11 @@ file(READ "${SOURCE}" content)
 # A sync moved after its marker: the working folder's names synced after
 # its marker is written, not before.
 mutant(1 database/dbworkfolders.cpp
-[==[  if (!SyncFolderNames(folder.string(), nullptr) ||
-      !WriteFileAtomically((folder / marker).string(), content, nullptr)) {]==]
-[==[  if (@ON@ ? !WriteFileAtomically((folder / marker).string(), content, nullptr) ||
-                !SyncFolderNames(folder.string(), nullptr)
-          : !SyncFolderNames(folder.string(), nullptr) ||
-                !WriteFileAtomically((folder / marker).string(), content, nullptr)) {]==])
+[==[  TDiskResult r = durable::SyncFolder(folder.string());
+  if (r.Done()) r = durable::WriteFile((folder / marker).string(), content);]==]
+[==[  TDiskResult r = @ON@ ? durable::WriteFile((folder / marker).string(), content)
+                        : durable::SyncFolder(folder.string());
+  if (r.Done()) r = @ON@ ? durable::SyncFolder(folder.string()) : durable::WriteFile((folder / marker).string(), content);]==])
 
 # A checksum not compared: a file a marker lists is taken by its size.
 mutant(2 database/dbmarkers.cpp

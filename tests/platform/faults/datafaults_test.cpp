@@ -87,6 +87,8 @@ TEST_F(DataOnAFailingDisk, ACommitWhoseSyncFailsAfterItsPointIsToldSavedNotKnown
   EXPECT_EQ(told.find("kunde inte sparas"), String::npos) << told;
   EXPECT_NE(told.find("sparades"), String::npos) << told;
   EXPECT_NE(told.find(ConnectionsFolder()), String::npos) << told;
+  // With the disk's own reason, though the engine's rollback clears it.
+  EXPECT_NE(told.find(SystemErrorText(EIO)), String::npos) << told;
   EXPECT_EQ(Names("Delegate.DB"), std::vector<String>{"Anna"});
   EXPECT_EQ(Names("Seating.DB"), std::vector<String>{"Anna"});
   // The tables go on: the next change is stored as ever.
