@@ -768,7 +768,7 @@ bool CopyFileAtomically(const String& from, const String& to, String* error, TWr
       failedPath = to;
       break;
     }
-    if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
+    if (!durable::WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
       failed = errno;
       failedPath = to;
       break;
