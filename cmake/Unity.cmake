@@ -4,7 +4,8 @@
 # same name; a file that includes a header clashing with another's compiles
 # alone (the entry fields' popup anchors and the menus' popup alignments
 # share their value names, so the three entry-field files that use a popup
-# menu stay out of their library's batches).
+# menu, and a test that includes the menus, stay out of their batches; the
+# folder sweep's shared helpers carry the names of another sweep's).
 # The desktop layer keeps a file an object too: a thread test program links
 # only the objects it uses, and one batch would bring the window, media and
 # message-bus modules of its neighbours with the file it needs.
@@ -35,7 +36,9 @@ set(VR_UNITY_ALONE
   tests/controls/sc/Scgrafx_test.cpp
   tests/engine/confvote_engine_test.cpp
   tests/engine/cuframe_test.cpp
-  tests/database/EditDatabase_test.cpp)
+  tests/database/EditDatabase_test.cpp
+  tests/database/FolderSweep_test.cpp
+  tests/controls/ec/eccal_test.cpp)
 
 # The source folders this configuration added, all of them: a file of a
 # folder left out (the tests' in a build without them) has no properties to

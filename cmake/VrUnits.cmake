@@ -87,6 +87,19 @@ function(vr_test_program target labels sources links)
   if(VR_SANITIZE OR VR_TSAN)
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  # A test's own code keeps AddressSanitizer and the checks of its arithmetic,
+  # shifts, bounds and casts. The checks at every pointer use and member
+  # access (alignment, null, pointer overflow) have caught nothing in it and
+  # took a fifth to two fifths of its compile time; a null met is still a
+  # sanitizer's report of the access, and the code under test keeps them all.
+  if(VR_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=alignment,null,pointer-overflow)
+  endif()
+  # A test program's files share most of their headers and the test
+  # framework's templates: sixteen a batch compile in a sixth to a third less
+  # time than eight. So a helper's name is unique across a test program's
+  # files, as across a library's.
+  set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE 16)
   vr_test_batches(${target} "${labels}")
   # The thread-sanitizer run builds only these (target "threads_tests").
   # They load only the shared libraries their code uses: a library of the

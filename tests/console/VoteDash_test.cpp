@@ -49,7 +49,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DWORD FirstUnit = 0x3001;
+constexpr DWORD FirstVoteUnit = 0x3001;
 constexpr int Voters = 5;
 
 // What the vote asked of the primary display.
@@ -94,7 +94,7 @@ class VoteDash : public MainWindow {
 protected:
   void SetUp() override {
     MainWindow::SetUp();
-    unit.AddUnits(Voters, FirstUnit);
+    unit.AddUnits(Voters, FirstVoteUnit);
     unit.SetBufferState(20, 20);
     Create();
     ASSERT_EQ(form->CentralUnitStatus, 0);
@@ -174,7 +174,7 @@ protected:
     t->Post();
     DM1->SeatingChecksEnabled = true;
   }
-  static DWORD Unit(int seat) { return FirstUnit + static_cast<DWORD>(seat) - 1; }
+  static DWORD Unit(int seat) { return FirstVoteUnit + static_cast<DWORD>(seat) - 1; }
 
   static void Pump(DWORD ms) {
     const DWORD until = GetTickCount() + ms;

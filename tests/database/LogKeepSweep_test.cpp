@@ -26,17 +26,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Rows = std::vector<String>;
+using LogRows = std::vector<String>;
 
 // Every row of a table file, in order; nullopt when it cannot be read.
-std::optional<Rows> RowsOf(const fs::path& file) {
+std::optional<LogRows> RowsOf(const fs::path& file) {
   try {
     TComponent owner;
     auto* t = new TTable(&owner);
     t->DatabaseName = file.parent_path().string();
     t->TableName = file.filename().string();
     t->Open();
-    Rows rows;
+    LogRows rows;
     for (t->First(); !t->Eof(); t->Next())
       rows.push_back(t->FieldByName("DelegateID")->AsString() + " " + t->FieldByName("SeatNumber")->AsString() + " " +
                      t->FieldByName("EventType")->AsString() + " " + t->FieldByName("EventTime")->AsString());
@@ -114,9 +114,9 @@ protected:
       EXPECT_NE(name.rfind("~DelegateLog_", 0), 0u) << "a copy begun is left: " << name;
       if (name.rfind("DelegateLog_", 0) == 0) copies.push_back(e.path());
     }
-    EXPECT_EQ(RowsOf(root_ / "DelegateLog.DB"), std::optional<Rows>(Rows{})) << "the log is not emptied";
+    EXPECT_EQ(RowsOf(root_ / "DelegateLog.DB"), std::optional<LogRows>(LogRows{})) << "the log is not emptied";
     ASSERT_EQ(copies.size(), 1u) << "the rows are kept " << copies.size() << " times";
-    const std::optional<Rows> kept = RowsOf(copies[0]);
+    const std::optional<LogRows> kept = RowsOf(copies[0]);
     ASSERT_TRUE(kept) << copies[0] << " cannot be read: the rows are gone";
     EXPECT_EQ(*kept, rows_) << copies[0] << " does not hold the log's rows";
   }
@@ -141,13 +141,13 @@ protected:
     for (const String& t : told) {
       testsupport::ExpectSwedish(t, "the start");
       if (t.rfind(lead(13921), 0) == 0) {
-        EXPECT_EQ(RowsOf(log), std::optional<Rows>(rows_)) << "told left as it was: " << t;
+        EXPECT_EQ(RowsOf(log), std::optional<LogRows>(rows_)) << "told left as it was: " << t;
         continue;
       }
       ASSERT_EQ(t.rfind(lead(13920), 0), 0u) << t;  // 13922 and 13923 begin as it does
-      EXPECT_EQ(RowsOf(copyIn(t)), std::optional<Rows>(rows_)) << "told kept: " << t;
+      EXPECT_EQ(RowsOf(copyIn(t)), std::optional<LogRows>(rows_)) << "told kept: " << t;
       if (t.find(between(13923)) != String::npos) {
-        EXPECT_EQ(RowsOf(log), std::optional<Rows>(rows_)) << "told not emptied: " << t;
+        EXPECT_EQ(RowsOf(log), std::optional<LogRows>(rows_)) << "told not emptied: " << t;
       }
     }
   }
@@ -179,7 +179,7 @@ protected:
 
   testsupport::TempDir dir_, laid_;
   fs::path root_;
-  Rows rows_;
+  LogRows rows_;
 };
 
 TEST_F(LogKeep, EveryErrorEveryKillEveryPowerCutAndTheNextStart) {

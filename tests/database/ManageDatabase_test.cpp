@@ -85,7 +85,7 @@ private:
   std::unique_ptr<TInputStringForm> dialog_;
 };
 
-struct Shown {
+struct ShownBox {
   String text;
   int icon, buttons, defaultButton;
 };
@@ -162,7 +162,7 @@ protected:
   }
   String ListFile() const { return ReadFile(root / "vndbconf2"); }
   bool SawText(int id) const {
-    for (const Shown& s : shown)
+    for (const ShownBox& s : shown)
       if (s.text == LoadStr(id)) return true;
     return false;
   }
@@ -197,7 +197,7 @@ protected:
   TDatabaseFolders folders, dataFolders;
   TUtFileOperation op;
   std::unique_ptr<TManageDatabaseForm> form;
-  std::vector<Shown> shown;
+  std::vector<ShownBox> shown;
   std::deque<int> answers;
   std::deque<String> names;
   std::vector<String> prompts, dataErrors;
@@ -428,7 +428,7 @@ TEST_F(ManageDatabase, BackupAndRestoreBringTheOldTableBack) {
 }
 
 // The first delegate's first name in a database folder, or what went wrong.
-String FirstName(const fs::path& folder) {
+String FirstNameOrError(const fs::path& folder) {
   TComponent owner;
   auto* t = new TTable(&owner);
   t->DatabaseName = folder.string();
@@ -504,7 +504,7 @@ TEST_F(ManageDatabase, ADamagedBackupIsRefusedAndTheDatabaseStaysByteForByte) {
     ExpectOneFailure(14064, c.what);
     EXPECT_NE(shown[0].text.find("Delegate.DB"), String::npos) << shown[0].text;
     EXPECT_EQ(DigestOfTree(db), before);
-    EXPECT_EQ(FirstName(db), "Bo");
+    EXPECT_EQ(FirstNameOrError(db), "Bo");
     EXPECT_TRUE(form->RestoreButton->Enabled());
   }
 }
@@ -523,7 +523,7 @@ TEST_F(ManageDatabase, ARestoreKeepsFilesTheBackupLacksAndTheTablesItReplaced) {
   answers = {mrYes};
   form->RestoreButton->Click();
   ASSERT_EQ(shown.size(), 1u) << shown.back().text;
-  EXPECT_EQ(FirstName(db), "Anna");
+  EXPECT_EQ(FirstNameOrError(db), "Anna");
   EXPECT_EQ(ReadFile(db / "DelegateLog_20250301.DB"), "attendance of the first of March");
   EXPECT_EQ(ReadFile(db / "DelegateLog_20250302.DB"), "attendance of the second of March");
   EXPECT_FALSE(fs::exists(db / "BT"));
@@ -534,12 +534,12 @@ TEST_F(ManageDatabase, ARestoreKeepsFilesTheBackupLacksAndTheTablesItReplaced) {
   auto kept = DigestOfFiles(db / "BeforeRestore");
   EXPECT_EQ(kept.erase("BR"), 1u);
   EXPECT_EQ(kept, replaced);
-  EXPECT_EQ(FirstName(db / "BeforeRestore"), "Bo");
+  EXPECT_EQ(FirstNameOrError(db / "BeforeRestore"), "Bo");
   shown.clear();
   form->BackupButton->Click();
   EXPECT_TRUE(shown.empty()) << shown[0].text;
   EXPECT_FALSE(fs::exists(db / "BeforeRestore"));
-  EXPECT_EQ(FirstName(db / "Backup"), "Anna");
+  EXPECT_EQ(FirstNameOrError(db / "Backup"), "Anna");
 }
 
 TEST_F(ManageDatabase, OpeningPutsRightWhatAStoppedRestoreOrBackupLeft) {
@@ -554,8 +554,8 @@ TEST_F(ManageDatabase, OpeningPutsRightWhatAStoppedRestoreOrBackupLeft) {
   WriteFile(root / "DB_1.restore/Delegate.DB", "gathered");
   Show();
   EXPECT_TRUE(shown.empty()) << shown[0].text;
-  EXPECT_EQ(FirstName(db), "Anna");
-  EXPECT_EQ(FirstName(db / "Backup"), "Anna");
+  EXPECT_EQ(FirstNameOrError(db), "Anna");
+  EXPECT_EQ(FirstNameOrError(db / "Backup"), "Anna");
   for (const fs::path& gone : {root / "DB_1.old", db / "Backup.old", db / "Backup.new"})
     EXPECT_FALSE(fs::exists(gone)) << gone;
   // Nothing proves the gathered folder a leftover (it may be the operator's
@@ -574,7 +574,7 @@ TEST_F(ManageDatabase, OpeningPutsRightWhatAStoppedRestoreOrBackupLeft) {
   fs::rename(root / "DB_1.old/Backup", root / "DB_1.restore/Backup");
   Show();
   EXPECT_TRUE(shown.empty()) << shown[0].text;
-  EXPECT_EQ(FirstName(db), "Anna");
+  EXPECT_EQ(FirstNameOrError(db), "Anna");
   EXPECT_FALSE(fs::exists(db / "Backup"));
   EXPECT_TRUE(fs::exists(root / "DB_1.restore/Backup/BT"));
 }
@@ -996,7 +996,7 @@ TEST_F(ManageDatabase, ATableInUseStopsBackupAndRestoreWithItsName) {
     writing.Commit();
   }
   dm->CloseTables();
-  EXPECT_EQ(FirstName(root / "DB_1"), "Under arbete");
+  EXPECT_EQ(FirstNameOrError(root / "DB_1"), "Under arbete");
   EXPECT_EQ(DigestOfTree(root / "DB_1/Backup"), backup);
 }
 
@@ -1137,7 +1137,7 @@ TEST_F(ManageDatabase, AListLineLeadingOutOfTheRootIsNeverTouched) {
   EXPECT_EQ(DigestOfTree(outside), there);
   EXPECT_EQ(mainPath, (root / "DB_Standard").string());
   int refusals = 0;
-  for (const Shown& m : shown)
+  for (const ShownBox& m : shown)
     if (m.icon == mbIconStop) {
       ++refusals;
       // Its own text, whole: no stopped backup or restore is spoken of.
@@ -1307,7 +1307,7 @@ TEST_F(ManageDatabase, ACommitPointNotKnownOnDiskIsToldSoAndSettledByTheNextStar
     start.PrepareDatabaseFolders(op, store, app.str());
     EXPECT_TRUE(start.Problems.empty()) << start.Problems[0];
     EXPECT_TRUE(start.IsUsable(1));
-    EXPECT_EQ(FirstName(db), c.restore ? "Anna" : "Bo");
+    EXPECT_EQ(FirstNameOrError(db), c.restore ? "Anna" : "Bo");
     if (c.restore) {
       ASSERT_EQ(start.News.size(), 1u);
       EXPECT_NE(start.News[0].find("Årsmöte 2025"), String::npos) << start.News[0];

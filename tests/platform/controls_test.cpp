@@ -15,9 +15,9 @@ using namespace winharness;
 namespace {
 
 // A custom control that logs what it is told.
-class Probe : public TCustomControl {
+class ProbeControl : public TCustomControl {
 public:
-  explicit Probe(TComponent* owner) : TCustomControl(owner) { SetTabStop(true); }
+  explicit ProbeControl(TComponent* owner) : TCustomControl(owner) { SetTabStop(true); }
   std::vector<std::string>* log = nullptr;
   TColor fill = clRed;
   std::function<void(TMessage&)> onUser;
@@ -57,9 +57,9 @@ public:
 
 // A control over a native line edit: its own behaviour runs as the default
 // handling of the messages.
-class NativeEdit : public TWinControl {
+class NativeEditProbe : public TWinControl {
 public:
-  explicit NativeEdit(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
+  explicit NativeEditProbe(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
   QLineEdit* Edit() { return static_cast<QLineEdit*>(WidgetOf(this)); }
 
 protected:
@@ -69,8 +69,8 @@ protected:
 class ControlsTest : public FormTest {};
 
 TEST_F(ControlsTest, KeyClearedInKeyDownNeverReachesTheCharHandler) {
-  auto* probe = Place<Probe>(form, form, 10, 10, 100, 30);
-  auto* edit = Place<NativeEdit>(form, form, 10, 50, 200, 24);
+  auto* probe = Place<ProbeControl>(form, form, 10, 10, 100, 30);
+  auto* edit = Place<NativeEditProbe>(form, form, 10, 50, 200, 24);
   std::u32string chars;
   std::vector<WORD> downs;
   for (TWinControl* c : {static_cast<TWinControl*>(probe), static_cast<TWinControl*>(edit)}) {
@@ -115,7 +115,7 @@ TEST_F(ControlsTest, KeyClearedInKeyDownNeverReachesTheCharHandler) {
 }
 
 TEST_F(ControlsTest, PostedMessagesArriveInOrderAfterTheCurrentHandler) {
-  auto* probe = new Probe(form);
+  auto* probe = new ProbeControl(form);
   probe->SetParent(form);
   std::vector<int> seen;
   probe->onUser = [&](TMessage& m) {
@@ -143,7 +143,7 @@ TEST_F(ControlsTest, PostedMessagesArriveInOrderAfterTheCurrentHandler) {
 
 TEST_F(ControlsTest, MouseEnterAndLeaveReachWindowedAndGraphicControls) {
   std::vector<std::string> log;
-  auto* probe = new Probe(form);
+  auto* probe = new ProbeControl(form);
   probe->SetName("probe");
   probe->SetParent(form);
   probe->SetBounds(10, 10, 100, 50);
@@ -165,7 +165,7 @@ TEST_F(ControlsTest, MouseEnterAndLeaveReachWindowedAndGraphicControls) {
 }
 
 TEST_F(ControlsTest, AlignPlacesTopBottomLeftRightThenClient) {
-  auto* panel = Place<Probe>(form, form, 0, 0, 200, 100);
+  auto* panel = Place<ProbeControl>(form, form, 0, 0, 200, 100);
   auto make = [&](TAlign a, int l, int t, int w, int h) {
     auto* c = new TShape(form);
     c->SetBounds(l, t, w, h);
@@ -198,7 +198,7 @@ TEST_F(ControlsTest, AlignPlacesTopBottomLeftRightThenClient) {
 }
 
 TEST_F(ControlsTest, AnchorsKeepDistancesWhenTheParentResizes) {
-  auto* panel = Place<Probe>(form, form, 0, 0, 200, 100);
+  auto* panel = Place<ProbeControl>(form, form, 0, 0, 200, 100);
   auto make = [&](TAnchors a) {
     auto* c = Place<TShape>(form, panel, 150, 60, 30, 20);  // 20 from the right, 20 from the bottom
     c->SetAnchors(a);
@@ -214,7 +214,7 @@ TEST_F(ControlsTest, AnchorsKeepDistancesWhenTheParentResizes) {
 }
 
 TEST_F(ControlsTest, ParentColorAndFontFollowTheParentUntilSetOwn) {
-  auto* panel = new Probe(form);
+  auto* panel = new ProbeControl(form);
   panel->SetParent(form);
   auto* shape = new TShape(form);
   shape->SetParentColor(true);
@@ -248,7 +248,7 @@ protected:
 
 TEST_F(ControlsTest, DestroyingAnOwnerFreesWhatItOwnsAndTellsOthers) {
   auto* owner = new TForm(nullptr);
-  auto* panel = new Probe(owner);
+  auto* panel = new ProbeControl(owner);
   panel->SetParent(owner);
   auto* shape = new TShape(owner);
   shape->SetParent(panel);
@@ -266,12 +266,12 @@ TEST_F(ControlsTest, DestroyingAnOwnerFreesWhatItOwnsAndTellsOthers) {
 TEST_F(ControlsTest, DestroyingAParentBeforeItsChildrenIsSafe) {
   // The children are owned by the form but stand on the panel; a windowed
   // child has a child of its own.
-  auto* panel = Place<Probe>(form, form, 0, 0, 200, 200);
-  auto* inner = new Probe(form);
+  auto* panel = Place<ProbeControl>(form, form, 0, 0, 200, 200);
+  auto* inner = new ProbeControl(form);
   inner->SetParent(panel);
   auto* deep = new TShape(form);
   deep->SetParent(inner);
-  auto* edit = new NativeEdit(form);
+  auto* edit = new NativeEditProbe(form);
   edit->SetParent(panel);
   Watcher watcher(nullptr);
   watcher.FreeNotification(deep);
@@ -288,9 +288,9 @@ TEST_F(ControlsTest, DestroyingAParentBeforeItsChildrenIsSafe) {
 
   // Another owner's control on a parent that goes first.
   auto* other = new TComponent(nullptr);
-  auto* host = new Probe(form);
+  auto* host = new ProbeControl(form);
   host->SetParent(form);
-  auto* child = new Probe(other);
+  auto* child = new ProbeControl(other);
   child->SetParent(host);
   delete host;
   EXPECT_EQ(other->ComponentCount(), 0);
@@ -299,7 +299,7 @@ TEST_F(ControlsTest, DestroyingAParentBeforeItsChildrenIsSafe) {
 }
 
 TEST_F(ControlsTest, CustomPaintingAndCanvasUseOutsidePaint) {
-  auto* probe = Place<Probe>(form, form, 20, 30, 100, 60);
+  auto* probe = Place<ProbeControl>(form, form, 20, 30, 100, 60);
   probe->fill = clRed;
   ShowAndWait(form);
   QImage img = Grab(form);
@@ -392,12 +392,12 @@ TEST_F(ControlsTest, GraphicControlsGetTheMouseOverTheirBounds) {
 }
 
 TEST_F(ControlsTest, WindowTimersAndScrollBarsSendTheirMessages) {
-  struct Scroller : Probe {
-    using Probe::Probe;
+  struct Scroller : ProbeControl {
+    using ProbeControl::ProbeControl;
     std::vector<std::pair<UINT, WORD>> scrolls;
     int timerTicks = 0;
     void CreateParams(TCreateParams& p) override {
-      Probe::CreateParams(p);
+      ProbeControl::CreateParams(p);
       p.Style |= WS_VSCROLL;
     }
     void Dispatch(TMessage& m) override {
@@ -410,7 +410,7 @@ TEST_F(ControlsTest, WindowTimersAndScrollBarsSendTheirMessages) {
         if (++timerTicks == 2) KillTimer(7);
         return;
       }
-      Probe::Dispatch(m);
+      ProbeControl::Dispatch(m);
     }
   };
   auto* s = Place<Scroller>(form, form, 0, 0, 100, 100);
@@ -446,7 +446,7 @@ TEST_F(ControlsTest, WindowTimersAndScrollBarsSendTheirMessages) {
 }
 
 TEST_F(ControlsTest, CaretClipboardAndBeep) {
-  auto* probe = Place<Probe>(form, form, 10, 10, 100, 40);
+  auto* probe = Place<ProbeControl>(form, form, 10, 10, 100, 40);
   ShowAndWait(form);
   TPoint p;
   EXPECT_FALSE(GetCaretPos(p));
@@ -587,7 +587,7 @@ TEST_F(ControlsTest, GraphicControlsShowOnAWrappedNativeWidget) {
 namespace {
 
 TEST_F(ControlsTest, CursorsShowOnTheWindowAndAGraphicControlsOnItsParentWhileHovered) {
-  auto* probe = Place<Probe>(form, form, 10, 10, 100, 50);
+  auto* probe = Place<ProbeControl>(form, form, 10, 10, 100, 50);
   auto* link = Place<TShape>(form, form, 200, 10, 60, 20);
   probe->SetCursor(crIBeam);
   link->SetCursor(crHandPoint);
@@ -610,7 +610,7 @@ TEST_F(ControlsTest, CursorsShowOnTheWindowAndAGraphicControlsOnItsParentWhileHo
   EXPECT_EQ(w->cursor().shape(), Qt::WaitCursor);
 
   // A native edit keeps its own I-beam unless the program sets another.
-  auto* edit = Place<NativeEdit>(form, form, 10, 200, 100, 24);
+  auto* edit = Place<NativeEditProbe>(form, form, 10, 200, 100, 24);
   QWidget* e = WidgetOf(edit);
   EXPECT_EQ(e->cursor().shape(), Qt::IBeamCursor);
   MoveTo(edit, Point(5, 5));
@@ -622,10 +622,10 @@ TEST_F(ControlsTest, CursorsShowOnTheWindowAndAGraphicControlsOnItsParentWhileHo
 }
 
 TEST_F(ControlsTest, TabOrderDecidesWhereTabAndShiftTabGo) {
-  auto* a = Place<Probe>(form, form, 10, 10, 50, 20);
-  auto* b = Place<Probe>(form, form, 10, 40, 50, 20);
-  auto* c = Place<Probe>(form, form, 10, 70, 50, 20);
-  auto* skipped = Place<Probe>(form, form, 10, 100, 50, 20);
+  auto* a = Place<ProbeControl>(form, form, 10, 10, 50, 20);
+  auto* b = Place<ProbeControl>(form, form, 10, 40, 50, 20);
+  auto* c = Place<ProbeControl>(form, form, 10, 70, 50, 20);
+  auto* skipped = Place<ProbeControl>(form, form, 10, 100, 50, 20);
   skipped->SetTabStop(false);
   c->SetTabOrder(0);  // c, a, b, skipped
   EXPECT_EQ(a->TabOrder(), 1);
@@ -650,9 +650,9 @@ TEST_F(ControlsTest, TabOrderDecidesWhereTabAndShiftTabGo) {
 namespace {
 
 // Keeps every message of the kinds a test looks at.
-class MessageLog : public Probe {
+class MessageLog : public ProbeControl {
 public:
-  using Probe::Probe;
+  using ProbeControl::ProbeControl;
   struct Entry {
     UINT msg;
     WPARAM wp;
@@ -662,7 +662,7 @@ public:
   std::vector<UINT> watched;
   void Dispatch(TMessage& m) override {
     if (std::find(watched.begin(), watched.end(), m.Msg) != watched.end()) seen.push_back({m.Msg, m.WParam, m.LParam});
-    Probe::Dispatch(m);
+    ProbeControl::Dispatch(m);
   }
   // The entries of one message.
   std::vector<Entry> Of(UINT msg) const {
@@ -769,9 +769,9 @@ TEST_F(ControlsTest, QtEventsBecomeTheirWindowsMessages) {
 namespace {
 
 // Shows the split cursor over its left half, as a grid does over its lines.
-class Splitter : public Probe {
+class Splitter : public ProbeControl {
 public:
-  using Probe::Probe;
+  using ProbeControl::ProbeControl;
   std::vector<WORD> hitTests;
   void Dispatch(TMessage& m) override {
     if (m.Msg == WM_SETCURSOR) {
@@ -784,7 +784,7 @@ public:
         return;
       }
     }
-    Probe::Dispatch(m);
+    ProbeControl::Dispatch(m);
   }
 };
 

@@ -44,7 +44,7 @@ public:
   }
 };
 
-QImage ScreenImage(TForm* f) {
+QImage FormOnScreen(TForm* f) {
   QWidget* w = WidgetOf(f);
   return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -108,7 +108,7 @@ TEST_F(FormTest, RepaintsOnScreenReachTheClientAndFrameOfEveryNativeKind) {
       // A busy X server shows a paint a little late.
       for (int tries = 0; tries < 40; ++tries) {
         Pump();
-        img = ScreenImage(form);
+        img = FormOnScreen(form);
         if (markAt(img, k) == colour && (!road.frame || frameAt(img, k) == colour)) break;
         QTest::qWait(25);
       }
