@@ -47,6 +47,7 @@ const CodeMutant kMutants[] = {
     {9, "the atomic writer's folder sync left out", {{Run::PowerCuts, Op::Backup}}, kInvariant},
     {10, "the copy from before not compared with its list", {kHandMadeRun}, kInvariant},
     {11, "a refused discard told done", {kHandMadeRun}, kWorkKept},
+    {12, "a table written back not synced before its rename", {{Run::PowerCuts, Op::TakeBack}}, kInvariant},
 };
 
 void PrintTo(const CodeMutant& m, std::ostream* os) { *os << m.id << ": " << m.what; }

@@ -103,6 +103,12 @@ mutant(9 platform/os/durable.cpp
 [==[  const int e = SyncNames(FolderOf(target));]==]
 [==[  const int e = @ON@ ? 0 : SyncNames(FolderOf(target));]==])
 
+# A temporary's data not synced before it replaces its target: a table the
+# take-back writes back may have its name on disk and not its rows.
+mutant(12 platform/os/durable.cpp
+[==[&& ownerOnly) || ::fsync(fd) != 0) {]==]
+[==[&& ownerOnly) || (!@ON@ && ::fsync(fd) != 0)) {]==])
+
 # ---- platform/desktop/shell.cpp
 
 # A copied file's data not synced before its rename.
