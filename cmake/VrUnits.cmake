@@ -96,7 +96,7 @@ function(vr_test_program target labels sources links)
     target_compile_options(${target} PRIVATE -fno-sanitize=alignment,null,pointer-overflow)
   endif()
   # A test program's files share most of their headers and the test
-  # framework's templates: sixteen a batch compile in a sixth to a third less
+  # framework's templates: sixteen a batch compile in an eighth to a third less
   # time than eight. So a helper's name is unique across a test program's
   # files, as across a library's.
   set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE 16)
