@@ -110,6 +110,25 @@ std::vector<String> TOpenDialog::NameFilters(const String& Filter) {
 }
 
 namespace {
+// The extension a saved name takes with the Filter's type `index` (1 is the
+// first): that of the type's first pattern when it names one ("*.XLSX"),
+// else none.
+String TypeExtension(const String& Filter, int index) {
+  size_t b = 0;
+  for (int field = 0; field < 2 * index - 1; ++field) {
+    b = Filter.find('|', b);
+    if (b == String::npos) return String();
+    ++b;
+  }
+  const size_t e = Filter.find('|', b);
+  const String patterns = Filter.substr(b, e == String::npos ? String::npos : e - b);
+  String first = Trim(patterns.substr(0, patterns.find(';')));
+  if (first.size() < 3 || first.compare(0, 2, "*.") != 0) return String();
+  String ext = first.substr(2);
+  if (ext.find_first_of("*?.") != String::npos) return String();
+  return ext;
+}
+
 class FileDialog : public QFileDialog {
 public:
   FileDialog(QWidget* parent, TOpenDialog* owner) : QFileDialog(parent), owner_(owner) {}
@@ -142,7 +161,16 @@ bool TOpenDialog::Execute() {
     dlg.setFileMode(QFileDialog::ExistingFile);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, !(Options & OpenOption(ofOverwritePrompt)));
   dlg.setOption(QFileDialog::ReadOnly, false);
-  if (!DefaultExt.empty()) dlg.setDefaultSuffix(Q(DefaultExt));
+  // A name typed without an extension takes that of the type chosen, also
+  // when the operator changes the type: a workbook is never named ".RTF".
+  // Only a dialog with a default extension adds one at all.
+  const int types = static_cast<int>(NameFilters(Filter).size());
+  auto suffix = [this, types] {
+    if (DefaultExt.empty()) return QString();
+    const String ext = TypeExtension(Filter, FilterIndex >= 1 && FilterIndex <= types ? FilterIndex : 1);
+    return Q(ext.empty() ? DefaultExt : ext);
+  };
+  dlg.setDefaultSuffix(suffix());
 
   QStringList filters;
   for (const String& f : NameFilters(Filter)) filters << Q(f);
@@ -166,9 +194,10 @@ bool TOpenDialog::Execute() {
   QObject::connect(&dlg, &QFileDialog::directoryEntered, [this](const QString&) {
     if (OnFolderChange) OnFolderChange(this);
   });
-  QObject::connect(&dlg, &QFileDialog::filterSelected, [this, filters](const QString& f) {
+  QObject::connect(&dlg, &QFileDialog::filterSelected, [this, filters, &dlg, suffix](const QString& f) {
     FilterIndex = static_cast<int>(filters.indexOf(f)) + 1;
     if (OnTypeChange) OnTypeChange(this);
+    dlg.setDefaultSuffix(suffix());
   });
 
   String before = FileName;
