@@ -891,8 +891,17 @@ void TRadioButton::Dispatch(TMessage& M) {
       }
       break;
     case WM_GETDLGCODE:
-      M.Result = DLGC_BUTTON | DLGC_WANTARROWS;
+      // The arrows are the dialog's: they move the focus to the next button
+      // of the group, which checks it (below). Only the checked button is a
+      // tab stop, so they are the keyboard's way to the others.
+      M.Result = DLGC_BUTTON | DLGC_RADIOBUTTON;
       return;
+    case WM_SETFOCUS: {
+      TWinControl::Dispatch(M);
+      // As the system's radio button: focused while unchecked, it is clicked.
+      if (!checked_) SetChecked(true);
+      return;
+    }
     default:
       break;
   }

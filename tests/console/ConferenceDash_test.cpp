@@ -473,6 +473,58 @@ TEST_F(ConferenceWindow, TheCurrentTimeIsTakenWhenNoOwnTimeIsChosen) {
   EXPECT_EQ(win->ConferenceMinutes, 60u) << "14:08 to 15:08";
 }
 
+// "Starta konferens?" and "Stoppa konferens?" from the keyboard alone: the
+// arrow keys move the choice between "Aktuell" and "Egen" (Tab would pass
+// "Egen": only the checked button is a tab stop), Tab then reaches the time,
+// and Enter takes the time typed, or the clock's with "Aktuell".
+TEST_F(ConferenceWindow, TheStartAndStopTimesAreGivenFromTheKeyboard) {
+  struct Row {
+    const char* prompt;
+    std::vector<Qt::Key> arrows;
+    const char* typed;  // null: "Aktuell" at the end
+  };
+  const Row rows[] = {{"Starta konferens?", {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down}, "14:30"},
+                      {"Avsluta konferens?", {Qt::Key_Down, Qt::Key_Up}, nullptr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.prompt);
+    bool openedOnAktuell = false, egenChosen = false, timeFocused = false;
+    String asked;
+    auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+      QTest::keyClick(QApplication::focusWidget(), key, mods);
+    };
+    win->RunTimePrompt = [&](TDialogPromptTimeForm& p) {
+      asked = p.MessageLabel->Caption();
+      QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return p.SelectCurrentRadioButton->Focused(); }));
+        openedOnAktuell = p.SelectCurrentRadioButton->Checked() && !p.TimeEdit->Enabled();
+        for (Qt::Key k : row.arrows) press(k);
+        egenChosen = p.SelectCustomRadioButton->Checked() && !p.SelectCurrentRadioButton->Checked() &&
+                     p.SelectCustomRadioButton->Focused() && p.TimeEdit->Enabled();
+        if (row.typed) {
+          press(Qt::Key_Tab);
+          timeFocused = p.TimeEdit->Focused();
+          press(Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(QApplication::focusWidget(), row.typed);
+        }
+        press(Qt::Key_Return);
+      });
+      return p.ShowModal();
+    };
+    if (&row == &rows[0])
+      win->StartConferenceButtonClick(win->StartConferenceButton);
+    else
+      win->StopConferenceButtonClick(win->StopConferenceButton);
+    EXPECT_EQ(asked, row.prompt);
+    EXPECT_TRUE(openedOnAktuell);
+    EXPECT_EQ(egenChosen, row.typed != nullptr);
+    EXPECT_EQ(timeFocused, row.typed != nullptr);
+  }
+  EXPECT_EQ(win->StartTimeEdit->Text(), "14:30");
+  EXPECT_EQ(win->StopTimeEdit->Text(), "23:40");
+  EXPECT_EQ(win->ConferenceMinutes, 9u * 60 + 10);
+  EXPECT_EQ(form->ConferenceState, 3);
+}
+
 // Under a window manager, with the operator's mouse: the window runs
 // modally, as the main window opens it, and "Skriv ut > Närvaro..." after the
 // stop ends in the printed PDF file.
@@ -620,6 +672,48 @@ TEST_F(ConferenceWindowOnScreen, ABadOwnTimeIsToldOnceAndAvbrytThenCancels) {
   }
   answer.stop();
   Application->OnException = nullptr;
+}
+
+// The same under a window manager, with the keys the operator types: the
+// window runs modally, as the main window opens it.
+TEST_F(ConferenceWindowOnScreen, TheStartTimeIsGivenFromTheKeyboard) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  int prompted = mrNone;
+  bool egenChosen = false, timeFocused = false;
+  win->RunTimePrompt = [&](TDialogPromptTimeForm& p) {
+    QTimer::singleShot(0, [&] {
+      QWidget* w = WidgetOf(&p);
+      (void)QTest::qWaitForWindowExposed(w, 2000);
+      ASSERT_TRUE(windowmanager::Framed(w));
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return p.SelectCurrentRadioButton->Focused(); }));
+      windowmanager::Key("Down");
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return p.TimeEdit->Enabled(); })) << "Egen not reached";
+      egenChosen = p.SelectCustomRadioButton->Checked() && p.SelectCustomRadioButton->Focused();
+      testsupport::SaveGrab(winharness::Grab(&p), "console_prompttime_keyboard");
+      windowmanager::Key("Tab");
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return p.TimeEdit->Focused(); }));
+      timeFocused = true;
+      windowmanager::Key("ctrl+a");
+      windowmanager::Type("14:30");
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return p.TimeEdit->Text() == "14:30"; }));
+      windowmanager::Key("Return");
+    });
+    prompted = p.ShowModal();
+    return prompted;
+  };
+  consoletest::RunModal(win, [&] { return win->ShowModal(); }, [&] {
+    ASSERT_TRUE(windowmanager::Framed(WidgetOf(win)));
+    ASSERT_TRUE(windowmanager::ClickAt(consoletest::ScreenMiddle(win->StartConferenceButton))) << "xdotool";
+    testsupport::PumpUntil([&] { return prompted != mrNone; });
+    win->SetModalResult(mrCancel);
+  });
+  EXPECT_TRUE(egenChosen);
+  EXPECT_TRUE(timeFocused);
+  EXPECT_EQ(prompted, mrOk);
+  EXPECT_EQ(form->ConferenceState, 1);
+  EXPECT_EQ(win->StartTimeEdit->Text(), "14:30");
 }
 
 TEST_F(ConferenceWindow, NoPrinterLeavesOnlyTheExport) {
