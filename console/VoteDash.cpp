@@ -983,7 +983,7 @@ void TVoteDashForm::ExportShortVoteResultPopupMenuClick(TObject* Sender) {
   auto* item = dynamic_cast<TComponent*>(Sender);
   const bool full = item && item->Tag == 2;
   SaveDialog->Title = LoadStr(StrExportTitle);
-  SaveDialog->Filter = "Rich Text (*.RTF)|*.RTF|Comma Separated Variables (*.CSV)|*.CSV|Excel (*.XLSX)|*.XLSX";
+  SaveDialog->Filter = ExportFilter(rfRTF) + "|" + ExportFilter(rfCSV) + "|" + ExportFilter(rfXLS);
   SaveDialog->DefaultExt = "RTF";
   SaveDialog->FilterIndex = 1;
   auto exportTo = [this](TQuickRep* report, const String& file) {

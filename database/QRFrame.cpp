@@ -164,6 +164,15 @@ bool PrintReportJob(const TReportJob& job) {
   return ok;
 }
 
+String ExportFilter(TReportFileKind kind) {
+  switch (kind) {
+    case rfCSV: return LoadStr(12911);
+    case rfXLS: return LoadStr(12912);
+    case rfRTF: break;
+  }
+  return LoadStr(12910);
+}
+
 bool ExportReportJob(const TReportJob& job, TSaveDialog& dialog, const String& title, TReportFileKind kind,
                      const std::function<bool(TQuickRep*, const String&)>& exportTo, bool keepDialogFilter,
                      bool* stopped) {
@@ -173,15 +182,15 @@ bool ExportReportJob(const TReportJob& job, TSaveDialog& dialog, const String& t
     dialog.Title = title;
     switch (kind) {
       case rfRTF:
-        dialog.Filter = "Rich Text (*.RTF)|*.RTF";
+        dialog.Filter = ExportFilter(kind);
         dialog.DefaultExt = "RTF";
         break;
       case rfCSV:
-        dialog.Filter = "Text (*.CSV)|*.CSV";
+        dialog.Filter = ExportFilter(kind);
         dialog.DefaultExt = "CSV";
         break;
       case rfXLS:
-        dialog.Filter = "Excel (*.XLSX)|*.XLSX";
+        dialog.Filter = ExportFilter(kind);
         dialog.DefaultExt = "XLSX";
         break;
     }

@@ -80,6 +80,8 @@ struct TReportJob {
 bool PrintReportJob(const TReportJob& job);
 
 enum TReportFileKind { rfRTF, rfCSV, rfXLS };
+// The save dialog's filter of a kind: "Description (*.EXT)|*.EXT".
+String ExportFilter(TReportFileKind kind);
 // The save dialog (title, filter and extension of the kind, empty name, the
 // export folder), then the export; on success ReportExportDir becomes the
 // file's folder. False when cancelled or failed; a failure is shown.

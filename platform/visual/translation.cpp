@@ -165,6 +165,11 @@ const Text Texts[] = {
     {"QFileDialog", "%1\nDirectory not found.\nPlease verify the correct directory name was given.",
      "%1\nKatalogen hittades inte.\nKontrollera att rätt katalognamn angavs."},
     {"QFileSystemModel", "Computer", "Dator"},
+    {"QFileSystemModel", "Name", "Namn"},
+    {"QFileSystemModel", "Size", "Storlek"},
+    {"QFileSystemModel", "Type", "Typ"},
+    {"QFileSystemModel", "Kind", "Typ"},
+    {"QFileSystemModel", "Date Modified", "Ändrad"},
     {"QFileSystemModel", "My Computer", "Den här datorn"},
     {"QFileSystemModel", "Invalid filename", "Ogiltigt filnamn"},
     {"QAbstractFileIconProvider", "Drive", "Enhet"},
@@ -208,17 +213,50 @@ public:
   }
 };
 
-// The toolkit's model gives each date as text in the system's format; the
-// dialog shows the file's time in the Swedish one.
+// A file's size as the Swedish system writes it: "3 byte", "2,9 kB",
+// "14 MB" (steps of 1024; the toolkit writes the system locale's "KiB").
+QString SwedishSize(qint64 bytes) {
+  static const char* const units[] = {"kB", "MB", "GB", "TB"};
+  if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" byte");
+  double v = static_cast<double>(bytes) / 1024;
+  int u = 0;
+  while (v >= 1024 && u < 3) {
+    v /= 1024;
+    ++u;
+  }
+  const QLocale sv(QLocale::Swedish, QLocale::Sweden);
+  return sv.toString(v, 'f', v < 10 ? 1 : 0) + QStringLiteral(" ") + QString::fromLatin1(units[u]);
+}
+
+// The toolkit's model gives each date, size and type as text in the
+// system's language and format; the dialog shows them in Swedish. A file's
+// type is named by its extension ("BMP-fil"), as the system names a type it
+// has no name for: the toolkit's names come from the system's type database,
+// in the system's language.
 class SwedishDates : public QIdentityProxyModel {
 public:
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant data(const QModelIndex& index, int role) const override {
-    constexpr int DateColumn = 3;
+    constexpr int SizeColumn = 1, TypeColumn = 2, DateColumn = 3;
     auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (files && role == Qt::DisplayRole && index.column() == DateColumn) {
-      const QDateTime when = files->lastModified(mapToSource(index));
-      if (when.isValid()) return QLocale(QLocale::Swedish, QLocale::Sweden).toString(when, "yyyy-MM-dd HH:mm");
+    if (files && role == Qt::DisplayRole) {
+      const QModelIndex source = mapToSource(index);
+      switch (index.column()) {
+        case DateColumn: {
+          const QDateTime when = files->lastModified(source);
+          if (when.isValid()) return QLocale(QLocale::Swedish, QLocale::Sweden).toString(when, "yyyy-MM-dd HH:mm");
+          break;
+        }
+        case SizeColumn:
+          if (!files->isDir(source)) return SwedishSize(files->size(source));
+          break;
+        case TypeColumn: {
+          if (files->isDir(source)) return QString::fromUtf8("Mapp");
+          const QString suffix = files->fileInfo(source).suffix();
+          return suffix.isEmpty() ? QStringLiteral("Fil") : suffix.toUpper() + QStringLiteral("-fil");
+        }
+        default: break;
+      }
     }
     return QIdentityProxyModel::data(index, role);
   }

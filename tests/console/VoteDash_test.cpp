@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <deque>
@@ -378,6 +383,62 @@ TEST_F(VoteDash, TheShortAndTheFullResultArePrintedIntoPdfFiles) {
     for (const char* want : c.holds) EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
   }
   Printer()->SetFileName("");
+}
+
+// The result exported through the save dialog the operator meets: a name
+// typed without an extension takes that of the type chosen in the type list
+// (by the keyboard, from the first type), and the file holds that type. The
+// list names its types in Swedish.
+TEST_F(VoteDash, AnExportedResultIsNamedByTheTypeChosen) {
+  ASSERT_NO_FATAL_FAILURE(VoteWithSilentFifth());
+  struct Case {
+    int downs;
+    const char* typed;
+    const char* saved;
+    const char* starts;
+  };
+  for (const Case& c : {Case{2, "kort", "kort.XLSX", "PK"}, Case{1, "lista", "lista.CSV", nullptr},
+                        Case{0, "text", "text.RTF", "{\\rtf"}}) {
+    SCOPED_TRACE(c.saved);
+    win->ResultExported = false;
+    messages.texts.clear();
+    QStringList types;
+    bool answered = false;
+    QTimer operatorAnswers;
+    operatorAnswers.setInterval(10);
+    QObject::connect(&operatorAnswers, &QTimer::timeout, [&] {
+      auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* list = fd ? fd->findChild<QComboBox*>("fileTypeCombo") : nullptr;
+      auto* edit = fd ? fd->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      if (answered || !list || !edit || !fd->isVisible()) return;
+      answered = true;
+      for (int i = 0; i < list->count(); ++i) types << list->itemText(i);
+      edit->setText(QString::fromUtf8(c.typed));
+      for (int i = 0; i < c.downs; ++i) QTest::keyClick(list, Qt::Key_Down);
+      QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+    });
+    operatorAnswers.start();
+    win->ExportShortVoteResultPopupMenuClick(win->ExportShortVoteResultPopupMenu);
+    operatorAnswers.stop();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+    EXPECT_TRUE(win->ResultExported);
+    const std::string body = testsupport::ReadFile(exports.str() + "/" + c.saved);
+    if (c.starts) {
+      EXPECT_EQ(body.rfind(c.starts, 0), 0u);
+    } else {  // comma-separated text: neither a workbook nor a document
+      EXPECT_FALSE(body.empty());
+      EXPECT_NE(body.rfind("PK", 0), 0u);
+      EXPECT_NE(body.rfind("{\\rtf", 0), 0u);
+    }
+    ASSERT_EQ(types.size(), 3);
+    for (const QString& t : types)
+      for (const char* english : {"Rich Text", "Comma Separated", "Variables"})
+        EXPECT_FALSE(t.contains(english)) << t.toStdString();
+    std::error_code ec;
+    fs::remove(exports.str() + "/" + c.saved, ec);
+  }
+  EXPECT_FALSE(fs::exists(exports.str() + "/kort.RTF"));
 }
 
 // Under a window manager, with the operator's mouse: the window runs

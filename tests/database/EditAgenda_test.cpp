@@ -303,7 +303,7 @@ TEST_F(AgendaEditor, ExportAndPrintKeepTheRow) {
   std::vector<std::pair<String, String>> dialogs;  // folder and name at the start
   String chosen = File("out/agenda.rtf");
   ReportServices().RunSaveDialog = [&](TSaveDialog& d) {
-    EXPECT_EQ(d.Filter, "Rich Text (*.RTF)|*.RTF");
+    EXPECT_EQ(d.Filter, "RTF-dokument (*.RTF)|*.RTF");
     EXPECT_EQ(d.DefaultExt, "RTF");
     EXPECT_TRUE(d.Options & OpenOption(ofOverwritePrompt));
     dialogs.push_back({d.InitialDir, d.FileName});

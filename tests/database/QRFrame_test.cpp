@@ -54,7 +54,7 @@ TEST_F(ReportJobs, ExportStartsInTheDocumentsFolderThenInTheLastExportsFolder) {
   chosen = File("out/list.rtf");
   ASSERT_TRUE(ExportRtf());
   EXPECT_EQ(dialog.Title, "Delegatlista som RTF...");
-  EXPECT_EQ(dialog.Filter, "Rich Text (*.RTF)|*.RTF");
+  EXPECT_EQ(dialog.Filter, "RTF-dokument (*.RTF)|*.RTF");
   EXPECT_EQ(dialog.DefaultExt, "RTF");
   EXPECT_EQ(steps, (std::vector<String>{"dialog in " + docs, "report made", "progress shown", "progress freed"}));
   EXPECT_TRUE(fs::exists(chosen));
@@ -72,7 +72,7 @@ TEST_F(ReportJobs, ExportStartsInTheDocumentsFolderThenInTheLastExportsFolder) {
   chosen = File("out/list.xlsx");
   ASSERT_TRUE(ExportReportJob(job, dialog, "Delegatlista som Excel...", rfXLS,
                               [](TQuickRep* r, const String& f) { return static_cast<TDelegateQuickReport*>(r)->ExportToXLS(f); }));
-  EXPECT_EQ(dialog.Filter, "Excel (*.XLSX)|*.XLSX");
+  EXPECT_EQ(dialog.Filter, "Excel-arbetsbok (*.XLSX)|*.XLSX");
   EXPECT_EQ(dialog.DefaultExt, "XLSX");
   EXPECT_TRUE(fs::exists(chosen));
 }

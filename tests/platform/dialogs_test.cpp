@@ -158,6 +158,55 @@ TEST(SaveDialog, OverwritePromptKeepsTheDialogOpenUntilTheOperatorAgrees) {
   EXPECT_EQ(d.FileName, (dir.path() / "Rapport.RTF").string());
 }
 
+// The operator types a name without an extension and changes the type in
+// the list below it, by the keyboard: the name takes the type's extension.
+TEST(SaveDialog, ANameTakesTheExtensionOfTheTypeChosen) {
+  testsupport::TempDir dir;
+  const String filter = "RTF-dokument (*.RTF)|*.RTF|Kommaseparerad text (*.CSV)|*.CSV|Excel-arbetsbok "
+                        "(*.XLSX)|*.XLSX;*.XLS|Alla filer|*.*";
+  struct Case {
+    int downs;  // Down arrows in the type list from the first type
+    const char* defaultExt;
+    const char* typed;
+    const char* saved;
+  };
+  for (const Case& c : {Case{0, "RTF", "resultat", "resultat.RTF"}, Case{2, "RTF", "resultat", "resultat.XLSX"},
+                        Case{1, "RTF", "resultat", "resultat.CSV"},
+                        // Away and back again.
+                        Case{-1, "RTF", "resultat", "resultat.RTF"},
+                        // A type without one extension takes the default one.
+                        Case{3, "RTF", "resultat", "resultat.RTF"},
+                        // Without a default extension nothing is added.
+                        Case{2, "", "resultat", "resultat"}}) {
+    SCOPED_TRACE(std::to_string(c.downs) + " " + c.defaultExt);
+    TSaveDialog d;
+    d.Filter = filter;
+    d.DefaultExt = c.defaultExt;
+    d.InitialDir = dir.str();
+    int typeChanges = 0;
+    d.OnTypeChange = [&](TObject*) { ++typeChanges; };
+    ModalScript script({[&c](QWidget* top) {
+      auto* fd = qobject_cast<QFileDialog*>(top);
+      auto* types = fd ? fd->findChild<QComboBox*>("fileTypeCombo") : nullptr;
+      auto* edit = fd ? fd->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      if (!types || !edit || !fd->isVisible()) return false;
+      edit->setText(QString::fromUtf8(c.typed));
+      if (c.downs < 0) {
+        QTest::keyClick(types, Qt::Key_Down);
+        QTest::keyClick(types, Qt::Key_Up);
+      }
+      for (int i = 0; i < c.downs; ++i) QTest::keyClick(types, Qt::Key_Down);
+      QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+      return true;
+    }});
+    ASSERT_TRUE(d.Execute());
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(d.FileName, (dir.path() / c.saved).string());
+    EXPECT_EQ(d.FilterIndex, std::max(c.downs, 0) + 1);
+    EXPECT_EQ(typeChanges, c.downs < 0 ? 2 : c.downs);
+  }
+}
+
 TEST(SaveDialog, CancelKeepsTheFileNameAndReportsFalse) {
   testsupport::TempDir dir;
   TSaveDialog d;
@@ -560,6 +609,8 @@ const std::set<QString> EnglishWords = {
     "Alpha", "channel", "Paper", "source", "Width", "Height", "Orientation", "Portrait", "Landscape", "Margins",
     "Layout", "order", "sheet", "Advanced", "Job", "Odd", "Even", "Local", "Write", "Drive", "Printer",
     "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
+    // A file's type and size in the detailed list, and the program's own filter names.
+    "image", "document", "spreadsheet", "bytes", "KiB", "MiB", "GiB", "Rich", "Comma", "Separated", "Variables",
 };
 
 // Every text a person sees on a dialog: titles, labels, buttons, tabs,
@@ -617,9 +668,21 @@ TEST(ToolkitDialogs, ShowNoEnglishWord) {
   TApplication::LoadToolkitTranslations();
   testsupport::TempDir dir;
   testsupport::WriteFile(dir.path() / "rapport.pdf", "%PDF");
+  // Files of the kinds the program opens and writes, one of some kilobytes.
+  testsupport::WriteFile(dir.path() / "bild.bmp", "BM" + std::string(3000, '\0'));
+  testsupport::WriteFile(dir.path() / "text.rtf", "{\\rtf1 text}");
+  testsupport::WriteFile(dir.path() / "lista.csv", "a;b\n");
+  testsupport::WriteFile(dir.path() / "lista.xlsx", "PK");
+  // The list's rows once the toolkit has read each file's size and type.
   const auto listed = [](QWidget* top) {
     auto* view = top->findChild<QTreeView*>();
-    return view && view->model() && view->model()->rowCount(view->rootIndex()) > 0;
+    QAbstractItemModel* m = view ? view->model() : nullptr;
+    if (!m || m->rowCount(view->rootIndex()) < 5) return false;
+    for (int r = 0; r < m->rowCount(view->rootIndex()); ++r)
+      if (m->index(r, 1, view->rootIndex()).data().toString().isEmpty() ||
+          m->index(r, 2, view->rootIndex()).data().toString().isEmpty())
+        return false;
+    return true;
   };
   const auto check = [](const char* dialog, const QStringList& texts) {
     SCOPED_TRACE(dialog);
@@ -668,9 +731,27 @@ TEST(ToolkitDialogs, ShowNoEnglishWord) {
     QStringList texts;
     std::unique_ptr<TOpenDialog> d(saving ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
     d->InitialDir = dir.path().string();
-    d->Filter = "PDF|*.pdf";
-    ModalScript script({Collect("QFileDialog", texts, listed)});
+    d->Filter = "PDF|*.pdf|Alla filer|*.*";
+    d->FilterIndex = 2;
+    // The list as it first shows, then in the detailed view with sizes and types.
+    ModalScript script({[&](QWidget* top) {
+                          auto* fd = qobject_cast<QFileDialog*>(top);
+                          if (!fd || !listed(fd)) return false;
+                          texts << ShownTexts(fd);
+                          fd->setViewMode(QFileDialog::Detail);
+                          return true;
+                        },
+                        [&](QWidget* top) {
+                          auto* fd = qobject_cast<QFileDialog*>(top);
+                          if (!fd || !listed(fd)) return false;
+                          texts << ShownTexts(fd);
+                          // The toolkit keeps the view for its later dialogs.
+                          fd->setViewMode(QFileDialog::List);
+                          fd->reject();
+                          return true;
+                        }});
     d->Execute();
+    EXPECT_TRUE(script.Done());
     check(saving ? "save" : "open", texts);
     // The file's date in the Swedish way.
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
