@@ -41,6 +41,13 @@ enum : int {
   StrRename = 14025,
   StrRestore = 14026,
   StrClose = 14030,
+  StrDatabaseMenu = 14031,
+  StrAddMenu = 14032,
+  StrCopyMenu = 14033,
+  StrDeleteMenu = 14034,
+  StrBackupMenu = 14035,
+  StrRestoreMenu = 14036,
+  StrRenameMenu = 14037,
   StrNamePrompt = 14040,
   StrNameInUse = 14041,
   StrDeleteQuestion = 14042,
@@ -106,6 +113,14 @@ void ManageRegisterOnce() {
         Field("RestoreButton", &F::RestoreButton),
         Field("RenameButton", &F::RenameButton),
         Field("CloseButton", &F::CloseButton),
+        Field("MainMenu1", &F::MainMenu1),
+        Field("DatabaseMenu", &F::DatabaseMenu),
+        Field("AddMenu", &F::AddMenu),
+        Field("CopyMenu", &F::CopyMenu),
+        Field("DeleteMenu", &F::DeleteMenu),
+        Field("BackupMenu", &F::BackupMenu),
+        Field("RestoreMenu", &F::RestoreMenu),
+        Field("RenameMenu", &F::RenameMenu),
         Handler("FormCreate", &F::FormCreate),
         Handler("FormShow", &F::FormShow),
         Handler("AvailableDatabasesListBoxClick", &F::AvailableDatabasesListBoxClick),
@@ -117,6 +132,8 @@ void ManageRegisterOnce() {
         Handler("BackupButtonClick", &F::BackupButtonClick),
         Handler("RestoreButtonClick", &F::RestoreButtonClick),
         Handler("CloseButtonClick", &F::CloseButtonClick),
+        Handler("DatabaseMenuClick", &F::DatabaseMenuClick),
+        Handler("RestoreMenuClick", &F::RestoreMenuClick),
     });
   });
 }
@@ -265,6 +282,13 @@ void TManageDatabaseForm::FormCreate(TObject*) {
     SetGlyph(b.button, b.glyph);
   }
   CloseButton->SetCaption(LoadStr(StrClose));
+  const struct {
+    TMenuItem* item;
+    int caption;
+  } items[] = {{DatabaseMenu, StrDatabaseMenu}, {AddMenu, StrAddMenu},         {CopyMenu, StrCopyMenu},
+               {DeleteMenu, StrDeleteMenu},     {BackupMenu, StrBackupMenu},   {RestoreMenu, StrRestoreMenu},
+               {RenameMenu, StrRenameMenu}};
+  for (const auto& i : items) i.item->SetCaption(LoadStr(i.caption));
   if (ManageDatabaseLinks().SplashStep) ManageDatabaseLinks().SplashStep();
 }
 
@@ -331,6 +355,12 @@ void TManageDatabaseForm::AvailableDatabasesListBoxClick(TObject*) {
     RestoreButton->SetEnabled(false);
     DatabaseDirectoryEdit->SetText(LoadStr(StrNoBackup));
   }
+}
+
+void TManageDatabaseForm::DatabaseMenuClick(TObject*) { RestoreMenu->SetEnabled(RestoreButton->Enabled()); }
+
+void TManageDatabaseForm::RestoreMenuClick(TObject* Sender) {
+  if (RestoreButton->Enabled()) RestoreButtonClick(Sender);
 }
 
 void TManageDatabaseForm::AvailableDatabasesListBoxDblClick(TObject* Sender) {

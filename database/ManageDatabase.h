@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/visual/forms.h"
+#include "platform/visual/menus.h"
 #include "platform/visual/stdctrls.h"
 
 class TDatabaseFolders;
@@ -66,6 +67,15 @@ public:
   TScToolbarButton* RestoreButton = nullptr;
   TScToolbarButton* RenameButton = nullptr;
   TButton* CloseButton = nullptr;
+  // The toolbar's commands on a menu bar, for the keyboard (Alt+D).
+  TMainMenu* MainMenu1 = nullptr;
+  TMenuItem* DatabaseMenu = nullptr;
+  TMenuItem* AddMenu = nullptr;
+  TMenuItem* CopyMenu = nullptr;
+  TMenuItem* DeleteMenu = nullptr;
+  TMenuItem* BackupMenu = nullptr;
+  TMenuItem* RestoreMenu = nullptr;
+  TMenuItem* RenameMenu = nullptr;
 
   // The database whose tables were open when the window was shown (marked
   // in the list); -1 once it has been deleted.
@@ -82,6 +92,9 @@ public:
   void BackupButtonClick(TObject* Sender);
   void RestoreButtonClick(TObject* Sender);
   void CloseButtonClick(TObject* Sender);
+  // The menu offers restoring only where the toolbar does.
+  void DatabaseMenuClick(TObject* Sender);
+  void RestoreMenuClick(TObject* Sender);
 
   void RefillList();
   // True when no database of the list has exactly this name (letter case counts).

@@ -30,6 +30,7 @@
 #include "tests/support/fsfault.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowmanager.h"
 #include "utilities/UtFileOp.h"
 
 namespace fs = std::filesystem;
@@ -1232,6 +1233,59 @@ TEST_F(ManageDatabase, WindowAsTheOperatorSeesIt) {
   // The backup line and the longest name fit their boxes.
   EXPECT_LT(form->Canvas()->TextWidth(form->DatabaseDirectoryEdit->Text()), form->DatabaseDirectoryEdit->Width() - 8);
   EXPECT_LT(form->Canvas()->TextWidth(Items()[2]), form->AvailableDatabasesListBox->Width() - 8);
+}
+
+// A keyboard-only operator under a window manager reaches every command of
+// the toolbar through the menu bar: Alt+D opens "Databas", a letter runs
+// the command. Restoring is offered only where a backup exists.
+class ManageDatabaseOnScreen : public ManageDatabase {};
+
+TEST_F(ManageDatabaseOnScreen, EveryCommandIsReachedFromTheKeyboard) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  const String head49 = LoadStr(14049).substr(0, LoadStr(14049).find("%s"));
+  const auto asked = [this](const String& head) {
+    return std::any_of(shown.begin(), shown.end(), [&](const ShownBox& b) { return b.text.rfind(head, 0) == 0; });
+  };
+  struct Row {
+    const char* command;
+    const char* key;
+    std::function<bool()> done;
+  };
+  const std::vector<Row> rows = {
+      // No backup yet: the menu's restore does nothing.
+      {"Återställ, no backup", "aring", [&] { return !form->RestoreMenu->Enabled() && shown.empty(); }},
+      {"Skapa ny", "n", [&] { return Items().size() == 3 && Items()[2] == "Möte"; }},
+      {"Säkerhetskopiera", "s", [&] { return fs::exists(root / "DB_Standard/Backup/BT"); }},
+      {"Återställ", "aring", [&] { return asked(head49); }},
+      {"Byt namn", "b", [&] { return Items()[0] == "Ordinarie (*)"; }},
+      {"Kopiera", "k", [&] { return promptShown == 3; }},
+      {"Radera", "r", [&] { return asked(LoadStr(14042)); }},
+  };
+  names = {"Möte", "Ordinarie"};  // the copy's prompt is then cancelled
+  consoletest::RunModal(form.get(), [&] { return form->ShowModal(); }, [&] {
+    ASSERT_TRUE(windowmanager::Framed(WidgetOf(form.get())));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return form->AvailableDatabasesListBox->Focused(); }));
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.command);
+      ASSERT_TRUE(windowmanager::Key("alt+d")) << "xdotool";
+      QWidget* menu = nullptr;
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return (menu = QApplication::activePopupWidget()) != nullptr; }))
+          << "no menu opened";
+      if (&row == &rows[0]) testsupport::SaveGrab(menu->grab().toImage(), "ManageDatabase_menu");
+      ASSERT_TRUE(windowmanager::Key(row.key));
+      EXPECT_TRUE(testsupport::PumpUntil(row.done));
+      // A disabled command leaves its menu open.
+      if (QApplication::activePopupWidget()) windowmanager::Key("Escape");
+      ASSERT_TRUE(testsupport::PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+      // The focus is back in the list for the next command.
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return form->AvailableDatabasesListBox->Focused(); }));
+    }
+    form->CloseButtonClick(form->CloseButton);
+  });
+  EXPECT_EQ(promptShown, 3);
+  EXPECT_EQ(Items().size(), 3u);
 }
 
 // The commit point of a restore (the rename to Restore.ready) or of a
