@@ -403,13 +403,8 @@ String NoDatabaseSaid(int id, const String& a, const String& b, const String& c 
 }  // namespace
 
 void TMainForm::ShowDatabaseProblems() {
-  // A selected database left shut has been named with its reason, which
-  // says as well that none is open.
-  const bool selectedTold = !folders_.ShutReason(folders_.SelectedDatabaseIndex).empty();
-  for (const String& problem : folders_.Problems) {
-    if (problem == LoadStr(StrNoDatabaseOpen) && selectedTold) continue;
+  for (const String& problem : folders_.Problems)
     ShowMainMessage(problem, mainmessage::IconStop, mainmessage::ButtonsOK, 0);
-  }
   folders_.Problems.clear();
   // A restore the start finished or took back is news, not an error.
   for (const String& news : folders_.News) ShowMainMessage(news, mainmessage::IconInformation, mainmessage::ButtonsOK, 0);

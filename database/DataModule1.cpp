@@ -282,6 +282,13 @@ bool TDM1::OpenTablesIn(const String& folder) {
   TTable* order[] = {DelegateTable,  DelegateLookupTable, OrganisationTable, FunctionTable,
                      SpeakingTimeTable, FeeTable,         FeeTypeTable,      SeatingTable,
                      AgendaTable,    RegionTable,         DelegateLogTable};
+  // A database the folders keep shut is never opened, whoever asks: work
+  // done in it would be written over by the recovery that finishes it, or
+  // deleted by the start that settles its deletion.
+  if (Folders && Folders->IsShutFolder(folder)) {
+    Report(Folders->ShutFolderText(folder));
+    return false;
+  }
   bool anyOpen = false;
   for (TTable* t : order) anyOpen |= t->Active();
   SetDatabaseFolder(folder);

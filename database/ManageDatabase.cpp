@@ -76,6 +76,10 @@ enum : int {
   StrCreating = 15001,
   StrCannotSaveList = 15022,
   StrCannotRecover = 15026,
+  StrLeftForTheOperator = 15235,
+  StrRestoreNotEnded = 14080,
+  StrCannotCopyLeft = 14081,
+  StrBackupWorkLeft = 14082,
 };
 
 // The message box's icons, button sets and answers.
@@ -93,6 +97,18 @@ const char* const BackupMarker = "BT";
 String ShutText(const TDatabaseFolders& folders, int i, const String& text) {
   return folders.ShutState(i) == TRecoveryState::NotInRoot || folders.IsShutUntilStart(i) ? folders.ShutReason(i)
                                                                                           : text;
+}
+
+// A database whose folder holds what only the operator can mend (a table
+// that is a link, a marker that is a folder, a working folder without its
+// proof, a name taken) is told as the start tells it, with no promise that
+// a restart helps; `text` speaks of a stopped backup or restore a later try
+// may finish.
+String ShutText(const TDatabaseFolders& folders, int i, const String& error, const String& text) {
+  if (folders.ShutState(i) == TRecoveryState::Left)
+    return Format(LoadStr(StrLeftForTheOperator).c_str(), folders.DisplayName(i).c_str(), folders.Folder(i).c_str(),
+                  error.c_str());
+  return ShutText(folders, i, text);
 }
 
 bool NotKnown(TDiskOutcome o) { return o == TDiskOutcome::NewNotOnDisk || o == TDiskOutcome::OldNotOnDisk; }
@@ -134,6 +150,7 @@ void ManageRegisterOnce() {
         Handler("CloseButtonClick", &F::CloseButtonClick),
         Handler("DatabaseMenuClick", &F::DatabaseMenuClick),
         Handler("RestoreMenuClick", &F::RestoreMenuClick),
+        Handler("FormClose", &F::FormClose),
     });
   });
 }
@@ -299,9 +316,8 @@ void TManageDatabaseForm::FormShow(TObject*) {
   // copied until a recovery finishes it.
   for (int i = 0; i < Folders().Count(); ++i) {
     String error;
-    Recover(i, error);
-    if (!error.empty())
-      Message(ShutText(Folders(), i,
+    if (!Recover(i, error))
+      Message(ShutText(Folders(), i, error,
                        Format(LoadStr(StrCannotRecover).c_str(), Folders().Folder(i).c_str(), error.c_str())),
               IconStop, ButtonsOK, 0);
   }
@@ -368,13 +384,15 @@ void TManageDatabaseForm::AvailableDatabasesListBoxDblClick(TObject* Sender) {
   CloseButtonClick(Sender);
 }
 
-void TManageDatabaseForm::CloseButtonClick(TObject*) {
+void TManageDatabaseForm::CloseButtonClick(TObject*) { Close(); }
+
+void TManageDatabaseForm::FormClose(TObject*, TCloseAction&) {
   int selected = Folders().SelectedDatabaseIndex;
   String error;
   if (selected >= 0 && selected < Folders().Count() && !Folders().IsUsable(selected) &&
       !Recover(selected, error)) {
     // Not switched to: the database that was open stays, or none is.
-    Message(ShutText(Folders(), selected,
+    Message(ShutText(Folders(), selected, error,
                      Format(LoadStr(StrNotOpened).c_str(), Folders().DisplayName(selected).c_str(),
                             Folders().Folder(selected).c_str(), error.c_str())),
             IconStop, ButtonsOK, 0);
@@ -392,7 +410,6 @@ void TManageDatabaseForm::CloseButtonClick(TObject*) {
     Folders().DatabasePath = Folders().Folder(selected);
     if (ManageDatabaseLinks().SetDatabasePath) ManageDatabaseLinks().SetDatabasePath(Folders().DatabasePath);
   }
-  Close();
 }
 
 bool TManageDatabaseForm::IsNameFree(const String& name) const {
@@ -450,8 +467,9 @@ void TManageDatabaseForm::CopyButtonClick(TObject*) {
   // Tables of two moments would pass the copy's check.
   String error;
   if (!Folders().IsUsable(selected) && !Recover(selected, error)) {
+    const int text = Folders().ShutState(selected) == TRecoveryState::Left ? StrCannotCopyLeft : StrCannotCopy;
     Message(ShutText(Folders(), selected,
-                     Format(LoadStr(StrCannotCopy).c_str(), Folders().DisplayName(selected).c_str(),
+                     Format(LoadStr(text).c_str(), Folders().DisplayName(selected).c_str(),
                             Folders().Folder(selected).c_str(), error.c_str())),
             IconStop, ButtonsOK, 0);
     return;
@@ -501,11 +519,26 @@ void TManageDatabaseForm::BackupButtonClick(TObject*) {
   // operator can mend) is not touched.
   const bool recovered = Folders().IsUsable(selected) || Recover(selected, error);
   TUtFileOperation* op = recovered ? FileOperation(StrBackingUp, error) : nullptr;
+  // A copy this backup could neither put in place nor take away stays for
+  // the recovery: then something has changed, and the operator is told what.
+  const char* const workFolders[] = {"Backup.new", "Backup.old"};
+  auto isThere = [&](const char* work) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(fs::path(folder) / work, ec));
+  };
+  const bool thereBefore[2] = {isThere(workFolders[0]), isThere(workFolders[1])};
   bool notKnown = false;
   const bool done = op && BackupDatabaseFolder(*op, folder, error, &notKnown);
+  String left;
+  for (int k = 0; k < 2; ++k)
+    if (op && !done && !notKnown && !thereBefore[k] && isThere(workFolders[k]))
+      left += String(left.empty() ? "" : ", ") + (fs::path(folder) / workFolders[k]).string();
   if (notKnown)
     Message(Format(LoadStr(StrBackupUndecided).c_str(), (folder + BackupFolder).c_str(), error.c_str()), IconStop,
             ButtonsOK, 0);
+  else if (!left.empty())
+    Message(Format(LoadStr(StrBackupWorkLeft).c_str(), (folder + BackupFolder).c_str(), error.c_str(), left.c_str()),
+            IconStop, ButtonsOK, 0);
   else if (!done)
     Message(ShutText(Folders(), selected,
                      Format(LoadStr(StrCannotBackUp).c_str(), (folder + BackupFolder).c_str(), error.c_str())),
@@ -541,8 +574,10 @@ void TManageDatabaseForm::RestoreButtonClick(TObject*) {
     case TRestoreResult::Unfinished:
       // Its working folder is left: opened, the database would take work
       // that the recovery finishing it then writes over.
-      Folders().KeepShut(Folders().SelectedDatabaseIndex);
-      Message(Format(LoadStr(StrCannotRecover).c_str(), folder.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
+      Folders().KeepShut(Folders().SelectedDatabaseIndex, error);
+      Message(Format(LoadStr(StrRestoreNotEnded).c_str(), Folders().DisplayName(selected).c_str(), folder.c_str(),
+                     error.c_str()),
+              IconStop, ButtonsOK, 0);
       break;
     case TRestoreResult::NotKnown:
       // Shut as an unfinished restore: the recovery settles which tables

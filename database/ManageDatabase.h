@@ -95,6 +95,10 @@ public:
   // The menu offers restoring only where the toolbar does.
   void DatabaseMenuClick(TObject* Sender);
   void RestoreMenuClick(TObject* Sender);
+  // The window's end, however it comes (its button, Escape, a double click,
+  // the title bar's close box, the window manager): the main window opens
+  // the selected database's tables, or none when it is kept shut.
+  void FormClose(TObject* Sender, TCloseAction& Action);
 
   void RefillList();
   // True when no database of the list has exactly this name (letter case counts).

@@ -352,6 +352,7 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
     if (const String outside = OutsideRoot(DatabaseRoot, Folder(i), DisplayName(i)); !outside.empty()) {
       MarkShut(AsSpelt(Folder(i)), outside, TRecoveryState::NotInRoot);
       Problems.push_back(outside);
+      MarkTold(i);
       continue;
     }
     const fs::path canonical = fs::weakly_canonical(Folder(i), ec);
@@ -374,6 +375,7 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
         Problems.push_back(recovered.error);
         break;
     }
+    if (!recovered.Done()) MarkTold(i);
     // What the start did to a restore it found (finished or taken back).
     if (!recovered.told.empty()) News.push_back(recovered.told);
     // What may be the operator's own copy is only named, every start.
@@ -384,10 +386,11 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   int selected = store.Read ? store.Read() : 0;
   SelectedDatabaseIndex = selected >= 0 && selected < Count() ? selected : 0;
   // The selection stays, so that the start that can finish the recovery
-  // opens it again; until then no database is open.
+  // opens it again; until then no database is open. The text that names
+  // the shut database says so already.
   if (IsUsable(SelectedDatabaseIndex))
     DatabasePath = Folder(SelectedDatabaseIndex);
-  else
+  else if (const TShut* shut = FindShut(SelectedDatabaseIndex); !shut || !shut->told)
     Problems.push_back(LoadStr(kNoDatabaseOpen));
   return Problems.empty();
 }
@@ -438,10 +441,39 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
 
 const TDatabaseFolders::TShut* TDatabaseFolders::FindShut(int i) const {
   if (i < 0 || i >= Count()) return nullptr;
-  const String self = CanonicalFolder(Folder(i)), spelt = AsSpelt(Folder(i));
+  return FindShutFolder(Folder(i));
+}
+
+const TDatabaseFolders::TShut* TDatabaseFolders::FindShutFolder(const String& folder) const {
+  if (folder.empty()) return nullptr;
+  const String self = CanonicalFolder(folder), spelt = AsSpelt(folder);
   const auto at = std::find_if(unfinished_.begin(), unfinished_.end(),
                                [&](const TShut& s) { return s.folder == self || s.folder == spelt; });
   return at == unfinished_.end() ? nullptr : &*at;
+}
+
+void TDatabaseFolders::MarkTold(int i) {
+  const TShut* shut = FindShut(i);
+  for (TShut& s : unfinished_)
+    if (&s == shut) s.told = true;
+}
+
+bool TDatabaseFolders::IsShutFolder(const String& folder) const { return FindShutFolder(folder) != nullptr; }
+
+String TDatabaseFolders::ShutFolderText(const String& folder) const {
+  const TShut* shut = FindShutFolder(folder);
+  if (!shut) return {};
+  // Its own text says why, whole: no recovery was tried there.
+  if (shut->state == TRecoveryState::NotInRoot || shut->untilStart) return shut->why;
+  String name = folder;
+  for (int i = 0; i < Count(); ++i)
+    if (FindShut(i) == shut) {
+      name = DisplayName(i);
+      break;
+    }
+  const String self = CanonicalFolder(folder);
+  if (shut->state == TRecoveryState::Left) return dbfolders::Said3(kNotOpenedLeft, name, self, shut->why);
+  return dbfolders::Said3(kNotOpened, name, self, shut->why);
 }
 
 void TDatabaseFolders::MarkShut(const String& folder, const String& why, TRecoveryState state, bool untilStart) {
@@ -480,9 +512,9 @@ TRecoveryResult TDatabaseFolders::RecoverDatabase(int i) {
   return Recover(Folder(i), DisplayName(i));
 }
 
-void TDatabaseFolders::KeepShut(int i) {
+void TDatabaseFolders::KeepShut(int i, const String& why) {
   if (i < 0 || i >= Count()) return;
-  MarkShut(CanonicalFolder(Folder(i)), String(), TRecoveryState::Unfinished);
+  MarkShut(CanonicalFolder(Folder(i)), why, TRecoveryState::Unfinished);
 }
 
 void TDatabaseFolders::KeepShutUntilStart(int i, const String& why) {

@@ -67,8 +67,8 @@ public:
   // took back is told in the result.
   TRecoveryResult RecoverDatabase(int i);
   // A restore of database i stopped with its working folder left: shut
-  // until a recovery finishes it.
-  void KeepShut(int i);
+  // until a recovery finishes it; `why` is what stopped it.
+  void KeepShut(int i, const String& why = {});
   // Database i may be deleted or kept by what the list file holds after a
   // power cut: shut, with `why` as its whole text, until the next start
   // settles it; no recovery in between opens it.
@@ -80,6 +80,12 @@ public:
   // How database i was left shut: Unfinished, Left or NotInRoot (whose
   // reason is a whole text); Clean when it is not shut.
   TRecoveryState ShutState(int i) const;
+  // Whether a folder is one kept shut, however it is spelt: the data
+  // module opens no table there, whoever asks.
+  bool IsShutFolder(const String& folder) const;
+  // Why that folder is kept shut, as a whole text for the operator: what
+  // the start said of it, or what keeps it shut now.
+  String ShutFolderText(const String& folder) const;
 
 private:
   TRecoveryResult Recover(const String& folder, const String& name);
@@ -92,9 +98,12 @@ private:
     String why;
     TRecoveryState state = TRecoveryState::Unfinished;
     bool untilStart = false;  // only the next start settles it
+    bool told = false;        // named among the start's Problems
   };
   std::vector<TShut> unfinished_;  // folders whose recovery did not finish
   const TShut* FindShut(int i) const;
+  const TShut* FindShutFolder(const String& folder) const;
+  void MarkTold(int i);
   void MarkShut(const String& folder, const String& why, TRecoveryState state, bool untilStart = false);
 };
 

@@ -21,6 +21,7 @@
 #include "tests/console/main_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
+#include "tests/support/testsupport.h"
 #include "tests/support/windowmanager.h"
 
 namespace fs = std::filesystem;
@@ -70,7 +71,55 @@ protected:
     form->ManageDatabaseMenu->Click();
   }
   String StatusName() const { return form->ConferenceStatusBar->Panels()->Items(3)->Text(); }
+  // The open database's Region.db made a link to a copy outside the root:
+  // a state only the operator can mend, which keeps the database shut.
+  fs::path LinkATableOfTheOpenDatabase() {
+    const fs::path table = fs::path(form->Folders().Folder(0)) / "Region.db";
+    const fs::path elsewhere = fs::path(form->Folders().DatabaseRoot).parent_path() / "Region-elsewhere.db";
+    fs::copy_file(table, elsewhere);
+    fs::remove(table);
+    fs::create_symlink(elsewhere, table);
+    return elsewhere;
+  }
+  // After the manager ended on the open database kept shut: no table is
+  // open, the status bar says none is, the table the link leads to is as
+  // it was, and the operator was told why at the showing and at the end.
+  void ExpectNothingOpened(const fs::path& elsewhere, const testsupport::FolderDigest& before) {
+    EXPECT_FALSE(ManageDatabaseForm->Visible());
+    for (TTable* t : {DM1->DelegateTable, DM1->RegionTable, DM1->SeatingTable, DM1->DelegateLogTable})
+      EXPECT_FALSE(t->Active()) << t->TableName;
+    EXPECT_TRUE(form->DatabasePath.empty());
+    EXPECT_TRUE(form->Folders().DatabasePath.empty());
+    EXPECT_EQ(StatusName(), LoadStr(15211));
+    EXPECT_EQ(testsupport::DigestOfTree(elsewhere.parent_path()), before);
+    const String left = LoadStr(15235).substr(0, LoadStr(15235).find('%')) + "Standard";
+    int told = 0;
+    for (const String& t : messages.texts) told += t.rfind(left, 0) == 0 && t.find("Region.db") != String::npos;
+    EXPECT_EQ(told, 2) << "at the showing and at the end";
+  }
 };
+
+// The manager ended by the window's own close request (what the window
+// manager's close box or Alt+F4 sends) with the open database kept shut:
+// the main window opens no table of it.
+TEST_F(DatabaseCommand, ClosedByItsCloseRequestTheManagerLeavesAShutDatabaseShut) {
+  const fs::path elsewhere = LinkATableOfTheOpenDatabase();
+  const auto before = testsupport::DigestOfTree(elsewhere.parent_path());
+  messages.texts.clear();
+  RunCommand([] {
+    EXPECT_EQ(ManageDatabaseForm->AvailableDatabasesListBox->ItemIndex(), 0);
+    WidgetOf(ManageDatabaseForm)->close();
+  });
+  ExpectNothingOpened(elsewhere, before);
+  // Asked again, the data module refuses it as well.
+  form->Folders().DatabasePath = form->Folders().Folder(0);
+  messages.texts.clear();
+  EXPECT_FALSE(DM1->OpenTables());
+  EXPECT_FALSE(DM1->DelegateTable->Active());
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_NE(messages.texts[0].find("Region.db"), String::npos) << messages.texts[0];
+  form->Folders().DatabasePath.clear();
+}
 
 TEST_F(DatabaseCommand, ClosingOnAnotherEntryOpensItsTables) {
   ASSERT_EQ(StatusName(), "Standard");
@@ -144,6 +193,30 @@ TEST_F(DatabaseCommandOnScreen, TheManagersTitleBarShowsItsNameWhole) {
   testsupport::SaveGrab(bar, "console_managedatabase_title");
   EXPECT_EQ(QString::fromUtf8(name).trimmed().toStdString(), caption);
   EXPECT_TRUE(windowmanager::ShowsText(bar, title));
+}
+
+// The window manager's own close request (Alt+F4 as openbox binds it) ends
+// the manager on the open database kept shut: nothing of it is opened.
+TEST_F(DatabaseCommandOnScreen, TheWindowManagersCloseLeavesAShutDatabaseShut) {
+  if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
+  windowmanager::Scoped wm;
+  ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
+  const fs::path elsewhere = LinkATableOfTheOpenDatabase();
+  const auto before = testsupport::DigestOfTree(elsewhere.parent_path());
+  messages.texts.clear();
+  bool asked = false;
+  RunCommand([&] {
+    QWidget* w = WidgetOf(ManageDatabaseForm);
+    ASSERT_TRUE(windowmanager::Framed(w));
+    ASSERT_TRUE(testsupport::PumpUntil([w] { return w->isActiveWindow(); }));
+    asked = windowmanager::Key("alt+F4");
+    // Should the window manager not close it, the test fails instead of waiting.
+    QTimer::singleShot(8000, w, [] {
+      if (ManageDatabaseForm->Visible()) Click(ManageDatabaseForm->CloseButton);
+    });
+  });
+  ASSERT_TRUE(asked) << "xdotool";
+  ExpectNothingOpened(elsewhere, before);
 }
 
 }  // namespace

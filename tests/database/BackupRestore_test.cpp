@@ -970,12 +970,12 @@ TEST_F(StartAndManager, AWorkingFolderBesideLaterWorkIsNeverReplayed) {
 
     auto problems = Start();
     EXPECT_FALSE(MoteOpened());
-    ASSERT_EQ(problems.size(), 2u);
+    // Said once: the text that names the database says that none is open.
+    ASSERT_EQ(problems.size(), 1u);
     EXPECT_TRUE(Says(problems[0], 15235)) << problems[0];
     EXPECT_FALSE(Says(problems[0], 15207)) << "no start finishes it: " << problems[0];
     EXPECT_TRUE(Says(problems[0], c.overtaken)) << problems[0];
     EXPECT_NE(problems[0].find("Delegate.DB"), String::npos) << problems[0];
-    EXPECT_EQ(problems[1], LoadStr(15208));
     ShowManager();
     EXPECT_FALSE(folders.IsUsable(1));
     EXPECT_EQ(DigestOfTree(Mote()), laid);

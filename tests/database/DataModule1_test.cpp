@@ -231,6 +231,58 @@ TEST_F(DataModule, AnUnusableConnectionsFolderIsNamedAndNoUpgradeIsSaidToFail) {
   EXPECT_NE(shown[0].find("en fil med det namnet"), String::npos) << shown[0];
 }
 
+// A database the folders keep shut is not opened by the data module,
+// whoever asks and however the folder is spelt: at its creation (the
+// start), when the main window opens the tables again (after the manager),
+// and when a folder is given to it directly. Nothing in the folder changes.
+TEST_F(DataModule, ADatabaseKeptShutIsNeverOpened) {
+  const struct {
+    const char* what;
+    std::function<void(DataModule&)> shut;
+    String said;  // a piece of the reason told
+  } cases[] = {
+      {"until the next start settles its deletion",
+       [](DataModule& f) { f.folders.KeepShutUntilStart(0, "hålls stängd till nästa start"); },
+       "hålls stängd till nästa start"},
+      {"a restore left unfinished",
+       [](DataModule& f) { f.folders.KeepShut(0, "arbetsmappen kunde inte tas bort"); },
+       "arbetsmappen kunde inte tas bort"},
+      {"a table that is a link",
+       [](DataModule& f) {
+         const fs::path table = f.Folder("DB_Standard/Region.db");
+         fs::rename(table, f.Folder("Region-elsewhere.db"));
+         fs::create_symlink(f.Folder("Region-elsewhere.db"), table);
+         EXPECT_EQ(f.folders.RecoverDatabase(0).state, TRecoveryState::Left);
+       },
+       "Region.db"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root.path());
+    CopyTemplates(Folder("DB_Standard"));
+    folders = TDatabaseFolders{};
+    folders.DatabaseRoot = root.str();
+    folders.DatabaseList.Add("Standard");
+    folders.DatabaseList.Add("\\DB_Standard");
+    c.shut(*this);
+    ASSERT_FALSE(folders.IsUsable(0));
+    // The path as the manager closed without its own end left it.
+    folders.DatabasePath = Folder("DB_Standard");
+    const auto before = testsupport::DigestOfTree(root.path());
+    shown.clear();
+    auto dm = Create();
+    EXPECT_FALSE(dm->DelegateTable->Active()) << "the start";
+    ASSERT_EQ(shown.size(), 1u) << "the start";
+    EXPECT_NE(shown[0].find(c.said), String::npos) << shown[0];
+    testsupport::ExpectSwedish(shown[0], c.what);
+    EXPECT_FALSE(dm->OpenTables()) << "the main window's reopen";
+    EXPECT_FALSE(dm->OpenTablesIn(root.str() + "/./DB_Standard/")) << "another spelling";
+    for (TTable* t : {dm->DelegateTable, dm->SeatingTable, dm->AgendaTable, dm->DelegateLogTable})
+      EXPECT_FALSE(t->Active()) << t->TableName;
+    EXPECT_EQ(testsupport::DigestOfTree(root.path()), before) << "a table of the shut database was touched";
+  }
+}
+
 TEST_F(DataModule, TablesAreHeldExclusively) {
   auto dm = Create();
   ASSERT_TRUE(dm->DelegateTable->Active());

@@ -943,6 +943,33 @@ TEST_F(ManageDatabase, FailedBackupKeepsTheBackupInForce) {
   }
 }
 
+// A backup whose copy could not take the backup's place leaves it for the
+// recovery: the operator is told that it is there, not that nothing
+// changed, and the next showing puts it in place.
+TEST_F(ManageDatabase, ABackupWhoseCopyIsLeftSaysSo) {
+  Show();
+  Select(1);
+  durable::testing::SetRenameFault([](const String& from, const String& to) {
+    return from.find("/Backup.new") != String::npos && to.size() >= 7 && to.substr(to.size() - 7) == "/Backup"
+               ? EIO
+               : 0;
+  });
+  form->BackupButton->Click();
+  durable::testing::SetRenameFault(nullptr);
+  ASSERT_TRUE(fs::is_directory(root / "DB_1/Backup.new"));
+  ExpectOneFailure(14082, "the copy left");
+  EXPECT_NE(shown[0].text.find((root / "DB_1/Backup.new").string()), String::npos) << shown[0].text;
+  EXPECT_EQ(shown[0].text.find("Ingenting har ändrats"), String::npos) << shown[0].text;
+  testsupport::ExpectSwedish(shown[0].text, "the copy left");
+  shown.clear();
+  form->Close();
+  Show();
+  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  Select(1);
+  EXPECT_FALSE(fs::exists(root / "DB_1/Backup.new"));
+  EXPECT_TRUE(form->RestoreButton->Enabled()) << "the copy took the backup's place";
+}
+
 TEST_F(ManageDatabase, FailedRestoreLeavesTheOldTablesWhole) {
   Show();
   Select(1);
@@ -1164,6 +1191,14 @@ TEST_F(ManageDatabase, ARestoreLeftUnfinishedKeepsItsDatabaseShut) {
   form->RestoreButton->Click();
   ASSERT_TRUE(fs::is_directory(root / "DB_1/Restore.ready"));
   EXPECT_FALSE(folders.IsUsable(1));
+  // The operator's own restore, just made, is told as such: nothing was
+  // interrupted, and no restart is what it waits for.
+  ASSERT_EQ(shown.size(), 2u);
+  shown.erase(shown.begin());
+  ExpectOneFailure(14080, "the restore that could not end");
+  EXPECT_NE(shown[0].text.find("Årsmöte 2025"), String::npos) << shown[0].text;
+  EXPECT_EQ(shown[0].text.find("avbruten"), String::npos) << shown[0].text;
+  testsupport::ExpectSwedish(shown[0].text, "the restore that could not end");
   shown.clear();
   form->CloseButtonClick(form->CloseButton);
   ExpectOneFailure(14072, "close while the restore cannot finish");
@@ -1212,6 +1247,113 @@ TEST_F(ManageDatabase, ARestoreFinishedOrTakenBackOnShowIsSaid) {
     EXPECT_EQ(delegates->FieldByName("FirstName")->AsString(), c.inForce);
     form->Close();
   }
+}
+
+// However the window ends (its button, Escape, a double click, the
+// window's close request that the title bar's close box and the window
+// manager send), its end decides alike: the open database, kept shut
+// since a deletion whose list is not known on disk, is not opened again;
+// another entry chosen is.
+TEST_F(ManageDatabase, EveryWayOfClosingEndsAlike) {
+  using F = TManageDatabaseForm;
+  const struct {
+    const char* what;
+    std::function<void(F&)> close;
+  } ways[] = {
+      {"Stäng", [](F& f) { Click(f.CloseButton); }},
+      {"Escape", [](F& f) { QTest::keyClick(WidgetOf(&f), Qt::Key_Escape); }},
+      {"a double click", [](F& f) { f.AvailableDatabasesListBoxDblClick(f.AvailableDatabasesListBox); }},
+      {"the window's close request", [](F& f) { WidgetOf(&f)->close(); }},
+  };
+  const String said = Format(LoadStr(14079).c_str(), "Standard", folders.Folder(0).c_str());
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    folders = TDatabaseFolders{};
+    folders.AppDir = app.str() + "/";
+    folders.DatabaseRoot = root.string();
+    List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1"});
+    folders.SelectedDatabaseIndex = 0;
+    folders.DatabasePath = folders.Folder(0);
+    mainPath = "not set";
+    form = std::make_unique<TManageDatabaseForm>(nullptr);
+    ManageDatabaseForm = form.get();
+    Show();
+    folders.KeepShutUntilStart(0, said);
+    shown.clear();
+    way.close(*form);
+    Pump();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_TRUE(folders.DatabasePath.empty());
+    EXPECT_TRUE(mainPath.empty()) << mainPath;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, said);
+
+    Show();
+    Select(1);
+    shown.clear();
+    way.close(*form);
+    Pump();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(mainPath, folders.Folder(1));
+    EXPECT_EQ(mainIndex, 1);
+    EXPECT_TRUE(shown.empty()) << shown[0].text;
+  }
+}
+
+// What only the operator can mend in a database's folder is told by the
+// manager in the start's own words: no interrupted restore is spoken of,
+// and no restart is promised to help.
+TEST_F(ManageDatabase, AStateOnlyTheOperatorMendsIsToldAsTheStartTellsIt) {
+  const fs::path db = root / "DB_1";
+  const struct {
+    const char* what;
+    std::function<void()> lay;
+  } cases[] = {
+      {"a table that is a link",
+       [&] {
+         fs::rename(db / "Region.db", root.parent_path() / "Region-elsewhere.db");
+         fs::create_symlink(root.parent_path() / "Region-elsewhere.db", db / "Region.db");
+       }},
+      {"a marker that is a folder", [&] { fs::create_directories(db / "Backup/BT"); }},
+      {"a working folder without its proof", [&] { WriteFile(db / "Restore.ready/Delegate.DB", "no proof"); }},
+      {"a file under a working folder's name", [&] { WriteFile(db / "Restore.tmp", "the operator's"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(db);
+    fs::remove(root.parent_path() / "Region-elsewhere.db");
+    AddDatabaseOnDisk("DB_1");
+    c.lay();
+    TDatabaseFolders start;
+    TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
+    start.PrepareDatabaseFolders(op, store, app.str());
+    ASSERT_FALSE(start.IsUsable(1));
+    String told;
+    for (const String& p : start.Problems)
+      if (p.find(db.string()) != String::npos) told = p;
+    const String lead = LoadStr(15235).substr(0, LoadStr(15235).find('%'));
+    ASSERT_EQ(told.rfind(lead, 0), 0u) << told;
+
+    folders = TDatabaseFolders{};
+    folders.AppDir = app.str() + "/";
+    folders.DatabaseRoot = root.string();
+    List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1"});
+    folders.SelectedDatabaseIndex = 0;
+    folders.DatabasePath = folders.Folder(0);
+    form = std::make_unique<TManageDatabaseForm>(nullptr);
+    ManageDatabaseForm = form.get();
+    shown.clear();
+    Show();
+    ASSERT_EQ(shown.size(), 1u) << "the showing";
+    EXPECT_EQ(shown[0].text, told) << "the showing";
+    Select(1);
+    shown.clear();
+    form->Close();
+    ASSERT_EQ(shown.size(), 1u) << "the end on it";
+    EXPECT_EQ(shown[0].text, told) << "the end on it";
+    EXPECT_EQ(mainPath, folders.Folder(0));
+  }
+  fs::remove(root.parent_path() / "Region-elsewhere.db");
 }
 
 TEST_F(ManageDatabase, WindowAsTheOperatorSeesIt) {

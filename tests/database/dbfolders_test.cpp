@@ -237,11 +237,11 @@ TEST_F(DatabaseFolders, ADatabaseWhoseRecoveryDidNotFinishIsNotSelected) {
   stored = 1;
   TDatabaseFolders f;
   EXPECT_FALSE(Prepare(f));
-  ASSERT_EQ(f.Problems.size(), 2u);
+  // Said once: the text that names the database says that none is open.
+  ASSERT_EQ(f.Problems.size(), 1u);
   const String lead = LoadStr(15207).substr(0, LoadStr(15207).find("%s"));
   EXPECT_EQ(f.Problems[0].find(lead + "Möte"), 0u) << f.Problems[0];
   EXPECT_NE(f.Problems[0].find("kunde inte skrivas tillbaka"), String::npos) << f.Problems[0];
-  EXPECT_EQ(f.Problems[1], LoadStr(15208));
   EXPECT_TRUE(f.DatabasePath.empty());
   EXPECT_EQ(f.SelectedDatabaseIndex, 1) << "kept, so that the start that finishes it opens it";
   EXPECT_TRUE(f.IsUsable(0));
@@ -626,10 +626,9 @@ TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
     const bool clean = Prepare(f);
     EXPECT_EQ(clean, c.problemNaming == nullptr);
     if (c.problem == linkInWorkPlace) {
-      // The database is named, and that none is open.
-      ASSERT_EQ(f.Problems.size(), 2u);
+      // The database is named, which says that none is open.
+      ASSERT_EQ(f.Problems.size(), 1u);
       EXPECT_EQ(f.Problems[0], linkInWorkPlace);
-      EXPECT_EQ(f.Problems[1], LoadStr(15208));
     } else if (c.problemNaming) {
       ASSERT_EQ(f.Problems.size(), 1u);
       EXPECT_EQ(f.Problems[0].substr(0, c.problem.size()), c.problem) << f.Problems[0];
