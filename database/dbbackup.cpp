@@ -45,8 +45,6 @@ TDiskOutcome PutInPlace(const fs::path& fresh, const fs::path& target, const fs:
   return TDiskOutcome::Unchanged;
 }
 
-bool NotKnown(TDiskOutcome o) { return o == TDiskOutcome::NewNotOnDisk || o == TDiskOutcome::OldNotOnDisk; }
-
 }  // namespace
 
 bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& error, bool* notKnownOnDisk) {
@@ -97,7 +95,7 @@ bool BackupDatabaseFolder(TUtFileOperation& op, const String& folder, String& er
   } else if (!Move(fresh, backup, error, &placed) && placed == TDiskOutcome::Done) {
     placed = TDiskOutcome::Unchanged;
   }
-  if (NotKnown(placed)) {
+  if (NotKnownOnDisk(placed)) {
     if (notKnownOnDisk) *notKnownOnDisk = true;
     return false;
   }
@@ -169,7 +167,7 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
   // discards the gathered files, as it finds them.
   TDiskOutcome committed = TDiskOutcome::Done;
   if (!Move(gathering, d / kReady, error, &committed))
-    return NotKnown(committed) ? TRestoreResult::NotKnown : fail(TRestoreResult::Failed);
+    return NotKnownOnDisk(committed) ? TRestoreResult::NotKnown : fail(TRestoreResult::Failed);
   std::vector<String> strays;
   if (FinishRestore(d, error))
     return DiscardDone(d / kReady, kDoneNotDiscarded, error) ? TRestoreResult::Restored : TRestoreResult::Unfinished;

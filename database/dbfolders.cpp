@@ -337,7 +337,7 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   if (ec) Report(kCannotCreateFolder, NetFileDir, ErrorText(ec));
   // A database made or deleted half-way is finished or cleared before the
   // list is used.
-  RecoverDatabaseRoot(*this, Problems);
+  RecoverDatabaseRoot(*this, Problems, News);
 
   // A list without one complete pair has no database to open.
   if (firstStart || Count() == 0) {
@@ -429,12 +429,12 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
   // between. A second try that finishes is a recovery done: the first
   // one's error is no longer true.
   TRecoveryResult again = RecoverDatabaseFolder(folder, isListed, name);
-  // What the first try did to a restore stays done, and is told once.
+  // What the first try did to a restore stays done, and all it did is told once.
   if (again.restore == TRecoveryState::Clean && first.restore != TRecoveryState::Clean) {
     again.restore = first.restore;
-    again.told = first.told;
     if (again.state == TRecoveryState::Clean) again.state = first.restore;
   }
+  if (!first.told.empty()) again.told = again.told.empty() ? first.told : first.told + "\r\n\r\n" + again.told;
   if (!again.Done()) MarkShut(self, again.error, again.state);
   return again;
 }

@@ -26,42 +26,14 @@ constexpr int kThingTaken = 15216;
 constexpr int kNotListed = 15209;
 constexpr int kMarkedOtherName = 15212;
 constexpr int kThingUnderWorkingName = 15243;
+constexpr int kDeletionNotMade = 15284;
+constexpr int kDeletionFinished = 15285;
 const char kStandardFolderName[] = "DB_Standard";
 
 const char kNewSuffix[] = ".new";
 const char kDiscardSuffix[] = ".deleted";
 const char kCreating[] = ".creating";
 const char kDeleting[] = ".deleting";
-
-String Text(int id, const String& a = {}, const String& b = {}) {
-  return Format(LoadStr(id).c_str(), a.c_str(), b.c_str());
-}
-
-String Reason(const std::error_code& ec, const fs::path& p) {
-  return SysErrorMessage(SystemErrorCode(ec.value() ? ec.value() : EIO)) + " [" + p.string() + "]";
-}
-
-bool Present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
-// A write that fails not known on disk may leave the marker in place: the
-// callers' take-backs remove it (a new folder goes with it), or the next
-// start does (a listed database's).
-bool WriteMarker(const fs::path& folder, const char* marker, const String& content, String& error) {
-  const TDiskResult r = durable::WriteFile((folder / marker).string(), content);
-  if (!r.Done()) error = r.reason;
-  return r.Done();
-}
-
-// A rename not known on disk is a failure too: each caller leaves what it
-// renamed for the next start, which knows it by its marker.
-bool Rename(const fs::path& from, const fs::path& to, String& error) {
-  const TDiskResult r = durable::Rename(from.string(), to.string());
-  if (!r.Done()) error = r.reason;
-  return r.Done();
-}
 
 // An empty folder goes (after dead writers' temporaries); one holding
 // anything else stays, the system refuses.
@@ -79,20 +51,20 @@ bool RemoveMarkedFolder(const fs::path& folder, const char* marker, String& erro
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     if (it->path().filename() != marker) entries.push_back(it->path());
   if (ec) {
-    error = Reason(ec, folder);
+    error = SystemReason(ec.value(), folder);
     return false;
   }
   for (const fs::path& e : entries) {
     fs::remove_all(e, ec);
     if (ec) {
-      error = Reason(ec, e);
+      error = SystemReason(ec.value(), e);
       return false;
     }
   }
   for (const fs::path& p : {folder / marker, folder}) {
     fs::remove(p, ec);
     if (ec) {
-      error = Reason(ec, p);
+      error = SystemReason(ec.value(), p);
       return false;
     }
   }
@@ -103,7 +75,7 @@ bool RemoveMarkedFolder(const fs::path& folder, const char* marker, String& erro
 bool ClearNew(const fs::path& work, String& error) {
   if (IsProven(work, kCreating)) return RemoveMarkedFolder(work, kCreating, error);
   if (RemoveIfEmpty(work)) return true;
-  error = Text(kLooksLikeOurs, work.string());
+  error = Said(kLooksLikeOurs, work.string());
   return false;
 }
 
@@ -112,11 +84,11 @@ bool ClearNew(const fs::path& work, String& error) {
 // by the operator.
 bool ClearPlaced(const fs::path& folder, String& error) {
   const fs::path work(folder.string() + kNewSuffix);
-  if (Present(work)) {
-    error = Text(kLooksLikeOurs, work.string());
+  if (Exists(work)) {
+    error = Said(kLooksLikeOurs, work.string());
     return false;
   }
-  return Rename(folder, work, error) && ClearNew(work, error);
+  return Move(folder, work, error) && ClearNew(work, error);
 }
 
 // Moves the subfolders of a discarded database into a folder of its old
@@ -127,12 +99,12 @@ bool FinishDiscard(const fs::path& discard, const fs::path& folder, String& erro
   for (fs::directory_iterator it(discard, ec), end; !ec && it != end; it.increment(ec))
     if (IsFolder(it->path())) subfolders.push_back(it->path());
   if (ec) {
-    error = Reason(ec, discard);
+    error = SystemReason(ec.value(), discard);
     return false;
   }
   if (!subfolders.empty() && !IsFolder(folder)) {
     if (!fs::create_directory(folder, ec)) {
-      error = Reason(ec ? ec : std::make_error_code(std::errc::file_exists), folder);
+      error = SystemReason(ec ? ec.value() : EEXIST, folder);
       return false;
     }
     // On disk before anything moves in: a power cut would take the folder,
@@ -145,11 +117,11 @@ bool FinishDiscard(const fs::path& discard, const fs::path& folder, String& erro
   for (const fs::path& sub : subfolders) {
     const fs::path to = folder / sub.filename();
     // One already there is another's: the discarded one stays with it.
-    if (Present(to)) {
-      error = Reason(std::make_error_code(std::errc::file_exists), to);
+    if (Exists(to)) {
+      error = SystemReason(EEXIST, to);
       return false;
     }
-    if (!Rename(sub, to, error)) return false;
+    if (!Move(sub, to, error)) return false;
   }
   return RemoveMarkedFolder(discard, kDeleting, error);
 }
@@ -194,7 +166,7 @@ bool DatabaseFiles(const String& folder, std::vector<String>& files, String& err
     files.push_back(it->path().string());
   }
   if (ec) {
-    error = listops::Reason(ec, folder);
+    error = SystemReason(ec.value(), folder);
     return false;
   }
   std::sort(files.begin(), files.end());
@@ -218,13 +190,13 @@ bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& source
   // The recovery has cleared the program's own working folders: anything
   // under these names now is the operator's and stays.
   for (const fs::path& p : {place, work})
-    if (Present(p)) {
+    if (Exists(p)) {
       error = Said3(kThingTaken, KindOf(p), p.string());
       return false;
     }
   std::error_code ec;
   if (!fs::create_directory(work, ec)) {
-    error = Reason(ec, work);
+    error = SystemReason(ec.value(), work);
     return false;
   }
   auto fail = [&] {
@@ -234,7 +206,7 @@ bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& source
     if (IsProven(place, kCreating)) ClearPlaced(place, ignored);
     return false;
   };
-  if (!WriteMarker(work, kCreating, String(), error)) return fail();
+  if (!Mark(work, kCreating, error)) return fail();
   if (!files.empty()) {
     op.SourceFiles().Clear();
     for (const String& f : files) op.SourceFiles().Add(f);
@@ -253,7 +225,7 @@ bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& source
   if (!CheckDatabaseTables(work.string(), error)) return fail();
   // Written again once checked: its write puts the copied names on disk
   // before the folder takes its place.
-  if (!WriteMarker(work, kCreating, "checked", error) || !Rename(work, place, error)) return fail();
+  if (!Mark(work, kCreating, error, "checked") || !Move(work, place, error)) return fail();
   return true;
 }
 
@@ -273,16 +245,16 @@ bool MarkDatabaseForDeletion(const String& folder, String& error) {
   const fs::path discard(folder + kDiscardSuffix);
   // The start has cleared what an earlier deletion left; a folder of that
   // name now blocks this one, as the start has told.
-  if (Present(discard)) {
-    error = IsProven(discard, kDeleting) ? Text(kDiscardOfListed, discard.string(), folder)
-                                          : Text(kLooksLikeOurs, discard.string());
+  if (Exists(discard)) {
+    error = IsProven(discard, kDeleting) ? Said(kDiscardOfListed, discard.string(), folder)
+                                          : Said(kLooksLikeOurs, discard.string());
     return false;
   }
   // A database whose folder is gone needs no marker: the list is all of it.
   if (!IsFolder(folder)) return true;
   // A failed write may leave the marker (not known on disk); the database
   // is still listed, and the next start removes a listed database's marker.
-  return WriteMarker(folder, kDeleting, String(), error);
+  return Mark(folder, kDeleting, error);
 }
 
 void UnmarkDatabaseForDeletion(const String& folder) {
@@ -294,10 +266,11 @@ bool DiscardDatabaseFolder(const String& folder, String& error) {
   using namespace listops;
   const fs::path place(folder), discard(folder + kDiscardSuffix);
   if (!IsFolder(place)) return true;
-  return Rename(place, discard, error) && FinishDiscard(discard, place, error);
+  return Move(place, discard, error) && FinishDiscard(discard, place, error);
 }
 
-void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& problems) {
+void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& problems,
+                         std::vector<String>& news) {
   using namespace listops;
   const fs::path root(folders.DatabaseRoot);
   std::error_code ec;
@@ -308,20 +281,20 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
     if (IsFolder(it->path()) && SameText(it->path().filename().string().substr(0, 3), "DB_"))
       entries.push_back(it->path());
     else if (const String name = it->path().filename().string();
-             Present(it->path()) && (!BaseOf(name, kNewSuffix).empty() || !BaseOf(name, kDiscardSuffix).empty()))
+             Exists(it->path()) && (!BaseOf(name, kNewSuffix).empty() || !BaseOf(name, kDiscardSuffix).empty()))
       // A link or file under a working name is the operator's: named, never followed.
-      problems.push_back(Text(kThingUnderWorkingName, KindOf(it->path()), it->path().string()));
+      problems.push_back(Said(kThingUnderWorkingName, KindOf(it->path()), it->path().string()));
   std::sort(entries.begin(), entries.end());
   // Without a list nothing tells a deletion from a database the list named.
   const bool listed = folders.Count() > 0;
   for (const fs::path& p : entries) {
-    if (!Present(p)) continue;  // moved by an earlier entry's recovery
+    if (!Exists(p)) continue;  // moved by an earlier entry's recovery
     // A folder the list names is a database, whatever its name. A marker
     // there is from a creation that was finished or a deletion that never
     // was.
     if (folders.IsListedFolder(p.string())) {
-      for (const char* marker : {kCreating, kDeleting})
-        if (IsProven(p, marker)) fs::remove(p / marker, ec);
+      if (IsProven(p, kCreating)) fs::remove(p / kCreating, ec);
+      if (IsProven(p, kDeleting) && fs::remove(p / kDeleting, ec)) news.push_back(Said(kDeletionNotMade, p.string()));
       continue;
     }
     const String name = p.filename().string();
@@ -338,18 +311,18 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
     if (!BaseOf(name, kNewSuffix).empty()) {
       // A creation that never took its place.
       if (!IsProven(p, kCreating)) {
-        if (!RemoveIfEmpty(p)) problems.push_back(Text(kLooksLikeOurs, p.string()));
+        if (!RemoveIfEmpty(p)) problems.push_back(Said(kLooksLikeOurs, p.string()));
         continue;
       }
       cleared = RemoveMarkedFolder(p, kCreating, error);
     } else if (const String base = BaseOf(name, kDiscardSuffix); !base.empty()) {
       const fs::path place = root / base;
       if (!IsProven(p, kDeleting)) {
-        if (!RemoveIfEmpty(p)) problems.push_back(Text(kLooksLikeOurs, p.string()));
+        if (!RemoveIfEmpty(p)) problems.push_back(Said(kLooksLikeOurs, p.string()));
         continue;
       }
       if (folders.IsListedFolder(place.string())) {
-        problems.push_back(Text(kDiscardOfListed, p.string(), place.string()));
+        problems.push_back(Said(kDiscardOfListed, p.string(), place.string()));
         continue;
       }
       cleared = FinishDiscard(p, place, error);
@@ -359,19 +332,20 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
     } else if (listed && IsDatabaseFolderName(name) && IsProven(p, kDeleting)) {
       // Out of the list, not yet out of the way.
       cleared = DiscardDatabaseFolder(p.string(), error);
+      if (cleared) news.push_back(Said(kDeletionFinished, p.string()));
     } else if (!listed && name == kStandardFolderName) {
       // The first start lists it when it is whole, or names it.
       continue;
     } else if (!IsDatabaseFolderName(name) && (IsProven(p, kCreating) || IsProven(p, kDeleting))) {
-      problems.push_back(Text(kMarkedOtherName, p.string()));
+      problems.push_back(Said(kMarkedOtherName, p.string()));
       continue;
     } else {
       // A database the list does not name (a lost or hand-made list, a name
       // spelt otherwise): it stays, and the operator is told, every start.
-      if (HoldsFiles(p)) problems.push_back(Text(kNotListed, p.string(), folders.ListFileName()));
+      if (HoldsFiles(p)) problems.push_back(Said(kNotListed, p.string(), folders.ListFileName()));
       continue;
     }
-    if (!cleared) problems.push_back(Text(kCannotClear, p.string(), error));
+    if (!cleared) problems.push_back(Said(kCannotClear, p.string(), error));
   }
 }
 

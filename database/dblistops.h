@@ -62,7 +62,11 @@ bool DiscardDatabaseFolder(const String& folder, String& error);
 // none of the above (a database dropped from a lost or hand-edited list, a
 // name in another spelling) is left as it is and named, unless it holds
 // nothing but subfolders (what a deletion leaves of a database: its backup).
-void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& problems);
+// A deletion it settles that may have been told not known on disk (the
+// marker on a database still listed, or on one the list no longer names)
+// is told in `news`, as done or as not done.
+void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& problems,
+                         std::vector<String>& news);
 
 }  // namespace dbfolders
 

@@ -27,7 +27,7 @@ namespace {
 bool CopyOver(const fs::path& from, const fs::path& to, String& error) {
   Step();
   String reason;
-  TWriteOutcome outcome = TWriteOutcome::Unchanged;
+  TDiskOutcome outcome = TDiskOutcome::Unchanged;
   if (CopyFileAtomically(from.string(), to.string(), &reason, &outcome)) return true;
   const int code = errno;
   error = Said(kCannotWriteBack, to.filename().string(), NotKnownOnDisk(outcome) ? reason : SystemReason(code));
@@ -80,26 +80,31 @@ bool DatabaseAsMarked(const fs::path& d, const TContentList& restored, const TCo
   return true;
 }
 
+// What the copy of D from before a restore is against its marker's list.
+enum class TBeforeCheck {
+  AsListed,     // each listed file there byte for byte, and nothing else
+  NotProven,    // its marker carries no list: it proves nothing
+  NotAsListed,  // a file not as listed, or the folder not read: `why` says which
+};
+
 // The copy of D from before a restore against its marker's list: each
-// listed file there byte for byte, and nothing else. False with `why`
-// empty when it carries no list (it proves nothing), else naming the file.
-bool BeforeAsListed(const fs::path& before, const fs::path& d, TContentList& listed, String& why) {
-  why.clear();
+// listed file there byte for byte, and nothing else.
+TBeforeCheck BeforeAsListed(const fs::path& before, const fs::path& d, TContentList& listed, String& why) {
   listed = TContentList::Read(before, kBeforeMarker);
-  if (!listed.Proves()) return false;
+  if (!listed.Proves()) return TBeforeCheck::NotProven;
   std::vector<fs::path> kept;
-  if (!OwnFiles(before, kept, why, d)) return false;
+  if (!OwnFiles(before, kept, why, d)) return TBeforeCheck::NotAsListed;
   for (const fs::path& k : kept)
     if (!listed.Lists(k.filename().string())) {
       why = Said(kContentDiffers, k.filename().string());
-      return false;
+      return TBeforeCheck::NotAsListed;
     }
   for (const ListedFile& l : listed.Files())
     if (!IsListedContent(before / l.name, l)) {
       why = Said(kContentDiffers, l.name);
-      return false;
+      return TBeforeCheck::NotAsListed;
     }
-  return true;
+  return TBeforeCheck::AsListed;
 }
 
 // Whether a restore folder left in D is one this program committed and may
@@ -132,9 +137,10 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
   String why;
   bool haveBefore = false;
   if (IsFolder(ready / kBeforeRestore)) {
-    if (!BeforeAsListed(ready / kBeforeRestore, d, before, why)) {
-      error = why.empty() ? Said(kReadyNotProven) : Said(kReadyNotWhole, why);
-      return false;
+    switch (BeforeAsListed(ready / kBeforeRestore, d, before, why)) {
+      case TBeforeCheck::AsListed: break;
+      case TBeforeCheck::NotProven: error = Said(kReadyNotProven); return false;
+      case TBeforeCheck::NotAsListed: error = Said(kReadyNotWhole, why); return false;
     }
     haveBefore = true;
   } else if (!files.empty()) {
@@ -153,7 +159,7 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
   }
   for (const ListedFile& l : listed.Files()) {
     const fs::path inReady = ready / l.name;
-    const fs::path at = IsRegularFile(inReady) ? inReady : fs::path(FindTableFile(d.string(), l.name));
+    const fs::path at = IsPlainFile(inReady) ? inReady : fs::path(FindTableFile(d.string(), l.name));
     if (!IsListedContent(at, l)) {
       error = Said(kReadyNotWhole, Said(kContentDiffers, l.name));
       return false;
@@ -163,7 +169,7 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
   // still to move is checked again as the engine reads it.
   for (const TemplateTable& t : DelegateDatabaseTables()) {
     const String path = FindTableFile(ready.string(), t.FileName);
-    if (!IsRegularFile(path)) continue;
+    if (!IsPlainFile(path)) continue;
     if (const TTableCheck checked = CheckTable(path, t, error); checked != TTableCheck::Sound) {
       left = checked != TTableCheck::InUse;
       if (left) error = Said(kReadyNotWhole, error);
@@ -173,32 +179,41 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
   return true;
 }
 
+// Whether the copy of D from before a restore can take D back.
+enum class TTakeBack {
+  Can,
+  NotProven,  // its marker carries no list
+  NotWhole,   // a file not as listed, or a table that fails its check
+  InUse,      // a table in it is held by another connection: no fault of the copy
+};
+
 // Whether the copy of D from before a restore can take D back: marked, each
 // file its marker lists there byte for byte and nothing else, and every
 // table in it checks. Anything less would remove or overwrite D's tables
-// with what is not theirs.
-bool CanTakeBack(const fs::path& before, const fs::path& d, TContentList& listed, String& error,
-                 bool* inUse = nullptr) {
+// with what is not theirs. `error` says why not.
+TTakeBack CanTakeBack(const fs::path& before, const fs::path& d, TContentList& listed, String& error) {
   String why;
-  if (inUse) *inUse = false;
-  if (!BeforeAsListed(before, d, listed, why) && why.empty()) {
-    error = Said(kUndoNotProven);
-    return false;
+  switch (BeforeAsListed(before, d, listed, why)) {
+    case TBeforeCheck::AsListed: break;
+    case TBeforeCheck::NotProven: error = Said(kUndoNotProven); return TTakeBack::NotProven;
+    case TBeforeCheck::NotAsListed:
+      error = Said(kUndoNotWhole, before.parent_path().filename().string(), why);
+      return TTakeBack::NotWhole;
   }
   // A table D lacked before the restore is no fault of the copy (its list
   // says so); each table it holds must check.
   for (const TemplateTable& t : DelegateDatabaseTables()) {
     const String path = FindTableFile(before.string(), t.FileName);
-    if (!why.empty() || !IsRegularFile(path)) continue;
-    if (const TTableCheck checked = CheckTable(path, t, why); checked == TTableCheck::InUse) {
-      if (inUse) *inUse = true;
-      error = why;
-      return false;
+    if (!IsPlainFile(path)) continue;
+    switch (CheckTable(path, t, why)) {
+      case TTableCheck::Sound: break;
+      case TTableCheck::InUse: error = why; return TTakeBack::InUse;
+      case TTableCheck::Faulty:
+        error = Said(kUndoNotWhole, before.parent_path().filename().string(), why);
+        return TTakeBack::NotWhole;
     }
   }
-  if (why.empty()) return true;
-  error = Said(kUndoNotWhole, before.parent_path().filename().string(), why);
-  return false;
+  return TTakeBack::Can;
 }
 
 // Takes a restore back from the copy of D's files made before it: the files
@@ -217,8 +232,8 @@ bool UndoRestore(const fs::path& d, std::vector<String>& strays, String& error, 
     error = Said(kUndoNotProven);
     return false;
   }
-  if (bool inUse = false; !CanTakeBack(before, d, listed, error, &inUse)) {
-    left = !inUse;
+  if (const TTakeBack can = CanTakeBack(before, d, listed, error); can != TTakeBack::Can) {
+    left = can != TTakeBack::InUse;
     return false;
   }
   String why;
@@ -290,7 +305,7 @@ bool DiscardDone(const fs::path& p, int said, String& error) {
 bool TakeBackRestore(const fs::path& d, const String& why, std::vector<String>& strays, String& error) {
   String weak;
   TContentList listed;
-  if (!CanTakeBack(d / kReady / kBeforeRestore, d, listed, weak)) {
+  if (CanTakeBack(d / kReady / kBeforeRestore, d, listed, weak) != TTakeBack::Can) {
     error = why + "\r\n" + weak;
     return false;
   }
@@ -330,10 +345,11 @@ TFolderState ClassifyDatabaseFolder(const fs::path& d) {
                                                                                    : TFolderRow::ReadyUnproven,
                 kReady);
     // Its copy from before has gone into D: every file must have gone too.
+    // A folder that cannot be listed proves neither.
     std::vector<fs::path> files;
     String unread;
-    if (!OwnFiles(ready, files, unread, d)) return in(TFolderRow::Ready, kReady);
-    return in(files.empty() ? TFolderRow::ReadyMovedIn : TFolderRow::ReadyUnproven, kReady);
+    const bool listed = OwnFiles(ready, files, unread, d);
+    return in(listed && files.empty() ? TFolderRow::ReadyMovedIn : TFolderRow::ReadyUnproven, kReady);
   }
   if (Exists(d / kBackup) && !IsFolder(d / kBackup)) return in(TFolderRow::BackupPlaceTaken, kBackup);
   for (const char* name : {kBackupOld, kBackupNew})
@@ -341,26 +357,51 @@ TFolderState ClassifyDatabaseFolder(const fs::path& d) {
   return {};
 }
 
-// The recovery of D's own working folders (docs/folder-states.md): the
-// steps of the row D is in, then of the later rows' folders it holds. A
-// restore it finishes or takes back changes every table: the result's
-// `told` says which, naming the database `database`, and names the files
-// of D it left that were none of the restore's.
+namespace {
+
+// Whether the row `next` comes after `now` in the recovery's order (the
+// table's, Clean last; within BackupAside the aside copy before the new).
+// Each row's steps take D out of it: a row met again means something else
+// changes D meanwhile, and going on would act on what no step checked.
+bool After(const TFolderState& next, const TFolderState& now) {
+  if (next.row == TFolderRow::Clean) return true;
+  if (now.row == TFolderRow::Clean) return false;
+  if (next.row != now.row) return next.row > now.row;
+  return now.row == TFolderRow::BackupAside && now.at == kBackupOld && next.at == kBackupNew;
+}
+
+// The rows whose steps are none: only the operator's hand helps.
+bool StopsBeforeAnyStep(TFolderRow row) {
+  return row == TFolderRow::TableIsLink || row == TFolderRow::NameTaken || row == TFolderRow::MarkerNotFile;
+}
+
+}  // namespace
+
+// The recovery of D's own working folders (docs/folder-states.md): D
+// classified into its row, that row's steps taken, D classified again,
+// until it is Clean or a step stops. A restore it finishes or takes back
+// changes every table: the result's `told` says which, naming the database
+// `database`, and names the files of D it left that were none of the
+// restore's; it says too what it settled of a restore or a backup that may
+// have been told not known on disk.
 TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database) {
   TRecoveryResult result;
   String& error = result.error;
   std::vector<String>& strays = result.strays;
-  bool needsHand = false;
+  const String name = database.empty() ? d.filename().string() : database;
+  const auto note = [&](String text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    result.told += (result.told.empty() ? String() : String("\r\n\r\n")) + text;
+  };
   const auto tell = [&](TRecoveryState what, const String& why) {
-    String text = Said(what == TRecoveryState::Finished ? kRestoreFinished : kRestoreTakenBack,
-                       database.empty() ? d.filename().string() : database, why);
+    String text = Said(what == TRecoveryState::Finished ? kRestoreFinished : kRestoreTakenBack, name, why);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     for (const String& stray : strays) text += "\r\n" + Said(kStrayFile, d.string(), Shown(stray));
-    result.told = text;
+    note(text);
     result.restore = what;
   };
   // Stopped: what a restore was brought to stays in the result.
-  const auto stopped = [&] {
+  const auto stopped = [&](bool needsHand) {
     result.state = needsHand ? TRecoveryState::Left : TRecoveryState::Unfinished;
     return result;
   };
@@ -368,65 +409,88 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database)
     result.state = result.restore;
     return result;
   };
-  // The row D is in says what stops the recovery before any step, and
-  // where its steps begin; a folder may hold working folders of later rows
-  // too, which follow in the table's order.
-  const TFolderState found = ClassifyDatabaseFolder(d);
-  const fs::path at = d / found.at;
-  switch (found.row) {
-    // What is the operator's stops the recovery before anything changes.
-    case TFolderRow::TableIsLink:
-      NoTableIsLink(d, error);
-      needsHand = true;
-      return stopped();
-    case TFolderRow::NameTaken:
-      error = IsPlainFile(at) ? Said(kWorkingNameIsFile, found.at) : Said3(kNamedThingInWorkPlace, KindOf(at), found.at);
-      needsHand = true;
-      return stopped();
-    case TFolderRow::MarkerNotFile:
-      error = Said3(kMarkerNotFile, KindOf(at), found.at);
-      needsHand = true;
-      return stopped();
-    default: break;
-  }
-  RemoveDiscards(d);
-  if (found.row == TFolderRow::Undo || found.row == TFolderRow::UndoUnproven) {
-    if (!UndoRestore(d, strays, error, needsHand)) return stopped();
-    tell(TRecoveryState::TakenBack, {});
-  }
-  // A gathering has changed nothing of the database, and holds only copies.
-  if (IsFolder(d / kGathering) && !Discard(d / kGathering, error)) return stopped();
-  if (IsFolder(d / kReady)) {
-    // Only a restore this program committed is moved in; anything else
-    // there is left for the operator to look at.
-    if (!IsCommittedRestore(d, strays, error, needsHand)) return stopped();
-    needsHand = false;
-    if (!FinishRestore(d, error)) {
-      const String why = error;
-      // Taken back, the folder is as it was before the restore; `error`
-      // says why, for a backup or restore that ran this recovery first.
-      if (!TakeBackRestore(d, why, strays, error)) return stopped();
-      tell(TRecoveryState::TakenBack, why);
-      return done();
+  TFolderState found = ClassifyDatabaseFolder(d);
+  if (!StopsBeforeAnyStep(found.row)) RemoveDiscards(d);
+  while (found.row != TFolderRow::Clean) {
+    const fs::path at = d / found.at;
+    switch (found.row) {
+      // What is the operator's stops the recovery before anything changes.
+      case TFolderRow::TableIsLink:
+        NoTableIsLink(d, error);
+        return stopped(true);
+      case TFolderRow::NameTaken:
+        error = IsPlainFile(at) ? Said(kWorkingNameIsFile, found.at)
+                                : Said3(kNamedThingInWorkPlace, KindOf(at), found.at);
+        return stopped(true);
+      case TFolderRow::MarkerNotFile:
+        error = Said3(kMarkerNotFile, KindOf(at), found.at);
+        return stopped(true);
+      case TFolderRow::UndoUnproven:
+      case TFolderRow::Undo: {
+        bool needsHand = false;
+        if (!UndoRestore(d, strays, error, needsHand)) return stopped(needsHand);
+        tell(TRecoveryState::TakenBack, {});
+        break;
+      }
+      case TFolderRow::Gathering: {
+        // It has changed nothing of the database, and holds only copies.
+        // Marked whole, it was the restore's last step before it took
+        // effect, one the operator may have been told is not known on disk.
+        const bool marked = TContentList::Read(at, kRestoreMarker).Proves();
+        if (!Discard(at, error)) return stopped(false);
+        if (marked) note(Said(kRestoreNotMade, name));
+        break;
+      }
+      case TFolderRow::ReadyUnproven:
+      case TFolderRow::Ready:
+      case TFolderRow::ReadyMovedIn: {
+        // Only a restore this program committed is moved in; anything else
+        // there is left for the operator to look at.
+        bool needsHand = false;
+        if (!IsCommittedRestore(d, strays, error, needsHand)) return stopped(needsHand);
+        if (!FinishRestore(d, error)) {
+          const String why = error;
+          // Taken back, the folder is as it was before the restore; `error`
+          // says why, for a backup or restore that ran this recovery first.
+          if (!TakeBackRestore(d, why, strays, error)) return stopped(false);
+          result.finishFailed = true;
+          tell(TRecoveryState::TakenBack, why);
+          break;
+        }
+        if (!DiscardDone(d / kReady, kDoneNotDiscarded, error)) return stopped(false);
+        tell(TRecoveryState::Finished, {});
+        break;
+      }
+      case TFolderRow::BackupPlaceTaken:
+        // A file under the backup's name is the operator's: the backups
+        // beside it stay until it has been moved away.
+        return done();
+      case TFolderRow::BackupAside: {
+        const fs::path backup = d / kBackup;
+        const bool whole = IsWhole(at);
+        if (whole && !IsWhole(backup)) {
+          // A backup in force without its marker was never finished: the
+          // whole one beside it takes its place.
+          if (!Discard(backup, error) || !Move(at, backup, error)) return stopped(false);
+          note(Said(kBackupPutInPlace, name, found.at));
+        } else {
+          // The one the backup in force replaced, or one not finished. Two
+          // whole ones are a backup stopped at its swap, which the operator
+          // may have been told is not known on disk.
+          if (!Discard(at, error)) return stopped(false);
+          if (whole) note(Said(kOtherBackupDiscarded, name, found.at));
+        }
+        break;
+      }
+      case TFolderRow::Clean:
+        break;
     }
-    if (!DiscardDone(d / kReady, kDoneNotDiscarded, error)) return stopped();
-    tell(TRecoveryState::Finished, {});
-  }
-  const fs::path backup = d / kBackup;
-  // A file under the backup's name is the operator's: the backups beside
-  // it stay until it has been moved away.
-  if (Exists(backup) && !IsFolder(backup)) return done();
-  for (const char* name : {kBackupOld, kBackupNew}) {
-    const fs::path other = d / name;
-    if (!IsFolder(other)) continue;
-    // A backup in force without its marker was never finished; a whole one
-    // beside it takes its place.
-    if (IsWhole(other) && !IsWhole(backup)) {
-      if (!Discard(backup, error) || !Move(other, backup, error)) return stopped();
-      continue;
+    const TFolderState next = ClassifyDatabaseFolder(d);
+    if (!After(next, found)) {
+      error = Said(kRowNotLeft, found.at);
+      return stopped(false);
     }
-    // Else it is the one the backup in force replaced, or one not finished.
-    if (!Discard(other, error)) return stopped();
+    found = next;
   }
   return done();
 }
@@ -452,7 +516,7 @@ TRecoveryResult RecoverDatabaseFolder(const String& folder, const std::function<
 
 bool ReadyForWork(const fs::path& d, String& error) {
   const TRecoveryResult recovered = RecoverWorkingFolders(d);
-  if (recovered.Done() && recovered.error.empty()) return true;
+  if (recovered.Done() && !recovered.finishFailed) return true;
   error = recovered.error;
   return false;
 }

@@ -36,14 +36,18 @@ struct TRecoveryResult {
   String error;
   // The files of the folder it left that were none of the restore's.
   std::vector<String> strays;
+  // A restore it found could not be finished (a move failed) and was taken
+  // back: `error` says why.
+  bool finishFailed = false;
   // The folder is as a finished recovery leaves it: the database may open.
   bool Done() const {
     return state == TRecoveryState::Clean || state == TRecoveryState::Finished || state == TRecoveryState::TakenBack;
   }
 };
 
-// The row of docs/folder-states.md's table a database folder is in: the
-// first thing its recovery acts on, in the recovery's order. A row is
+// The row of docs/folder-states.md's table a database folder is in: what
+// its recovery acts on next. The rows after Clean are in the recovery's
+// order, each row's steps taking D to a later one or to Clean. A row is
 // told from the names and markers alone; whether a proven restore's
 // content and D are as its lists say is the recovery's check of that row.
 enum class TFolderRow {
@@ -54,7 +58,7 @@ enum class TFolderRow {
   UndoUnproven,      // Restore.undo without its lists (RR, BeforeRestore/BR): left and named
   Undo,              // Restore.undo with its lists: taken back when its content and D are as listed
   Gathering,         // Restore.tmp: discarded, it changed nothing
-  ReadyUnproven,     // Restore.ready without its lists: left and named
+  ReadyUnproven,     // Restore.ready without its lists, or one that cannot be listed: left and named
   Ready,             // Restore.ready with its lists: finished when its content and D are as listed,
                      // or taken back when a move fails
   ReadyMovedIn,      // Restore.ready holding only its marker: every file moved in, the discard left

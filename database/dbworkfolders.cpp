@@ -46,7 +46,10 @@ String Said(int id, const String& a, const String& b) {
   return Format(LoadStr(id).c_str(), a.c_str(), b.c_str());
 }
 
-String SystemReason(int errnoValue) { return SysErrorMessage(SystemErrorCode(errnoValue ? errnoValue : EIO)); }
+String SystemReason(int errnoValue, const fs::path& at) {
+  const String reason = SysErrorMessage(SystemErrorCode(errnoValue ? errnoValue : EIO));
+  return at.empty() ? reason : reason + " [" + at.string() + "]";
+}
 
 bool EndsWithText(const String& name, const String& end) {
   return name.size() >= end.size() && SameText(name.substr(name.size() - end.size()), end);
@@ -129,8 +132,9 @@ bool Move(const fs::path& from, const fs::path& to, String& error, TDiskOutcome*
   if (r.Done()) return true;
   const fs::path named = IsWorkingName(from.filename().string()) ? to : from;
   // A move not known on disk says so, with both paths: the caller leaves
-  // it for the next start to settle.
-  if (r.NotKnownOnDisk())
+  // it for the next start to settle. So does the move of a folder that is
+  // none of D's working folders nor in one (a database's folder).
+  if (r.NotKnownOnDisk() || (!IsWork(from) && !IsWork(to)))
     error = r.reason;
   else
     error = IsWorkingName(named.filename().string())
@@ -172,13 +176,15 @@ void RemoveDiscards(const fs::path& d) {
 // hand changed later is not taken for the program's copy. A marker write
 // that fails not known on disk may leave the marker in place: it is written
 // only once the folder's names are on disk, so what it proves holds, and
-// the step is still told as failed.
+// the step is still told as failed. A marker of a folder that is none of
+// D's working folders (a database's own) is told as the writer tells it,
+// with its path and, not known on disk, saying so.
 bool Mark(const fs::path& folder, const char* marker, String& error, const String& content) {
   Step();
   TDiskResult r = durable::SyncFolder(folder.string());
   if (r.Done()) r = durable::WriteFile((folder / marker).string(), content);
   if (r.Done()) return true;
-  error = Said(kCannotCopyFiles, SystemReason(r.error));
+  error = IsWork(folder) ? Said(kCannotCopyFiles, SystemReason(r.error)) : r.reason;
   return false;
 }
 
@@ -280,11 +286,6 @@ TTableCheck CheckTable(const String& path, const TemplateTable& t, String& error
       return TTableCheck::Faulty;
     }
   return TTableCheck::Sound;
-}
-
-bool IsRegularFile(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(fs::symlink_status(p, ec));
 }
 
 bool NoTableIsLink(const fs::path& d, String& error) {

@@ -60,6 +60,10 @@ constexpr int kDoneNotDiscarded = 15239;
 constexpr int kUndoneNotDiscarded = 15240;
 constexpr int kMarkerNotFile = 15242;
 constexpr int kFileNotFileSince = 15244;
+constexpr int kRowNotLeft = 15280;
+constexpr int kRestoreNotMade = 15281;
+constexpr int kBackupPutInPlace = 15282;
+constexpr int kOtherBackupDiscarded = 15283;
 
 // Every working folder carries its proof: a marker file written last,
 // after what it holds is on disk. A folder without its marker is never
@@ -99,7 +103,8 @@ const char* const kWorkFolders[] = {kBackupNew, kBackupOld, kGathering, kReady, 
 String KindOf(const std::filesystem::path& p);
 String Said(int id, const String& a = {}, const String& b = {});
 String Said3(int id, const String& a, const String& b, const String& c = {});
-String SystemReason(int errnoValue);
+// The system's text of an error number; with `at`, naming the path.
+String SystemReason(int errnoValue, const std::filesystem::path& at = {});
 
 // Called before each step that changes the disk (the tests' stop).
 void Step();
@@ -115,7 +120,6 @@ bool IsJournal(const String& name);
 bool Exists(const std::filesystem::path& p);
 bool IsFolder(const std::filesystem::path& p);
 bool IsPlainFile(const std::filesystem::path& p);
-bool IsRegularFile(const std::filesystem::path& p);
 // Whether a working folder carries its proof.
 bool IsProven(const std::filesystem::path& folder, const char* marker);
 // Whether a backup folder is whole (its marker BT).

@@ -701,18 +701,8 @@ int CreateTemporaryBeside(const String& target, String& tmpPath) {
 
 namespace {
 
-TWriteOutcome OutcomeOf(TDiskOutcome o) {
-  switch (o) {
-    case TDiskOutcome::Done: return TWriteOutcome::Written;
-    case TDiskOutcome::Unchanged: return TWriteOutcome::Unchanged;
-    case TDiskOutcome::NewNotOnDisk: return TWriteOutcome::NewNotOnDisk;
-    case TDiskOutcome::OldNotOnDisk: return TWriteOutcome::OldNotOnDisk;
-  }
-  return TWriteOutcome::Unchanged;
-}
-
-bool Answer(const TDiskResult& r, String* error, TWriteOutcome* outcome) {
-  if (outcome) *outcome = OutcomeOf(r.outcome);
+bool Answer(const TDiskResult& r, String* error, TDiskOutcome* outcome) {
+  if (outcome) *outcome = r.outcome;
   if (r.Done()) return true;
   if (error) *error = r.reason;
   errno = r.error;
@@ -721,15 +711,15 @@ bool Answer(const TDiskResult& r, String* error, TWriteOutcome* outcome) {
 
 }  // namespace
 
-bool CommitTemporary(const String& tmpPath, const String& target, String* error, TWriteOutcome* outcome) {
+bool CommitTemporary(const String& tmpPath, const String& target, String* error, TDiskOutcome* outcome) {
   return Answer(durable::CommitTemporary(tmpPath, target), error, outcome);
 }
 
-bool WriteFileAtomically(const String& path, const String& content, String* error, TWriteOutcome* outcome) {
+bool WriteFileAtomically(const String& path, const String& content, String* error, TDiskOutcome* outcome) {
   return Answer(durable::WriteFile(path, content), error, outcome);
 }
 
-bool CopyFileAtomically(const String& from, const String& to, String* error, TWriteOutcome* outcome) {
+bool CopyFileAtomically(const String& from, const String& to, String* error, TDiskOutcome* outcome) {
   const auto unchanged = [&](int e, const String& path) {
     return Answer({TDiskOutcome::Unchanged, e, SystemErrorText(e) + " [" + path + "]", {}}, error, outcome);
   };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/os/durable.h"
 #include "platform/runtime/system.h"
 #include "platform/runtime/userfolders.h"
 
@@ -146,39 +147,18 @@ String SpecialFolderPath(int csidl);
 // The durable writer of platform/os/durable.h under its shell names, kept
 // for their callers; new code takes TDiskResult from durable::WriteFile.
 
-// What a file write that was to be put on disk left behind (TDiskOutcome).
-enum class TWriteOutcome {
-  Written,    // the new content, on disk
-  Unchanged,  // the old content (or no file), on disk: nothing changed
-  // The folder's names could not be put on disk: the file holds the new
-  // content now, but a power cut may yet take it back to the old one (or
-  // away, where there was none). Where the old content could be kept, the
-  // temporary beside it holds it.
-  NewNotOnDisk,
-  // The folder's names could not be put on disk, also not when they were
-  // taken back: the file holds the old content now, but a power cut may yet
-  // bring the new one.
-  OldNotOnDisk,
-};
-// Whether the file may hold, after a power cut, content other than it holds
-// now: the next start takes what it finds, and the caller must be ready for
-// either.
-inline bool NotKnownOnDisk(TWriteOutcome outcome) {
-  return outcome == TWriteOutcome::NewNotOnDisk || outcome == TWriteOutcome::OldNotOnDisk;
-}
-
-// durable::WriteFile. True only when `Written`. On failure `error` gets the
+// durable::WriteFile. True only when `Done`. On failure `error` gets the
 // text (for an outcome not known on disk, one that says so) and errno the
 // system's error number; `outcome`, when given, tells nothing changed from a
 // change not known on disk.
 bool WriteFileAtomically(const String& path, const String& content, String* error,
-                         TWriteOutcome* outcome = nullptr);
+                         TDiskOutcome* outcome = nullptr);
 
 // A copy of the file `from` written over `to` as WriteFileAtomically writes
 // (through a synced temporary: `to` holds its old or its new content, never
 // a part), read and written a step of a fixed size at a time, so that a file
 // of any length is never all in memory. Answered as WriteFileAtomically.
-bool CopyFileAtomically(const String& from, const String& to, String* error, TWriteOutcome* outcome = nullptr);
+bool CopyFileAtomically(const String& from, const String& to, String* error, TDiskOutcome* outcome = nullptr);
 
 // durable::RemoveDeadTemporaries.
 void RemoveDeadTemporaries(const String& folder);
@@ -186,7 +166,7 @@ void RemoveDeadTemporaries(const String& folder);
 int CreateTemporaryBeside(const String& target, String& tmpPath);
 // durable::CommitTemporary, answered as WriteFileAtomically.
 bool CommitTemporary(const String& tmpPath, const String& target, String* error,
-                     TWriteOutcome* outcome = nullptr);
+                     TDiskOutcome* outcome = nullptr);
 
 namespace shell::testing {
 // Called before each block the file operation and CopyFileAtomically write;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "platform/runtime/strings.h"
 #include "platform/runtime/syserror.h"
@@ -162,6 +163,21 @@ TDiskResult ReplaceOnDisk(const String& tmp, const String& target) {
   return {TDiskOutcome::OldNotOnDisk, e, Format(LoadStr(kWriteOldNotOnDisk).c_str(), target.c_str(), why.c_str()), {}};
 }
 
+// The folders this process has swept of dead writers' temporaries: a
+// folder is listed once, not before every file written in it.
+std::mutex sweptMutex;
+std::set<String> swept;
+
+void SweepOnce(const fs::path& folder) {
+  std::error_code ec;
+  const String key = fs::absolute(folder, ec).lexically_normal().string();
+  {
+    std::lock_guard<std::mutex> lock(sweptMutex);
+    if (!swept.insert(key).second) return;
+  }
+  RemoveDeadTemporaries(folder.string());
+}
+
 TDiskResult TemporaryFailed(int e, const String& tmp, const String& target) {
   ::unlink(tmp.c_str());
   return Unchanged(e, target);
@@ -204,8 +220,8 @@ bool ExchangeUnsupported(int errnoValue) {
 }
 
 void RemoveDeadTemporaries(const String& folder) {
-  // Runs before every file written: the folder is read by name only, and a
-  // name is looked at further only when it is a temporary's.
+  // The folder is read by name only, and a name is looked at further only
+  // when it is a temporary's.
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir.get())) {
@@ -230,7 +246,7 @@ String TemporaryTemplate(const String& target) {
 }
 
 int CreateTemporaryBeside(const String& target, String& tmpPath) {
-  RemoveDeadTemporaries(FolderOf(target).string());
+  SweepOnce(FolderOf(target));
   tmpPath = TemporaryTemplate(target);
   const int fd = ::mkostemp(tmpPath.data(), O_CLOEXEC);
   if (fd < 0) tmpPath.clear();

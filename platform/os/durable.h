@@ -20,6 +20,12 @@ enum class TDiskOutcome {
   OldNotOnDisk,
 };
 
+// Whether the disk may hold, after a power cut, other than the names hold
+// now: the next start must take either.
+inline bool NotKnownOnDisk(TDiskOutcome outcome) {
+  return outcome == TDiskOutcome::NewNotOnDisk || outcome == TDiskOutcome::OldNotOnDisk;
+}
+
 struct TDiskResult {
   TDiskOutcome outcome = TDiskOutcome::Done;
   int error = 0;   // the system's error number of the step that failed; 0 when done
@@ -27,11 +33,7 @@ struct TDiskResult {
   String keptOld;  // a written file's old content, where a change not known on disk kept it aside
 
   bool Done() const { return outcome == TDiskOutcome::Done; }
-  // Whether the disk may hold, after a power cut, other than the names hold
-  // now: the next start must take either.
-  bool NotKnownOnDisk() const {
-    return outcome == TDiskOutcome::NewNotOnDisk || outcome == TDiskOutcome::OldNotOnDisk;
-  }
+  bool NotKnownOnDisk() const { return ::NotKnownOnDisk(outcome); }
 };
 
 namespace durable {
@@ -77,7 +79,9 @@ bool IsTemporaryName(const String& fileName);
 // The name pattern of a new temporary for `target`, for mkstemp.
 String TemporaryTemplate(const String& target);
 // Creates a new empty temporary for `target` (after removing dead writers'
-// leftovers there) and returns its open descriptor, or -1 with errno set.
+// leftovers there, the first time this process writes in that folder: a
+// writer killed since is another process's, whose leftovers the next start
+// removes) and returns its open descriptor, or -1 with errno set.
 int CreateTemporaryBeside(const String& target, String& tmpPath);
 // Syncs a finished temporary and puts it in the place of `target`, as
 // WriteFile does. The temporary is removed unless it keeps the old content.

@@ -100,20 +100,24 @@ protected:
       });
       TDatabaseFolders start;
       TDatabaseFolders::SelectionStore store{[] { return 0; }, [](int) {}};
-      // A restore taken back or finished at the start is news, told once;
+      // A restore taken back, finished or not made at the start is news,
+      // told once, and so is a backup whose two whole copies it settled;
       // anything else is a fault.
       EXPECT_TRUE(start.PrepareDatabaseFolders(op, store, app.str())) << start.Problems[0];
       ASSERT_LE(start.News.size(), 1u);
       if (!start.News.empty()) {
         // The two texts share their lead: each is told by its whole text
         // (a take-back's reason follows it).
-        const auto said = [&](int id) {
-          String text = Format(LoadStr(id).c_str(), start.DisplayName(0).c_str(), "");
+        const auto said = [&](int id, const char* at = "") {
+          String text = Format(LoadStr(id).c_str(), start.DisplayName(0).c_str(), at);
           while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
           return text;
         };
         const bool tookBack = start.News[0].rfind(said(15108), 0) == 0;
-        EXPECT_TRUE(tookBack ? mayTakeBack : start.News[0] == said(15107)) << start.News[0];
+        bool settled = start.News[0] == said(15281);
+        for (const int id : {15282, 15283})
+          for (const char* at : {"Backup.new", "Backup.old"}) settled = settled || start.News[0] == said(id, at);
+        EXPECT_TRUE(tookBack ? mayTakeBack : settled || start.News[0] == said(15107)) << start.News[0];
       }
       ASSERT_EQ(start.Count(), 1);
       EXPECT_EQ(start.DatabasePath, Db().string());

@@ -71,7 +71,7 @@ TEST_F(FolderSyncFails, ASwapIsSwappedBackAndFails) {
 // outcome says, one not known on disk is told apart from nothing changed,
 // and the old content is never removed while it may be all that is left.
 TEST_F(FolderSyncFails, AWrittenFileTellsWhatItLeft) {
-  using O = TWriteOutcome;
+  using O = TDiskOutcome;
   struct Case {
     const char* name;
     const char* target;
@@ -116,7 +116,7 @@ TEST_F(FolderSyncFails, AWrittenFileTellsWhatItLeft) {
         },
         c.noSwap ? EINVAL : EIO);
     String error;
-    TWriteOutcome outcome = O::Written;
+    TDiskOutcome outcome = O::Done;
     const bool written = c.commit ? CommitTemporary(made, target.string(), &error, &outcome)
                                   : WriteFileAtomically(target.string(), "new", &error, &outcome);
     fsfault::Stop();

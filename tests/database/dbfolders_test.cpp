@@ -9,10 +9,14 @@
 #include <map>
 
 #include "database/DatabaseSchema.h"
+#include "database/ManageDatabase.h"
+#include "database/dbbackup.h"
+#include "database/dbrecovery.h"
 #include "platform/desktop/shell.h"
 #include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 #include "tests/database/markedrestore.h"
+#include "tests/support/fsfault.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -428,6 +432,134 @@ TEST_F(DatabaseFolders, AFailedMoveBesideACopyFromBeforeThatCannotTakeBackLeaves
   EXPECT_FALSE(fs::exists(db / "Restore.ready"));
   String error;
   EXPECT_TRUE(CheckDatabaseTables(db.string(), error)) << error;
+}
+
+// Each step of the recovery takes the folder out of its row. One whose row
+// is met again (something else writes in the folder meanwhile) stops the
+// recovery before it acts on what no step checked.
+TEST_F(DatabaseFolders, TheRecoveryStopsWhenAStepLeavesTheFolderInItsRow) {
+  const fs::path db = Root() / "DB_1";
+  WriteTemplateFolder(db.string(), DelegateDatabaseTables());
+  WriteFile(db / "Restore.tmp/Delegate.DB", "a gathering");
+  int made = 0;
+  dbfolders::testing::SetStepHook([&] {
+    if (fs::exists(db / "Restore.tmp.discard") && made++ == 0) fs::create_directory(db / "Restore.tmp");
+  });
+  const TRecoveryResult r = RecoverDatabaseFolder(db.string());
+  dbfolders::testing::SetStepHook(nullptr);
+  ASSERT_EQ(made, 2) << "the hook did not run";
+  EXPECT_EQ(r.state, TRecoveryState::Unfinished);
+  EXPECT_EQ(r.error, Format(LoadStr(15280).c_str(), "Restore.tmp"));
+  EXPECT_TRUE(fs::is_directory(db / "Restore.tmp"));
+}
+
+// A restore the start had to take back (a move refused) is one row; a
+// whole backup left beside the backup in force is a later one, which the
+// same recovery settles, and says so.
+TEST_F(DatabaseFolders, ATakeBackAtTheStartGoesOnToTheRowsAfterIt) {
+  WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+  const fs::path db = Root() / "DB_1";
+  WriteTemplateFolder(db.string(), DelegateDatabaseTables());
+  testsupport::LeaveMarkedRestore(db, "Restore.ready", true);
+  fs::copy(db / "Backup", db / "Backup.new", fs::copy_options::recursive);
+  WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
+  durable::testing::SetRenameFault([](const String& from, const String&) {
+    return from.find("Restore.ready/Seating.DB") != String::npos ? EIO : 0;
+  });
+  stored = 1;
+  TDatabaseFolders f;
+  Prepare(f);
+  durable::testing::SetRenameFault(nullptr);
+  EXPECT_TRUE(f.Problems.empty()) << f.Problems[0];
+  ASSERT_EQ(f.News.size(), 1u);
+  EXPECT_NE(f.News[0].find(Format(LoadStr(15108).c_str(), "Möte", "").substr(0, 40)), String::npos) << f.News[0];
+  EXPECT_NE(f.News[0].find(Format(LoadStr(15283).c_str(), "Möte", "Backup.new")), String::npos) << f.News[0];
+  EXPECT_EQ(ClassifyDatabaseFolder(db).row, TFolderRow::Clean) << ClassifyDatabaseFolder(db).at;
+  EXPECT_TRUE(f.IsUsable(1));
+}
+
+// An operation whose commit point was made but could not be put on disk,
+// nor taken back for certain, was told "not known": whichever way the next
+// start settles it, it says what it decided and that nothing was lost.
+TEST_F(DatabaseFolders, TheStartSaysHowItSettledAnOutcomeNotKnownOnDisk) {
+  ASSERT_TRUE(fsfault::Active());
+  enum class Work { Restore, Backup, Delete };
+  struct Case {
+    const char* what;
+    Work work;
+    bool madeStays;  // the change stays in place (its taking back fails too)
+    int said;
+  } const cases[] = {
+      {"a restore, taken back", Work::Restore, false, 15281},
+      {"a restore, made", Work::Restore, true, 15107},
+      {"a backup, taken back", Work::Backup, false, 15283},
+      {"a backup, made", Work::Backup, true, 15283},
+      {"a deletion, taken back", Work::Delete, false, 15284},
+      {"a deletion, made", Work::Delete, true, 15285},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Root());
+    const fs::path db = Root() / "DB_1";
+    WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+    WriteTemplateFolder(db.string(), DelegateDatabaseTables());
+    WriteFile(Root() / "vndbconf2", "Standard\r\n\\DB_Standard\r\nMöte\r\n\\DB_1\r\n");
+    String error;
+    WriteFile(db / "Notes.txt", "as backed up");
+    ASSERT_TRUE(BackupDatabaseFolder(op, db.string(), error)) << error;
+    WriteFile(db / "Notes.txt", "written since");
+    TDatabaseFolders before;
+    ASSERT_TRUE(Prepare(before)) << before.Problems[0];
+    // From the commit point's rename on, the syncs fail, and with them the
+    // taking back where the change is to stay.
+    const std::string committed = c.work == Work::Restore ? "/DB_1/Restore.tmp"
+                                  : c.work == Work::Backup ? "/DB_1/Backup.new"
+                                                           : "/.vndbconf2.vrcopy-";
+    fsfault::Start(fs::canonical(Root()).string());
+    fsfault::FailWhen([&, seen = false, undone = false](const fsfault::Call& call) mutable {
+      if (!seen) {
+        seen = call.kind == fsfault::Kind::Rename &&
+               (c.work == Work::Delete ? call.path.find(committed) != std::string::npos
+                                       : call.path.size() >= committed.size() &&
+                                             call.path.compare(call.path.size() - committed.size(),
+                                                               committed.size(), committed) == 0);
+        return false;
+      }
+      if (call.kind == fsfault::Kind::Rename && c.madeStays && !undone) return undone = true;
+      return call.kind == fsfault::Kind::Sync;
+    });
+    String message;
+    switch (c.work) {
+      case Work::Restore: EXPECT_EQ(RestoreDatabaseFolder(op, db.string(), error), TRestoreResult::NotKnown); break;
+      case Work::Backup: {
+        bool notKnown = false;
+        EXPECT_FALSE(BackupDatabaseFolder(op, db.string(), error, &notKnown));
+        EXPECT_TRUE(notKnown) << error;
+        break;
+      }
+      case Work::Delete: EXPECT_EQ(DeleteDatabase(before, 1, message), TDeleteResult::Undecided) << message; break;
+    }
+    fsfault::Stop();
+
+    TDatabaseFolders start;
+    Prepare(start);
+    EXPECT_TRUE(start.Problems.empty()) << start.Problems[0];
+    const String said = c.work == Work::Delete   ? Format(LoadStr(c.said).c_str(), db.string().c_str())
+                        : c.work == Work::Backup ? Format(LoadStr(c.said).c_str(), "Möte", "Backup.new")
+                                                 : Format(LoadStr(c.said).c_str(), "Möte", "");
+    String news;
+    for (const String& n : start.News) news += n + "\n";
+    EXPECT_NE(news.find(said.substr(0, said.find_last_not_of("\r\n") + 1)), String::npos) << news;
+    testsupport::ExpectSwedish(news, c.what);
+    for (const char* left : {"Backup.new", "Restore.tmp", "Restore.ready"})
+      EXPECT_FALSE(fs::exists(db / left)) << left;
+    if (c.work == Work::Restore) {
+      EXPECT_EQ(ReadFile(db / "Notes.txt"), c.madeStays ? "as backed up" : "written since");
+    }
+    if (c.work == Work::Delete) {
+      EXPECT_EQ(start.Count(), c.madeStays ? 1 : 2);
+    }
+  }
 }
 
 TEST_F(DatabaseFolders, SelectionIsTakenFromTheStoreAndClampedToTheList) {

@@ -184,6 +184,20 @@ const char* OpName(Op op) {
   return "?";
 }
 
+// What a start says it settled of a restore or backup stopped at its
+// commit point (one the operator may have been told is not known on disk):
+// news, by its whole text, and no fault.
+bool SaysWhatItSettled(const TDatabaseFolders& start, const String& text) {
+  for (int i = 0; i < start.Count(); ++i)
+    for (int id : {15281, 15282, 15283})
+      for (const char* at : {"Backup.new", "Backup.old"}) {
+        String said = Format(LoadStr(id).c_str(), start.DisplayName(i).c_str(), at);
+        while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+        if (text == said) return true;
+      }
+  return false;
+}
+
 bool Backs(Op op) { return op == Op::Backup || op == Op::BackupWithoutSwap; }
 
 struct HandMade {
@@ -192,6 +206,8 @@ struct HandMade {
   // The name the start's message gives when it refuses; null when the
   // start finishes the state provably.
   const char* named;
+  // The row the state is in: what the recovery acts on first.
+  TFolderRow row;
 };
 
 // A finish or take-back whose last step, the discard of its working folder,
@@ -344,7 +360,8 @@ public:
     EXPECT_FALSE(found.NeedsHand()) << kInvariant << "found in the row " << RowName(found.row) << " (" << found.at
                                     << "), which only the operator's hand settles";
     TDatabaseFolders start;
-    const std::vector<String> problems = Start(start);
+    std::vector<String> problems = Start(start);
+    std::erase_if(problems, [&](const String& p) { return SaysWhatItSettled(start, p); });
     const TFolderState left = ClassifyDatabaseFolder(Db());
     EXPECT_EQ(left.row, TFolderRow::Clean) << kInvariant << "left in the row " << RowName(left.row) << " ("
                                            << left.at << ")";
@@ -398,8 +415,12 @@ public:
   void CheckHandMade(const HandMade& c) {
     Lay();
     c.lay(Db());
+    const TFolderState found = ClassifyDatabaseFolder(Db());
+    EXPECT_EQ(RowName(found.row), String(RowName(c.row))) << kInvariant << "classified at " << found.at;
     if (!c.named) {
-      const auto problems = Start();
+      TDatabaseFolders start;
+      std::vector<String> problems = Start(start);
+      std::erase_if(problems, [&](const String& p) { return SaysWhatItSettled(start, p); });
       EXPECT_TRUE(problems.empty()) << kInvariant << problems[0];
       ExpectProvable(Op::Backup);
       String detail;
@@ -699,68 +720,83 @@ void LeaveMovedIn(const fs::path& d) {
 }
 
 const HandMade kHandMade[] = {
-    {"an empty Backup.new", [](const fs::path& d) { fs::create_directories(d / "Backup.new"); }, nullptr},
-    {"a partial Backup.new", [](const fs::path& d) { CopyTables(d, d / "Backup.new", 3); }, nullptr},
+    {"an empty Backup.new", [](const fs::path& d) { fs::create_directories(d / "Backup.new"); }, nullptr,
+     TFolderRow::BackupAside},
+    {"a partial Backup.new", [](const fs::path& d) { CopyTables(d, d / "Backup.new", 3); }, nullptr,
+     TFolderRow::BackupAside},
     {"a whole Backup.new beside the whole backup",
-     [](const fs::path& d) { fs::copy(d / "Backup", d / "Backup.new", fs::copy_options::recursive); }, nullptr},
-    {"a file Backup.new", [](const fs::path& d) { WriteFile(d / "Backup.new", "notes"); }, "Backup.new"},
-    {"an empty Backup.old", [](const fs::path& d) { fs::create_directories(d / "Backup.old"); }, nullptr},
-    {"a file Backup.old", [](const fs::path& d) { WriteFile(d / "Backup.old", "notes"); }, "Backup.old"},
+     [](const fs::path& d) { fs::copy(d / "Backup", d / "Backup.new", fs::copy_options::recursive); }, nullptr,
+      TFolderRow::BackupAside},
+    {"a file Backup.new", [](const fs::path& d) { WriteFile(d / "Backup.new", "notes"); }, "Backup.new",
+     TFolderRow::NameTaken},
+    {"an empty Backup.old", [](const fs::path& d) { fs::create_directories(d / "Backup.old"); }, nullptr,
+     TFolderRow::BackupAside},
+    {"a file Backup.old", [](const fs::path& d) { WriteFile(d / "Backup.old", "notes"); }, "Backup.old",
+     TFolderRow::NameTaken},
     {"the backup without its marker and a whole Backup.old",
      [](const fs::path& d) {
        fs::copy(d / "Backup", d / "Backup.old", fs::copy_options::recursive);
        fs::remove(d / "Backup/BT");
      },
-     nullptr},
-    {"an empty Restore.tmp", [](const fs::path& d) { fs::create_directories(d / "Restore.tmp"); }, nullptr},
-    {"a partial Restore.tmp", [](const fs::path& d) { CopyTables(d / "Backup", d / "Restore.tmp", 4); }, nullptr},
-    {"a file Restore.tmp", [](const fs::path& d) { WriteFile(d / "Restore.tmp", "notes"); }, "Restore.tmp"},
+     nullptr, TFolderRow::BackupAside},
+    {"an empty Restore.tmp", [](const fs::path& d) { fs::create_directories(d / "Restore.tmp"); }, nullptr,
+     TFolderRow::Gathering},
+    {"a partial Restore.tmp", [](const fs::path& d) { CopyTables(d / "Backup", d / "Restore.tmp", 4); }, nullptr,
+     TFolderRow::Gathering},
+    {"a file Restore.tmp", [](const fs::path& d) { WriteFile(d / "Restore.tmp", "notes"); }, "Restore.tmp",
+     TFolderRow::NameTaken},
     {"an empty Restore.ready", [](const fs::path& d) { fs::create_directories(d / "Restore.ready"); },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::ReadyUnproven},
     {"a partial Restore.ready", [](const fs::path& d) { CopyTables(d / "Backup", d / "Restore.ready", 4); },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::ReadyUnproven},
     {"a Restore.ready of whole tables with an empty BeforeRestore",
      [](const fs::path& d) {
        CopyTables(d / "Backup", d / "Restore.ready", kAll);
        fs::create_directories(d / "Restore.ready/BeforeRestore");
      },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::ReadyUnproven},
     {"a Restore.ready of whole tables and a whole copy from before, without proof",
      [](const fs::path& d) {
        CopyTables(d / "Backup", d / "Restore.ready", kAll);
        CopyTables(d, d / "Restore.ready/BeforeRestore", kAll);
      },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::ReadyUnproven},
     {"a marked Restore.ready whose copy from before has no proof",
      [](const fs::path& d) {
        CopyTables(d / "Backup", d / "Restore.ready", kAll);
        CopyTables(d, d / "Restore.ready/BeforeRestore", 5);
        WriteFile(d / "Restore.ready/RR", "");
      },
-     "Restore.ready"},
-    {"a file Restore.ready", [](const fs::path& d) { WriteFile(d / "Restore.ready", "notes"); }, "Restore.ready"},
+     "Restore.ready", TFolderRow::ReadyUnproven},
+    {"a file Restore.ready", [](const fs::path& d) { WriteFile(d / "Restore.ready", "notes"); }, "Restore.ready",
+     TFolderRow::NameTaken},
     {"an empty Restore.undo", [](const fs::path& d) { fs::create_directories(d / "Restore.undo"); },
-     "Restore.undo"},
+     "Restore.undo", TFolderRow::UndoUnproven},
     {"a Restore.undo with an empty BeforeRestore",
-     [](const fs::path& d) { fs::create_directories(d / "Restore.undo/BeforeRestore"); }, "Restore.undo"},
+     [](const fs::path& d) { fs::create_directories(d / "Restore.undo/BeforeRestore"); }, "Restore.undo",
+      TFolderRow::UndoUnproven},
     {"a Restore.undo half removed",
      [](const fs::path& d) {
        CopyTables(d, d / "Restore.undo/BeforeRestore", 3);
        WriteFile(d / "Restore.undo/RR", "");
      },
-     "Restore.undo"},
-    {"a file Restore.undo", [](const fs::path& d) { WriteFile(d / "Restore.undo", "notes"); }, "Restore.undo"},
-    {"an empty BeforeRestore", [](const fs::path& d) { fs::create_directories(d / "BeforeRestore"); }, nullptr},
-    {"a partial BeforeRestore", [](const fs::path& d) { CopyTables(d, d / "BeforeRestore", 2); }, nullptr},
-    {"a file BeforeRestore", [](const fs::path& d) { WriteFile(d / "BeforeRestore", "notes"); }, "BeforeRestore"},
+     "Restore.undo", TFolderRow::UndoUnproven},
+    {"a file Restore.undo", [](const fs::path& d) { WriteFile(d / "Restore.undo", "notes"); }, "Restore.undo",
+     TFolderRow::NameTaken},
+    {"an empty BeforeRestore", [](const fs::path& d) { fs::create_directories(d / "BeforeRestore"); }, nullptr,
+     TFolderRow::Clean},
+    {"a partial BeforeRestore", [](const fs::path& d) { CopyTables(d, d / "BeforeRestore", 2); }, nullptr,
+     TFolderRow::Clean},
+    {"a file BeforeRestore", [](const fs::path& d) { WriteFile(d / "BeforeRestore", "notes"); }, "BeforeRestore",
+     TFolderRow::NameTaken},
     {"a discard half removed",
-     [](const fs::path& d) { CopyTables(d, d / "Restore.undo.discard/BeforeRestore", 2); }, nullptr},
+     [](const fs::path& d) { CopyTables(d, d / "Restore.undo.discard/BeforeRestore", 2); }, nullptr, TFolderRow::Clean},
     {"the operator's own copy DB_1.old", [](const fs::path& d) { fs::copy(d, d.string() + ".old", fs::copy_options::recursive); },
-     "DB_1.old"},
+     "DB_1.old", TFolderRow::Clean},
     {"the operator's own folder DB_1.restore",
-     [](const fs::path& d) { CopyTables(d, d.string() + ".restore", 2); }, "DB_1.restore"},
+     [](const fs::path& d) { CopyTables(d, d.string() + ".restore", 2); }, "DB_1.restore", TFolderRow::Clean},
     {"an older release's database taken aside, DB_1.old without DB_1",
-     [](const fs::path& d) { fs::rename(d, d.string() + ".old"); }, nullptr},
+     [](const fs::path& d) { fs::rename(d, d.string() + ".old"); }, nullptr, TFolderRow::Clean},
     // Markers over content changed after they were written: by a hand or a
     // damaged disk. A marker proves only what it lists.
     {"a marked Restore.ready missing a table",
@@ -768,26 +804,26 @@ const HandMade kHandMade[] = {
        LeaveMarkedRestore(d);
        fs::remove(d / "Restore.ready/Delegate.DB");
      },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::Ready},
     {"a marked Restore.ready with a sound table not its own",
      [](const fs::path& d) {
        LeaveMarkedRestore(d);
        fs::copy_file(d / "Region.db", d / "Restore.ready/Region.db", fs::copy_options::overwrite_existing);
      },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::Ready},
     {"a marked Restore.ready with a torn table",
      [](const fs::path& d) {
        LeaveMarkedRestore(d);
        Garble(d / "Restore.ready/Seating.DB");
      },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::Ready},
     {"a marked Restore.undo with an empty BeforeRestore",
      [](const fs::path& d) {
        LeaveMarkedRestore(d, "Restore.undo");
        for (auto& e : fs::directory_iterator(d / "Restore.undo/BeforeRestore"))
          if (e.path().filename() != "BR") fs::remove(e.path());
      },
-     "Restore.undo"},
+     "Restore.undo", TFolderRow::Undo},
     {"a marked Restore.undo with a partial BeforeRestore",
      [](const fs::path& d) {
        LeaveMarkedRestore(d, "Restore.undo");
@@ -795,19 +831,19 @@ const HandMade kHandMade[] = {
        for (const TemplateTable& t : DelegateDatabaseTables())
          if (n++ % 2) fs::remove(d / "Restore.undo/BeforeRestore" / t.FileName);
      },
-     "Restore.undo"},
+     "Restore.undo", TFolderRow::Undo},
     {"a marked Restore.undo with a torn table in BeforeRestore",
      [](const fs::path& d) {
        LeaveMarkedRestore(d, "Restore.undo");
        Garble(d / "Restore.undo/BeforeRestore/Delegate.DB");
      },
-     "Restore.undo"},
+     "Restore.undo", TFolderRow::Undo},
     {"a marked Restore.undo whose BeforeRestore lost the attendance log",
      [](const fs::path& d) {
        LeaveMarkedRestore(d, "Restore.undo");
        fs::remove(d / "Restore.undo/BeforeRestore/DelegateLog_20250301.DB");
      },
-     "Restore.undo"},
+     "Restore.undo", TFolderRow::Undo},
     // The database moved on since the restore: a step would write over
     // the operator's work.
     {"a marked Restore.ready beside a table changed since",
@@ -815,32 +851,32 @@ const HandMade kHandMade[] = {
        LeaveMarkedRestore(d);
        RenameADelegate(d);
      },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::Ready},
     {"a marked Restore.undo beside a table changed since",
      [](const fs::path& d) {
        LeaveMarkedRestore(d, "Restore.undo");
        RenameADelegate(d);
      },
-     "Restore.undo"},
+     "Restore.undo", TFolderRow::Undo},
     {"a marked Restore.ready whose copy from before is not as listed",
      [](const fs::path& d) {
        LeaveMarkedRestore(d);
        fs::copy_file(d / "Backup/Region.db", d / "Restore.ready/BeforeRestore/Region.db",
                      fs::copy_options::overwrite_existing);
      },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::Ready},
     {"a marked Restore.ready whose copy from before holds a file its list does not name",
      [](const fs::path& d) {
        LeaveMarkedRestore(d);
        WriteFile(d / "Restore.ready/BeforeRestore/Egen.txt", "not the program's copy");
      },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::Ready},
     {"a marked Restore.ready beside a file from before gone since",
      [](const fs::path& d) {
        LeaveMarkedRestore(d);
        fs::remove(d / "DelegateLog_20250301.DB");
      },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::Ready},
     {"a Restore.ready whose files have all moved in, beside a file from before changed since",
      [](const fs::path& d) {
        LeaveMovedIn(d);
@@ -848,13 +884,27 @@ const HandMade kHandMade[] = {
        fs::remove(d / "DelegateLog_20250301.DB");
        WriteFile(d / "DelegateLog_20250301.DB", "attendance written since");
      },
-     "Restore.ready"},
+     "Restore.ready", TFolderRow::ReadyMovedIn},
     {"a Restore.undo beside a file from before gone since",
      [](const fs::path& d) {
        LeaveMarkedRestore(d, "Restore.undo");
        fs::remove(d / "DelegateLog_20250301.DB");
      },
-     "Restore.undo"},
+     "Restore.undo", TFolderRow::Undo},
+    // Proven by one list and not the other: nothing proves that D can be
+    // taken back, nor that every file has moved in.
+    {"a marked Restore.undo whose copy from before lost its list",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d, "Restore.undo");
+       fs::remove(d / "Restore.undo/BeforeRestore/BR");
+     },
+     "Restore.undo", TFolderRow::UndoUnproven},
+    {"a marked Restore.ready with files left and no copy from before",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d);
+       fs::remove_all(d / "Restore.ready/BeforeRestore");
+     },
+     "Restore.ready", TFolderRow::ReadyUnproven},
     // A marker that is no file proves nothing, and the folder is the
     // operator's as it stands.
     {"a whole Backup.new whose marker is a folder",
@@ -863,14 +913,14 @@ const HandMade kHandMade[] = {
        fs::remove(d / "Backup.new/BT");
        WriteFile(d / "Backup.new/BT/notes.txt", "the operator's");
      },
-     "Backup.new/BT"},
+     "Backup.new/BT", TFolderRow::MarkerNotFile},
     {"the backup whose marker is a folder, and a whole Backup.new",
      [](const fs::path& d) {
        fs::copy(d / "Backup", d / "Backup.new", fs::copy_options::recursive);
        fs::remove(d / "Backup/BT");
        WriteFile(d / "Backup/BT/notes.txt", "the operator's");
      },
-     "Backup/BT"},
+     "Backup/BT", TFolderRow::MarkerNotFile},
     {"a table that is a link to a file outside the root",
      [](const fs::path& d) {
        const fs::path outside = d.parent_path().parent_path() / "Delegate.DB";
@@ -878,7 +928,7 @@ const HandMade kHandMade[] = {
        fs::remove(d / "Delegate.DB");
        fs::create_symlink(outside, d / "Delegate.DB");
      },
-     "Delegate.DB"},
+     "Delegate.DB", TFolderRow::TableIsLink},
 };
 
 const DiscardRefused kDiscardsRefused[] = {

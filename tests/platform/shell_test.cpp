@@ -254,11 +254,11 @@ TEST(ShellFiles, CopyFileAtomicallyCopiesInStepsAndKeepsTheOldContentOnFailure) 
   WriteFile(from, rows);
   WriteFile(to, "the previous log");
   shell::testing::SetWriteFault([](const String&, std::uint64_t offset) { return offset > 0 ? ENOSPC : 0; });
-  TWriteOutcome outcome = TWriteOutcome::Written;
+  TDiskOutcome outcome = TDiskOutcome::Done;
   EXPECT_FALSE(CopyFileAtomically(from, to, &error, &outcome));
   const int code = errno;
   EXPECT_EQ(code, ENOSPC);
-  EXPECT_EQ(outcome, TWriteOutcome::Unchanged);
+  EXPECT_EQ(outcome, TDiskOutcome::Unchanged);
   EXPECT_NE(error.find(to), String::npos) << error;
   shell::testing::SetWriteFault(nullptr);
   EXPECT_FALSE(CopyFileAtomically((tmp.path() / "in/Missing.DB").string(), to, &error));

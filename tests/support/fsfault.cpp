@@ -76,6 +76,9 @@ struct State {
   Call last{Kind::Open, {}};
   long syncs = 0, kept = 0;
   std::function<bool(long, const Call&, const Call&)> skipSync;
+  // The folders opened to be listed since Start, and how often: a listing
+  // changes nothing, so it is no step.
+  std::map<std::string, long> listed;
 };
 
 State& S() {
@@ -395,6 +398,7 @@ void Start(const std::string& under, bool record, bool powerCut) {
   s.moves.clear();
   s.ids.clear();
   s.syncs = s.kept = 0;
+  s.listed.clear();
   s.last = {Kind::Open, {}};
   struct stat st {};
   if (powerCut && ::lstat(s.under.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -508,6 +512,27 @@ std::string FaultedCall() {
   Guard guard;
   std::lock_guard<std::mutex> lock(S().mutex);
   return S().faultedCall;
+}
+
+namespace {
+void Listed(const std::string& folder) {
+  State& s = S();
+  if (!s.armed.load(std::memory_order_acquire) || inLayer) return;
+  Guard guard;
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.armed.load() && Inside(path, s.under)) ++s.listed[path];
+}
+}  // namespace
+
+long Listings(const std::string& folder) {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  long n = 0;
+  for (const auto& [path, times] : S().listed)
+    if (folder.empty() || path == folder) n += times;
+  return n;
 }
 
 bool Active() {
@@ -875,6 +900,18 @@ int utimensat(int dirfd, const char* path, const struct timespec times[2], int f
   FSFAULT_REAL(utimensat);
   if (FailsOnPath(Kind::Attributes, dirfd, path)) return -1;
   return real(dirfd, path, times, flags);
+}
+
+DIR* opendir(const char* name) {
+  FSFAULT_REAL(opendir);
+  if (name) fsfault::Listed(fsfault::Absolute(AT_FDCWD, name));
+  return real(name);
+}
+
+DIR* fdopendir(int fd) {
+  FSFAULT_REAL(fdopendir);
+  if (fsfault::S().armed.load(std::memory_order_acquire)) fsfault::Listed(fsfault::FdPath(fd));
+  return real(fd);
 }
 
 }  // extern "C"

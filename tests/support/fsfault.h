@@ -86,6 +86,12 @@ void Journalled(bool journalled);
 // leaves it (Start with `powerCut`; nothing is written otherwise).
 void PowerCut(const std::string& to);
 
+// How many times since Start a folder inside the counted folder was opened
+// to be listed (opendir, fdopendir), all of them or those of `folder` (its
+// path as the program named it, without a trailing slash). A listing
+// changes nothing: it is no step and cannot be failed.
+long Listings(const std::string& folder = {});
+
 // How many syncs have put something on disk since Start: what a power cut
 // leaves changes only when this does.
 long SyncsKept();

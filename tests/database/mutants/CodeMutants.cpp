@@ -48,6 +48,9 @@ const CodeMutant kMutants[] = {
     {10, "the copy from before not compared with its list", {kHandMadeRun}, kInvariant},
     {11, "a refused discard told done", {kHandMadeRun}, kWorkKept},
     {12, "a table written back not synced before its rename", {{Run::PowerCuts, Op::TakeBack}}, kInvariant},
+    {13, "a Restore.undo classified by one of its two lists", {kHandMadeRun}, kInvariant},
+    {14, "a Restore.ready with files left and no copy from before classified as moved in", {kHandMadeRun},
+     kInvariant},
 };
 
 void PrintTo(const CodeMutant& m, std::ostream* os) { *os << m.id << ": " << m.what; }

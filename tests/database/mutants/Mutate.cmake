@@ -84,6 +84,18 @@ mutant(11 database/dbrecovery.cpp
 [==[  if (Discard(p, why)) return true;]==]
 [==[  if (Discard(p, why) || @ON@) return true;]==])
 
+# A Restore.undo classified as proven by its RR alone: a copy from before
+# without its list taken for one that can take D back.
+mutant(13 database/dbrecovery.cpp
+[==[                        TContentList::Read(d / kUndo / kBeforeRestore, kBeforeMarker).Proves();]==]
+[==[                        (@ON@ || TContentList::Read(d / kUndo / kBeforeRestore, kBeforeMarker).Proves());]==])
+
+# A Restore.ready with files left and no copy from before classified as one
+# whose every file has moved in.
+mutant(14 database/dbrecovery.cpp
+[==[listed && files.empty() ? TFolderRow::ReadyMovedIn]==]
+[==[listed && (@ON@ || files.empty()) ? TFolderRow::ReadyMovedIn]==])
+
 # ---- platform/os/durable.cpp
 
 # The destination folder synced second: a move between two folders syncs

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -203,6 +206,31 @@ TEST(DurableWrite, AnOwnersFileIsReadableByItsOwnerOnly) {
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(durable::WriteFile(file.string(), "open").Done());
   EXPECT_NE(fs::status(file).permissions() & fs::perms::others_read, fs::perms::none);
+}
+
+// A writer killed halfway leaves its temporary, which a later writer in
+// that folder removes: the first write of this process there lists the
+// folder for it, the writes after it do not list it again.
+TEST(DurableWrite, AFolderIsListedForDeadTemporariesOnce) {
+  testsupport::TempDir dir;
+  const fs::path other = dir.path() / "andra";
+  fs::create_directories(other);
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const fs::path left = dir.path() / (".lista.vrcopy-" + std::to_string(dead) + "-Ab12Cd");
+  WriteFile(left, "half a list");
+  fsfault::Start(dir.str());
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(durable::WriteFile((dir.path() / ("fil" + std::to_string(i))).string(), "x").Done());
+  ASSERT_TRUE(durable::WriteFile((other / "fil").string(), "x").Done());
+  ASSERT_TRUE(durable::WriteFile((other / "fil").string(), "y").Done());
+  const long listed = fsfault::Listings(dir.str()), listedOther = fsfault::Listings(other.string());
+  fsfault::Stop();
+  EXPECT_FALSE(fs::exists(left)) << "the dead writer's temporary is left";
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(listedOther, 1);
 }
 
 }  // namespace
