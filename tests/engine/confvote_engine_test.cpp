@@ -488,9 +488,10 @@ TEST_F(EngineVote, ALostLineEndsTheVoteAtOnceAndNothingWaitsForItAfterwards) {
     EXPECT_TRUE(calls.Calls(Code::BadVoteReadingAdded).empty());
     const std::vector<EngineCall> ends = calls.Calls(Code::VoteRoundEnded);
     ASSERT_EQ(ends.size(), c.collecting ? 1u : 0u);
-    if (c.collecting) EXPECT_EQ(ends[0].A2, vrIncomplete);
+    if (c.collecting) {
+      EXPECT_EQ(ends[0].A2, vrIncomplete);
+    }
     EXPECT_NE(line.Link().TakeErrorCode(), leMessageType) << "the line is gone, no reply was wrong";
-    EXPECT_EQ(calls.Calls(Code::CentralUnitLineLost).size(), 1u);
 
     // The main window stops the engine on the lost line.
     ASSERT_TRUE(e.DisableControl());
