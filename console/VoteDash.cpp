@@ -41,6 +41,7 @@ constexpr int StrExportShort = 910, StrExportLong = 912, StrExportTitle = 914, S
 constexpr int StrStatus = 1900, StrVoteDashStarted = 1901, StrWaiting = 1902, StrAborted = 1905,
               StrVoteDashFailed = 1906, StrFinished = 1907, StrAutoExportFailed = 1908, StrStoreFailed = 1909;
 constexpr int StrVoteDashCaption = 1910, StrNoSeatView = 1911, StrWaitingForView = 1912, StrEnablingBroken = 1913;
+constexpr int StrVoteLineLost = 1914, StrEnableNoLine = 1915, StrStartNoLine = 1916;
 constexpr int StrVoteDashOrder = 1015, StrVoteDashOrderHint = 1016, StrVoteDashMatter = 1010, StrVoteDashMatterHint = 1011;
 constexpr int StrVoteDashNext = 1002, StrVoteDashNextHint = 1003, StrVoteDashEditAgenda = 1012, StrVoteDashEditAgendaHint = 1013;
 constexpr int ModeSeats = 4;
@@ -67,6 +68,7 @@ const TRegisterClass<TVoteDashForm, TForm> regVoteDash("TVoteDashForm", {
     Field("ShowVoteAfterSelectRadioGroup", &TVoteDashForm::ShowVoteAfterSelectRadioGroup),
     Field("VoteInfoCaption", &TVoteDashForm::VoteInfoCaption),
     Field("VoteInfoEdit", &TVoteDashForm::VoteInfoEdit),
+    Field("LineNote", &TVoteDashForm::LineNote),
     Field("NumberOfVotersLabel", &TVoteDashForm::NumberOfVotersLabel),
     Field("NumberOfVotersShow", &TVoteDashForm::NumberOfVotersShow),
     Field("VoteTimeLeftLabel", &TVoteDashForm::VoteTimeLeftLabel),
@@ -375,6 +377,36 @@ void TVoteDashForm::StartEnabling() {
   enablingWatch_->SetEnabled(true);
 }
 
+bool TVoteDashForm::LineUp() const { return ConfController && ConfController->LineUp(); }
+
+void TVoteDashForm::EnableWithProgress(TComponent* owner) {
+  if (!LineUp()) {
+    // A vote's failure stays told until the next start.
+    if (lineNote_ != LineNoteKind::VoteFailed) ShowLineNote(LineNoteKind::NoLine);
+    return;
+  }
+  NewProgress(owner, static_cast<int>(SeatInfo().SeatInfo()->PresentVoterCount), String());
+  StartEnabling();
+}
+
+void TVoteDashForm::ShowLineNote(LineNoteKind kind) {
+  lineNote_ = kind;
+  LineNote->Font()->SetColor(static_cast<TColor>(0x0000FF));
+  LineNote->SetCaption(kind == LineNoteKind::NoLine       ? LoadStr(StrEnableNoLine)
+                       : kind == LineNoteKind::VoteFailed ? LoadStr(StrVoteLineLost)
+                                                          : String());
+}
+
+void TVoteDashForm::LineBack() {
+  if (!Visible() || !MainForm || !MainForm->VoteWindowOpen) return;
+  if (lineNote_ == LineNoteKind::NoLine) ShowLineNote(LineNoteKind::None);
+  // A vote or a finished result keeps the units as they are; the clear
+  // enables them again.
+  if (enablingRuns_ || ProgressBarForm || VoteStarted || ClearVoteSystemButton->Enabled()) return;
+  if (!ConfController || ConfController->GetVoteState() != vsIdle) return;
+  EnableWithProgress(this);
+}
+
 void TVoteDashForm::StopEnabling() {
   enablingRuns_ = false;
   enablingWatch_->SetEnabled(false);
@@ -396,6 +428,12 @@ void TVoteDashForm::EnablingEnded() {
   const DWORD enabled = ProgressBarForm ? std::min<DWORD>(t.VoterCursor, present) : present;
   FreeProgress();
   if (t.Result != vrIncomplete) return;
+  if (t.LineLost) {
+    // The main window tells of the lost line; here only what it means for
+    // the vote, which stays in view.
+    if (lineNote_ != LineNoteKind::VoteFailed) ShowLineNote(LineNoteKind::NoLine);
+    return;
+  }
   VoteInfoEdit->SetText(LoadStr(StrWaiting));
   ShowMainMessage(Format(LoadStr(StrEnablingBroken).c_str(), static_cast<int>(enabled), static_cast<int>(present)),
                   mainmessage::IconWarning, mainmessage::ButtonsOK, 0);
@@ -540,8 +578,8 @@ void TVoteDashForm::FormShow(TObject*) {
   }
   ShowWaitingForStart();
   // 10.
-  NewProgress(m, static_cast<int>(snap->PresentVoterCount), String());
-  StartEnabling();
+  ShowLineNote(LineNoteKind::None);
+  EnableWithProgress(m);
   // 11.
   const int selectedView = m ? m->SelectedViewID : 0;
   SuppressShowChoice = true;
@@ -698,6 +736,11 @@ void TVoteDashForm::ShowVoteAfterSelectRadioGroupClick(TObject* Sender) {
 void TVoteDashForm::StartVoteButtonClick(TObject*) {
   // 1.
   if (ProgressBarForm) return;
+  // Keys cannot be read on a line that is gone.
+  if (!LineUp()) {
+    ShowMainMessage(LoadStr(StrStartNoLine), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
+    return;
+  }
   // 2.
   StopEnabling();
   // 3.
@@ -715,6 +758,7 @@ void TVoteDashForm::StartVoteButtonClick(TObject*) {
   EnableResultMenus(false);
   CancelVoteButton->SetEnabled(true);
   VoteInfoEdit->SetText(LoadStr(StrVoteDashStarted));
+  ShowLineNote(LineNoteKind::None);
 }
 
 void TVoteDashForm::VoteDoneButtonClick(TObject*) {
@@ -766,10 +810,7 @@ void TVoteDashForm::ClearVoteSystemButtonClick(TObject* Sender) {
   StopEnabling();
   ClearVoteSystemButton->SetEnabled(false);
   // 3.
-  if (Sender != ExitVoteButton) {
-    NewProgress(this, static_cast<int>(SeatInfo().SeatInfo()->PresentVoterCount), String());
-    StartEnabling();
-  }
+  if (Sender != ExitVoteButton) EnableWithProgress(this);
   // 4.
   RebuildVoteList();
   ClearVoteControls();
@@ -818,10 +859,16 @@ void TVoteDashForm::VoteFinished(BYTE result) {
     return;
   }
   if (result == ResultFailed || result == ResultAborted) {
+    vote_tally t;
+    if (ConfController) ConfController->GetVoteTally(t);
+    // Told once, and kept in view until the next start: the clear below
+    // enables nothing on a line that is gone.
+    if (result == ResultFailed && t.LineLost) ShowLineNote(LineNoteKind::VoteFailed);
     VoteInfoEdit->SetText(LoadStr(result == ResultFailed ? StrVoteDashFailed : StrAborted));
     ResultPrinted = ResultExported = true;
     CancelVoteButton->SetEnabled(false);
     ClearVoteSystemButtonClick(nullptr);
+    if (lineNote_ == LineNoteKind::VoteFailed) VoteInfoEdit->SetText(LoadStr(StrVoteDashFailed));
     return;
   }
   if (result != ResultFinished) return;

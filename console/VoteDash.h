@@ -81,6 +81,8 @@ public:
   TRadioGroup* ShowVoteAfterSelectRadioGroup = nullptr;
   TLabel* VoteInfoCaption = nullptr;
   TEdit* VoteInfoEdit = nullptr;
+  // Why the line to the central unit keeps the vote from running, while it does.
+  TLabel* LineNote = nullptr;
   TLabel* NumberOfVotersLabel = nullptr;
   TEdit* NumberOfVotersShow = nullptr;
   TLabel* VoteTimeLeftLabel = nullptr;
@@ -144,6 +146,14 @@ public:
   void RebuildVoteList();
   void StartEnabling();
   void StopEnabling();
+  // The main window controls the central unit again: the enabling starts
+  // again by itself unless a vote or its result is on view.
+  void LineBack();
+  // Whether the engine controls the central unit on a line that is there,
+  // so that units can be enabled and votes read.
+  bool LineUp() const;
+  enum class LineNoteKind : BYTE { None, NoLine, VoteFailed };
+  LineNoteKind LineNoteShown() const { return lineNote_; }
   void BlinkSeatSymbols();
   void VoteFinished(BYTE result);
   // False when the table could not be written (nothing of it is kept).
@@ -204,6 +214,11 @@ private:
   bool PrintResult(bool full);
   bool ExportAutomatically(bool full);
   void EnablingEnded();
+  // The enabling with its progress window, only on a line the engine
+  // controls; without one the note says why nothing is enabled.
+  void EnableWithProgress(TComponent* owner);
+  void ShowLineNote(LineNoteKind kind);
+  LineNoteKind lineNote_ = LineNoteKind::None;
   String lastStoreError_;
   bool aborting_ = false, closing_ = false;
   // The enabling's end is watched while it runs: a unit's lost acknowledgement

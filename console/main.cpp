@@ -7,6 +7,7 @@
 
 #include "console/OurMessageBox.h"
 #include "console/PrintProgress.h"
+#include "console/VoteDash.h"
 #include "console/splash.h"
 #include "controls/ec/ecregister.h"
 #include "controls/sc/ScToolbar.h"
@@ -490,6 +491,8 @@ void TMainForm::EnableCentralUnitControls() {
   // A session on the line again: the engine tells the channels from here on.
   ShowChannelsUnknown(false);
   if (ConfController) ConfController->EnableControl();
+  // An open vote window enables its units again on the line that is back.
+  if (VoteDashForm && VoteWindowOpen) VoteDashForm->LineBack();
 }
 
 void TMainForm::DisableCentralUnitControls() {

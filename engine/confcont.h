@@ -96,6 +96,8 @@ public:
   // false when that did not come within the bound.
   bool DisableControl();
   bool Running() const { return running_; }
+  // Control is on and the line to the central unit is there (any thread).
+  bool LineUp() const { return running_ && !link_.LineDropped(); }
   // The program ends: from now on the engine sends nothing (the goodbye
   // follows), and a reply wait under way ends at once. Any thread; for good.
   void AskEnd();

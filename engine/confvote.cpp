@@ -113,6 +113,12 @@ bool ConferenceVote::ClearVotes() {
 bool ConferenceVote::EndVoteMode() {
   if (!host_.VoteWindowOpen()) return false;
   result_ = vrRunning;
+  // Voting off cannot reach a central unit the engine does not control; the
+  // next session on the line starts it afresh.
+  if (!host_.LoopRunsVote()) {
+    state_.store(vsIdle, std::memory_order_release);
+    return true;
+  }
   state_.store(vsEnding, std::memory_order_release);
   host_.WakeEngine();
   return true;
@@ -123,6 +129,13 @@ bool ConferenceVote::AbortVote() {
   const BYTE state = GetVoteState();
   if (state == vsIdle) return false;
   const std::int32_t round = VoteRound();
+  if (!host_.LoopRunsVote()) {
+    // No pass will take the abort up: the vote is over here, and the window
+    // that asked clears itself.
+    result_ = vrAborted;
+    state_.store(vsIdle, std::memory_order_release);
+    return true;
+  }
   abort_ = true;
   host_.WakeEngine();
   // The engine posts a collection's end just after it goes idle: the abort
@@ -141,6 +154,12 @@ bool ConferenceVote::WaitVoteIdle() { return WaitIdle(true); }
 bool ConferenceVote::WaitIdle(bool pump) {
   const DWORD start = host_.Now();
   while (GetVoteState() != vsIdle) {
+    if (!host_.LoopRunsVote()) {
+      // The loop takes no vote step without control of a line that is there:
+      // the state it would have left is left here, at once.
+      state_.store(vsIdle, std::memory_order_release);
+      return true;
+    }
     if (host_.Now() - start >= WaitBoundMs) {
       // The central unit is silent or the engine does not run the vote: the
       // operator gets the window back and the status window the error.
@@ -282,6 +301,7 @@ bool ConferenceVote::Step() {
       BYTE from = vsStart;
       if (!state_.compare_exchange_strong(from, vsEnabling)) break;
       work_.VoterCursor = 0;
+      work_.LineLost = false;
       worked = Enable(roll.get());
       break;
     }
@@ -328,6 +348,10 @@ bool ConferenceVote::Enable(const VoterRoll* roll) {
     return false;
   }
   if (host_.StopAsked()) return false;
+  if (host_.LineLost()) {
+    LineLost();
+    return false;
+  }
   const WORD a = ReadBufferState();
   // What came while the central unit was asked is looked at before a unit
   // is: the end of the vote mode waits on one exchange at most.
@@ -338,6 +362,10 @@ bool ConferenceVote::Enable(const VoterRoll* roll) {
   if (!Command(unit, {0x10, static_cast<BYTE>(host_.VoteMode() + 1)})) {
     // Cut short by the end: the unit is enabled or not, the program ends.
     if (host_.ExchangeCut()) return false;
+    if (host_.LineLost()) {
+      LineLost();
+      return false;
+    }
     // The central unit carries a command out before it acknowledges it: a
     // lost acknowledgement leaves this unit enabled, and the vote reads it,
     // so it counts among the enabled ones.
@@ -380,6 +408,10 @@ bool ConferenceVote::Collect(const VoterRoll* roll) {
     }
     if (!sent) {
       if (host_.ExchangeCut()) return false;
+      if (host_.LineLost()) {
+        LineLost();
+        return false;
+      }
       OfferLinkError();
       // The window learns of the failed vote as of any other end.
       EndRound(vrIncomplete);
@@ -395,6 +427,10 @@ bool ConferenceVote::Collect(const VoterRoll* roll) {
       PostVote(EngineCallCode::FinalRoundStarted);
     }
     read = ReadVoters(*roll);
+    if (host_.LineLost()) {
+      LineLost();
+      return read;
+    }
   }
   Count(roll);
   if (host_.TakeTallyRefreshDue()) PostVote(EngineCallCode::ShowVoteTally);
@@ -405,6 +441,27 @@ bool ConferenceVote::Collect(const VoterRoll* roll) {
     EndRound(result);
   }
   return read;
+}
+
+void ConferenceVote::LineLost() {
+  switch (const BYTE state = GetVoteState()) {
+    case vsStart:
+    case vsEnabling:
+      work_.LineLost = true;
+      Leave(state, vrIncomplete);
+      break;
+    case vsCollecting:
+      // An abort asked for meanwhile stays the operator's end.
+      work_.LineLost = !abort_;
+      EndRound(abort_ ? vrAborted : vrIncomplete);
+      break;
+    case vsEnding:
+      // Voting off cannot go out; the next session starts the unit afresh.
+      Leave(vsEnding, vrRunning);
+      break;
+    default:
+      break;
+  }
 }
 
 void ConferenceVote::EndRound(BYTE result) {
@@ -428,8 +485,9 @@ bool ConferenceVote::ReadVoters(const VoterRoll& roll) {
     SeatVote vote = roll.Vote(voter);
     if (!vote.BadReading && !vote.FinalRead) {
       const BYTE code = ReadUnitVote(roll.Unit(voter));
-      // A read the end cut short says nothing of the unit.
-      if (code == FailedRead && host_.ExchangeCut()) return read;
+      // A read the end cut short, or one on a line that is gone, says
+      // nothing of the unit.
+      if (code == FailedRead && (host_.ExchangeCut() || host_.LineLost())) return read;
       read = true;
       if (code == FailedRead) {
         ++work_.BadReadings;
@@ -555,6 +613,8 @@ void EngineVoteHost::Post(EngineCallCode code, int a1, int a2) { engine_.Post(co
 bool EngineVoteHost::StopAsked() const { return engine_.StopAsked(); }
 bool EngineVoteHost::EndAsked() const { return engine_.EndAsked(); }
 bool EngineVoteHost::ExchangeCut() const { return engine_.ExchangeCut(); }
+bool EngineVoteHost::LineLost() const { return engine_.link_.LineDropped(); }
+bool EngineVoteHost::LoopRunsVote() const { return engine_.Running() && !engine_.link_.LineDropped(); }
 BYTE EngineVoteHost::VoteMode() const { return engine_.GetVoteMode(); }
 BYTE EngineVoteHost::VoteType() const { return engine_.GetVoteType(); }
 WORD EngineVoteHost::VoteTime() const { return engine_.GetVoteTime(); }

@@ -39,6 +39,9 @@ struct vote_tally {
   std::int32_t SecondsLastPosted = 0;
   std::int32_t VoteTimeAtStart = 0;
   BYTE Result = 0;  // VoteResult
+  // The enabling or the vote ended because the line to the central unit was
+  // lost: nothing sent could reach it any more.
+  bool LineLost = false;
 };
 
 enum VoteState : BYTE { vsIdle = 0, vsStart = 1, vsEnabling = 2, vsCollecting = 3, vsEnding = 4 };
@@ -74,6 +77,13 @@ public:
   // Engine thread: the last exchange failed only because the end cut its
   // wait short; that is no failure of the unit or of the vote.
   virtual bool ExchangeCut() const { return false; }
+  // Any thread: the line to the central unit is gone; nothing sent reaches it
+  // and no reply can come until it is opened anew.
+  virtual bool LineLost() const { return false; }
+  // Main thread: whether the engine's loop takes the vote's steps at all (it
+  // controls the central unit on a line that is there). A wait for a step
+  // that will never come is no wait.
+  virtual bool LoopRunsVote() const { return true; }
 
   // The engine's settings: mode 0 simple, 1 acknowledged; type 0 open,
   // 1 closed; time in seconds.
@@ -124,6 +134,10 @@ public:
   // held up in a wait makes up its steps afterwards; those from before the
   // collection was taken up do not count against its time.
   void TickAt(DWORD tickTime);
+  // Every pass while the line is lost: whatever the vote was doing ends at
+  // once, a vote as failed (nothing of it is kept), without a word on the
+  // dead line.
+  void LineLost();
   // 2A: returns A (0 without a reply) and keeps B.
   WORD ReadBufferState();
   WORD BufferB() const { return bufferB_; }
@@ -247,6 +261,8 @@ public:
   bool StopAsked() const override;
   bool EndAsked() const override;
   bool ExchangeCut() const override;
+  bool LineLost() const override;
+  bool LoopRunsVote() const override;
   BYTE VoteMode() const override;
   BYTE VoteType() const override;
   WORD VoteTime() const override;

@@ -21,6 +21,7 @@
 #include "cameras/camerasetng.h"
 #include "console/BadReadings.h"
 #include "console/ConferenceDash.h"
+#include "console/config.h"
 #include "console/ProgressBar.h"
 #include "console/display.h"
 #include "console/maindisplay.h"
@@ -687,6 +688,132 @@ TEST_F(VoteDash, FaultsOfTheLineLoseNoVoteAndCountNoneTwice) {
     ASSERT_FALSE(win->Visible());
   }
 }
+
+// The central unit's line is hung up while a vote runs (collecting the
+// keys, or at the end of the vote time): the vote ends at once as failed and
+// the window says so, and why, in words that stay until the next start;
+// nothing is stored, no unit's read on the dead line is a bad reading, no
+// progress window waits for an engine that no longer controls, "Rösta" is
+// refused with the reason, and leaving the window waits for nothing.
+struct LostLineCase {
+  const char* name;
+  BYTE command;  // the unit hangs up instead of answering this
+  int after;     // answers to it that pass first
+};
+class VoteDashLineLost : public VoteDash, public ::testing::WithParamInterface<LostLineCase> {
+protected:
+  using Note = TVoteDashForm::LineNoteKind;
+  // The lost-line box was told, and the engine stopped on it.
+  void WaitForTheLostLine() {
+    ASSERT_TRUE(Wait([] { return !ConfController->Running() && CentralUnitPortFailed; })) << "the line is not seen lost";
+    EXPECT_EQ(std::count_if(messages.texts.begin(), messages.texts.end(),
+                            [this](const String& t) { return t.find(unit.SlavePath()) != String::npos; }),
+              1)
+        << testing::PrintToString(messages.texts);
+  }
+  void ExpectStartRefused() {
+    messages.texts.clear();
+    win->StartVoteButtonClick(win->StartVoteButton);
+    EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(1916)});
+    EXPECT_EQ(ConfController->GetVoteState(), vsIdle);
+    EXPECT_EQ(ProgressBarForm, nullptr);
+    EXPECT_TRUE(win->StartVoteButton->Enabled()) << "it says why when pressed";
+  }
+  // Leaving takes no wait step for the engine.
+  void ExpectLeavingWaitsForNothing() {
+    int waits = 0;
+    ConfController->SetWaitStep([&] { ++waits; });
+    win->ExitVoteButtonClick(win->ExitVoteButton);
+    EXPECT_FALSE(win->Visible());
+    EXPECT_EQ(waits, 0);
+    ConfController->SetWaitStep(nullptr);
+  }
+};
+
+TEST_P(VoteDashLineLost, TheVoteFailsInWordsThatStayAndNothingWaitsOnTheEngine) {
+  const LostLineCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  unit.InjectFault(c.command, sim::Fault::LineDrop, 1, c.after);
+  ASSERT_NO_FATAL_FAILURE(StartVote());
+  for (int s = 1; s <= 3; ++s) unit.PressVote(Unit(s), 3);
+  ASSERT_NO_FATAL_FAILURE(WaitForTheLostLine());
+  ASSERT_TRUE(Wait([this] { return win->LineNoteShown() == Note::VoteFailed; }))
+      << "vote state " << int(ConfController->GetVoteState()) << ", " << win->VoteInfoEdit->Text();
+  EXPECT_EQ(ConfController->GetVoteState(), vsIdle);
+  EXPECT_EQ(win->VoteInfoEdit->Text(), "Omröstningen misslyckades");
+  EXPECT_EQ(win->LineNote->Caption(), LoadStr(1914));
+  EXPECT_TRUE(win->LineNote->Visible());
+  EXPECT_EQ(ProgressBarForm, nullptr) << "nothing is enabled on a line that is gone";
+  EXPECT_TRUE(form->BadReadingVoters.empty());
+  EXPECT_EQ(win->BadVoteReadingsShow->Text(), "");
+  for (TControl* off : std::initializer_list<TControl*>{win->VoteDoneButton, win->CancelVoteButton,
+                                                        win->HandleBadReadingsButton, win->ClearVoteSystemButton})
+    EXPECT_FALSE(off->Enabled()) << off->Name();
+  EXPECT_EQ(form->VoteCounter, 0);
+  for (const auto& [id, text] : Stored()) EXPECT_EQ(text, "<null>") << id;
+
+  ASSERT_NO_FATAL_FAILURE(ExpectStartRefused());
+  EXPECT_EQ(win->VoteInfoEdit->Text(), "Omröstningen misslyckades") << "the words stay";
+  EXPECT_EQ(win->LineNoteShown(), Note::VoteFailed);
+  ExpectLeavingWaitsForNothing();
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileTheVoteRuns, VoteDashLineLost,
+                         ::testing::Values(LostLineCase{"CollectingTheKeys", 0x11, 3},
+                                           LostLineCase{"AtTheEndOfTheVoteTime", 0x31, 0}),
+                         [](const ::testing::TestParamInfo<LostLineCase>& info) { return info.param.name; });
+
+// The line is hung up while the window enables the units: the progress window
+// goes, the window says why nothing more is enabled (no word of a link fault
+// of the units), "Rösta" is refused with the reason, and once OK in the
+// settings has the line back the enabling starts again by itself.
+class VoteDashEnablingLineLost : public VoteDashLineLost {};
+
+TEST_P(VoteDashEnablingLineLost, NothingWaitsAndTheLineBackEnablesAgain) {
+  const LostLineCase& c = GetParam();
+  unit.InjectFault(c.command, sim::Fault::LineDrop, 1, c.after);
+  win->Show();
+  ASSERT_NO_FATAL_FAILURE(WaitForTheLostLine());
+  ASSERT_TRUE(Wait([] { return ProgressBarForm == nullptr; })) << "the progress window stays";
+  EXPECT_EQ(ConfController->GetVoteState(), vsIdle);
+  EXPECT_EQ(win->LineNoteShown(), Note::NoLine);
+  EXPECT_EQ(win->LineNote->Caption(), LoadStr(1915));
+  EXPECT_EQ(messages.texts.size(), 1u) << "only the lost line is told: " << testing::PrintToString(messages.texts);
+  ASSERT_NO_FATAL_FAILURE(ExpectStartRefused());
+
+  // The cable is back (a new device for the port) and the operator runs the
+  // settings and presses OK.
+  unit.Stop();
+  ASSERT_TRUE(unit.Start()) << unit.Error();
+  unit.ClearLog();
+  SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
+  Configure = new TConfigure(form);
+  PlugSettingsDialog();
+  messages.answers.push_back(6);  // settings during a meeting: Ja
+  QTimer ok;
+  ok.setInterval(0);
+  QObject::connect(&ok, &QTimer::timeout, [] {
+    if (Configure->Modal()) Configure->OK->Click();
+  });
+  ok.start();
+  form->ConfigureMenuClick(form->ConfigureMenu);
+  ok.stop();
+  delete Configure;
+  Configure = nullptr;
+  ASSERT_TRUE(ConfController->LineUp());
+  EXPECT_EQ(win->LineNoteShown(), Note::None);
+  ASSERT_TRUE(Wait([] { return ProgressBarForm == nullptr; })) << "the enabling does not end";
+  for (int s = 1; s <= Voters; ++s) EXPECT_TRUE(Addressed(0x10).count(Unit(s))) << s;
+  ASSERT_NO_FATAL_FAILURE(StartVote());
+  for (int s = 1; s <= Voters; ++s) unit.PressVote(Unit(s), 3);
+  ASSERT_NO_FATAL_FAILURE(EndAfterTheFinalReading());
+  EXPECT_EQ(Count(win->YesVotesShow), Voters);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileTheUnitsAreEnabled, VoteDashEnablingLineLost,
+                         ::testing::Values(LostLineCase{"TheBufferRead", 0x2A, 1},
+                                           LostLineCase{"AUnitsEnabling", 0x10, 1}),
+                         [](const ::testing::TestParamInfo<LostLineCase>& info) { return info.param.name; });
 
 // The settings: time texts, the engine's limit, display choices without a seat plan.
 TEST_F(VoteDash, SettingsAndDisplayChoices) {

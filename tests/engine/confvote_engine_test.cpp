@@ -417,4 +417,93 @@ TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
   }
 }
 
+// The central unit's line is hung up while the vote works on it: whatever
+// the vote was doing ends at once, a vote as failed with the lost line as
+// its cause; no unit's read on the dead line counts as a bad reading, and no
+// link error of an unanswered command is offered for it. Afterwards nothing
+// waits on the engine, which no longer controls: a new enabling ends on its
+// first pass, and the closing's voting-off leaves without a wait step.
+TEST_F(EngineVote, ALostLineEndsTheVoteAtOnceAndNothingWaitsForItAfterwards) {
+  const struct {
+    const char* when;
+    BYTE command;  // the unit hangs up instead of answering this
+    int after;     // answers to it that pass first
+    bool collecting;
+  } cases[] = {
+      {"enabling, the buffer read", 0x2A, 1, false},
+      {"enabling, a unit", 0x10, 1, false},
+      {"the vote time's start", 0x30, 0, true},
+      {"collecting the keys", 0x11, 2, true},
+      {"the end of the vote time", 0x31, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    sim::SimulatedLink line;  // each case hangs up its own
+    ASSERT_TRUE(line.Ready()) << line.Error();
+    line.Unit().AddUnits(5, A);
+    line.Unit().SetBufferState(20, 20);
+    enginetest::Recorder calls;
+    calls.VoteOpen = true;
+    DWORD clock = 1000;
+    int waitSteps = 0;
+    ConferenceController e(calls, seats, line.Link());
+    e.DriveByHand();
+    e.SetClock([&] { return clock; });
+    const auto pass = [&] {
+      clock += 10;
+      e.RunPass();
+    };
+    e.SetWaitStep([&] {
+      ++waitSteps;
+      pass();
+    });
+    e.SetVoteWindow(&hall);
+    e.EnableControl();
+    const auto runToIdle = [&] {
+      for (int i = 0; i < 600 && e.GetVoteState() != vsIdle; ++i) pass();
+      return e.GetVoteState() == vsIdle;
+    };
+    const auto tally = [&] {
+      vote_tally t;
+      e.GetVoteTally(t);
+      return t;
+    };
+
+    if (!c.collecting) line.Unit().InjectFault(c.command, sim::Fault::LineDrop, 1, c.after);
+    ASSERT_TRUE(e.StartVoteEnabling(true));
+    if (c.collecting) {
+      ASSERT_TRUE(runToIdle());
+      ASSERT_EQ(tally().Result, vrComplete) << "every unit enabled";
+      for (DWORD unit : {A, B, C}) line.Unit().PressVote(unit, 3);
+      line.Unit().InjectFault(c.command, sim::Fault::LineDrop, 1, c.after);
+      ASSERT_TRUE(e.SetVoteTime(c.command == 0x31 ? 1 : 30));
+      ASSERT_TRUE(e.StartVoteCollecting());
+    }
+    EXPECT_TRUE(runToIdle()) << "state " << int(e.GetVoteState()) << ", seconds left " << tally().SecondsLeft;
+    EXPECT_TRUE(line.Link().LineDropped());
+    const vote_tally t = tally();
+    EXPECT_EQ(t.Result, vrIncomplete);
+    EXPECT_TRUE(t.LineLost);
+    EXPECT_EQ(t.BadReadings, 0);
+    EXPECT_TRUE(calls.Calls(Code::BadVoteReadingAdded).empty());
+    const std::vector<EngineCall> ends = calls.Calls(Code::VoteRoundEnded);
+    ASSERT_EQ(ends.size(), c.collecting ? 1u : 0u);
+    if (c.collecting) {
+      EXPECT_EQ(ends[0].A2, vrIncomplete);
+    }
+    EXPECT_NE(line.Link().TakeErrorCode(), leMessageType) << "the line is gone, no reply was wrong";
+
+    // The main window stops the engine on the lost line.
+    ASSERT_TRUE(e.DisableControl());
+    ASSERT_TRUE(e.StartVoteEnabling(false));
+    pass();
+    EXPECT_EQ(e.GetVoteState(), vsIdle) << "an enabling on the lost line ends at once";
+    EXPECT_TRUE(tally().LineLost);
+    waitSteps = 0;
+    ASSERT_TRUE(e.EndVoteMode());
+    EXPECT_TRUE(e.WaitVoteIdle());
+    EXPECT_EQ(waitSteps, 0) << "voting off is not waited for";
+  }
+}
+
 }  // namespace
