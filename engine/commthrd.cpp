@@ -141,7 +141,7 @@ bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expe
 //
 // The line has no sequence numbers: a reply that comes after its request's
 // wait ended (a slow unit, a wait the end cut short) lands in a later wait,
-// and must not be taken there for what it is not.
+// and must not cost that wait more than it can tell.
 //
 // Which frame can be which. An acknowledgement (02) answers any command that
 // needs only one, from any address: the central unit may acknowledge a
@@ -151,33 +151,39 @@ bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expe
 // the refusal, from the unit addressed or from 0. A query's reply is its own
 // code from the unit addressed (a request poll's, 29, from any unit).
 //
+// Before or after the command. The link reads the line before it writes a
+// request, and stamps each frame it stores with the bytes written so far: a
+// frame stamped before the request's last byte was written answers an
+// earlier request, whenever the waiting thread looks at it.
+//
 // What is owed, and until when. A wait that ends without its answer (it ran
-// out, the end cut it short, or a wrong frame failed it) leaves the answer
-// owed until LateReplyAllowance past its deadline; a cut wait's deadline is
-// the one it would have had. An owed reply that comes is owed no more, nor
-// is one whose time is over. Nothing else ends it: the central unit does not
-// always answer in order, so its answer to one request says nothing of what
-// it still owes another.
+// out, the end cut it short, or a stray frame from another address failed
+// it) leaves the answer owed until the allowance past its deadline; a cut
+// wait's deadline is the one it would have had. A unit that answered the
+// request itself, with the wrong type, owes nothing more. An owed reply that
+// comes is owed no more, nor is one whose time is over. Nothing else ends
+// it: the central unit does not always answer in order. A reply later than
+// the allowance cannot be told from a later request's own: that is the
+// lateness the line tolerates.
 //
 // A frame that can be both an owed reply and the wait's own answer:
-// - an acknowledgement or a poll reply carries nothing tied to the moment of
-//   its request (a poll reply's request is served whichever poll brings it):
-//   the wait takes it, and one of the two answers stays owed, until the
-//   later of their times (extended so once only: a lost answer is not owed
-//   for as long as commands follow). A lost acknowledgement so costs no
-//   wait after it, and a late one at most moves the answers one command on.
-// - any other reply (a vote key, the channels' status, a setting) tells the
-//   unit's state when it answered: it is skipped as the owed one, so nothing
-//   is taken from a frame an earlier request may still owe. The wait then
-//   lasts at least until that reply is owed no more; when nothing else came
-//   by its end, the owed one was lost and the skipped frame was the wait's
-//   own: it is taken then. That one more wait is the cost.
+// - a vote key (11) is the key as the delegate held it when the unit
+//   answered; taken from an earlier read's late reply it could store a key
+//   the delegate has changed since. It is skipped; a second key from the
+//   unit is then the wait's own, and when none comes by the wait's end the
+//   earlier reply was lost and the skipped one is taken. A lost key so costs
+//   the unit's next read its reply time; reads of other units pay nothing.
+// - every other reply is taken: an acknowledgement or a poll reply answers
+//   any request of its kind alike, and a state (the channels' status, the
+//   buffer's counts, a setting) read one exchange early is read again at the
+//   next poll. One of the two answers stays owed, so the other, when it
+//   comes, is skipped in a later wait.
 // A frame that can only be an owed reply is skipped; one that is neither an
 // owed reply nor the wait's answer fails the wait at once.
 
 namespace {
-// Replies that answer any request of their kind alike.
-bool Interchangeable(BYTE type) { return type == cuframe::AckType || type == 0x29; }
+// A reply never taken from a frame an earlier request may still owe.
+bool KeyRead(BYTE type) { return type == 0x11; }
 }  // namespace
 
 sercomm::Match sercomm::MatchOf(const receive_package& frame, const Awaited& awaited) {
@@ -223,9 +229,8 @@ std::string sercomm::Describe(const Owed& owed) {
 }
 
 void sercomm::Owe(const Awaited& reply, Deadline until) {
-  if (until <= Clock::now()) return;
   if (owed_.size() >= OwedKept) owed_.pop_front();
-  owed_.push_back({reply, until, false});
+  owed_.push_back({reply, until});
 }
 
 std::deque<sercomm::Owed>::iterator sercomm::OwedFor(const receive_package& frame) {
@@ -266,36 +271,30 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
     end = bytesQueued_.load(std::memory_order_acquire);
   }
   const auto timeout = std::chrono::milliseconds(timeoutMs);
+  const auto allowance = std::chrono::milliseconds(lateReplyAllowance_.load(std::memory_order_relaxed));
   const Awaited awaited{address, payload[0], expectedType};
   char what[64];
   std::snprintf(what, sizeof what, " while %02X from %06X was awaited (command %02X)",
                 unsigned(expectedType), unsigned(address), unsigned(payload[0]));
 
   std::unique_lock lock(rxMutex_);
-  // A frame skipped as an owed reply that could have been this wait's own,
-  // and until when that reply was owed: the wait lasts at least as long,
-  // and takes the frame at its end when nothing else came.
-  std::optional<receive_package> skippedFrame;
-  std::optional<Deadline> skippedOwn;
-  auto oweOwn = [&](Deadline deadline) {
-    const Deadline until = deadline + LateReplyAllowance;
-    Owe(awaited, skippedOwn ? std::min(*skippedOwn, until) : until);
-  };
+  // A key skipped as an owed reply that could have been this wait's own:
+  // taken at the wait's end when nothing else came.
+  std::optional<receive_package> skippedKey;
   for (;;) {
     // Until its last byte has left, the reply's time has not begun; a line
     // that takes no byte at all still ends the wait.
     const bool written = bytesWritten_ >= end;
-    Deadline deadline = written ? writtenAt_ + timeout : queuedAt + 2 * timeout;
-    if (written && skippedOwn) deadline = std::max(deadline, *skippedOwn);
+    const Deadline deadline = written ? writtenAt_ + timeout : queuedAt + 2 * timeout;
     const WORD read = rxRead_.load(std::memory_order_relaxed);
     if (rxWrite_.load(std::memory_order_acquire) != read) {
       const receive_package frame = rx_[read];
+      const bool before = rxWrittenBefore_[read] < end;
       rxRead_.store(WORD((read + 1) % ReceiveRingSlots), std::memory_order_release);
       const auto owed = OwedFor(frame);
-      if (!written) {
-        // The loop reads only after it writes, so this came before the
-        // command had left: it answers an earlier one. Taken, it would tell
-        // a command acknowledged that the unit never got.
+      if (before) {
+        // It answers an earlier command; taken, it would tell a command
+        // acknowledged that the unit never got.
         if (owed != owed_.end()) {
           Note("dropped " + Describe(frame) + ", " + Describe(*owed) + ", before the command left," + what);
           owed_.erase(owed);
@@ -308,47 +307,40 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
       if (owed != owed_.end()) {
         const bool namesOwed = frame.address != 0 && frame.address == owed->reply.address &&
                                frame.address != address;
-        if (own == mSkip || !Interchangeable(expectedType) || namesOwed) {
-          if (own != mSkip) {
-            skippedOwn = skippedOwn ? std::max(*skippedOwn, owed->until) : owed->until;
-            skippedFrame = frame;
-          }
+        if (own == mSkip || namesOwed || KeyRead(expectedType)) {
+          if (own != mSkip && !namesOwed) skippedKey = frame;
           Note("skipped " + Describe(frame) + ", " + Describe(*owed) + ", late," + what);
           owed_.erase(owed);
           continue;
         }
+        // One of the two answers is still to come; the owed one stays.
         Note("took " + Describe(frame) + ", which may be " + Describe(*owed) + ", late," + what);
-        // Which of the two stays owed is not known: the earlier one's
-        // address is the likelier one's. Its time is extended once only, so
-        // a lost answer does not stay owed as long as commands follow.
-        if (!owed->carried) owed->until = std::max(owed->until, deadline + LateReplyAllowance);
-        owed->carried = true;
       }
       reply = frame;
       if (own == mSkip) {
         Note("failed on " + Describe(frame) + what);
-        oweOwn(deadline);
+        // The unit addressed answered, wrongly, and answers no more; from
+        // another address the frame was a stray and the answer may come.
+        if (frame.address != address) Owe(awaited, deadline + allowance);
         return rrWrong;
       }
       if (own == mRefusal) return rrRefused;
       return Expected(frame, expectedType) ? rrAnswered : rrRefused;
     }
     if (cut && cut->load(std::memory_order_acquire)) {
-      oweOwn(deadline);
+      Owe(awaited, deadline + allowance);
       return rrCut;
     }
     const Deadline now = Clock::now();
     if (now >= deadline) {
-      if (skippedFrame) {
-        // Nothing else came, and the reply it could have been is owed no
-        // more: it was this wait's own.
-        reply = *skippedFrame;
+      if (skippedKey) {
+        // Nothing else came: the earlier read's reply was lost, and the
+        // skipped key was this one's.
+        reply = *skippedKey;
         Note("took " + Describe(reply) + " skipped before, as nothing else came," + what);
-        return MatchOf(reply, awaited) == mRefusal ? rrRefused
-               : Expected(reply, expectedType) ? rrAnswered
-                                               : rrRefused;
+        return Expected(reply, expectedType) ? rrAnswered : rrRefused;
       }
-      oweOwn(deadline);
+      Owe(awaited, deadline + allowance);
       return rrSilent;
     }
     // A reply's time that has not begun ends no sooner than a reply time
@@ -428,6 +420,8 @@ void sercomm::Pass() {
 
   bool sending = TransmitQueued() > 0;
   int flags = port_.Wait(true, sending, QuietWaitMs);
+  // Bytes to send that the line would not take: its buffers are full.
+  outputHeld_.store(sending && !(flags & TSerialPort::wfWritable), std::memory_order_release);
   if (flags & TSerialPort::wfWritable) WriteBytes();
   if (flags & (TSerialPort::wfReadable | TSerialPort::wfHangup)) ReadBytes();
   if (flags & TSerialPort::wfHangup) DropLine();
@@ -504,6 +498,9 @@ void sercomm::StoreFrame(const receive_package& frame) {
     return;
   }
   rx_[write] = frame;
+  // bytesWritten_ is moved by this thread alone.
+  rxWrittenBefore_[write] = bytesWritten_;
+  framesStored_.fetch_add(1, std::memory_order_acq_rel);
   {
     std::lock_guard lock(rxMutex_);
     rxWrite_.store(next, std::memory_order_release);

@@ -75,22 +75,30 @@ public:
     rrNotSent,   // the link refused the frame (or the cut came first)
   };
   // One request as every caller makes it: frames left from earlier traffic,
-  // and those that come before the frame has left, are dropped, the frame is
-  // queued, and the wait takes its answer: an
-  // acknowledgement from any address where one belongs, else a reply of the
-  // expected type from the unit addressed (a request poll's from any unit),
-  // or the unit's refusal. Replies earlier waits ended without stay owed,
-  // and a frame that can be one of them is skipped and no longer owed; any
-  // other frame that is no answer fails the request at once (rrWrong). The
-  // rules, and which frame can be which, are set out in commthrd.cpp above
-  // Request. The deadline counts from the moment the frame's last byte was
-  // written to the port. The cut flag, raised with RaiseCut, ends a wait at
-  // once and keeps the frame from being queued.
+  // and those that came before the frame had left, are dropped, the frame is
+  // queued, and the wait takes its answer: an acknowledgement from any
+  // address where one belongs, else a reply of the expected type from the
+  // unit addressed (a request poll's from any unit), or the unit's refusal.
+  // Replies earlier waits ended without stay owed for a while, and a frame
+  // that can only be one of them is skipped; any other frame that is no
+  // answer fails the request at once (rrWrong). The rules, and which frame
+  // can be which, are set out in commthrd.cpp above Request. The deadline
+  // counts from the moment the frame's last byte was written to the port.
+  // The cut flag, raised with RaiseCut, ends a wait at once and keeps the
+  // frame from being queued.
   RequestResult Request(DWORD address, const BYTE* payload, int length, BYTE expectedType,
                         receive_package& reply, DWORD timeoutMs,
                         const std::atomic<bool>* cut = nullptr);
-  // How long past its deadline a reply that did not come stays owed.
+  // How long past its deadline a reply that did not come stays owed: the
+  // lateness the line tells apart from a later request's own reply.
   static constexpr std::chrono::milliseconds LateReplyAllowance{2000};
+  void SetLateReplyAllowance(std::chrono::milliseconds allowance) {
+    lateReplyAllowance_.store(allowance.count(), std::memory_order_relaxed);
+  }
+  // Frames stored in the receive ring since the start, and whether the loop
+  // last found bytes to send and the line taking none (its buffers full).
+  std::uint64_t FramesStored() const { return framesStored_.load(std::memory_order_acquire); }
+  bool OutputHeld() const { return outputHeld_.load(std::memory_order_acquire); }
   // Raises a cut flag: once this returns, no Request with that flag queues
   // its frame, and a wait under way with it has ended or ends now.
   void RaiseCut(std::atomic<bool>& flag);
@@ -138,7 +146,6 @@ private:
   struct Owed {
     Awaited reply;
     Deadline until{};
-    bool carried = false;  // a wait took a frame it could be, and its time was extended
   };
   static constexpr std::size_t OwedKept = 32;
   void Owe(const Awaited& reply, Deadline until);
@@ -163,6 +170,10 @@ private:
 
   // Receive ring: the loop writes slots and rxWrite_, callers move rxRead_.
   receive_package rx_[ReceiveRingSlots] = {};
+  // Bytes written to the port when each slot's frame was stored: a frame
+  // stored before a request's last byte was written is no answer to it.
+  std::uint64_t rxWrittenBefore_[ReceiveRingSlots] = {};
+  std::atomic<std::uint64_t> framesStored_{0};
   std::atomic<WORD> rxWrite_{0}, rxRead_{0};
   std::mutex rxMutex_;
   std::condition_variable rxArrived_;
@@ -186,6 +197,8 @@ private:
   // Replies earlier waits ended without, oldest first (caller side, under
   // rxMutex_).
   std::deque<Owed> owed_;
+  std::atomic<long long> lateReplyAllowance_{LateReplyAllowance.count()};
+  std::atomic<bool> outputHeld_{false};
 
   mutable std::mutex logMutex_;
   std::deque<std::string> log_;

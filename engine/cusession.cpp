@@ -55,9 +55,9 @@ CentralUnitSession::CentralUnitSession(sercomm& link, central_unit_information& 
 bool CentralUnitSession::Request(std::initializer_list<BYTE> payload, BYTE expectedType,
                                  receive_package& reply) {
   // A reply still owed to an earlier request (the engine's, or one the end
-  // cut short) is skipped or, an acknowledgement, moves the answers one on:
-  // it fails no goodbye command. A frame the link refuses (no port, link
-  // stopped) fails at once.
+  // cut short) is skipped or, where it can be this one's (an acknowledgement,
+  // a value read), moves the answers one on: it fails no goodbye command. A
+  // frame the link refuses (no port, link stopped) fails at once.
   return link_.Request(0, payload.begin(), static_cast<int>(payload.size()), expectedType, reply,
                        replyTimeout_) == sercomm::rrAnswered;
 }

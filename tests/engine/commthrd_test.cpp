@@ -25,6 +25,17 @@ const Bytes Sentinel = {0x01, 0x07, 0x00, 0x00, 0x00, 0x02, 0xF5};  // an ACK fr
 
 Bytes Frame(DWORD address, Bytes payload) { return cuframe::Encode(address, payload.data(), payload.size()); }
 
+// Polls until done() holds; false after 20 s, a limit nothing waits out
+// when the condition comes.
+template <class F>
+bool Until(F done) {
+  for (int i = 0; i < 20000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return done();
+}
+
 Bytes Join(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -55,17 +66,16 @@ protected:
   void FillTheLine() {
     link.Unit().HoldInput(true);
     const Bytes junk(900, 0xFF);
-    for (int i = 0; i < 2000; ++i) {
-      if (link.Link().TransmitQueued() == 0) {
-        ASSERT_TRUE(link.Link().QueueBytes(junk.data(), int(junk.size())));
-      }
-      std::this_thread::sleep_for(1ms);
-      if (link.Link().TransmitQueued() > 0) {
-        std::this_thread::sleep_for(50ms);
-        if (link.Link().TransmitQueued() > 0) break;
-      }
-    }
-    ASSERT_GT(link.Link().TransmitQueued(), 0) << "the line never filled";
+    // Full once the loop, woken by bytes queued, finds the line taking none.
+    ASSERT_TRUE(Until([&] {
+      if (link.Link().OutputHeld()) return true;
+      if (link.Link().TransmitQueued() < 100)
+        link.Link().QueueBytes(junk.data(), int(junk.size()));
+      else
+        link.Link().QueueBytes(junk.data(), 1);
+      return false;
+    })) << "the line never filled";
+    ASSERT_GT(link.Link().TransmitQueued(), 0);
   }
 
   sim::SimulatedLink link;
@@ -327,12 +337,13 @@ TEST(LinkLifecycle, StopSuspendReopenAndStartAgain) {
 
 // What the line brings into a request's wait. An acknowledgement counts from
 // any address. A frame an earlier request still owes (its wait ran out: the
-// unit dropped its reply) is skipped and named in the link's log, also where
-// it could be the request's own reply, unless it is an acknowledgement or a
-// poll reply, which answer any request of their kind alike; any other frame
-// that is not the request's own reply fails it at once, with the
-// wrong-reply result, instead of letting it wait out its 2 s. Each row runs
-// on a line of its own, so no reply owed in one row is owed in the next.
+// unit dropped its reply) is skipped and named in the link's log where it
+// can only be that one; where it can be the request's own as well it is
+// taken, unless it is a vote key: that is skipped, and taken at the wait's
+// end only when nothing else came. Any other frame that is not the
+// request's own reply fails it at once, with the wrong-reply result,
+// instead of letting it wait out its 2 s. Each row runs on a line of its
+// own, so no reply owed in one row is owed in the next.
 TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
   struct Ask {
     DWORD address;
@@ -345,7 +356,7 @@ TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
   const struct {
     const char* what;
     std::vector<Ask> earlier;  // requests the unit leaves unanswered first
-    int pauseMs;               // before the request
+    int allowanceMs;           // how long past its deadline a reply stays owed
     Ask ask;
     std::vector<std::pair<DWORD, Bytes>> frames;  // from the unit, in order
     sercomm::RequestResult result;
@@ -353,42 +364,44 @@ TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
     int skipped;
     int data0 = -1;  // the reply's first data byte, when it tells whose it is
   } cases[] = {
-      {"a unit's late vote, then the CU's ack", {vote5}, 0, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
+      {"a unit's late vote, then the CU's ack", {vote5}, 2000, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
        sercomm::rrAnswered, 0, 1},
-      {"a unit's late ack, then the CU's ack", {enable5}, 0, {0, {0x31}, cuframe::AckType},
+      {"a unit's late ack, then the CU's ack", {enable5}, 2000, {0, {0x31}, cuframe::AckType},
        {{5, {0x02}}, {0, {0x02}}}, sercomm::rrAnswered, 0, 1},
-      {"another unit's late ack, then the unit's own", {enable5}, 0, {7, {0x10, 1}, cuframe::AckType},
+      {"another unit's late ack, then the unit's own", {enable5}, 2000, {7, {0x10, 1}, cuframe::AckType},
        {{5, {0x02}}, {7, {0x02}}}, sercomm::rrAnswered, 7, 1},
-      {"another unit's late vote, then the unit's own", {vote5}, 0, {7, {0x11}, 0x11},
+      {"another unit's late vote, then the unit's own", {vote5}, 2000, {7, {0x11}, 0x11},
        {{5, {0x11, 1}}, {7, {0x11, 3}}}, sercomm::rrAnswered, 7, 1},
-      {"a late poll reply, then the status", {poll}, 0, status, {{9, {0x29, 0, 200}}, {0, statusReply}},
+      {"a late poll reply, then the status", {poll}, 2000, status, {{9, {0x29, 0, 200}}, {0, statusReply}},
        sercomm::rrAnswered, 0, 1},
-      {"the CU's late ack, then the poll's reply", {voteTime}, 0, poll, {{0, {0x02}}, {9, {0x29, 0, 200}}},
+      {"the CU's late ack, then the poll's reply", {voteTime}, 2000, poll, {{0, {0x02}}, {9, {0x29, 0, 200}}},
        sercomm::rrAnswered, 9, 1},
-      {"a poll reply lost before costs the next poll nothing", {poll}, 0, poll, {{9, {0x29, 0, 200}}},
+      {"a poll reply lost before costs the next poll nothing", {poll}, 2000, poll, {{9, {0x29, 0, 200}}},
        sercomm::rrAnswered, 9, 0},
-      {"the unit refuses", {}, 0, {0, {0x17, 1, 2}, cuframe::AckType}, {{0, {0x17}}}, sercomm::rrRefused, 0, 0},
-      {"the CU's ack where the poll's reply belongs", {}, 0, poll, {{0, {0x02}}}, sercomm::rrWrong, 0, 0},
-      {"the CU's ack where the status belongs", {}, 0, status, {{0, {0x02}}}, sercomm::rrWrong, 0, 0},
-      {"a unit's vote nothing owes, in the CU's wait", {}, 0, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
+      {"the unit refuses", {}, 2000, {0, {0x17, 1, 2}, cuframe::AckType}, {{0, {0x17}}}, sercomm::rrRefused, 0, 0},
+      {"the CU's ack where the poll's reply belongs", {}, 2000, poll, {{0, {0x02}}}, sercomm::rrWrong, 0, 0},
+      {"the CU's ack where the status belongs", {}, 2000, status, {{0, {0x02}}}, sercomm::rrWrong, 0, 0},
+      {"a unit's vote nothing owes, in the CU's wait", {}, 2000, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
        sercomm::rrWrong, 0, 0},
-      {"another unit's ack nothing owes counts", {}, 0, {7, {0x10, 1}, cuframe::AckType}, {{5, {0x02}}},
+      {"another unit's ack nothing owes counts", {}, 2000, {7, {0x10, 1}, cuframe::AckType}, {{5, {0x02}}},
        sercomm::rrAnswered, 5, 0},
-      {"the CU acknowledges a unit's command from its own address", {}, 0, {7, {0x10, 1}, cuframe::AckType},
+      {"the CU acknowledges a unit's command from its own address", {}, 2000, {7, {0x10, 1}, cuframe::AckType},
        {{0, {0x02}}}, sercomm::rrAnswered, 0, 0},
-      {"the CU refuses a unit's command from its own address", {}, 0, {7, {0x10, 1}, cuframe::AckType},
+      {"the CU refuses a unit's command from its own address", {}, 2000, {7, {0x10, 1}, cuframe::AckType},
        {{0, {0x10}}}, sercomm::rrRefused, 0, 0},
-      {"the CU's late ack answers a unit's command", {voteTime}, 0, {7, {0x10, 1}, cuframe::AckType},
+      {"the CU's late ack answers a unit's command", {voteTime}, 2000, {7, {0x10, 1}, cuframe::AckType},
        {{0, {0x02}}}, sercomm::rrAnswered, 0, 0},
-      {"a unit's late ack from the CU's address answers the CU's command", {enable5}, 0, voteTime,
+      {"a unit's late ack from the CU's address answers the CU's command", {enable5}, 2000, voteTime,
        {{0, {0x02}}}, sercomm::rrAnswered, 0, 0},
-      {"the unit's late vote, then its own", {vote5}, 0, vote5, {{5, {0x11, 3}}, {5, {0x11, 1}}},
+      {"the unit's late vote, then its own", {vote5}, 2000, vote5, {{5, {0x11, 3}}, {5, {0x11, 1}}},
        sercomm::rrAnswered, 5, 1, 1},
-      {"the CU's late status, then its own", {status}, 0, status,
-       {{0, {0x27, 1, 0, 0, 0, 0, 0, 0}}, {0, statusReply}}, sercomm::rrAnswered, 0, 1, 0},
-      {"a vote where the unit owes an ack", {enable5}, 0, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
+      {"the CU's late status is taken for the next one's own", {status}, 2000, status,
+       {{0, {0x27, 1, 0, 0, 0, 0, 0, 0}}, {0, statusReply}}, sercomm::rrAnswered, 0, 0, 1},
+      {"a unit's key lost before: its next read takes the key when nothing else came", {vote5}, 2000,
+       vote5, {{5, {0x11, 3}}}, sercomm::rrAnswered, 5, 1, 3},
+      {"a vote where the unit owes an ack", {enable5}, 2000, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
        sercomm::rrWrong, 0, 0},
-      {"a late vote after its allowance", {vote5}, 2300, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
+      {"a late vote after its allowance", {vote5}, 0, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
        sercomm::rrWrong, 0, 0},
   };
   for (const auto& c : cases) {
@@ -398,12 +411,12 @@ TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
     // The unit's own replies stay dropped: the frames below are all it sends.
     for (BYTE command : {0x10, 0x11, 0x17, 0x27, 0x29, 0x30, 0x31})
       link.Unit().InjectFault(command, sim::Fault::DropReply, -1);
+    link.Link().SetLateReplyAllowance(std::chrono::milliseconds(c.allowanceMs));
     for (const Ask& e : c.earlier) {
       receive_package ignored{};
       ASSERT_EQ(link.Link().Request(e.address, e.payload.data(), int(e.payload.size()), e.expected, ignored, 100),
                 sercomm::rrSilent);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
     link.Unit().ClearLog();
     link.Link().ClearLog();
     std::thread unit([&] {
@@ -439,8 +452,9 @@ TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
 // A late reply aimed at a later request: the unit holds the reply back and
 // sends it just ahead of its reply to another command, with requests it
 // answers in between. The late reply is still owed when it comes, whatever
-// the unit answered meanwhile, and is taken for no later request's answer;
-// once it has come it is owed no more; and a request failed by a wrong frame
+// the unit answered meanwhile: where it can only be the owed one it is
+// skipped, and where a later status takes it for its own, the one reply
+// still to come is skipped when it comes. A request failed by a stray frame
 // still owes its own reply.
 TEST(LinkRequest, ALateReplyStaysOwedUntilItComesWhateverTheUnitAnswersMeanwhile) {
   constexpr DWORD A = 0x2001, B = 0x2002;
@@ -450,7 +464,8 @@ TEST(LinkRequest, ALateReplyStaysOwedUntilItComesWhateverTheUnitAnswersMeanwhile
     Bytes payload;
     BYTE expected;
     sercomm::RequestResult result;
-    int level = -1;  // the data channel's level before a status, and in its reply
+    int level = -1;    // the data channel's level before a status
+    int replied = -1;  // and the level its reply carries
   };
   const Step poll{0, {0x29}, 0x29, sercomm::rrAnswered}, buffer{0, {0x2A}, 0x2A, sercomm::rrAnswered};
   const struct {
@@ -463,11 +478,12 @@ TEST(LinkRequest, ALateReplyStaysOwedUntilItComesWhateverTheUnitAnswersMeanwhile
       {"the vote time's ack, late in the restarted enabling's 10", 0x30, 0x10,
        {{0, {0x30}, ack, sercomm::rrSilent}, buffer, {A, {0x10, 1}, ack, sercomm::rrAnswered}, buffer,
         {B, {0x10, 1}, ack, sercomm::rrAnswered}, buffer}},
+      // Taken for the next status's own, which the poll after skips.
       {"the status, late in the next status", 0x27, 0x27,
-       {{0, {0x27}, 0x27, sercomm::rrSilent, 1}, poll, {0, {0x27}, 0x27, sercomm::rrAnswered, 2}, poll, poll},
+       {{0, {0x27}, 0x27, sercomm::rrSilent, 1}, poll, {0, {0x27}, 0x27, sercomm::rrAnswered, 2, 1}, poll, poll},
        false, 1},
       {"the status, late in a poll, is owed no more", 0x27, 0x29,
-       {{0, {0x27}, 0x27, sercomm::rrSilent, 1}, poll, {0, {0x27}, 0x27, sercomm::rrAnswered, 2}, poll},
+       {{0, {0x27}, 0x27, sercomm::rrSilent, 1}, poll, {0, {0x27}, 0x27, sercomm::rrAnswered, 2, 2}, poll},
        false, 1},
       {"the status failed by a wrong frame, its reply late in a poll", 0x27, 0x29,
        {{0, {0x27}, 0x27, sercomm::rrWrong}, poll, poll},
@@ -493,21 +509,81 @@ TEST(LinkRequest, ALateReplyStaysOwedUntilItComesWhateverTheUnitAnswersMeanwhile
       const DWORD wait = s.result == sercomm::rrSilent ? 300 : 2000;
       EXPECT_EQ(link.Link().Request(s.address, s.payload.data(), int(s.payload.size()), s.expected, reply, wait),
                 s.result);
-      if (s.level >= 0 && s.result == sercomm::rrAnswered) {
-        EXPECT_EQ(reply.data[6], s.level) << "a stale status";
+      if (s.replied >= 0) {
+        EXPECT_EQ(reply.data[6], s.replied);
       }
     }
     if (wrong.joinable()) wrong.join();
     std::string all;
-    int skipped = 0;
+    int skipped = 0;  // owed replies passed over, in a wait or between two
     for (const std::string& line : link.Link().Log()) {
       all += line + "\n";
-      if (line.rfind("skipped ", 0) == 0) ++skipped;
+      if (line.rfind("skipped ", 0) == 0 ||
+          (line.rfind("dropped ", 0) == 0 && line.find(", the reply to ") != std::string::npos))
+        ++skipped;
     }
     SCOPED_TRACE(all);
     if (c.skipped >= 0) {
       EXPECT_EQ(skipped, c.skipped);
     }
+    EXPECT_EQ(link.Link().ReceiveQueued(), 0);
+  }
+}
+
+// A lost, corrupt or wrongly typed reply costs its own exchange and nothing
+// after it: the next request of its kind takes its own reply as it comes,
+// and the request polls between go on answered. "As it comes": the wait is
+// cut once its reply is in the link's ring, so a wait that skipped the reply
+// to sit out an owed one ends cut instead of answered.
+TEST(LinkRequest, ALostOrWrongReplyCostsOnlyItsOwnExchange) {
+  constexpr DWORD A = 0x2001;
+  const struct {
+    const char* what;
+    DWORD address;
+    BYTE command;
+    sim::Fault fault;
+    sercomm::RequestResult first;
+  } cases[] = {
+      {"a lost status", 0, 0x27, sim::Fault::DropReply, sercomm::rrSilent},
+      {"a corrupt status", 0, 0x27, sim::Fault::BadChecksum, sercomm::rrSilent},
+      {"a status answered with the wrong type", 0, 0x27, sim::Fault::WrongType, sercomm::rrWrong},
+      {"a lost buffer count", 0, 0x2A, sim::Fault::DropReply, sercomm::rrSilent},
+      {"a buffer count answered with the wrong type", 0, 0x2A, sim::Fault::WrongType, sercomm::rrWrong},
+      // The unit answered; its key can come no more, so none is owed.
+      {"a key read answered with the wrong type", A, 0x11, sim::Fault::WrongType, sercomm::rrWrong},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimulatedLink link;
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    link.Unit().AddUnits(2, A);
+    auto ask = [&](DWORD address, BYTE command, receive_package& reply, DWORD timeoutMs,
+                   const std::atomic<bool>* cut = nullptr) {
+      return link.Link().Request(address, &command, 1, command, reply, timeoutMs, cut);
+    };
+    // Answered without sitting out anything after the reply came.
+    auto answeredAsItComes = [&](DWORD address, BYTE command) {
+      std::atomic<bool> cut{false};
+      const std::uint64_t stored = link.Link().FramesStored();
+      receive_package reply{};
+      sercomm::RequestResult result = sercomm::rrNotSent;
+      std::thread asker([&] { result = ask(address, command, reply, 10000, &cut); });
+      Until([&] { return link.Link().FramesStored() > stored; });
+      link.Link().RaiseCut(cut);
+      asker.join();
+      return result == sercomm::rrAnswered && reply.type == command && reply.address == address;
+    };
+    link.Unit().InjectFault(c.command, c.fault);
+    receive_package reply{};
+    ASSERT_EQ(ask(c.address, c.command, reply, 300), c.first);
+    for (int poll = 0; poll < 2; ++poll) {
+      EXPECT_EQ(ask(0, 0x29, reply, 2000), sercomm::rrAnswered) << "poll " << poll;
+    }
+    EXPECT_TRUE(answeredAsItComes(c.address, c.command)) << "the next one of its kind";
+    EXPECT_TRUE(answeredAsItComes(0, 0x29)) << "the poll after it";
+    std::string log;
+    for (const std::string& line : link.Link().Log()) log += line + "\n";
+    SCOPED_TRACE(log);
     EXPECT_EQ(link.Link().ReceiveQueued(), 0);
   }
 }
@@ -538,7 +614,9 @@ TEST_F(LinkTest, TheReplyTimeCountsFromTheRequestsLastByteWritten) {
 
 // An acknowledgement that comes while a command still waits in the link's
 // ring answers an earlier one: the command is acknowledged only once the
-// unit has it, also when the stray one is still owed to an earlier wait.
+// unit has it, also when the stray one is still owed to an earlier wait,
+// and however late the waiting request looks at the frame: the unit takes
+// the line's bytes again as soon as its stray acknowledgement is out.
 TEST_F(LinkTest, AnAcknowledgementBeforeTheCommandLeftIsNotItsOwn) {
   for (const bool owed : {false, true}) {
     SCOPED_TRACE(owed ? "owed to an earlier wait" : "owed to none");
@@ -551,10 +629,16 @@ TEST_F(LinkTest, AnAcknowledgementBeforeTheCommandLeftIsNotItsOwn) {
       ASSERT_EQ(link.Link().Request(0, earlier.data(), 1, cuframe::AckType, none, 100), sercomm::rrSilent);
     }
     ASSERT_NO_FATAL_FAILURE(FillTheLine());
+    const int held = link.Link().TransmitQueued();
     std::thread unit([&] {
-      std::this_thread::sleep_for(150ms);
+      // Once the command waits behind the held bytes.
+      Until([&] { return link.Link().TransmitQueued() > held; });
       link.Unit().SendFrame(0, {0x02});
-      std::this_thread::sleep_for(300ms);
+      Until([&] {
+        for (const sim::LoggedFrame& f : link.Unit().Log())
+          if (f.direction == sim::LoggedFrame::FromUnit && f.type == 0x02) return true;
+        return false;
+      });
       link.Unit().HoldInput(false);
     });
     const Bytes command = {0x26};

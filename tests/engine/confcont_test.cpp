@@ -465,6 +465,11 @@ TEST_F(Engine, AFailedPushIsRetriedAndALaterDelegateChangeGoesOutAtOnce) {
     cu().InjectFault(0x19, c.fault);
     engine->EnableControl();
     Run(560);
+    // A late acknowledgement may answer the command after its own: the
+    // engine is then done with a frame the unit is still to read.
+    if (c.restFollows) {
+      EXPECT_TRUE(cu().WaitForCommand(0x4B, 1, std::chrono::seconds(10)));
+    }
     EXPECT_EQ(cu().Received(0x17).size(), 1u);
     EXPECT_EQ(cu().Received(0x19).size(), 1u);
     EXPECT_EQ(cu().Received(0x1D).size(), c.restFollows ? 1u : 0u);
@@ -472,6 +477,7 @@ TEST_F(Engine, AFailedPushIsRetriedAndALaterDelegateChangeGoesOutAtOnce) {
     EXPECT_TRUE(info.Volume.ToSend) << "the failed group stays marked";
     EXPECT_EQ(link.Link().TakeErrorCode(), 6);
     Run(500);
+    EXPECT_TRUE(cu().WaitForCommand(0x4B, 1, std::chrono::seconds(10)));
     EXPECT_EQ(cu().Received(0x17).size(), 1u);
     EXPECT_EQ(cu().Received(0x19).size(), 2u);
     EXPECT_EQ(cu().Received(0x1D).size(), 1u);
@@ -484,6 +490,7 @@ TEST_F(Engine, AFailedPushIsRetriedAndALaterDelegateChangeGoesOutAtOnce) {
     info.Loudspeaker.BaseInUse = 120;
     info.Loudspeaker.ToSend = true;
     Pass();
+    EXPECT_TRUE(cu().WaitForCommand(0x0B, 1, std::chrono::seconds(10)));
     EXPECT_EQ(SentToUnit(cu()), (Frames{{0x0B, 120, 177, 0}}));
   }
 }
