@@ -1397,10 +1397,10 @@ TEST_F(ManageDatabaseOnScreen, EveryCommandIsReachedFromTheKeyboard) {
   };
   const std::vector<Row> rows = {
       // No backup yet: the menu's restore does nothing.
-      {"Återställ, no backup", "aring", [&] { return !form->RestoreMenu->Enabled() && shown.empty(); }},
+      {"Återställ, no backup", "e", [&] { return !form->RestoreMenu->Enabled() && shown.empty(); }},
       {"Skapa ny", "n", [&] { return Items().size() == 3 && Items()[2] == "Möte"; }},
       {"Säkerhetskopiera", "s", [&] { return fs::exists(root / "DB_Standard/Backup/BT"); }},
-      {"Återställ", "aring", [&] { return asked(head49); }},
+      {"Återställ", "e", [&] { return asked(head49); }},
       {"Byt namn", "b", [&] { return Items()[0] == "Ordinarie (*)"; }},
       {"Kopiera", "k", [&] { return promptShown == 3; }},
       {"Radera", "r", [&] { return asked(LoadStr(14042)); }},
@@ -1418,9 +1418,13 @@ TEST_F(ManageDatabaseOnScreen, EveryCommandIsReachedFromTheKeyboard) {
       if (&row == &rows[0]) testsupport::SaveGrab(menu->grab().toImage(), "ManageDatabase_menu");
       ASSERT_TRUE(windowmanager::Key(row.key));
       EXPECT_TRUE(testsupport::PumpUntil(row.done));
-      // A disabled command leaves its menu open.
-      if (QApplication::activePopupWidget()) windowmanager::Key("Escape");
-      ASSERT_TRUE(testsupport::PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+      // A disabled command leaves its menu open: Escape closes it, and a
+      // second one leaves the menu bar.
+      if (QApplication::activePopupWidget()) {
+        windowmanager::Key("Escape");
+        ASSERT_TRUE(testsupport::PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+        windowmanager::Key("Escape");
+      }
       // The focus is back in the list for the next command.
       ASSERT_TRUE(testsupport::PumpUntil([&] { return form->AvailableDatabasesListBox->Focused(); }));
     }
