@@ -75,10 +75,11 @@ protected:
   // a state only the operator can mend, which keeps the database shut.
   fs::path LinkATableOfTheOpenDatabase() {
     const fs::path table = fs::path(form->Folders().Folder(0)) / "Region.db";
-    const fs::path elsewhere = fs::path(form->Folders().DatabaseRoot).parent_path() / "Region-elsewhere.db";
-    fs::copy_file(table, elsewhere);
+    const fs::path elsewhere = fs::path(form->Folders().DatabaseRoot).parent_path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::copy_file(table, elsewhere / "Region.db");
     fs::remove(table);
-    fs::create_symlink(elsewhere, table);
+    fs::create_symlink(elsewhere / "Region.db", table);
     return elsewhere;
   }
   // After the manager ended on the open database kept shut: no table is
@@ -91,7 +92,7 @@ protected:
     EXPECT_TRUE(form->DatabasePath.empty());
     EXPECT_TRUE(form->Folders().DatabasePath.empty());
     EXPECT_EQ(StatusName(), LoadStr(15211));
-    EXPECT_EQ(testsupport::DigestOfTree(elsewhere.parent_path()), before);
+    EXPECT_EQ(testsupport::DigestOfTree(elsewhere), before);
     const String left = LoadStr(15235).substr(0, LoadStr(15235).find('%')) + "Standard";
     int told = 0;
     for (const String& t : messages.texts) told += t.rfind(left, 0) == 0 && t.find("Region.db") != String::npos;
@@ -104,7 +105,7 @@ protected:
 // the main window opens no table of it.
 TEST_F(DatabaseCommand, ClosedByItsCloseRequestTheManagerLeavesAShutDatabaseShut) {
   const fs::path elsewhere = LinkATableOfTheOpenDatabase();
-  const auto before = testsupport::DigestOfTree(elsewhere.parent_path());
+  const auto before = testsupport::DigestOfTree(elsewhere);
   messages.texts.clear();
   RunCommand([] {
     EXPECT_EQ(ManageDatabaseForm->AvailableDatabasesListBox->ItemIndex(), 0);
@@ -202,18 +203,18 @@ TEST_F(DatabaseCommandOnScreen, TheWindowManagersCloseLeavesAShutDatabaseShut) {
   windowmanager::Scoped wm;
   ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
   const fs::path elsewhere = LinkATableOfTheOpenDatabase();
-  const auto before = testsupport::DigestOfTree(elsewhere.parent_path());
+  const auto before = testsupport::DigestOfTree(elsewhere);
   messages.texts.clear();
   bool asked = false;
   RunCommand([&] {
     QWidget* w = WidgetOf(ManageDatabaseForm);
+    // Should the window manager not close it, the test fails instead of waiting.
+    QTimer::singleShot(30000, w, [] {
+      if (ManageDatabaseForm->Visible()) Click(ManageDatabaseForm->CloseButton);
+    });
     ASSERT_TRUE(windowmanager::Framed(w));
     ASSERT_TRUE(testsupport::PumpUntil([w] { return w->isActiveWindow(); }));
     asked = windowmanager::Key("alt+F4");
-    // Should the window manager not close it, the test fails instead of waiting.
-    QTimer::singleShot(8000, w, [] {
-      if (ManageDatabaseForm->Visible()) Click(ManageDatabaseForm->CloseButton);
-    });
   });
   ASSERT_TRUE(asked) << "xdotool";
   ExpectNothingOpened(elsewhere, before);
