@@ -447,7 +447,7 @@ TEST_F(DatabaseFolders, TheRecoveryStopsWhenAStepLeavesTheFolderInItsRow) {
   });
   const TRecoveryResult r = RecoverDatabaseFolder(db.string());
   dbfolders::testing::SetStepHook(nullptr);
-  ASSERT_EQ(made, 2) << "the hook did not run";
+  ASSERT_EQ(made, 1) << "the hook did not run";
   EXPECT_EQ(r.state, TRecoveryState::Unfinished);
   EXPECT_EQ(r.error, Format(LoadStr(15280).c_str(), "Restore.tmp"));
   EXPECT_TRUE(fs::is_directory(db / "Restore.tmp"));

@@ -904,7 +904,7 @@ int utimensat(int dirfd, const char* path, const struct timespec times[2], int f
 
 DIR* opendir(const char* name) {
   FSFAULT_REAL(opendir);
-  if (name) fsfault::Listed(fsfault::Absolute(AT_FDCWD, name));
+  fsfault::Listed(fsfault::Absolute(AT_FDCWD, name));
   return real(name);
 }
 
