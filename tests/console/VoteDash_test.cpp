@@ -700,6 +700,7 @@ struct LostLineCase {
   BYTE command;  // the unit hangs up instead of answering this
   int after;     // answers to it that pass first
 };
+void PrintTo(const LostLineCase& c, std::ostream* os) { *os << c.name; }
 class VoteDashLineLost : public VoteDash, public ::testing::WithParamInterface<LostLineCase> {
 protected:
   using Note = TVoteDashForm::LineNoteKind;
