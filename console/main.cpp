@@ -511,6 +511,10 @@ void TMainForm::UpdateTestDelegateUnitsMenu() {
 
 BYTE TMainForm::StartCentralUnitSession() {
   const BYTE result = session_->Start(DelegateUnitPowerOffEnabled);
+  // A port that is not open has its own message, which names the device,
+  // why it did not open and what to do; "no contact" before it would send
+  // the operator to the central unit instead.
+  if (result == CentralUnitSession::NoContact && CentralUnitPortFailed) return result;
   if (result != CentralUnitSession::Controlled)
     ShowMainMessage(CentralUnitSession::ResultText(result), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
   return result;
