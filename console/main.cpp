@@ -394,6 +394,9 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action) {
                            mainmessage::AnswerYes
                        ? 0
                        : 1;
+  // What the end stores, here and in every window freed after this one,
+  // reaches the settings file in one save when the store closes.
+  GatherSettingsUntilClose();
   // 3.
   Closing = true;
   if (DM1) DM1->CloseTables();
