@@ -821,9 +821,10 @@ void TConfigure::OKClick(TObject*) {
     p.field = p.box->Checked();
     WriteBool(p.name, p.field);
   }
-  // 28. Another port for the central unit, or the one whose line went away
-  // in the run, tried again.
-  if (PortChanged || CentralUnitPortLost) {
+  // 28. Another port for the central unit, or a port that is not open,
+  // tried again: whether its device was missing at the start, its line went
+  // away in the run or an earlier OK failed, the operator's OK is the try.
+  if (PortChanged || CentralUnitPortFailed || !CentralUnitPort.IsOpen()) {
     if (SerialLinkThread) {
       SerialLinkThread->SetActive(false);
       SerialLinkThread->Suspend();

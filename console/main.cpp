@@ -395,6 +395,9 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action) {
                            mainmessage::AnswerYes
                        ? 0
                        : 1;
+  // What the end stores, here and in every window freed after this one,
+  // reaches the settings file in one save when the store closes.
+  GatherSettingsUntilClose();
   // 3.
   Closing = true;
   if (DM1) DM1->CloseTables();
@@ -514,6 +517,10 @@ void TMainForm::UpdateTestDelegateUnitsMenu() {
 
 BYTE TMainForm::StartCentralUnitSession() {
   const BYTE result = session_->Start(DelegateUnitPowerOffEnabled);
+  // A port that is not open has its own message, which names the device,
+  // why it did not open and what to do; "no contact" before it would send
+  // the operator to the central unit instead.
+  if (result == CentralUnitSession::NoContact && CentralUnitPortFailed) return result;
   if (result != CentralUnitSession::Controlled)
     ShowMainMessage(CentralUnitSession::ResultText(result), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
   return result;

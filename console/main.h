@@ -439,8 +439,8 @@ SeatInfoStore& SeatInfo();
 // The central unit's port in use and whether it cannot be opened; shared
 // with the settings dialog.
 extern std::atomic<bool> CentralUnitPortFailed;
-// The port failed by losing its line in the run (not at its opening): the
-// settings dialog's OK opens it again.
+// The port failed by losing its line in the run (not at its opening). The
+// settings dialog's OK opens any port that is not open, this one as well.
 extern std::atomic<bool> CentralUnitPortLost;
 extern int CentralUnitPortNumber;
 // "Kan inte använda vald serieport!" with what kept the port from opening

@@ -1,5 +1,6 @@
 #include "engine/regstri.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -14,6 +15,14 @@ std::function<void(const String&)> SettingsReport;
 namespace {
 std::mutex reportedLock;
 std::set<String> reported;  // value names already reported since the store opened
+std::atomic<bool> gatheringUntilClose{false};
+
+void Report(const String& text) {
+  if (SettingsReport)
+    SettingsReport(text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 }  // namespace
 
 bool OpenSettingsRegistry() {
@@ -30,8 +39,20 @@ bool OpenSettingsRegistry() {
 }
 
 void CloseSettingsRegistry() {
+  if (gatheringUntilClose.exchange(false) && SettingsRegistry) {
+    try {
+      SettingsRegistry->EndUpdate();
+    } catch (const ERegistryException& e) {
+      Report(e.what());
+    }
+  }
   delete SettingsRegistry;
   SettingsRegistry = nullptr;
+}
+
+void GatherSettingsUntilClose() {
+  if (!SettingsRegistry || gatheringUntilClose.exchange(true)) return;
+  SettingsRegistry->BeginUpdate();
 }
 
 namespace {
@@ -53,12 +74,8 @@ void ReportOtherKind(const String& name) {
     std::lock_guard<std::mutex> hold(reportedLock);
     if (!reported.insert(LowerCase(name)).second) return;
   }
-  const String text = "Inställningen '" + name +
-                      "' är sparad som en annan sorts värde: det sparade värdet lämnas kvar och standardvärdet används.";
-  if (SettingsReport)
-    SettingsReport(text);
-  else
-    std::fprintf(stderr, "%s\n", text.c_str());
+  Report("Inställningen '" + name +
+         "' är sparad som en annan sorts värde: det sparade värdet lämnas kvar och standardvärdet används.");
 }
 
 // A missing value is written with its default; one of another kind is kept.

@@ -99,7 +99,14 @@ extern TRegistry* SettingsRegistry;
 
 // Opens SettingsRegistry on the settings key, creating it; false on failure.
 bool OpenSettingsRegistry();
+// Saves what GatherSettingsUntilClose held back, then closes the store.
 void CloseSettingsRegistry();
+
+// The end of the run: every value written from now on waits, and all of
+// them reach the settings file in one save when the store closes, instead
+// of one save (two syncs) each. A save that fails there is reported like
+// the reads' reports, since no window is left to show it.
+void GatherSettingsUntilClose();
 
 // Typed reads: a present value of the asked kind is returned; a missing one
 // is written with the default, which is returned (also when the settings file

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -878,6 +879,46 @@ TEST_F(Settings, APortThatFailedAtStartBringsTheDialogAtActivation) {
   EXPECT_TRUE(opened);
   EXPECT_FALSE(CentralUnitPortFailed);
   EXPECT_EQ(form->CentralUnitStatus, 0);
+}
+
+// The central unit's adapter plugged in only after the start: the device
+// its port stands for was missing then. The start's message sends the
+// operator to the settings; an OK while the device is still missing says
+// so again and keeps the dialog open, and the OK once it is there opens the
+// port, though its setting never changed, and the session follows.
+TEST_F(Settings, APortWhoseDeviceCameAfterTheStartOpensOnOK) {
+  const std::filesystem::path device = folders.data() / "ttyUSB-centralunit";
+  SettingsRegistry->WriteString("ComPort1Device", device.string());
+  CreateBoth();
+  ASSERT_TRUE(CentralUnitPortFailed);
+  ASSERT_EQ(form->CentralUnitStatus, 1);
+  const std::size_t ran = Run(
+      {[&] {
+         EXPECT_EQ(messages.PortTold(device.string()), 1) << "the start's message came before the dialog";
+         EXPECT_FALSE(Configure->PortChanged);
+         messages.texts.clear();
+         PressOK();
+       },
+       [&] {
+         EXPECT_EQ(messages.PortTold(device.string()), 1);
+         EXPECT_EQ(messages.texts.size(), 1u);
+         EXPECT_TRUE(Configure->Modal());
+         EXPECT_FALSE(CentralUnitPort.IsOpen());
+         messages.texts.clear();
+         std::filesystem::create_symlink(unit.SlavePath(), device);
+         PressOK();
+       }},
+      [&] { form->FormActivate(form); });
+  EXPECT_EQ(ran, 2u);
+  EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+  EXPECT_FALSE(CentralUnitPortFailed);
+  EXPECT_TRUE(CentralUnitPort.IsOpen());
+  EXPECT_EQ(CentralUnitPort.DeviceName(), device.string());
+  EXPECT_FALSE(SerialLinkThread->Suspended());
+  EXPECT_EQ(form->CentralUnitStatus, 0);
+  EXPECT_TRUE(ConfController->Running());
+  EXPECT_TRUE(Stored(regstri::ComPortNum, 1));
+  EXPECT_EQ(SettingsRegistry->ReadString("ComPort1Device"), device.string());
 }
 
 // The line went away in the run (the cable's adapter pulled): once it is

@@ -122,8 +122,7 @@ TEST_F(MainWindow, AnUnusablePortIsReportedOncePerFailedSetting) {
   Create();
   EXPECT_TRUE(CentralUnitPortFailed);
   EXPECT_EQ(form->CentralUnitStatus, 1);
-  EXPECT_TRUE(messages.Saw(120));
-  messages.texts.clear();
+  EXPECT_TRUE(messages.texts.empty());
   // The settings dialog follows the message, so the operator can choose
   // another port; activations that follow (the dialog's own closing
   // reactivates the window) do not repeat them for the same setting.
@@ -145,13 +144,13 @@ TEST_F(MainWindow, AnUnusablePortIsReportedOncePerFailedSetting) {
   OtherWindows().ShowModal = nullptr;
 }
 
-TEST_F(MainWindow, AMissingDeviceGivesEachStartMessageOnceInItsPlace) {
+// With the device missing the port's own failure (the device, why, what to
+// do) is the start's only word about the central unit: a session on a port
+// that never opened says no "no contact" before it, nor after the dialog.
+TEST_F(MainWindow, AMissingDeviceIsToldAsThePortsFailureAlone) {
   SettingsRegistry->WriteString("ComPort1Device", "/nonexistent/tty");
   Create();
-  // The session at creation has no line: "no contact", once.
-  EXPECT_EQ(messages.texts, std::vector<String>{LoadStr(120)});
-  // The activation names the port and offers the settings; a dialog that
-  // leaves the port unusable adds no second "no contact".
+  EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
   bool settingsShown = false;
   OtherWindows().ShowModal = [&](OtherWindow w) {
     settingsShown |= w == OtherWindow::Settings;
@@ -160,9 +159,10 @@ TEST_F(MainWindow, AMissingDeviceGivesEachStartMessageOnceInItsPlace) {
   form->FormActivate(form);
   OtherWindows().ShowModal = nullptr;
   EXPECT_TRUE(settingsShown);
-  ASSERT_EQ(messages.texts.size(), 2u);
-  EXPECT_EQ(messages.texts[0], LoadStr(120));
-  EXPECT_EQ(messages.PortTold("/nonexistent/tty"), 1) << messages.texts[1];
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.PortTold("/nonexistent/tty"), 1) << messages.texts[0];
+  EXPECT_NE(messages.texts[0].find("Hårdvara"), String::npos) << "what to do";
+  EXPECT_FALSE(messages.Saw(120));
   EXPECT_EQ(form->CentralUnitStatus, 1);
   EXPECT_FALSE(CentralUnitControlsEnabled(*form));
 }

@@ -13,13 +13,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "console/main.h"
 #include "engine/regstri.h"
+#include "platform/os/durable.h"
+#include "platform/os/registry.h"
 #include "sim/centralunit.h"
+#include "tests/console/main_fixture.h"
+#include "tests/console/program_fixture.h"
 #include "tests/support/framelog.h"
 #include "tests/support/rawsql.h"
 #include "tests/support/speakingchild.h"
@@ -336,6 +343,45 @@ TEST(ProgramEnd, SigtermDuringAStartKeepingALargeLeftoverLogEndsAndWritesNothing
   EXPECT_EQ(testsupport::HashOfFile(log), before);
   EXPECT_EQ(NamesIn(db), names);
   EXPECT_LT(r.took.count(), 15000) << r.seen;
+}
+
+// The end stores the main window's place, which windows are open and the
+// database, and every window freed after it stores its own place: all of it
+// reaches the settings file in one save, not one save (and its syncs) each.
+class EndOfRun : public mainfixture::MainWindow {};
+
+TEST_F(EndOfRun, TheSettingsFileIsWrittenOnce) {
+  const String file = TRegistry::FileOfKey(regstri::SettingsKey);
+  auto program = std::make_unique<programfixture::StartedProgram>();
+  ASSERT_NE(MainForm, nullptr);
+  ASSERT_EQ(MainForm->CentralUnitStatus, 0);
+  MainForm->SetBounds(37, 41, 900, 700);
+  std::atomic<int> writes{0};
+  durable::testing::SetWriteFault([&](const String& path) {
+    if (path == file) ++writes;
+    return 0;
+  });
+  // Quit, and the delegate units stay on; then the end as the program runs
+  // it. The window's own handlers, since closing the application's main
+  // window would end the application for every later test of this process.
+  messages.answers = {6, 7};
+  bool canClose = false;
+  MainForm->FormCloseQuery(MainForm, canClose);
+  ASSERT_TRUE(canClose);
+  TCloseAction action = caHide;
+  MainForm->FormClose(MainForm, action);
+  EXPECT_EQ(action, caFree);
+  program.reset();
+  CloseSettingsRegistry();
+  durable::testing::SetWriteFault(nullptr);
+  EXPECT_EQ(writes, 1);
+  // What the end stored is in the file.
+  TRegDataType kind = rdUnknown;
+  int value = 0;
+  String text;
+  ASSERT_TRUE(TRegistry::ReadValueInFile(regstri::SettingsKey, regstri::MainFormLeft, kind, value, text));
+  EXPECT_EQ(value, 37);
+  EXPECT_EQ(framelog::Commands(unit).back(), (Bytes{0x28, 0x00})) << "the goodbye was said";
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "console/mainwindows.h"
 #include "console/program.h"
 #include "console/splash.h"
 #include "database/dbfolders.h"
@@ -143,6 +146,36 @@ TEST_F(DamagedSettings, AFileTheSimulatorCouldNotEditIsNamedAtTheStart) {
   EXPECT_EQ(testsupport::ReadFile(kept[0]), bytes);
   EXPECT_EQ(Told(kept[0].string()), 1);
   EXPECT_EQ(Told("standardinställningar"), 1);
+}
+
+// The central unit's device missing at the start: the first and only word
+// of the start about the central unit is the port's own failure, naming the
+// device, the system's reason and what to do, and it comes before the
+// settings open; nothing says the central unit did not answer.
+class MissingDevice : public mainfixture::MainWindow {};
+
+TEST_F(MissingDevice, TheStartSaysThePortsFailureAndNothingElseOfTheCentralUnit) {
+  const String device = (folders.data() / "ttyUSB0").string();
+  SettingsRegistry->WriteString("ComPort1Device", device);
+  programfixture::StartedProgram program;
+  ASSERT_NE(MainForm, nullptr);
+  ASSERT_TRUE(CentralUnitPortFailed);
+  std::vector<String> toldBeforeSettings;
+  OtherWindows().ShowModal = [&](OtherWindow w) {
+    if (w == OtherWindow::Settings) toldBeforeSettings = messages.texts;
+  };
+  // The main window comes up.
+  MainForm->FormActivate(MainForm);
+  const auto aboutTheUnit = [](const String& t) {
+    return t.find(LoadStr(120)) != String::npos || t.rfind(LoadStr(155), 0) == 0;
+  };
+  std::vector<String> said;
+  std::copy_if(toldBeforeSettings.begin(), toldBeforeSettings.end(), std::back_inserter(said), aboutTheUnit);
+  ASSERT_EQ(said.size(), 1u) << "the settings did not open after the port's message";
+  EXPECT_EQ(messages.PortTold(device), 1) << said[0];
+  EXPECT_NE(said[0].find("Hårdvara"), String::npos) << said[0];
+  EXPECT_EQ(std::count_if(messages.texts.begin(), messages.texts.end(), aboutTheUnit), 1);
+  EXPECT_EQ(MainForm->CentralUnitStatus, 1);
 }
 
 // A databases root whose file system refuses every lock: the start goes on

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
 #include "engine/startsettings.h"
+#include "platform/os/durable.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -113,6 +115,51 @@ TEST_F(SettingsStore, WriteSurvivesReopening) {
   CloseSettingsRegistry();
   ASSERT_TRUE(OpenSettingsRegistry());
   EXPECT_EQ(ReadRegistryInteger(regstri::SpeakerListSize, 256), 100);
+}
+
+// Values gathered until the store closes: nothing is saved before, one save
+// holds them all, and a save that fails there is reported, not passed over,
+// and does not stop the close. The next opening is not gathered.
+TEST_F(SettingsStore, GatheredValuesAreSavedOnceAtCloseAndAFailedSaveIsReported) {
+  const String file = TRegistry::FileOfKey(regstri::SettingsKey);
+  for (const int refused : {0, ENOSPC}) {
+    SCOPED_TRACE(refused);
+    ASSERT_TRUE(OpenSettingsRegistry());
+    SettingsRegistry->WriteInteger(regstri::MainFormLeft, 1);
+    int saves = 0;
+    durable::testing::SetWriteFault([&](const String& path) {
+      if (path != file) return 0;
+      ++saves;
+      return refused;
+    });
+    std::vector<String> reports;
+    SettingsReport = [&](const String& t) { reports.push_back(t); };
+    GatherSettingsUntilClose();
+    GatherSettingsUntilClose();
+    SettingsRegistry->WriteInteger(regstri::MainFormLeft, 37);
+    SettingsRegistry->WriteBool(regstri::StatusFormShown, true);
+    EXPECT_EQ(saves, 0);
+    CloseSettingsRegistry();
+    durable::testing::SetWriteFault(nullptr);
+    SettingsReport = nullptr;
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(SettingsRegistry, nullptr);
+    EXPECT_EQ(reports.size(), refused ? 1u : 0u);
+    if (refused) {
+      EXPECT_NE(reports[0].find(file), String::npos) << reports[0];
+    }
+    ASSERT_TRUE(OpenSettingsRegistry());
+    EXPECT_EQ(SettingsRegistry->ReadInteger(regstri::MainFormLeft), refused ? 1 : 37);
+    SettingsRegistry->WriteInteger(regstri::MainFormTop, 5);
+    CloseSettingsRegistry();
+    TRegDataType kind = rdUnknown;
+    int value = 0;
+    String text;
+    ASSERT_TRUE(TRegistry::ReadValueInFile(regstri::SettingsKey, regstri::MainFormTop, kind, value, text))
+        << "a write after the gathered close is saved at once";
+    EXPECT_EQ(value, 5);
+  }
+  ASSERT_TRUE(OpenSettingsRegistry());
 }
 
 TEST_F(SettingsStore, ComPortMigration) {
