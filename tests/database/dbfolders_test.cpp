@@ -13,6 +13,7 @@
 #include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 #include "tests/database/markedrestore.h"
+#include "tests/support/says.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -103,8 +104,7 @@ TEST_F(DatabaseFolders, AnExistingStandardFolderThatIsNotWholeIsNotListed) {
   TDatabaseFolders f;
   EXPECT_FALSE(Prepare(f));
   ASSERT_EQ(f.Problems.size(), 1u);
-  const String head = LoadStr(15204).substr(0, LoadStr(15204).find("%s"));
-  EXPECT_EQ(f.Problems[0].substr(0, head.size()), head) << f.Problems[0];
+  EXPECT_TRUE(testsupport::Says(f.Problems[0], 15204, {}, testsupport::Where::Start)) << f.Problems[0];
   EXPECT_NE(f.Problems[0].find("Delegate.DB"), String::npos) << f.Problems[0];
   EXPECT_EQ(DigestOfTree(Root() / "DB_Standard"), before);
   EXPECT_FALSE(fs::exists(Root() / "vndbconf2"));
@@ -238,8 +238,7 @@ TEST_F(DatabaseFolders, ADatabaseWhoseRecoveryDidNotFinishIsNotSelected) {
   TDatabaseFolders f;
   EXPECT_FALSE(Prepare(f));
   ASSERT_EQ(f.Problems.size(), 2u);
-  const String lead = LoadStr(15207).substr(0, LoadStr(15207).find("%s"));
-  EXPECT_EQ(f.Problems[0].find(lead + "Möte"), 0u) << f.Problems[0];
+  EXPECT_TRUE(testsupport::Says(f.Problems[0], 15207, {"Möte"}, testsupport::Where::Start)) << f.Problems[0];
   EXPECT_NE(f.Problems[0].find("kunde inte skrivas tillbaka"), String::npos) << f.Problems[0];
   EXPECT_EQ(f.Problems[1], LoadStr(15208));
   EXPECT_TRUE(f.DatabasePath.empty());
