@@ -91,9 +91,15 @@ function(vr_test_program target labels sources links)
   # shifts, bounds and casts. The checks at every pointer use and member
   # access (alignment, null, pointer overflow) have caught nothing in it and
   # took a fifth to two fifths of its compile time; a null met is still a
-  # sanitizer's report of the access, and the code under test keeps them all.
+  # sanitizer's report of the access. A test file compiles its own copy of
+  # each inline function and template of the program's headers that it
+  # calls, and the link keeps the first copy it loads: the program's
+  # libraries are loaded whole ahead of the test's files (see
+  # vr_program_code_first), so that the copy kept is the program's wherever
+  # the program's files compile one (tests/linkorder checks it).
   if(VR_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=alignment,null,pointer-overflow)
+    set_property(GLOBAL APPEND PROPERTY VR_UNCHECKED_TEST_TARGETS ${target})
   endif()
   # A test program's files share most of their headers and the test
   # framework's templates: sixteen a batch compile in an eighth to a third less
@@ -122,4 +128,34 @@ function(vr_test_links name target)
     string(REGEX REPLACE "_threads$" "" folder_program ${target})
     set_tests_properties(${name} PROPERTIES LABELS "${folder_program};threads")
   endif()
+endfunction()
+
+# The program's libraries that each test program compiled without the
+# pointer-use checks links (VR_UNCHECKED_TEST_TARGETS), loaded whole ahead
+# of its own files: of the copies of an inline function or template the
+# link keeps the first, and so keeps the program's checked one. The members
+# no test uses come along (a larger program, a slightly longer link), as
+# do their static objects, which the program has too. Called once, after
+# every folder, when each target's links are known.
+function(vr_program_code_first)
+  get_property(targets GLOBAL PROPERTY VR_UNCHECKED_TEST_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    vr_links_closure("${links}" closure)
+    set(archives)
+    foreach(lib IN LISTS closure)
+      if(NOT TARGET ${lib})
+        continue()
+      endif()
+      get_target_property(type ${lib} TYPE)
+      get_target_property(files ${lib} VR_FILES)
+      if(type STREQUAL "STATIC_LIBRARY" AND files)
+        list(APPEND archives "$<TARGET_FILE:${lib}>")
+      endif()
+    endforeach()
+    if(archives)
+      list(JOIN archives " " joined)
+      target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive ${joined} -Wl,--no-whole-archive")
+    endif()
+  endforeach()
 endfunction()

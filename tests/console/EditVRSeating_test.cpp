@@ -27,6 +27,7 @@
 #include "tests/console/main_fixture.h"
 #include "tests/console/sample_wmf.h"
 #include "tests/platform/winharness.h"
+#include "tests/support/fsfault.h"
 #include "tests/support/grab.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowmanager.h"
@@ -337,6 +338,141 @@ TEST_F(EditVRSeating, DeletingAViewDropsItsEditsAndShowsTheOneBefore) {
   messages.answers = {mrYes};
   tools->DeleteViewBitBtnClick(tools->DeleteViewBitBtn);
   EXPECT_EQ(tools->SelectViewComboBox->Text(), "Standard");
+}
+
+// The toolbar's new view and deleted view whose commit is made but whose
+// folder's sync fails after it: saved, not known on disk. The operator is
+// told so, once, as a failure; the list shows what the tables hold, and so
+// does the next start, which reads them from the files.
+class ViewNotKnownOnDisk : public EditVRSeating {
+protected:
+  // Every sync of the folder that holds the commits' journals fails.
+  static void FailTheCommitsSync() {
+    fsfault::Start();
+    fsfault::FailWhen([](const fsfault::Call& c) {
+      const std::string folder = "/VERuriviz-anslutningar";
+      return c.kind == fsfault::Kind::Sync && c.path.size() > folder.size() &&
+             c.path.compare(c.path.size() - folder.size(), folder.size(), folder) == 0;
+    });
+  }
+  // The one message after the toolbar's action: a failure that says the
+  // change is in the tables but not known on disk.
+  void ExpectToldNotKnownOnDisk(std::size_t before) {
+    ASSERT_EQ(messages.texts.size(), before + 1) << "told once";
+    const String& told = messages.texts.back();
+    testsupport::ExpectSwedish(told, "the toolbar");
+    EXPECT_NE(told.find("inte säkert att de har nått disken"), String::npos) << told;
+    EXPECT_EQ(messages.icons.back(), mainmessage::IconStop) << told;
+  }
+  // The rows of every view's seats' objects.
+  int AllObjectRows() {
+    TTable& o = *DM2->VRSObjectTable;
+    o.SetFiltered(false);
+    const int n = o.RecordCount();
+    o.SetFiltered(true);
+    return n;
+  }
+  std::vector<String> Listed() const {
+    std::vector<String> names;
+    for (const vrsviews& v : views) names.push_back(v.ViewName);
+    return names;
+  }
+  std::vector<String> Shown() {
+    std::vector<String> names;
+    for (int i = 0; i < tools->SelectViewComboBox->Items()->Count(); ++i)
+      names.push_back(tools->SelectViewComboBox->Items()->Strings(i));
+    return names;
+  }
+  // The next start: the editor closed, the data module made anew on the
+  // same folder, and the editor opened again.
+  void Restart() {
+    Close();
+    delete DM2;
+    views.clear();
+    DM2 = new TDM2(nullptr);
+    DM2->AppDir = app.str();
+    DM2->DatabaseRoot = root.str();
+    DM2->ViewList = &views;
+    DM2->SelectedViewID = &selected;
+    DM2->DefaultViewName = "Standard";
+    DM2->DataModuleCreate();
+    ASSERT_TRUE(DM2->VRSViewTable->Active());
+    selected = IdOf("Standard");
+    Open();
+  }
+};
+
+TEST_F(ViewNotKnownOnDisk, ANewViewIsListedShownAndFoundAgainAtTheNextStart) {
+  ASSERT_TRUE(fsfault::Active());
+  struct Case {
+    const char* name;
+    bool copy;
+    std::size_t seats;  // of the view shown after it
+  } const cases[] = {{"Sal B", false, 0}, {"Kopia av Sal A", true, 3}};
+  SalA();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChooseView("Sal A");
+    const std::size_t before = messages.texts.size();
+    FailTheCommitsSync();
+    NewView(c.name, c.copy);
+    fsfault::Stop();
+    ExpectToldNotKnownOnDisk(before);
+    EXPECT_EQ(tools->SelectViewComboBox->Text(), c.name) << "the view the tables hold is the one shown";
+    EXPECT_EQ(seats().size(), c.seats);
+    EXPECT_FALSE(tools->SaveButton->Enabled());
+    const std::int32_t id = IdOf(c.name);
+    EXPECT_NE(id, -1);
+    EXPECT_EQ(Shown(), Listed());
+    TSeatMap stored = Stored(id);
+    EXPECT_EQ(stored.size(), c.seats);
+    Free(stored);
+  }
+  // The files hold both views: the next start lists them, with their seats.
+  Restart();
+  EXPECT_EQ(Listed(), (std::vector<String>{"Kopia av Sal A", "Sal A", "Sal B", "Standard"}));
+  EXPECT_EQ(Shown(), Listed());
+  TSeatMap copied = Stored(IdOf("Kopia av Sal A")), salA = Stored(IdOf("Sal A"));
+  ExpectSameSeats(copied, salA);
+  Free(copied);
+  Free(salA);
+}
+
+TEST_F(ViewNotKnownOnDisk, ADeletedViewLeavesTheListAndStaysGoneAtTheNextStart) {
+  ASSERT_TRUE(fsfault::Active());
+  SalA();
+  NewView("Sal B");
+  AddSeat(4);
+  tools->SaveButtonClick(tools->SaveButton);
+  const std::int32_t salB = IdOf("Sal B");
+  ASSERT_EQ(AllObjectRows(), 16);
+  messages.texts.clear();
+  messages.icons.clear();
+  messages.answers = {mrYes};
+  FailTheCommitsSync();
+  tools->DeleteViewBitBtnClick(tools->DeleteViewBitBtn);
+  fsfault::Stop();
+  ASSERT_FALSE(messages.texts.empty());
+  EXPECT_EQ(messages.texts[0], "Radera vy 'Sal B'?\r\nKan inte ångras!");
+  ExpectToldNotKnownOnDisk(1);
+  EXPECT_EQ(IdOf("Sal B"), -1);
+  EXPECT_EQ(Listed(), (std::vector<String>{"Sal A", "Standard"}));
+  EXPECT_EQ(Shown(), Listed());
+  EXPECT_EQ(tools->SelectViewComboBox->Text(), "Sal A") << "the entry before it";
+  EXPECT_EQ(seats().size(), 3u) << "no seat of the deleted view landed here";
+  EXPECT_FALSE(tools->SaveButton->Enabled());
+  EXPECT_EQ(DM2->SelectView(salB), 0);
+  EXPECT_EQ(AllObjectRows(), 12) << "only Sal A's rows: its seats went with it";
+  // The files no longer hold it: the next start does not list it, and the
+  // view before it keeps its seats.
+  Restart();
+  EXPECT_EQ(Listed(), (std::vector<String>{"Sal A", "Standard"}));
+  EXPECT_EQ(Shown(), Listed());
+  TSeatMap salA = Stored(IdOf("Sal A"));
+  EXPECT_EQ(salA.size(), 3u);
+  Free(salA);
+  EXPECT_EQ(DM2->SelectView(salB), 0);
+  EXPECT_EQ(AllObjectRows(), 12);
 }
 
 TEST_F(EditVRSeating, ARenamedViewKeepsItsSeatsAndNamesMustDiffer) {

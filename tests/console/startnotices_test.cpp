@@ -27,6 +27,7 @@
 #include "tests/console/program_fixture.h"
 #include "tests/database/markedrestore.h"
 #include "tests/support/killedchild.h"
+#include "tests/support/says.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -276,6 +277,12 @@ protected:
     return static_cast<int>(std::count_if(messages.texts.begin(), messages.texts.end(),
                                           [&](const String& t) { return t.find(part) != String::npos; }));
   }
+  // The messages that hold the string table's text `id` whole, its first
+  // fields as given.
+  int Told(int id, const std::vector<String>& fields) const {
+    return static_cast<int>(std::count_if(messages.texts.begin(), messages.texts.end(),
+                                          [&](const String& t) { return testsupport::Says(t, id, fields); }));
+  }
 };
 
 TEST_F(UnfinishedRecovery, TheDatabaseStaysShutAndTheProgramRunsWithoutOne) {
@@ -295,8 +302,7 @@ TEST_F(UnfinishedRecovery, TheDatabaseStaysShutAndTheProgramRunsWithoutOne) {
       EXPECT_FALSE(t->Active()) << t->TableName;
     EXPECT_TRUE(MainForm->DatabasePath.empty());
     EXPECT_TRUE(MainForm->Folders().DatabasePath.empty());
-    const String lead = LoadStr(15207).substr(0, LoadStr(15207).find('%'));
-    EXPECT_EQ(Told(lead + "Standard"), 1);
+    EXPECT_EQ(Told(15207, {"Standard"}), 1);
     EXPECT_EQ(Told("kunde inte skrivas tillbaka"), 1);
     EXPECT_EQ(Told(Db().string()), 1);
     // Said once: the text that names the database says that none is open.
@@ -316,8 +322,7 @@ TEST_F(UnfinishedRecovery, TheDatabaseStaysShutAndTheProgramRunsWithoutOne) {
     ASSERT_EQ(messages.texts.size(), 5u);
     EXPECT_EQ(messages.texts, std::vector<String>(5, messages.texts.front()));
     const String why = messages.texts.front();
-    const String waits = LoadStr(15250).substr(0, LoadStr(15250).find('%'));
-    EXPECT_EQ(why.rfind(waits + "Standard", 0), 0u) << why;
+    EXPECT_TRUE(testsupport::Says(why, 15250, {"Standard"}, testsupport::Where::Start)) << why;
     EXPECT_NE(why.find(Db().string()), String::npos) << why;
     EXPECT_NE(why.find("kunde inte skrivas tillbaka"), String::npos) << why;
     EXPECT_NE(why.find("starta programmet igen"), String::npos) << why;
@@ -366,8 +371,7 @@ TEST_F(UnfinishedRecovery, ADatabaseLeftForTheOperatorSaysSoAtEveryCommand) {
   programfixture::StartedProgram program;
   ASSERT_NE(MainForm, nullptr);
   EXPECT_TRUE(MainForm->Folders().DatabasePath.empty());
-  const String left = LoadStr(15235).substr(0, LoadStr(15235).find('%'));
-  EXPECT_EQ(Told(left + "Standard"), 1);
+  EXPECT_EQ(Told(15235, {"Standard"}), 1);
   EXPECT_FALSE(messages.Saw(15208)) << "the text that names the database says that none is open";
   messages.texts.clear();
   MainForm->EditDelegateListMenuClick(nullptr);
@@ -375,8 +379,7 @@ TEST_F(UnfinishedRecovery, ADatabaseLeftForTheOperatorSaysSoAtEveryCommand) {
   ASSERT_EQ(messages.texts.size(), 2u);
   EXPECT_EQ(messages.texts[0], messages.texts[1]);
   const String why = messages.texts.front();
-  const String said = LoadStr(15254).substr(0, LoadStr(15254).find('%'));
-  EXPECT_EQ(why.rfind(said + "Standard", 0), 0u) << why;
+  EXPECT_TRUE(testsupport::Says(why, 15254, {"Standard"}, testsupport::Where::Start)) << why;
   EXPECT_NE(why.find("Restore.undo"), String::npos) << why;
   EXPECT_EQ(why.find("så slutförs den"), String::npos) << "no restart finishes it: " << why;
   EXPECT_TRUE(fs::exists(Db() / "Restore.undo" / "Delegate.DB"));
@@ -402,10 +405,9 @@ TEST_F(UnfinishedRecovery, ARetryThatSucceedsOpensTheDatabaseAndSaysOnlyTheNews)
   String takenBack = Format(LoadStr(15108).c_str(), "Standard", "");
   while (!takenBack.empty() && (takenBack.back() == '\n' || takenBack.back() == '\r')) takenBack.pop_back();
   EXPECT_EQ(Told(takenBack), 1);
-  const String cannot = LoadStr(15026).substr(0, LoadStr(15026).find('%'));
   for (size_t i = 0; i < messages.texts.size(); ++i) {
     const String& t = messages.texts[i];
-    EXPECT_EQ(t.find(cannot), String::npos) << t;
+    EXPECT_FALSE(testsupport::Says(t, 15026)) << t;
     EXPECT_EQ(t.find("starta programmet igen"), String::npos) << t;
     if (t.find(takenBack) != String::npos) {
       EXPECT_EQ(messages.icons[i], 2) << "information, not an error";

@@ -30,6 +30,7 @@
 #include "platform/data/tablelock.h"
 #include "tests/support/fsfault.h"
 #include "tests/support/killedchild.h"
+#include "tests/support/says.h"
 #include "tests/database/markedrestore.h"
 #include "tests/support/testsupport.h"
 
@@ -64,24 +65,7 @@ void SetFirstName(const fs::path& folder, const String& name) {
   t->Post();
 }
 
-// Whether a message holds the text `id` of the string table whole: each
-// piece between its arguments, in order. Two texts that share their start
-// (15207 and 15235, 15107 and 15108) are told apart.
-bool Says(const String& message, int id) {
-  const String text = LoadStr(id);
-  size_t at = 0, from = 0;
-  for (size_t arg = text.find('%'); from <= text.size(); arg = text.find('%', from)) {
-    const String piece = text.substr(from, arg == String::npos ? String::npos : arg - from);
-    if (!piece.empty()) {
-      at = message.find(piece, at);
-      if (at == String::npos) return false;
-      at += piece.size();
-    }
-    if (arg == String::npos) break;
-    from = arg + 2;
-  }
-  return true;
-}
+using testsupport::Says;
 // A restore's news as the recovery says it, whole: naming the database,
 // with nothing left to name.
 String News(int id, const String& database) {

@@ -104,6 +104,22 @@ INSTANTIATE_TEST_SUITE_P(Steps, FolderSweep, ::testing::ValuesIn(Shards()), [](c
          std::to_string(info.param.count);
 });
 
+// The invariant reads a start's news by its whole text: a restore told
+// finished and one told taken back begin alike, and each must leave its
+// own tables.
+TEST(FolderSweepNews, ARestoreFinishedIsToldApartFromOneTakenBack) {
+  struct Case {
+    int id;
+    News news;
+  } const cases[] = {
+      {15107, News::Finished}, {15108, News::TakenBack}, {15043, News::TakenBack}, {15026, News::Other},
+  };
+  for (const Case& c : cases) {
+    const String told = Format(LoadStr(c.id).c_str(), "/data/DB_Standard", "Disken är full.");
+    EXPECT_EQ(NewsOf(told), c.news) << told;
+  }
+}
+
 // A restore into a database folder that holds no table, only its backup
 // (what a backup is for): its copy from before lists no file. Stopped
 // anywhere after its point of no return (failed, killed, cut off), it is

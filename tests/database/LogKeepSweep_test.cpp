@@ -20,6 +20,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/support/fsfault.h"
 #include "tests/support/killedchild.h"
+#include "tests/support/says.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -126,13 +127,8 @@ protected:
   // on disk may have either.
   void ExpectAsTold(const std::vector<String>& told) {
     const fs::path log = root_ / "DelegateLog.DB";
-    const auto lead = [](int id) { return LoadStr(id).substr(0, LoadStr(id).find('%')); };
-    // The text between a message's first two values.
-    const auto between = [](int id) {
-      const String text = LoadStr(id);
-      const size_t from = text.find("%s") + 2;
-      return text.substr(from, text.find("%s", from) - from);
-    };
+    using testsupport::Says;
+    using testsupport::Where;
     // The copy's path: the line after the first line break.
     const auto copyIn = [](const String& t) {
       const size_t from = t.find("\r\n") + 2;
@@ -140,13 +136,16 @@ protected:
     };
     for (const String& t : told) {
       testsupport::ExpectSwedish(t, "the start");
-      if (t.rfind(lead(13921), 0) == 0) {
+      if (Says(t, 13921, {}, Where::Whole)) {
         EXPECT_EQ(RowsOf(log), std::optional<LogRows>(rows_)) << "told left as it was: " << t;
         continue;
       }
-      ASSERT_EQ(t.rfind(lead(13920), 0), 0u) << t;  // 13922 and 13923 begin as it does
+      // 13922 and 13923 begin as 13920 does, and a path may hold any text.
+      ASSERT_TRUE(Says(t, 13920, {}, Where::Whole) || Says(t, 13922, {}, Where::Whole) ||
+                  Says(t, 13923, {}, Where::Whole))
+          << t;
       EXPECT_EQ(RowsOf(copyIn(t)), std::optional<LogRows>(rows_)) << "told kept: " << t;
-      if (t.find(between(13923)) != String::npos) {
+      if (Says(t, 13923, {}, Where::Whole)) {
         EXPECT_EQ(RowsOf(log), std::optional<LogRows>(rows_)) << "told not emptied: " << t;
       }
     }

@@ -29,6 +29,7 @@
 #include "tests/database/namedtables.h"
 #include "tests/support/fsfault.h"
 #include "tests/support/grab.h"
+#include "tests/support/says.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowmanager.h"
 #include "utilities/UtFileOp.h"
@@ -167,12 +168,11 @@ protected:
       if (s.text == LoadStr(id)) return true;
     return false;
   }
-  // The one message shown, which must begin with the text before the first
-  // "%s" of string `id`.
+  // The one message shown, which must begin with string `id`, every piece
+  // of it.
   void ExpectOne(int id, int icon, const char* what) {
     ASSERT_EQ(shown.size(), 1u) << what;
-    const String head = LoadStr(id).substr(0, LoadStr(id).find("%s"));
-    EXPECT_EQ(shown[0].text.substr(0, head.size()), head) << what << ": " << shown[0].text;
+    EXPECT_TRUE(testsupport::Says(shown[0].text, id, {}, testsupport::Where::Start)) << what << ": " << shown[0].text;
     EXPECT_EQ(shown[0].icon, icon) << what;
     EXPECT_EQ(shown[0].buttons, mbButtonsOK) << what;
   }

@@ -17,6 +17,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/database/markedrestore.h"
 #include "tests/support/fsfault.h"
+#include "tests/support/says.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -107,8 +108,7 @@ TEST_F(DatabaseFolders, AnExistingStandardFolderThatIsNotWholeIsNotListed) {
   TDatabaseFolders f;
   EXPECT_FALSE(Prepare(f));
   ASSERT_EQ(f.Problems.size(), 1u);
-  const String head = LoadStr(15204).substr(0, LoadStr(15204).find("%s"));
-  EXPECT_EQ(f.Problems[0].substr(0, head.size()), head) << f.Problems[0];
+  EXPECT_TRUE(testsupport::Says(f.Problems[0], 15204, {}, testsupport::Where::Start)) << f.Problems[0];
   EXPECT_NE(f.Problems[0].find("Delegate.DB"), String::npos) << f.Problems[0];
   EXPECT_EQ(DigestOfTree(Root() / "DB_Standard"), before);
   EXPECT_FALSE(fs::exists(Root() / "vndbconf2"));
@@ -243,8 +243,7 @@ TEST_F(DatabaseFolders, ADatabaseWhoseRecoveryDidNotFinishIsNotSelected) {
   EXPECT_FALSE(Prepare(f));
   // Said once: the text that names the database says that none is open.
   ASSERT_EQ(f.Problems.size(), 1u);
-  const String lead = LoadStr(15207).substr(0, LoadStr(15207).find("%s"));
-  EXPECT_EQ(f.Problems[0].find(lead + "Möte"), 0u) << f.Problems[0];
+  EXPECT_TRUE(testsupport::Says(f.Problems[0], 15207, {"Möte"}, testsupport::Where::Start)) << f.Problems[0];
   EXPECT_NE(f.Problems[0].find("kunde inte skrivas tillbaka"), String::npos) << f.Problems[0];
   EXPECT_TRUE(f.DatabasePath.empty());
   EXPECT_EQ(f.SelectedDatabaseIndex, 1) << "kept, so that the start that finishes it opens it";

@@ -30,6 +30,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/support/fsfault.h"
 #include "tests/support/killedchild.h"
+#include "tests/support/says.h"
 #include "tests/database/markedrestore.h"
 #include "tests/database/namedtables.h"
 #include "tests/support/testsupport.h"
@@ -84,9 +85,15 @@ testsupport::FolderDigest Tree(const fs::path& root, bool anyWriter = false) {
 
 using testsupport::ExpectSwedish;
 
-String Lead(int id) {
-  const String text = LoadStr(id);
-  return text.substr(0, text.find('%'));
+// What a start may tell after an operation the program's own steps ended
+// anywhere: a restore finished (the backup's tables in force), or taken
+// back at once or by the start (the tables from before in force). The
+// start's texts for the two begin alike.
+enum class News { Finished, TakenBack, Other };
+News NewsOf(const String& told) {
+  if (testsupport::Says(told, 15107)) return News::Finished;
+  if (testsupport::Says(told, 15043) || testsupport::Says(told, 15108)) return News::TakenBack;
+  return News::Other;
 }
 
 const char* RowName(TFolderRow row) {
@@ -365,13 +372,18 @@ public:
     const TFolderState left = ClassifyDatabaseFolder(Db());
     EXPECT_EQ(left.row, TFolderRow::Clean) << kInvariant << "left in the row " << RowName(left.row) << " ("
                                            << left.at << ")";
-    for (const String& p : problems) {
-      ExpectSwedish(p);
-      EXPECT_TRUE(p.find(Lead(15043)) != String::npos || p.find(Lead(15107)) != String::npos) << kInvariant << p;
-    }
     String detail;
     const State db = Which(Db(), detail);
     EXPECT_NE(db, State::Mixed) << kInvariant << "the database: " << detail;
+    // Each message is news of a restore, and the tables are the ones it says.
+    for (const String& p : problems) {
+      ExpectSwedish(p);
+      switch (NewsOf(p)) {
+        case News::Finished: EXPECT_EQ(db, State::Backed) << kInvariant << StateName(db) << ", told " << p; break;
+        case News::TakenBack: EXPECT_EQ(db, State::Before) << kInvariant << StateName(db) << ", told " << p; break;
+        case News::Other: ADD_FAILURE() << kInvariant << "told " << p; break;
+      }
+    }
     // Byte for byte the tables of a checked state: they pass the check too.
     EXPECT_TRUE(HasWholeBackup(Db().string())) << kInvariant << "no whole backup";
     const State backup = Which(Db() / "Backup", detail);
