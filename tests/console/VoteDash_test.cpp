@@ -744,6 +744,7 @@ TEST_P(VoteDashLineLost, TheVoteFailsInWordsThatStayAndNothingWaitsOnTheEngine) 
   EXPECT_EQ(win->VoteInfoEdit->Text(), "Omröstningen misslyckades");
   EXPECT_EQ(win->LineNote->Caption(), LoadStr(1914));
   EXPECT_TRUE(win->LineNote->Visible());
+  testsupport::SaveGrab(winharness::Grab(win), std::string("vote_line_lost_") + c.name);
   EXPECT_EQ(ProgressBarForm, nullptr) << "nothing is enabled on a line that is gone";
   EXPECT_TRUE(form->BadReadingVoters.empty());
   EXPECT_EQ(win->BadVoteReadingsShow->Text(), "");
