@@ -97,8 +97,11 @@ function(vr_test_program target labels sources links)
   # calls, and the link keeps the first copy it loads: the program's
   # libraries are loaded whole ahead of the test's files (see
   # vr_program_code_first), so that the copy kept is the program's wherever
-  # the program's files compile one (tests/linkorder checks it).
-  if(VR_SANITIZE)
+  # the program's files compile one (tests/linkorder checks it). The few
+  # files of a "threads" program keep every check: loaded whole, the
+  # program's libraries would bring that program the window libraries it
+  # must stand without.
+  if(VR_SANITIZE AND NOT labels STREQUAL "threads")
     target_compile_options(${target} PRIVATE -fno-sanitize=alignment,null,pointer-overflow)
     set_property(GLOBAL APPEND PROPERTY VR_UNCHECKED_TEST_TARGETS ${target})
   endif()
