@@ -90,14 +90,18 @@ function(vr_test_program target labels sources links)
   # A test's own code keeps AddressSanitizer and the checks of its arithmetic,
   # shifts, bounds and casts. The checks at every pointer use and member
   # access (alignment, null, pointer overflow) have caught nothing in it and
-  # took a fifth to two fifths of its compile time; a null met is still a
+  # took a fifth to two fifths of its compile time (a batch of the database
+  # tests: 40 s of CPU without them, 60 s with them); a null met is still a
   # sanitizer's report of the access. A test file compiles its own copy of
   # each inline function and template of the program's headers that it
   # calls, and the link keeps the first copy it loads: the program's
   # libraries are loaded whole ahead of the test's files (see
   # vr_program_code_first), so that the copy kept is the program's wherever
-  # the program's files compile one (tests/linkorder checks it).
-  if(VR_SANITIZE)
+  # the program's files compile one (tests/linkorder checks it). The few
+  # files of a "threads" program keep every check: loaded whole, the
+  # program's libraries would bring that program the window libraries it
+  # must stand without.
+  if(VR_SANITIZE AND NOT labels STREQUAL "threads")
     target_compile_options(${target} PRIVATE -fno-sanitize=alignment,null,pointer-overflow)
     set_property(GLOBAL APPEND PROPERTY VR_UNCHECKED_TEST_TARGETS ${target})
   endif()
