@@ -4,6 +4,8 @@
 // end, the operation told done leaves the new ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -114,9 +116,19 @@ protected:
           return text;
         };
         const bool tookBack = start.News[0].rfind(said(15108), 0) == 0;
-        bool settled = start.News[0] == said(15281);
-        for (const int id : {15282, 15283})
-          for (const char* at : {"Backup.new", "Backup.old"}) settled = settled || start.News[0] == said(id, at);
+        // A start may settle a backup in two steps (the aside copy put in
+        // place, the new one discarded beside it): each told.
+        const auto isSettled = [&](const String& part) {
+          bool is = part == said(15281);
+          for (const int id : {15282, 15283})
+            for (const char* at : {"Backup.new", "Backup.old"}) is = is || part == said(id, at);
+          return is;
+        };
+        bool settled = true;
+        for (size_t from = 0, to = 0; from <= start.News[0].size(); from = to + 4) {
+          to = std::min(start.News[0].find("\r\n\r\n", from), start.News[0].size());
+          settled = settled && isSettled(start.News[0].substr(from, to - from));
+        }
         EXPECT_TRUE(tookBack ? mayTakeBack : settled || start.News[0] == said(15107)) << start.News[0];
       }
       ASSERT_EQ(start.Count(), 1);

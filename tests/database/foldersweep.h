@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -193,16 +194,24 @@ const char* OpName(Op op) {
 
 // What a start says it settled of a restore or backup stopped at its
 // commit point (one the operator may have been told is not known on disk):
-// news, by its whole text, and no fault.
+// news, each part by its whole text, and no fault.
 bool SaysWhatItSettled(const TDatabaseFolders& start, const String& text) {
-  for (int i = 0; i < start.Count(); ++i)
-    for (int id : {15281, 15282, 15283})
-      for (const char* at : {"Backup.new", "Backup.old"}) {
-        String said = Format(LoadStr(id).c_str(), start.DisplayName(i).c_str(), at);
-        while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
-        if (text == said) return true;
-      }
-  return false;
+  const auto settled = [&](const String& part) {
+    for (int i = 0; i < start.Count(); ++i)
+      for (int id : {15281, 15282, 15283})
+        for (const char* at : {"Backup.new", "Backup.old"}) {
+          String said = Format(LoadStr(id).c_str(), start.DisplayName(i).c_str(), at);
+          while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+          if (part == said) return true;
+        }
+    return false;
+  };
+  // A start may settle a backup in two steps, each told.
+  for (size_t from = 0, to = 0; from <= text.size(); from = to + 4) {
+    to = std::min(text.find("\r\n\r\n", from), text.size());
+    if (!settled(text.substr(from, to - from))) return false;
+  }
+  return true;
 }
 
 bool Backs(Op op) { return op == Op::Backup || op == Op::BackupWithoutSwap; }
