@@ -205,18 +205,21 @@ TEST_F(DatabaseCommandOnScreen, TheWindowManagersCloseLeavesAShutDatabaseShut) {
   const fs::path elsewhere = LinkATableOfTheOpenDatabase();
   const auto before = testsupport::DigestOfTree(elsewhere);
   messages.texts.clear();
-  bool asked = false;
+  bool asked = false, closedByTheTest = false;
   RunCommand([&] {
     QWidget* w = WidgetOf(ManageDatabaseForm);
     // Should the window manager not close it, the test fails instead of waiting.
-    QTimer::singleShot(30000, w, [] {
-      if (ManageDatabaseForm->Visible()) Click(ManageDatabaseForm->CloseButton);
+    QTimer::singleShot(120000, w, [&closedByTheTest] {
+      if (!ManageDatabaseForm->Visible()) return;
+      closedByTheTest = true;
+      Click(ManageDatabaseForm->CloseButton);
     });
     ASSERT_TRUE(windowmanager::Framed(w));
     ASSERT_TRUE(testsupport::PumpUntil([w] { return w->isActiveWindow(); }));
     asked = windowmanager::Key("alt+F4");
   });
   ASSERT_TRUE(asked) << "xdotool";
+  ASSERT_FALSE(closedByTheTest) << "the window manager did not close the manager";
   ExpectNothingOpened(elsewhere, before);
 }
 
