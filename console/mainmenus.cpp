@@ -437,11 +437,12 @@ String TMainForm::NoDatabaseText() {
   const String name = folders_.DisplayName(i), folder = folders_.Folder(i);
   if (!folders_.IsUsable(i)) {
     bool operatorsHand = false;
-    const String why = folders_.ShutReason(i, &operatorsHand);
+    const std::optional<String> why = folders_.ShutReason(i, &operatorsHand);
     // Its own text says why, whole: no recovery was tried there.
-    if (folders_.ShutState(i) == TRecoveryState::NotInRoot || folders_.IsShutUntilStart(i)) return why;
-    if (why.empty()) return NoDatabaseSaid(StrWaitsForRecoveryNoReason, name, folder);
-    return NoDatabaseSaid(operatorsHand ? StrLeftForTheOperator : StrWaitsForRecovery, name, folder, why);
+    if (folders_.ShutState(i) == TRecoveryState::NotInRoot || folders_.IsShutUntilStart(i))
+      return why.value_or(String());
+    if (!why) return NoDatabaseSaid(StrWaitsForRecoveryNoReason, name, folder);
+    return NoDatabaseSaid(operatorsHand ? StrLeftForTheOperator : StrWaitsForRecovery, name, folder, *why);
   }
   if (folders_.DatabasePath.empty()) return LoadStr(StrNoDatabaseOpen);
   String why = tablesWhy_;

@@ -95,8 +95,9 @@ const char* const BackupMarker = "BT";
 // says so whole, in place of `text`, which speaks of a stopped backup or
 // restore.
 String ShutText(const TDatabaseFolders& folders, int i, const String& text) {
-  return folders.ShutState(i) == TRecoveryState::NotInRoot || folders.IsShutUntilStart(i) ? folders.ShutReason(i)
-                                                                                          : text;
+  return folders.ShutState(i) == TRecoveryState::NotInRoot || folders.IsShutUntilStart(i)
+             ? folders.ShutReason(i).value_or(String())
+             : text;
 }
 
 // A database whose folder holds what only the operator can mend (a table

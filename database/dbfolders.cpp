@@ -413,7 +413,7 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
     if (s.folder == self && s.untilStart) {
       TRecoveryResult shut;
       shut.state = TRecoveryState::Unfinished;
-      shut.error = s.why;
+      shut.error = s.why.value_or(String());
       return shut;
     }
   std::erase_if(unfinished_, [&](const TShut& s) { return s.folder == self; });
@@ -464,7 +464,8 @@ String TDatabaseFolders::ShutFolderText(const String& folder) const {
   const TShut* shut = FindShutFolder(folder);
   if (!shut) return {};
   // Its own text says why, whole: no recovery was tried there.
-  if (shut->state == TRecoveryState::NotInRoot || shut->untilStart) return shut->why;
+  const String why = shut->why.value_or(String());
+  if (shut->state == TRecoveryState::NotInRoot || shut->untilStart) return why;
   String name = folder;
   for (int i = 0; i < Count(); ++i)
     if (FindShut(i) == shut) {
@@ -472,19 +473,19 @@ String TDatabaseFolders::ShutFolderText(const String& folder) const {
       break;
     }
   const String self = CanonicalFolder(folder);
-  if (shut->state == TRecoveryState::Left) return dbfolders::Said3(kNotOpenedLeft, name, self, shut->why);
-  return dbfolders::Said3(kNotOpened, name, self, shut->why);
+  if (shut->state == TRecoveryState::Left) return dbfolders::Said3(kNotOpenedLeft, name, self, why);
+  return dbfolders::Said3(kNotOpened, name, self, why);
 }
 
-void TDatabaseFolders::MarkShut(const String& folder, const String& why, TRecoveryState state, bool untilStart) {
+void TDatabaseFolders::MarkShut(const String& folder, std::optional<String> why, TRecoveryState state, bool untilStart) {
   for (TShut& s : unfinished_)
     if (s.folder == folder) {
       if (s.untilStart) return;
       // A reason already given is not lost to a later shut that has none.
-      if (!why.empty() || untilStart) s = {folder, why, state, untilStart};
+      if (why || untilStart) s = {folder, std::move(why), state, untilStart};
       return;
     }
-  unfinished_.push_back({folder, why, state, untilStart});
+  unfinished_.push_back({folder, std::move(why), state, untilStart});
 }
 
 bool TDatabaseFolders::IsShutUntilStart(int i) const {
@@ -494,10 +495,10 @@ bool TDatabaseFolders::IsShutUntilStart(int i) const {
 
 bool TDatabaseFolders::IsUsable(int i) const { return i >= 0 && i < Count() && !FindShut(i); }
 
-String TDatabaseFolders::ShutReason(int i, bool* operatorsHand) const {
+std::optional<String> TDatabaseFolders::ShutReason(int i, bool* operatorsHand) const {
   const TShut* shut = FindShut(i);
   if (operatorsHand) *operatorsHand = shut && shut->state != TRecoveryState::Unfinished;
-  return shut ? shut->why : String();
+  return shut ? shut->why : std::nullopt;
 }
 
 TRecoveryState TDatabaseFolders::ShutState(int i) const {
@@ -512,9 +513,9 @@ TRecoveryResult TDatabaseFolders::RecoverDatabase(int i) {
   return Recover(Folder(i), DisplayName(i));
 }
 
-void TDatabaseFolders::KeepShut(int i, const String& why) {
+void TDatabaseFolders::KeepShut(int i, std::optional<String> why) {
   if (i < 0 || i >= Count()) return;
-  MarkShut(CanonicalFolder(Folder(i)), why, TRecoveryState::Unfinished);
+  MarkShut(CanonicalFolder(Folder(i)), std::move(why), TRecoveryState::Unfinished);
 }
 
 void TDatabaseFolders::KeepShutUntilStart(int i, const String& why) {

@@ -6,6 +6,7 @@
 // problems it reports.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "database/dbrecovery.h"
@@ -67,16 +68,16 @@ public:
   // took back is told in the result.
   TRecoveryResult RecoverDatabase(int i);
   // A restore of database i stopped with its working folder left: shut
-  // until a recovery finishes it; `why` is what stopped it.
-  void KeepShut(int i, const String& why = {});
+  // until a recovery finishes it; `why` is what stopped it, when known.
+  void KeepShut(int i, std::optional<String> why = std::nullopt);
   // Database i may be deleted or kept by what the list file holds after a
   // power cut: shut, with `why` as its whole text, until the next start
   // settles it; no recovery in between opens it.
   void KeepShutUntilStart(int i, const String& why);
   bool IsShutUntilStart(int i) const;
-  // Why database i was left shut, as its recovery said (empty when it was
+  // Why database i was left shut, as its recovery said (none when it was
   // not said), and whether only the operator's hand can finish it.
-  String ShutReason(int i, bool* operatorsHand = nullptr) const;
+  std::optional<String> ShutReason(int i, bool* operatorsHand = nullptr) const;
   // How database i was left shut: Unfinished, Left or NotInRoot (whose
   // reason is a whole text); Clean when it is not shut.
   TRecoveryState ShutState(int i) const;
@@ -95,7 +96,7 @@ private:
   void NameSharedFolders();
   struct TShut {
     String folder;  // canonical
-    String why;
+    std::optional<String> why;
     TRecoveryState state = TRecoveryState::Unfinished;
     bool untilStart = false;  // only the next start settles it
     bool told = false;        // named among the start's Problems
@@ -104,7 +105,7 @@ private:
   const TShut* FindShut(int i) const;
   const TShut* FindShutFolder(const String& folder) const;
   void MarkTold(int i);
-  void MarkShut(const String& folder, const String& why, TRecoveryState state, bool untilStart = false);
+  void MarkShut(const String& folder, std::optional<String> why, TRecoveryState state, bool untilStart = false);
 };
 
 // Reads a list file into `list` (lines ended by CR LF, LF or CR; text that is

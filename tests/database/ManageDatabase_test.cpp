@@ -554,7 +554,11 @@ TEST_F(ManageDatabase, OpeningPutsRightWhatAStoppedRestoreOrBackupLeft) {
   fs::rename(db, root / "DB_1.old");
   WriteFile(root / "DB_1.restore/Delegate.DB", "gathered");
   Show();
-  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  // The backup aside is whole: it is put back, and the operator told.
+  ExpectOne(15282, mbIconInformation, "the backup aside put back");
+  EXPECT_TRUE(testsupport::Says(shown[0].text, 15282, {"Årsmöte 2025", "Backup.old"}, testsupport::Where::Whole))
+      << shown[0].text;
+  shown.clear();
   EXPECT_EQ(FirstNameOrError(db), "Anna");
   EXPECT_EQ(FirstNameOrError(db / "Backup"), "Anna");
   for (const fs::path& gone : {root / "DB_1.old", db / "Backup.old", db / "Backup.new"})
@@ -964,7 +968,10 @@ TEST_F(ManageDatabase, ABackupWhoseCopyIsLeftSaysSo) {
   shown.clear();
   form->Close();
   Show();
-  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  // The next showing puts it in place, and says so.
+  ExpectOne(15282, mbIconInformation, "the copy put in place");
+  EXPECT_TRUE(testsupport::Says(shown[0].text, 15282, {"Årsmöte 2025", "Backup.new"}, testsupport::Where::Whole))
+      << shown[0].text;
   Select(1);
   EXPECT_FALSE(fs::exists(root / "DB_1/Backup.new"));
   EXPECT_TRUE(form->RestoreButton->Enabled()) << "the copy took the backup's place";
