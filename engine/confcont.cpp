@@ -510,9 +510,10 @@ bool ConferenceController::Exchange(DWORD address, std::initializer_list<BYTE> p
 
 bool ConferenceController::Transact(DWORD address, const BYTE* payload, int length, BYTE expected,
                                     receive_package& reply) {
-  // The link keeps a late reply still owed to an earlier command from being
-  // taken for this one's, so it costs no exchange but its own; any other
-  // frame fails this one at once. Once the end is asked, nothing
+  // A late reply still owed to an earlier request costs no exchange but its
+  // own: a state reply is taken from the newer frame, a vote key never is
+  // (the link decides which); any other frame fails this one at once.
+  // Once the end is asked, nothing
   // more goes out and a wait under way ends at once.
   const sercomm::RequestResult r =
       link_.Request(address, payload, length, expected, reply, ReplyTimeout, &endAsked_);

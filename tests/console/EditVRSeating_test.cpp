@@ -43,6 +43,14 @@ protected:
     ASSERT_TRUE(OpenSettingsRegistry());
     MainMessageBox = [this](const String& t, int i, int b, int d) { return messages.Show(t, i, b, d); };
     WriteTemplateFolder(app.str() + "/DBTemplates2", SharedTables());
+    MakeDataModule();
+    ASSERT_TRUE(DM2->VRSViewTable->Active());
+    standard = views.at(0).ViewID;
+    selected = standard;
+    Open();
+  }
+  // The seat-plan data module on the test's folders, as the start makes it.
+  void MakeDataModule() {
     DM2 = new TDM2(nullptr);
     DM2->AppDir = app.str();
     DM2->DatabaseRoot = root.str();
@@ -50,10 +58,6 @@ protected:
     DM2->SelectedViewID = &selected;
     DM2->DefaultViewName = "Standard";
     DM2->DataModuleCreate();
-    ASSERT_TRUE(DM2->VRSViewTable->Active());
-    standard = views.at(0).ViewID;
-    selected = standard;
-    Open();
   }
   void TearDown() override {
     Close();
@@ -389,13 +393,7 @@ protected:
     Close();
     delete DM2;
     views.clear();
-    DM2 = new TDM2(nullptr);
-    DM2->AppDir = app.str();
-    DM2->DatabaseRoot = root.str();
-    DM2->ViewList = &views;
-    DM2->SelectedViewID = &selected;
-    DM2->DefaultViewName = "Standard";
-    DM2->DataModuleCreate();
+    MakeDataModule();
     ASSERT_TRUE(DM2->VRSViewTable->Active());
     selected = IdOf("Standard");
     Open();

@@ -21,6 +21,7 @@
 #include "tests/console/main_fixture.h"
 #include "tests/platform/winharness.h"
 #include "tests/support/grab.h"
+#include "tests/support/says.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowmanager.h"
 
@@ -93,9 +94,9 @@ protected:
     EXPECT_TRUE(form->Folders().DatabasePath.empty());
     EXPECT_EQ(StatusName(), LoadStr(15211));
     EXPECT_EQ(testsupport::DigestOfTree(elsewhere), before);
-    const String left = LoadStr(15235).substr(0, LoadStr(15235).find('%')) + "Standard";
     int told = 0;
-    for (const String& t : messages.texts) told += t.rfind(left, 0) == 0 && t.find("Region.db") != String::npos;
+    for (const String& t : messages.texts)
+      told += testsupport::Says(t, 15235, {"Standard"}, testsupport::Where::Start) && t.find("Region.db") != String::npos;
     EXPECT_EQ(told, 2) << "at the showing and at the end";
   }
 };

@@ -101,11 +101,7 @@ protected:
     root = user.data() / "Vorlan/VNDB";
     AddDatabaseOnDisk("DB_Standard");
     AddDatabaseOnDisk("DB_1");
-    folders.AppDir = app.str() + "/";
-    folders.DatabaseRoot = root.string();
-    List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1"});
-    folders.SelectedDatabaseIndex = 0;
-    folders.DatabasePath = folders.Folder(0);
+    ListTwoDatabases();
     op.Options = {foFilesOnly, foNoConfirmation, foSimpleProgress, foSilent};
 
     TManageDatabaseLinks& l = ManageDatabaseLinks();
@@ -128,6 +124,15 @@ protected:
     l.SplashStep = [this] { ++splashSteps; };
     form = std::make_unique<TManageDatabaseForm>(nullptr);
     ManageDatabaseForm = form.get();
+  }
+  // The folders as the start leaves them: the standard database selected
+  // and open, a second one listed.
+  void ListTwoDatabases() {
+    folders.AppDir = app.str() + "/";
+    folders.DatabaseRoot = root.string();
+    List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1"});
+    folders.SelectedDatabaseIndex = 0;
+    folders.DatabasePath = folders.Folder(0);
   }
   void TearDown() override {
     shell::testing::SetWriteFault(nullptr);
@@ -1276,11 +1281,7 @@ TEST_F(ManageDatabase, EveryWayOfClosingEndsAlike) {
   for (const auto& way : ways) {
     SCOPED_TRACE(way.what);
     folders = TDatabaseFolders{};
-    folders.AppDir = app.str() + "/";
-    folders.DatabaseRoot = root.string();
-    List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1"});
-    folders.SelectedDatabaseIndex = 0;
-    folders.DatabasePath = folders.Folder(0);
+    ListTwoDatabases();
     mainPath = "not set";
     form = std::make_unique<TManageDatabaseForm>(nullptr);
     ManageDatabaseForm = form.get();
@@ -1338,15 +1339,10 @@ TEST_F(ManageDatabase, AStateOnlyTheOperatorMendsIsToldAsTheStartTellsIt) {
     String told;
     for (const String& p : start.Problems)
       if (p.find(db.string()) != String::npos) told = p;
-    const String lead = LoadStr(15235).substr(0, LoadStr(15235).find('%'));
-    ASSERT_EQ(told.rfind(lead, 0), 0u) << told;
+    ASSERT_TRUE(testsupport::Says(told, 15235, {}, testsupport::Where::Start)) << told;
 
     folders = TDatabaseFolders{};
-    folders.AppDir = app.str() + "/";
-    folders.DatabaseRoot = root.string();
-    List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1"});
-    folders.SelectedDatabaseIndex = 0;
-    folders.DatabasePath = folders.Folder(0);
+    ListTwoDatabases();
     form = std::make_unique<TManageDatabaseForm>(nullptr);
     ManageDatabaseForm = form.get();
     shown.clear();
@@ -1393,9 +1389,9 @@ TEST_F(ManageDatabaseOnScreen, EveryCommandIsReachedFromTheKeyboard) {
   if (const std::string why = windowmanager::Missing(); !why.empty()) GTEST_SKIP() << why;
   windowmanager::Scoped wm;
   ASSERT_TRUE(wm.Ok()) << "no window manager on the display";
-  const String head49 = LoadStr(14049).substr(0, LoadStr(14049).find("%s"));
-  const auto asked = [this](const String& head) {
-    return std::any_of(shown.begin(), shown.end(), [&](const ShownBox& b) { return b.text.rfind(head, 0) == 0; });
+  const auto asked = [this](int id) {
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const ShownBox& b) { return testsupport::Says(b.text, id, {}, testsupport::Where::Start); });
   };
   struct Row {
     const char* command;
@@ -1407,10 +1403,10 @@ TEST_F(ManageDatabaseOnScreen, EveryCommandIsReachedFromTheKeyboard) {
       {"Återställ, no backup", "e", [&] { return !form->RestoreMenu->Enabled() && shown.empty(); }},
       {"Skapa ny", "n", [&] { return Items().size() == 3 && Items()[2] == "Möte"; }},
       {"Säkerhetskopiera", "s", [&] { return fs::exists(root / "DB_Standard/Backup/BT"); }},
-      {"Återställ", "e", [&] { return asked(head49); }},
+      {"Återställ", "e", [&] { return asked(14049); }},
       {"Byt namn", "b", [&] { return Items()[0] == "Ordinarie (*)"; }},
       {"Kopiera", "k", [&] { return promptShown == 3; }},
-      {"Radera", "r", [&] { return asked(LoadStr(14042)); }},
+      {"Radera", "r", [&] { return asked(14042); }},
   };
   names = {"Möte", "Ordinarie"};  // the copy's prompt is then cancelled
   consoletest::RunModal(form.get(), [&] { return form->ShowModal(); }, [&] {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <variant>
 
 #include "database/DatabaseSchema.h"
 #include "database/ManageDatabase.h"
@@ -642,11 +643,10 @@ TEST_F(DatabaseFolders, FailedTemplateCopyIsReportedAndLeavesNoDatabaseBehind) {
 // marker, leaves everything else as it is and names it, and never touches a
 // listed database's tables.
 TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
-  const String looksLikeOurs = LoadStr(15200).substr(0, LoadStr(15200).find("%s"));
-  const String listUsesIt = LoadStr(15203).substr(0, LoadStr(15203).find("%s"));
-  const String notListed = LoadStr(15209).substr(0, LoadStr(15209).find("%s"));
-  const String markedOtherName = LoadStr(15212).substr(0, LoadStr(15212).find("%s"));
-  const String otherSpelling = LoadStr(15210).substr(0, LoadStr(15210).find("%s"));
+  // The texts whose fields the case does not give in full: told by every
+  // piece of the string table's text.
+  const int looksLikeOurs = 15200, listUsesIt = 15203, notListed = 15209, markedOtherName = 15212,
+            otherSpelling = 15210;
   // Named as a link, and the database is not opened: the recovery stopped
   // before it could look at anything else, and no restart moves the link.
   const String linkInWorkPlace = Format(LoadStr(15235).c_str(), "Möte", (Root() / "DB_1").string().c_str(),
@@ -656,7 +656,7 @@ TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
     std::function<void()> lay;
     std::vector<const char*> gone, kept;  // relative to the root
     const char* problemNaming;  // the folder a message names; null: no message
-    String problem;
+    std::variant<std::monostate, int, String> problem;  // a text of the table, or the whole message
   };
   auto table = [this](const char* folder) { WriteTemplateFolder((Root() / folder).string(), DelegateDatabaseTables()); };
   const Case cases[] = {
@@ -756,13 +756,17 @@ TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
     TDatabaseFolders f;
     const bool clean = Prepare(f);
     EXPECT_EQ(clean, c.problemNaming == nullptr);
-    if (c.problem == linkInWorkPlace) {
+    const bool linkInWork = std::holds_alternative<String>(c.problem) && std::get<String>(c.problem) == linkInWorkPlace;
+    if (linkInWork) {
       // The database is named, which says that none is open.
       ASSERT_EQ(f.Problems.size(), 1u);
       EXPECT_EQ(f.Problems[0], linkInWorkPlace);
     } else if (c.problemNaming) {
       ASSERT_EQ(f.Problems.size(), 1u);
-      EXPECT_EQ(f.Problems[0].substr(0, c.problem.size()), c.problem) << f.Problems[0];
+      if (const int* id = std::get_if<int>(&c.problem))
+        EXPECT_TRUE(testsupport::Says(f.Problems[0], *id, {}, testsupport::Where::Start)) << f.Problems[0];
+      else
+        EXPECT_EQ(f.Problems[0].rfind(std::get<String>(c.problem), 0), 0u) << f.Problems[0];
       EXPECT_NE(f.Problems[0].find((Root() / c.problemNaming).string()), String::npos) << f.Problems[0];
     } else {
       EXPECT_TRUE(f.Problems.empty()) << f.Problems[0];
@@ -773,7 +777,7 @@ TEST_F(DatabaseFolders, TheStartActsOnWorkingFoldersOnlyOnTheirProof) {
     EXPECT_EQ(DigestOfTree(Root() / "DB_Standard"), standard);
     String error;
     for (int i = 0; i < f.Count(); ++i) EXPECT_TRUE(CheckDatabaseTables(f.Folder(i), error)) << error;
-    if (c.problem == linkInWorkPlace) {
+    if (linkInWork) {
       EXPECT_TRUE(f.DatabasePath.empty());
       EXPECT_FALSE(f.IsUsable(1));
       continue;
