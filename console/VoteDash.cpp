@@ -1,27 +1,21 @@
 #include "console/VoteDash.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <map>
 #include <utility>
 
 #include "cameras/camerasetng.h"
 #include "console/BadReadings.h"
 #include "console/ConferenceDash.h"
-#include "console/PrintProgress.h"
 #include "console/ProgressBar.h"
+#include "console/VoteDashParts.h"
 #include "console/main.h"
 #include "console/mainwindows.h"
-#include "console/splash.h"
 #include "controls/ec/ecregister.h"
 #include "controls/sc/ScCommon.h"
 #include "controls/sc/ScMenuBtn.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
-#include "database/QRFrame.h"
-#include "database/QRVote.h"
 #include "engine/confcont.h"
-#include "engine/regstri.h"
 #include "engine/vclsynch.h"
 #include "platform/runtime/formfile.h"
 #include "platform/runtime/strings.h"
@@ -30,128 +24,15 @@
 
 TVoteDashForm* VoteDashForm = nullptr;
 
+using namespace votedash;
+
 namespace {
-
-// Texts of the window.
-constexpr int StrWrongVoteTime = 171, StrRunningExit = 197, StrNotStored = 198, StrVoteDashInvalidTime = 67;
-constexpr int StrVoteDashMinutesSeconds = 170, StrVoteDashUpdatingDatabase = 66;
-constexpr int StrPrintShort = 900, StrPrintLong = 901, StrPrintShortAuto = 903, StrPrintLongAuto = 904;
-constexpr int StrExportShort = 910, StrExportLong = 912, StrExportTitle = 914, StrExportShortAuto = 915,
-              StrExportLongAuto = 916;
-constexpr int StrStatus = 1900, StrVoteDashStarted = 1901, StrWaiting = 1902, StrAborted = 1905,
-              StrVoteDashFailed = 1906, StrFinished = 1907, StrAutoExportFailed = 1908, StrStoreFailed = 1909;
-constexpr int StrVoteDashCaption = 1910, StrNoSeatView = 1911, StrWaitingForView = 1912, StrEnablingBroken = 1913;
-constexpr int StrVoteLineLost = 1914, StrEnableNoLine = 1915, StrStartNoLine = 1916;
-constexpr int StrVoteDashOrder = 1015, StrVoteDashOrderHint = 1016, StrVoteDashMatter = 1010, StrVoteDashMatterHint = 1011;
-constexpr int StrVoteDashNext = 1002, StrVoteDashNextHint = 1003, StrVoteDashEditAgenda = 1012, StrVoteDashEditAgendaHint = 1013;
-constexpr int ModeSeats = 4;
-constexpr BYTE ResultFinished = 1, ResultFailed = 2, ResultAborted = 3;
-constexpr int VoteTextAbsent = 5;
-
-
-const TRegisterClass<TVoteDashForm, TForm> regVoteDash("TVoteDashForm", {
-    Field("MatterOrderLabel", &TVoteDashForm::MatterOrderLabel),
-    Field("MatterOrderEdit", &TVoteDashForm::MatterOrderEdit),
-    Field("MatterLabel", &TVoteDashForm::MatterLabel),
-    Field("MatterEdit", &TVoteDashForm::MatterEdit),
-    Field("NextMatterButton", &TVoteDashForm::NextMatterButton),
-    Field("EditAgendaButton", &TVoteDashForm::EditAgendaButton),
-    Field("VoteTimeEditLabel", &TVoteDashForm::VoteTimeEditLabel),
-    Field("VoteTimeEdit", &TVoteDashForm::VoteTimeEdit),
-    Field("YesVoteDescriptionLabel", &TVoteDashForm::YesVoteDescriptionLabel),
-    Field("YesVoteDescriptionEdit", &TVoteDashForm::YesVoteDescriptionEdit),
-    Field("NoVoteDescriptionLabel", &TVoteDashForm::NoVoteDescriptionLabel),
-    Field("NoVoteDescriptionEdit", &TVoteDashForm::NoVoteDescriptionEdit),
-    Field("VoteType", &TVoteDashForm::VoteType),
-    Field("VoteExecuteButton", &TVoteDashForm::VoteExecuteButton),
-    Field("ShowVoteDuringSelectRadioGroup", &TVoteDashForm::ShowVoteDuringSelectRadioGroup),
-    Field("ShowVoteAfterSelectRadioGroup", &TVoteDashForm::ShowVoteAfterSelectRadioGroup),
-    Field("VoteInfoCaption", &TVoteDashForm::VoteInfoCaption),
-    Field("VoteInfoEdit", &TVoteDashForm::VoteInfoEdit),
-    Field("LineNote", &TVoteDashForm::LineNote),
-    Field("NumberOfVotersLabel", &TVoteDashForm::NumberOfVotersLabel),
-    Field("NumberOfVotersShow", &TVoteDashForm::NumberOfVotersShow),
-    Field("VoteTimeLeftLabel", &TVoteDashForm::VoteTimeLeftLabel),
-    Field("VoteTimeLeftShow", &TVoteDashForm::VoteTimeLeftShow),
-    Field("NumberOfVotesMadeLabel", &TVoteDashForm::NumberOfVotesMadeLabel),
-    Field("NumberOfVotesMadeShow", &TVoteDashForm::NumberOfVotesMadeShow),
-    Field("BadVoteReadingsLabel", &TVoteDashForm::BadVoteReadingsLabel),
-    Field("BadVoteReadingsShow", &TVoteDashForm::BadVoteReadingsShow),
-    Field("HandleBadReadingsButton", &TVoteDashForm::HandleBadReadingsButton),
-    Field("YesVotesLabel", &TVoteDashForm::YesVotesLabel),
-    Field("YesVotesShow", &TVoteDashForm::YesVotesShow),
-    Field("NoVotesLabel", &TVoteDashForm::NoVotesLabel),
-    Field("NoVotesShow", &TVoteDashForm::NoVotesShow),
-    Field("AbstainVotesLabel", &TVoteDashForm::AbstainVotesLabel),
-    Field("AbstainVotesShow", &TVoteDashForm::AbstainVotesShow),
-    Field("AbsentVotesLabel", &TVoteDashForm::AbsentVotesLabel),
-    Field("AbsentVotesShow", &TVoteDashForm::AbsentVotesShow),
-    Field("NumberOfFinalVoteReadingsLeftLabel", &TVoteDashForm::NumberOfFinalVoteReadingsLeftLabel),
-    Field("NumberOfFinalVoteReadingsLeftShow", &TVoteDashForm::NumberOfFinalVoteReadingsLeftShow),
-    Field("StartVoteButton", &TVoteDashForm::StartVoteButton),
-    Field("VoteDoneButton", &TVoteDashForm::VoteDoneButton),
-    Field("CancelVoteButton", &TVoteDashForm::CancelVoteButton),
-    Field("ClearVoteSystemButton", &TVoteDashForm::ClearVoteSystemButton),
-    Field("ExitVoteButton", &TVoteDashForm::ExitVoteButton),
-    Field("PrintVoteResultButton", &TVoteDashForm::PrintVoteResultButton),
-    Field("ExportVoteResultButton", &TVoteDashForm::ExportVoteResultButton),
-    Field("PrintVotePopupMenu", &TVoteDashForm::PrintVotePopupMenu),
-    Field("ShortVoteResultPopupMenu", &TVoteDashForm::ShortVoteResultPopupMenu),
-    Field("LongVoteResultPopupMenu", &TVoteDashForm::LongVoteResultPopupMenu),
-    Field("PrintShortAutomaticPopupMenu", &TVoteDashForm::PrintShortAutomaticPopupMenu),
-    Field("PrintLongAutomaticPopupMenu", &TVoteDashForm::PrintLongAutomaticPopupMenu),
-    Field("ExportPopupMenu", &TVoteDashForm::ExportPopupMenu),
-    Field("ExportShortVoteResultPopupMenu", &TVoteDashForm::ExportShortVoteResultPopupMenu),
-    Field("ExportLongVoteResultPopupMenu", &TVoteDashForm::ExportLongVoteResultPopupMenu),
-    Field("ExportShortVoteResultAsRTFAutomaticallyPopupMenu",
-          &TVoteDashForm::ExportShortVoteResultAsRTFAutomaticallyPopupMenu),
-    Field("ExportLongVoteResultAsRTFAutomaticallyPopupMenu",
-          &TVoteDashForm::ExportLongVoteResultAsRTFAutomaticallyPopupMenu),
-    Field("SaveDialog", &TVoteDashForm::SaveDialog),
-    Handler("FormCreate", &TVoteDashForm::FormCreate),
-    Handler("FormShow", &TVoteDashForm::FormShow),
-    Handler("FormHide", &TVoteDashForm::FormHide),
-    Handler("FormDestroy", &TVoteDashForm::FormDestroy),
-    Handler("VoteExecuteButtonClick", &TVoteDashForm::VoteExecuteButtonClick),
-    Handler("VoteTypeClick", &TVoteDashForm::VoteTypeClick),
-    Handler("YesVoteDescriptionEditChange", &TVoteDashForm::YesVoteDescriptionEditChange),
-    Handler("NoVoteDescriptionEditChange", &TVoteDashForm::NoVoteDescriptionEditChange),
-    Handler("StartVoteButtonClick", &TVoteDashForm::StartVoteButtonClick),
-    Handler("VoteDoneButtonClick", &TVoteDashForm::VoteDoneButtonClick),
-    Handler("CancelVoteButtonClick", &TVoteDashForm::CancelVoteButtonClick),
-    Handler("ClearVoteSystemButtonClick", &TVoteDashForm::ClearVoteSystemButtonClick),
-    Handler("ExitVoteButtonClick", &TVoteDashForm::ExitVoteButtonClick),
-    Handler("MatterEditKeyDown", &TVoteDashForm::MatterEditKeyDown),
-    Handler("MatterEditChange", &TVoteDashForm::MatterEditChange),
-    Handler("EditAgendaButtonClick", &TVoteDashForm::EditAgendaButtonClick),
-    Handler("NextMatterButtonClick", &TVoteDashForm::NextMatterButtonClick),
-    Handler("VoteTimeEditKeyPress", &TVoteDashForm::VoteTimeEditKeyPress),
-    Handler("VoteTimeEditExit", &TVoteDashForm::VoteTimeEditExit),
-    Handler("ShowVoteDuringSelectRadioGroupClick", &TVoteDashForm::ShowVoteDuringSelectRadioGroupClick),
-    Handler("ShowVoteAfterSelectRadioGroupClick", &TVoteDashForm::ShowVoteAfterSelectRadioGroupClick),
-    Handler("HandleBadReadingsButtonClick", &TVoteDashForm::HandleBadReadingsButtonClick),
-    Handler("ShortVoteResultPopupMenuClick", &TVoteDashForm::ShortVoteResultPopupMenuClick),
-    Handler("LongVoteResultPopupMenuClick", &TVoteDashForm::LongVoteResultPopupMenuClick),
-    Handler("PrintShortAutomaticPopupMenuClick", &TVoteDashForm::PrintShortAutomaticPopupMenuClick),
-    Handler("PrintLongAutomaticPopupMenuClick", &TVoteDashForm::PrintLongAutomaticPopupMenuClick),
-    Handler("ExportShortVoteResultPopupMenuClick", &TVoteDashForm::ExportShortVoteResultPopupMenuClick),
-    Handler("ExportShortVoteResultAsRTFAutomaticallyPopupMenuClick",
-            &TVoteDashForm::ExportShortVoteResultAsRTFAutomaticallyPopupMenuClick),
-    Handler("ExportLongVoteResultAsRTFAutomaticallyPopupMenuClick",
-            &TVoteDashForm::ExportLongVoteResultAsRTFAutomaticallyPopupMenuClick),
-    Handler("SaveDialogTypeChange", &TVoteDashForm::SaveDialogTypeChange),
-});
 
 TVoteDisplay noDisplay;
 TVoteDisplay* display = &noDisplay;
 
 void VoteDashEnable(TControl* c, bool on) {
   if (c) c->SetEnabled(on);
-}
-
-// The label centred over its edit.
-void CentreOver(TLabel* label, TControl* edit) {
-  label->SetLeft(edit->Left() + edit->Width() / 2 - label->Width() / 2);
 }
 
 String MinutesSeconds(int seconds) {
@@ -188,132 +69,6 @@ TVoteDashForm::TVoteDashForm(TComponent* AOwner) : TForm(AOwner) {
 TVoteDashForm::~TVoteDashForm() {
   BeforeDestruction();
   if (VoteDashForm == this) VoteDashForm = nullptr;
-}
-
-// ---------------------------------------------------------------- creation
-
-void TVoteDashForm::FormCreate(TObject*) {
-  // 1.
-  SuppressShowChoice = true;
-  SetLeft(ReadRegistryInteger(regstri::VoteDashFormLeft, Left()));
-  SetTop(ReadRegistryInteger(regstri::VoteDashFormTop, Top()));
-  if (MainForm) MainForm->VoteWindowOpen = false;
-
-  // 2.
-  SetCaption(LoadStr(StrVoteDashCaption));
-  VoteInfoCaption->SetCaption(LoadStr(StrStatus));
-  VoteTimeEditLabel->SetCaption(LoadStr(1921));
-  VoteTimeEdit->SetHint(LoadStr(1922));
-  VoteExecuteButton->SetCaption(LoadStr(1923));
-  VoteExecuteButton->SetHint(LoadStr(1924));
-  YesVoteDescriptionLabel->SetCaption(LoadStr(1927));
-  YesVoteDescriptionEdit->SetHint(LoadStr(1928));
-  NoVoteDescriptionLabel->SetCaption(LoadStr(1929));
-  NoVoteDescriptionEdit->SetHint(LoadStr(1930));
-  VoteType->SetCaption(LoadStr(1931));
-  VoteType->Items()->Clear();
-  VoteType->Items()->Add(LoadStr(1932));
-  VoteType->Items()->Add(LoadStr(1933));
-  ShowVoteDuringSelectRadioGroup->SetCaption(LoadStr(1940));
-  ShowVoteAfterSelectRadioGroup->SetCaption(LoadStr(1950));
-  for (TRadioGroup* g : {ShowVoteDuringSelectRadioGroup, ShowVoteAfterSelectRadioGroup}) {
-    g->Items()->Clear();
-    for (int i = 1941; i <= 1945; ++i) g->Items()->Add(LoadStr(i));
-  }
-  const struct {
-    TLabel* label;
-    TControl* edit;
-    int caption;
-  } counts[] = {
-      {NumberOfVotersLabel, NumberOfVotersShow, 1951}, {VoteTimeLeftLabel, VoteTimeLeftShow, 1953},
-      {NumberOfVotesMadeLabel, NumberOfVotesMadeShow, 1955}, {BadVoteReadingsLabel, BadVoteReadingsShow, 1957},
-      {YesVotesLabel, YesVotesShow, 1959}, {NoVotesLabel, NoVotesShow, 1961},
-      {AbstainVotesLabel, AbstainVotesShow, 1963}, {AbsentVotesLabel, AbsentVotesShow, 1967},
-      {NumberOfFinalVoteReadingsLeftLabel, NumberOfFinalVoteReadingsLeftShow, 1965},
-  };
-  for (const auto& c : counts) {
-    c.label->SetCaption(LoadStr(c.caption));
-    c.edit->SetHint(LoadStr(c.caption + 1));
-  }
-  HandleBadReadingsButton->SetCaption(LoadStr(1969));
-  HandleBadReadingsButton->SetHint(LoadStr(1970));
-  StartVoteButton->SetCaption(LoadStr(1978));
-  StartVoteButton->SetHint(LoadStr(1980));
-  VoteDoneButton->SetCaption(LoadStr(1997));
-  VoteDoneButton->SetHint(LoadStr(1998));
-  PrintVoteResultButton->SetCaption(LoadStr(1982));
-  PrintVoteResultButton->SetHint(LoadStr(1984));
-  ShortVoteResultPopupMenu->SetCaption(LoadStr(StrPrintShort));
-  LongVoteResultPopupMenu->SetCaption(LoadStr(StrPrintLong));
-  PrintShortAutomaticPopupMenu->SetCaption(LoadStr(StrPrintShortAuto));
-  PrintLongAutomaticPopupMenu->SetCaption(LoadStr(StrPrintLongAuto));
-  ExportVoteResultButton->SetCaption(LoadStr(1986));
-  ExportVoteResultButton->SetHint(LoadStr(1988));
-  ExportShortVoteResultPopupMenu->SetCaption(LoadStr(StrExportShort));
-  ExportLongVoteResultPopupMenu->SetCaption(LoadStr(StrExportLong));
-  ExportShortVoteResultAsRTFAutomaticallyPopupMenu->SetCaption(LoadStr(StrExportShortAuto));
-  ExportLongVoteResultAsRTFAutomaticallyPopupMenu->SetCaption(LoadStr(StrExportLongAuto));
-  ClearVoteSystemButton->SetCaption(LoadStr(1990));
-  ClearVoteSystemButton->SetHint(LoadStr(1992));
-  ExitVoteButton->SetCaption(LoadStr(1993));
-  ExitVoteButton->SetHint(LoadStr(1994));
-  CancelVoteButton->SetCaption(LoadStr(1995));
-  CancelVoteButton->SetHint(LoadStr(1996));
-  MatterLabel->SetCaption(LoadStr(StrVoteDashMatter));
-  MatterEdit->SetHint(LoadStr(StrVoteDashMatterHint));
-  MatterOrderLabel->SetCaption(LoadStr(StrVoteDashOrder));
-  MatterOrderEdit->SetHint(LoadStr(StrVoteDashOrderHint));
-  NextMatterButton->SetCaption(LoadStr(StrVoteDashNext));
-  NextMatterButton->SetHint(LoadStr(StrVoteDashNextHint));
-  EditAgendaButton->SetCaption(LoadStr(StrVoteDashEditAgenda));
-  EditAgendaButton->SetHint(LoadStr(StrVoteDashEditAgendaHint));
-
-  // 3.
-  for (auto [label, edit] : {std::pair<TLabel*, TControl*>{YesVotesLabel, YesVotesShow}, {NoVotesLabel, NoVotesShow},
-                             {AbstainVotesLabel, AbstainVotesShow}, {AbsentVotesLabel, AbsentVotesShow},
-                             {MatterOrderLabel, MatterOrderEdit}})
-    CentreOver(label, edit);
-
-  // 4.
-  PrintVoteResultButton->SetEnabled(MainForm && MainForm->Printers() != 0);
-
-  // 5.
-  const int selectedView = MainForm ? MainForm->SelectedViewID : 0;
-  auto mode = [selectedView](const String& name) {
-    int m = ReadRegistryInteger(name, 0);
-    // A stored mode outside the choices would check no item: it reads as the table.
-    if (m < 0 || m > ModeSeats || (m == ModeSeats && selectedView == 0)) m = 0;
-    return m;
-  };
-  DuringVoteDisplayMode = mode(regstri::DisplaySelectedVoteDisplayDuringVote);
-  AfterVoteDisplayMode = mode(regstri::DisplaySelectedVoteDisplayAfterVote);
-  ShowVoteDuringSelectRadioGroup->SetItemIndex(DuringVoteDisplayMode);
-  ShowVoteAfterSelectRadioGroup->SetItemIndex(AfterVoteDisplayMode);
-
-  // 6.
-  YesVoteDescriptionEdit->SetMaxLength(32);
-  NoVoteDescriptionEdit->SetMaxLength(32);
-  for (TEdit* e : {VoteInfoEdit, VoteTimeLeftShow, MatterOrderEdit}) e->SetReadOnly(true);
-  for (TEdit* e : {NumberOfVotersShow, NumberOfVotesMadeShow, BadVoteReadingsShow, YesVotesShow, NoVotesShow,
-                           AbstainVotesShow, AbsentVotesShow, NumberOfFinalVoteReadingsLeftShow})
-    e->SetReadOnly(true);
-  SaveDialog->FilterIndex = 1;
-  SaveDialog->DefaultExt = "RTF";
-  SaveDialog->Options = OpenOption(ofOverwritePrompt) | OpenOption(ofHideReadOnly) | OpenOption(ofEnableSizing);
-  SaveDialog->OnTypeChange = [this](TObject* Sender) { SaveDialogTypeChange(Sender); };
-  SeatViewLoaded = false;
-  AdvanceStartupProgress();
-  SuppressShowChoice = false;
-}
-
-void TVoteDashForm::FormDestroy(TObject*) {
-  if (!SettingsRegistry) return;
-  SettingsRegistry->WriteInteger(regstri::DisplaySelectedVoteDisplayDuringVote,
-                                 ShowVoteDuringSelectRadioGroup->ItemIndex());
-  SettingsRegistry->WriteInteger(regstri::DisplaySelectedVoteDisplayAfterVote,
-                                 ShowVoteAfterSelectRadioGroup->ItemIndex());
-  SettingsRegistry->WriteInteger(regstri::VoteDashFormLeft, Left());
-  SettingsRegistry->WriteInteger(regstri::VoteDashFormTop, Top());
 }
 
 // ---------------------------------------------------------------- small parts
@@ -377,66 +132,11 @@ void TVoteDashForm::StartEnabling() {
   enablingWatch_->SetEnabled(true);
 }
 
-bool TVoteDashForm::LineUp() const { return ConfController && ConfController->LineUp(); }
-
-void TVoteDashForm::EnableWithProgress(TComponent* owner) {
-  if (!LineUp()) {
-    // A vote's failure stays told until the next start.
-    if (lineNote_ != LineNoteKind::VoteFailed) ShowLineNote(LineNoteKind::NoLine);
-    return;
-  }
-  NewProgress(owner, static_cast<int>(SeatInfo().SeatInfo()->PresentVoterCount), String());
-  StartEnabling();
-}
-
-void TVoteDashForm::ShowLineNote(LineNoteKind kind) {
-  lineNote_ = kind;
-  LineNote->Font()->SetColor(static_cast<TColor>(0x0000FF));
-  LineNote->SetCaption(kind == LineNoteKind::NoLine       ? LoadStr(StrEnableNoLine)
-                       : kind == LineNoteKind::VoteFailed ? LoadStr(StrVoteLineLost)
-                                                          : String());
-}
-
-void TVoteDashForm::LineBack() {
-  if (!Visible() || !MainForm || !MainForm->VoteWindowOpen) return;
-  if (lineNote_ == LineNoteKind::NoLine) ShowLineNote(LineNoteKind::None);
-  // A vote or a finished result keeps the units as they are; the clear
-  // enables them again.
-  if (enablingRuns_ || ProgressBarForm || VoteStarted || ClearVoteSystemButton->Enabled()) return;
-  if (!ConfController || ConfController->GetVoteState() != vsIdle) return;
-  EnableWithProgress(this);
-}
 
 void TVoteDashForm::StopEnabling() {
   enablingRuns_ = false;
   enablingWatch_->SetEnabled(false);
   if (ConfController) ConfController->StopVoteEnabling();
-}
-
-// The engine left its enabling rounds by itself. Whatever the result the
-// progress window goes, so "Rösta" can start the vote with the units enabled
-// so far; a link error is told with their number rather than left silent.
-void TVoteDashForm::EnablingEnded() {
-  enablingRuns_ = false;
-  enablingWatch_->SetEnabled(false);
-  // The progress the engine posted before it stopped counts first.
-  if (CallQueueThread) CallQueueThread->RunQueued();
-  vote_tally t;
-  ConfController->GetVoteTally(t);
-  const DWORD present = SeatInfo().SeatInfo()->PresentVoterCount;
-  // A progress window still up means the first round was not completed.
-  const DWORD enabled = ProgressBarForm ? std::min<DWORD>(t.VoterCursor, present) : present;
-  FreeProgress();
-  if (t.Result != vrIncomplete) return;
-  if (t.LineLost) {
-    // The main window tells of the lost line; here only what it means for
-    // the vote, which stays in view.
-    if (lineNote_ != LineNoteKind::VoteFailed) ShowLineNote(LineNoteKind::NoLine);
-    return;
-  }
-  VoteInfoEdit->SetText(LoadStr(StrWaiting));
-  ShowMainMessage(Format(LoadStr(StrEnablingBroken).c_str(), static_cast<int>(enabled), static_cast<int>(present)),
-                  mainmessage::IconWarning, mainmessage::ButtonsOK, 0);
 }
 
 void TVoteDashForm::ClearVoteControls() {
@@ -910,175 +610,6 @@ void TVoteDashForm::VoteFinished(BYTE result) {
   BadVoteReadingsShow->SetText("");
 }
 
-// ---------------------------------------------------------------- the delegate table
-
-bool TVoteDashForm::StoreSeatNumbers() {
-  if (!DM1 || !DM1->DelegateTable->Active()) return false;
-  const SeatSnapshotPtr snap = SeatInfo().SeatInfo();
-  std::map<std::int32_t, std::int32_t> seats;
-  for (std::int32_t index : snap->Voters) {
-    const seatinfo& s = snap->Seats.at(static_cast<std::size_t>(index));
-    seats.emplace(s.DelegateID, s.SeatNumber);  // the first seat of a delegate counts
-  }
-  NewProgress(MainForm, DM1->DelegateCount(), LoadStr(StrVoteDashUpdatingDatabase));
-  String error;
-  const bool ok = DM1->WriteVoteSeatNumbers(seats, [] {
-    if (ProgressBarForm) ProgressBarForm->ProgressBar->IncPartsByOne();
-  }, &error);
-  FreeProgress();
-  if (!ok) lastStoreError_ = error;
-  return ok;
-}
-
-bool TVoteDashForm::StoreVoteResults() {
-  if (!DM1 || !DM1->DelegateTable->Active() || !ConfController || !MainForm) return false;
-  const SeatSnapshotPtr snap = SeatInfo().SeatInfo();
-  std::map<std::int32_t, String> texts;
-  for (std::int32_t index : snap->Voters) {
-    const seatinfo s = snap->Seat(static_cast<std::size_t>(index));
-    if (texts.count(s.DelegateID)) continue;  // the first seat of a delegate counts
-    String text;
-    if (!s.PresentAndVoting || (MainForm->NonVotingVotersAreAbsent && s.VoteCode == 0)) {
-      text = ConfController->VoteText[VoteTextAbsent];
-    } else {
-      text = ConfController->VoteText[std::min<int>(s.VoteCode, 3)];
-      if (s.ManualVote && MainForm->EmphasizeManualVoteResult) text = VoteUpperCase(text);
-    }
-    texts.emplace(s.DelegateID, text);
-  }
-  String error;
-  const bool ok = DM1->WriteVoteResults(texts, &error);
-  if (!ok) lastStoreError_ = error;
-  return ok;
-}
-
-// Every row holding scratch values is cleared, not only the voters': a row
-// left by a session that was killed would otherwise keep its seat number.
-void TVoteDashForm::ClearVoteResults() {
-  if (!DM1 || !DM1->DelegateTable->Active()) return;
-  NewProgress(this, DM1->DelegateCount(), LoadStr(StrVoteDashUpdatingDatabase));
-  String error;
-  const bool ok = DM1->ClearVoteScratch([] {
-    if (ProgressBarForm) ProgressBarForm->ProgressBar->IncPartsByOne();
-  }, &error);
-  FreeProgress();
-  if (!ok) ShowMainMessage(Format(LoadStr(StrStoreFailed).c_str(), error.c_str()), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
-}
-
-// ---------------------------------------------------------------- print and export
-
-TQuickRep* TVoteDashForm::CreateReport(bool full, TComponent* owner) const {
-  const bool secret = VoteType->ItemIndex() == 1;
-  if (secret) {
-    if (full) return new TFullVoteClosedQuickReport(owner);
-    return new TShortVoteClosedQuickReport(owner);
-  }
-  if (full) return new TFullVoteQuickReport(owner);
-  return new TShortVoteQuickReport(owner);
-}
-
-namespace {
-TReportJob VoteReportJob(TVoteDashForm* window, bool full) {
-  TReportJob job;
-  job.Window = window;
-  job.Owner = window->Owner();
-  job.Walked = DM1 ? DM1->DelegateTable : nullptr;
-  job.WaitAfter = true;
-  job.Create = [window, full](TComponent* owner) { return window->CreateReportFor(full, owner); };
-  job.FileName = window->ResultFileName(full);
-  return job;
-}
-}  // namespace
-
-TQuickRep* TVoteDashForm::CreateReportFor(bool full, TComponent* owner) const { return CreateReport(full, owner); }
-
-bool TVoteDashForm::PrintResult(bool full) { return PrintReportJob(VoteReportJob(this, full)); }
-
-void TVoteDashForm::ShortVoteResultPopupMenuClick(TObject*) {
-  if (PrintResult(false)) ResultPrinted = true;
-}
-
-void TVoteDashForm::LongVoteResultPopupMenuClick(TObject*) {
-  if (PrintResult(true)) ResultPrinted = true;
-}
-
-void TVoteDashForm::PrintShortAutomaticPopupMenuClick(TObject*) {
-  PrintShortAutomaticPopupMenu->SetChecked(!PrintShortAutomaticPopupMenu->Checked());
-}
-void TVoteDashForm::PrintLongAutomaticPopupMenuClick(TObject*) {
-  PrintLongAutomaticPopupMenu->SetChecked(!PrintLongAutomaticPopupMenu->Checked());
-}
-void TVoteDashForm::ExportShortVoteResultAsRTFAutomaticallyPopupMenuClick(TObject*) {
-  TMenuItem* m = ExportShortVoteResultAsRTFAutomaticallyPopupMenu;
-  m->SetChecked(!m->Checked());
-}
-void TVoteDashForm::ExportLongVoteResultAsRTFAutomaticallyPopupMenuClick(TObject*) {
-  TMenuItem* m = ExportLongVoteResultAsRTFAutomaticallyPopupMenu;
-  m->SetChecked(!m->Checked());
-}
-
-void TVoteDashForm::SaveDialogTypeChange(TObject*) {
-  switch (SaveDialog->FilterIndex) {
-    case 1: SaveDialog->DefaultExt = "RTF"; break;
-    case 2: SaveDialog->DefaultExt = "CSV"; break;
-    case 3: SaveDialog->DefaultExt = "XLSX"; break;
-    default: break;
-  }
-}
-
-void TVoteDashForm::ExportShortVoteResultPopupMenuClick(TObject* Sender) {
-  auto* item = dynamic_cast<TComponent*>(Sender);
-  const bool full = item && item->Tag == 2;
-  SaveDialog->Title = LoadStr(StrExportTitle);
-  SaveDialog->Filter = ExportFilter(rfRTF) + "|" + ExportFilter(rfCSV) + "|" + ExportFilter(rfXLS);
-  SaveDialog->DefaultExt = "RTF";
-  SaveDialog->FilterIndex = 1;
-  auto exportTo = [this](TQuickRep* report, const String& file) {
-    auto* r = static_cast<TVoteQuickReport*>(report);
-    switch (SaveDialog->FilterIndex) {
-      case 2: return r->ExportToCSV(file);
-      case 3: return r->ExportToXLS(file);
-      default: return r->ExportToRTF(file);
-    }
-  };
-  if (ExportReportJob(VoteReportJob(this, full), *SaveDialog, LoadStr(StrExportTitle), rfRTF, exportTo, true))
-    ResultExported = true;
-}
-
-String TVoteDashForm::ResultFileName(bool full) const {
-  String base = ConferenceDashForm ? ConferenceDashForm->MatterEdit->Text() : String();
-  if (base.empty()) base = "Vorlan Control";
-  return base + (full ? " - Full_" : " - Short_") + IntToStr(MainForm ? MainForm->VoteCounter : 0);
-}
-
-String TVoteDashForm::AutomaticExportFile(bool full) const {
-  String folder = ReportExportFolder();
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-  const String stem = ResultFileName(full);
-  // A result of an earlier conference with the same matter and number stays:
-  // the next free name is taken.
-  for (int n = 1;; ++n) {
-    String name = stem + (n == 1 ? String() : "(" + IntToStr(n) + ")") + ".rtf";
-    SanitizeFileName(name);
-    const String path = folder + name;
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(path), ec)) return path;
-  }
-}
-
-bool TVoteDashForm::ExportAutomatically(bool full) {
-  const String file = AutomaticExportFile(full);
-  std::unique_ptr<TQuickRep> report(CreateReport(full, Owner()));
-  TReportServices& s = ReportServices();
-  s.ShowPrintProgress(this, report.get());
-  const bool ok = static_cast<TVoteQuickReport*>(report.get())->ExportToRTF(file);
-  const String error = ok ? String() : report->LastError();
-  s.FreePrintProgress();
-  report.reset();
-  if (!ok) ShowMainMessage(Format(LoadStr(StrAutoExportFailed).c_str(), file.c_str(), error.c_str()), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
-  return ok;
-}
-
 // ---------------------------------------------------------------- closing
 
 void TVoteDashForm::FormHide(TObject*) {
@@ -1160,30 +691,3 @@ void CreateVoteWindow() {
   PlugVoteReports();
 }
 
-void PlugVoteReports() {
-  VoteReportSource().Values = [] {
-    TVoteReportValues v;
-    if (ConferenceDashForm) v.Matter = ConferenceDashForm->MatterEdit->Text();
-    if (VoteDashForm) {
-      v.YesDescription = VoteDashForm->YesVoteDescriptionEdit->Text();
-      v.NoDescription = VoteDashForm->NoVoteDescriptionEdit->Text();
-    }
-    if (MainForm) {
-      v.VoteCounter = MainForm->VoteCounter;
-      v.NonVotingVotersAreAbsent = MainForm->NonVotingVotersAreAbsent;
-    }
-    if (ConfController) {
-      vote_tally t;
-      ConfController->GetVoteTally(t);
-      v.YesWeight = t.YesWeight;
-      v.NoWeight = t.NoWeight;
-      v.AbstainWeight = t.AbstainWeight;
-      v.NotVoted = t.NotVoted;
-      v.YesText = ConfController->VoteText[3];
-      v.NoText = ConfController->VoteText[1];
-    }
-    v.WholeWeights = SeatInfo().WholeVoteWeights.load();
-    v.AbsentVoters = SeatInfo().SeatInfo()->AbsentVoterCount;
-    return v;
-  };
-}

@@ -18,6 +18,7 @@
 
 class TScMenuButton;
 class TQuickRep;
+struct TReportJob;
 
 // The tally as the primary display shows it.
 struct TVoteDisplayTally {
@@ -211,6 +212,8 @@ private:
   void NewProgress(TComponent* owner, int max, const String& caption);
   void FreeProgress();
   TQuickRep* CreateReport(bool full, TComponent* owner) const;
+  // The print or export of the short or the full result, named by the vote.
+  TReportJob ReportJob(bool full);
   bool PrintResult(bool full);
   bool ExportAutomatically(bool full);
   void EnablingEnded();
