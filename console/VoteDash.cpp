@@ -563,7 +563,7 @@ void TVoteDashForm::VoteFinished(BYTE result) {
     if (ConfController) ConfController->GetVoteTally(t);
     // Told once, and kept in view until the next start: the clear below
     // enables nothing on a line that is gone.
-    if (result == ResultFailed && t.LineLost) ShowLineNote(LineNoteKind::VoteFailed);
+    if (result == ResultFailed && t.EndedByLostLine) ShowLineNote(LineNoteKind::VoteFailed);
     VoteInfoEdit->SetText(LoadStr(result == ResultFailed ? StrVoteDashFailed : StrAborted));
     ResultPrinted = ResultExported = true;
     CancelVoteButton->SetEnabled(false);

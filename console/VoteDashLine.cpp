@@ -60,7 +60,7 @@ void TVoteDashForm::EnablingEnded() {
   const DWORD enabled = ProgressBarForm ? std::min<DWORD>(t.VoterCursor, present) : present;
   FreeProgress();
   if (t.Result != vrIncomplete) return;
-  if (t.LineLost) {
+  if (t.EndedByLostLine) {
     // The main window tells of the lost line; here only what it means for
     // the vote, which stays in view.
     if (lineNote_ != LineNoteKind::VoteFailed) ShowLineNote(LineNoteKind::NoLine);

@@ -217,7 +217,7 @@ void ConferenceController::RunPass() {
   lineLostTold_ = lost;
   // A vote on the lost line ends now, whether or not control is still on:
   // once it is off no vote step would ever come.
-  if (lost) vote_.LineLost();
+  if (lost) vote_.EndOnLostLine();
   // A talk request names a table row; once the vote window is open the list
   // it was chosen from is gone.
   if (host_.VoteWindowOpen()) DropTalkRequests();

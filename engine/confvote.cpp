@@ -301,7 +301,7 @@ bool ConferenceVote::Step() {
       BYTE from = vsStart;
       if (!state_.compare_exchange_strong(from, vsEnabling)) break;
       work_.VoterCursor = 0;
-      work_.LineLost = false;
+      work_.EndedByLostLine = false;
       worked = Enable(roll.get());
       break;
     }
@@ -348,8 +348,8 @@ bool ConferenceVote::Enable(const VoterRoll* roll) {
     return false;
   }
   if (host_.StopAsked()) return false;
-  if (host_.LineLost()) {
-    LineLost();
+  if (host_.LineDropped()) {
+    EndOnLostLine();
     return false;
   }
   const WORD a = ReadBufferState();
@@ -362,8 +362,8 @@ bool ConferenceVote::Enable(const VoterRoll* roll) {
   if (!Command(unit, {0x10, static_cast<BYTE>(host_.VoteMode() + 1)})) {
     // Cut short by the end: the unit is enabled or not, the program ends.
     if (host_.ExchangeCut()) return false;
-    if (host_.LineLost()) {
-      LineLost();
+    if (host_.LineDropped()) {
+      EndOnLostLine();
       return false;
     }
     // The central unit carries a command out before it acknowledges it: a
@@ -408,8 +408,8 @@ bool ConferenceVote::Collect(const VoterRoll* roll) {
     }
     if (!sent) {
       if (host_.ExchangeCut()) return false;
-      if (host_.LineLost()) {
-        LineLost();
+      if (host_.LineDropped()) {
+        EndOnLostLine();
         return false;
       }
       OfferLinkError();
@@ -427,8 +427,8 @@ bool ConferenceVote::Collect(const VoterRoll* roll) {
       PostVote(EngineCallCode::FinalRoundStarted);
     }
     read = ReadVoters(*roll);
-    if (host_.LineLost()) {
-      LineLost();
+    if (host_.LineDropped()) {
+      EndOnLostLine();
       return read;
     }
   }
@@ -443,16 +443,16 @@ bool ConferenceVote::Collect(const VoterRoll* roll) {
   return read;
 }
 
-void ConferenceVote::LineLost() {
+void ConferenceVote::EndOnLostLine() {
   switch (const BYTE state = GetVoteState()) {
     case vsStart:
     case vsEnabling:
-      work_.LineLost = true;
+      work_.EndedByLostLine = true;
       Leave(state, vrIncomplete);
       break;
     case vsCollecting:
       // An abort asked for meanwhile stays the operator's end.
-      work_.LineLost = !abort_;
+      work_.EndedByLostLine = !abort_;
       EndRound(abort_ ? vrAborted : vrIncomplete);
       break;
     case vsEnding:
@@ -487,7 +487,7 @@ bool ConferenceVote::ReadVoters(const VoterRoll& roll) {
       const BYTE code = ReadUnitVote(roll.Unit(voter));
       // A read the end cut short, or one on a line that is gone, says
       // nothing of the unit.
-      if (code == FailedRead && (host_.ExchangeCut() || host_.LineLost())) return read;
+      if (code == FailedRead && (host_.ExchangeCut() || host_.LineDropped())) return read;
       read = true;
       if (code == FailedRead) {
         ++work_.BadReadings;
@@ -613,7 +613,7 @@ void EngineVoteHost::Post(EngineCallCode code, int a1, int a2) { engine_.Post(co
 bool EngineVoteHost::StopAsked() const { return engine_.StopAsked(); }
 bool EngineVoteHost::EndAsked() const { return engine_.EndAsked(); }
 bool EngineVoteHost::ExchangeCut() const { return engine_.ExchangeCut(); }
-bool EngineVoteHost::LineLost() const { return engine_.link_.LineDropped(); }
+bool EngineVoteHost::LineDropped() const { return engine_.link_.LineDropped(); }
 bool EngineVoteHost::LoopRunsVote() const { return engine_.Running() && !engine_.link_.LineDropped(); }
 BYTE EngineVoteHost::VoteMode() const { return engine_.GetVoteMode(); }
 BYTE EngineVoteHost::VoteType() const { return engine_.GetVoteType(); }

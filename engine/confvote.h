@@ -41,7 +41,7 @@ struct vote_tally {
   BYTE Result = 0;  // VoteResult
   // The enabling or the vote ended because the line to the central unit was
   // lost: nothing sent could reach it any more.
-  bool LineLost = false;
+  bool EndedByLostLine = false;
 };
 
 enum VoteState : BYTE { vsIdle = 0, vsStart = 1, vsEnabling = 2, vsCollecting = 3, vsEnding = 4 };
@@ -79,7 +79,7 @@ public:
   virtual bool ExchangeCut() const { return false; }
   // Any thread: the line to the central unit is gone; nothing sent reaches it
   // and no reply can come until it is opened anew.
-  virtual bool LineLost() const { return false; }
+  virtual bool LineDropped() const { return false; }
   // Main thread: whether the engine's loop takes the vote's steps at all (it
   // controls the central unit on a line that is there). A wait for a step
   // that will never come is no wait.
@@ -137,7 +137,7 @@ public:
   // Every pass while the line is lost: whatever the vote was doing ends at
   // once, a vote as failed (nothing of it is kept), without a word on the
   // dead line.
-  void LineLost();
+  void EndOnLostLine();
   // 2A: returns A (0 without a reply) and keeps B.
   WORD ReadBufferState();
   WORD BufferB() const { return bufferB_; }
@@ -261,7 +261,7 @@ public:
   bool StopAsked() const override;
   bool EndAsked() const override;
   bool ExchangeCut() const override;
-  bool LineLost() const override;
+  bool LineDropped() const override;
   bool LoopRunsVote() const override;
   BYTE VoteMode() const override;
   BYTE VoteType() const override;

@@ -483,7 +483,7 @@ TEST_F(EngineVote, ALostLineEndsTheVoteAtOnceAndNothingWaitsForItAfterwards) {
     EXPECT_TRUE(line.Link().LineDropped());
     const vote_tally t = tally();
     EXPECT_EQ(t.Result, vrIncomplete);
-    EXPECT_TRUE(t.LineLost);
+    EXPECT_TRUE(t.EndedByLostLine);
     EXPECT_EQ(t.BadReadings, 0);
     EXPECT_TRUE(calls.Calls(Code::BadVoteReadingAdded).empty());
     const std::vector<EngineCall> ends = calls.Calls(Code::VoteRoundEnded);
@@ -498,7 +498,7 @@ TEST_F(EngineVote, ALostLineEndsTheVoteAtOnceAndNothingWaitsForItAfterwards) {
     ASSERT_TRUE(e.StartVoteEnabling(false));
     pass();
     EXPECT_EQ(e.GetVoteState(), vsIdle) << "an enabling on the lost line ends at once";
-    EXPECT_TRUE(tally().LineLost);
+    EXPECT_TRUE(tally().EndedByLostLine);
     waitSteps = 0;
     ASSERT_TRUE(e.EndVoteMode());
     EXPECT_TRUE(e.WaitVoteIdle());
