@@ -113,12 +113,8 @@ bool ConferenceVote::ClearVotes() {
 bool ConferenceVote::EndVoteMode() {
   if (!host_.VoteWindowOpen()) return false;
   result_ = vrRunning;
-  // Voting off cannot reach a central unit the engine does not control; the
-  // next session on the line starts it afresh.
-  if (!host_.LoopRunsVote()) {
-    state_.store(vsIdle, std::memory_order_release);
-    return true;
-  }
+  // On a lost line the engine leaves the state without sending voting off;
+  // the next session on the line starts the units afresh.
   state_.store(vsEnding, std::memory_order_release);
   host_.WakeEngine();
   return true;
@@ -129,18 +125,16 @@ bool ConferenceVote::AbortVote() {
   const BYTE state = GetVoteState();
   if (state == vsIdle) return false;
   const std::int32_t round = VoteRound();
-  if (!host_.LoopRunsVote()) {
-    // No pass will take the abort up: the vote is over here, and the window
-    // that asked clears itself.
-    result_ = vrAborted;
-    state_.store(vsIdle, std::memory_order_release);
-    return true;
-  }
   abort_ = true;
   host_.WakeEngine();
+  const bool idle = WaitIdle(true);
+  // Without a loop that takes vote steps nothing is waited for; the abort
+  // stays raised for the engine, which ends the vote itself (on a lost line
+  // as the line's failure, whoever saw the line go first).
+  if (!host_.LoopRunsVote() && GetVoteState() != vsIdle) return true;
   // The engine posts a collection's end just after it goes idle: the abort
   // is over once that end is queued, so no later vote can take it for its own.
-  if (WaitIdle(true) && state == vsCollecting) {
+  if (idle && state == vsCollecting) {
     const DWORD start = host_.Now();
     while (endPosted_.load(std::memory_order_acquire) != round && host_.Now() - start < WaitBoundMs)
       host_.WaitStep(true);
@@ -154,12 +148,11 @@ bool ConferenceVote::WaitVoteIdle() { return WaitIdle(true); }
 bool ConferenceVote::WaitIdle(bool pump) {
   const DWORD start = host_.Now();
   while (GetVoteState() != vsIdle) {
-    if (!host_.LoopRunsVote()) {
-      // The loop takes no vote step without control of a line that is there:
-      // the state it would have left is left here, at once.
-      state_.store(vsIdle, std::memory_order_release);
-      return true;
-    }
+    // The loop takes no vote step without control of a line that is there:
+    // nothing is waited for. The state is not left here but by the engine,
+    // which sees the line go and ends the vote as the lost line's; the
+    // window's last words so do not depend on which thread saw it first.
+    if (!host_.LoopRunsVote()) return true;
     if (host_.Now() - start >= WaitBoundMs) {
       // The central unit is silent or the engine does not run the vote: the
       // operator gets the window back and the status window the error.
@@ -451,9 +444,11 @@ void ConferenceVote::EndOnLostLine() {
       Leave(state, vrIncomplete);
       break;
     case vsCollecting:
-      // An abort asked for meanwhile stays the operator's end.
-      work_.EndedByLostLine = !abort_;
-      EndRound(abort_ ? vrAborted : vrIncomplete);
+      // An abort the engine has not taken up yet does not change the end:
+      // the main thread may have asked it only because it saw the line go,
+      // and the vote is the lost line's either way.
+      work_.EndedByLostLine = true;
+      EndRound(vrIncomplete);
       break;
     case vsEnding:
       // Voting off cannot go out; the next session starts the unit afresh.

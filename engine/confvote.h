@@ -136,7 +136,8 @@ public:
   void TickAt(DWORD tickTime);
   // Every pass while the line is lost: whatever the vote was doing ends at
   // once, a vote as failed (nothing of it is kept), without a word on the
-  // dead line.
+  // dead line. Only this ends a vote on a lost line; the main thread's waits
+  // return at once and leave it here.
   void EndOnLostLine();
   // 2A: returns A (0 without a reply) and keeps B.
   WORD ReadBufferState();
@@ -156,7 +157,8 @@ public:
   bool EndVoteMode();
   bool AbortVote();
   // Waits, pumping, until the engine is idle; after WaitBoundMs the vote is
-  // forced idle, link error 6 is offered and the result is false. The vote
+  // forced idle, link error 6 is offered and the result is false. While the
+  // loop takes no vote steps it returns at once, the state as it is. The vote
   // window's closing waits with it after EndVoteMode.
   bool WaitVoteIdle();
   void GetVoteTally(vote_tally& tally) const;

@@ -14,8 +14,10 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "cameras/camerasetng.h"
@@ -35,7 +37,9 @@
 #include "database/GEVrsSeat.h"
 #include "database/QRFrame.h"
 #include "database/QRVote.h"
+#include "engine/commthrd.h"
 #include "engine/confcont.h"
+#include "engine/vclsynch.h"
 #include "platform/visual/printers.h"
 #include "sim/viscachain.h"
 #include "tests/cameras/camera_fixture.h"
@@ -815,6 +819,94 @@ TEST_P(VoteDashEnablingLineLost, NothingWaitsAndTheLineBackEnablesAgain) {
 INSTANTIATE_TEST_SUITE_P(WhileTheUnitsAreEnabled, VoteDashEnablingLineLost,
                          ::testing::Values(LostLineCase{"TheBufferRead", 0x2A, 1},
                                            LostLineCase{"AUnitsEnabling", 0x10, 1}),
+                         [](const ::testing::TestParamInfo<LostLineCase>& info) { return info.param.name; });
+
+// The engine's vote side, held at the tally's mark of a collecting pass: the
+// engine stands still there, after its reads, until let go.
+class HeldVoteSide : public VoteWindow {
+public:
+  explicit HeldVoteSide(TMainForm& form) : inner_(form) {}
+  bool EmphasizeManualVoteResult() const override { return inner_.EmphasizeManualVoteResult(); }
+  bool TakeTallyRefreshDue() override {
+    if (hold.load()) {
+      held = true;
+      while (hold.load()) Sleep(1);
+    }
+    return inner_.TakeTallyRefreshDue();
+  }
+  void SetVoteRowText(int row, const String& text) override { inner_.SetVoteRowText(row, text); }
+  VoterRollPtr PinVoters() override { return inner_.PinVoters(); }
+  void SetWholeVoteWeights(bool whole) override { inner_.SetWholeVoteWeights(whole); }
+  std::atomic<bool> hold{false}, held{false};
+
+private:
+  MainWindowVoteSide inner_;
+};
+
+// The line goes while the keys are collected, and the operator presses
+// "Avbryt" just then. Whether the engine sees the line go first (the vote's
+// end is queued when the click runs) or the main thread does (the engine
+// stands still in its pass), the window ends in the same words: the vote
+// failed on the lost line, nothing stored, "Rösta" refused with the reason.
+class VoteDashLineLostOrder : public VoteDashLineLost {
+protected:
+  void TearDown() override {
+    if (side) side->hold = false;
+    VoteDashLineLost::TearDown();
+  }
+  // Outlives the engine, which the fixture's end frees.
+  std::unique_ptr<HeldVoteSide> side;
+};
+
+TEST_P(VoteDashLineLostOrder, TheWindowsWordsDoNotDependOnWhichSideSawTheLineGoFirst) {
+  const bool engineFirst = GetParam().command == 0;
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(StartVote());
+  for (int s = 1; s <= 3; ++s) unit.PressVote(Unit(s), 3);
+  ASSERT_TRUE(Wait([this] { return Count(win->YesVotesShow) == 3; }));
+  side = std::make_unique<HeldVoteSide>(*form);
+  if (engineFirst) {
+    unit.DropLine();
+    // No event runs meanwhile: the end the engine posts waits in the queue.
+    const DWORD until = GetTickCount() + 15000;
+    vote_tally t;
+    do {
+      Sleep(2);
+      ConfController->GetVoteTally(t);
+    } while (!(ConfController->GetVoteState() == vsIdle && t.EndedByLostLine) &&
+             static_cast<int>(until - GetTickCount()) > 0);
+    ASSERT_EQ(ConfController->GetVoteState(), vsIdle) << "the engine did not end the vote";
+    EXPECT_TRUE(win->CancelVoteButton->Enabled()) << "the end is not yet taken";
+  } else {
+    side->hold = true;
+    ConfController->SetVoteWindow(side.get());
+    ASSERT_TRUE(Wait([&] { return side->held.load(); })) << "the engine is not held";
+    unit.DropLine();
+    ASSERT_TRUE(Wait([] { return SerialLinkThread->LineDropped(); })) << "the link does not see the line go";
+    EXPECT_EQ(ConfController->GetVoteState(), vsCollecting);
+  }
+  win->CancelVoteButtonClick(win->CancelVoteButton);
+  side->hold = false;
+  ASSERT_NO_FATAL_FAILURE(WaitForTheLostLine());
+  ASSERT_TRUE(Wait([] { return ConfController->GetVoteState() == vsIdle; }));
+  // Whatever the engine posted is taken.
+  Pump(50);
+  CallQueueThread->RunQueued();
+  EXPECT_EQ(win->VoteInfoEdit->Text(), "Omröstningen misslyckades");
+  EXPECT_EQ(win->LineNoteShown(), Note::VoteFailed);
+  EXPECT_EQ(win->LineNote->Caption(), LoadStr(1914));
+  EXPECT_EQ(ProgressBarForm, nullptr);
+  EXPECT_FALSE(win->CancelVoteButton->Enabled());
+  EXPECT_EQ(form->VoteCounter, 0);
+  for (const auto& [id, text] : Stored()) EXPECT_EQ(text, "<null>") << id;
+  ASSERT_NO_FATAL_FAILURE(ExpectStartRefused());
+  EXPECT_EQ(win->VoteInfoEdit->Text(), "Omröstningen misslyckades") << "the words stay";
+  ExpectLeavingWaitsForNothing();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, VoteDashLineLostOrder,
+                         ::testing::Values(LostLineCase{"TheEngineFirst", 0, 0},
+                                           LostLineCase{"TheMainThreadFirst", 1, 0}),
                          [](const ::testing::TestParamInfo<LostLineCase>& info) { return info.param.name; });
 
 // The settings: time texts, the engine's limit, display choices without a seat plan.

@@ -503,6 +503,69 @@ TEST_F(EngineVote, ALostLineEndsTheVoteAtOnceAndNothingWaitsForItAfterwards) {
     ASSERT_TRUE(e.EndVoteMode());
     EXPECT_TRUE(e.WaitVoteIdle());
     EXPECT_EQ(waitSteps, 0) << "voting off is not waited for";
+    EXPECT_EQ(e.GetVoteState(), vsEnding) << "the main thread leaves the state to the engine";
+    pass();
+    EXPECT_EQ(e.GetVoteState(), vsIdle);
+  }
+}
+
+// The line goes while the keys are collected, and the operator aborts the
+// vote. Whether the engine sees the line go before the abort comes or the
+// main thread asks the abort on the line already gone, the engine alone ends
+// the vote, as failed on the lost line, with one end posted; the abort waits
+// on nothing.
+TEST_F(EngineVote, AVoteOnALostLineEndsTheSameWhicheverSideSeesTheLineFirst) {
+  for (const bool abortFirst : {false, true}) {
+    SCOPED_TRACE(abortFirst ? "the abort first" : "the engine first");
+    sim::SimulatedLink line;
+    ASSERT_TRUE(line.Ready()) << line.Error();
+    line.Unit().AddUnits(5, A);
+    line.Unit().SetBufferState(20, 20);
+    enginetest::Recorder calls;
+    calls.VoteOpen = true;
+    DWORD clock = 1000;
+    int waitSteps = 0;
+    ConferenceController e(calls, seats, line.Link());
+    e.DriveByHand();
+    e.SetClock([&] { return clock; });
+    const auto pass = [&] {
+      clock += 10;
+      e.RunPass();
+    };
+    e.SetWaitStep([&] {
+      ++waitSteps;
+      pass();
+    });
+    e.SetVoteWindow(&hall);
+    e.EnableControl();
+    ASSERT_TRUE(e.StartVoteEnabling(true));
+    for (int i = 0; i < 600 && e.GetVoteState() != vsIdle; ++i) pass();
+    ASSERT_EQ(e.GetVoteState(), vsIdle) << "enabling";
+    ASSERT_TRUE(e.SetVoteTime(30));
+    ASSERT_TRUE(e.StartVoteCollecting());
+    for (int i = 0; i < 20; ++i) pass();
+    ASSERT_EQ(e.GetVoteState(), vsCollecting);
+    line.Unit().DropLine();
+    for (int i = 0; i < 2000 && !line.Link().LineDropped(); ++i) Sleep(1);
+    ASSERT_TRUE(line.Link().LineDropped());
+    if (abortFirst) {
+      EXPECT_TRUE(e.AbortVote());
+      EXPECT_EQ(waitSteps, 0) << "the abort waits on nothing";
+      EXPECT_EQ(e.GetVoteState(), vsCollecting) << "the main thread leaves the end to the engine";
+      pass();
+    } else {
+      pass();
+      EXPECT_FALSE(e.AbortVote()) << "nothing left to abort";
+    }
+    EXPECT_EQ(e.GetVoteState(), vsIdle);
+    vote_tally t;
+    e.GetVoteTally(t);
+    EXPECT_EQ(t.Result, vrIncomplete);
+    EXPECT_TRUE(t.EndedByLostLine);
+    const std::vector<EngineCall> ends = calls.Calls(Code::VoteRoundEnded);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].A1, e.VoteRound());
+    EXPECT_EQ(ends[0].A2, vrIncomplete);
   }
 }
 
