@@ -135,7 +135,14 @@ public:
     if (DisplayForm) DisplayForm->VoteListTable->SetRowLimit(rows);
   }
   void RepaintVoteList() override {
-    if (DisplayForm) DisplayForm->VoteListTable->InvalidateColumn(1);
+    if (!DisplayForm) return;
+    // The table draws the cells marked for redrawing when its redraw lock is
+    // let go: marked outside the tally's lock (a clear, the vote type), they
+    // are drawn here, not left showing the old texts until the next tally.
+    TEcTable* table = DisplayForm->VoteListTable;
+    table->SetAllowRedraw(false);
+    table->InvalidateColumn(1);
+    table->SetAllowRedraw(true);
   }
   void SetVoteListRedraw(bool on) override {
     if (DisplayForm) DisplayForm->VoteListTable->SetAllowRedraw(on);

@@ -1165,6 +1165,57 @@ TEST_F(VoteOnDisplay, EveryModeDuringAndAfterAVoteWithTheSeatPlanLitByTheVotes) 
   EXPECT_EQ(d->DisplayNotebook->PageIndex(), TDisplayForm::SpeakerQueuePage);
 }
 
+// A clear, the operator's "Nollställ" after a finished vote or the window's
+// own after a vote failed on a lost line: the hall's table shows every
+// present voter unvoted at once, as drawn afresh from its rows, not the
+// keys of the vote cleared, under the cleared totals.
+TEST_F(VoteOnDisplay, AClearShowsEveryVoterUnvotedOnTheHallsTableAtOnce) {
+  const auto expectUnvoted = [this](const char* when) {
+    SCOPED_TRACE(when);
+    winharness::Pump();
+    EXPECT_EQ(d->DisplayNotebook->PageIndex(), TDisplayForm::VoteResultPage);
+    EXPECT_EQ(d->VoteNotebook->PageIndex(), TDisplayForm::VoteResultTablePage);
+    for (int r = 1; r <= Voters; ++r) EXPECT_EQ(VoteCell(r, 1), "- - -") << r;
+    EXPECT_EQ(d->VoteHeaderYesVoteWeightLabel->Caption(), "0");
+    EXPECT_EQ(d->VoteHeaderVoteMatterLabel->Caption(), "");
+    const QImage shown = winharness::Grab(d->VoteListTable);
+    testsupport::SaveGrab(winharness::Grab(d), std::string("display-cleared-") + when);
+    d->VoteListTable->Invalidate();
+    winharness::Pump();
+    EXPECT_TRUE(shown == winharness::Grab(d->VoteListTable)) << "the table still shows the keys of the vote cleared";
+  };
+  const auto keysShown = [this] {
+    std::set<String> texts;
+    for (int r = 1; r <= Voters; ++r) texts.insert(VoteCell(r, 1));
+    return texts;
+  };
+  ASSERT_NO_FATAL_FAILURE(Open());
+  StartVote();
+  for (int s = 1; s <= Voters; ++s) unit.PressVote(Unit(s), s == 3 ? 2 : s == 4 ? 1 : 3);
+  ASSERT_TRUE(Wait([this] { return Count(win->YesVotesShow) == 3 && Count(win->NoVotesShow) == 1 &&
+                                   Count(win->AbstainVotesShow) == 1; }));
+  win->VoteDoneButtonClick(win->VoteDoneButton);
+  ASSERT_NO_FATAL_FAILURE(EndAfterTheFinalReading());
+  winharness::Pump();
+  EXPECT_EQ(keysShown(), (std::set<String>{"Ja", "Nej", "Avstår"}));
+  messages.answers.push_back(6);  // "Röstresultatet har inte lagrats, nollställ?" Ja
+  win->ClearVoteSystemButtonClick(win->ClearVoteSystemButton);
+  ASSERT_TRUE(Wait([] { return ProgressBarForm == nullptr; })) << "enabling";
+  expectUnvoted("by-the-operator");
+
+  // The next vote: the keys still held are read and shown, then the line goes
+  // while the vote time runs.
+  ASSERT_TRUE(ConfController->SetVoteTime(600));
+  StartVote();
+  ASSERT_TRUE(Wait([this] { return Count(win->YesVotesShow) == 3 && Count(win->NoVotesShow) == 1 &&
+                                   Count(win->AbstainVotesShow) == 1; }));
+  winharness::Pump();
+  EXPECT_EQ(keysShown(), (std::set<String>{"Ja", "Nej", "Avstår"}));
+  unit.DropLine();
+  ASSERT_TRUE(Wait([this] { return win->LineNoteShown() == TVoteDashForm::LineNoteKind::VoteFailed; }));
+  expectUnvoted("after-the-lost-line");
+}
+
 TEST_F(VoteOnDisplay, ADamagedSeatViewLeavesTheWindowWholeAndTheVoteRunsToItsResult) {
   DM2->ShowMessageBox = [this](const String& t, int i, int b, int def) { return messages.Show(t, i, b, def); };
   // A word for a seat's place, then a word for the view's colour: both read
