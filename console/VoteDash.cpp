@@ -574,6 +574,12 @@ void TVoteDashForm::VoteFinished(BYTE result) {
   if (result != ResultFinished) return;
   // The counts on view are the final ones, not the last paced refresh.
   if (MainForm) MainForm->ShowVoteTally();
+  // 3., 4. Every key is read: the vote is stored before anything that lets
+  // the main thread's events run (the delay, the display's choice), where a
+  // box may come up (the line lost just now) and hold it until answered.
+  if (MainForm) ++MainForm->VoteCounter;
+  if (!StoreVoteResults())
+    ShowMainMessage(Format(LoadStr(StrStoreFailed).c_str(), lastStoreError_.c_str()), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
   // 1. The display keeps the during-vote view meanwhile.
   const int delay = MainForm ? std::clamp(MainForm->VoteResultDisplayDelayTime, 0, 10) : 0;
   if (delay > 0) {
@@ -587,11 +593,6 @@ void TVoteDashForm::VoteFinished(BYTE result) {
   // 2.
   ShowVoteAfterSelectRadioGroupClick(nullptr);
   Application->ProcessMessages();
-  // 3.
-  if (MainForm) ++MainForm->VoteCounter;
-  // 4.
-  if (!StoreVoteResults())
-    ShowMainMessage(Format(LoadStr(StrStoreFailed).c_str(), lastStoreError_.c_str()), mainmessage::IconStop, mainmessage::ButtonsOK, 0);
   // 5.
   ResultPrinted = ResultExported = false;
   // 6.

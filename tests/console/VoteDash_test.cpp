@@ -909,6 +909,50 @@ INSTANTIATE_TEST_SUITE_P(BothOrders, VoteDashLineLostOrder,
                                            LostLineCase{"TheMainThreadFirst", 1, 0}),
                          [](const ::testing::TestParamInfo<LostLineCase>& info) { return info.param.name; });
 
+// The line goes just after the last key is read, while the hall display
+// waits to turn to the result: the lost-line box comes up within that wait,
+// and the vote, every key of it read, is stored already when it does; the
+// window ends finished with the result on view.
+TEST_F(VoteDash, AVoteWithEveryKeyReadIsStoredBeforeTheLostLineIsTold) {
+  struct Seen {
+    bool dropped = false, told = false;
+    std::map<std::int32_t, String> storedAtTheBox;
+    int counterAtTheBox = -1;
+  };
+  auto seen = std::make_shared<Seen>();
+  MainMessageBox = [this, seen](const String& t, int i, int b, int def) {
+    if (!seen->told && t.find(unit.SlavePath()) != String::npos) {
+      seen->told = true;
+      seen->storedAtTheBox = Stored();
+      seen->counterAtTheBox = form->VoteCounter;
+    }
+    return messages.Show(t, i, b, def);
+  };
+  form->VoteResultDisplayDelayTime = 1;
+  win->Pause = [this, seen](DWORD ms) {
+    // The display's delay: the line goes, and its box comes up, within it.
+    if (!seen->dropped) {
+      seen->dropped = true;
+      unit.DropLine();
+      Wait([seen] { return seen->told; });
+    }
+    Pump(ms);
+  };
+  ASSERT_NO_FATAL_FAILURE(Open());
+  StartVote();
+  for (int s = 1; s <= Voters; ++s) unit.PressVote(Unit(s), s == 4 ? 1 : 3);
+  ASSERT_TRUE(Wait([this] { return Count(win->YesVotesShow) == Voters - 1 && Count(win->NoVotesShow) == 1; }));
+  win->VoteDoneButtonClick(win->VoteDoneButton);
+  ASSERT_TRUE(Wait([this] { return Finished(); }, 30000)) << win->VoteInfoEdit->Text();
+  ASSERT_TRUE(seen->told) << "the lost line was not told while the display waited";
+  EXPECT_EQ(seen->counterAtTheBox, 1);
+  for (int s = 0; s < Voters; ++s)
+    EXPECT_EQ(seen->storedAtTheBox[ids[static_cast<std::size_t>(s)]], s == 3 ? "Nej" : "Ja") << s;
+  EXPECT_EQ(Stored(), seen->storedAtTheBox) << "stored once";
+  EXPECT_EQ(form->VoteCounter, 1);
+  EXPECT_TRUE(win->ClearVoteSystemButton->Enabled());
+}
+
 // The settings: time texts, the engine's limit, display choices without a seat plan.
 TEST_F(VoteDash, SettingsAndDisplayChoices) {
   ASSERT_NO_FATAL_FAILURE(Open());
