@@ -859,7 +859,7 @@ protected:
 };
 
 TEST_P(VoteDashLineLostOrder, TheWindowsWordsDoNotDependOnWhichSideSawTheLineGoFirst) {
-  const bool engineFirst = GetParam().command == 0;
+  const bool engineFirst = std::string(GetParam().name) == "TheEngineFirst";
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(StartVote());
   for (int s = 1; s <= 3; ++s) unit.PressVote(Unit(s), 3);
@@ -906,7 +906,7 @@ TEST_P(VoteDashLineLostOrder, TheWindowsWordsDoNotDependOnWhichSideSawTheLineGoF
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, VoteDashLineLostOrder,
                          ::testing::Values(LostLineCase{"TheEngineFirst", 0, 0},
-                                           LostLineCase{"TheMainThreadFirst", 1, 0}),
+                                           LostLineCase{"TheMainThreadFirst", 0, 0}),
                          [](const ::testing::TestParamInfo<LostLineCase>& info) { return info.param.name; });
 
 // The line goes just after the last key is read, while the hall display
