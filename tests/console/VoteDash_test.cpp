@@ -1247,10 +1247,11 @@ TEST_F(VoteOnDisplay, AClearShowsEveryVoterUnvotedOnTheHallsTableAtOnce) {
   ASSERT_TRUE(Wait([] { return ProgressBarForm == nullptr; })) << "enabling";
   expectUnvoted("by-the-operator");
 
-  // The next vote: the keys still held are read and shown, then the line goes
-  // while the vote time runs.
+  // The next vote: its keys are read and shown, then the line goes while the
+  // vote time runs.
   ASSERT_TRUE(ConfController->SetVoteTime(600));
   StartVote();
+  for (int s = 1; s <= Voters; ++s) unit.PressVote(Unit(s), s == 3 ? 2 : s == 4 ? 1 : 3);
   ASSERT_TRUE(Wait([this] { return Count(win->YesVotesShow) == 3 && Count(win->NoVotesShow) == 1 &&
                                    Count(win->AbstainVotesShow) == 1; }));
   winharness::Pump();
