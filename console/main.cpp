@@ -424,7 +424,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action) {
   }
 }
 
-void TMainForm::FormDestroy(TObject*) {
+void TMainForm::StopEngineAndCallQueue() {
   // 1. The engine: stop handshake, terminate, wait.
   if (ConfController) {
     if (ConfController->Suspended()) ConfController->Resume();
@@ -443,6 +443,14 @@ void TMainForm::FormDestroy(TObject*) {
     delete CallQueueThread;
     CallQueueThread = nullptr;
   }
+}
+
+void TMainForm::FormDestroy(TObject*) {
+  // 1.-2., unless the program's end has stopped them already.
+  StopEngineAndCallQueue();
+  // What the end stores is on disk before the goodbye, whose waits a
+  // central unit that does not answer draws out, and a kill may cut short.
+  SaveGatheredSettings();
   // 3.-5. The goodbye when a session was opened, the pause, the link stops.
   if (SerialLinkThread) {
     if (session_) session_->Close(ShutDownMode, RestoreCentralUnitAtQuit);

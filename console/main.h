@@ -241,6 +241,9 @@ public:
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDestroy(TObject* Sender);
+  // The first steps of FormDestroy: the engine and the call queue stop, so
+  // that the windows the engine reaches may go before the main window.
+  void StopEngineAndCallQueue();
   void MainFormTimerTimer(TObject* Sender);
   void MediaPlayerNotify(TObject* Sender);
   void ExitMenuClick(TObject* Sender);

@@ -295,12 +295,16 @@ void FreeProgramForms() {
   delete ConferenceDashForm;
   ConferenceDashForm = nullptr;
   FreePrimaryDisplay();
-  delete MainForm;
+  // The engine reaches the tool windows and the camera window: it stops
+  // before they go. They store their places as they go, so everything the
+  // end stores is written before the main window's goodbye.
+  if (MainForm) MainForm->StopEngineAndCallQueue();
   FreeToolWindows();
   FreeCameraSettingsWindow();
   FreeDelegateEditor();
   delete EditAgendaForm;
   FreeSeatingEditor();
+  delete MainForm;
   delete DM3;
   delete DM2;
   delete DM1;

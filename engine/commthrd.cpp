@@ -94,9 +94,15 @@ bool sercomm::QueueBytes(const BYTE* bytes, int length) {
   std::memcpy(tx_ + write, bytes, std::size_t(first));
   std::memcpy(tx_, bytes + first, std::size_t(length - first));
   txWrite_.store(WORD((write + length) % TransmitRingSize), std::memory_order_release);
+  if (queueHook_) queueHook_();
   bytesQueued_.fetch_add(std::uint64_t(length), std::memory_order_acq_rel);
   port_.Wake();
   return true;
+}
+
+void sercomm::SetQueueHook(std::function<void()> hook) {
+  std::lock_guard lock(senderMutex_);
+  queueHook_ = std::move(hook);
 }
 
 int sercomm::TransmitQueued() const {
@@ -111,13 +117,16 @@ bool sercomm::TakeFrame(receive_package& package, const Deadline* deadline) {
     read = rxRead_.load(std::memory_order_relaxed);
     return rxWrite_.load(std::memory_order_acquire) != read;
   };
+  // A line that is gone brings nothing more.
+  auto over = [&] { return arrived() || lineDropped_.load(std::memory_order_acquire); };
   while (!arrived()) {
     std::unique_lock lock(rxMutex_);
     if (!deadline) {
-      rxArrived_.wait(lock, arrived);
-    } else if (!rxArrived_.wait_until(lock, *deadline, arrived)) {
+      rxArrived_.wait(lock, over);
+    } else if (!rxArrived_.wait_until(lock, *deadline, over)) {
       return false;
     }
+    if (!arrived()) return false;
   }
   package = rx_[read];
   rxRead_.store(WORD((read + 1) % ReceiveRingSlots), std::memory_order_release);
@@ -331,6 +340,12 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
       Owe(awaited, deadline + allowance);
       return rrCut;
     }
+    // Nothing more comes on a line that is gone (the next line starts
+    // afresh): the wait ends now and owes nothing.
+    if (lineDropped_.load(std::memory_order_acquire)) {
+      Note(std::string("ended by the lost line") + what);
+      return rrLineLost;
+    }
     const Deadline now = Clock::now();
     if (now >= deadline) {
       if (skippedKey) {
@@ -391,6 +406,8 @@ void sercomm::Pass() {
   if (request == rqStart || request == rqStop) {
     if (request == rqStart) {
       parser_.Reset();
+      // What was queued for the line before is not sent on this one.
+      DiscardQueued();
       lineDropped_.store(false, std::memory_order_release);
       started_.store(true, std::memory_order_release);
     } else {
@@ -479,15 +496,25 @@ void sercomm::Resynchronise() {
   parser_.Reset();
 }
 
+// Nothing queued can reach the far end any more. The drop is told once the
+// ring is emptied, and under the lock the waits look at it under, so that
+// none sleeps on past it.
 void sercomm::DropLine() {
-  lineDropped_.store(true, std::memory_order_release);
-  // Nothing queued can reach the far end any more; a wait for its reply
-  // counts from now.
-  txRead_.store(txWrite_.load(std::memory_order_acquire), std::memory_order_release);
+  DiscardQueued();
   std::lock_guard lock(rxMutex_);
-  bytesWritten_ = bytesQueued_.load(std::memory_order_acquire);
-  writtenAt_ = Clock::now();
+  lineDropped_.store(true, std::memory_order_release);
   rxArrived_.notify_all();
+}
+
+// Counted by what leaves the ring, not set to the queued count: a caller may
+// have put bytes in the ring and not yet counted them (QueueBytes's two
+// stores), and those are counted here now and there later, alike.
+void sercomm::DiscardQueued() {
+  const WORD write = txWrite_.load(std::memory_order_acquire);
+  const WORD read = txRead_.load(std::memory_order_relaxed);
+  txRead_.store(write, std::memory_order_release);
+  std::lock_guard lock(rxMutex_);
+  bytesWritten_ += std::uint64_t((write - read + TransmitRingSize) % TransmitRingSize);
 }
 
 void sercomm::StoreFrame(const receive_package& frame) {

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ public:
   bool Active() const { return started_.load(std::memory_order_acquire); }
   // The far end went away (a pseudo-terminal's other side closed, the
   // port's device gone: see TSerialPort::Lost); nothing moves until the
-  // next start.
+  // next start. What was queued then is dropped, and a wait for a reply
+  // ends at once: nothing can come on a line that is gone.
   bool LineDropped() const { return lineDropped_.load(std::memory_order_acquire); }
 
   // Queues one frame; false when the payload length is not 1..32 or
@@ -61,7 +63,8 @@ public:
   // Takes the next received frame, waiting up to timeoutMs (0: no limit).
   // The frame is removed in every case; true when its type is the expected
   // one (cuframe::AnyType: any) and it carries the data its type needs.
-  // False at once while suspended.
+  // False at once while suspended, and once the line has dropped with no
+  // frame left.
   bool ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expectedType);
   // How a request ended.
   enum RequestResult {
@@ -72,6 +75,8 @@ public:
                  // earlier request: the wait ends at once
     rrSilent,    // nothing of its own before the deadline
     rrCut,       // the caller's cut flag ended the wait
+    rrLineLost,  // the line dropped while it waited: nothing more can come,
+                 // and nothing is owed
     rrNotSent,   // the link refused the frame (or the cut came first)
   };
   // One request as every caller makes it: frames left from earlier traffic,
@@ -85,7 +90,9 @@ public:
   // can be which, are set out in commthrd.cpp above Request. The deadline
   // counts from the moment the frame's last byte was written to the port.
   // The cut flag, raised with RaiseCut, ends a wait at once and keeps the
-  // frame from being queued.
+  // frame from being queued. A line that drops ends it at once as well
+  // (rrLineLost), once the frames that came before are looked at; on a line
+  // already gone the frame is not sent (rrNotSent).
   RequestResult Request(DWORD address, const BYTE* payload, int length, BYTE expectedType,
                         receive_package& reply, DWORD timeoutMs,
                         const std::atomic<bool>* cut = nullptr);
@@ -102,14 +109,20 @@ public:
   // Raises a cut flag: once this returns, no Request with that flag queues
   // its frame, and a wait under way with it has ended or ends now.
   void RaiseCut(std::atomic<bool>& flag);
-  // What the waits skipped and dropped, oldest first (the last few hundred
-  // lines); with the environment's VR_LINK_LOG set also on the error output.
+  // What the waits skipped and dropped, and those the lost line ended,
+  // oldest first (the last few hundred lines); with the environment's
+  // VR_LINK_LOG set also on the error output.
   std::vector<std::string> Log() const;
   void ClearLog();
   // Drops every received frame not yet taken (said in the log).
   void ClearReceiveQueue();
   // Received frames not yet taken.
   int ReceiveQueued() const;
+
+  // For tests: runs on the queueing thread while QueueBytes holds the
+  // sender's lock, once a frame's bytes are in the ring and before they are
+  // counted as queued; empty: none.
+  void SetQueueHook(std::function<void()> hook);
 
   // Offers a link error code; stored only when none is pending.
   void SetErrorCode(BYTE code);
@@ -126,6 +139,9 @@ private:
   void ReadBytes();
   void WriteBytes();
   void DropLine();
+  // Bytes queued that will never be written leave the ring counted as
+  // written, so the written count keeps step with the queued one.
+  void DiscardQueued();
   void StoreFrame(const receive_package& frame);
   void Resynchronise();
   // Waits for the next received frame and takes it; false when none came
@@ -182,15 +198,17 @@ private:
   BYTE tx_[TransmitRingSize] = {};
   std::atomic<WORD> txWrite_{0}, txRead_{0};
   std::mutex senderMutex_;
+  std::function<void()> queueHook_;  // under senderMutex_
   std::mutex cutMutex_;  // a cut flag's check and the queueing of the frame
 
   // Requests sent (callers) and requests the parser was cleared for (loop).
   std::atomic<unsigned> requestsSent_{0};
   unsigned requestsSeen_ = 0;
 
-  // Bytes queued (callers) and written to the port (loop) since the start,
-  // and when the last write returned: a reply's deadline counts from the
-  // write of its request's last byte. Written under rxMutex_.
+  // Bytes queued (callers) and taken off the ring (loop: written to the
+  // port, or dropped with the line) since the start, and when the last write
+  // returned: a reply's deadline counts from the write of its request's last
+  // byte. bytesWritten_ and writtenAt_ are written under rxMutex_.
   std::atomic<std::uint64_t> bytesQueued_{0};
   std::uint64_t bytesWritten_ = 0;
   Deadline writtenAt_{};

@@ -57,7 +57,9 @@ bool CentralUnitSession::Request(std::initializer_list<BYTE> payload, BYTE expec
   // A reply still owed to an earlier request (the engine's, or one the end
   // cut short) is skipped or, where it can be this one's (an acknowledgement,
   // a value read), moves the answers one on: it fails no goodbye command. A
-  // frame the link refuses (no port, link stopped) fails at once.
+  // frame the link refuses (no port, link stopped, the line gone) fails at
+  // once, and so does a wait whose line drops: a hang-up in the goodbye
+  // costs no reply time.
   return link_.Request(0, payload.begin(), static_cast<int>(payload.size()), expectedType, reply,
                        replyTimeout_) == sercomm::rrAnswered;
 }

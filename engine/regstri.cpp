@@ -55,6 +55,16 @@ void GatherSettingsUntilClose() {
   SettingsRegistry->BeginUpdate();
 }
 
+void SaveGatheredSettings() {
+  if (!SettingsRegistry || !gatheringUntilClose.load()) return;
+  try {
+    SettingsRegistry->EndUpdate();
+  } catch (const ERegistryException& e) {
+    Report(e.what());
+  }
+  SettingsRegistry->BeginUpdate();
+}
+
 namespace {
 // The write-back of a default is a convenience for the next start: when the
 // settings file cannot be written, the read still gives the default rather

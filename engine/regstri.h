@@ -107,6 +107,9 @@ void CloseSettingsRegistry();
 // of one save (two syncs) each. A save that fails there is reported like
 // the reads' reports, since no window is left to show it.
 void GatherSettingsUntilClose();
+// Saves what has been gathered so far (nothing when nothing waits) and goes
+// on gathering: the close then saves only what was written after this.
+void SaveGatheredSettings();
 
 // Typed reads: a present value of the asked kind is returned; a missing one
 // is written with the default, which is returned (also when the settings file

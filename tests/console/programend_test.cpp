@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/main.h"
@@ -346,16 +347,33 @@ TEST(ProgramEnd, SigtermDuringAStartKeepingALargeLeftoverLogEndsAndWritesNothing
 }
 
 // The end stores the main window's place, which windows are open and the
-// database, and every window freed after it stores its own place: all of it
-// reaches the settings file in one save, not one save (and its syncs) each.
+// database, and every tool window stores its own place as it is freed: all
+// of it reaches the settings file in one save, not one save (and its syncs)
+// each, and before the goodbye's first command goes out, so a central unit
+// that does not answer, and a kill meanwhile, lose none of it.
 class EndOfRun : public mainfixture::MainWindow {};
 
-TEST_F(EndOfRun, TheSettingsFileIsWrittenOnce) {
+TEST_F(EndOfRun, TheSettingsFileIsWrittenOnceBeforeTheGoodbye) {
   const String file = TRegistry::FileOfKey(regstri::SettingsKey);
   auto program = std::make_unique<programfixture::StartedProgram>();
   ASSERT_NE(MainForm, nullptr);
   ASSERT_EQ(MainForm->CentralUnitStatus, 0);
   MainForm->SetBounds(37, 41, 900, 700);
+  ASSERT_NE(StatusBox, nullptr);
+  StatusBox->SetBounds(53, 59, StatusBox->Width(), StatusBox->Height());
+  // What the file holds when the main thread queues its first frame after
+  // the engine has stopped: the goodbye's first command.
+  const std::thread::id mainThread = std::this_thread::get_id();
+  bool goodbyeQueued = false;
+  int leftThen = 0, statusLeftThen = 0;
+  SerialLinkThread->SetQueueHook([&] {
+    if (std::this_thread::get_id() != mainThread || goodbyeQueued) return;
+    goodbyeQueued = true;
+    TRegDataType kind = rdUnknown;
+    String text;
+    TRegistry::ReadValueInFile(regstri::SettingsKey, regstri::MainFormLeft, kind, leftThen, text);
+    TRegistry::ReadValueInFile(regstri::SettingsKey, regstri::StatusFormLeft, kind, statusLeftThen, text);
+  });
   std::atomic<int> writes{0};
   durable::testing::SetWriteFault([&](const String& path) {
     if (path == file) ++writes;
@@ -382,6 +400,9 @@ TEST_F(EndOfRun, TheSettingsFileIsWrittenOnce) {
   ASSERT_TRUE(TRegistry::ReadValueInFile(regstri::SettingsKey, regstri::MainFormLeft, kind, value, text));
   EXPECT_EQ(value, 37);
   EXPECT_EQ(framelog::Commands(unit).back(), (Bytes{0x28, 0x00})) << "the goodbye was said";
+  ASSERT_TRUE(goodbyeQueued);
+  EXPECT_EQ(leftThen, 37) << "the main window's place is on disk before the goodbye";
+  EXPECT_EQ(statusLeftThen, 53) << "so is a tool window's";
 }
 
 }  // namespace

@@ -335,6 +335,79 @@ TEST(LinkLifecycle, StopSuspendReopenAndStartAgain) {
   EXPECT_TRUE(link.Request(0, {0x29}, 0x29));
 }
 
+// The line drops while a request is being queued, between its bytes going
+// into the ring and their being counted: once the device is back and the
+// link started on it (OK in the settings), every request takes its reply.
+// The hook holds the queueing until the link has dropped the line.
+TEST(LinkLifecycle, ALineDroppedAsARequestIsQueuedLeavesTheNextLineWhole) {
+  sim::SimulatedCentralUnit again;
+  sim::SimulatedLink link;
+  ASSERT_TRUE(link.Ready()) << link.Error();
+  sercomm& l = link.Link();
+  bool held = false;
+  l.SetQueueHook([&] {
+    if (held) return;
+    held = true;
+    link.Unit().DropLine();
+    while (!l.LineDropped()) std::this_thread::yield();
+  });
+  const Bytes poll = {0x29};
+  receive_package reply{};
+  EXPECT_EQ(l.Request(0, poll.data(), 1, 0x29, reply, 10000), sercomm::rrLineLost);
+  ASSERT_TRUE(held);
+  l.SetQueueHook(nullptr);
+
+  ASSERT_TRUE(again.Start()) << again.Error();
+  l.SetActive(false);
+  l.Suspend();
+  link.Port().Close();
+  ASSERT_TRUE(link.Port().OpenDevice(again.SlavePath())) << link.Port().LastError();
+  l.Resume();
+  l.SetActive(true);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(l.Request(0, poll.data(), 1, 0x29, reply, 10000), sercomm::rrAnswered);
+  }
+  EXPECT_EQ(again.Received(0x29).size(), 3u) << "nothing queued for the old line went out on the new";
+}
+
+// A wait under way when the unit hangs up ends at once, by the drop and not
+// by its time (made so long that a time-out cannot pass for the drop): a
+// query, a command awaiting its acknowledgement, and a plain wait for the
+// next frame, which has no limit at all.
+TEST(LinkRequest, AWaitEndsAtOnceWhenTheLineDrops) {
+  constexpr DWORD kLongMs = 60000;
+  struct Row {
+    const char* what;
+    Bytes payload;
+    BYTE expected;
+    bool plain;  // SendPacket and ReceivePacket, not Request
+  } rows[] = {
+      {"the versions read", {0x05}, 0x05, false},
+      {"a command's acknowledgement", {0x10, 0x00}, cuframe::AckType, false},
+      {"the next frame", {0x2A}, cuframe::AnyType, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    sim::SimulatedLink link;
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    link.Unit().InjectFault(r.payload[0], sim::Fault::LineDrop);
+    receive_package reply{};
+    if (r.plain) {
+      ASSERT_TRUE(link.Link().SendPacket(0, r.payload.data(), int(r.payload.size())));
+      EXPECT_FALSE(link.Link().ReceivePacket(reply, 0, r.expected));
+    } else {
+      EXPECT_EQ(link.Link().Request(0, r.payload.data(), int(r.payload.size()), r.expected, reply, kLongMs),
+                sercomm::rrLineLost);
+      std::string log;
+      for (const std::string& line : link.Link().Log()) log += line + "\n";
+      EXPECT_NE(log.find("ended by the lost line"), std::string::npos) << log;
+    }
+    EXPECT_TRUE(link.Link().LineDropped());
+    EXPECT_TRUE(link.Unit().WaitForCommand(r.payload[0], 1, 0ms)) << "the unit had the request";
+  }
+}
+
 // What the line brings into a request's wait. An acknowledgement counts from
 // any address. A frame an earlier request still owes (its wait ran out: the
 // unit dropped its reply) is skipped and named in the link's log where it

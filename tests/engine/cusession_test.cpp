@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -50,7 +51,17 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(link.Ready()) << link.Error();
     ASSERT_TRUE(OpenSettingsRegistry());
-    sim::SimulatedCentralUnit& cu = link.Unit();
+    SetOwnSettings(link.Unit());
+    session.SetPause([this](DWORD ms) {
+      pauses.push_back(ms);
+      framesAtPause = Sent().size();
+      activeAtPause = link.Link().Active();
+    });
+  }
+  void TearDown() override { CloseSettingsRegistry(); }
+
+  // The central unit's own settings the goodbye writes back.
+  static void SetOwnSettings(sim::SimulatedCentralUnit& cu) {
     cu.SetGroup(0x16, {10, 24, 0, 8, 30, 2});
     cu.SetGroup(0x18, {50, 0, 100});
     cu.SetGroup(0x1C, {30, 0, 200});
@@ -62,13 +73,7 @@ protected:
     cu.SetGroup(0x2D, {7, 30, 1});
     cu.SetGroup(0x32, {2});
     cu.SetGroup(0x4C, {3, 4});
-    session.SetPause([this](DWORD ms) {
-      pauses.push_back(ms);
-      framesAtPause = Sent().size();
-      activeAtPause = link.Link().Active();
-    });
   }
-  void TearDown() override { CloseSettingsRegistry(); }
 
   // Every frame the unit received since the log was last cleared, as on the line.
   Frames Sent() { return framelog::Lines(link.Unit()); }
@@ -526,6 +531,41 @@ TEST_F(Session, TheGoodbyeAfterACutCommandWhoseAcknowledgementIsLostWaitsForNoth
   EXPECT_EQ(Sent().size(), 14u);
   EXPECT_FALSE(link.Unit().Controlled());
   EXPECT_EQ(link.Unit().StoreByte(0x0E), 1) << "the restore went to its end";
+}
+
+// The unit hangs up at one goodbye command: that command's wait ends by the
+// drop, not by its time (made long, so a wait shows), every later step fails
+// at once without a frame, and the end goes on to its pause and stops the
+// link. Each row on a line of its own.
+TEST_F(Session, AHangUpInTheGoodbyeEndsItsWaitAndEveryLaterStepAtOnce) {
+  const Frames goodbye = GoodbyeFrames();
+  for (std::size_t at : {std::size_t{0}, std::size_t{2}, std::size_t{6}, std::size_t{13}, goodbye.size() - 1}) {
+    const BYTE command = Goodbye()[at][0];
+    SCOPED_TRACE(testing::Message() << "hung up at " << std::hex << int(command));
+    sim::SimulatedLink line;
+    ASSERT_TRUE(line.Ready()) << line.Error();
+    SetOwnSettings(line.Unit());
+    central_unit_information read;
+    CentralUnitSession s(line.Link(), read);
+    std::vector<DWORD> paused;
+    s.SetPause([&](DWORD ms) { paused.push_back(ms); });
+    ASSERT_EQ(s.Start(true), CentralUnitSession::Controlled);
+    s.SetReplyTimeout(60000);
+    line.Unit().ClearLog();
+    line.Unit().InjectFault(command, sim::Fault::LineDrop);
+    s.Close(0, true);
+    EXPECT_EQ(framelog::Lines(line.Unit()), Frames(goodbye.begin(), goodbye.begin() + long(at) + 1));
+    std::vector<std::string> ended;
+    for (const std::string& l : line.Link().Log())
+      if (l.find("ended by the lost line") != std::string::npos) ended.push_back(l);
+    ASSERT_EQ(ended.size(), 1u) << "only the command under way waited";
+    char named[16];
+    std::snprintf(named, sizeof named, "(command %02X)", unsigned(command));
+    EXPECT_NE(ended[0].find(named), std::string::npos) << ended[0];
+    EXPECT_EQ(paused, (std::vector<DWORD>{500}));
+    EXPECT_FALSE(line.Link().Active());
+    EXPECT_EQ(s.Status(), CentralUnitSession::NoContact);
+  }
 }
 
 TEST_F(Session, LinkStopsHalfASecondAfterTheLastGoodbyeCommand) {
