@@ -30,6 +30,17 @@ using namespace std::chrono_literals;
 using sim::Fault;
 
 constexpr DWORD UnitA = 0x1234, UnitB = 0x2000, Nobody = 0x7777;
+
+// Polls until done() holds; false after 20 s, a limit nothing waits out when
+// the condition comes.
+template <class F>
+bool Until(F done) {
+  for (int i = 0; i < 20000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return done();
+}
 constexpr BYTE Ack = cuframe::AckType;
 
 class CentralUnitTest : public ::testing::Test {
@@ -557,6 +568,60 @@ TEST_F(CentralUnitTest, AHeldReplyComesJustAheadOfTheReplyToTheCommandAimedAt) {
   Ask(UnitB, {0x10, 1}, Ack, 300);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(replies(), (std::vector<std::pair<DWORD, BYTE>>{{UnitA, 0x11}, {0, Ack}, {0, Ack}}));
+}
+
+// The aimed reply's other forms: just after the reply aimed at (a little
+// later), sent by its bound when the command aimed at does not come, and the
+// reply aimed at itself late.
+TEST_F(CentralUnitTest, AHeldReplyComesAfterTheReplyAimedAtByItsBoundOrAheadOfALateOne) {
+  auto fromUnit = [&] {
+    std::vector<sim::LoggedFrame> out;
+    for (const sim::LoggedFrame& f : unit().Log())
+      if (f.direction == sim::LoggedFrame::FromUnit) out.push_back(f);
+    return out;
+  };
+  auto toUnit = [&](BYTE command) { return unit().Received(command).back().time; };
+  sim::SimulatedCentralUnit::AimedLateReply after;
+  after.command = 0x27;
+  after.before = 0x2A;
+  after.after = true;
+  unit().HoldReply(after);
+  EXPECT_FALSE(Ask(0, {0x27}, 0x27, 300).has_value()) << "held";
+  EXPECT_TRUE(Ask(0, {0x2A}, 0x2A).has_value());
+  ASSERT_TRUE(Until([&] { return fromUnit().size() == 2; }));
+  EXPECT_EQ(fromUnit()[0].type, 0x2A);
+  EXPECT_EQ(fromUnit()[1].type, 0x27);
+  EXPECT_GE(fromUnit()[1].time - fromUnit()[0].time, sim::SimulatedCentralUnit::AfterGap);
+
+  link.Link().ClearReceiveQueue();
+  unit().ClearLog();
+  sim::SimulatedCentralUnit::AimedLateReply bounded;
+  bounded.command = 0x27;
+  bounded.before = 0x2A;
+  bounded.within = 200ms;
+  unit().HoldReply(bounded);
+  EXPECT_FALSE(Ask(0, {0x27}, 0x27, 100).has_value()) << "held";
+  ASSERT_TRUE(Until([&] { return fromUnit().size() == 1; })) << "sent by its bound";
+  EXPECT_GE(fromUnit()[0].time - toUnit(0x27), 200ms);
+  link.Link().ClearReceiveQueue();
+  EXPECT_TRUE(Ask(0, {0x2A}, 0x2A).has_value());
+  EXPECT_EQ(fromUnit().size(), 2u) << "and not again";
+
+  link.Link().ClearReceiveQueue();
+  unit().ClearLog();
+  sim::SimulatedCentralUnit::AimedLateReply slow;
+  slow.command = 0x27;
+  slow.before = 0x2A;
+  slow.beforeReplyDelay = 400ms;
+  unit().HoldReply(slow);
+  EXPECT_FALSE(Ask(0, {0x27}, 0x27, 100).has_value()) << "held";
+  EXPECT_TRUE(Ask(0, {0x2A}, 0x2A, 5000).has_value());
+  ASSERT_EQ(fromUnit().size(), 2u);
+  EXPECT_EQ(fromUnit()[0].type, 0x27);
+  EXPECT_EQ(fromUnit()[1].type, 0x2A);
+  EXPECT_GE(fromUnit()[1].time - toUnit(0x2A), 400ms);
+  EXPECT_TRUE(Ask(0, {0x2A}, 0x2A).has_value());
+  EXPECT_LT(fromUnit().back().time - toUnit(0x2A), 400ms) << "the next one on time";
 }
 
 // With every delegate unit's reply late, the unit's requests run out and
