@@ -642,6 +642,9 @@ TEST(LinkRequest, ALostOrWrongReplyCostsOnlyItsOwnExchange) {
     sim::SimulatedLink link;
     ASSERT_TRUE(link.Ready()) << link.Error();
     link.Unit().AddUnits(2, A);
+    // A reply owed where none can come any more would hold up what waits on
+    // it (a unit's next key read): a long allowance makes that show.
+    link.Link().SetLateReplyAllowance(std::chrono::seconds(60));
     auto ask = [&](DWORD address, BYTE command, receive_package& reply, DWORD timeoutMs,
                    const std::atomic<bool>* cut = nullptr) {
       return link.Link().Request(address, &command, 1, command, reply, timeoutMs, cut);

@@ -327,14 +327,15 @@ TEST_F(EngineVote, AReReadStoresTheKeyPressedSinceNotTheEarlierReadsLateReply) {
     late.after = after;
     late.within = std::chrono::milliseconds(3000);
     link.Unit().HoldReply(late);
-    ASSERT_TRUE(engine->SetVoteTime(1));
+    // No vote time: the final reading at once, so the re-read comes just
+    // after A's read waited out its time.
+    ASSERT_TRUE(engine->SetVoteTime(0));
     ASSERT_TRUE(engine->StartVoteCollecting());
-    Pass();  // A's read waits out its time
-    ASSERT_EQ(host.Calls(Code::BadVoteReadingAdded).size(), 1u);
-    link.Unit().PressVote(A, 1);  // the delegate changes his mind
-    Run(1200);
+    Pass();  // A's read waits out its time; B and C are read
     EXPECT_FALSE(host.Calls(Code::FinalRoundStarted).empty());
+    ASSERT_EQ(host.Calls(Code::BadVoteReadingAdded).size(), 1u);
     EXPECT_EQ(engine->GetVoteState(), vsCollecting) << "A's bad reading holds the end";
+    link.Unit().PressVote(A, 1);  // the delegate changes his mind
     ASSERT_TRUE(engine->RereadVote(0));
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(hall.Row(0), "Nej");
