@@ -358,7 +358,9 @@ TEST_P(LatePollReply, ItsRequestIsListed) {
   for (DWORD unit : expected) cu().PushRequest(unit, 0, 200);
   RunToPoll();
   EXPECT_EQ(link.Link().TakeErrorCode(), 6) << "the poll's wait ran out";
-  if (landing == LateLanding::NothingWaits) ASSERT_TRUE(StaleFrameArrives(link));
+  if (landing == LateLanding::NothingWaits) {
+    ASSERT_TRUE(StaleFrameArrives(link));
+  }
   for (int i = 0; i < 300 && engine->CountSpeakers() < int(expected.size()); ++i) Pass();
   std::string log;
   for (const std::string& line : link.Link().Log()) log += line + "\n";
