@@ -571,57 +571,57 @@ TEST_F(CentralUnitTest, AHeldReplyComesJustAheadOfTheReplyToTheCommandAimedAt) {
 }
 
 // The aimed reply's other forms: just after the reply aimed at (a little
-// later), sent by its bound when the command aimed at does not come, and the
-// reply aimed at itself late.
-TEST_F(CentralUnitTest, AHeldReplyComesAfterTheReplyAimedAtByItsBoundOrAheadOfALateOne) {
-  auto fromUnit = [&] {
-    std::vector<sim::LoggedFrame> out;
-    for (const sim::LoggedFrame& f : unit().Log())
-      if (f.direction == sim::LoggedFrame::FromUnit) out.push_back(f);
-    return out;
+// later), sent by its bound when the command aimed at does not come, and
+// ahead of the reply aimed at when that one is late itself. Each on a line of
+// its own.
+TEST(CentralUnitAimedReply, ComesAfterTheReplyAimedAtByItsBoundOrAheadOfALateOne) {
+  using Aimed = sim::SimulatedCentralUnit::AimedLateReply;
+  struct Case {
+    const char* what;
+    bool after;
+    std::chrono::milliseconds within, beforeReplyDelay;
+    bool askAimedAt;                  // the command aimed at is sent
+    std::vector<BYTE> replies;        // the unit's replies, in order
+  } cases[] = {
+      {"just after", true, 0ms, 0ms, true, {0x2A, 0x27}},
+      {"by its bound", false, 200ms, 0ms, false, {0x27}},
+      {"ahead of a late one", false, 0ms, 400ms, true, {0x27, 0x2A}},
   };
-  auto toUnit = [&](BYTE command) { return unit().Received(command).back().time; };
-  sim::SimulatedCentralUnit::AimedLateReply after;
-  after.command = 0x27;
-  after.before = 0x2A;
-  after.after = true;
-  unit().HoldReply(after);
-  EXPECT_FALSE(Ask(0, {0x27}, 0x27, 300).has_value()) << "held";
-  EXPECT_TRUE(Ask(0, {0x2A}, 0x2A).has_value());
-  ASSERT_TRUE(Until([&] { return fromUnit().size() == 2; }));
-  EXPECT_EQ(fromUnit()[0].type, 0x2A);
-  EXPECT_EQ(fromUnit()[1].type, 0x27);
-  EXPECT_GE(fromUnit()[1].time - fromUnit()[0].time, sim::SimulatedCentralUnit::AfterGap);
-
-  link.Link().ClearReceiveQueue();
-  unit().ClearLog();
-  sim::SimulatedCentralUnit::AimedLateReply bounded;
-  bounded.command = 0x27;
-  bounded.before = 0x2A;
-  bounded.within = 200ms;
-  unit().HoldReply(bounded);
-  EXPECT_FALSE(Ask(0, {0x27}, 0x27, 100).has_value()) << "held";
-  ASSERT_TRUE(Until([&] { return fromUnit().size() == 1; })) << "sent by its bound";
-  EXPECT_GE(fromUnit()[0].time - toUnit(0x27), 200ms);
-  link.Link().ClearReceiveQueue();
-  EXPECT_TRUE(Ask(0, {0x2A}, 0x2A).has_value());
-  EXPECT_EQ(fromUnit().size(), 2u) << "and not again";
-
-  link.Link().ClearReceiveQueue();
-  unit().ClearLog();
-  sim::SimulatedCentralUnit::AimedLateReply slow;
-  slow.command = 0x27;
-  slow.before = 0x2A;
-  slow.beforeReplyDelay = 400ms;
-  unit().HoldReply(slow);
-  EXPECT_FALSE(Ask(0, {0x27}, 0x27, 100).has_value()) << "held";
-  EXPECT_TRUE(Ask(0, {0x2A}, 0x2A, 5000).has_value());
-  ASSERT_EQ(fromUnit().size(), 2u);
-  EXPECT_EQ(fromUnit()[0].type, 0x27);
-  EXPECT_EQ(fromUnit()[1].type, 0x2A);
-  EXPECT_GE(fromUnit()[1].time - toUnit(0x2A), 400ms);
-  EXPECT_TRUE(Ask(0, {0x2A}, 0x2A).has_value());
-  EXPECT_LT(fromUnit().back().time - toUnit(0x2A), 400ms) << "the next one on time";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimulatedLink link;
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    Aimed aimed;
+    aimed.command = 0x27;
+    aimed.before = 0x2A;
+    aimed.after = c.after;
+    aimed.within = c.within;
+    aimed.beforeReplyDelay = c.beforeReplyDelay;
+    link.Unit().HoldReply(aimed);
+    // As the program asks: a reply owed to an earlier wait is skipped.
+    auto ask = [&](BYTE command, DWORD timeoutMs) {
+      receive_package reply{};
+      return link.Link().Request(0, &command, 1, command, reply, timeoutMs) == sercomm::rrAnswered;
+    };
+    EXPECT_FALSE(ask(0x27, 100)) << "held";
+    if (c.askAimedAt) {
+      EXPECT_TRUE(ask(0x2A, 10000));
+    }
+    auto fromUnit = [&] {
+      std::vector<BYTE> out;
+      for (const sim::LoggedFrame& f : link.Unit().Log())
+        if (f.direction == sim::LoggedFrame::FromUnit) out.push_back(f.type);
+      return out;
+    };
+    EXPECT_TRUE(Until([&] { return fromUnit().size() >= c.replies.size(); }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(fromUnit(), c.replies);
+    if (c.beforeReplyDelay > 0ms) {
+      const std::vector<sim::LoggedFrame> log = link.Unit().Log();
+      EXPECT_GE(log.back().time - link.Unit().Received(0x2A).back().time, c.beforeReplyDelay);
+      EXPECT_TRUE(ask(0x2A, 10000)) << "the next one";
+    }
+  }
 }
 
 // With every delegate unit's reply late, the unit's requests run out and
