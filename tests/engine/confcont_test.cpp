@@ -317,7 +317,7 @@ TEST_F(Engine, ALateReplyCostsOneExchangeAndNoRequestIsLost) {
 // The central unit takes a request off its buffer when it answers a poll with
 // it, and sends it no more. A poll reply that comes after its wait, in
 // whichever wait it lands or while none waits, still brings its request to
-// the list (one of them the reply that comes after its 2 s wait, in a status's).
+// the list.
 enum class LateLanding { StatusWait, StatusWaitPastItsAllowance, NextPollsWait, NothingWaits };
 struct LatePollCase {
   const char* what;
