@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "engine/regstri.h"
 
@@ -166,33 +165,50 @@ bool sercomm::ReceivePacket(receive_package& package, DWORD timeoutMs, BYTE expe
 // earlier request, whenever the waiting thread looks at it.
 //
 // What is owed, and until when. A wait that ends without its answer (it ran
-// out, the end cut it short, or a stray frame from another address failed
-// it) leaves the answer owed until the allowance past its deadline; a cut
-// wait's deadline is the one it would have had. A unit that answered the
-// request itself, with the wrong type, owes nothing more. An owed reply that
-// comes is owed no more, nor is one whose time is over. Nothing else ends
-// it: the central unit does not always answer in order. A reply later than
-// the allowance cannot be told from a later request's own: that is the
-// lateness the line tolerates.
+// out, the end cut it short, or a frame that is not its answer failed it)
+// leaves the answer owed until the allowance past its deadline; a cut wait's
+// deadline is the one it would have had. Only a delegate unit that answered
+// a query to it itself, with another type, owes nothing more: its reply can
+// come no more, and owed it would hold up the unit's next key read. Any
+// other wrong frame is a stray (a reply later than its allowance, which
+// nothing owes), and the answer may still come. An owed reply that comes is
+// owed no more, nor is one whose time is over. Nothing else ends it: the
+// central unit does not always answer in order. A reply later than the
+// allowance cannot be told from a later request's own: that is the lateness
+// the line tolerates.
 //
-// A frame that can be both an owed reply and the wait's own answer:
-// - a vote key (11) is the key as the delegate held it when the unit
-//   answered; taken from an earlier read's late reply it could store a key
-//   the delegate has changed since. It is skipped; a second key from the
-//   unit is then the wait's own, and when none comes by the wait's end the
-//   earlier reply was lost and the skipped one is taken. A lost key so costs
-//   the unit's next read its reply time; reads of other units pay nothing.
-// - every other reply is taken: an acknowledgement or a poll reply answers
-//   any request of its kind alike, and a state (the channels' status, the
-//   buffer's counts, a setting) read one exchange early is read again at the
-//   next poll. One of the two answers stays owed, so the other, when it
-//   comes, is skipped in a later wait.
-// A frame that can only be an owed reply is skipped; one that is neither an
-// owed reply nor the wait's answer fails the wait at once.
+// A vote key (11) is the key as the delegate held it when the unit answered,
+// and the line cannot tell two keys of one unit apart: a read whose wait saw
+// a key the unit's earlier read may still owe could store a key the
+// delegate has changed since, in whichever order the two come. So a unit's
+// key is read again only once its earlier key is owed no more: the read
+// waits before it is queued until that key came (and is dropped) or its
+// time is over. A lost key so costs the unit's next read one wait; a key
+// is never taken from a frame an earlier read may owe.
+//
+// A frame that can be both an owed reply and the wait's own answer (an
+// acknowledgement or a poll reply answers any request of its kind alike,
+// and a state, the channels' status, the buffer's counts, a setting, read
+// one exchange early is read again at the next poll) is taken; one of the
+// two answers stays owed, so the other, when it comes, is skipped in a later
+// wait. A frame that can only be an owed reply is skipped; one that is
+// neither an owed reply nor the wait's answer fails the wait at once.
+//
+// What no wait takes and the central unit does not send again. A poll reply
+// naming a unit carries a request the central unit took off its buffer when
+// it sent it; skipped, dropped or failing another wait, it is kept for the
+// engine (TakeLateRequest), which serves it as the poll would have. An
+// acknowledgement, a key, a state or a setting read is asked again by the
+// next command, read or poll of its kind, and is only dropped.
 
 namespace {
-// A reply never taken from a frame an earlier request may still owe.
+// A read whose reply is never taken from a frame an earlier read may owe.
 bool KeyRead(BYTE type) { return type == 0x11; }
+// A poll reply that names a unit: its request is not sent again.
+bool CarriesRequest(const receive_package& frame) {
+  return FromAnyUnit(frame.type) && frame.address != 0 &&
+         frame.count >= cuframe::MinimumDataCount(frame.type, frame.address);
+}
 }  // namespace
 
 sercomm::Match sercomm::MatchOf(const receive_package& frame, const Awaited& awaited) {
@@ -249,6 +265,30 @@ std::deque<sercomm::Owed>::iterator sercomm::OwedFor(const receive_package& fram
                       [&](const Owed& o) { return MatchOf(frame, o.reply) != mSkip; });
 }
 
+void sercomm::Unanswered(const receive_package& frame) {
+  if (!CarriesRequest(frame)) return;
+  if (lateRequests_.size() >= LateRequestsKept) {
+    Note("lost the request in " + Describe(lateRequests_.front()) + ", too many kept");
+    lateRequests_.pop_front();
+  }
+  lateRequests_.push_back(frame);
+  Note("kept the request in " + Describe(frame));
+}
+
+bool sercomm::TakeLateRequest(receive_package& request) {
+  std::lock_guard lock(rxMutex_);
+  if (lateRequests_.empty()) return false;
+  request = lateRequests_.front();
+  lateRequests_.pop_front();
+  return true;
+}
+
+void sercomm::DropLateRequests() {
+  std::lock_guard lock(rxMutex_);
+  for (const receive_package& r : lateRequests_) Note("dropped the request in " + Describe(r) + ", cancelled");
+  lateRequests_.clear();
+}
+
 // Frames that came while nobody waited belong to no request to come; a
 // reply still owed is among them when it came already.
 void sercomm::DropStale() {
@@ -263,6 +303,45 @@ void sercomm::DropStale() {
     } else {
       Note("dropped " + Describe(frame) + ", which came while nothing waited");
     }
+    Unanswered(frame);
+  }
+}
+
+bool sercomm::AwaitKeyOwedNoMore(DWORD address, const std::atomic<bool>* cut) {
+  std::unique_lock lock(rxMutex_);
+  bool waited = false;
+  for (;;) {
+    const WORD read = rxRead_.load(std::memory_order_relaxed);
+    if (rxWrite_.load(std::memory_order_acquire) != read) {
+      const receive_package frame = rx_[read];
+      rxRead_.store(WORD((read + 1) % ReceiveRingSlots), std::memory_order_release);
+      const auto owed = OwedFor(frame);
+      if (owed != owed_.end()) {
+        Note("dropped " + Describe(frame) + ", " + Describe(*owed) + ", before the unit's key was read again");
+        owed_.erase(owed);
+      } else {
+        Note("dropped " + Describe(frame) + ", which came while nothing waited");
+      }
+      Unanswered(frame);
+      continue;
+    }
+    const Deadline now = Clock::now();
+    std::erase_if(owed_, [&](const Owed& o) { return o.until <= now; });
+    const auto key = std::find_if(owed_.begin(), owed_.end(), [&](const Owed& o) {
+      return KeyRead(o.reply.type) && o.reply.address == address;
+    });
+    if (key == owed_.end()) {
+      if (waited) {
+        char text[64];
+        std::snprintf(text, sizeof text, "the key of %06X is owed no more", unsigned(address));
+        Note(text);
+      }
+      return true;
+    }
+    if ((cut && cut->load(std::memory_order_acquire)) || LineDropped()) return false;
+    if (!waited) Note("waits until " + Describe(*key) + " is owed no more");
+    waited = true;
+    rxArrived_.wait_until(lock, key->until);
   }
 }
 
@@ -271,6 +350,7 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
                                         DWORD timeoutMs, const std::atomic<bool>* cut) {
   if (Suspended() || length < 1) return rrNotSent;
   DropStale();
+  if (KeyRead(expectedType) && !AwaitKeyOwedNoMore(address, cut)) return rrNotSent;
   const Deadline queuedAt = Clock::now();
   std::uint64_t end;
   {
@@ -287,9 +367,6 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
                 unsigned(expectedType), unsigned(address), unsigned(payload[0]));
 
   std::unique_lock lock(rxMutex_);
-  // A key skipped as an owed reply that could have been this wait's own:
-  // taken at the wait's end when nothing else came.
-  std::optional<receive_package> skippedKey;
   for (;;) {
     // Until its last byte has left, the reply's time has not begun; a line
     // that takes no byte at all still ends the wait.
@@ -310,16 +387,17 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
         } else {
           Note("dropped " + Describe(frame) + ", which came before the command left," + what);
         }
+        Unanswered(frame);
         continue;
       }
       const Match own = MatchOf(frame, awaited);
       if (owed != owed_.end()) {
         const bool namesOwed = frame.address != 0 && frame.address == owed->reply.address &&
                                frame.address != address;
-        if (own == mSkip || namesOwed || KeyRead(expectedType)) {
-          if (own != mSkip && !namesOwed) skippedKey = frame;
+        if (own == mSkip || namesOwed) {
           Note("skipped " + Describe(frame) + ", " + Describe(*owed) + ", late," + what);
           owed_.erase(owed);
+          Unanswered(frame);
           continue;
         }
         // One of the two answers is still to come; the owed one stays.
@@ -328,9 +406,13 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
       reply = frame;
       if (own == mSkip) {
         Note("failed on " + Describe(frame) + what);
-        // The unit addressed answered, wrongly, and answers no more; from
-        // another address the frame was a stray and the answer may come.
-        if (frame.address != address) Owe(awaited, deadline + allowance);
+        Unanswered(frame);
+        // A delegate unit that answered a query to it with another type
+        // answers no more; any other frame was a stray, and the answer may
+        // still come.
+        const bool answeredItself = expectedType != cuframe::AckType && address != 0 &&
+                                    frame.address == address && !FromAnyUnit(frame.type);
+        if (!answeredItself) Owe(awaited, deadline + allowance);
         return rrWrong;
       }
       if (own == mRefusal) return rrRefused;
@@ -348,13 +430,6 @@ sercomm::RequestResult sercomm::Request(DWORD address, const BYTE* payload, int 
     }
     const Deadline now = Clock::now();
     if (now >= deadline) {
-      if (skippedKey) {
-        // Nothing else came: the earlier read's reply was lost, and the
-        // skipped key was this one's.
-        reply = *skippedKey;
-        Note("took " + Describe(reply) + " skipped before, as nothing else came," + what);
-        return Expected(reply, expectedType) ? rrAnswered : rrRefused;
-      }
       Owe(awaited, deadline + allowance);
       return rrSilent;
     }

@@ -86,13 +86,15 @@ public:
   // unit addressed (a request poll's from any unit), or the unit's refusal.
   // Replies earlier waits ended without stay owed for a while, and a frame
   // that can only be one of them is skipped; any other frame that is no
-  // answer fails the request at once (rrWrong). The rules, and which frame
-  // can be which, are set out in commthrd.cpp above Request. The deadline
-  // counts from the moment the frame's last byte was written to the port.
-  // The cut flag, raised with RaiseCut, ends a wait at once and keeps the
-  // frame from being queued. A line that drops ends it at once as well
-  // (rrLineLost), once the frames that came before are looked at; on a line
-  // already gone the frame is not sent (rrNotSent).
+  // answer fails the request at once (rrWrong). A unit's vote key is read
+  // again only once its earlier key is owed no more: until then the read
+  // waits before it is queued. The rules, and which frame can be which, are
+  // set out in commthrd.cpp above Request. The deadline counts from the
+  // moment the frame's last byte was written to the port. The cut flag,
+  // raised with RaiseCut, ends a wait at once and keeps the frame from being
+  // queued. A line that drops ends it at once as well (rrLineLost), once the
+  // frames that came before are looked at; on a line already gone the frame
+  // is not sent (rrNotSent).
   RequestResult Request(DWORD address, const BYTE* payload, int length, BYTE expectedType,
                         receive_package& reply, DWORD timeoutMs,
                         const std::atomic<bool>* cut = nullptr);
@@ -106,6 +108,14 @@ public:
   // last found bytes to send and the line taking none (its buffers full).
   std::uint64_t FramesStored() const { return framesStored_.load(std::memory_order_acquire); }
   bool OutputHeld() const { return outputHeld_.load(std::memory_order_acquire); }
+  // A request to speak or to reply that the central unit sent in a poll
+  // reply no wait took (a late one, in another request's wait or while none
+  // waited): the unit took it off its buffer and sends it no more, so it is
+  // kept here for the engine, oldest first. False when none is kept.
+  bool TakeLateRequest(receive_package& request);
+  // Forgets the kept requests: every request was cancelled at the unit.
+  void DropLateRequests();
+  static constexpr std::size_t LateRequestsKept = 64;
   // Raises a cut flag: once this returns, no Request with that flag queues
   // its frame, and a wait under way with it has ended or ends now.
   void RaiseCut(std::atomic<bool>& flag);
@@ -169,6 +179,13 @@ private:
   // is over. Under rxMutex_.
   std::deque<Owed>::iterator OwedFor(const receive_package& frame);
   static std::string Describe(const Owed& owed);
+  // A frame no wait takes as its answer: one that carries a request is kept.
+  // Under rxMutex_.
+  void Unanswered(const receive_package& frame);
+  // Until no key read of the unit is owed: frames that come meanwhile are
+  // dropped as in DropStale. False when the cut flag or a dropped line ended
+  // the wait first.
+  bool AwaitKeyOwedNoMore(DWORD address, const std::atomic<bool>* cut);
   void DropStale();
   void Note(const std::string& line);
   static std::string Describe(const receive_package& frame);
@@ -215,6 +232,8 @@ private:
   // Replies earlier waits ended without, oldest first (caller side, under
   // rxMutex_).
   std::deque<Owed> owed_;
+  // Requests found in poll replies no wait took (caller side, under rxMutex_).
+  std::deque<receive_package> lateRequests_;
   std::atomic<long long> lateReplyAllowance_{LateReplyAllowance.count()};
   std::atomic<bool> outputHeld_{false};
 

@@ -511,9 +511,9 @@ bool ConferenceController::Exchange(DWORD address, std::initializer_list<BYTE> p
 bool ConferenceController::Transact(DWORD address, const BYTE* payload, int length, BYTE expected,
                                     receive_package& reply) {
   // A late reply still owed to an earlier request costs no exchange but its
-  // own: a state reply is taken from the newer frame, a vote key never is
-  // (the link decides which); any other frame fails this one at once.
-  // Once the end is asked, nothing
+  // own: a state reply is taken from the newer frame, and a unit's key is
+  // read only once its earlier key is owed no more (the link decides); any
+  // other frame fails this one at once. Once the end is asked, nothing
   // more goes out and a wait under way ends at once.
   const sercomm::RequestResult r =
       link_.Request(address, payload, length, expected, reply, ReplyTimeout, &endAsked_);
@@ -538,7 +538,12 @@ void ConferenceController::OfferLinkError() {
 }
 
 bool ConferenceController::CloseAllChannels() { return Command(0, {0x01, 0x00, 0x01}); }
-bool ConferenceController::CancelAllRequests() { return Command(0, {0x09}); }
+bool ConferenceController::CancelAllRequests() {
+  const bool acknowledged = Command(0, {0x09});
+  // A request the central unit sent late is among those cancelled.
+  link_.DropLateRequests();
+  return acknowledged;
+}
 
 // ---------------------------------------------------------------- posts
 
@@ -639,6 +644,14 @@ bool ConferenceController::PollChannelStatus() {
 }
 
 bool ConferenceController::PollRequests() {
+  // A request the central unit sent in a poll reply that came late, into
+  // another request's wait or while none waited, is sent no more: it is
+  // served here as the poll would have served it.
+  receive_package late;
+  while (!StopAsked() && link_.TakeLateRequest(late)) {
+    bool accepted = false;
+    if (!ServeRequest(late, accepted)) return false;
+  }
   for (;;) {
     if (StopAsked()) return true;
     receive_package poll;
@@ -647,32 +660,36 @@ bool ConferenceController::PollRequests() {
       return false;
     }
     if (poll.address == 0) return true;
-    const DWORD unit = poll.address;
-    const bool reply = poll.data[0] != 0;
-    const BYTE level = poll.data[1];
-    UpdateBattery(unit, level);
     bool accepted = false;
-    if (host_.ConferenceState() == 1 && !host_.VoteWindowOpen()) {
-      const bool privileged = unit == chairmanUnit_ || unit == priorityUnit_;
-      if (!reply) {
-        if (!speakerListLocked_ || privileged) {
-          accepted = AddSpeaker(unit);
-          PostSpeakerList();
-        }
-      } else if (replyFunction_ != 1 && (!replyListLocked_ || privileged)) {
-        accepted = AddReply(unit);
-        PostReplyList();
+    if (!ServeRequest(poll, accepted)) return false;
+    if (!accepted) return true;
+  }
+}
+
+bool ConferenceController::ServeRequest(const receive_package& poll, bool& accepted) {
+  const DWORD unit = poll.address;
+  const bool reply = poll.data[0] != 0;
+  const BYTE level = poll.data[1];
+  UpdateBattery(unit, level);
+  accepted = false;
+  if (host_.ConferenceState() == 1 && !host_.VoteWindowOpen()) {
+    const bool privileged = unit == chairmanUnit_ || unit == priorityUnit_;
+    if (!reply) {
+      if (!speakerListLocked_ || privileged) {
+        accepted = AddSpeaker(unit);
+        PostSpeakerList();
       }
-    }
-    PostUnitReport(unit, level);
-    if (!accepted) {
-      if (!Command(unit, {0x09})) {
-        OfferLinkError();
-        return false;
-      }
-      return true;
+    } else if (replyFunction_ != 1 && (!replyListLocked_ || privileged)) {
+      accepted = AddReply(unit);
+      PostReplyList();
     }
   }
+  PostUnitReport(unit, level);
+  if (!accepted && !Command(unit, {0x09})) {
+    OfferLinkError();
+    return false;
+  }
+  return true;
 }
 
 namespace {

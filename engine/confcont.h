@@ -196,6 +196,9 @@ private:
   void RunningSteps();
   bool PollChannelStatus();
   bool PollRequests();
+  // One request from a poll reply: listed or refused (09 to the unit).
+  // False when the refusal went unanswered.
+  bool ServeRequest(const receive_package& poll, bool& accepted);
   // False when the unit left a command unanswered.
   bool PushCentralUnitSettings();
   bool PushDelegateUnitSettings();

@@ -284,9 +284,16 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
   };
   const bool newFirmware = cuFirmware_ >= 206;
   ReleaseHeldReplies(!toUnit);
-  if (aimed_ && aimed_->held && command == aimed_->before &&
-      (aimed_->unit == AnyUnit || aimed_->unit == address)) {
-    Reply(aimed_->address, aimed_->payload);
+  if (aimed_ && aimed_->held && command == aimed_->plan.before &&
+      (aimed_->plan.unit == AnyUnit || aimed_->plan.unit == address)) {
+    if (aimed_->plan.after) {
+      // The command's own reply goes out now (or when it is due), this one
+      // a little later.
+      Schedule(Clock::now() + AfterGap,
+               [this, a = aimed_->address, p = aimed_->payload] { Reply(a, p); });
+    } else {
+      Reply(aimed_->address, aimed_->payload);
+    }
     aimed_.reset();
   }
 
@@ -482,11 +489,25 @@ void SimulatedCentralUnit::HandleFrame(const receive_package& frame, const std::
 
 // Sends the reply to `command`, bent by the fault set for it.
 void SimulatedCentralUnit::Answer(BYTE command, DWORD address, std::vector<BYTE> payload) {
-  if (aimed_ && !aimed_->held && command == aimed_->command &&
-      (aimed_->unit == AnyUnit || aimed_->unit == address)) {
+  if (aimed_ && !aimed_->held && command == aimed_->plan.command &&
+      (aimed_->plan.unit == AnyUnit || aimed_->plan.unit == address)) {
     aimed_->held = true;
     aimed_->address = address;
     aimed_->payload = std::move(payload);
+    if (aimed_->plan.beforeReplyDelay.count() > 0)
+      delayed_ = DelayedReply{aimed_->plan.before, aimed_->plan.unit, aimed_->plan.beforeReplyDelay};
+    if (aimed_->plan.within.count() > 0) {
+      Schedule(Clock::now() + aimed_->plan.within, [this, generation = aimed_->generation] {
+        if (!aimed_ || !aimed_->held || aimed_->generation != generation) return;
+        Reply(aimed_->address, aimed_->payload);
+        aimed_.reset();
+      });
+    }
+    return;
+  }
+  if (delayed_ && command == delayed_->command && (delayed_->unit == AnyUnit || delayed_->unit == address)) {
+    Schedule(Clock::now() + delayed_->delay, [this, address, payload] { Reply(address, payload); });
+    delayed_.reset();
     return;
   }
   Fault fault = Fault::None;
@@ -805,14 +826,22 @@ void SimulatedCentralUnit::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
   aimed_.reset();
+  delayed_.reset();
 }
 
 void SimulatedCentralUnit::HoldReply(BYTE command, BYTE before, DWORD unit) {
+  AimedLateReply aimed;
+  aimed.command = command;
+  aimed.before = before;
+  aimed.unit = unit;
+  HoldReply(aimed);
+}
+
+void SimulatedCentralUnit::HoldReply(const AimedLateReply& aimed) {
   std::lock_guard lock(mutex_);
   aimed_.emplace();
-  aimed_->command = command;
-  aimed_->before = before;
-  aimed_->unit = unit;
+  aimed_->plan = aimed;
+  aimed_->generation = ++aimedGeneration_;
 }
 
 void SimulatedCentralUnit::SetAcknowledgeFromCentralUnit(bool on) {

@@ -175,6 +175,21 @@ public:
   // address), whether that one is answered or not.
   static constexpr DWORD AnyUnit = 0xFFFFFFFF;
   void HoldReply(BYTE command, BYTE before, DWORD unit = AnyUnit);
+  // The same, with how the held reply comes beside the `before` command's.
+  struct AimedLateReply {
+    BYTE command = 0, before = 0;
+    DWORD unit = AnyUnit;
+    // Just after the reply to `before` (AfterGap later) instead of ahead of it.
+    bool after = false;
+    // Sent at the latest this long after it was held, whether `before` came
+    // or not (zero: no bound).
+    std::chrono::milliseconds within{0};
+    // The next reply to `before` (to `unit`) after the hold comes this much
+    // later, as a slow unit's would.
+    std::chrono::milliseconds beforeReplyDelay{0};
+  };
+  static constexpr auto AfterGap = std::chrono::milliseconds(30);
+  void HoldReply(const AimedLateReply& aimed);
   // Every acknowledgement, of a delegate unit's command as well, comes from
   // the central unit's own address 0, as the command set allows.
   void SetAcknowledgeFromCentralUnit(bool on);
@@ -278,13 +293,21 @@ private:
   std::deque<Request> requests_;
   std::map<BYTE, PendingFault> faults_;
   struct AimedReply {
-    BYTE command = 0, before = 0;
-    DWORD unit = AnyUnit;
+    AimedLateReply plan;
     bool held = false;
     DWORD address = 0;
     std::vector<BYTE> payload;
+    unsigned generation = 0;
   };
   std::optional<AimedReply> aimed_;
+  unsigned aimedGeneration_ = 0;
+  // The next reply to this command (to this unit) comes `delay` later.
+  struct DelayedReply {
+    BYTE command = 0;
+    DWORD unit = AnyUnit;
+    std::chrono::milliseconds delay{0};
+  };
+  std::optional<DelayedReply> delayed_;
   bool ackFromCentralUnit_ = false;
   int lateUnitPercent_ = 0;
   std::mt19937 lateRandom_{1};

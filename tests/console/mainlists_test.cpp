@@ -88,10 +88,14 @@ protected:
     SeatInfo().Publish({});
   }
 
-  // A running conference, as the conference window would start it.
+  // A running conference, as the conference window would start it. The
+  // engine's first pass after the start cancels every request the hall made
+  // before it (its settings were set at the start); its first request poll
+  // comes after that cancel, so the hall asks only once the unit has it.
   void CreateRunning() {
     Create();
     form->ConferenceState = 1;
+    ASSERT_TRUE(unit.WaitForCommand(0x29, 1, std::chrono::seconds(20))) << "the engine never polled";
   }
 
   String Cell(TEcTable* table, int row, int col) {

@@ -2,10 +2,18 @@
 // the far end: the real byte path in both directions.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <time.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -412,11 +420,11 @@ TEST(LinkRequest, AWaitEndsAtOnceWhenTheLineDrops) {
 // any address. A frame an earlier request still owes (its wait ran out: the
 // unit dropped its reply) is skipped and named in the link's log where it
 // can only be that one; where it can be the request's own as well it is
-// taken, unless it is a vote key: that is skipped, and taken at the wait's
-// end only when nothing else came. Any other frame that is not the
-// request's own reply fails it at once, with the wrong-reply result,
-// instead of letting it wait out its 2 s. Each row runs on a line of its
-// own, so no reply owed in one row is owed in the next.
+// taken. Any other frame that is not the request's own reply fails it at
+// once, with the wrong-reply result, instead of letting it wait out its
+// 2 s. Each row runs on a line of its own, so no reply owed in one row is
+// owed in the next. (A unit's key read again while its earlier key is owed
+// has a test of its own below.)
 TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
   struct Ask {
     DWORD address;
@@ -466,12 +474,8 @@ TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
        {{0, {0x02}}}, sercomm::rrAnswered, 0, 0},
       {"a unit's late ack from the CU's address answers the CU's command", {enable5}, 2000, voteTime,
        {{0, {0x02}}}, sercomm::rrAnswered, 0, 0},
-      {"the unit's late vote, then its own", {vote5}, 2000, vote5, {{5, {0x11, 3}}, {5, {0x11, 1}}},
-       sercomm::rrAnswered, 5, 1, 1},
       {"the CU's late status is taken for the next one's own", {status}, 2000, status,
        {{0, {0x27, 1, 0, 0, 0, 0, 0, 0}}, {0, statusReply}}, sercomm::rrAnswered, 0, 0, 1},
-      {"a unit's key lost before: its next read takes the key when nothing else came", {vote5}, 2000,
-       vote5, {{5, {0x11, 3}}}, sercomm::rrAnswered, 5, 1, 3},
       {"a vote where the unit owes an ack", {enable5}, 2000, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
        sercomm::rrWrong, 0, 0},
       {"a late vote after its allowance", {vote5}, 0, voteTime, {{5, {0x11, 3}}, {0, {0x02}}},
@@ -517,6 +521,89 @@ TEST(LinkRequest, OnlyAReplyAnEarlierRequestStillOwesIsSkipped) {
       if (line.rfind("skipped ", 0) == 0) ++skipped;
     }
     EXPECT_EQ(skipped, c.skipped) << all;
+  }
+}
+
+// A unit's first key read gets no reply in its wait, and the unit is read
+// again (the operator's re-read) after the delegate changed his key from Yes
+// to No. The central unit answers the first read late, inside its 2 s of
+// lateness, in either order: (a) the re-read's reply (No) at once and the
+// first read's (Yes) just after it, or (b) the first read's Yes ahead of the
+// re-read's own reply, which comes only after the re-read's wait ended. The
+// link cannot tell two keys of one unit apart, so the re-read goes out only
+// once the first read's key is owed no more: it comes (and is dropped) or its
+// time is over. No read ever takes the Yes; the cost is a wait for that unit,
+// and a read whose own key comes too late is a failed one, read again. The
+// same with the test's short wait and with the engine's 2000 ms.
+TEST(LinkRequest, AKeyIsNeverTakenFromAFrameTheUnitsEarlierReadMayStillOwe) {
+  constexpr DWORD U = 0x2001;
+  constexpr BYTE Yes = 3, No = 1;
+  using std::chrono::milliseconds;
+  const struct {
+    const char* what;
+    DWORD waitMs;        // every read's reply time
+    bool after;          // order (a): the held Yes just after the re-read's own reply
+    milliseconds delay;  // the re-read's own reply comes this much late
+    bool lost;           // the first read's reply never comes
+    sercomm::RequestResult reread;
+  } cases[] = {
+      {"(a) the re-read's own reply first, 300 ms", 300, true, 0ms, false, sercomm::rrAnswered},
+      {"(b) the late key first, the own reply after the wait, 300 ms", 300, false, 500ms, false,
+       sercomm::rrSilent},
+      {"the first read's key lost, 300 ms", 300, false, 0ms, true, sercomm::rrAnswered},
+      {"(a) the re-read's own reply first, 2000 ms", 2000, true, 0ms, false, sercomm::rrAnswered},
+      {"(b) the late key first, the own reply after the wait, 2000 ms", 2000, false, 2200ms, false,
+       sercomm::rrSilent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimulatedLink link;
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    link.Unit().AddUnits(1, U);
+    receive_package reply{};
+    const Bytes enable = {0x10, 1}, read = {0x11};
+    ASSERT_EQ(link.Link().Request(U, enable.data(), 2, cuframe::AckType, reply, 10000), sercomm::rrAnswered);
+    link.Unit().PressVote(U, Yes);
+    if (c.lost) {
+      link.Unit().InjectFault(0x11, sim::Fault::DropReply);
+    } else {
+      // Held until the re-read comes, or at the latest a second before the
+      // first read's key is owed no more (2 s past its wait): the re-read,
+      // sent at once, finds it held; sent once nothing is owed, not.
+      sim::SimulatedCentralUnit::AimedLateReply late;
+      late.command = late.before = 0x11;
+      late.unit = U;
+      late.after = c.after;
+      late.within = milliseconds(c.waitMs) + 1000ms;
+      late.beforeReplyDelay = c.delay;
+      link.Unit().HoldReply(late);
+    }
+    ASSERT_EQ(link.Link().Request(U, read.data(), 1, 0x11, reply, c.waitMs), sercomm::rrSilent);
+    link.Unit().PressVote(U, No);
+    reply = {};
+    const sercomm::RequestResult reread = link.Link().Request(U, read.data(), 1, 0x11, reply, c.waitMs);
+    if (reread == sercomm::rrAnswered) {
+      EXPECT_EQ(reply.data[0], No) << "the key as the delegate held it before he changed it";
+    }
+    EXPECT_EQ(reread, c.reread);
+    // The read after it takes its own key, whatever came late meanwhile.
+    reply = {};
+    EXPECT_EQ(link.Link().Request(U, read.data(), 1, 0x11, reply, 10000), sercomm::rrAnswered);
+    EXPECT_EQ(reply.data[0], No);
+    std::string log;
+    for (const std::string& line : link.Link().Log()) log += line + "\n";
+    SCOPED_TRACE(log);
+    const std::vector<sim::LoggedFrame> reads = link.Unit().Received(0x11);
+    ASSERT_EQ(reads.size(), 3u);
+    if (!c.lost) {
+      // The re-read went out only after the first read's key had come.
+      const std::vector<sim::LoggedFrame> frames = link.Unit().Log();
+      const auto yes = std::find_if(frames.begin(), frames.end(), [&](const sim::LoggedFrame& f) {
+        return f.direction == sim::LoggedFrame::FromUnit && f.type == 0x11 && !f.data.empty() && f.data[0] == Yes;
+      });
+      ASSERT_NE(yes, frames.end());
+      EXPECT_LT(yes->time, reads[1].time);
+    }
   }
 }
 
@@ -628,6 +715,9 @@ TEST(LinkRequest, ALostOrWrongReplyCostsOnlyItsOwnExchange) {
     sim::SimulatedLink link;
     ASSERT_TRUE(link.Ready()) << link.Error();
     link.Unit().AddUnits(2, A);
+    // A reply owed where none can come any more would hold up what waits on
+    // it (a unit's next key read): a long allowance makes that show.
+    link.Link().SetLateReplyAllowance(std::chrono::seconds(60));
     auto ask = [&](DWORD address, BYTE command, receive_package& reply, DWORD timeoutMs,
                    const std::atomic<bool>* cut = nullptr) {
       return link.Link().Request(address, &command, 1, command, reply, timeoutMs, cut);
@@ -659,6 +749,58 @@ TEST(LinkRequest, ALostOrWrongReplyCostsOnlyItsOwnExchange) {
   }
 }
 
+// A frame nothing owes (a reply later than its allowance) lands in a
+// request's wait ahead of the request's own reply, which the unit sends only
+// just ahead of the next poll's. The stray fails the request it lands in,
+// and that is all it costs: the request's own reply is still owed when it
+// comes, so the poll after skips it and takes its own, and the next request
+// of the first one's kind is answered. Only a delegate unit that answered a
+// query to it itself with another type owes nothing (the last test above).
+TEST(LinkRequest, AStrayFrameCostsAtMostItsOwnExchange) {
+  constexpr DWORD A = 0x2001;
+  const struct {
+    const char* what;
+    DWORD address;
+    Bytes payload;
+    BYTE expected;
+    DWORD strayFrom;
+    Bytes stray;
+  } cases[] = {
+      {"a poll's late reply in a status's wait", 0, {0x27}, 0x27, 0, {0x29, 0, 0}},
+      {"the CU's late ack in a status's wait", 0, {0x27}, 0x27, 0, {0x02}},
+      {"a late status in a buffer count's wait", 0, {0x2A}, 0x2A, 0, {0x27, 0, 0, 0, 0, 0, 0, 0}},
+      {"a poll's late reply in the vote time's wait", 0, {0x30}, cuframe::AckType, 0, {0x29, 0, 0}},
+      {"the unit's late key in its enabling's wait", A, {0x10, 1}, cuframe::AckType, A, {0x11, 3}},
+      {"a poll's late reply in a unit's key read", A, {0x11}, 0x11, 0, {0x29, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimulatedLink link;
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    link.Unit().AddUnits(1, A);
+    link.Unit().HoldReply(c.payload[0], 0x29);
+    std::thread stray([&] {
+      if (link.Unit().WaitForCommand(c.payload[0], 1, 20s)) link.Unit().SendFrame(c.strayFrom, c.stray);
+    });
+    receive_package reply{};
+    const sercomm::RequestResult first =
+        link.Link().Request(c.address, c.payload.data(), int(c.payload.size()), c.expected, reply, 10000);
+    stray.join();
+    EXPECT_EQ(first, sercomm::rrWrong);
+    const Bytes poll = {0x29};
+    EXPECT_EQ(link.Link().Request(0, poll.data(), 1, 0x29, reply, 10000), sercomm::rrAnswered)
+        << "the first one's own reply taken for the poll's";
+    EXPECT_EQ(reply.address, 0u);
+    EXPECT_EQ(link.Link().Request(c.address, c.payload.data(), int(c.payload.size()), c.expected, reply, 10000),
+              sercomm::rrAnswered)
+        << "the next one of its kind";
+    std::string log;
+    for (const std::string& line : link.Link().Log()) log += line + "\n";
+    SCOPED_TRACE(log);
+    EXPECT_EQ(link.Link().ReceiveQueued(), 0);
+  }
+}
+
 // The reply's time begins when the request's last byte has left for the
 // line, not when the request was queued: a line that takes the bytes late
 // (the unit reads nothing for 1.5 s) costs the unit none of its time.
@@ -683,12 +825,42 @@ TEST_F(LinkTest, TheReplyTimeCountsFromTheRequestsLastByteWritten) {
   EXPECT_LT(took, 4000ms);
 }
 
+// Holds a thread inside a signal handler until released, so it looks at
+// nothing meanwhile: a waiting request that looks only late, as one on a
+// loaded machine may.
+std::atomic<int> heldThreads{0};
+std::atomic<bool> releaseHeld{false};
+void HoldInHandler(int) {
+  heldThreads.fetch_add(1);
+  while (!releaseHeld.load()) {
+    timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  heldThreads.fetch_sub(1);
+}
+
+// The state letter of one of this process's threads (S: asleep).
+char ThreadState(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = all.rfind(')');
+  return close != std::string::npos && close + 2 < all.size() ? all[close + 2] : '?';
+}
+
 // An acknowledgement that comes while a command still waits in the link's
-// ring answers an earlier one: the command is acknowledged only once the
-// unit has it, also when the stray one is still owed to an earlier wait,
-// and however late the waiting request looks at the frame: the unit takes
-// the line's bytes again as soon as its stray acknowledgement is out.
+// ring answers an earlier one: the command is not told acknowledged by it,
+// also when the stray one is still owed to an earlier wait, and however late
+// the waiting request looks at the frame. Here the request looks only after
+// its command has reached the unit (it is held in a signal handler from
+// before the stray frame came until then), and the unit never acknowledges
+// the command itself: taken, the stray would answer it.
 TEST_F(LinkTest, AnAcknowledgementBeforeTheCommandLeftIsNotItsOwn) {
+  const int signal = SIGRTMIN + 4;
+  struct sigaction hold{}, before{};
+  hold.sa_handler = HoldInHandler;
+  sigemptyset(&hold.sa_mask);
+  ASSERT_EQ(sigaction(signal, &hold, &before), 0);
+  link.Unit().InjectFault(0x26, sim::Fault::DropReply, -1);
   for (const bool owed : {false, true}) {
     SCOPED_TRACE(owed ? "owed to an earlier wait" : "owed to none");
     link.Link().ClearLog();
@@ -701,29 +873,55 @@ TEST_F(LinkTest, AnAcknowledgementBeforeTheCommandLeftIsNotItsOwn) {
     }
     ASSERT_NO_FATAL_FAILURE(FillTheLine());
     const int held = link.Link().TransmitQueued();
-    std::thread unit([&] {
-      // Once the command waits behind the held bytes.
-      Until([&] { return link.Link().TransmitQueued() > held; });
-      link.Unit().SendFrame(0, {0x02});
-      Until([&] {
-        for (const sim::LoggedFrame& f : link.Unit().Log())
-          if (f.direction == sim::LoggedFrame::FromUnit && f.type == 0x02) return true;
-        return false;
-      });
-      link.Unit().HoldInput(false);
-    });
-    const Bytes command = {0x26};
+    std::atomic<pid_t> tid{0};
+    pthread_t asker{};
+    sercomm::RequestResult result = sercomm::rrNotSent;
     receive_package reply{};
-    const sercomm::RequestResult result =
-        link.Link().Request(0, command.data(), 1, cuframe::AckType, reply, 3000);
-    const bool unitHasIt = link.Unit().WaitForCommand(0x26, 1, 0ms);
-    unit.join();
-    EXPECT_EQ(result, sercomm::rrAnswered);
-    EXPECT_TRUE(unitHasIt) << "acknowledged before the unit had it";
+    releaseHeld = false;
+    std::thread waiting([&] {
+      asker = pthread_self();
+      tid = pid_t(syscall(SYS_gettid));
+      const Bytes command = {0x26};
+      result = link.Link().Request(0, command.data(), 1, cuframe::AckType, reply, 1000);
+    });
+    // Let go and joined also when a check below ends the test.
+    struct Joined {
+      std::thread& t;
+      ~Joined() {
+        releaseHeld = true;
+        if (t.joinable()) t.join();
+      }
+    } joined{waiting};
+    // Once the command waits behind the held bytes and its request sleeps
+    // in its wait, the request is held; then the stray comes and is stored,
+    // and the command reaches the unit.
+    ASSERT_TRUE(Until([&] {
+      if (tid == 0 || link.Link().TransmitQueued() <= held || ThreadState(tid) != 'S') return false;
+      std::this_thread::sleep_for(5ms);
+      return ThreadState(tid) == 'S';
+    }));
+    pthread_kill(asker, signal);
+    ASSERT_TRUE(Until([&] { return heldThreads.load() == 1; }));
+    const std::uint64_t stored = link.Link().FramesStored();
+    link.Unit().SendFrame(0, {0x02});
+    EXPECT_TRUE(Until([&] { return link.Link().FramesStored() > stored; }));
+    link.Unit().HoldInput(false);
+    EXPECT_TRUE(link.Unit().WaitForCommand(0x26, 1, 20s));
+    releaseHeld = true;
+    waiting.join();
+    EXPECT_EQ(result, sercomm::rrSilent) << "the stray acknowledgement taken for the command's";
     std::string log;
-    for (const std::string& line : link.Link().Log()) log += line + "\n";
-    EXPECT_NE(log.find("dropped 02 from 000000"), std::string::npos) << log;
+    bool dropped = false;
+    for (const std::string& line : link.Link().Log()) {
+      log += line + "\n";
+      // Owed to the earlier 09 (or to the first round's 26, still owed).
+      if (line.rfind("dropped 02 from 000000, ", 0) == 0 && line.find("before the command left") != std::string::npos &&
+          (line.find(", the reply to ") != std::string::npos) == owed)
+        dropped = true;
+    }
+    EXPECT_TRUE(dropped) << log;
   }
+  sigaction(signal, &before, nullptr);
 }
 
 // A request sleeps until its reply comes: the link does not wake it when it

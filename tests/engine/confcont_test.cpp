@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "engine/regstri.h"
@@ -311,6 +312,87 @@ TEST_F(Engine, ALateReplyCostsOneExchangeAndNoRequestIsLost) {
   for (const EngineCall& c : host.Calls(Code::UnitReportReceived)) reported.push_back(DWORD(c.A1));
   EXPECT_EQ(reported, (std::vector<DWORD>(std::begin(units), std::end(units))));
   EXPECT_GE(cu().Received(0x27).size(), 2u);
+}
+
+// The central unit takes a request off its buffer when it answers a poll with
+// it, and sends it no more. A poll reply that comes after its wait, in
+// whichever wait it lands or while none waits, still brings its request to
+// the list.
+enum class LateLanding { StatusWait, StatusWaitPastItsAllowance, NextPollsWait, NothingWaits };
+struct LatePollCase {
+  const char* what;
+  LateLanding landing;
+};
+class LatePollReply : public Engine, public ::testing::WithParamInterface<LatePollCase> {};
+INSTANTIATE_TEST_SUITE_P(Landings, LatePollReply,
+                         ::testing::Values(LatePollCase{"StatusWait", LateLanding::StatusWait},
+                                           LatePollCase{"StatusWaitPastItsAllowance",
+                                                        LateLanding::StatusWaitPastItsAllowance},
+                                           LatePollCase{"NextPollsWait", LateLanding::NextPollsWait},
+                                           LatePollCase{"NothingWaits", LateLanding::NothingWaits}),
+                         [](const ::testing::TestParamInfo<LatePollCase>& info) { return info.param.what; });
+
+TEST_P(LatePollReply, ItsRequestIsListed) {
+  const LateLanding landing = GetParam().landing;
+  engine->SetSpeakerListControl(1, false);  // manual: nobody is given the floor
+  Start();
+  // Anna's request is in the poll reply that comes late; in the next poll's
+  // wait, Bo's is in that poll's own reply, skipped as the late one's.
+  std::vector<DWORD> expected = {Anna};
+  switch (landing) {
+    case LateLanding::StatusWait:
+      cu().HoldReply(0x29, 0x27);
+      break;
+    case LateLanding::StatusWaitPastItsAllowance:
+      link.Link().SetLateReplyAllowance(std::chrono::milliseconds(0));
+      cu().HoldReply(0x29, 0x27);
+      break;
+    case LateLanding::NextPollsWait:
+      cu().HoldReply(0x29, 0x29);
+      expected.push_back(Bo);
+      break;
+    case LateLanding::NothingWaits:
+      cu().InjectFault(0x29, sim::Fault::LateReply);
+      break;
+  }
+  for (DWORD unit : expected) cu().PushRequest(unit, 0, 200);
+  RunToPoll();
+  EXPECT_EQ(link.Link().TakeErrorCode(), 6) << "the poll's wait ran out";
+  if (landing == LateLanding::NothingWaits) {
+    ASSERT_TRUE(StaleFrameArrives(link));
+  }
+  for (int i = 0; i < 300 && engine->CountSpeakers() < int(expected.size()); ++i) Pass();
+  std::string log;
+  for (const std::string& line : link.Link().Log()) log += line + "\n";
+  SCOPED_TRACE(log);
+  ASSERT_EQ(engine->CountSpeakers(), int(expected.size()));
+  const std::vector<EngineCall> posts = host.Calls(Code::SpeakerListAdded);
+  ASSERT_FALSE(posts.empty());
+  std::vector<String> names;
+  for (DWORD unit : expected) names.push_back(unit == Anna ? "Anna Berg" : "Bo Ek");
+  EXPECT_EQ(Names(posts.back()), names);
+  EXPECT_TRUE(AddressesOf(0x09).empty()) << "no request refused";
+  EXPECT_EQ(cu().RequestsWaiting(), 0);
+}
+
+// A request kept from a late poll reply dies with every other request when
+// the engine cancels them all (here: a setting changed). The late reply
+// lands in the wait of the cancel's first command.
+TEST_F(Engine, ALateRequestIsCancelledWithAllTheOthers) {
+  engine->SetSpeakerListControl(1, false);
+  Start();
+  cu().HoldReply(0x29, 0x01);
+  cu().PushRequest(Anna, 0, 200);
+  RunToPoll();
+  engine->SetChairmanUnit(Chairman);
+  Run(1000);
+  std::string log;
+  for (const std::string& line : link.Link().Log()) log += line + "\n";
+  SCOPED_TRACE(log);
+  EXPECT_NE(log.find("kept the request in 29 from 001001"), std::string::npos);
+  EXPECT_EQ(AddressesOf(0x09), std::vector<DWORD>{0});
+  EXPECT_EQ(engine->CountSpeakers(), 0);
+  EXPECT_TRUE(host.Calls(Code::SpeakerListAdded).empty());
 }
 
 TEST_P(EngineAcks, AutomaticListFillsFreeChannelsAndFollowsTheCentralUnit) {

@@ -299,33 +299,53 @@ TEST_P(EngineVoteAcks, ALateVoteReadCostsOneReadingAndNoVoteIsLost) {
   EXPECT_EQ(hall.Row(3), "Avstår");
 }
 
-// The operator re-reads a unit in the final reading, and the reply to the
-// unit's earlier read comes late, just ahead of the re-read's own: the key
-// the delegate pressed since is stored, not the one in the late reply.
-TEST_P(EngineVoteAcks, AReReadStoresTheKeyPressedSinceNotTheEarlierReadsLateReply) {
+// The operator re-reads a unit in the final reading. The unit's earlier read
+// went unanswered in its wait, and the delegate has changed his key since
+// (Yes to No); the central unit answers that read late, inside its 2 s of
+// lateness: just ahead of the re-read's own reply, or just after it (the
+// re-read answered first). Either way the key the delegate holds is stored,
+// not the one in the late reply: the re-read goes out once the late key is
+// owed no more.
+TEST_F(EngineVote, AReReadStoresTheKeyPressedSinceNotTheEarlierReadsLateReply) {
   host.VoteOpen = true;
   engine->EnableControl();
-  ASSERT_TRUE(engine->StartVoteEnabling(true));
-  ASSERT_TRUE(RunToIdle());
-  PressTheVotes();
-  link.Unit().HoldReply(0x11, 0x11, A);
-  ASSERT_TRUE(engine->SetVoteTime(1));
-  ASSERT_TRUE(engine->StartVoteCollecting());
-  Pass();  // A's read waits out its time
-  ASSERT_EQ(host.Calls(Code::BadVoteReadingAdded).size(), 1u);
-  link.Unit().PressVote(A, 1);  // the delegate changes his mind
-  Run(1200);
-  EXPECT_FALSE(host.Calls(Code::FinalRoundStarted).empty());
-  EXPECT_EQ(engine->GetVoteState(), vsCollecting) << "A's bad reading holds the end";
-  ASSERT_TRUE(engine->RereadVote(0));
-  ASSERT_TRUE(RunToIdle());
-  EXPECT_EQ(hall.Row(0), "Nej");
-  const vote_tally t = Tally();
-  EXPECT_EQ(t.Result, vrComplete);
-  EXPECT_EQ(t.BadReadings, 0);
-  EXPECT_FLOAT_EQ(t.YesWeight, 0);
-  EXPECT_FLOAT_EQ(t.NoWeight, 3.5f);
-  EXPECT_EQ(hall.Store.SeatInfo()->Seat(0).VoteCode, 1);
+  for (const bool after : {false, true}) {
+    SCOPED_TRACE(after ? "the re-read answered first" : "the late key first");
+    if (after) {
+      engine->ResetVote();
+      ASSERT_TRUE(engine->ClearVotes());
+      host.Clear();
+    }
+    ASSERT_TRUE(engine->StartVoteEnabling(true));
+    ASSERT_TRUE(RunToIdle());
+    PressTheVotes();
+    // Held until the re-read comes, or at the latest a second before the
+    // late key is owed no more (2 s past the read's 2 s wait).
+    sim::SimulatedCentralUnit::AimedLateReply late;
+    late.command = late.before = 0x11;
+    late.unit = A;
+    late.after = after;
+    late.within = std::chrono::milliseconds(3000);
+    link.Unit().HoldReply(late);
+    // No vote time: the final reading at once, so the re-read comes just
+    // after A's read waited out its time.
+    ASSERT_TRUE(engine->SetVoteTime(0));
+    ASSERT_TRUE(engine->StartVoteCollecting());
+    Pass();  // A's read waits out its time; B and C are read
+    EXPECT_FALSE(host.Calls(Code::FinalRoundStarted).empty());
+    ASSERT_EQ(host.Calls(Code::BadVoteReadingAdded).size(), 1u);
+    EXPECT_EQ(engine->GetVoteState(), vsCollecting) << "A's bad reading holds the end";
+    link.Unit().PressVote(A, 1);  // the delegate changes his mind
+    ASSERT_TRUE(engine->RereadVote(0));
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(hall.Row(0), "Nej");
+    const vote_tally t = Tally();
+    EXPECT_EQ(t.Result, vrComplete);
+    EXPECT_EQ(t.BadReadings, 0);
+    EXPECT_FLOAT_EQ(t.YesWeight, 0);
+    EXPECT_FLOAT_EQ(t.NoWeight, 3.5f);
+    EXPECT_EQ(hall.Store.SeatInfo()->Seat(0).VoteCode, 1);
+  }
 }
 
 // The vote time's 30 goes unacknowledged, so the vote fails, and its
@@ -369,8 +389,8 @@ TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
   };
   // Between two passes, as a pass ends on a wait that ran out: the reply of
   // a unit of the hall without a seat is owed to a request of its kind, and
-  // it is late when it comes. (A voter's own vote read within 2 s of such a
-  // wait skips its reply, as it may be the late one, and costs a reading.)
+  // it is late when it comes. (A voter's own key read within 2 s of such a
+  // wait would wait until the late key is owed no more.)
   constexpr DWORD Outsider = A - 1;  // the first unit of the hall: its replies are the late ones
   link.Unit().AddUnit({Outsider, 200});
   auto owe = [&](sim::Fault fault) {

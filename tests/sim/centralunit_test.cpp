@@ -30,6 +30,17 @@ using namespace std::chrono_literals;
 using sim::Fault;
 
 constexpr DWORD UnitA = 0x1234, UnitB = 0x2000, Nobody = 0x7777;
+
+// Polls until done() holds; false after 20 s, a limit nothing waits out when
+// the condition comes.
+template <class F>
+bool Until(F done) {
+  for (int i = 0; i < 20000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return done();
+}
 constexpr BYTE Ack = cuframe::AckType;
 
 class CentralUnitTest : public ::testing::Test {
@@ -557,6 +568,60 @@ TEST_F(CentralUnitTest, AHeldReplyComesJustAheadOfTheReplyToTheCommandAimedAt) {
   Ask(UnitB, {0x10, 1}, Ack, 300);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(replies(), (std::vector<std::pair<DWORD, BYTE>>{{UnitA, 0x11}, {0, Ack}, {0, Ack}}));
+}
+
+// The aimed reply's other forms: just after the reply aimed at (a little
+// later), sent by its bound when the command aimed at does not come, and
+// ahead of the reply aimed at when that one is late itself. Each on a line of
+// its own.
+TEST(CentralUnitAimedReply, ComesAfterTheReplyAimedAtByItsBoundOrAheadOfALateOne) {
+  using Aimed = sim::SimulatedCentralUnit::AimedLateReply;
+  struct Case {
+    const char* what;
+    bool after;
+    std::chrono::milliseconds within, beforeReplyDelay;
+    bool askAimedAt;                  // the command aimed at is sent
+    std::vector<BYTE> replies;        // the unit's replies, in order
+  } cases[] = {
+      {"just after", true, 0ms, 0ms, true, {0x2A, 0x27}},
+      {"by its bound", false, 200ms, 0ms, false, {0x27}},
+      {"ahead of a late one", false, 0ms, 400ms, true, {0x27, 0x2A}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimulatedLink link;
+    ASSERT_TRUE(link.Ready()) << link.Error();
+    Aimed aimed;
+    aimed.command = 0x27;
+    aimed.before = 0x2A;
+    aimed.after = c.after;
+    aimed.within = c.within;
+    aimed.beforeReplyDelay = c.beforeReplyDelay;
+    link.Unit().HoldReply(aimed);
+    // As the program asks: a reply owed to an earlier wait is skipped.
+    auto ask = [&](BYTE command, DWORD timeoutMs) {
+      receive_package reply{};
+      return link.Link().Request(0, &command, 1, command, reply, timeoutMs) == sercomm::rrAnswered;
+    };
+    EXPECT_FALSE(ask(0x27, 100)) << "held";
+    if (c.askAimedAt) {
+      EXPECT_TRUE(ask(0x2A, 10000));
+    }
+    auto fromUnit = [&] {
+      std::vector<BYTE> out;
+      for (const sim::LoggedFrame& f : link.Unit().Log())
+        if (f.direction == sim::LoggedFrame::FromUnit) out.push_back(f.type);
+      return out;
+    };
+    EXPECT_TRUE(Until([&] { return fromUnit().size() >= c.replies.size(); }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(fromUnit(), c.replies);
+    if (c.beforeReplyDelay > 0ms) {
+      const std::vector<sim::LoggedFrame> log = link.Unit().Log();
+      EXPECT_GE(log.back().time - link.Unit().Received(0x2A).back().time, c.beforeReplyDelay);
+      EXPECT_TRUE(ask(0x2A, 10000)) << "the next one";
+    }
+  }
 }
 
 // With every delegate unit's reply late, the unit's requests run out and
