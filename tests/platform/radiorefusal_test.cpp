@@ -1,7 +1,8 @@
 // A radio button's choice that its click handler refuses, with a modal box,
 // and puts back: refused once, whichever way the box is closed and however
 // the focus comes back to the refused button. The arrow keys still move the
-// focus and the choice; the focus the program gives chooses nothing.
+// focus and the choice; the focus the program gives chooses nothing. The
+// styled radio button keeps its own rule and refuses once too.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "controls/sc/ScCommon.h"
+#include "controls/sc/ScRadChk.h"
 #include "platform/visual/extctrls.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/stdctrls.h"
@@ -178,6 +181,76 @@ TEST_F(RadioRefusal, TheArrowsChooseAndRefuseOnceTabAndTheProgramsFocusChooseNot
     EXPECT_EQ(Checked(), 0);
     EXPECT_EQ(refusals, 1);
   }
+}
+
+// The styled radio buttons, which any focus but the mouse's checks, in a
+// window that refuses the third choice the same way.
+class ScRadioRefusal : public winharness::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    RegisterScClasses();
+    first = Place<TEdit>(form, form, 200, 20, 120, 22);
+    for (int i = 0; i < 3; ++i) {
+      radios[i] = Place<TScRadioButton>(form, form, 20, 20 + 25 * i, 150, 17);
+      radios[i]->SetCaption(i == 0 ? "Tabell" : i == 1 ? "Stapel" : "Platser");
+      radios[i]->OnClick = [this, i](TObject*) { Chosen(i); };
+    }
+    radios[1]->SetChecked(true);
+    winharness::ShowAndWait(form);
+  }
+  // The third choice is refused with a box and the last accepted one put
+  // back; no box after the fifth, so a fault that refuses for ever ends.
+  void Chosen(int i) {
+    if (puttingBack) return;
+    if (i != 2) {
+      accepted = i;
+      return;
+    }
+    ++refusals;
+    if (refusals <= 5) box.Show();
+    puttingBack = true;
+    radios[accepted]->SetChecked(true);
+    puttingBack = false;
+  }
+  int Checked() const {
+    for (int i = 0; i < 3; ++i)
+      if (radios[i]->GetChecked()) return i;
+    return -1;
+  }
+
+  TEdit* first = nullptr;
+  TScRadioButton* radios[3] = {};
+  refusalbox::Box box;
+  bool puttingBack = false;
+  int accepted = 1, refusals = 0;
+};
+
+TEST_F(ScRadioRefusal, AChoiceRefusedWithABoxIsRefusedOnceAsTheFocusComesBack) {
+  for (Close c : {Close::Enter, Close::Escape, Close::MouseOnOk}) {
+    SCOPED_TRACE(std::string("the mouse, the box closed by ") + refusalbox::Name(c));
+    box.how = c;
+    refusals = box.shown = 0;
+    first->SetFocus();
+    ASSERT_TRUE(refusalbox::UntilBack(box, form));
+    winharness::Click(radios[2]);
+    ASSERT_TRUE(refusalbox::UntilBack(box, form));
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(Checked(), 1);
+  }
+  // Its own rule: the program's focus checks a button, and a refused one
+  // is refused once.
+  SCOPED_TRACE("the program's focus");
+  refusals = box.shown = 0;
+  radios[2]->SetFocus();
+  ASSERT_TRUE(refusalbox::UntilBack(box, form));
+  EXPECT_EQ(refusals, 1);
+  EXPECT_EQ(Checked(), 1);
+  radios[0]->SetFocus();
+  ASSERT_TRUE(refusalbox::UntilBack(box, form));
+  EXPECT_EQ(Checked(), 0);
+  EXPECT_EQ(refusals, 1);
 }
 
 }  // namespace
