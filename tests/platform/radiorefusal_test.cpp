@@ -41,11 +41,11 @@ protected:
     win = new TForm(nullptr);
     win->SetBounds(60, 60, 420, 260);
     before = Place<TEdit>(win, win, 10, 10, 120, 22);
-    auto* after = Place<TButton>(win, win, 10, 220, 90, 25);
-    after->SetCaption("Stäng");
     kind = k;
     if (k == Kind::RadioGroup) {
-      group = Place<TRadioGroup>(win, win, 10, 50, 200, 120);
+      group = new TRadioGroup(win);
+      group->SetParent(win);
+      static_cast<TControl*>(group)->SetBounds(10, 50, 200, 120);
       group->SetCaption(" Visa ");
       for (const char* item : {"Tabell", "Stapel", "Platser"}) group->Items()->Add(item);
       group->SetItemIndex(1);
@@ -60,6 +60,8 @@ protected:
       }
       buttons[1]->SetChecked(true);
     }
+    auto* after = Place<TButton>(win, win, 10, 220, 90, 25);
+    after->SetCaption("Stäng");
     accepted = 1;
     clicks.clear();
     winharness::ShowAndWait(win);
@@ -243,6 +245,8 @@ TEST_F(ScRadioRefusal, AChoiceRefusedWithABoxIsRefusedOnceAsTheFocusComesBack) {
   // is refused once.
   SCOPED_TRACE("the program's focus");
   refusals = box.shown = 0;
+  first->SetFocus();
+  ASSERT_TRUE(refusalbox::UntilBack(box, form));
   radios[2]->SetFocus();
   ASSERT_TRUE(refusalbox::UntilBack(box, form));
   EXPECT_EQ(refusals, 1);
