@@ -272,6 +272,7 @@ TEST_F(VoteDashRefusalOnScreen, TheSeatPlanWithoutASeatViewIsRefusedOnce) {
   consoletest::RunModal(win, [&] { return win->ShowModal(); }, [&] {
     ASSERT_TRUE(windowmanager::Framed(WidgetOf(win)));
     ASSERT_TRUE(testsupport::PumpUntil([] { return ProgressBarForm == nullptr; })) << "enabling";
+    WidgetOf(win)->activateWindow();
     ASSERT_TRUE(testsupport::PumpUntil([this] { return WidgetOf(win)->isActiveWindow(); }));
     closer.start();
     EveryRefusalOnce();
