@@ -33,32 +33,32 @@ using namespace mainfixture;
 
 namespace {
 
-constexpr DWORD FirstVoteUnit = 0x3101;
-constexpr int Voters = 3;
-constexpr int Seats = 4;  // the display mode the missing seat view refuses
+constexpr DWORD RefusalFirstUnit = 0x3101;
+constexpr int RefusalVoters = 3;
+constexpr int SeatsMode = 4;  // the display mode the missing seat view refuses
 
 // The display modes the window asked for.
-struct ModeLog : TVoteDisplay {
+struct RefusalModeLog : TVoteDisplay {
   std::vector<int> modes;
   void SetVoteDisplay(int mode) override { modes.push_back(mode); }
 };
 
-enum class Choose { Mouse, DownArrow };
-enum class Close { Enter, Escape, MouseOnOk };
+enum class ChosenBy { Mouse, DownArrow };
+enum class ClosedBy { Enter, Escape, MouseOnOk };
 
-const char* Name(Choose c) { return c == Choose::Mouse ? "the mouse" : "the Down arrow"; }
-const char* Name(Close c) {
+const char* ChosenByText(ChosenBy c) { return c == ChosenBy::Mouse ? "the mouse" : "the Down arrow"; }
+const char* ClosedByText(ClosedBy c) {
   switch (c) {
-    case Close::Enter: return "Enter";
-    case Close::Escape: return "Escape";
-    case Close::MouseOnOk: return "a click on OK";
+    case ClosedBy::Enter: return "Enter";
+    case ClosedBy::Escape: return "Escape";
+    case ClosedBy::MouseOnOk: return "a click on OK";
   }
   return "?";
 }
 
 // Counts the showings of the program's box and sees an Escape reach it, so
 // that a box Escape leaves open is then closed by Enter.
-class BoxWatch : public QObject {
+class RefusalBoxWatch : public QObject {
 public:
   int shows = 0, escapedAt = -1;
 
@@ -79,7 +79,7 @@ class VoteDashRefusal : public MainWindow {
 protected:
   void SetUp() override {
     MainWindow::SetUp();
-    unit.AddUnits(Voters, FirstVoteUnit);
+    unit.AddUnits(RefusalVoters, RefusalFirstUnit);
     unit.SetBufferState(20, 20);
     Create();
     ASSERT_EQ(form->CentralUnitStatus, 0);
@@ -89,9 +89,9 @@ protected:
     DM1->ShowError = [this](const String& t) { messages.texts.push_back(t); };
     DM1->DataModuleCreate();
     ASSERT_TRUE(DM1->DelegateTable->Active());
-    for (int i = 0; i < Voters; ++i) AddVoter(i + 1);
+    for (int i = 0; i < RefusalVoters; ++i) AddVoter(i + 1);
     SeatInfo().RebuildSeatInfo(*DM1->SeatingTable);
-    ASSERT_EQ(SeatInfo().SeatInfo()->PresentVoterCount, static_cast<unsigned>(Voters));
+    ASSERT_EQ(SeatInfo().SeatInfo()->PresentVoterCount, static_cast<unsigned>(RefusalVoters));
     ConferenceDashForm = new TConferenceDashForm(nullptr);
     form->ConferenceState = 1;
     form->SelectedViewID = 0;  // no seat view
@@ -135,7 +135,7 @@ protected:
     s->FieldByName("DelegateID")->SetAsInteger(id);
     s->FieldByName("Present")->SetAsString("Ja");
     s->FieldByName("Voting")->SetAsString("Ja");
-    s->FieldByName("DelegateUnitID")->SetAsInteger(static_cast<long long>(FirstVoteUnit + seat - 1));
+    s->FieldByName("DelegateUnitID")->SetAsInteger(static_cast<long long>(RefusalFirstUnit + seat - 1));
     s->Post();
     DM1->SeatingChecksEnabled = true;
   }
@@ -169,7 +169,7 @@ protected:
     if (OnScreen() && !windowmanager::Framed(w)) return;
     if (answered == watch.shows) {
       // Escape reached this box and left it up: Enter closes it.
-      if (how == Close::Escape && watch.escapedAt == watch.shows && !enterAfterEscape) {
+      if (how == ClosedBy::Escape && watch.escapedAt == watch.shows && !enterAfterEscape) {
         enterAfterEscape = true;
         PressKey("Return", Qt::Key_Return);
       }
@@ -181,9 +181,9 @@ protected:
     if (answered == 1 && OnScreen()) testsupport::SaveGrab(winharness::Grab(MessageBoxForm), "vote_refusal_box");
     if (answered >= 4) group->SetEnabled(false);
     switch (how) {
-      case Close::Enter: PressKey("Return", Qt::Key_Return); break;
-      case Close::Escape: PressKey("Escape", Qt::Key_Escape); break;
-      case Close::MouseOnOk: ClickOn(MessageBoxForm->Button1); break;
+      case ClosedBy::Enter: PressKey("Return", Qt::Key_Return); break;
+      case ClosedBy::Escape: PressKey("Escape", Qt::Key_Escape); break;
+      case ClosedBy::MouseOnOk: ClickOn(MessageBoxForm->Button1); break;
     }
   }
   // Until the box is gone, the window is active again with the focus back
@@ -202,17 +202,17 @@ protected:
   void EveryRefusalOnce() {
     struct Row {
       bool after;
-      Choose choose;
-      Close close;
+      ChosenBy choose;
+      ClosedBy close;
     };
     std::vector<Row> rows;
     for (bool after : {false, true}) {
-      for (Close c : {Close::Enter, Close::Escape, Close::MouseOnOk}) rows.push_back({after, Choose::Mouse, c});
-      rows.push_back({after, Choose::DownArrow, Close::Enter});
+      for (ClosedBy c : {ClosedBy::Enter, ClosedBy::Escape, ClosedBy::MouseOnOk}) rows.push_back({after, ChosenBy::Mouse, c});
+      rows.push_back({after, ChosenBy::DownArrow, ClosedBy::Enter});
     }
     for (const Row& row : rows) {
-      SCOPED_TRACE(std::string(row.after ? "\"Visa efter\"" : "\"Visa\"") + ", chosen by " + Name(row.choose) +
-                   ", the box closed by " + Name(row.close));
+      SCOPED_TRACE(std::string(row.after ? "\"Visa efter\"" : "\"Visa\"") + ", chosen by " + ChosenByText(row.choose) +
+                   ", the box closed by " + ClosedByText(row.close));
       group = row.after ? win->ShowVoteAfterSelectRadioGroup : win->ShowVoteDuringSelectRadioGroup;
       group->SetEnabled(true);
       group->SetItemIndex(3);  // "Summering", accepted
@@ -222,8 +222,8 @@ protected:
       texts.clear();
       display.modes.clear();
       how = row.close;
-      TRadioButton* seats = group->Buttons(Seats);
-      if (row.choose == Choose::Mouse) {
+      TRadioButton* seats = group->Buttons(SeatsMode);
+      if (row.choose == ChosenBy::Mouse) {
         ClickOn(seats);
       } else {
         group->Buttons(3)->SetFocus();
@@ -238,17 +238,17 @@ protected:
       EXPECT_TRUE(group->Buttons(3)->Checked());
       EXPECT_FALSE(seats->Checked());
       EXPECT_EQ(row.after ? win->AfterVoteDisplayMode : win->DuringVoteDisplayMode, 3);
-      for (int m : display.modes) EXPECT_NE(m, Seats);
+      for (int m : display.modes) EXPECT_NE(m, SeatsMode);
       EXPECT_TRUE(seats->Focused()) << "the focus came back to the refused choice";
     }
   }
 
   TVoteDashForm* win = nullptr;
-  ModeLog display;
+  RefusalModeLog display;
   TRadioGroup* group = nullptr;
   QTimer closer;
-  BoxWatch watch;
-  Close how = Close::Enter;
+  RefusalBoxWatch watch;
+  ClosedBy how = ClosedBy::Enter;
   bool busy = false, enterAfterEscape = false;
   int answered = 0;
   std::vector<String> texts;

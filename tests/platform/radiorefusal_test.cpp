@@ -21,12 +21,11 @@
 
 namespace {
 
-using refusalbox::Close;
 using winharness::Place;
 
 // Three choices, the third refused: as a radio group, or as radio buttons
 // on a panel sharing one handler.
-enum class Kind { RadioGroup, ButtonsOnAPanel };
+enum class RadioKind { RadioGroup, ButtonsOnAPanel };
 
 class RadioRefusal : public winharness::WindowTest {
 protected:
@@ -36,13 +35,13 @@ protected:
   }
 
   // A new window of the kind, shown and active, the second choice made.
-  void Make(Kind k) {
+  void Make(RadioKind k) {
     delete win;
     win = new TForm(nullptr);
     win->SetBounds(60, 60, 420, 260);
     before = Place<TEdit>(win, win, 10, 10, 120, 22);
     kind = k;
-    if (k == Kind::RadioGroup) {
+    if (k == RadioKind::RadioGroup) {
       group = new TRadioGroup(win);
       group->SetParent(win);
       static_cast<TControl*>(group)->SetBounds(10, 50, 200, 120);
@@ -84,7 +83,7 @@ protected:
     ++refusals;
     if (refusals <= 5) box.Show();
     puttingBack = true;
-    if (kind == Kind::RadioGroup)
+    if (kind == RadioKind::RadioGroup)
       group->SetItemIndex(accepted);
     else
       buttons[accepted]->SetChecked(true);
@@ -101,22 +100,24 @@ protected:
   refusalbox::Box box;
   TRadioGroup* group = nullptr;
   TRadioButton* buttons[3] = {};
-  Kind kind = Kind::RadioGroup;
+  RadioKind kind = RadioKind::RadioGroup;
   bool puttingBack = false;
   int accepted = 1, refusals = 0;
   std::vector<int> clicks;
 };
 
-const Kind kinds[] = {Kind::RadioGroup, Kind::ButtonsOnAPanel};
+const RadioKind radioKinds[] = {RadioKind::RadioGroup, RadioKind::ButtonsOnAPanel};
 
-std::string Name(Kind k) { return k == Kind::RadioGroup ? "a radio group" : "radio buttons on a panel"; }
+std::string RadioKindText(RadioKind k) {
+  return k == RadioKind::RadioGroup ? "a radio group" : "radio buttons on a panel";
+}
 
 // The mouse on the refused choice, the box closed each way: one box, the
 // old choice checked, and the refused button keeps the focus unchecked.
 TEST_F(RadioRefusal, AClickedChoiceRefusedWithABoxIsRefusedOnce) {
-  for (Kind k : kinds)
-    for (Close c : {Close::Enter, Close::Escape, Close::MouseOnOk}) {
-      SCOPED_TRACE(Name(k) + ", the box closed by " + refusalbox::Name(c));
+  for (RadioKind k : radioKinds)
+    for (refusalbox::Close c : {refusalbox::Close::Enter, refusalbox::Close::Escape, refusalbox::Close::MouseOnOk}) {
+      SCOPED_TRACE(RadioKindText(k) + ", the box closed by " + refusalbox::Name(c));
       Make(k);
       box.how = c;
       refusals = box.shown = 0;
@@ -148,8 +149,8 @@ TEST_F(RadioRefusal, AClickedChoiceRefusedWithABoxIsRefusedOnce) {
 // are made again. Tab reaches the group at its checked button and chooses
 // nothing; the program's focus on an unchecked button chooses nothing.
 TEST_F(RadioRefusal, TheArrowsChooseAndRefuseOnceTabAndTheProgramsFocusChooseNothing) {
-  for (Kind k : kinds) {
-    SCOPED_TRACE(Name(k));
+  for (RadioKind k : radioKinds) {
+    SCOPED_TRACE(RadioKindText(k));
     Make(k);
     refusals = box.shown = 0;
     before->SetFocus();
@@ -229,7 +230,7 @@ protected:
 };
 
 TEST_F(ScRadioRefusal, AChoiceRefusedWithABoxIsRefusedOnceAsTheFocusComesBack) {
-  for (Close c : {Close::Enter, Close::Escape, Close::MouseOnOk}) {
+  for (refusalbox::Close c : {refusalbox::Close::Enter, refusalbox::Close::Escape, refusalbox::Close::MouseOnOk}) {
     SCOPED_TRACE(std::string("the mouse, the box closed by ") + refusalbox::Name(c));
     box.how = c;
     refusals = box.shown = 0;
