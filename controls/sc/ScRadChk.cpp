@@ -5,6 +5,7 @@
 
 #include "controls/sc/Scgrafx.h"
 #include "platform/visual/actnlist.h"
+#include "platform/visual/focusarrival.h"
 
 namespace {
 
@@ -228,8 +229,10 @@ void TScRadioButton::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case WM_SETFOCUS:
       TScCustomGlyphButton::Dispatch(M);
-      // By the mouse, the click checks it on release.
-      if (!mouseDown_) SetChecked(true);
+      // By the mouse, the click checks it on release. The focus that only
+      // comes back to it (its window active again after a box) is no new
+      // focus: a choice the click refused and put back stays refused.
+      if (!mouseDown_ && FocusArrival() != TFocusArrival::Returned) SetChecked(true);
       return;
     case CM_DIALOGCHAR:
       if (IsAccel(static_cast<char32_t>(M.WParam), Caption()) && CanFocus()) {

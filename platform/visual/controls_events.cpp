@@ -12,6 +12,7 @@
 #include "platform/visual/native/scrollarea.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/menus.h"
+#include "platform/visual/focusarrival.h"
 #include "platform/visual/mouseclick.h"
 
 // Messages of windowed controls, and the translation of Qt's events (mouse,
@@ -39,6 +40,26 @@ TShiftState KeysToShiftState(WORD Keys) {
 }
 
 namespace {
+
+// Marks a window whose focus went with its top-level window or to a popup.
+constexpr const char* LeftWithWindow = "vr_focusLeftWithWindow";
+
+// How a focus event came (see focusarrival.h). The focus that comes back
+// with its window is told from a window's first focus as it shows, which
+// Qt gives for the same reason.
+TFocusArrival ArrivalOf(Qt::FocusReason reason, QWidget* w) {
+  const TFocusArrival keys = TakeKeyFocus();
+  const bool left = w->property(LeftWithWindow).toBool();
+  if (left) w->setProperty(LeftWithWindow, QVariant());
+  switch (reason) {
+    case Qt::MouseFocusReason: return TFocusArrival::Mouse;
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason: return TFocusArrival::Tab;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason: return left ? TFocusArrival::Returned : TFocusArrival::Program;
+    default: return keys;
+  }
+}
 
 WORD QtKeyToVk(const QKeyEvent* e) {
   int k = e->key();
@@ -578,7 +599,9 @@ bool TWinControl::HostEvent(TNativeEvent& native) {
       return true;
     }
     case QEvent::FocusIn: {
-      FocusByMouseScope byMouse(static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason);
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+      FocusByMouseScope byMouse(reason == Qt::MouseFocusReason);
+      FocusArrivalScope arrival(ArrivalOf(reason, w));
       QWidget* prev = g_lastFocus.data();
       g_lastFocus = w;
       CancelCaptureModeFor(this);
@@ -589,10 +612,14 @@ bool TWinControl::HostEvent(TNativeEvent& native) {
       return true;
     }
     case QEvent::FocusOut: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+      // Left as another window or a popup takes over: it comes back here.
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        w->setProperty(LeftWithWindow, true);
       // A window that took the focus back while it was being moved here
       // loses it without ever having had it: no kill-focus then.
       if (g_lastFocus != w) return host_->BaseEvent(e);
-      FocusByMouseScope byMouse(static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason);
+      FocusByMouseScope byMouse(reason == Qt::MouseFocusReason);
       QWidget* next = QApplication::focusWidget();
       TWidgetHostBase* nh = next ? HostOf(next) : nullptr;
       // A drag or other mouse mode ends before the focus leaves.

@@ -24,6 +24,7 @@
 #include <cstdio>
 
 #include "platform/visual/abovemodal.h"
+#include "platform/visual/focusarrival.h"
 #include "platform/visual/qt_access.h"
 #include "platform/visual/translation.h"
 #include "platform/visual/menus.h"
@@ -574,12 +575,14 @@ void TCustomForm::Dispatch(TMessage& M) {
     case CM_DIALOGKEY:
       if (M.WParam == VK_TAB) {
         if (GetKeyState(VK_CONTROL) < 0) break;
+        controls_detail::KeyFocusScope byTab(TFocusArrival::Tab);
         SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
         M.Result = 1;
         return;
       }
       if (M.WParam == VK_LEFT || M.WParam == VK_RIGHT || M.WParam == VK_UP || M.WParam == VK_DOWN) {
         if (activeControl_ && activeControl_->Parent()) {
+          controls_detail::KeyFocusScope byArrow(TFocusArrival::Arrow);
           activeControl_->Parent()->SelectNext(activeControl_, M.WParam == VK_RIGHT || M.WParam == VK_DOWN,
                                                false);
           M.Result = 1;

@@ -15,6 +15,7 @@
 #include "platform/visual/qt_access.h"
 #include "platform/visual/qtstring.h"
 #include "platform/visual/richedit.h"
+#include "platform/visual/focusarrival.h"
 #include "platform/visual/forms.h"
 #include "platform/visual/stdctrls_internal.h"
 #include "platform/visual/native/buttons.h"
@@ -898,8 +899,11 @@ void TRadioButton::Dispatch(TMessage& M) {
       return;
     case WM_SETFOCUS: {
       TWinControl::Dispatch(M);
-      // As the system's radio button: focused while unchecked, it is clicked.
-      if (!checked_) SetChecked(true);
+      // Only the arrows choose by focusing. The focus that comes back after
+      // a box, or that the program gives, chooses nothing: a choice the
+      // click refused and put back would be made again, and refused again,
+      // at every return. The mouse chooses by its click.
+      if (!checked_ && FocusArrival() == TFocusArrival::Arrow) SetChecked(true);
       return;
     }
     default:
