@@ -361,11 +361,12 @@ void TManageDatabaseForm::AvailableDatabasesListBoxClick(TObject*) {
   }
   Folders().SelectedDatabaseIndex = index;
   if (ManageDatabaseLinks().SetSelectedDatabaseIndex) ManageDatabaseLinks().SetSelectedDatabaseIndex(index);
-  // Only a backup with its marker is whole: the marker is written last.
+  // Only a backup with its marker is whole: the marker is written last. A
+  // line out of the root has none of the program's, wherever it leads.
   const fs::path backup = Folders().Folder(index) + BackupFolder;
   TDateTime written = 0;
   std::error_code ec;
-  if (fs::is_directory(backup, ec) && FileTime(backup / BackupMarker, written)) {
+  if (!Folders().LeadsOutOfRoot(index) && fs::is_directory(backup, ec) && FileTime(backup / BackupMarker, written)) {
     RestoreButton->SetEnabled(true);
     DatabaseDirectoryEdit->SetText(LoadStr(StrBackupTime) + DateTimeToStr(written));
   } else {
