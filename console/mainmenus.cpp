@@ -439,8 +439,7 @@ String TMainForm::NoDatabaseText() {
     bool operatorsHand = false;
     const std::optional<String> why = folders_.ShutReason(i, &operatorsHand);
     // Its own text says why, whole: no recovery was tried there.
-    if (folders_.ShutState(i) == TRecoveryState::NotInRoot || folders_.IsShutUntilStart(i))
-      return why.value_or(String());
+    if ((folders_.ShutState(i) == TRecoveryState::NotInRoot || folders_.IsShutUntilStart(i)) && why) return *why;
     if (!why) return NoDatabaseSaid(StrWaitsForRecoveryNoReason, name, folder);
     return NoDatabaseSaid(operatorsHand ? StrLeftForTheOperator : StrWaitsForRecovery, name, folder, *why);
   }

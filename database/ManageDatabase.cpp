@@ -95,9 +95,9 @@ const char* const BackupMarker = "BT";
 // says so whole, in place of `text`, which speaks of a stopped backup or
 // restore.
 String ShutText(const TDatabaseFolders& folders, int i, const String& text) {
-  return folders.ShutState(i) == TRecoveryState::NotInRoot || folders.IsShutUntilStart(i)
-             ? folders.ShutReason(i).value_or(String())
-             : text;
+  if (folders.ShutState(i) == TRecoveryState::NotInRoot || folders.IsShutUntilStart(i))
+    if (const std::optional<String> whole = folders.ShutReason(i)) return *whole;
+  return text;
 }
 
 // A database whose folder holds what only the operator can mend (a table
@@ -361,11 +361,12 @@ void TManageDatabaseForm::AvailableDatabasesListBoxClick(TObject*) {
   }
   Folders().SelectedDatabaseIndex = index;
   if (ManageDatabaseLinks().SetSelectedDatabaseIndex) ManageDatabaseLinks().SetSelectedDatabaseIndex(index);
-  // Only a backup with its marker is whole: the marker is written last.
+  // Only a backup with its marker is whole: the marker is written last. A
+  // line out of the root has none of the program's, wherever it leads.
   const fs::path backup = Folders().Folder(index) + BackupFolder;
   TDateTime written = 0;
   std::error_code ec;
-  if (fs::is_directory(backup, ec) && FileTime(backup / BackupMarker, written)) {
+  if (!Folders().LeadsOutOfRoot(index) && fs::is_directory(backup, ec) && FileTime(backup / BackupMarker, written)) {
     RestoreButton->SetEnabled(true);
     DatabaseDirectoryEdit->SetText(LoadStr(StrBackupTime) + DateTimeToStr(written));
   } else {
@@ -705,7 +706,8 @@ TDeleteResult DeleteDatabase(TDatabaseFolders& folders, int index, String& messa
   // root itself) is no database's alone: only the entry goes.
   std::error_code ec;
   const fs::path canonical = fs::weakly_canonical(folder, ec);
-  bool keepFolder = canonical.parent_path() != fs::weakly_canonical(folders.DatabaseRoot, ec);
+  bool keepFolder = folders.LeadsOutOfRoot(index) ||
+                    canonical.parent_path() != fs::weakly_canonical(folders.DatabaseRoot, ec);
   for (int i = 0; i < folders.Count() && !keepFolder; ++i)
     keepFolder = i != index && fs::weakly_canonical(folders.Folder(i), ec) == canonical;
   TDiskOutcome outcome = TDiskOutcome::Unchanged;

@@ -35,6 +35,7 @@ constexpr int kNotOpened = 15207;
 constexpr int kNoDatabaseOpen = 15208;
 constexpr int kNotOpenedLeft = 15235;
 constexpr int kNotInRoot = 15241;
+constexpr int kShutWithoutReason = 15290;
 constexpr int kOldEntryWithoutName = 15221;
 
 const char* kStandardFolder = "\\DB_Standard";
@@ -86,25 +87,36 @@ String CanonicalFolder(const String& folder) {
 }
 
 // A list entry names a folder directly in the root, never a link: a line
-// that leads elsewhere ("\..\x", a link) names no folder of the program's.
-// Empty when it is one; else the text for the operator.
-String OutsideRoot(const String& root, const String& folder, const String& name) {
+// that leads elsewhere ("\..\x", "\DB_X\..\DB_1", a link) names no folder
+// of the program's. Judged on the line as spelt, never on a normal form of
+// it: ".." after a link leads where the link leads.
+bool IsOutOfRoot(const String& root, const String& folder) {
   int parts = 0;
   bool plain = folder.compare(0, root.size() + 1, root + "/") == 0;
   std::istringstream rest(plain ? folder.substr(root.size() + 1) : String());
   for (String part; plain && std::getline(rest, part, '/');)
     if (!part.empty()) plain = ++parts == 1 && part != "." && part != "..";
   std::error_code ec;
-  if (plain && parts == 1 && !fs::is_symlink(fs::symlink_status(folder, ec))) return {};
+  return !(plain && parts == 1 && !fs::is_symlink(fs::symlink_status(folder, ec)));
+}
+
+// Empty when the entry names a folder directly in the root; else the text
+// for the operator.
+String OutsideRoot(const String& root, const String& folder, const String& name) {
+  if (!IsOutOfRoot(root, folder)) return {};
   String line = folder.substr(std::min(root.size(), folder.size()));
   for (char& c : line)
     if (c == '/') c = '\\';
   return Format(LoadStr(kNotInRoot).c_str(), name.c_str(), line.c_str(), root.c_str());
 }
 
-// How a shut entry outside the root is known: as the list spells it, not
-// where it leads (a link to a listed database must not shut that one).
-String AsSpelt(const String& folder) { return fs::path(folder).lexically_normal().string(); }
+// A shut folder of the root and a folder asked about are one when they are
+// one on disk; where either is not there, when they would be one.
+bool SameFolder(const std::optional<TFileIdentity>& shut, const String& shutFolder,
+                const std::optional<TFileIdentity>& asked, const String& askedFolder) {
+  if (shut && asked) return *shut == *asked;
+  return shutFolder == askedFolder;
+}
 
 String WithTrailingSlash(const String& folder) {
   return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
@@ -350,7 +362,7 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   std::vector<fs::path> seen;
   for (int i = 0; i < Count(); ++i) {
     if (const String outside = OutsideRoot(DatabaseRoot, Folder(i), DisplayName(i)); !outside.empty()) {
-      MarkShut(AsSpelt(Folder(i)), outside, TRecoveryState::NotInRoot);
+      MarkShutLine(Folder(i), outside);
       Problems.push_back(outside);
       MarkTold(i);
       continue;
@@ -397,7 +409,7 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
 
 TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& name) {
   if (const String outside = OutsideRoot(DatabaseRoot, folder, name); !outside.empty()) {
-    MarkShut(AsSpelt(folder), outside, TRecoveryState::NotInRoot);
+    MarkShutLine(folder, outside);
     TRecoveryResult none;
     none.state = TRecoveryState::NotInRoot;
     none.error = outside;
@@ -407,20 +419,24 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
   // Known by the folder itself: a hand-written list may spell one folder
   // in several ways, and each entry on it must stay shut.
   const String self = CanonicalFolder(folder);
+  const std::optional<TFileIdentity> id = FileIdentity(folder);
+  // Only this folder's own records: a line out of the root that may lead
+  // here, or seem to, stays shut whatever is recovered.
+  const auto own = [&](const TShut& s) { return s.line.empty() && SameFolder(s.id, s.folder, id, self); };
   // Shut until the next start: no recovery of the folder settles what the
   // list on disk holds.
   for (const TShut& s : unfinished_)
-    if (s.folder == self && s.untilStart) {
+    if (own(s) && s.untilStart) {
       TRecoveryResult shut;
       shut.state = TRecoveryState::Unfinished;
-      shut.error = s.why.value_or(String());
+      shut.error = s.whole;
       return shut;
     }
-  std::erase_if(unfinished_, [&](const TShut& s) { return s.folder == self; });
+  std::erase_if(unfinished_, own);
   const TRecoveryResult first = RecoverDatabaseFolder(folder, isListed, name);
   if (first.Done()) return first;
   if (first.state == TRecoveryState::Left) {
-    MarkShut(self, first.error, TRecoveryState::Left);
+    MarkShut(folder, first.error, TRecoveryState::Left);
     return first;
   }
   // One stopped part-way is tried once more, and what is left then keeps
@@ -435,20 +451,46 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
     if (again.state == TRecoveryState::Clean) again.state = first.restore;
   }
   if (!first.told.empty()) again.told = again.told.empty() ? first.told : first.told + "\r\n\r\n" + again.told;
-  if (!again.Done()) MarkShut(self, again.error, again.state);
+  if (!again.Done()) MarkShut(folder, again.error, again.state);
   return again;
 }
 
 const TDatabaseFolders::TShut* TDatabaseFolders::FindShut(int i) const {
   if (i < 0 || i >= Count()) return nullptr;
-  return FindShutFolder(Folder(i));
+  const String spelt = Folder(i);
+  for (const TShut& s : unfinished_)
+    if (!s.line.empty() && s.line == spelt) return &s;
+  // A line out of the root is never taken for the folder it may lead to.
+  if (IsOutOfRoot(DatabaseRoot, spelt)) return nullptr;
+  const String self = CanonicalFolder(spelt);
+  const std::optional<TFileIdentity> id = FileIdentity(spelt);
+  for (const TShut& s : unfinished_)
+    if (s.line.empty() && SameFolder(s.id, s.folder, id, self)) return &s;
+  return nullptr;
 }
 
+std::optional<TDatabaseFolders::TShut> TDatabaseFolders::ShutOf(int i) const {
+  if (const TShut* shut = FindShut(i)) return *shut;
+  // A line that has come to lead out of the root since it was looked at
+  // (its folder made a link meanwhile) is shut all the same.
+  if (i < 0 || i >= Count() || !IsOutOfRoot(DatabaseRoot, Folder(i))) return std::nullopt;
+  TShut line;
+  line.line = Folder(i);
+  line.whole = OutsideRoot(DatabaseRoot, Folder(i), DisplayName(i));
+  line.state = TRecoveryState::NotInRoot;
+  return line;
+}
+
+// The records that shut a folder asked for by its path: its own, and a
+// line out of the root's where that leads; the line itself is asked by
+// its spelling (ShutFolderText).
 const TDatabaseFolders::TShut* TDatabaseFolders::FindShutFolder(const String& folder) const {
   if (folder.empty()) return nullptr;
-  const String self = CanonicalFolder(folder), spelt = AsSpelt(folder);
-  const auto at = std::find_if(unfinished_.begin(), unfinished_.end(),
-                               [&](const TShut& s) { return s.folder == self || s.folder == spelt; });
+  const String self = CanonicalFolder(folder);
+  const std::optional<TFileIdentity> id = FileIdentity(folder);
+  const auto at = std::find_if(unfinished_.begin(), unfinished_.end(), [&](const TShut& s) {
+    return s.line.empty() ? SameFolder(s.id, s.folder, id, self) : s.id && id && *s.id == *id;
+  });
   return at == unfinished_.end() ? nullptr : &*at;
 }
 
@@ -458,51 +500,94 @@ void TDatabaseFolders::MarkTold(int i) {
     if (&s == shut) s.told = true;
 }
 
-bool TDatabaseFolders::IsShutFolder(const String& folder) const { return FindShutFolder(folder) != nullptr; }
+bool TDatabaseFolders::IsShutFolder(const String& folder) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Folder(i) == folder && ShutOf(i)) return true;
+  return FindShutFolder(folder) != nullptr;
+}
+
+String TDatabaseFolders::TextOf(const TShut& shut, const String& name, const String& folder) const {
+  // Its own text says why, whole: no recovery was tried there.
+  if (!shut.whole.empty()) return shut.whole;
+  const String self = CanonicalFolder(folder);
+  if (!shut.why) return dbfolders::Said3(kShutWithoutReason, name, self);
+  return dbfolders::Said3(shut.state == TRecoveryState::Left ? kNotOpenedLeft : kNotOpened, name, self, *shut.why);
+}
 
 String TDatabaseFolders::ShutFolderText(const String& folder) const {
+  // Asked as a line spells it: what keeps that line shut.
+  for (int i = 0; i < Count(); ++i)
+    if (Folder(i) == folder)
+      if (const std::optional<TShut> shut = ShutOf(i)) return TextOf(*shut, DisplayName(i), folder);
   const TShut* shut = FindShutFolder(folder);
   if (!shut) return {};
-  // Its own text says why, whole: no recovery was tried there.
-  const String why = shut->why.value_or(String());
-  if (shut->state == TRecoveryState::NotInRoot || shut->untilStart) return why;
   String name = folder;
   for (int i = 0; i < Count(); ++i)
     if (FindShut(i) == shut) {
       name = DisplayName(i);
       break;
     }
-  const String self = CanonicalFolder(folder);
-  if (shut->state == TRecoveryState::Left) return dbfolders::Said3(kNotOpenedLeft, name, self, why);
-  return dbfolders::Said3(kNotOpened, name, self, why);
+  return TextOf(*shut, name, folder);
 }
 
 void TDatabaseFolders::MarkShut(const String& folder, std::optional<String> why, TRecoveryState state, bool untilStart) {
+  const String self = CanonicalFolder(folder);
+  const std::optional<TFileIdentity> id = FileIdentity(folder);
+  TShut shut;
+  shut.id = id;
+  shut.folder = self;
+  if (untilStart || state == TRecoveryState::NotInRoot)
+    shut.whole = why.value_or(String());
+  else
+    shut.why = std::move(why);
+  shut.state = state;
+  shut.untilStart = untilStart;
   for (TShut& s : unfinished_)
-    if (s.folder == folder) {
+    if (s.line.empty() && SameFolder(s.id, s.folder, id, self)) {
       if (s.untilStart) return;
       // A reason already given is not lost to a later shut that has none.
-      if (why || untilStart) s = {folder, std::move(why), state, untilStart};
+      if (shut.why || untilStart) s = std::move(shut);
       return;
     }
-  unfinished_.push_back({folder, std::move(why), state, untilStart});
+  unfinished_.push_back(std::move(shut));
+}
+
+void TDatabaseFolders::MarkShutLine(const String& folder, const String& text) {
+  for (const TShut& s : unfinished_)
+    if (s.line == folder) return;
+  TShut line;
+  line.line = folder;
+  line.folder = folder;
+  line.whole = text;
+  line.state = TRecoveryState::NotInRoot;
+  // Where it leads is shut too, unless that is a folder of the root, which
+  // a line of its own may open: the line itself is never opened there.
+  std::error_code ec;
+  const fs::path there = fs::weakly_canonical(folder, ec);
+  if (!ec && FileIdentity(there.parent_path().string()) != FileIdentity(DatabaseRoot)) line.id = FileIdentity(folder);
+  unfinished_.push_back(std::move(line));
 }
 
 bool TDatabaseFolders::IsShutUntilStart(int i) const {
-  const TShut* shut = FindShut(i);
+  const std::optional<TShut> shut = ShutOf(i);
   return shut && shut->untilStart;
 }
 
-bool TDatabaseFolders::IsUsable(int i) const { return i >= 0 && i < Count() && !FindShut(i); }
+bool TDatabaseFolders::IsUsable(int i) const { return i >= 0 && i < Count() && !ShutOf(i); }
+
+bool TDatabaseFolders::LeadsOutOfRoot(int i) const {
+  return i >= 0 && i < Count() && IsOutOfRoot(DatabaseRoot, Folder(i));
+}
 
 std::optional<String> TDatabaseFolders::ShutReason(int i, bool* operatorsHand) const {
-  const TShut* shut = FindShut(i);
+  const std::optional<TShut> shut = ShutOf(i);
   if (operatorsHand) *operatorsHand = shut && shut->state != TRecoveryState::Unfinished;
-  return shut ? shut->why : std::nullopt;
+  if (!shut) return std::nullopt;
+  return shut->whole.empty() ? shut->why : shut->whole;
 }
 
 TRecoveryState TDatabaseFolders::ShutState(int i) const {
-  const TShut* shut = FindShut(i);
+  const std::optional<TShut> shut = ShutOf(i);
   return shut ? shut->state : TRecoveryState::Clean;
 }
 
@@ -514,13 +599,13 @@ TRecoveryResult TDatabaseFolders::RecoverDatabase(int i) {
 }
 
 void TDatabaseFolders::KeepShut(int i, std::optional<String> why) {
-  if (i < 0 || i >= Count()) return;
-  MarkShut(CanonicalFolder(Folder(i)), std::move(why), TRecoveryState::Unfinished);
+  if (i < 0 || i >= Count() || LeadsOutOfRoot(i)) return;  // shut already, by its line
+  MarkShut(Folder(i), std::move(why), TRecoveryState::Unfinished);
 }
 
 void TDatabaseFolders::KeepShutUntilStart(int i, const String& why) {
-  if (i < 0 || i >= Count()) return;
-  MarkShut(CanonicalFolder(Folder(i)), why, TRecoveryState::Unfinished, true);
+  if (i < 0 || i >= Count() || LeadsOutOfRoot(i)) return;
+  MarkShut(Folder(i), why, TRecoveryState::Unfinished, true);
 }
 
 // A list written by hand may name one folder twice. Both entries stay (the
@@ -534,11 +619,14 @@ void TDatabaseFolders::NameSharedFolders() {
     folders.push_back(fs::weakly_canonical(Folder(i), ec));
   }
   for (int i = 0; i < Count(); ++i) {
+    // A line out of the root opens nothing, wherever it leads: it is named
+    // by its own text.
+    if (LeadsOutOfRoot(i)) continue;
     if (std::find(folders.begin(), folders.begin() + i, folders[i]) != folders.begin() + i) continue;
     String names = "\"" + DisplayName(i) + "\"";
     int sharing = 1;
     for (int k = i + 1; k < Count(); ++k)
-      if (folders[k] == folders[i]) {
+      if (folders[k] == folders[i] && !LeadsOutOfRoot(k)) {
         names += ", \"" + DisplayName(k) + "\"";
         ++sharing;
       }

@@ -11,6 +11,7 @@
 
 #include "database/dbrecovery.h"
 #include "platform/os/durable.h"
+#include "platform/os/identity.h"
 #include "platform/runtime/classes.h"
 #include "utilities/UtFileOp.h"
 
@@ -61,8 +62,12 @@ public:
 
   // Whether database i may be opened: not while a backup or restore that
   // was stopped in its folder is left unfinished (its tables may be of two
-  // moments, and a later recovery would write over what was done since).
+  // moments, and a later recovery would write over what was done since),
+  // and never when its line leads to no folder directly in the root.
   bool IsUsable(int i) const;
+  // Whether the line of database i leads to no folder directly in the root
+  // (out of it, into a folder of a folder, or to a link): shut for the run.
+  bool LeadsOutOfRoot(int i) const;
   // Runs the recovery of database i again (twice, as the start does); a
   // result not Done leaves the database unusable. A restore it finished or
   // took back is told in the result.
@@ -76,7 +81,9 @@ public:
   void KeepShutUntilStart(int i, const String& why);
   bool IsShutUntilStart(int i) const;
   // Why database i was left shut, as its recovery said (none when it was
-  // not said), and whether only the operator's hand can finish it.
+  // not said), and whether only the operator's hand can finish it. For a
+  // line out of the root or a database shut until the next start, the
+  // whole text.
   std::optional<String> ShutReason(int i, bool* operatorsHand = nullptr) const;
   // How database i was left shut: Unfinished, Left or NotInRoot (whose
   // reason is a whole text); Clean when it is not shut.
@@ -94,18 +101,31 @@ private:
   bool ConvertOldList(const String& oldFile);
   void Report(int stringId, const String& path, const String& reason);
   void NameSharedFolders();
+  // A database kept shut. A folder of the root is known by itself on disk
+  // (`id`), so that every spelling of it is shut; a line out of the root
+  // by the line as spelt (`line`), so that it shuts nothing it may lead to
+  // through a link and no other entry's recovery clears it. Its `id` is
+  // then where it leads, when that is no folder of the root: every other
+  // way there is shut too.
   struct TShut {
-    String folder;  // canonical
-    std::optional<String> why;
+    String line;                      // a line out of the root: its folder as spelt; else empty
+    std::optional<TFileIdentity> id;  // see above; none when nothing is there
+    String folder;                    // canonical: named in texts, and the key of a folder not there
+    String whole;                     // a text said whole (a line out of the root, shut until the start)
+    std::optional<String> why;        // what stopped its recovery, when said
     TRecoveryState state = TRecoveryState::Unfinished;
     bool untilStart = false;  // only the next start settles it
     bool told = false;        // named among the start's Problems
   };
-  std::vector<TShut> unfinished_;  // folders whose recovery did not finish
+  std::vector<TShut> unfinished_;  // databases kept shut
   const TShut* FindShut(int i) const;
   const TShut* FindShutFolder(const String& folder) const;
+  // What keeps database i shut, also a line found out of the root since.
+  std::optional<TShut> ShutOf(int i) const;
+  String TextOf(const TShut& shut, const String& name, const String& folder) const;
   void MarkTold(int i);
   void MarkShut(const String& folder, std::optional<String> why, TRecoveryState state, bool untilStart = false);
+  void MarkShutLine(const String& folder, const String& text);
 };
 
 // Reads a list file into `list` (lines ended by CR LF, LF or CR; text that is

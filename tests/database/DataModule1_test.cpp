@@ -283,6 +283,22 @@ TEST_F(DataModule, ADatabaseKeptShutIsNeverOpened) {
   }
 }
 
+// Kept shut with no reason known (a restore whose outcome on disk is not
+// known): the refusal says so in words of its own, with no empty line where
+// a reason would stand.
+TEST_F(DataModule, ADatabaseKeptShutWithoutAReasonIsToldWithoutAnEmptyLine) {
+  folders.KeepShut(0);
+  const auto before = testsupport::DigestOfTree(root.path());
+  auto dm = Create();
+  EXPECT_FALSE(dm->DelegateTable->Active());
+  ASSERT_EQ(shown.size(), 1u);
+  const String folder = fs::weakly_canonical(Folder("DB_Standard")).string();
+  EXPECT_EQ(shown[0], Format(LoadStr(15290).c_str(), "Standard", folder.c_str()));
+  EXPECT_EQ(shown[0].find("\r\n\r\n"), String::npos) << shown[0];
+  testsupport::ExpectSwedish(shown[0], "kept shut without a reason");
+  EXPECT_EQ(testsupport::DigestOfTree(root.path()), before);
+}
+
 TEST_F(DataModule, TablesAreHeldExclusively) {
   auto dm = Create();
   ASSERT_TRUE(dm->DelegateTable->Active());

@@ -1187,6 +1187,65 @@ TEST_F(ManageDatabase, AListLineLeadingOutOfTheRootIsNeverTouched) {
   fs::remove_all(outside);
 }
 
+// A line out of the root through a link ("\DB_X\..\DB_1", DB_X leading
+// elsewhere) beside the line of the folder its spelling seems to name, in
+// both orders: the manager's backup and copy refuse it with its own text and
+// change nothing there or in the list, and the good line is chosen as usual.
+TEST_F(ManageDatabase, ALineOutOfTheRootThroughALinkIsRefusedBesideTheFolderItSeemsToName) {
+  const fs::path elsewhere = root.parent_path().parent_path() / "elsewhere";
+  const fs::path outside = elsewhere / "DB_1";
+  const char* const bad = "\\DB_X\\..\\DB_1";
+  const String named = Format(LoadStr(15241).c_str(), "Andra", bad, root.string().c_str());
+  const struct {
+    int andra, mote;
+  } orders[] = {{1, 2}, {2, 1}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.andra);
+    fs::remove_all(elsewhere);
+    fs::remove(root / "DB_X");
+    WriteTemplateFolder(outside.string(), DelegateDatabaseTables());
+    testsupport::LeaveMarkedRestore(outside, "Restore.ready", true);
+    fs::create_directories(elsewhere / "T");
+    fs::create_directory_symlink(elsewhere / "T", root / "DB_X");
+    folders = TDatabaseFolders{};
+    folders.AppDir = app.str() + "/";
+    folders.DatabaseRoot = root.string();
+    if (order.andra == 1)
+      List({"Standard", "\\DB_Standard", "Andra", bad, "Årsmöte 2025", "\\DB_1"});
+    else
+      List({"Standard", "\\DB_Standard", "Årsmöte 2025", "\\DB_1", "Andra", bad});
+    folders.SelectedDatabaseIndex = 0;
+    folders.DatabasePath = folders.Folder(0);
+    const auto there = DigestOfTree(elsewhere);
+    const auto inRoot = DigestOfTree(root);
+    const String list = ListFile();
+    shown.clear();
+    Show();
+    Select(order.andra);
+    shown.clear();
+    form->BackupButton->Click();
+    names = {"Kopia"};
+    form->CopyButton->Click();
+    ASSERT_EQ(shown.size(), 2u) << "the backup's refusal and the copy's";
+    for (const ShownBox& m : shown) {
+      EXPECT_EQ(m.text, named);
+      EXPECT_EQ(m.icon, mbIconStop);
+    }
+    EXPECT_EQ(promptShown, 0) << "no name is asked for a copy that is refused";
+    EXPECT_EQ(folders.Count(), 3);
+    EXPECT_EQ(ListFile(), list);
+    EXPECT_EQ(DigestOfTree(elsewhere), there) << "the folder out of the root was changed";
+    EXPECT_EQ(DigestOfTree(root), inRoot);
+    EXPECT_FALSE(folders.IsUsable(order.andra));
+    EXPECT_TRUE(folders.IsUsable(order.mote));
+    // Closed on the good line, that database opens.
+    Select(order.mote);
+    form->CloseButtonClick(form->CloseButton);
+    EXPECT_EQ(mainPath, (root / "DB_1").string());
+  }
+  fs::remove_all(elsewhere);
+}
+
 // A restore the manager left with its working folder (nothing could be
 // moved in, nor taken back) keeps its database shut: opened, it would take
 // work that the recovery finishing it then writes over.

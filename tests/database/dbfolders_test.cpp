@@ -9,6 +9,7 @@
 #include <map>
 #include <variant>
 
+#include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
 #include "database/ManageDatabase.h"
 #include "database/dbbackup.h"
@@ -333,6 +334,88 @@ TEST_F(DatabaseFolders, AListEntryThatIsNoFolderDirectlyInTheRootIsLeftAndNamed)
     }
   }
   fs::remove_all(outside);
+}
+
+// A line that leads out of the root through a link, and whose spelling
+// would name a listed folder were its ".." taken before the link
+// ("\DB_X\..\DB_1", DB_X leading elsewhere), shuts only itself, before or
+// after the line of that folder, selected or not: the half-restored database
+// where it leads is neither recovered, upgraded nor opened by the start or
+// the data module, under that line or asked for directly, and the good line
+// opens as it would alone, also after its own recovery runs again.
+TEST_F(DatabaseFolders, ALineOutOfTheRootThroughALinkShutsOnlyItself) {
+  const fs::path elsewhere = Root().parent_path().parent_path() / "elsewhere";
+  const fs::path outside = elsewhere / "DB_1";
+  const char* const bad = "\\DB_X\\..\\DB_1";
+  const struct {
+    std::vector<const char*> lines;
+    int andra, mote;
+  } orders[] = {
+      {{"Standard", "\\DB_Standard", "Andra", bad, "Möte", "\\DB_1"}, 1, 2},
+      {{"Standard", "\\DB_Standard", "Möte", "\\DB_1", "Andra", bad}, 2, 1},
+  };
+  for (const auto& order : orders) {
+    for (const int selected : {order.andra, order.mote}) {
+      SCOPED_TRACE(String("Andra at ") + std::to_string(order.andra) + ", selected " + std::to_string(selected));
+      fs::remove_all(Root());
+      fs::remove_all(elsewhere);
+      WriteTemplateFolder((Root() / "DB_Standard").string(), DelegateDatabaseTables());
+      WriteTemplateFolder((Root() / "DB_1").string(), DelegateDatabaseTables());
+      WriteTemplateFolder(outside.string(), DelegateDatabaseTables());
+      testsupport::LeaveMarkedRestore(outside, "Restore.ready", true);
+      fs::create_directories(elsewhere / "T");
+      fs::create_directory_symlink(elsewhere / "T", Root() / "DB_X");
+      String list;
+      for (const char* line : order.lines) list += String(line) + "\r\n";
+      WriteFile(Root() / "vndbconf2", list);
+      const auto there = DigestOfTree(elsewhere);
+      const String named = Format(LoadStr(15241).c_str(), "Andra", bad, Root().string().c_str());
+
+      stored = selected;
+      TDatabaseFolders f;
+      Prepare(f);
+      EXPECT_EQ(std::count(f.Problems.begin(), f.Problems.end(), named), 1);
+      for (const String& p : f.Problems) EXPECT_EQ(p.find("\"Möte\""), String::npos) << p;
+      EXPECT_FALSE(f.IsUsable(order.andra));
+      EXPECT_TRUE(f.IsUsable(order.mote));
+      EXPECT_EQ(f.SelectedDatabaseIndex, selected);
+      EXPECT_EQ(f.DatabasePath, selected == order.mote ? (Root() / "DB_1").string() : String());
+
+      // The data module the start creates next, and every way of asking it
+      // for the folder the line leads to.
+      std::vector<String> said;
+      auto dm = std::make_unique<TDM1>();
+      dm->Folders = &f;
+      dm->ShowError = [&](const String& t) { said.push_back(t); };
+      dm->DataModuleCreate();
+      EXPECT_EQ(dm->DelegateTable->Active(), selected == order.mote);
+      dm->CloseTables();
+      said.clear();
+      for (const String& asked : {f.Folder(order.andra), outside.string(), (elsewhere / "T/../DB_1").string()}) {
+        SCOPED_TRACE(asked);
+        EXPECT_FALSE(dm->OpenTablesIn(asked));
+        EXPECT_FALSE(dm->DelegateTable->Active());
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0], named);
+        said.clear();
+      }
+      EXPECT_TRUE(dm->OpenTablesIn(f.Folder(order.mote))) << (said.empty() ? "" : said[0]);
+      dm->CloseTables();
+      dm.reset();
+
+      // The good line's recovery, as the manager runs it, clears nothing of
+      // the other line's.
+      EXPECT_EQ(f.RecoverDatabase(order.mote).state, TRecoveryState::Clean);
+      EXPECT_FALSE(f.IsUsable(order.andra));
+      const TRecoveryResult again = f.RecoverDatabase(order.andra);
+      EXPECT_EQ(again.state, TRecoveryState::NotInRoot);
+      EXPECT_EQ(again.error, named);
+      EXPECT_FALSE(f.IsUsable(order.andra));
+      EXPECT_TRUE(f.IsUsable(order.mote));
+      EXPECT_EQ(DigestOfTree(elsewhere), there) << "the folder out of the root was changed";
+    }
+  }
+  fs::remove_all(elsewhere);
 }
 
 // A recovery stopped once by an error the second try does not meet opens
