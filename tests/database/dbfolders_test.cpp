@@ -545,8 +545,8 @@ TEST_F(DatabaseFolders, TheStartSaysHowItSettledAnOutcomeNotKnownOnDisk) {
     Prepare(start);
     EXPECT_TRUE(start.Problems.empty()) << start.Problems[0];
     // A database named by its name, its folder beside it.
-    const String said = c.work == Work::Delete
-                            ? Format(LoadStr(c.said).c_str(), Format(LoadStr(15315).c_str(), "Möte", db.string().c_str()).c_str())
+    const String named = Format(LoadStr(15315).c_str(), "Möte", db.string().c_str());
+    const String said = c.work == Work::Delete ? Format(LoadStr(c.said).c_str(), named.c_str())
                         : c.work == Work::Backup ? Format(LoadStr(c.said).c_str(), "Möte", "Backup.new")
                                                  : Format(LoadStr(c.said).c_str(), "Möte", "");
     String news;
