@@ -40,7 +40,10 @@ constexpr int StrWaitsForRecovery = 15250;
 constexpr int StrWaitsForRecoveryNoReason = 15251;
 constexpr int StrTablesNotOpened = 15252;
 constexpr int StrTablesNotOpenedNoReason = 15253;
-constexpr int StrLeftForTheOperator = 15254;
+constexpr int StrNoDatabaseUntilOperatorMends = 15254;
+// Shut in this run by the operator's own restore in the database manager.
+constexpr int StrShutByOwnRestore = 15325;
+constexpr int StrShutByOwnRestoreNotKnown = 15326;
 
 // Icons, button sets and answers of the program's message box.
 
@@ -440,8 +443,13 @@ String TMainForm::NoDatabaseText() {
     const std::optional<String> why = folders_.ShutReason(i, &operatorsHand);
     // Its own text says why, whole: no recovery was tried there.
     if ((folders_.ShutState(i) == TRecoveryState::NotInRoot || folders_.IsShutUntilStart(i)) && why) return *why;
+    // Shut by the manager in this run, not at the start: said so.
+    const TOwnWork own = folders_.OwnWork(i);
+    if (!operatorsHand && (own == TOwnWork::Restore || own == TOwnWork::RestoreNotKnown))
+      return why ? NoDatabaseSaid(StrShutByOwnRestore, name, folder, *why)
+                 : NoDatabaseSaid(StrShutByOwnRestoreNotKnown, name, folder);
     if (!why) return NoDatabaseSaid(StrWaitsForRecoveryNoReason, name, folder);
-    return NoDatabaseSaid(operatorsHand ? StrLeftForTheOperator : StrWaitsForRecovery, name, folder, *why);
+    return NoDatabaseSaid(operatorsHand ? StrNoDatabaseUntilOperatorMends : StrWaitsForRecovery, name, folder, *why);
   }
   if (folders_.DatabasePath.empty()) return LoadStr(StrNoDatabaseOpen);
   String why = tablesWhy_;

@@ -76,10 +76,15 @@ enum : int {
   StrCreating = 15001,
   StrCannotSaveList = 15022,
   StrCannotRecover = 15026,
-  StrLeftForTheOperator = 15235,
+  StrNotOpenedUntilOperatorMends = 15235,
   StrRestoreNotEnded = 14080,
   StrCannotCopyLeft = 14081,
   StrBackupWorkLeft = 14082,
+  // The operator's own restore of this run, which they were told could not
+  // finish, spoken of as theirs.
+  StrOwnRestoreNotOpened = 15322,
+  StrOwnRestoreNotCopied = 15323,
+  StrOwnRestoreStillShut = 15324,
 };
 
 // The message box's icons, button sets and answers.
@@ -107,12 +112,40 @@ String ShutText(const TDatabaseFolders& folders, int i, const String& text) {
 // may finish.
 String ShutText(const TDatabaseFolders& folders, int i, const String& error, const String& text) {
   if (folders.ShutState(i) == TRecoveryState::Left)
-    return Format(LoadStr(StrLeftForTheOperator).c_str(), folders.DisplayName(i).c_str(), folders.Folder(i).c_str(),
-                  error.c_str());
+    return Format(LoadStr(StrNotOpenedUntilOperatorMends).c_str(), folders.DisplayName(i).c_str(),
+                  folders.Folder(i).c_str(), error.c_str());
   return ShutText(folders, i, text);
 }
 
-bool NotKnown(TDiskOutcome o) { return o == TDiskOutcome::NewNotOnDisk || o == TDiskOutcome::OldNotOnDisk; }
+// Whether database i is kept shut by the operator's own restore of this
+// run: the texts then speak of theirs, not of an interrupted one.
+bool ShutByOwnRestore(const TDatabaseFolders& folders, int i) {
+  const TOwnWork own = folders.OwnWork(i);
+  return own == TOwnWork::Restore || own == TOwnWork::RestoreNotKnown;
+}
+
+// What keeps database i shut, as values: how it is shut and the row its
+// folder stopped in. A recovery that stops again where it stopped is the
+// same cause, already told.
+struct TShutCause {
+  TRecoveryState state = TRecoveryState::Clean;
+  TFolderRow row = TFolderRow::Clean;
+  String at;  // the working folder, marker or table of the row
+  bool operator==(const TShutCause&) const = default;
+};
+
+TShutCause CauseOf(const TDatabaseFolders& folders, int i) {
+  TShutCause cause;
+  if (folders.IsUsable(i)) return cause;
+  cause.state = folders.ShutState(i);
+  // A line out of the root, or a deletion only the next start settles:
+  // nothing of its folder is looked at.
+  if (cause.state == TRecoveryState::NotInRoot || folders.IsShutUntilStart(i)) return cause;
+  const TFolderState found = ClassifyDatabaseFolder(folders.Folder(i));
+  cause.row = found.row;
+  cause.at = found.at;
+  return cause;
+}
 
 void ManageRegisterOnce() {
   static std::once_flag once;
@@ -314,24 +347,31 @@ void TManageDatabaseForm::FormShow(TObject*) {
   // A backup or restore stopped half-way (the program was killed) is put
   // right before the operator works on the databases.
   // One that still cannot be finished stays shut: it is neither opened nor
-  // copied until a recovery finishes it.
+  // copied until a recovery finishes it. What keeps it shut is told once
+  // per cause: not again at every showing while the recovery stops where
+  // the start, or an earlier showing or refusal, told it stopped.
   for (int i = 0; i < Folders().Count(); ++i) {
     String error;
-    if (!Recover(i, error))
-      Message(ShutText(Folders(), i, error,
-                       Format(LoadStr(StrCannotRecover).c_str(), Folders().Folder(i).c_str(), error.c_str())),
-              IconStop, ButtonsOK, 0);
+    if (Recover(i, error) || Folders().IsShutTold(i)) continue;
+    const int text = ShutByOwnRestore(Folders(), i) ? StrOwnRestoreStillShut : StrCannotRecover;
+    Message(ShutText(Folders(), i, error, Format(LoadStr(text).c_str(), Folders().Folder(i).c_str(), error.c_str())),
+            IconStop, ButtonsOK, 0);
+    Folders().MarkShutTold(i);
   }
   OpenDatabaseIndex = Folders().DatabasePath.empty() ? -1 : Folders().SelectedDatabaseIndex;
   RefillList();
 }
 
 // A restore finished or taken back changes every table: the operator is
-// told which, as the start tells it.
+// told which, as the start tells it. A recovery that stops again where it
+// stopped when the operator was told is the same cause, still told.
 bool TManageDatabaseForm::Recover(int i, String& error) {
+  const bool told = Folders().IsShutTold(i);
+  const TShutCause before = CauseOf(Folders(), i);
   const TRecoveryResult recovered = Folders().RecoverDatabase(i);
   if (!recovered.told.empty()) Message(recovered.told, IconInformation, ButtonsOK, 0);
   error = recovered.Done() ? String() : recovered.error;
+  if (!recovered.Done() && told && CauseOf(Folders(), i) == before) Folders().MarkShutTold(i);
   return recovered.Done();
 }
 
@@ -394,10 +434,12 @@ void TManageDatabaseForm::FormClose(TObject*, TCloseAction&) {
   if (selected >= 0 && selected < Folders().Count() && !Folders().IsUsable(selected) &&
       !Recover(selected, error)) {
     // Not switched to: the database that was open stays, or none is.
+    const int text = ShutByOwnRestore(Folders(), selected) ? StrOwnRestoreNotOpened : StrNotOpened;
     Message(ShutText(Folders(), selected, error,
-                     Format(LoadStr(StrNotOpened).c_str(), Folders().DisplayName(selected).c_str(),
+                     Format(LoadStr(text).c_str(), Folders().DisplayName(selected).c_str(),
                             Folders().Folder(selected).c_str(), error.c_str())),
             IconStop, ButtonsOK, 0);
+    Folders().MarkShutTold(selected);
     selected = OpenDatabaseIndex;
     // The open database may be the one shut: then none is open.
     if (selected >= 0 && selected < Folders().Count() && Folders().IsUsable(selected)) {
@@ -469,11 +511,14 @@ void TManageDatabaseForm::CopyButtonClick(TObject*) {
   // Tables of two moments would pass the copy's check.
   String error;
   if (!Folders().IsUsable(selected) && !Recover(selected, error)) {
-    const int text = Folders().ShutState(selected) == TRecoveryState::Left ? StrCannotCopyLeft : StrCannotCopy;
+    const int text = Folders().ShutState(selected) == TRecoveryState::Left ? StrCannotCopyLeft
+                     : ShutByOwnRestore(Folders(), selected)                ? StrOwnRestoreNotCopied
+                                                                            : StrCannotCopy;
     Message(ShutText(Folders(), selected,
                      Format(LoadStr(text).c_str(), Folders().DisplayName(selected).c_str(),
                             Folders().Folder(selected).c_str(), error.c_str())),
             IconStop, ButtonsOK, 0);
+    Folders().MarkShutTold(selected);
     return;
   }
   MakeDatabase(Folders().Folder(selected));
@@ -508,6 +553,8 @@ void TManageDatabaseForm::DeleteButtonClick(TObject*) {
       --OpenDatabaseIndex;
   }
   if (result != TDeleteResult::Deleted) Message(message, IconStop, ButtonsOK, 0);
+  // Kept shut until the next start, and told so just now.
+  if (selected < Folders().Count() && Folders().IsShutUntilStart(selected)) Folders().MarkShutTold(selected);
   RefillList();
 }
 
@@ -535,6 +582,12 @@ void TManageDatabaseForm::BackupButtonClick(TObject*) {
   for (int k = 0; k < 2; ++k)
     if (op && !done && !notKnown && !thereBefore[k] && isThere(workFolders[k]))
       left += String(left.empty() ? "" : ", ") + (fs::path(folder) / workFolders[k]).string();
+  // A copy left or not known on disk is settled by a later recovery, which
+  // then speaks of this backup as the operator's own.
+  if (done)
+    Folders().NoteOwnWork(selected, TOwnWork::None);
+  else if (notKnown || !left.empty())
+    Folders().NoteOwnWork(selected, TOwnWork::Backup);
   if (notKnown)
     Message(Format(LoadStr(StrBackupUndecided).c_str(), (folder + BackupFolder).c_str(), error.c_str()), IconStop,
             ButtonsOK, 0);
@@ -545,6 +598,7 @@ void TManageDatabaseForm::BackupButtonClick(TObject*) {
     Message(ShutText(Folders(), selected,
                      Format(LoadStr(StrCannotBackUp).c_str(), (folder + BackupFolder).c_str(), error.c_str())),
             IconStop, ButtonsOK, 0);
+  if (!recovered) Folders().MarkShutTold(selected);
   RefillList();
 }
 
@@ -565,6 +619,7 @@ void TManageDatabaseForm::RestoreButtonClick(TObject*) {
   const TRestoreResult result = op ? RestoreDatabaseFolder(*op, folder, error) : TRestoreResult::Failed;
   switch (result) {
     case TRestoreResult::Restored:
+      Folders().NoteOwnWork(selected, TOwnWork::None);
       break;
     case TRestoreResult::Damaged:
       Message(Format(LoadStr(StrDamagedBackup).c_str(), backup.c_str(), error.c_str()), IconStop, ButtonsOK, 0);
@@ -572,22 +627,27 @@ void TManageDatabaseForm::RestoreButtonClick(TObject*) {
     case TRestoreResult::Failed:
       Message(ShutText(Folders(), selected, Format(LoadStr(StrCannotRestore).c_str(), backup.c_str(), error.c_str())),
               IconStop, ButtonsOK, 0);
+      if (!recovered) Folders().MarkShutTold(selected);
       break;
     case TRestoreResult::Unfinished:
       // Its working folder is left: opened, the database would take work
       // that the recovery finishing it then writes over.
-      Folders().KeepShut(Folders().SelectedDatabaseIndex, error);
+      Folders().KeepShut(selected, error);
+      Folders().NoteOwnWork(selected, TOwnWork::Restore);
       Message(Format(LoadStr(StrRestoreNotEnded).c_str(), Folders().DisplayName(selected).c_str(), folder.c_str(),
                      error.c_str()),
               IconStop, ButtonsOK, 0);
+      Folders().MarkShutTold(selected);
       break;
     case TRestoreResult::NotKnown:
       // Shut as an unfinished restore: the recovery settles which tables
       // are in force before any work is done in them.
-      Folders().KeepShut(Folders().SelectedDatabaseIndex);
+      Folders().KeepShut(selected);
+      Folders().NoteOwnWork(selected, TOwnWork::RestoreNotKnown);
       Message(Format(LoadStr(StrRestoreUndecided).c_str(), Folders().DisplayName(selected).c_str(), folder.c_str(),
                      error.c_str()),
               IconStop, ButtonsOK, 0);
+      Folders().MarkShutTold(selected);
       break;
   }
   RefillList();
@@ -630,18 +690,20 @@ bool AddDatabase(TDatabaseFolders& folders, TUtFileOperation& op, const String& 
     list.Add(name);
     list.Add(relative);
     made = folders.SaveList(&error, &outcome);
-    if (!made && NotKnown(outcome)) {
+    if (!made && NotKnownOnDisk(outcome)) {
       // The list on disk may name the folder: it stays. Listed now, it is
       // committed, so that work done in it is never taken for an unfinished
       // creation; not listed now, its marker leaves it to the next start,
       // which keeps it only where a power cut brought the list naming it.
+      // Either way the next start tells which list it found.
+      NoteUndecidedAdd(folder, name);
       if (outcome == TDiskOutcome::NewNotOnDisk) {
         CommitDatabaseFolder(folder);
       } else {
         list.Delete(list.Count() - 1);
         list.Delete(list.Count() - 1);
       }
-      message = Format(LoadStr(StrAddUndecided).c_str(), folder.c_str(), error.c_str());
+      message = Format(LoadStr(StrAddUndecided).c_str(), name.c_str(), folder.c_str(), error.c_str());
       return false;
     }
     if (!made) {
@@ -664,10 +726,15 @@ bool RenameDatabase(TDatabaseFolders& folders, int index, const String& name, St
   list.Put(2 * index, name);
   String error;
   TDiskOutcome outcome = TDiskOutcome::Unchanged;
-  if (folders.SaveList(&error, &outcome)) return true;
-  // The manager shows the name the file holds now.
+  if (folders.SaveList(&error, &outcome)) {
+    ClearUndecidedRename(folders.Folder(index));
+    return true;
+  }
+  // The manager shows the name the file holds now; the next start tells
+  // which name the list it finds holds.
   if (outcome != TDiskOutcome::NewNotOnDisk) list.Put(2 * index, old);
-  message = Format(LoadStr(NotKnown(outcome) ? StrRenameUndecided : StrCannotSaveList).c_str(),
+  if (NotKnownOnDisk(outcome)) NoteUndecidedRename(folders.DatabaseRoot, folders.Folder(index), name);
+  message = Format(LoadStr(NotKnownOnDisk(outcome) ? StrRenameUndecided : StrCannotSaveList).c_str(),
                    folders.ListFileName().c_str(), error.c_str());
   return false;
 }
@@ -689,8 +756,8 @@ TDeleteResult SaveListWithout(TDatabaseFolders& folders, int index, const String
     list.Insert(2 * index, relative);
     list.Insert(2 * index, name);
   }
-  if (NotKnown(outcome)) {
-    message = Format(LoadStr(StrDeleteUndecided).c_str(), folder.c_str(), error.c_str());
+  if (NotKnownOnDisk(outcome)) {
+    message = Format(LoadStr(StrDeleteUndecided).c_str(), name.c_str(), folder.c_str(), error.c_str());
     return TDeleteResult::Undecided;
   }
   message = Format(LoadStr(StrCannotSaveList).c_str(), folders.ListFileName().c_str(), error.c_str());
@@ -714,7 +781,7 @@ TDeleteResult DeleteDatabase(TDatabaseFolders& folders, int index, String& messa
   if (keepFolder) return SaveListWithout(folders, index, folder, message, outcome);
   // Marked first: a crash after the list is saved leaves a folder the next
   // start knows to finish deleting.
-  if (!MarkDatabaseForDeletion(folder, error)) {
+  if (!MarkDatabaseForDeletion(folder, folders.DisplayName(index), error)) {
     message = Format(LoadStr(StrCannotDelete).c_str(), folder.c_str(), error.c_str());
     return TDeleteResult::Unchanged;
   }

@@ -407,7 +407,7 @@ bool TDatabaseFolders::PrepareDatabaseFolders(TUtFileOperation& op, const Select
   return Problems.empty();
 }
 
-TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& name) {
+TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& name, bool operatorsOwn) {
   if (const String outside = OutsideRoot(DatabaseRoot, folder, name); !outside.empty()) {
     MarkShutLine(folder, outside);
     TRecoveryResult none;
@@ -433,7 +433,7 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
       return shut;
     }
   std::erase_if(unfinished_, own);
-  const TRecoveryResult first = RecoverDatabaseFolder(folder, isListed, name);
+  const TRecoveryResult first = RecoverDatabaseFolder(folder, isListed, name, operatorsOwn);
   if (first.Done()) return first;
   if (first.state == TRecoveryState::Left) {
     MarkShut(folder, first.error, TRecoveryState::Left);
@@ -444,7 +444,7 @@ TRecoveryResult TDatabaseFolders::Recover(const String& folder, const String& na
   // start that finishes the recovery would write over everything done in
   // between. A second try that finishes is a recovery done: the first
   // one's error is no longer true.
-  TRecoveryResult again = RecoverDatabaseFolder(folder, isListed, name);
+  TRecoveryResult again = RecoverDatabaseFolder(folder, isListed, name, operatorsOwn);
   // What the first try did to a restore stays done, and all it did is told once.
   if (again.restore == TRecoveryState::Clean && first.restore != TRecoveryState::Clean) {
     again.restore = first.restore;
@@ -595,7 +595,29 @@ TRecoveryResult TDatabaseFolders::RecoverDatabase(int i) {
   TRecoveryResult none;
   none.state = TRecoveryState::Unfinished;
   if (i < 0 || i >= Count()) return none;
-  return Recover(Folder(i), DisplayName(i));
+  TRecoveryResult recovered = Recover(Folder(i), DisplayName(i), OwnWork(i) != TOwnWork::None);
+  if (recovered.Done()) NoteOwnWork(i, TOwnWork::None);
+  return recovered;
+}
+
+void TDatabaseFolders::NoteOwnWork(int i, TOwnWork work) {
+  if (i < 0 || i >= Count()) return;
+  const String self = CanonicalFolder(Folder(i));
+  std::erase_if(ownWork_, [&](const auto& w) { return w.first == self; });
+  if (work != TOwnWork::None) ownWork_.emplace_back(self, work);
+}
+
+TOwnWork TDatabaseFolders::OwnWork(int i) const {
+  if (i < 0 || i >= Count()) return TOwnWork::None;
+  const String self = CanonicalFolder(Folder(i));
+  for (const auto& w : ownWork_)
+    if (w.first == self) return w.second;
+  return TOwnWork::None;
+}
+
+bool TDatabaseFolders::IsShutTold(int i) const {
+  const TShut* shut = FindShut(i);
+  return shut && shut->told;
 }
 
 void TDatabaseFolders::KeepShut(int i, std::optional<String> why) {

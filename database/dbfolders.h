@@ -18,6 +18,15 @@
 // The databases root: the user's application-data folder + "/Vorlan/VNDB".
 String DatabasesRootFolder();
 
+// The operator's own restore or backup in the manager that could not
+// finish in this run, as the manager told it.
+enum class TOwnWork {
+  None,
+  Restore,          // stopped with its working folder left: the database kept shut
+  RestoreNotKnown,  // not known on disk: the database kept shut until settled
+  Backup,           // a copy left beside the backup, or a swap not known on disk
+};
+
 class TDatabaseFolders {
 public:
   // The settings value SelectedDatabase, reached through the caller's store.
@@ -70,8 +79,18 @@ public:
   bool LeadsOutOfRoot(int i) const;
   // Runs the recovery of database i again (twice, as the start does); a
   // result not Done leaves the database unusable. A restore it finished or
-  // took back is told in the result.
+  // took back is told in the result, as the operator's own where
+  // OwnWork(i) says it was (a result Done forgets it).
   TRecoveryResult RecoverDatabase(int i);
+  // What the operator did to database i in the manager in this run that a
+  // recovery has yet to settle; None once settled.
+  void NoteOwnWork(int i, TOwnWork work);
+  TOwnWork OwnWork(int i) const;
+  // Whether what keeps database i shut has been told (by the start, or the
+  // manager): a shut database is told once per cause, and a recovery that
+  // stops again where it stopped is the same cause.
+  bool IsShutTold(int i) const;
+  void MarkShutTold(int i) { MarkTold(i); }
   // A restore of database i stopped with its working folder left: shut
   // until a recovery finishes it; `why` is what stopped it, when known.
   void KeepShut(int i, std::optional<String> why = std::nullopt);
@@ -96,7 +115,7 @@ public:
   String ShutFolderText(const String& folder) const;
 
 private:
-  TRecoveryResult Recover(const String& folder, const String& name);
+  TRecoveryResult Recover(const String& folder, const String& name, bool operatorsOwn = false);
   bool CreateStandardDatabase(TUtFileOperation& fileOperation, const SelectionStore& store);
   bool ConvertOldList(const String& oldFile);
   void Report(int stringId, const String& path, const String& reason);
@@ -118,6 +137,7 @@ private:
     bool told = false;        // named among the start's Problems
   };
   std::vector<TShut> unfinished_;  // databases kept shut
+  std::vector<std::pair<String, TOwnWork>> ownWork_;  // by canonical folder
   const TShut* FindShut(int i) const;
   const TShut* FindShutFolder(const String& folder) const;
   // What keeps database i shut, also a line found out of the root since.

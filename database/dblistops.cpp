@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "database/dbfolders.h"
 #include "database/dbworkfolders.h"
@@ -28,12 +30,52 @@ constexpr int kMarkedOtherName = 15212;
 constexpr int kThingUnderWorkingName = 15243;
 constexpr int kDeletionNotMade = 15284;
 constexpr int kDeletionFinished = 15285;
+constexpr int kAddMade = 15310;
+constexpr int kAddNotMade = 15311;
+constexpr int kAddNotListed = 15312;
+constexpr int kRenameMade = 15313;
+constexpr int kRenameNotMade = 15314;
+constexpr int kNamedInFolder = 15315;
+constexpr int kInFolder = 15316;
 const char kStandardFolderName[] = "DB_Standard";
 
 const char kNewSuffix[] = ".new";
 const char kDiscardSuffix[] = ".deleted";
 const char kCreating[] = ".creating";
 const char kDeleting[] = ".deleting";
+// Notes of a list the operator was told is not known on disk: the next
+// start says which list it found. Each holds the name the list was to get.
+const char kAddUndecided[] = ".adding-undecided";
+const char kRenameUndecided[] = ".renaming-undecided";
+
+// The name a marker or note of the list's operations holds; empty when it
+// holds none (or is no plain file: then it is not the program's).
+String NoteOf(const fs::path& file) {
+  if (!IsPlainFile(file)) return {};
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  String name = text.str();
+  return name.substr(0, name.find_first_of("\r\n"));
+}
+
+// A database as the start's texts name it: by its name, its folder beside
+// it; by its folder alone where no name is known.
+String DatabaseAt(const String& name, const fs::path& folder) {
+  return name.empty() ? Said(kInFolder, folder.string()) : Said(kNamedInFolder, name, folder.string());
+}
+
+// The names the list gives a folder, in list order.
+std::vector<String> ListedNames(const TDatabaseFolders& folders, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path wanted = fs::weakly_canonical(folder, ec);
+  std::vector<String> names;
+  for (int i = 0; i < folders.Count(); ++i) {
+    std::error_code e;
+    if (fs::weakly_canonical(folders.Folder(i), e) == wanted) names.push_back(folders.DisplayName(i));
+  }
+  return names;
+}
 
 // An empty folder goes (after dead writers' temporaries); one holding
 // anything else stays, the system refuses.
@@ -206,7 +248,7 @@ bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& source
     if (IsProven(place, kCreating)) ClearPlaced(place, ignored);
     return false;
   };
-  if (!Mark(work, kCreating, error)) return fail();
+  if (!WriteMarker(work, kCreating, error)) return fail();
   if (!files.empty()) {
     op.SourceFiles().Clear();
     for (const String& f : files) op.SourceFiles().Add(f);
@@ -223,9 +265,14 @@ bool BuildDatabaseFolder(TUtFileOperation& op, const std::vector<String>& source
     }
   }
   if (!CheckDatabaseTables(work.string(), error)) return fail();
-  // Written again once checked: its write puts the copied names on disk
-  // before the folder takes its place.
-  if (!Mark(work, kCreating, error, "checked") || !Move(work, place, error)) return fail();
+  // The copied names on disk before the folder takes its place, so that a
+  // listed folder is whole after a power cut; the marker, on disk since
+  // its write, stays its proof until the list names it.
+  if (const TDiskResult synced = durable::SyncFolder(work.string()); !synced.Done()) {
+    error = synced.reason;
+    return fail();
+  }
+  if (!Move(work, place, error)) return fail();
   return true;
 }
 
@@ -240,7 +287,7 @@ void DropNewDatabaseFolder(const String& folder) {
   if (IsProven(folder, listops::kCreating)) listops::ClearPlaced(folder, ignored);
 }
 
-bool MarkDatabaseForDeletion(const String& folder, String& error) {
+bool MarkDatabaseForDeletion(const String& folder, const String& name, String& error) {
   using namespace listops;
   const fs::path discard(folder + kDiscardSuffix);
   // The start has cleared what an earlier deletion left; a folder of that
@@ -254,12 +301,36 @@ bool MarkDatabaseForDeletion(const String& folder, String& error) {
   if (!IsFolder(folder)) return true;
   // A failed write may leave the marker (not known on disk); the database
   // is still listed, and the next start removes a listed database's marker.
-  return Mark(folder, kDeleting, error);
+  // It holds the name, so that the start that finishes the deletion names
+  // the database the operator knew.
+  return WriteMarker(folder, kDeleting, error, name);
 }
 
 void UnmarkDatabaseForDeletion(const String& folder) {
   std::error_code ec;
   fs::remove(fs::path(folder) / listops::kDeleting, ec);
+}
+
+void NoteUndecidedAdd(const String& folder, const String& name) {
+  // Not written, the start settles it all the same, without a word.
+  String ignored;
+  WriteMarker(folder, listops::kAddUndecided, ignored, name);
+}
+
+void NoteUndecidedRename(const String& root, const String& folder, const String& name) {
+  // Only in a folder of the program's: a list line may lead anywhere.
+  const fs::path place(folder);
+  if (place.parent_path() != fs::path(root) || !IsFolder(place) || place.filename() == ".." ||
+      place.filename() == ".")
+    return;
+  String ignored;
+  WriteMarker(place, listops::kRenameUndecided, ignored, name);
+}
+
+void ClearUndecidedRename(const String& folder) {
+  if (!IsPlainFile(fs::path(folder) / listops::kRenameUndecided)) return;
+  std::error_code ec;
+  fs::remove(fs::path(folder) / listops::kRenameUndecided, ec);
 }
 
 bool DiscardDatabaseFolder(const String& folder, String& error) {
@@ -291,10 +362,22 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
     if (!Exists(p)) continue;  // moved by an earlier entry's recovery
     // A folder the list names is a database, whatever its name. A marker
     // there is from a creation that was finished or a deletion that never
-    // was.
+    // was; a note, of a list the operator was told is not known on disk,
+    // is told once, as the list found has it.
     if (folders.IsListedFolder(p.string())) {
+      const std::vector<String> listedAs = ListedNames(folders, p);
+      const String name = listedAs.empty() ? String() : listedAs.front();
       if (IsProven(p, kCreating)) fs::remove(p / kCreating, ec);
-      if (IsProven(p, kDeleting) && fs::remove(p / kDeleting, ec)) news.push_back(Said(kDeletionNotMade, p.string()));
+      if (IsProven(p, kDeleting) && fs::remove(p / kDeleting, ec))
+        news.push_back(Said(kDeletionNotMade, DatabaseAt(name, p)));
+      if (IsPlainFile(p / kAddUndecided) && fs::remove(p / kAddUndecided, ec))
+        news.push_back(Said(kAddMade, name, p.string()));
+      if (const String renamed = NoteOf(p / kRenameUndecided); IsPlainFile(p / kRenameUndecided)) {
+        const bool made = std::find(listedAs.begin(), listedAs.end(), renamed) != listedAs.end();
+        if (fs::remove(p / kRenameUndecided, ec))
+          news.push_back(made ? Said(kRenameMade, renamed, p.string())
+                              : Said3(kRenameNotMade, renamed, name, p.string()));
+      }
       continue;
     }
     const String name = p.filename().string();
@@ -327,12 +410,26 @@ void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& p
       }
       cleared = FinishDiscard(p, place, error);
     } else if (IsDatabaseFolderName(name) && IsProven(p, kCreating)) {
-      // Put in place, but the list naming it was never saved.
+      // Put in place, but the list naming it was never saved, or was taken
+      // back (the operator was told then that it was not known on disk).
+      const bool told = IsPlainFile(p / kAddUndecided);
+      const String added = NoteOf(p / kAddUndecided);
       cleared = ClearPlaced(p, error);
+      if (cleared && told) news.push_back(Said(kAddNotMade, added, p.string()));
     } else if (listed && IsDatabaseFolderName(name) && IsProven(p, kDeleting)) {
       // Out of the list, not yet out of the way.
+      const String deleted = NoteOf(p / kDeleting);
       cleared = DiscardDatabaseFolder(p.string(), error);
-      if (cleared) news.push_back(Said(kDeletionFinished, p.string()));
+      if (cleared) news.push_back(Said(kDeletionFinished, DatabaseAt(deleted, p)));
+    } else if (listed && IsDatabaseFolderName(name) && IsPlainFile(p / kAddUndecided)) {
+      // A new database the list on disk named, but a power cut took that
+      // list back: it was used, so it stays, and is named; from the next
+      // start on as any folder the list does not name.
+      const String added = NoteOf(p / kAddUndecided);
+      fs::remove(p / kAddUndecided, ec);
+      problems.push_back(Format(LoadStr(kAddNotListed).c_str(), added.c_str(), p.string().c_str(),
+                                folders.ListFileName().c_str(), name.c_str()));
+      continue;
     } else if (!listed && name == kStandardFolderName) {
       // The first start lists it when it is whole, or names it.
       continue;

@@ -13,9 +13,8 @@ namespace dbfolders {
 
 // A new database is made under the working name F + ".new", which holds
 // the marker ".creating" from its start (so that a recovery knows it for
-// the program's own). Once its files are copied and checked the marker is
-// written again, which puts the folder's names on disk, and the folder takes
-// its name F. Only then may the list name it; the marker goes once the list
+// the program's own). Once its files are copied and checked the folder's
+// names are put on disk, and the folder takes its name F. Only then may the list name it; the marker goes once the list
 // is saved. A folder F (or F + ".new") with the marker that no list names
 // is a creation that never finished, and goes.
 //
@@ -45,13 +44,24 @@ void DropNewDatabaseFolder(const String& folder);
 // The first step of a deletion, before the list is saved without the
 // database; false with the reason in `error` when the marker cannot be
 // written (then nothing has changed).
-bool MarkDatabaseForDeletion(const String& folder, String& error);
+// The marker holds the database's name `name`, for the start's words.
+bool MarkDatabaseForDeletion(const String& folder, const String& name, String& error);
 // The list could not be saved: the database stays, unmarked.
 void UnmarkDatabaseForDeletion(const String& folder);
 // After the list was saved without it: the folder goes, its subfolders
 // stay in a folder of its name. False with the reason in `error`; the next
 // start's recovery then finishes it.
 bool DiscardDatabaseFolder(const String& folder, String& error);
+
+// A list naming a new database (added or copied into `folder`, named
+// `name`), or giving a database a new name, that the operator was told is
+// not known on disk: the folder keeps a note, so that the next start tells
+// which list it found, whichever it is. Written where it can be; a rename's
+// only in a folder directly in the root `root`.
+void NoteUndecidedAdd(const String& folder, const String& name);
+void NoteUndecidedRename(const String& root, const String& folder, const String& name);
+// A later list put on disk whole holds the database's name for certain.
+void ClearUndecidedRename(const String& folder);
 
 // The start's recovery of the root: finishes or clears, on the proof of
 // their markers, the creations and deletions a crash or a failure left, and
@@ -64,7 +74,10 @@ bool DiscardDatabaseFolder(const String& folder, String& error);
 // nothing but subfolders (what a deletion leaves of a database: its backup).
 // A deletion it settles that may have been told not known on disk (the
 // marker on a database still listed, or on one the list no longer names)
-// is told in `news`, as done or as not done.
+// is told in `news`, as done or as not done; so are an addition and a
+// rename told not known on disk (by their notes), naming the database.
+// An added database a power cut took out of the list is kept and named
+// in `problems`.
 void RecoverDatabaseRoot(const TDatabaseFolders& folders, std::vector<String>& problems,
                          std::vector<String>& news);
 
@@ -75,6 +88,9 @@ using dbfolders::CommitDatabaseFolder;
 using dbfolders::DatabaseFiles;
 using dbfolders::DiscardDatabaseFolder;
 using dbfolders::DropNewDatabaseFolder;
+using dbfolders::ClearUndecidedRename;
 using dbfolders::MarkDatabaseForDeletion;
+using dbfolders::NoteUndecidedAdd;
+using dbfolders::NoteUndecidedRename;
 using dbfolders::RecoverDatabaseRoot;
 using dbfolders::UnmarkDatabaseForDeletion;

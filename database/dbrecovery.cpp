@@ -384,7 +384,7 @@ bool StopsBeforeAnyStep(TFolderRow row) {
 // `database`, and names the files of D it left that were none of the
 // restore's; it says too what it settled of a restore or a backup that may
 // have been told not known on disk.
-TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database) {
+TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database, bool operatorsOwn) {
   TRecoveryResult result;
   String& error = result.error;
   std::vector<String>& strays = result.strays;
@@ -394,7 +394,9 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database)
     result.told += (result.told.empty() ? String() : String("\r\n\r\n")) + text;
   };
   const auto tell = [&](TRecoveryState what, const String& why) {
-    String text = Said(what == TRecoveryState::Finished ? kRestoreFinished : kRestoreTakenBack, name, why);
+    String text = Said(SettledWords(what == TRecoveryState::Finished ? kRestoreFinished : kRestoreTakenBack,
+                                    operatorsOwn),
+                       name, why);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     for (const String& stray : strays) text += "\r\n" + Said(kStrayFile, d.string(), Shown(stray));
     note(text);
@@ -438,7 +440,7 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database)
         // effect, one the operator may have been told is not known on disk.
         const bool marked = TContentList::Read(at, kRestoreMarker).Proves();
         if (!Discard(at, error)) return stopped(false);
-        if (marked) note(Said(kRestoreNotMade, name));
+        if (marked) note(Said(SettledWords(kRestoreNotMade, operatorsOwn), name));
         break;
       }
       case TFolderRow::ReadyUnproven:
@@ -472,13 +474,13 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database)
           // A backup in force without its marker was never finished: the
           // whole one beside it takes its place.
           if (!Discard(backup, error) || !Move(at, backup, error)) return stopped(false);
-          note(Said(kBackupPutInPlace, name, found.at));
+          note(Said(SettledWords(kBackupPutInPlace, operatorsOwn), name, found.at));
         } else {
           // The one the backup in force replaced, or one not finished. Two
           // whole ones are a backup stopped at its swap, which the operator
           // may have been told is not known on disk.
           if (!Discard(at, error)) return stopped(false);
-          if (whole) note(Said(kOtherBackupDiscarded, name, found.at));
+          if (whole) note(Said(SettledWords(kOtherBackupDiscarded, operatorsOwn), name, found.at));
         }
         break;
       }
@@ -496,7 +498,7 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database)
 }
 
 TRecoveryResult RecoverDatabaseFolder(const String& folder, const std::function<bool(const String&)>& isListed,
-                                      const String& name) {
+                                      const String& name, bool operatorsOwn) {
   const fs::path d(folder);
   TRecoveryResult stopped;
   stopped.state = TRecoveryState::Unfinished;
@@ -511,7 +513,7 @@ TRecoveryResult RecoverDatabaseFolder(const String& folder, const std::function<
   // connection may have one open, nor leave a journal beside one meanwhile.
   TTableFileLocks locks;
   if ((IsFolder(d / kReady) || IsFolder(d / kUndo)) && !LockTables(d, locks, stopped.error)) return stopped;
-  return RecoverWorkingFolders(d, name);
+  return RecoverWorkingFolders(d, name, operatorsOwn);
 }
 
 bool ReadyForWork(const fs::path& d, String& error) {

@@ -92,8 +92,10 @@ TFolderState ClassifyDatabaseFolder(const std::filesystem::path& d);
 // as the restore's markers allow: a file changed or gone since is never
 // written over. A recovery that leaves a working folder behind did not
 // finish.
+// With `operatorsOwn` what it settles was the operator's own restore or
+// backup of this run, told as theirs, not as an interrupted one.
 TRecoveryResult RecoverDatabaseFolder(const String& folder, const std::function<bool(const String&)>& isListed = {},
-                                      const String& name = {});
+                                      const String& name = {}, bool operatorsOwn = false);
 
 // The folders beside D named like an older release's leftovers (D.old,
 // D.restore) that are no listed database: each named in a text for the
@@ -107,7 +109,8 @@ std::vector<String> OtherSpellings(const String& folder);
 
 // The recovery of D's own working folders, without the older release's
 // siblings and the table locks (the caller holds them).
-TRecoveryResult RecoverWorkingFolders(const std::filesystem::path& d, const String& database = {});
+TRecoveryResult RecoverWorkingFolders(const std::filesystem::path& d, const String& database = {},
+                                      bool operatorsOwn = false);
 // The recovery a backup or a restore runs first: true when it left D ready
 // for the work (clean, or a restore finished or taken back from
 // Restore.undo), else false with the reason in `error` (a restore it had to

@@ -42,6 +42,18 @@ void Step() {
   if (StepHook()) StepHook()();
 }
 
+int SettledWords(int said, bool operatorsOwn) {
+  if (!operatorsOwn) return said;
+  switch (said) {
+    case kRestoreFinished: return kOwnRestoreFinished;
+    case kRestoreTakenBack: return kOwnRestoreTakenBack;
+    case kRestoreNotMade: return kOwnRestoreNotMade;
+    case kBackupPutInPlace: return kOwnBackupPutInPlace;
+    case kOtherBackupDiscarded: return kOwnBackupDiscarded;
+    default: return said;
+  }
+}
+
 String Said(int id, const String& a, const String& b) {
   return Format(LoadStr(id).c_str(), a.c_str(), b.c_str());
 }
@@ -179,13 +191,28 @@ void RemoveDiscards(const fs::path& d) {
 // the step is still told as failed. A marker of a folder that is none of
 // D's working folders (a database's own) is told as the writer tells it,
 // with its path and, not known on disk, saying so.
+namespace {
+bool Written(const fs::path& folder, const TDiskResult& r, String& error) {
+  if (r.Done()) return true;
+  error = IsWork(folder) ? Said(kCannotCopyFiles, SystemReason(r.error)) : r.reason;
+  return false;
+}
+}  // namespace
+
 bool Mark(const fs::path& folder, const char* marker, String& error, const String& content) {
   Step();
   TDiskResult r = durable::SyncFolder(folder.string());
   if (r.Done()) r = durable::WriteFile((folder / marker).string(), content);
-  if (r.Done()) return true;
-  error = IsWork(folder) ? Said(kCannotCopyFiles, SystemReason(r.error)) : r.reason;
-  return false;
+  return Written(folder, r, error);
+}
+
+// The marker's write alone: its own sync of the folder puts every name the
+// folder holds on disk with it. Enough where nothing reads the marker as
+// proof that the names before it reached the disk first: a new database's
+// working folder, a database marked for deletion.
+bool WriteMarker(const fs::path& folder, const char* marker, String& error, const String& content) {
+  Step();
+  return Written(folder, durable::WriteFile((folder / marker).string(), content), error);
 }
 
 // The files of a folder that backup and restore own: its plain files, but

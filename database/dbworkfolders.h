@@ -64,6 +64,12 @@ constexpr int kRowNotLeft = 15280;
 constexpr int kRestoreNotMade = 15281;
 constexpr int kBackupPutInPlace = 15282;
 constexpr int kOtherBackupDiscarded = 15283;
+// The same settlings of the operator's own restore or backup of this run.
+constexpr int kOwnRestoreFinished = 15317;
+constexpr int kOwnRestoreTakenBack = 15318;
+constexpr int kOwnRestoreNotMade = 15319;
+constexpr int kOwnBackupPutInPlace = 15320;
+constexpr int kOwnBackupDiscarded = 15321;
 
 // Every working folder carries its proof: a marker file written last,
 // after what it holds is on disk. A folder without its marker is never
@@ -109,6 +115,11 @@ String SystemReason(int errnoValue, const std::filesystem::path& at = {});
 // Called before each step that changes the disk (the tests' stop).
 void Step();
 
+// The words of a settling (15107, 15108, 15281, 15282, 15283): where it
+// settles the operator's own restore or backup of this run, which they
+// were told could not finish, it speaks of theirs, not of an interrupted one.
+int SettledWords(int said, bool operatorsOwn);
+
 bool EndsWithText(const String& name, const String& end);
 bool EndsWithExactly(const String& name, const String& end);
 bool IsPlainWorkingName(const String& name);
@@ -136,6 +147,10 @@ bool Move(const std::filesystem::path& from, const std::filesystem::path& to, St
 bool Discard(const std::filesystem::path& p, String& error, TDiskOutcome* outcome = nullptr);
 void RemoveDiscards(const std::filesystem::path& d);
 bool Mark(const std::filesystem::path& folder, const char* marker, String& error, const String& content = {});
+// A marker written without first syncing the folder's names (Mark does):
+// for a folder whose names nothing needs on disk before the marker's.
+bool WriteMarker(const std::filesystem::path& folder, const char* marker, String& error,
+                 const String& content = {});
 bool OwnFiles(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files, String& error,
               const std::filesystem::path& database = {});
 bool CopyFiles(TUtFileOperation& op, const std::vector<std::filesystem::path>& files,

@@ -16,6 +16,7 @@
 #include "console/mainwindows.h"
 #include "database/DataModule1.h"
 #include "database/ManageDatabase.h"
+#include "platform/os/durable.h"
 #include "platform/runtime/strings.h"
 #include "tests/console/console_harness.h"
 #include "tests/console/main_fixture.h"
@@ -121,6 +122,37 @@ TEST_F(DatabaseCommand, ClosedByItsCloseRequestTheManagerLeavesAShutDatabaseShut
   ASSERT_EQ(messages.texts.size(), 1u);
   EXPECT_NE(messages.texts[0].find("Region.db"), String::npos) << messages.texts[0];
   form->Folders().DatabasePath.clear();
+}
+
+// The open database shut by the operator's own restore in the manager,
+// which could not finish: a command that needs the tables says it was shut
+// there, by that restore, not that it did not open at the start.
+TEST_F(DatabaseCommand, AnOpenDatabaseShutByTheOperatorsRestoreIsToldAsShutThen) {
+  const String folder = form->Folders().Folder(0);
+  RunCommand([&] {
+    ManageDatabaseForm->BackupButton->Click();
+    testsupport::WriteFile(fs::path(folder) / "Notes.txt", "written since the backup");
+    durable::testing::SetRenameFault([](const String& from, const String& to) {
+      return from.find("/Restore.ready/") != String::npos || to.find("Restore.undo") != String::npos ? EIO : 0;
+    });
+    messages.answers = {mrYes};
+    ManageDatabaseForm->RestoreButton->Click();
+    Click(ManageDatabaseForm->CloseButton);
+  });
+  durable::testing::SetRenameFault(nullptr);
+  ASSERT_TRUE(fs::is_directory(fs::path(folder) / "Restore.ready"));
+  EXPECT_FALSE(DM1->DelegateTable->Active());
+  EXPECT_TRUE(std::any_of(messages.texts.begin(), messages.texts.end(), [](const String& t) {
+    return testsupport::Says(t, 14080, {"Standard"}, testsupport::Where::Start);
+  })) << "the restore told unfinished";
+  messages.texts.clear();
+  form->EditDelegateListMenuClick(nullptr);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  const String why = messages.texts[0];
+  EXPECT_TRUE(testsupport::Says(why, 15325, {"Standard", folder}, testsupport::Where::Whole)) << why;
+  EXPECT_EQ(why.find("startade"), String::npos) << why;
+  EXPECT_EQ(why.find("avbruten"), String::npos) << why;
+  EXPECT_FALSE(form->EditDelegateListMenu->Checked());
 }
 
 TEST_F(DatabaseCommand, ClosingOnAnotherEntryOpensItsTables) {

@@ -18,6 +18,7 @@
 #include "database/DataModule1.h"
 #include "database/DatabaseSchema.h"
 #include "database/dbfolders.h"
+#include "database/dblistops.h"
 #include "database/dbworkfolders.h"
 #include "database/dbbackup.h"
 #include "platform/desktop/shell.h"
@@ -854,8 +855,7 @@ TEST_F(ManageDatabase, AListNotKnownOnDiskIsLeftForTheNextStartToSettle) {
         ManageDatabaseForm = form.get();
         Show();
         EXPECT_FALSE(folders.IsUsable(1));
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, said);
+        EXPECT_TRUE(shown.empty()) << "told once, not at every showing: " << shown[0].text;
         shown.clear();
         Select(1);
         form->CloseButton->Click();
@@ -889,19 +889,51 @@ TEST_F(ManageDatabase, AListNotKnownOnDiskIsLeftForTheNextStartToSettle) {
       for (const auto& e : fs::directory_iterator(root)) {
         const String name = e.path().filename().string();
         EXPECT_TRUE(name.find(".new") == String::npos && name.find(".deleted") == String::npos) << name;
-        EXPECT_FALSE(fs::exists(e.path() / ".creating")) << name;
-        EXPECT_FALSE(fs::exists(e.path() / ".deleting")) << name;
+        for (const char* marker : {".creating", ".deleting", ".adding-undecided", ".renaming-undecided"})
+          EXPECT_FALSE(fs::exists(e.path() / marker)) << name << marker;
       }
       const bool listed = list == after;
+      // What the start decided of a change told not known is said, naming
+      // the database as the operator knows it; a change told failed needs
+      // no word.
+      const String db1 = (root / "DB_1").string(), db2 = (root / "DB_2").string();
+      const String named = c.op == Op::Add ? "Möte" : "Kopia";
+      struct Said {
+        int id;
+        std::vector<std::string> fields;
+        const std::vector<String>* in;
+      } said{0, {}, &start.News};
+      if (undecided) switch (c.op) {
+          case Op::Add:
+          case Op::Copy:
+            said = listed                            ? Said{15310, {named, db2}, &start.News}
+                   : c.outcome == O::OldNotOnDisk ? Said{15311, {named, db2}, &start.News}
+                                                     : Said{15312, {named, db2}, &start.Problems};
+            break;
+          case Op::Rename:
+            said = listed ? Said{15313, {"Höstmöte", db1}, &start.News}
+                          : Said{15314, {"Höstmöte", "Årsmöte 2025", db1}, &start.News};
+            break;
+          case Op::Delete:
+            said = Said{listed ? 15285 : 15284, {Format(LoadStr(15315).c_str(), "Årsmöte 2025", db1.c_str())},
+                        &start.News};
+            break;
+        }
+      if (said.id == 0) {
+        EXPECT_TRUE(start.News.empty()) << start.News[0];
+      } else {
+        ASSERT_EQ(said.in->size(), 1u) << "told once";
+        EXPECT_TRUE(testsupport::Says(said.in->front(), said.id, said.fields, testsupport::Where::Whole))
+            << said.in->front();
+        testsupport::ExpectSwedish(said.in->front(), c.what);
+      }
       if (made) {
         if (listed) {
           EXPECT_EQ(DigestOfFiles(root / "DB_2"), DigestOfFiles(c.op == Op::Copy ? pristine.path() / "VNDB/DB_1"
                                                                                  : app.path() / "DBTemplates"));
         } else if (c.outcome == O::NewNotOnDisk) {
-          // Used as listed in the run before, it is kept, and named.
-          bool named = false;
-          for (const String& p : start.Problems) named = named || p.find((root / "DB_2").string()) != String::npos;
-          EXPECT_TRUE(named) << "the folder left is named";
+          // Used as listed in the run before, it is kept, and named (above).
+          EXPECT_TRUE(fs::exists(root / "DB_2"));
         } else {
           EXPECT_FALSE(fs::exists(root / "DB_2"));
         }
@@ -911,6 +943,38 @@ TEST_F(ManageDatabase, AListNotKnownOnDiskIsLeftForTheNextStartToSettle) {
       }
     }
   }
+}
+
+// The syncs of a copy and of a deletion's mark, counted in the fault layer
+// under the root: each one a proof needs and no more. A copy: its marker
+// (the data, the folder), each table's data, the folder once checked (the
+// copied names on disk before the rename), the rename into place, the list
+// (its data, the root): 16 for the ten tables of a database. A deletion's
+// mark: the marker's data and its folder, before the list is saved.
+TEST_F(ManageDatabase, ACopyAndADeletionsMarkSyncOnlyWhatTheirProofsNeed) {
+  ASSERT_TRUE(fsfault::Active());
+  std::vector<String> files;
+  String error, message;
+  ASSERT_TRUE(DatabaseFiles(folders.Folder(1), files, error)) << error;
+  auto syncs = [this](const std::function<void()>& work) {
+    fsfault::Start(fs::canonical(root).string(), true);
+    work();
+    const std::vector<fsfault::Call> calls = fsfault::Recorded();
+    fsfault::Stop();
+    return std::count_if(calls.begin(), calls.end(),
+                         [](const fsfault::Call& c) { return c.kind == fsfault::Kind::Sync; });
+  };
+  ASSERT_EQ(files.size(), 10u) << "the tables of a database";
+  EXPECT_EQ(syncs([&] {
+              EXPECT_TRUE(AddDatabase(folders, op, "Kopia", "\\DB_2", folders.Folder(1), message)) << message;
+            }),
+            16);
+  EXPECT_EQ(CheckDatabaseTables((root / "DB_2").string(), error), true) << error;
+  EXPECT_EQ(syncs([&] {
+              EXPECT_TRUE(MarkDatabaseForDeletion(folders.Folder(1), "Årsmöte 2025", error)) << error;
+            }),
+            2);
+  EXPECT_EQ(ReadFile(root / "DB_1/.deleting"), "Årsmöte 2025") << "the marker names the database";
 }
 
 TEST_F(ManageDatabase, FailedBackupKeepsTheBackupInForce) {
@@ -973,9 +1037,10 @@ TEST_F(ManageDatabase, ABackupWhoseCopyIsLeftSaysSo) {
   shown.clear();
   form->Close();
   Show();
-  // The next showing puts it in place, and says so.
-  ExpectOne(15282, mbIconInformation, "the copy put in place");
-  EXPECT_TRUE(testsupport::Says(shown[0].text, 15282, {"Årsmöte 2025", "Backup.new"}, testsupport::Where::Whole))
+  // The next showing puts it in place, and says so, of the operator's own
+  // backup.
+  ExpectOne(15320, mbIconInformation, "the copy put in place");
+  EXPECT_TRUE(testsupport::Says(shown[0].text, 15320, {"Årsmöte 2025", "Backup.new"}, testsupport::Where::Whole))
       << shown[0].text;
   Select(1);
   EXPECT_FALSE(fs::exists(root / "DB_1/Backup.new"));
@@ -1135,10 +1200,12 @@ TEST_F(ManageDatabase, ADatabaseWhoseRecoveryCannotFinishIsNeitherOpenedNorCopie
   EXPECT_EQ(mainPath, (root / "DB_Standard").string());
   EXPECT_EQ(DigestOfTree(db), laid);
 
-  // With no database open, none is.
+  // With no database open, none is; the showing does not tell again what
+  // the last one told.
   folders.DatabasePath.clear();
   shown.clear();
   Show();
+  EXPECT_TRUE(shown.empty()) << shown[0].text;
   EXPECT_EQ(Items(), (std::vector<String>{"Standard", "Årsmöte 2025"})) << "nothing is marked open";
   Select(1);
   shown.clear();
@@ -1270,13 +1337,28 @@ TEST_F(ManageDatabase, ARestoreLeftUnfinishedKeepsItsDatabaseShut) {
   EXPECT_NE(shown[0].text.find("Årsmöte 2025"), String::npos) << shown[0].text;
   EXPECT_EQ(shown[0].text.find("avbruten"), String::npos) << shown[0].text;
   testsupport::ExpectSwedish(shown[0].text, "the restore that could not end");
+  // Chosen, it is refused in words that speak of that restore, not of an
+  // interrupted one; a showing while it still cannot finish says nothing
+  // the operator has not been told.
   shown.clear();
   form->CloseButtonClick(form->CloseButton);
-  ExpectOneFailure(14072, "close while the restore cannot finish");
+  ExpectOneFailure(15322, "close while the restore cannot finish");
+  EXPECT_TRUE(testsupport::Says(shown[0].text, 15322, {"Årsmöte 2025", (root / "DB_1").string()},
+                                testsupport::Where::Start))
+      << shown[0].text;
+  EXPECT_EQ(shown[0].text.find("avbruten"), String::npos) << shown[0].text;
   EXPECT_EQ(mainPath, (root / "DB_Standard").string());
+  shown.clear();
+  Show();
+  EXPECT_TRUE(shown.empty()) << shown[0].text;
+  form->Close();
+  // Finished by the next showing, and told as the operator's own restore.
   durable::testing::SetRenameFault(nullptr);
   shown.clear();
   Show();
+  ExpectOne(15317, mbIconInformation, "the restore finished");
+  EXPECT_TRUE(testsupport::Says(shown[0].text, 15317, {"Årsmöte 2025"}, testsupport::Where::Whole)) << shown[0].text;
+  EXPECT_EQ(folders.OwnWork(1), TOwnWork::None);
   Select(1);
   form->CloseButtonClick(form->CloseButton);
   EXPECT_EQ(mainPath, (root / "DB_1").string());
@@ -1414,6 +1496,27 @@ TEST_F(ManageDatabase, AStateOnlyTheOperatorMendsIsToldAsTheStartTellsIt) {
     ASSERT_EQ(shown.size(), 1u) << "the end on it";
     EXPECT_EQ(shown[0].text, told) << "the end on it";
     EXPECT_EQ(mainPath, folders.Folder(0));
+
+    // On the start's own folders the showing does not tell again what the
+    // start told, however often the manager is opened; the end on it
+    // refuses the operator's choice, and says why.
+    folders = TDatabaseFolders{};
+    folders.PrepareDatabaseFolders(op, store, app.str());
+    ASSERT_FALSE(folders.IsUsable(1));
+    for (int showing = 0; showing < 2; ++showing) {
+      form = std::make_unique<TManageDatabaseForm>(nullptr);
+      ManageDatabaseForm = form.get();
+      shown.clear();
+      Show();
+      EXPECT_TRUE(shown.empty()) << "told by the start: " << shown[0].text;
+      form->Close();
+    }
+    Show();
+    Select(1);
+    shown.clear();
+    form->Close();
+    ASSERT_EQ(shown.size(), 1u) << "the end on it, after the start";
+    EXPECT_EQ(shown[0].text, told) << "the end on it, after the start";
   }
   fs::remove(root.parent_path() / "Region-elsewhere.db");
 }
@@ -1509,9 +1612,12 @@ TEST_F(ManageDatabase, ACommitPointNotKnownOnDiskIsToldSoAndSettledByTheNextStar
     bool restore;
     const char* committed;  // the path the commit point's rename names
     int told;
+    int settled;  // told by the manager's next showing; 0: by the next start
   } const cases[] = {
-      {"restore", true, "/DB_1/Restore.tmp", 14077},
-      {"backup", false, "/DB_1/Backup.new", 14078},
+      {"restore", true, "/DB_1/Restore.tmp", 14077, 0},
+      {"backup", false, "/DB_1/Backup.new", 14078, 0},
+      {"restore, settled in the same run", true, "/DB_1/Restore.tmp", 14077, 15317},
+      {"backup, settled in the same run", false, "/DB_1/Backup.new", 14078, 15321},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1561,6 +1667,26 @@ TEST_F(ManageDatabase, ACommitPointNotKnownOnDiskIsToldSoAndSettledByTheNextStar
       EXPECT_EQ(DigestOfFiles(db / "Backup.new"), backup) << "the backup from before is kept";
     }
     shown.clear();
+
+    // Settled in the same run, the operator's own restore or backup is
+    // spoken of as theirs, not as an interrupted one.
+    if (c.settled) {
+      Select(0);
+      form->Close();
+      ASSERT_TRUE(shown.empty()) << shown[0].text;
+      Show();
+      ExpectOne(c.settled, mbIconInformation, c.what);
+      EXPECT_TRUE(testsupport::Says(shown[0].text, c.settled,
+                                    c.restore ? std::vector<std::string>{"Årsmöte 2025"}
+                                              : std::vector<std::string>{"Årsmöte 2025", "Backup.new"},
+                                    testsupport::Where::Whole))
+          << shown[0].text;
+      EXPECT_TRUE(folders.IsUsable(1));
+      EXPECT_EQ(FirstNameOrError(db), c.restore ? "Anna" : "Bo");
+      shown.clear();
+      form->Close();
+      continue;
+    }
 
     // The next start settles it: the restore finished (its point of no
     // return is in place), the backup whole.

@@ -627,7 +627,9 @@ TEST_F(DatabaseFolders, TheStartSaysHowItSettledAnOutcomeNotKnownOnDisk) {
     TDatabaseFolders start;
     Prepare(start);
     EXPECT_TRUE(start.Problems.empty()) << start.Problems[0];
-    const String said = c.work == Work::Delete   ? Format(LoadStr(c.said).c_str(), db.string().c_str())
+    // A database named by its name, its folder beside it.
+    const String named = Format(LoadStr(15315).c_str(), "Möte", db.string().c_str());
+    const String said = c.work == Work::Delete ? Format(LoadStr(c.said).c_str(), named.c_str())
                         : c.work == Work::Backup ? Format(LoadStr(c.said).c_str(), "Möte", "Backup.new")
                                                  : Format(LoadStr(c.said).c_str(), "Möte", "");
     String news;
