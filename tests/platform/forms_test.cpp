@@ -652,6 +652,48 @@ TEST_F(FormsTest, MessageDlgTitlesAndButtonsAreSwedish) {
   TApplication::UnloadToolkitTranslations();
 }
 
+// A Yes/No question of the layer is answered by its letters, with Alt or
+// without, whichever button has the focus; Escape is No where there is no
+// Cancel.
+TEST_F(FormsTest, YesNoQuestionsTakeTheirLetters) {
+  TApplication::LoadToolkitTranslations();
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool yes;
+  } rows[] = {{Qt::Key_J, Qt::AltModifier, true},
+              {Qt::Key_N, Qt::AltModifier, false},
+              {Qt::Key_J, Qt::NoModifier, true},
+              {Qt::Key_N, Qt::NoModifier, false},
+              {Qt::Key_Escape, Qt::NoModifier, false}};
+  for (bool dialog : {false, true})
+    for (const auto& r : rows) {
+      SCOPED_TRACE(testing::Message() << (dialog ? "MessageDlg " : "MessageBox ") << static_cast<char>(r.key)
+                                      << (r.modifiers == Qt::AltModifier ? " with Alt" : ""));
+      bool shown = false;
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = true;
+        QWidget* focused = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focused, r.key, r.modifiers);
+        // A box the key did not answer is closed, the answer then neither.
+        QTimer::singleShot(0, [box] {
+          if (QApplication::activeModalWidget() == box) box->done(QMessageBox::Abort);
+        });
+      });
+      if (dialog) {
+        const int answer = MessageDlg("Radera posten?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0);
+        EXPECT_EQ(answer, r.yes ? mrYes : mrNo);
+      } else {
+        const int answer = Application->MessageBox("Radera posten?", "Vorlan Control", MB_YESNO | MB_DEFBUTTON2);
+        EXPECT_EQ(answer, r.yes ? IDYES : IDNO);
+      }
+      EXPECT_TRUE(shown);
+    }
+  TApplication::UnloadToolkitTranslations();
+}
+
 // Entry fields move on by posting WM_NEXTDLGCTL to their form.
 TEST_F(FormsTest, NextDialogControlMovesTheFocusForwardBackOrToAHandle) {
   TForm form(nullptr);
