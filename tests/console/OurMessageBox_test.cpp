@@ -236,8 +236,10 @@ TEST_F(MessageBoxTest, YesAndNoAnswerTheirLetters) {
       if (during == mrNone) box->Button1->Click();
     });
     EXPECT_EQ(during, row.result) << "set " << row.set << " key " << static_cast<char>(row.key) << " alt "
-                                  << (row.modifiers != Qt::NoModifier);
-    if (row.result != mrNone) EXPECT_EQ(r, row.result) << "set " << row.set;
+                                  << row.modifiers.testFlag(Qt::AltModifier);
+    if (row.result != mrNone) {
+      EXPECT_EQ(r, row.result) << "set " << row.set;
+    }
   }
 }
 

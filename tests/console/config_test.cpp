@@ -534,14 +534,20 @@ TEST_F(Settings, EscapeIsAvbrytFromEveryKindOfField) {
   CreateBoth();
   ConfController->SetVoteTime(95);
   const String header = form->ReportHeader;
-  // The key as the keyboard gives it: to the widget that has the focus.
+  // The key as the keyboard gives it: to the widget that has the focus (an
+  // editable combo box's edit), also where the window system has made no
+  // window active.
   auto escape = [] {
-    QWidget* focused = QApplication::focusWidget();
-    QTest::keyClick(focused ? focused : WidgetOf(Configure), Qt::Key_Escape);
+    QWidget* to = QApplication::focusWidget();
+    if (!to && Configure->ActiveControl()) {
+      to = WidgetOf(Configure->ActiveControl());
+      if (to->focusProxy()) to = to->focusProxy();
+    }
+    QTest::keyClick(to ? to : WidgetOf(Configure), Qt::Key_Escape);
     winharness::Pump();
   };
   const char* const fields[] = {"ConfigPageControl",    "ChairmanUnitEdit",      "ChairmanModeComboBox",
-                                "NumberOfConcurrentSpeakersEcComboBox", "ShowReplyListCheckBox",
+                                "NumberOfConcurrentSpeakersEcComboBox", "InterruptSpeakerCheck",
                                 "VoteType",             "VoteTimeEdit",          "ComPortScSpinEdit",
                                 "ComPortDeviceComboBox", "ShutDownModeRadioGroup", "ReportHeaderEdit",
                                 "PasswordEdit",         "OK"};
@@ -555,9 +561,14 @@ TEST_F(Settings, EscapeIsAvbrytFromEveryKindOfField) {
           // A radio group's focus is on its checked button.
           if (auto* group = dynamic_cast<TRadioGroup*>(target)) target = group->Buttons(group->ItemIndex());
           ShowPageOf(target);
+          if (!target->CanFocus()) {
+            ADD_FAILURE() << field << " cannot take the focus";
+            c.SetModalResult(mrCancel);
+            return;
+          }
           target->SetFocus();
           winharness::Pump();
-          ASSERT_EQ(c.ActiveControl(), target) << field;
+          EXPECT_EQ(c.ActiveControl(), target) << field;
           escape();
         },
          [&] {
@@ -604,7 +615,7 @@ TEST_F(Settings, TheMeetingsQuestionTakesItsLettersAndEscapeLeavesTheDialog) {
                       {Qt::Key_J, Qt::NoModifier, true},
                       {Qt::Key_N, Qt::NoModifier, false}};
   for (const Row& row : rows) {
-    const String why = Format("%c alt %d", static_cast<char>(row.key), row.modifiers != Qt::NoModifier);
+    const String why = Format("%c alt %d", static_cast<char>(row.key), row.modifiers.testFlag(Qt::AltModifier) ? 1 : 0);
     form->SettingsWarningGiven = false;
     String asked;
     bool keyed = false, opened = false;
