@@ -658,18 +658,18 @@ TEST_F(FormsTest, MessageDlgTitlesAndButtonsAreSwedish) {
 TEST_F(FormsTest, YesNoQuestionsTakeTheirLetters) {
   TApplication::LoadToolkitTranslations();
   const struct {
+    const char* name;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     bool yes;
-  } rows[] = {{Qt::Key_J, Qt::AltModifier, true},
-              {Qt::Key_N, Qt::AltModifier, false},
-              {Qt::Key_J, Qt::NoModifier, true},
-              {Qt::Key_N, Qt::NoModifier, false},
-              {Qt::Key_Escape, Qt::NoModifier, false}};
+  } rows[] = {{"Alt+J", Qt::Key_J, Qt::AltModifier, true},
+              {"Alt+N", Qt::Key_N, Qt::AltModifier, false},
+              {"J", Qt::Key_J, Qt::NoModifier, true},
+              {"N", Qt::Key_N, Qt::NoModifier, false},
+              {"Escape", Qt::Key_Escape, Qt::NoModifier, false}};
   for (bool dialog : {false, true})
     for (const auto& r : rows) {
-      SCOPED_TRACE(testing::Message() << (dialog ? "MessageDlg " : "MessageBox ") << static_cast<char>(r.key)
-                                      << (r.modifiers == Qt::AltModifier ? " with Alt" : ""));
+      SCOPED_TRACE(testing::Message() << (dialog ? "MessageDlg " : "MessageBox ") << r.name);
       bool shown = false;
       QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
