@@ -655,9 +655,8 @@ TEST_F(FormsTest, MessageDlgTitlesAndButtonsAreSwedish) {
 
 // A Yes/No question of the layer is answered by its letters, with Alt or
 // without, whichever button has the focus; Escape is No where there is no
-// Cancel. Off until the layer's toolkit boxes take their letters: offscreen
-// and under Xvfb only Escape answers them so far.
-TEST_F(FormsTest, DISABLED_YesNoQuestionsTakeTheirLetters) {
+// Cancel.
+TEST_F(FormsTest, YesNoQuestionsTakeTheirLetters) {
   TApplication::LoadToolkitTranslations();
   const struct {
     const char* name;
