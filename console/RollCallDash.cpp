@@ -36,7 +36,7 @@ constexpr int StrAlreadyRegistered = 12636, StrSeatTaken = 12637, StrRollCallPre
               StrUnknownUnit = 12642, StrPreparing = 12643, StrRestoring = 12644;
 constexpr int StrKeepFailed = 12645, StrRestoredAfterCrash = 12646, StrKeptUnreadable = 12647,
               StrForgetFailed = 12648, StrKeptUnfit = 12649, StrKeptUnfitNotAside = 12650,
-              StrDoneNotForgotten = 12651;
+              StrDoneNotForgotten = 12651, StrLineGoneRunning = 12652, StrLineGoneIdle = 12653;
 constexpr int StrSeat = 11100, StrDelegate = 11102, StrRollCallOrganisation = 11112, StrRollCallFunction = 11114,
               StrPresentCaption = 11104, StrUnitID = 11108;
 constexpr int StrFirstNavigatorHint = 11;
@@ -68,6 +68,7 @@ const TRegisterClass<TRollCallDashForm, TForm> regRollCall("TRollCallDashForm", 
     Field("FunctionCaption", &TRollCallDashForm::FunctionCaption),
     Field("PresentCaption", &TRollCallDashForm::PresentCaption),
     Field("DelegateUnitIDCaption", &TRollCallDashForm::DelegateUnitIDCaption),
+    Field("LineNote", &TRollCallDashForm::LineNote),
     Handler("FormCreate", &TRollCallDashForm::FormCreate),
     Handler("FormShow", &TRollCallDashForm::FormShow),
     Handler("FormHide", &TRollCallDashForm::FormHide),
@@ -259,6 +260,8 @@ TRollCallDashForm::~TRollCallDashForm() {
 // ---------------------------------------------------------------- creation
 
 void TRollCallDashForm::FormCreate(TObject*) {
+  designedClientHeight_ = ClientHeight();
+  LineNote->Font()->SetColor(static_cast<TColor>(0x0000FF));
   SetCaption(LoadStr(StrRollCallCaption));
   AbsentButton->SetCaption(LoadStr(StrAbsent));
   AbsentButton->SetHint(LoadStr(StrAbsentHint));
@@ -308,7 +311,12 @@ void TRollCallDashForm::FormDestroy(TObject*) {
   }
 }
 
-void TRollCallDashForm::FormShow(TObject*) { ResetRollCall(); }
+void TRollCallDashForm::FormShow(TObject*) {
+  // The roll-call command is refused without a line, but a window shown
+  // all the same tells what it cannot do.
+  lineGone_ = CentralUnitPortLost;
+  ResetRollCall();
+}
 
 void TRollCallDashForm::FormHide(TObject*) {
   RebuildSeatSnapshot();
@@ -333,6 +341,7 @@ void TRollCallDashForm::ResetRollCall() {
   Mode = 0;
   // Reports of a roll call that is over are nobody's.
   IncomingUnits.clear();
+  ShowLineNote();
 }
 
 void TRollCallDashForm::StartButtonClick(TObject*) {
@@ -358,6 +367,7 @@ void TRollCallDashForm::StartButtonClick(TObject*) {
   }
   StartButton->SetEnabled(true);
   CancelButton->SetEnabled(Mode != 0);
+  ShowLineNote();
   RunHeldClose();
 }
 
@@ -679,6 +689,31 @@ void TRollCallDashForm::TickStep() {
   }
   // 3.
   if (showNames && !handled) SetWelcome(String());
+}
+
+// ---------------------------------------------------------------- the line
+
+void TRollCallDashForm::LineGone() {
+  lineGone_ = true;
+  ShowLineNote();
+}
+
+void TRollCallDashForm::LineBack() {
+  lineGone_ = false;
+  ShowLineNote();
+}
+
+void TRollCallDashForm::ShowLineNote() {
+  // A running roll call may still be ended with its marks or put back; an
+  // idle window has only to be closed for the settings.
+  if (lineGone_) {
+    LineNote->SetCaption(LoadStr(Mode != 0 ? StrLineGoneRunning : StrLineGoneIdle));
+    LineNote->SetVisible(true);
+    SetClientHeight(std::max(designedClientHeight_, LineNote->Top() + LineNote->Height() + 8));
+  } else {
+    LineNote->SetVisible(false);
+    SetClientHeight(designedClientHeight_);
+  }
 }
 
 void TRollCallDashForm::ShowPresentCount() { NumberOfPresentEdit->SetText(IntToStr(PresentCount)); }

@@ -59,6 +59,8 @@ public:
   TLabel* FunctionCaption = nullptr;
   TLabel* PresentCaption = nullptr;
   TLabel* DelegateUnitIDCaption = nullptr;
+  // Under the buttons, in red, while the line to the central unit is gone.
+  TLabel* LineNote = nullptr;
 
   // ---- State.
   std::vector<seatinfohold> SeatBackup;  // one per seat, in table order
@@ -94,6 +96,11 @@ public:
   void UnitReported(std::uint32_t unit);
   // The roll call's share of the 500 ms tick.
   void TickStep();
+  // The line to the central unit went, or control over it came back: no
+  // key can reach the roll call in between, and the window says so.
+  void LineGone();
+  void LineBack();
+  bool LineNoteShown() const { return lineGone_; }
 
 private:
   // What the operator asked for while the seats were being prepared, done
@@ -101,6 +108,10 @@ private:
   int heldClose_ = 0;
   bool busy_ = false;
   bool inTick_ = false;
+  bool lineGone_ = false;
+  // The window's height without the note.
+  int designedClientHeight_ = 0;
+  void ShowLineNote();
   void ShowPresentCount();
   void SetWelcome(const String& text);
   // The seat's description on the display: prefix, number, name and, when

@@ -858,6 +858,21 @@ void TConfigure::OKClick(TObject*) {
   }
 }
 
+void TConfigure::Dispatch(TMessage& Message) {
+  // Escape is "Avbryt" (the cancel button's), except in a time entry typed
+  // over: there it first puts the value in force back, as the entry's
+  // message tells the operator, and only the next one leaves.
+  if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_ESCAPE)
+    for (TimeEntry entry : {TimeEntry::Forewarning, TimeEntry::VoteTime, TimeEntry::DisplayDelay}) {
+      TEdit* edit = EditOf(entry);
+      if (ActiveControl() == edit && edit->Text() != TMainForm::FormatSeconds(ValueInForce(entry))) {
+        Message.Result = 0;
+        return;
+      }
+    }
+  TForm::Dispatch(Message);
+}
+
 void TConfigure::CancelClick(TObject*) {
   KeepOpen = false;
   // Only a link that a failed port change (or the start) left closed is

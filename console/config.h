@@ -166,6 +166,8 @@ public:
   void SelectWarningSoundClick(TObject* Sender);
   void SelectWarningSoundFileSelectionChange(TObject* Sender);
 
+  void Dispatch(TMessage& Message) override;
+
 private:
   // The three time entries.
   enum class TimeEntry { Forewarning, VoteTime, DisplayDelay };

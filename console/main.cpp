@@ -7,6 +7,7 @@
 
 #include "console/OurMessageBox.h"
 #include "console/PrintProgress.h"
+#include "console/RollCallDash.h"
 #include "console/VoteDash.h"
 #include "console/splash.h"
 #include "controls/ec/ecregister.h"
@@ -369,6 +370,8 @@ void TMainForm::CentralUnitLineLost() {
     SerialLinkThread->Suspend();
   }
   CloseCentralUnitPort();
+  // A roll call under way says so beside its seats, under this box.
+  if (RollCallDashForm) RollCallDashForm->LineGone();
   ShowMainMessage(Format(LoadStr(StrMainLineLost).c_str(), device.c_str(), why.c_str()), mainmessage::IconStop,
                   mainmessage::ButtonsOK, 0);
 }
@@ -504,6 +507,7 @@ void TMainForm::EnableCentralUnitControls() {
   if (ConfController) ConfController->EnableControl();
   // An open vote window enables its units again on the line that is back.
   if (VoteDashForm && VoteWindowOpen) VoteDashForm->LineBack();
+  if (RollCallDashForm) RollCallDashForm->LineBack();
 }
 
 void TMainForm::DisableCentralUnitControls() {

@@ -975,8 +975,42 @@ void TApplication::DoMouseEnterHint(TControl* Control) {
 
 void TApplication::ControlDestroyed(TControl*) {}
 
+namespace {
+// Where the toolkit keeps mnemonics off, its box takes no letters: a letter,
+// with Alt or alone, presses the button whose text underlines it ("&Ja").
+class BoxLetters : public QObject {
+public:
+  explicit BoxLetters(QMessageBox* box) : QObject(box), box_(box) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
+    QChar letter;
+    if (k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z)
+      letter = QChar(u'a' + (k->key() - Qt::Key_A));
+    else if (!k->text().isEmpty() && k->text()[0].isLetter())
+      letter = k->text()[0].toLower();
+    if (letter.isNull()) return false;
+    for (QAbstractButton* b : box_->buttons()) {
+      const QString text = b->text();
+      for (qsizetype i = text.indexOf(u'&'); i >= 0 && i + 1 < text.size(); i = text.indexOf(u'&', i + 2)) {
+        if (text[i + 1] == u'&') continue;
+        if (text[i + 1].toLower() != letter) break;
+        b->click();
+        return true;
+      }
+    }
+    return false;
+  }
+
+private:
+  QMessageBox* box_;
+};
+}  // namespace
+
 int TApplication::MessageBox(const String& Text, const String& Caption, int Flags) {
   QMessageBox box;
+  box.installEventFilter(new BoxLetters(&box));
   box.setText(QString::fromUtf8(Text.c_str()));
   box.setWindowTitle(QString::fromUtf8((Caption.empty() ? title_ : Caption).c_str()));
   switch (Flags & 0xF0) {
@@ -1017,6 +1051,7 @@ int TApplication::MessageBox(const String& Text, const String& Caption, int Flag
 
 int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
   QMessageBox box;
+  box.installEventFilter(new BoxLetters(&box));
   box.setText(QString::fromUtf8(Msg.c_str()));
   // The operator reads Swedish, the titles too.
   static const char* const titles[] = {"Varning", "Fel", "Information", "Bekräfta", nullptr};

@@ -167,8 +167,8 @@ TEST_F(MessageBoxTest, EachButtonAnswersItsModalResult) {
     const char* caption;
   };
   const Row rows[] = {
-      {0, 0, mrOk, "OK"},  {1, 0, mrOk, "OK"},  {1, 1, mrCancel, "Avbryt"}, {2, 0, mrYes, "Ja"},
-      {2, 1, mrNo, "Nej"}, {3, 0, mrYes, "Ja"}, {3, 1, mrNo, "Nej"},        {3, 2, mrCancel, "Avbryt"},
+      {0, 0, mrOk, "OK"},    {1, 0, mrOk, "OK"},  {1, 1, mrCancel, "Avbryt"}, {2, 0, mrYes, "&Ja"},
+      {2, 1, mrNo, "&Nej"}, {3, 0, mrYes, "&Ja"}, {3, 1, mrNo, "&Nej"},        {3, 2, mrCancel, "Avbryt"},
   };
   for (const Row& row : rows) {
     String caption;
@@ -208,6 +208,38 @@ TEST_F(MessageBoxTest, EscapeAndCloseRequestCancelOnlyWhereTheSetHasCancel) {
     });
     EXPECT_EQ(stayedOpen, !row.cancels) << "close request, set " << row.set;
     EXPECT_EQ(r, row.cancels ? mrCancel : box->Button1->ModalResult()) << "close request, set " << row.set;
+  }
+}
+
+// A question is answered from the keyboard by its letters, with Alt or
+// without (the focus is on a button, which takes no typed text), whichever
+// button has the focus; a letter no button of the set carries does nothing.
+TEST_F(MessageBoxTest, YesAndNoAnswerTheirLetters) {
+  struct Row {
+    int set, def;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int result;  // mrNone: the box stays open
+  };
+  const Row rows[] = {
+      {2, 1, Qt::Key_J, Qt::AltModifier, mrYes}, {2, 0, Qt::Key_N, Qt::AltModifier, mrNo},
+      {2, 1, Qt::Key_J, Qt::NoModifier, mrYes},  {2, 0, Qt::Key_N, Qt::NoModifier, mrNo},
+      {3, 2, Qt::Key_J, Qt::AltModifier, mrYes}, {3, 0, Qt::Key_N, Qt::NoModifier, mrNo},
+      {0, 0, Qt::Key_J, Qt::AltModifier, mrNone}, {1, 1, Qt::Key_N, Qt::NoModifier, mrNone},
+  };
+  for (const Row& row : rows) {
+    int during = mrNone;
+    int r = Show("Fråga", 4, row.set, row.def, [&] {
+      QTest::keyClick(WidgetOf(box->ActiveControl()), row.key, row.modifiers);
+      Pump();
+      during = box->ModalResult();
+      if (during == mrNone) box->Button1->Click();
+    });
+    EXPECT_EQ(during, row.result) << "set " << row.set << " key " << static_cast<char>(row.key) << " alt "
+                                  << row.modifiers.testFlag(Qt::AltModifier);
+    if (row.result != mrNone) {
+      EXPECT_EQ(r, row.result) << "set " << row.set;
+    }
   }
 }
 
@@ -280,7 +312,7 @@ TEST_F(MessageBoxTest, OutOfRangeValuesChangeNothingAndStateCarriesOver) {
   for (int set : {-1, 4, 259}) {
     box->SetButtons(set);
     EXPECT_TRUE(box->Button3->Visible()) << set;
-    EXPECT_EQ(box->Button1->Caption(), "Ja") << set;
+    EXPECT_EQ(box->Button1->Caption(), "&Ja") << set;
   }
   for (int def : {-1, 3, 256}) {
     box->SetDefaultButton(def);

@@ -2,6 +2,7 @@
 // percentage refreshed while it prints, Cancel stopping it, freed after.
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -91,22 +92,36 @@ TEST_F(PrintProgressTest, RefreshShowsTheReportsProgress) {
   ReportServices().RefreshPrintProgress();  // no print runs: nothing happens
 }
 
-// Cancel pressed while the report prints stops it.
+// Cancel pressed while the report prints stops it, by the mouse or by
+// Escape, the window's cancel key.
 TEST_F(PrintProgressTest, CancelStopsTheReport) {
-  ShowFor(report.get());
-  bool labelled = false;
-  report->BeforePrint = [&](TQuickRep* r, bool& print) {
-    r->QRPrinter()->Progress = 30;
-    ReportServices().RefreshPrintProgress();
-    labelled = QRPrintProgressForm->ProgressLabel->Caption() == "30% klart";
-    Click(QRPrintProgressForm->CancelButton);
-    print = true;
-  };
-  std::vector<TQRPageOutput> pages;
-  EXPECT_FALSE(report->Prepare(pages, false));
-  EXPECT_TRUE(labelled);
-  EXPECT_TRUE(report->QRPrinter()->Cancelled());
-  EXPECT_EQ(report->LastError(), "cancelled");
+  const struct {
+    const char* way;
+    std::function<void(TQRPrintProgressForm*)> press;
+  } ways[] = {{"click", [](TQRPrintProgressForm* w) { Click(w->CancelButton); }},
+              {"Escape", [](TQRPrintProgressForm* w) {
+                 w->SetFocus();
+                 Pump();
+                 QTest::keyClick(WidgetOf(w->ActiveControl()), Qt::Key_Escape);
+               }}};
+  for (const auto& way : ways) {
+    report = std::make_unique<TQuickRep>(nullptr);
+    ShowFor(report.get());
+    bool labelled = false;
+    report->BeforePrint = [&](TQuickRep* r, bool& print) {
+      r->QRPrinter()->Progress = 30;
+      ReportServices().RefreshPrintProgress();
+      labelled = QRPrintProgressForm->ProgressLabel->Caption() == "30% klart";
+      way.press(QRPrintProgressForm);
+      print = true;
+    };
+    std::vector<TQRPageOutput> pages;
+    EXPECT_FALSE(report->Prepare(pages, false)) << way.way;
+    EXPECT_TRUE(labelled) << way.way;
+    EXPECT_TRUE(report->QRPrinter()->Cancelled()) << way.way;
+    EXPECT_EQ(report->LastError(), "cancelled") << way.way;
+    ReportServices().FreePrintProgress();
+  }
 }
 
 // The two may be freed in either order: a window whose report is gone keeps

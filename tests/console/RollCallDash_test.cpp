@@ -21,11 +21,13 @@
 #include "console/ConferenceDash.h"
 #include "console/InputString.h"
 #include "console/ProgressBar.h"
+#include "console/config.h"
 #include "console/display.h"
 #include "console/maintoolwindows.h"
 #include "console/mainwindows.h"
 #include "database/DataModule1.h"
 #include "database/EditSeating.h"
+#include "engine/confcont.h"
 #include "engine/regstri.h"
 #include "engine/vclsynch.h"
 #include "platform/dataaware/dbgrids.h"
@@ -429,6 +431,83 @@ TEST_F(RollCall, TheWindowAsAPersonSeesIt) {
   EXPECT_EQ(win->OrganisationDBEdit->Text(), "Östra");
   for (TButton* b : {win->StartButton, win->PresentButton, win->AbsentButton, win->CancelButton, win->CloseButton})
     EXPECT_LE(win->Canvas()->TextWidth(b->Caption()), b->Width() - 8) << b->Caption();
+  win->CancelButtonClick(win->CancelButton);
+  win->Hide();
+}
+
+// The line to the central unit goes while a roll call runs: the window says,
+// in red under its buttons, that no key can reach it until the line is back
+// and how to bring it back. The roll call runs on with the marks made so
+// far; "Avbryt" still restores without a question, and the note follows the
+// window to idle. The settings' OK brings the line back: the next roll call
+// shows no note and takes the keys again.
+TEST_F(RollCall, ALostLineIsToldInTheWindowUntilTheLineIsBack) {
+  AddSeats(3);
+  const auto before = Seats();
+  Make();
+  win->Show();
+  winharness::ShowAndWait(win);
+  const int designedHeight = win->ClientHeight();
+  EXPECT_FALSE(win->LineNote->Visible());
+  Start(2);
+  Press(1);
+  ASSERT_TRUE(Answered(1));
+  ASSERT_EQ(SeatAt(1), SeatState(1, "Ja"));
+
+  unit.DropLine();
+  ASSERT_TRUE(testsupport::PumpUntil([] { return CentralUnitPortFailed.load(); }));
+  winharness::Pump();
+  ASSERT_EQ(messages.texts.size(), 1u) << "the lost line is told once, by the main window";
+  EXPECT_TRUE(win->LineNote->Visible());
+  EXPECT_EQ(win->LineNote->Caption(), LoadStr(12652));
+  EXPECT_EQ(win->LineNote->Font()->Color(), static_cast<TColor>(0x0000FF));
+  // The note fits in the window, under the buttons.
+  EXPECT_GE(win->LineNote->Top(), win->StartButton->Top() + win->StartButton->Height());
+  EXPECT_LE(win->LineNote->Top() + win->LineNote->Height(), win->ClientHeight());
+  EXPECT_LE(win->LineNote->Left() + win->LineNote->Width(), win->ClientWidth());
+  EXPECT_GE(win->LineNote->Height(), 2 * win->Canvas()->TextHeight("Åg")) << "wrapped, not cut to one line";
+  winharness::Pump();
+  testsupport::SaveGrab(winharness::Grab(win), "roll_call_line_lost");
+  EXPECT_EQ(win->Mode, 2);
+  EXPECT_EQ(win->StartButton->Caption(), "&Klar");
+  EXPECT_TRUE(win->PresentButton->Enabled()) << "a seat can still be marked by hand";
+
+  win->CancelButtonClick(win->CancelButton);
+  EXPECT_EQ(Seats(), before);
+  EXPECT_EQ(messages.texts.size(), 1u) << "Avbryt asks nothing";
+  EXPECT_TRUE(win->LineNote->Visible()) << "the line is still gone";
+  EXPECT_EQ(win->LineNote->Caption(), LoadStr(12653));
+  win->CloseButtonClick(win->CloseButton);
+  EXPECT_FALSE(win->Visible());
+
+  // The cable is back (a new device for the port): "Inställningar" and OK.
+  unit.Stop();
+  ASSERT_TRUE(unit.Start()) << unit.Error();
+  SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
+  Configure = new TConfigure(form);
+  PlugSettingsDialog();
+  QTimer ok;
+  ok.setInterval(0);
+  QObject::connect(&ok, &QTimer::timeout, [] {
+    if (Configure->Modal()) Configure->OK->Click();
+  });
+  ok.start();
+  form->ConfigureMenuClick(form->ConfigureMenu);
+  ok.stop();
+  delete Configure;
+  Configure = nullptr;
+  ASSERT_TRUE(ConfController->LineUp());
+  ASSERT_TRUE(form->ShowRollCallButton->Enabled());
+
+  win->Show();
+  winharness::ShowAndWait(win);
+  EXPECT_FALSE(win->LineNote->Visible());
+  EXPECT_EQ(win->ClientHeight(), designedHeight);
+  Start(2);
+  win->DBNavigator->BtnClick(nbNext);
+  Press(2);
+  ASSERT_TRUE(Answered(2));
+  EXPECT_EQ(SeatAt(2), SeatState(2, "Ja"));
   win->CancelButtonClick(win->CancelButton);
   win->Hide();
 }

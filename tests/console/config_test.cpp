@@ -527,6 +527,141 @@ TEST_F(Settings, CancelClosesPastARefusedEntryWhileOKAndTheOtherFieldsStillCheck
   EXPECT_FALSE(Configure->Visible());
 }
 
+// Escape is "Avbryt" wherever the focus stands: the dialog closes with
+// nothing applied. A time entry typed over takes the first Escape itself and
+// puts the value in force back; the next one closes the dialog.
+TEST_F(Settings, EscapeIsAvbrytFromEveryKindOfField) {
+  CreateBoth();
+  ConfController->SetVoteTime(95);
+  const String header = form->ReportHeader;
+  // The key as the keyboard gives it: to the widget that has the focus (an
+  // editable combo box's edit), also where the window system has made no
+  // window active.
+  auto escape = [] {
+    QWidget* to = QApplication::focusWidget();
+    if (!to && Configure->ActiveControl()) {
+      to = WidgetOf(Configure->ActiveControl());
+      if (to->focusProxy()) to = to->focusProxy();
+    }
+    QTest::keyClick(to ? to : WidgetOf(Configure), Qt::Key_Escape);
+    winharness::Pump();
+  };
+  const char* const fields[] = {"ConfigPageControl",    "ChairmanUnitEdit",      "ChairmanModeComboBox",
+                                "NumberOfConcurrentSpeakersEcComboBox", "InterruptSpeakerCheck",
+                                "VoteType",             "VoteTimeEdit",          "ComPortScSpinEdit",
+                                "ComPortDeviceComboBox", "ShutDownModeRadioGroup", "ReportHeaderEdit",
+                                "PasswordEdit",         "OK"};
+  for (const char* field : fields) {
+    int result = -1;
+    Run({[&] {
+          TConfigure& c = *Configure;
+          Type(c.ReportHeaderEdit, "Ändrad rubrik");
+          auto* target = dynamic_cast<TWinControl*>(c.FindComponent(field));
+          ASSERT_NE(target, nullptr) << field;
+          // A radio group's focus is on its checked button.
+          if (auto* group = dynamic_cast<TRadioGroup*>(target)) target = group->Buttons(group->ItemIndex());
+          ShowPageOf(target);
+          if (!target->CanFocus()) {
+            ADD_FAILURE() << field << " cannot take the focus";
+            c.SetModalResult(mrCancel);
+            return;
+          }
+          target->SetFocus();
+          winharness::Pump();
+          EXPECT_EQ(c.ActiveControl(), target) << field;
+          escape();
+        },
+         [&] {
+           ADD_FAILURE() << "Escape in " << field << " left the dialog open";
+           Configure->SetModalResult(mrCancel);
+         }},
+        [&] { result = Configure->ShowModal(); });
+    EXPECT_EQ(result, mrCancel) << field;
+    EXPECT_EQ(form->ReportHeader, header) << field;
+  }
+
+  int result = -1;
+  Run({[&] {
+        Type(Configure->VoteTimeEdit, "1:5");
+        escape();
+        EXPECT_TRUE(Configure->Modal()) << "the first Escape is the entry's";
+        EXPECT_EQ(Configure->VoteTimeEdit->Text(), "00:01:35");
+        escape();
+      },
+       [&] {
+         ADD_FAILURE() << "the second Escape left the dialog open";
+         Configure->SetModalResult(mrCancel);
+       }},
+      [&] { result = Configure->ShowModal(); });
+  EXPECT_EQ(result, mrCancel);
+  EXPECT_EQ(ConfController->GetVoteTime(), 95);
+}
+
+// The operator follows the lost line's note by keyboard during a meeting:
+// "Inställningar" first asks whether to go on, in the program's own box, whose
+// letters answer it with Alt or without; in the dialog Escape is "Avbryt".
+TEST_F(Settings, TheMeetingsQuestionTakesItsLettersAndEscapeLeavesTheDialog) {
+  CreateBoth();
+  MainMessageBox = nullptr;  // the real box
+  ASSERT_NE(MessageBoxForm, nullptr);
+  form->ConferenceState = 1;
+  struct Row {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool opens;
+  };
+  const Row rows[] = {{Qt::Key_J, Qt::AltModifier, true},
+                      {Qt::Key_N, Qt::AltModifier, false},
+                      {Qt::Key_J, Qt::NoModifier, true},
+                      {Qt::Key_N, Qt::NoModifier, false}};
+  for (const Row& row : rows) {
+    const String why = Format("%c alt %d", static_cast<char>(row.key), row.modifiers.testFlag(Qt::AltModifier) ? 1 : 0);
+    form->SettingsWarningGiven = false;
+    String asked;
+    bool keyed = false, opened = false;
+    int stuck = 0;
+    // Each window as it comes up active, as the operator meets it.
+    auto keyTo = [](TCustomForm* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+      WidgetOf(dialog)->activateWindow();
+      (void)QTest::qWaitForWindowActive(WidgetOf(dialog), 2000);
+      TWinControl* target = dialog->ActiveControl() ? dialog->ActiveControl() : dialog;
+      QTest::keyClick(WidgetOf(target), key, modifiers);
+    };
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+      if (MessageBoxForm->Modal()) {
+        if (!keyed) {
+          keyed = true;
+          asked = MessageBoxForm->MessageLabel->Caption();
+          keyTo(MessageBoxForm, row.key, row.modifiers);
+        } else if (++stuck > 50) {
+          ADD_FAILURE() << "the letter left the box open: " << why;
+          MessageBoxForm->SetModalResult(mrNo);
+        }
+        return;
+      }
+      if (Configure->Modal()) {
+        if (!opened) {
+          opened = true;
+          keyTo(Configure, Qt::Key_Escape, Qt::NoModifier);
+        } else if (++stuck > 50) {
+          ADD_FAILURE() << "Escape left the dialog open: " << why;
+          Configure->SetModalResult(mrCancel);
+        }
+      }
+    });
+    t.start();
+    form->ConfigureMenuClick(form->ConfigureMenu);
+    t.stop();
+    EXPECT_EQ(asked, "Ändringar under aktivt möte kan skapa problem, fortsätt ändå?") << why;
+    EXPECT_EQ(opened, row.opens) << why;
+    EXPECT_FALSE(Configure->Visible()) << why;
+    EXPECT_EQ(form->CentralUnitStatus, 0) << why << ": the session is back";
+  }
+  form->ConferenceState = 0;
+}
+
 // ---------------------------------------------------------------- OK's steps
 
 TEST_F(Settings, AFailedStepKeepsTheDialogOpenAndTheLaterStepsStillRun) {

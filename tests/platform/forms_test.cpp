@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <string>
@@ -649,6 +650,48 @@ TEST_F(FormsTest, MessageDlgTitlesAndButtonsAreSwedish) {
     buttons.sort();
     EXPECT_EQ(buttons.join("|"), QString::fromUtf8("&Alla|&Ja|&Nej|Avbryt|Ja till &alla|N&ej till alla"));
   }
+  TApplication::UnloadToolkitTranslations();
+}
+
+// A Yes/No question of the layer is answered by its letters, with Alt or
+// without, whichever button has the focus; Escape is No where there is no
+// Cancel.
+TEST_F(FormsTest, YesNoQuestionsTakeTheirLetters) {
+  TApplication::LoadToolkitTranslations();
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool yes;
+  } rows[] = {{"Alt+J", Qt::Key_J, Qt::AltModifier, true},
+              {"Alt+N", Qt::Key_N, Qt::AltModifier, false},
+              {"J", Qt::Key_J, Qt::NoModifier, true},
+              {"N", Qt::Key_N, Qt::NoModifier, false},
+              {"Escape", Qt::Key_Escape, Qt::NoModifier, false}};
+  for (bool dialog : {false, true})
+    for (const auto& r : rows) {
+      SCOPED_TRACE(testing::Message() << (dialog ? "MessageDlg " : "MessageBox ") << r.name);
+      bool shown = false;
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = true;
+        QWidget* focused = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focused, r.key, r.modifiers);
+        // A box the key did not answer is closed, the answer then neither.
+        QTimer::singleShot(0, [box = QPointer<QMessageBox>(box)] {
+          if (box && QApplication::activeModalWidget() == box) box->done(QMessageBox::Abort);
+        });
+      });
+      if (dialog) {
+        const int answer = MessageDlg("Radera posten?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0);
+        EXPECT_EQ(answer, r.yes ? mrYes : mrNo);
+      } else {
+        const int answer = Application->MessageBox("Radera posten?", "Vorlan Control", MB_YESNO | MB_DEFBUTTON2);
+        EXPECT_EQ(answer, r.yes ? IDYES : IDNO);
+      }
+      EXPECT_TRUE(shown);
+    }
   TApplication::UnloadToolkitTranslations();
 }
 
