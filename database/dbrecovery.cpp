@@ -389,10 +389,11 @@ TFolderState ClassifyDatabaseFolder(const fs::path& d) {
     if (!s.restored.Proves()) return in(TFolderRow::ReadyUnproven, kReady);
     // What it holds decides what is left to do: a folder that cannot be
     // listed proves nothing of it.
-    std::error_code unread;
-    fs::directory_iterator probe(ready, unread);
-    if (unread || !OwnFiles(ready, s.files, s.unread, d)) {
-      if (unread) s.unread = SystemReason(unread.value());
+    if (String listing; !OwnFiles(ready, s.files, listing, d)) {
+      // The system's reason alone: the message names the folder itself.
+      std::error_code unread;
+      fs::directory_iterator again(ready, unread);
+      s.unread = SystemReason(unread ? unread.value() : EIO);
       s.files.clear();
       return in(TFolderRow::ReadyUnread, kReady);
     }
