@@ -1169,7 +1169,11 @@ TEST_F(BackupRestore, ARowsPromiseIsSeenOnDiskBeforeAnythingIsToldDone) {
        [](const std::string& p) { return EndsWithPath(p, "/Restore.ready/BeforeRestore"); },
        notOnDisk(said(15306, "Restore.ready/BeforeRestore", "BeforeRestore"), "Restore.ready"),
        "Restore.ready/BeforeRestore/BR", [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "BeforeRestore")); },
-       TRecoveryState::Finished, [](const fs::path& d) { EXPECT_EQ(FirstName(d / "BeforeRestore"), "Bo"); }},
+       TRecoveryState::Finished,
+       [](const fs::path& d) {
+         ASSERT_TRUE(fs::exists(d / "BeforeRestore/BR")) << "the copy from before is lost";
+         EXPECT_EQ(FirstName(d / "BeforeRestore"), "Bo");
+       }},
       {"the finish's discard", [this](const fs::path& d) { LeaveReady(d, op); },
        [](const std::string& p) { return EndsWithPath(p, "/Restore.ready"); },
        said(15239, "Restore.ready", LoadStr(15308).c_str()), "Restore.ready/RR",
