@@ -168,11 +168,21 @@ TRestoreResult RestoreDatabaseFolder(TUtFileOperation& op, const String& folder,
   TDiskOutcome committed = TDiskOutcome::Done;
   if (!Move(gathering, d / kReady, error, &committed))
     return NotKnownOnDisk(committed) ? TRestoreResult::NotKnown : fail(TRestoreResult::Failed);
-  std::vector<String> strays;
-  if (FinishRestore(d, error))
-    return DiscardDone(d / kReady, kDoneNotDiscarded, error) ? TRestoreResult::Restored : TRestoreResult::Unfinished;
+  std::vector<fs::path> moving;
+  for (const fs::path& f : copies) moving.push_back(d / kReady / f.filename());
+  switch (FinishRestore(d, moving, gathered, error)) {
+    case TFinish::Done:
+      return DiscardDone(d / kReady, kDoneNotDiscarded, error) ? TRestoreResult::Restored
+                                                               : TRestoreResult::Unfinished;
+    // A step told done that the disk does not show: left ready for the
+    // next recovery, the database shut until then.
+    case TFinish::NotOnDisk: return TRestoreResult::Unfinished;
+    case TFinish::Failed: break;
+  }
   const String why = error;
-  return TakeBackRestore(d, why, strays, error) ? TRestoreResult::Failed : TRestoreResult::Unfinished;
+  std::vector<String> strays;
+  return TakeBackRestore(d, gathered, before, why, strays, error) ? TRestoreResult::Failed
+                                                                  : TRestoreResult::Unfinished;
 }
 
 }  // namespace dbfolders

@@ -19,6 +19,16 @@ namespace dbfolders {
 
 namespace {
 
+constexpr int kTwoRestores = 15300;
+constexpr int kReadyUnread = 15301;
+constexpr int kNotOnDisk = 15302;
+constexpr int kNotAsRestored = 15303;
+constexpr int kNotAsBefore = 15304;
+constexpr int kBroughtStays = 15305;
+constexpr int kNotMoved = 15306;
+constexpr int kRowCameBack = 15307;
+constexpr int kStillThere = 15308;
+
 // Writes a copy of `from` over `to` through a synced temporary, a step at a
 // time (a log of millions of rows is never all in memory), so that a
 // stopped copy can be made again. A failure not known on disk may leave the
@@ -80,84 +90,56 @@ bool DatabaseAsMarked(const fs::path& d, const TContentList& restored, const TCo
   return true;
 }
 
-// What the copy of D from before a restore is against its marker's list.
-enum class TBeforeCheck {
-  AsListed,     // each listed file there byte for byte, and nothing else
-  NotProven,    // its marker carries no list: it proves nothing
-  NotAsListed,  // a file not as listed, or the folder not read: `why` says which
-};
-
-// The copy of D from before a restore against its marker's list: each
-// listed file there byte for byte, and nothing else.
-TBeforeCheck BeforeAsListed(const fs::path& before, const fs::path& d, TContentList& listed, String& why) {
-  listed = TContentList::Read(before, kBeforeMarker);
-  if (!listed.Proves()) return TBeforeCheck::NotProven;
+// The copy of D from before a restore against the list its marker holds
+// (the classification read it): each listed file there byte for byte, and
+// nothing else; false with `why`.
+bool BeforeAsListed(const fs::path& before, const fs::path& d, const TContentList& listed, String& why) {
   std::vector<fs::path> kept;
-  if (!OwnFiles(before, kept, why, d)) return TBeforeCheck::NotAsListed;
+  if (!OwnFiles(before, kept, why, d)) return false;
   for (const fs::path& k : kept)
     if (!listed.Lists(k.filename().string())) {
       why = Said(kContentDiffers, k.filename().string());
-      return TBeforeCheck::NotAsListed;
+      return false;
     }
   for (const ListedFile& l : listed.Files())
     if (!IsListedContent(before / l.name, l)) {
       why = Said(kContentDiffers, l.name);
-      return TBeforeCheck::NotAsListed;
+      return false;
     }
-  return TBeforeCheck::AsListed;
+  return true;
 }
 
 // Whether a restore folder left in D is one this program committed and may
-// be finished: it carries its marker with the list of what it gathered;
-// its copy from before, while still in it, matches its own list (it
-// replaces D's copy from the last restore); D holds only what the markers
-// allow; every listed file is, byte for byte, still in it or already moved
-// into D; each table still to move checks. A folder emptied, torn or
-// filled by hand is not moved in, nor one whose database has moved on.
-// `left`: what stopped it needs the operator's hand.
-bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& error, bool& left) {
+// be finished, on what the classification read (`s`): every file left in
+// it is listed; its copy from before, while still in it, matches its own
+// list (it replaces D's copy from the last restore); D holds only what the
+// markers allow; every listed file is, byte for byte, still in it or
+// already moved into D; each table still to move checks. A folder emptied,
+// torn or filled by hand is not moved in, nor one whose database has moved
+// on. `left`: what stopped it needs the operator's hand.
+bool IsCommittedRestore(const fs::path& d, const TFolderState& s, std::vector<String>& strays, String& error,
+                        bool& left) {
   const fs::path ready = d / kReady;
   left = true;
-  const TContentList listed = TContentList::Read(ready, kRestoreMarker);
-  TContentList before;
-  if (!listed.Proves()) {
-    error = Said(kReadyNotProven);
-    return false;
-  }
-  std::vector<fs::path> files;
-  if (!OwnFiles(ready, files, error, d)) {
-    left = false;
-    return false;
-  }
-  for (const fs::path& f : files)
-    if (!listed.Lists(f.filename().string())) {
+  for (const fs::path& f : s.files)
+    if (!s.restored.Lists(f.filename().string())) {
       error = Said(kReadyNotWhole, Said(kContentDiffers, f.filename().string()));
       return false;
     }
   String why;
-  bool haveBefore = false;
-  if (IsFolder(ready / kBeforeRestore)) {
-    switch (BeforeAsListed(ready / kBeforeRestore, d, before, why)) {
-      case TBeforeCheck::AsListed: break;
-      case TBeforeCheck::NotProven: error = Said(kReadyNotProven); return false;
-      case TBeforeCheck::NotAsListed: error = Said(kReadyNotWhole, why); return false;
-    }
-    haveBefore = true;
-  } else if (!files.empty()) {
-    error = Said(kReadyNotProven);
+  if (s.row == TFolderRow::Ready && !BeforeAsListed(ready / kBeforeRestore, d, s.before, why)) {
+    error = Said(kReadyNotWhole, why);
     return false;
-  } else {
-    // Every file is in, and the copy from before has taken its place in D.
-    before = TContentList::Read(d / kBeforeRestore, kBeforeMarker);
-    haveBefore = before.Proves();
   }
+  // Moved in, the copy from before is D's: without its list only what the
+  // restore brought is looked at.
   bool overtaken = false;
-  if (!DatabaseAsMarked(d, listed, haveBefore ? &before : nullptr, strays, why, overtaken)) {
+  if (!DatabaseAsMarked(d, s.restored, s.before.Proves() ? &s.before : nullptr, strays, why, overtaken)) {
     error = overtaken ? Said(kReadyOvertaken, why) : why;
     left = overtaken;
     return false;
   }
-  for (const ListedFile& l : listed.Files()) {
+  for (const ListedFile& l : s.restored.Files()) {
     const fs::path inReady = ready / l.name;
     const fs::path at = IsPlainFile(inReady) ? inReady : fs::path(FindTableFile(d.string(), l.name));
     if (!IsListedContent(at, l)) {
@@ -182,23 +164,19 @@ bool IsCommittedRestore(const fs::path& d, std::vector<String>& strays, String& 
 // Whether the copy of D from before a restore can take D back.
 enum class TTakeBack {
   Can,
-  NotProven,  // its marker carries no list
-  NotWhole,   // a file not as listed, or a table that fails its check
-  InUse,      // a table in it is held by another connection: no fault of the copy
+  NotWhole,  // a file not as listed, or a table that fails its check
+  InUse,     // a table in it is held by another connection: no fault of the copy
 };
 
-// Whether the copy of D from before a restore can take D back: marked, each
-// file its marker lists there byte for byte and nothing else, and every
-// table in it checks. Anything less would remove or overwrite D's tables
-// with what is not theirs. `error` says why not.
-TTakeBack CanTakeBack(const fs::path& before, const fs::path& d, TContentList& listed, String& error) {
+// Whether the copy of D from before a restore can take D back: each file
+// its marker lists there byte for byte and nothing else, and every table in
+// it checks. Anything less would remove or overwrite D's tables with what
+// is not theirs. `error` says why not.
+TTakeBack CanTakeBack(const fs::path& before, const fs::path& d, const TContentList& listed, String& error) {
   String why;
-  switch (BeforeAsListed(before, d, listed, why)) {
-    case TBeforeCheck::AsListed: break;
-    case TBeforeCheck::NotProven: error = Said(kUndoNotProven); return TTakeBack::NotProven;
-    case TBeforeCheck::NotAsListed:
-      error = Said(kUndoNotWhole, before.parent_path().filename().string(), why);
-      return TTakeBack::NotWhole;
+  if (!BeforeAsListed(before, d, listed, why)) {
+    error = Said(kUndoNotWhole, before.parent_path().filename().string(), why);
+    return TTakeBack::NotWhole;
   }
   // A table D lacked before the restore is no fault of the copy (its list
   // says so); each table it holds must check.
@@ -216,22 +194,52 @@ TTakeBack CanTakeBack(const fs::path& before, const fs::path& d, TContentList& l
   return TTakeBack::Can;
 }
 
+// What a finish promises before its working folder goes: every file the
+// restore brought is in D as its list holds it. A move the file system told
+// done without making it (a network share or a broken file system may)
+// shows here, before anything is told restored.
+bool AsRestored(const fs::path& d, const TContentList& restored, String& error) {
+  for (const ListedFile& l : restored.Files())
+    if (!IsListedContent(FindTableFile(d.string(), l.name), l)) {
+      error = Said(kNotOnDisk, Said(kNotAsRestored, l.name), kReady);
+      return false;
+    }
+  return true;
+}
+
+// What a take-back promises before its working folder goes: every file
+// from before is in D as its list holds it, and none the restore alone
+// brought is left.
+bool AsBefore(const fs::path& d, const TContentList& restored, const TContentList& before, String& error) {
+  for (const ListedFile& l : before.Files())
+    if (!IsListedContent(FindTableFile(d.string(), l.name), l)) {
+      error = Said(kNotOnDisk, Said(kNotAsBefore, l.name), kUndo);
+      return false;
+    }
+  std::vector<fs::path> now;
+  if (!OwnFiles(d, now, error, d)) return false;
+  for (const fs::path& f : now) {
+    const String name = f.filename().string();
+    if (restored.Find(name) && !before.Find(name)) {
+      error = Said(kNotOnDisk, Said(kBroughtStays, name), kUndo);
+      return false;
+    }
+  }
+  return true;
+}
+
 // Takes a restore back from the copy of D's files made before it: the files
 // the restore brought (its list names them, the copy's does not) go, and
 // the copies are written back over the rest. Only copies are read, so a
 // stopped run is taken again by another; a file already as it was is not
 // written again, so a take-back whose discard failed is finished by the
-// discard alone. The folder is tidied by a discard, so a half-removed copy
-// is never read. `left`: what stopped it needs the operator's hand.
-bool UndoRestore(const fs::path& d, std::vector<String>& strays, String& error, bool& left) {
+// discard alone. D is checked against the list from before before the
+// folder goes, which is tidied by a discard, so a half-removed copy is
+// never read. `left`: what stopped it needs the operator's hand.
+bool UndoRestore(const fs::path& d, const TContentList& restored, const TContentList& listed,
+                 std::vector<String>& strays, String& error, bool& left) {
   const fs::path undo = d / kUndo, before = undo / kBeforeRestore;
   left = true;
-  const TContentList restored = TContentList::Read(undo, kRestoreMarker);
-  TContentList listed;
-  if (!restored.Proves()) {
-    error = Said(kUndoNotProven);
-    return false;
-  }
   if (const TTakeBack can = CanTakeBack(before, d, listed, error); can != TTakeBack::Can) {
     left = can != TTakeBack::InUse;
     return false;
@@ -256,7 +264,24 @@ bool UndoRestore(const fs::path& d, std::vector<String>& strays, String& error, 
     if (was && IsListedContent(target, *was)) continue;
     if (!CopyOver(k, target, error)) return false;
   }
-  return DiscardDone(undo, kUndoneNotDiscarded, error);
+  return AsBefore(d, restored, listed, error) && DiscardDone(undo, kUndoneNotDiscarded, error);
+}
+
+// A rename's promise in D: the old name gone, the new one there. `work`:
+// the working folder that stays for the steps to be taken again.
+bool Moved(const fs::path& d, const fs::path& from, const fs::path& to, const String& work, String& error) {
+  if (!Exists(from) && Exists(to)) return true;
+  error = Said(kNotOnDisk, Said(kNotMoved, from.lexically_relative(d).string(), to.lexically_relative(d).string()),
+               work);
+  return false;
+}
+
+// The restore working folders in D; the program never leaves more than one.
+std::vector<String> RestoreFolders(const fs::path& d) {
+  std::vector<String> found;
+  for (const char* name : {kUndo, kGathering, kReady})
+    if (IsFolder(d / name)) found.push_back(name);
+  return found;
 }
 
 // Older releases swapped a restored folder in beside the database in
@@ -275,18 +300,22 @@ bool RecoverOlderRestore(const fs::path& d, const std::function<bool(const Strin
 }  // namespace
 
 // Moves the checked files into the database folder, each replacing its
-// namesake in one step, then keeps the copy from before the restore.
-// Every step can be taken again, so a stopped run is finished by another.
-// The folder left then holds only its marker: done, only the discard left.
-bool FinishRestore(const fs::path& d, String& error) {
+// namesake in one step, checks D against the restore's list, then keeps
+// the copy from before the restore. Every step can be taken again, so a
+// stopped run is finished by another. The folder left then holds only its
+// marker: done, only the discard left.
+TFinish FinishRestore(const fs::path& d, const std::vector<fs::path>& files, const TContentList& restored,
+                      String& error) {
   const fs::path ready = d / kReady;
-  std::vector<fs::path> files;
-  if (!OwnFiles(ready, files, error, d)) return false;
   // Onto the namesake in any letter case: that is the file the tables open.
   for (const fs::path& f : files)
-    if (!Move(f, FindTableFile(d.string(), f.filename().string()), error)) return false;
+    if (!Move(f, FindTableFile(d.string(), f.filename().string()), error)) return TFinish::Failed;
+  // Before D's copy from the last restore goes: the restore stays ready.
+  if (!AsRestored(d, restored, error)) return TFinish::NotOnDisk;
   const fs::path kept = ready / kBeforeRestore, place = d / kBeforeRestore;
-  return !Exists(kept) || (Discard(place, error) && Move(kept, place, error));
+  if (!Exists(kept)) return TFinish::Done;
+  if (!Discard(place, error) || !Move(kept, place, error)) return TFinish::Failed;
+  return Moved(d, kept, place, kReady, error) ? TFinish::Done : TFinish::NotOnDisk;
 }
 
 // The last step of a finish or a take-back. A working folder left behind
@@ -294,7 +323,10 @@ bool FinishRestore(const fs::path& d, String& error) {
 // the next recovery would look at it again.
 bool DiscardDone(const fs::path& p, int said, String& error) {
   String why;
-  if (Discard(p, why)) return true;
+  if (Discard(p, why)) {
+    if (!Exists(p)) return true;
+    why = Said(kStillThere);
+  }
   error = Said(said, p.filename().string(), why);
   return false;
 }
@@ -302,15 +334,17 @@ bool DiscardDone(const fs::path& p, int said, String& error) {
 // A restore that cannot be finished is taken back, when the copy from
 // before it can take D back; `why` says what stopped it. Else it stays as
 // it is, and `error` says why it was not taken back.
-bool TakeBackRestore(const fs::path& d, const String& why, std::vector<String>& strays, String& error) {
+bool TakeBackRestore(const fs::path& d, const TContentList& restored, const TContentList& before, const String& why,
+                     std::vector<String>& strays, String& error) {
   String weak;
-  TContentList listed;
-  if (CanTakeBack(d / kReady / kBeforeRestore, d, listed, weak) != TTakeBack::Can) {
+  if (CanTakeBack(d / kReady / kBeforeRestore, d, before, weak) != TTakeBack::Can) {
     error = why + "\r\n" + weak;
     return false;
   }
   bool left = false;
-  if (!Move(d / kReady, d / kUndo, error) || !UndoRestore(d, strays, error, left)) return false;
+  if (!Move(d / kReady, d / kUndo, error) || !Moved(d, d / kReady, d / kUndo, kReady, error) ||
+      !UndoRestore(d, restored, before, strays, error, left))
+    return false;
   error = Said(kRestoreUndone, why);
   return true;
 }
@@ -322,7 +356,12 @@ const char* const kMarkerPaths[] = {"Backup/BT",        "Backup.new/BT",    "Bac
                                     "Restore.ready/BeforeRestore/BR", "Restore.undo/BeforeRestore/BR"};
 
 TFolderState ClassifyDatabaseFolder(const fs::path& d) {
-  const auto in = [](TFolderRow row, const String& at) { return TFolderState{row, at}; };
+  TFolderState s;
+  const auto in = [&s](TFolderRow row, const String& at) {
+    s.row = row;
+    s.at = at;
+    return s;
+  };
   for (const TemplateTable& t : DelegateDatabaseTables()) {
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(FindTableFile(d.string(), t.FileName), ec)))
@@ -332,37 +371,54 @@ TFolderState ClassifyDatabaseFolder(const fs::path& d) {
     if (Exists(d / name) && !IsFolder(d / name)) return in(TFolderRow::NameTaken, name);
   for (const char* marker : kMarkerPaths)
     if (Exists(d / marker) && !IsPlainFile(d / marker)) return in(TFolderRow::MarkerNotFile, marker);
+  // Made by hand or by another program: which one holds is not the
+  // program's to tell.
+  if (const std::vector<String> restores = RestoreFolders(d); restores.size() > 1)
+    return in(TFolderRow::TwoRestores, restores[0]);
   if (IsFolder(d / kUndo)) {
-    const bool listed = TContentList::Read(d / kUndo, kRestoreMarker).Proves() &&
-                        TContentList::Read(d / kUndo / kBeforeRestore, kBeforeMarker).Proves();
-    return in(listed ? TFolderRow::Undo : TFolderRow::UndoUnproven, kUndo);
+    s.restored = TContentList::Read(d / kUndo, kRestoreMarker);
+    s.before = TContentList::Read(d / kUndo / kBeforeRestore, kBeforeMarker);
+    return in(s.restored.Proves() && s.before.Proves() ? TFolderRow::Undo : TFolderRow::UndoUnproven, kUndo);
   }
-  if (IsFolder(d / kGathering)) return in(TFolderRow::Gathering, kGathering);
+  if (IsFolder(d / kGathering)) {
+    s.restored = TContentList::Read(d / kGathering, kRestoreMarker);
+    return in(TFolderRow::Gathering, kGathering);
+  }
   if (const fs::path ready = d / kReady; IsFolder(ready)) {
-    if (!TContentList::Read(ready, kRestoreMarker).Proves()) return in(TFolderRow::ReadyUnproven, kReady);
-    if (IsFolder(ready / kBeforeRestore))
-      return in(TContentList::Read(ready / kBeforeRestore, kBeforeMarker).Proves() ? TFolderRow::Ready
-                                                                                   : TFolderRow::ReadyUnproven,
-                kReady);
+    s.restored = TContentList::Read(ready, kRestoreMarker);
+    if (!s.restored.Proves()) return in(TFolderRow::ReadyUnproven, kReady);
+    // What it holds decides what is left to do: a folder that cannot be
+    // listed proves nothing of it.
+    if (String listing; !OwnFiles(ready, s.files, listing, d)) {
+      // The system's reason alone: the message names the folder itself.
+      std::error_code unread;
+      fs::directory_iterator again(ready, unread);
+      s.unread = SystemReason(unread ? unread.value() : EIO);
+      s.files.clear();
+      return in(TFolderRow::ReadyUnread, kReady);
+    }
+    if (IsFolder(ready / kBeforeRestore)) {
+      s.before = TContentList::Read(ready / kBeforeRestore, kBeforeMarker);
+      return in(s.before.Proves() ? TFolderRow::Ready : TFolderRow::ReadyUnproven, kReady);
+    }
     // Its copy from before has gone into D: every file must have gone too.
-    // A folder that cannot be listed proves neither.
-    std::vector<fs::path> files;
-    String unread;
-    const bool listed = OwnFiles(ready, files, unread, d);
-    return in(listed && files.empty() ? TFolderRow::ReadyMovedIn : TFolderRow::ReadyUnproven, kReady);
+    if (!s.files.empty()) return in(TFolderRow::ReadyUnproven, kReady);
+    s.before = TContentList::Read(d / kBeforeRestore, kBeforeMarker);
+    return in(TFolderRow::ReadyMovedIn, kReady);
   }
   if (Exists(d / kBackup) && !IsFolder(d / kBackup)) return in(TFolderRow::BackupPlaceTaken, kBackup);
   for (const char* name : {kBackupOld, kBackupNew})
     if (IsFolder(d / name)) return in(TFolderRow::BackupAside, name);
-  return {};
+  return s;
 }
 
 namespace {
 
 // Whether the row `next` comes after `now` in the recovery's order (the
 // table's, Clean last; within BackupAside the aside copy before the new).
-// Each row's steps take D out of it: a row met again means something else
-// changes D meanwhile, and going on would act on what no step checked.
+// Each row's steps take D out of it: a row met again, or an earlier one,
+// means something else changes D meanwhile, and going on would act on what
+// no step checked.
 bool After(const TFolderState& next, const TFolderState& now) {
   if (next.row == TFolderRow::Clean) return true;
   if (now.row == TFolderRow::Clean) return false;
@@ -370,20 +426,26 @@ bool After(const TFolderState& next, const TFolderState& now) {
   return now.row == TFolderRow::BackupAside && now.at == kBackupOld && next.at == kBackupNew;
 }
 
-// The rows whose steps are none: only the operator's hand helps.
-bool StopsBeforeAnyStep(TFolderRow row) {
-  return row == TFolderRow::TableIsLink || row == TFolderRow::NameTaken || row == TFolderRow::MarkerNotFile;
+// The promise every row's steps share: the working folder the row was
+// about is gone from under its name (a discard or a move the file system
+// told done shows here when it was not made).
+bool Gone(const fs::path& d, const TFolderState& was, String& error) {
+  if (!Exists(d / was.at)) return true;
+  error = Said(kRowNotLeft, was.at);
+  return false;
 }
 
 }  // namespace
 
 // The recovery of D's own working folders (docs/folder-states.md): D
-// classified into its row, that row's steps taken, D classified again,
+// classified into its row, that row's steps taken on what the
+// classification read, each row's promise checked, D classified again,
 // until it is Clean or a step stops. A restore it finishes or takes back
 // changes every table: the result's `told` says which, naming the database
 // `database`, and names the files of D it left that were none of the
 // restore's; it says too what it settled of a restore or a backup that may
-// have been told not known on disk.
+// have been told not known on disk. Nothing is told before its row's
+// promise is seen on disk.
 TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database, bool operatorsOwn) {
   TRecoveryResult result;
   String& error = result.error;
@@ -412,7 +474,7 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database,
     return result;
   };
   TFolderState found = ClassifyDatabaseFolder(d);
-  if (!StopsBeforeAnyStep(found.row)) RemoveDiscards(d);
+  if (!found.StopsBeforeAnyStep()) RemoveDiscards(d);
   while (found.row != TFolderRow::Clean) {
     const fs::path at = d / found.at;
     switch (found.row) {
@@ -427,34 +489,50 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database,
       case TFolderRow::MarkerNotFile:
         error = Said3(kMarkerNotFile, KindOf(at), found.at);
         return stopped(true);
+      case TFolderRow::TwoRestores: {
+        String names;
+        for (const String& r : RestoreFolders(d)) names += (names.empty() ? String() : String(", ")) + r;
+        error = Said(kTwoRestores, names);
+        return stopped(true);
+      }
       case TFolderRow::UndoUnproven:
+        error = Said(kUndoNotProven);
+        return stopped(true);
       case TFolderRow::Undo: {
         bool needsHand = false;
-        if (!UndoRestore(d, strays, error, needsHand)) return stopped(needsHand);
+        if (!UndoRestore(d, found.restored, found.before, strays, error, needsHand)) return stopped(needsHand);
         tell(TRecoveryState::TakenBack, {});
         break;
       }
-      case TFolderRow::Gathering: {
+      case TFolderRow::Gathering:
         // It has changed nothing of the database, and holds only copies.
         // Marked whole, it was the restore's last step before it took
         // effect, one the operator may have been told is not known on disk.
-        const bool marked = TContentList::Read(at, kRestoreMarker).Proves();
-        if (!Discard(at, error)) return stopped(false);
-        if (marked) note(Said(SettledWords(kRestoreNotMade, operatorsOwn), name));
+        if (!Discard(at, error) || !Gone(d, found, error)) return stopped(false);
+        if (found.restored.Proves()) note(Said(SettledWords(kRestoreNotMade, operatorsOwn), name));
         break;
-      }
+      // A folder that cannot be read proves nothing; a later start may read it.
+      case TFolderRow::ReadyUnread:
+        error = Said(kReadyUnread, found.unread);
+        return stopped(false);
       case TFolderRow::ReadyUnproven:
+        error = Said(kReadyNotProven);
+        return stopped(true);
       case TFolderRow::Ready:
       case TFolderRow::ReadyMovedIn: {
         // Only a restore this program committed is moved in; anything else
         // there is left for the operator to look at.
         bool needsHand = false;
-        if (!IsCommittedRestore(d, strays, error, needsHand)) return stopped(needsHand);
-        if (!FinishRestore(d, error)) {
+        if (!IsCommittedRestore(d, found, strays, error, needsHand)) return stopped(needsHand);
+        const TFinish finished = FinishRestore(d, found.files, found.restored, error);
+        if (finished == TFinish::NotOnDisk) return stopped(false);
+        if (finished == TFinish::Failed) {
           const String why = error;
           // Taken back, the folder is as it was before the restore; `error`
           // says why, for a backup or restore that ran this recovery first.
-          if (!TakeBackRestore(d, why, strays, error)) return stopped(false);
+          if (found.row != TFolderRow::Ready ||
+              !TakeBackRestore(d, found.restored, found.before, why, strays, error))
+            return stopped(false);
           result.finishFailed = true;
           tell(TRecoveryState::TakenBack, why);
           break;
@@ -473,13 +551,14 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database,
         if (whole && !IsWhole(backup)) {
           // A backup in force without its marker was never finished: the
           // whole one beside it takes its place.
-          if (!Discard(backup, error) || !Move(at, backup, error)) return stopped(false);
+          if (!Discard(backup, error) || !Move(at, backup, error) || !Moved(d, at, backup, found.at, error))
+            return stopped(false);
           note(Said(SettledWords(kBackupPutInPlace, operatorsOwn), name, found.at));
         } else {
           // The one the backup in force replaced, or one not finished. Two
           // whole ones are a backup stopped at its swap, which the operator
           // may have been told is not known on disk.
-          if (!Discard(at, error)) return stopped(false);
+          if (!Discard(at, error) || !Gone(d, found, error)) return stopped(false);
           if (whole) note(Said(SettledWords(kOtherBackupDiscarded, operatorsOwn), name, found.at));
         }
         break;
@@ -488,8 +567,9 @@ TRecoveryResult RecoverWorkingFolders(const fs::path& d, const String& database,
         break;
     }
     const TFolderState next = ClassifyDatabaseFolder(d);
+    if (!Gone(d, found, error)) return stopped(false);
     if (!After(next, found)) {
-      error = Said(kRowNotLeft, found.at);
+      error = Said(kRowCameBack, next.at);
       return stopped(false);
     }
     found = next;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "database/dbmarkers.h"
 #include "platform/runtime/classes.h"
 
 namespace dbfolders {
@@ -55,10 +56,13 @@ enum class TFolderRow {
   TableIsLink,       // a table that is a link: left and named, nothing changed
   NameTaken,         // a file or link under a working folder's name: left and named
   MarkerNotFile,     // a marker that is no plain file: left and named
+  TwoRestores,       // more than one of Restore.tmp, Restore.ready, Restore.undo: left and named
   UndoUnproven,      // Restore.undo without its lists (RR, BeforeRestore/BR): left and named
   Undo,              // Restore.undo with its lists: taken back when its content and D are as listed
   Gathering,         // Restore.tmp: discarded, it changed nothing
-  ReadyUnproven,     // Restore.ready without its lists, or one that cannot be listed: left and named
+  ReadyUnread,       // a marked Restore.ready that cannot be listed: stopped, nothing changed
+  ReadyUnproven,     // Restore.ready without its lists, or with files left and no copy from before:
+                     // left and named
   Ready,             // Restore.ready with its lists: finished when its content and D are as listed,
                      // or taken back when a move fails
   ReadyMovedIn,      // Restore.ready holding only its marker: every file moved in, the discard left
@@ -70,10 +74,23 @@ struct TFolderState {
   TFolderRow row = TFolderRow::Clean;
   // The working folder, marker or table the row is about.
   String at;
-  // The recovery stops on it before any step: only the operator's hand helps.
+  // What the classification read of a restore's working folder: the row's
+  // steps act on these and never read the proof again. `restored` is RR's
+  // list (Undo, Gathering, Ready, ReadyMovedIn); `before` BR's list of the
+  // copy from before, the working folder's (Undo, Ready) or, once it has
+  // taken its place, D's (ReadyMovedIn); `files` Restore.ready's own files
+  // (Ready, ReadyMovedIn).
+  TContentList restored, before;
+  std::vector<std::filesystem::path> files;
+  // ReadyUnread: the system's reason, for the operator.
+  String unread;
+  // The recovery stops on it before any step, removing no discard either.
+  bool StopsBeforeAnyStep() const { return NeedsHand() || row == TFolderRow::ReadyUnread; }
+  // Of those, the rows only the operator's hand settles; a folder that
+  // could not be read a later start may read.
   bool NeedsHand() const {
     return row == TFolderRow::TableIsLink || row == TFolderRow::NameTaken || row == TFolderRow::MarkerNotFile ||
-           row == TFolderRow::UndoUnproven || row == TFolderRow::ReadyUnproven;
+           row == TFolderRow::TwoRestores || row == TFolderRow::UndoUnproven || row == TFolderRow::ReadyUnproven;
   }
 };
 
@@ -116,10 +133,19 @@ TRecoveryResult RecoverWorkingFolders(const std::filesystem::path& d, const Stri
 // Restore.undo), else false with the reason in `error` (a restore it had to
 // take back from Restore.ready is told as that).
 bool ReadyForWork(const std::filesystem::path& d, String& error);
-// The steps a restore shares with the recovery.
-bool FinishRestore(const std::filesystem::path& d, String& error);
+// The steps a restore shares with the recovery, on the lists it proved:
+// `files` Restore.ready's own files, `restored` and `before` its markers'
+// lists (RR, BeforeRestore/BR).
+enum class TFinish {
+  Done,       // every file in D as `restored` lists it, the copy from before in D's BeforeRestore
+  Failed,     // a step failed: the restore is to be taken back
+  NotOnDisk,  // a step told done that the disk does not show: stopped, Restore.ready kept
+};
+TFinish FinishRestore(const std::filesystem::path& d, const std::vector<std::filesystem::path>& files,
+                      const TContentList& restored, String& error);
 bool DiscardDone(const std::filesystem::path& p, int said, String& error);
-bool TakeBackRestore(const std::filesystem::path& d, const String& why, std::vector<String>& strays, String& error);
+bool TakeBackRestore(const std::filesystem::path& d, const TContentList& restored, const TContentList& before,
+                     const String& why, std::vector<String>& strays, String& error);
 
 }  // namespace dbfolders
 

@@ -1113,3 +1113,253 @@ TEST_F(BackupRestore, LinksAreCalledLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+bool EndsWithPath(const std::string& path, const char* end) {
+  const std::string e = end;
+  return path.size() >= e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0;
+}
+
+// A restore of Möte ("Anna" backed up, "Bo" since) left where its steps
+// stopped: as Restore.ready, nothing moved in yet.
+void LeaveReady(const fs::path& db, TUtFileOperation& op) {
+  String error;
+  ASSERT_TRUE(BackupDatabaseFolder(op, db.string(), error)) << error;
+  SetFirstName(db, "Bo");
+  testsupport::LeaveMarkedRestore(db);
+}
+
+// A take-back left in Restore.undo: Notes.txt of the backup moved in
+// ("as backed up"; "written since" before the restore), and with
+// `broughtIn` Restored.txt, which only the backup holds, moved in too.
+void LeaveUndo(const fs::path& db, bool broughtIn) {
+  testsupport::LeaveMarkedRestore(db, "Restore.undo", true);
+  if (broughtIn) fs::rename(db / "Restore.undo/Restored.txt", db / "Restored.txt");
+}
+
+}  // namespace
+
+// Each row's steps promise what they leave on disk, and the recovery looks
+// before it tells anything done: a rename or a removal the file system
+// answers done without making (a network share or a broken file system
+// may) stops it there, with the working folder kept and nothing told, and
+// the next recovery on an honest disk finishes what was promised.
+TEST_F(BackupRestore, ARowsPromiseIsSeenOnDiskBeforeAnythingIsToldDone) {
+  const auto notOnDisk = [](const String& what, const char* folder) {
+    return Format(LoadStr(15302).c_str(), what.c_str(), folder);
+  };
+  const auto said = [](int id, const char* a, const char* b = "") { return Format(LoadStr(id).c_str(), a, b); };
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> lay;
+    std::function<bool(const std::string& path)> lies;  // a rename from, or removal of, `path`
+    String error;
+    const char* kept;  // what stays for the next recovery
+    std::function<void(const fs::path&)> unchanged;  // D as the lie left it
+    TRecoveryState then;  // the next recovery, on an honest disk
+    std::function<void(const fs::path&)> after;
+  } cases[] = {
+      {"a table's move into the database", [this](const fs::path& d) { LeaveReady(d, op); },
+       [](const std::string& p) { return EndsWithPath(p, "/Restore.ready/Delegate.DB"); },
+       notOnDisk(said(15303, "Delegate.DB"), "Restore.ready"), "Restore.ready/Delegate.DB",
+       [](const fs::path& d) { EXPECT_EQ(FirstName(d), "Bo"); }, TRecoveryState::Finished,
+       [](const fs::path& d) { EXPECT_EQ(FirstName(d), "Anna"); }},
+      {"the copy from before's move", [this](const fs::path& d) { LeaveReady(d, op); },
+       [](const std::string& p) { return EndsWithPath(p, "/Restore.ready/BeforeRestore"); },
+       notOnDisk(said(15306, "Restore.ready/BeforeRestore", "BeforeRestore"), "Restore.ready"),
+       "Restore.ready/BeforeRestore/BR", [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "BeforeRestore")); },
+       TRecoveryState::Finished,
+       [](const fs::path& d) {
+         ASSERT_TRUE(fs::exists(d / "BeforeRestore/BR")) << "the copy from before is lost";
+         EXPECT_EQ(FirstName(d / "BeforeRestore"), "Bo");
+       }},
+      {"the finish's discard", [this](const fs::path& d) { LeaveReady(d, op); },
+       [](const std::string& p) { return EndsWithPath(p, "/Restore.ready"); },
+       said(15239, "Restore.ready", LoadStr(15308).c_str()), "Restore.ready/RR",
+       [](const fs::path& d) { EXPECT_EQ(FirstName(d), "Anna"); }, TRecoveryState::Finished,
+       [](const fs::path& d) { EXPECT_EQ(FirstName(d), "Anna"); }},
+      {"a file written back", [](const fs::path& d) { LeaveUndo(d, false); },
+       [](const std::string& p) { return p.find("/DB_1/.Notes.txt") != std::string::npos; },
+       notOnDisk(said(15304, "Notes.txt"), "Restore.undo"), "Restore.undo/BeforeRestore/BR",
+       [](const fs::path& d) { EXPECT_EQ(ReadFile(d / "Notes.txt"), "as backed up"); }, TRecoveryState::TakenBack,
+       [](const fs::path& d) { EXPECT_EQ(ReadFile(d / "Notes.txt"), "written since"); }},
+      {"a file the restore brought, removed", [](const fs::path& d) { LeaveUndo(d, true); },
+       [](const std::string& p) { return EndsWithPath(p, "/DB_1/Restored.txt"); },
+       notOnDisk(said(15305, "Restored.txt"), "Restore.undo"), "Restore.undo/BeforeRestore/BR",
+       [](const fs::path& d) { EXPECT_TRUE(fs::exists(d / "Restored.txt")); }, TRecoveryState::TakenBack,
+       [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "Restored.txt")); }},
+      {"the take-back's discard", [](const fs::path& d) { LeaveUndo(d, false); },
+       [](const std::string& p) { return EndsWithPath(p, "/Restore.undo"); },
+       said(15240, "Restore.undo", LoadStr(15308).c_str()), "Restore.undo/RR",
+       [](const fs::path& d) { EXPECT_EQ(ReadFile(d / "Notes.txt"), "written since"); }, TRecoveryState::TakenBack,
+       [](const fs::path& d) { EXPECT_EQ(ReadFile(d / "Notes.txt"), "written since"); }},
+      {"a gathered restore's discard",
+       [this](const fs::path& d) {
+         LeaveReady(d, op);
+         fs::rename(d / "Restore.ready", d / "Restore.tmp");
+       },
+       [](const std::string& p) { return EndsWithPath(p, "/Restore.tmp"); }, said(15280, "Restore.tmp"),
+       "Restore.tmp/RR", [](const fs::path& d) { EXPECT_EQ(FirstName(d), "Bo"); }, TRecoveryState::Clean,
+       [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "Restore.tmp")); }},
+      {"a whole backup put in place",
+       [this](const fs::path& d) {
+         String error;
+         ASSERT_TRUE(BackupDatabaseFolder(op, d.string(), error)) << error;
+         fs::copy(d / "Backup", d / "Backup.old", fs::copy_options::recursive);
+         fs::remove(d / "Backup/BT");
+       },
+       [](const std::string& p) { return EndsWithPath(p, "/DB_1/Backup.old"); },
+       notOnDisk(said(15306, "Backup.old", "Backup"), "Backup.old"), "Backup.old/BT",
+       [](const fs::path& d) { EXPECT_FALSE(HasWholeBackup(d.string())); }, TRecoveryState::Clean,
+       [](const fs::path& d) { EXPECT_TRUE(HasWholeBackup(d.string())); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Db());
+    WriteTemplateFolder(Db().string(), DelegateDatabaseTables());
+    SetFirstName(Db(), "Anna");
+    ASSERT_NO_FATAL_FAILURE(c.lay(Db()));
+    fsfault::Start(Db().string());
+    bool lied = false;
+    fsfault::LieWhen([&](const fsfault::Call& call) {
+      const bool lie = call.kind != fsfault::Kind::Rmdir && c.lies(call.path);
+      lied = lied || lie;
+      return lie;
+    });
+    const TRecoveryResult lying = RecoverDatabaseFolder(Db().string(), {}, "Möte");
+    fsfault::Stop();
+    ASSERT_TRUE(lied) << "no step lied";
+    EXPECT_EQ(lying.state, TRecoveryState::Unfinished);
+    EXPECT_EQ(lying.error, c.error);
+    EXPECT_EQ(lying.told, "") << "told done: " << lying.told;
+    EXPECT_EQ(lying.restore, TRecoveryState::Clean);
+    EXPECT_TRUE(fs::exists(Db() / c.kept)) << c.kept;
+    c.unchanged(Db());
+
+    const TRecoveryResult honest = RecoverDatabaseFolder(Db().string(), {}, "Möte");
+    EXPECT_EQ(honest.state, c.then) << honest.error;
+    EXPECT_EQ(ClassifyDatabaseFolder(Db()).row, TFolderRow::Clean) << ClassifyDatabaseFolder(Db()).at;
+    c.after(Db());
+  }
+}
+
+// A restore that moves its tables in through a file system that answers
+// done without moving is not told restored: the database stays shut with
+// Restore.ready left, and the next recovery finishes it.
+TEST_F(BackupRestore, ARestoreWhoseMoveIsToldDoneUnmadeIsNotToldRestored) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  SetFirstName(Db(), "Bo");
+  fsfault::Start(Db().string());
+  fsfault::LieWhen([](const fsfault::Call& call) {
+    return call.kind == fsfault::Kind::Rename && EndsWithPath(call.path, "/Restore.ready/Delegate.DB");
+  });
+  EXPECT_EQ(Restore(error), TRestoreResult::Unfinished);
+  fsfault::Stop();
+  EXPECT_EQ(error, Format(LoadStr(15302).c_str(), Format(LoadStr(15303).c_str(), "Delegate.DB").c_str(),
+                          "Restore.ready"));
+  EXPECT_EQ(FirstName(Db()), "Bo");
+  EXPECT_TRUE(fs::exists(Db() / "Restore.ready/Delegate.DB"));
+  EXPECT_TRUE(fs::exists(Db() / "Restore.ready/BeforeRestore/BR"));
+  const TRecoveryResult next = RecoverDatabaseFolder(Db().string());
+  EXPECT_EQ(next.state, TRecoveryState::Finished) << next.error;
+  EXPECT_EQ(FirstName(Db()), "Anna");
+  ExpectNoWorkingFolder();
+}
+
+// A restore whose tables are in but whose working folder cannot be
+// discarded is not told restored: its last step is the discard.
+TEST_F(BackupRestore, ARestoreWhoseLastDiscardIsRefusedIsNotToldRestored) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  SetFirstName(Db(), "Bo");
+  durable::testing::SetRenameFault(
+      [](const String&, const String& to) { return EndsWith(to, "/Restore.ready.discard") ? EIO : 0; });
+  EXPECT_EQ(Restore(error), TRestoreResult::Unfinished);
+  durable::testing::SetRenameFault(nullptr);
+  const String refused = Format(LoadStr(15032).c_str(), SysErrorMessage(SystemErrorCode(EIO)).c_str());
+  EXPECT_EQ(error, Format(LoadStr(15239).c_str(), "Restore.ready", refused.c_str()));
+  EXPECT_EQ(FirstName(Db()), "Anna");
+  EXPECT_EQ(FirstName(Db() / "BeforeRestore"), "Bo");
+  EXPECT_EQ(ClassifyDatabaseFolder(Db()).row, TFolderRow::ReadyMovedIn);
+  // Undisturbed, the restore leaves no working folder.
+  const TRecoveryResult next = RecoverDatabaseFolder(Db().string(), {}, "Möte");
+  EXPECT_EQ(next.state, TRecoveryState::Finished) << next.error;
+  SetFirstName(Db(), "Bo");
+  EXPECT_EQ(Restore(error), TRestoreResult::Restored) << error;
+  ExpectNoWorkingFolder();
+  EXPECT_EQ(FirstName(Db()), "Anna");
+}
+
+// A step that leaves the folder in an earlier row than the one it acted on
+// (something else made a working folder meanwhile) stops the recovery
+// before it acts on what no step checked.
+TEST_F(BackupRestore, AStepThatLeavesAnEarlierRowStopsTheRecovery) {
+  String error;
+  ASSERT_TRUE(Backup(error)) << error;
+  fs::copy(Db() / "Backup", Db() / "Backup.new", fs::copy_options::recursive);
+  int made = 0;
+  dbfolders::testing::SetStepHook([&] {
+    if (fs::exists(Db() / "Backup.new.discard") && made++ == 0) WriteFile(Db() / "Restore.tmp/Delegate.DB", "another's");
+  });
+  const TRecoveryResult r = RecoverDatabaseFolder(Db().string());
+  dbfolders::testing::SetStepHook(nullptr);
+  ASSERT_EQ(made, 1) << "the hook did not run";
+  EXPECT_EQ(r.state, TRecoveryState::Unfinished);
+  EXPECT_EQ(r.error, Format(LoadStr(15307).c_str(), "Restore.tmp"));
+  EXPECT_EQ(ReadFile(Db() / "Restore.tmp/Delegate.DB"), "another's");
+}
+
+// A restore folder that cannot be listed proves nothing of what it did:
+// the database is kept shut and named, and nothing changes.
+TEST_F(StartAndManager, ARestoreFolderThatCannotBeListedKeepsItsDatabaseShut) {
+  const struct {
+    const char* what;
+    bool movedIn;
+  } cases[] = {{"with its copy from before", false}, {"with every file moved in", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Mote());
+    fs::copy(Db(), Mote());
+    ASSERT_NO_FATAL_FAILURE(LeaveReady(Mote(), op));
+    if (c.movedIn) {
+      for (const auto& e : std::vector<fs::directory_entry>(fs::directory_iterator(Mote() / "Restore.ready"),
+                                                            fs::directory_iterator()))
+        if (e.is_regular_file() && e.path().filename() != "RR") fs::rename(e.path(), Mote() / e.path().filename());
+      fs::rename(Mote() / "Restore.ready/BeforeRestore", Mote() / "BeforeRestore");
+    }
+    const auto laid = DigestOfTree(Mote());
+    fsfault::Start(Vndb().string());
+    fsfault::UnlistableWhen([](const std::string& folder) { return EndsWithPath(folder, "/DB_1/Restore.ready"); });
+    const auto problems = Start();
+    fsfault::Stop();
+    const String why = Format(LoadStr(15301).c_str(), SysErrorMessage(SystemErrorCode(EIO)).c_str());
+    EXPECT_EQ(problems, std::vector<String>{Format(LoadStr(15207).c_str(), "Möte", Mote().string().c_str(),
+                                                   why.c_str())});
+    EXPECT_TRUE(folders.News.empty()) << folders.News[0];
+    EXPECT_FALSE(MoteOpened());
+    EXPECT_EQ(DigestOfTree(Mote()), laid);
+  }
+}
+
+// Two restore folders at once, made by hand or by another program: which
+// one holds is the operator's to settle. Both are left, named in one
+// text, and the database stays shut; nothing is told done or taken back.
+TEST_F(StartAndManager, TwoRestoreFoldersAtOnceAreLeftForTheOperator) {
+  fs::remove_all(Mote());
+  fs::copy(Db(), Mote());
+  ASSERT_NO_FATAL_FAILURE(LeaveReady(Mote(), op));
+  fs::copy(Mote() / "Restore.ready", Mote() / "Restore.undo", fs::copy_options::recursive);
+  fs::create_directory(Mote() / "Backup.new.discard");
+  const auto laid = DigestOfTree(Mote());
+  const auto problems = Start();
+  const String why = Format(LoadStr(15300).c_str(), "Restore.undo, Restore.ready");
+  EXPECT_EQ(problems,
+            std::vector<String>{Format(LoadStr(15235).c_str(), "Möte", Mote().string().c_str(), why.c_str())});
+  EXPECT_TRUE(folders.News.empty()) << folders.News[0];
+  EXPECT_FALSE(MoteOpened());
+  ShowManager();
+  EXPECT_FALSE(folders.IsUsable(1));
+  EXPECT_EQ(DigestOfTree(Mote()), laid);
+}

@@ -150,6 +150,43 @@ TEST_F(FsFault, AFailedStepFailsThatCallAndChangesNothing) {
   EXPECT_EQ(testsupport::ReadFile(target), "old");
 }
 
+// A file system that answers done without doing it: the renames and
+// removals chosen report success and change nothing, the others are made;
+// a folder chosen cannot be listed, and only it. Both end at the next Start.
+TEST_F(FsFault, ALyingStepReportsDoneUnmadeAndAFolderCanBeUnlistable) {
+  const fs::path a = dir.path() / "a", b = dir.path() / "b", gone = dir.path() / "gone";
+  testsupport::WriteFile(a, "a");
+  testsupport::WriteFile(gone, "gone");
+  fs::create_directories(dir.path() / "shut/inner");
+  {
+    fsfault::Scope counting(dir.str());
+    fsfault::LieWhen([&](const fsfault::Call& call) {
+      return call.path == a.string() || call.path == (dir.path() / "shut").string();
+    });
+    fsfault::UnlistableWhen([](const std::string& folder) {
+      return folder.size() >= 5 && folder.compare(folder.size() - 5, 5, "/shut") == 0;
+    });
+    EXPECT_EQ(::rename(a.c_str(), b.c_str()), 0);
+    EXPECT_EQ(::unlink(a.c_str()), 0);
+    EXPECT_EQ(::unlink(gone.c_str()), 0);
+    std::error_code ec;
+    fs::directory_iterator unread(dir.path() / "shut", ec);
+    EXPECT_EQ(ec.value(), EIO);
+    fs::directory_iterator read(dir.path(), ec);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(fsfault::Count(), 3);
+  }
+  EXPECT_EQ(testsupport::ReadFile(a), "a");
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_FALSE(fs::exists(gone));
+  fsfault::Scope again(dir.str());
+  EXPECT_EQ(::rename(a.c_str(), b.c_str()), 0);
+  EXPECT_TRUE(fs::exists(b));
+  std::error_code ec;
+  fs::directory_iterator read(dir.path() / "shut", ec);
+  EXPECT_FALSE(ec) << ec.message();
+}
+
 // A child killed before a step has made exactly the steps before it.
 TEST_F(FsFault, AChildStoppedAtAStepIsKilledThereWithTheStepsBeforeItMade) {
   for (long at : {1, 3, 5}) {

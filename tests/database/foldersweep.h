@@ -103,9 +103,11 @@ const char* RowName(TFolderRow row) {
     case TFolderRow::TableIsLink: return "TableIsLink";
     case TFolderRow::NameTaken: return "NameTaken";
     case TFolderRow::MarkerNotFile: return "MarkerNotFile";
+    case TFolderRow::TwoRestores: return "TwoRestores";
     case TFolderRow::UndoUnproven: return "UndoUnproven";
     case TFolderRow::Undo: return "Undo";
     case TFolderRow::Gathering: return "Gathering";
+    case TFolderRow::ReadyUnread: return "ReadyUnread";
     case TFolderRow::ReadyUnproven: return "ReadyUnproven";
     case TFolderRow::Ready: return "Ready";
     case TFolderRow::ReadyMovedIn: return "ReadyMovedIn";
@@ -926,6 +928,34 @@ const HandMade kHandMade[] = {
        fs::remove_all(d / "Restore.ready/BeforeRestore");
      },
      "Restore.ready", TFolderRow::ReadyUnproven},
+    // Two restore folders at once: the program never leaves two, and which
+    // one holds is the operator's to settle.
+    {"a marked Restore.undo beside a marked Restore.ready",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d);
+       fs::copy(d / "Restore.ready", d / "Restore.undo", fs::copy_options::recursive);
+     },
+     "Restore.undo, Restore.ready", TFolderRow::TwoRestores},
+    {"a marked Restore.tmp beside a marked Restore.ready",
+     [](const fs::path& d) {
+       LeaveMarkedRestore(d);
+       fs::copy(d / "Restore.ready", d / "Restore.tmp", fs::copy_options::recursive);
+     },
+     "Restore.tmp, Restore.ready", TFolderRow::TwoRestores},
+    // A row the operator settles stops before any step: no discard goes
+    // either.
+    {"a Restore.ready without proof beside a discard",
+     [](const fs::path& d) {
+       CopyTables(d / "Backup", d / "Restore.ready", 4);
+       CopyTables(d, d / "Backup.new.discard", 2);
+     },
+     "Restore.ready", TFolderRow::ReadyUnproven},
+    {"a Restore.undo without proof beside a discard",
+     [](const fs::path& d) {
+       CopyTables(d, d / "Restore.undo/BeforeRestore", 3);
+       CopyTables(d, d / "Restore.tmp.discard", 2);
+     },
+     "Restore.undo", TFolderRow::UndoUnproven},
     // A marker that is no file proves nothing, and the folder is the
     // operator's as it stands.
     {"a whole Backup.new whose marker is a folder",

@@ -61,6 +61,9 @@ struct State {
   std::function<void(long)> each;
   std::function<bool(const Call&)> failWhen;
   int failWhenError = EIO;
+  std::function<bool(const Call&)> lieWhen;
+  std::function<bool(const std::string&)> unlistable;
+  int unlistableError = EIO;
   long faulted = 0;
   std::string faultedCall;
   // The power cut's disk: folders' names and files' data as last synced.
@@ -88,6 +91,8 @@ State& S() {
 
 // Set while the layer itself works, so that its own calls are not counted.
 thread_local bool inLayer = false;
+// The call just counted is to report done without being made.
+thread_local bool lying = false;
 
 struct Guard {
   bool was;
@@ -268,6 +273,10 @@ bool Fails(Kind kind, PathOf pathOf, int syncedFd = -1) {
     errno = s.failWhenError;
     return true;
   }
+  if (s.lieWhen && (kind == Kind::Rename || kind == Kind::Unlink || kind == Kind::Rmdir) && s.lieWhen(s.last)) {
+    lying = true;
+    return false;
+  }
   // The sync is made (after this answer; it changes nothing the layer reads).
   if (kind == Kind::Sync && s.powerCut && syncedFd >= 0) {
     const long n = ++s.syncs;
@@ -330,6 +339,13 @@ int Gone(const Going& g, int result) {
     errno = code;
   }
   return result;
+}
+
+// Whether the call just let through is to report done unmade.
+bool Lies() {
+  const bool was = lying;
+  lying = false;
+  return was;
 }
 
 bool FailsOnPath(Kind kind, int dirfd, const char* path) {
@@ -414,6 +430,8 @@ void Start(const std::string& under, bool record, bool powerCut) {
   s.stop = nullptr;
   s.each = nullptr;
   s.failWhen = nullptr;
+  s.lieWhen = nullptr;
+  s.unlistable = nullptr;
   s.faultedCall.clear();
   s.armed.store(true, std::memory_order_release);
 }
@@ -489,6 +507,19 @@ void FailWhen(std::function<bool(const Call&)> when, int error) {
   S().failWhenError = error;
 }
 
+void LieWhen(std::function<bool(const Call&)> when) {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().lieWhen = std::move(when);
+}
+
+void UnlistableWhen(std::function<bool(const std::string&)> when, int error) {
+  Guard guard;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().unlistable = std::move(when);
+  S().unlistableError = error;
+}
+
 void StopAt(long n, std::function<void()> stop) {
   Guard guard;
   std::lock_guard<std::mutex> lock(S().mutex);
@@ -515,14 +546,22 @@ std::string FaultedCall() {
 }
 
 namespace {
-void Listed(const std::string& folder) {
+// A folder opened to be listed: counted, and false (errno set) when it is
+// to be unlistable.
+bool Listed(const std::string& folder) {
   State& s = S();
-  if (!s.armed.load(std::memory_order_acquire) || inLayer) return;
+  if (!s.armed.load(std::memory_order_acquire) || inLayer) return true;
   Guard guard;
   std::string path = folder;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.armed.load() && Inside(path, s.under)) ++s.listed[path];
+  if (!s.armed.load() || !Inside(path, s.under)) return true;
+  ++s.listed[path];
+  if (s.unlistable && s.unlistable(path)) {
+    errno = s.unlistableError;
+    return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -766,6 +805,7 @@ int fdatasync(int fd) {
 int rename(const char* from, const char* to) __THROW {
   FSFAULT_REAL(rename);
   if (FailsOnPath(Kind::Rename, AT_FDCWD, from)) return -1;
+  if (fsfault::Lies()) return 0;
   fsfault::Moving(AT_FDCWD, from, AT_FDCWD, to);
   const auto over = fsfault::WillGo(AT_FDCWD, to, from);
   return fsfault::Gone(over, real(from, to));
@@ -774,6 +814,7 @@ int rename(const char* from, const char* to) __THROW {
 int renameat(int fromfd, const char* from, int tofd, const char* to) __THROW {
   FSFAULT_REAL(renameat);
   if (FailsOnPath(Kind::Rename, fromfd, from)) return -1;
+  if (fsfault::Lies()) return 0;
   fsfault::Moving(fromfd, from, tofd, to);
   const auto over = fromfd == tofd ? fsfault::WillGo(tofd, to, from) : fsfault::WillGo(tofd, to);
   return fsfault::Gone(over, real(fromfd, from, tofd, to));
@@ -782,6 +823,7 @@ int renameat(int fromfd, const char* from, int tofd, const char* to) __THROW {
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) __THROW {
   FSFAULT_REAL(renameat2);
   if (FailsOnPath(Kind::Rename, fromfd, from)) return -1;
+  if (fsfault::Lies()) return 0;
   if (flags & RENAME_EXCHANGE) return real(fromfd, from, tofd, to, flags);
   fsfault::Moving(fromfd, from, tofd, to);
   const auto over = fromfd == tofd ? fsfault::WillGo(tofd, to, from) : fsfault::WillGo(tofd, to);
@@ -791,6 +833,7 @@ int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned i
 int unlink(const char* path) __THROW {
   FSFAULT_REAL(unlink);
   if (FailsOnPath(Kind::Unlink, AT_FDCWD, path)) return -1;
+  if (fsfault::Lies()) return 0;
   const auto going = fsfault::WillGo(AT_FDCWD, path);
   return fsfault::Gone(going, real(path));
 }
@@ -798,6 +841,7 @@ int unlink(const char* path) __THROW {
 int unlinkat(int dirfd, const char* path, int flags) __THROW {
   FSFAULT_REAL(unlinkat);
   if (FailsOnPath(flags & AT_REMOVEDIR ? Kind::Rmdir : Kind::Unlink, dirfd, path)) return -1;
+  if (fsfault::Lies()) return 0;
   const auto going = fsfault::WillGo(dirfd, path);
   return fsfault::Gone(going, real(dirfd, path, flags));
 }
@@ -807,6 +851,7 @@ int remove(const char* path) __THROW {
   struct stat st {};
   const bool folder = ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
   if (FailsOnPath(folder ? Kind::Rmdir : Kind::Unlink, AT_FDCWD, path)) return -1;
+  if (fsfault::Lies()) return 0;
   const auto going = fsfault::WillGo(AT_FDCWD, path);
   return fsfault::Gone(going, real(path));
 }
@@ -814,6 +859,7 @@ int remove(const char* path) __THROW {
 int rmdir(const char* path) __THROW {
   FSFAULT_REAL(rmdir);
   if (FailsOnPath(Kind::Rmdir, AT_FDCWD, path)) return -1;
+  if (fsfault::Lies()) return 0;
   const auto going = fsfault::WillGo(AT_FDCWD, path);
   return fsfault::Gone(going, real(path));
 }
@@ -904,13 +950,13 @@ int utimensat(int dirfd, const char* path, const struct timespec times[2], int f
 
 DIR* opendir(const char* name) {
   FSFAULT_REAL(opendir);
-  fsfault::Listed(fsfault::Absolute(AT_FDCWD, name));
+  if (!fsfault::Listed(fsfault::Absolute(AT_FDCWD, name))) return nullptr;
   return real(name);
 }
 
 DIR* fdopendir(int fd) {
   FSFAULT_REAL(fdopendir);
-  if (fsfault::S().armed.load(std::memory_order_acquire)) fsfault::Listed(fsfault::FdPath(fd));
+  if (fsfault::S().armed.load(std::memory_order_acquire) && !fsfault::Listed(fsfault::FdPath(fd))) return nullptr;
   return real(fd);
 }
 

@@ -63,6 +63,14 @@ void FailAt(long n, int error = 5 /* EIO */, bool onward = false);
 // Fails every counted call for which `when` answers true with `error`;
 // the call changes nothing. Kept until Start.
 void FailWhen(std::function<bool(const Call& call)> when, int error = 5 /* EIO */);
+// A file system that answers done without doing it (a network share or a
+// broken one may): every counted rename or removal for which `when`
+// answers true changes nothing and reports success. Kept until Start.
+void LieWhen(std::function<bool(const Call& call)> when);
+// A folder that cannot be listed: opendir and fdopendir of a folder for
+// which `when` answers true (its path without a trailing slash) fail with
+// `error`. Kept until Start.
+void UnlistableWhen(std::function<bool(const std::string& folder)> when, int error = 5 /* EIO */);
 // Runs `stop` just before step `n` is made; a stop that returns lets the
 // call go on.
 void StopAt(long n, std::function<void()> stop);

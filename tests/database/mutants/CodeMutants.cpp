@@ -46,8 +46,8 @@ const CodeMutant kMutants[] = {
     {8, "a copied table's data not synced", {{Run::PowerCuts, Op::Backup}}, kInvariant},
     {9, "the atomic writer's folder sync left out", {{Run::PowerCuts, Op::Backup}}, kInvariant},
     {10, "the copy from before not compared with its list", {kHandMadeRun}, kInvariant},
-    // The recovery meets the folder's row again and stops itself (15280):
-    // the database stays shut, as the program leaves it.
+    // The recovery finds the working folder still there and stops itself
+    // (15280): the database stays shut, as the program leaves it.
     {11, "a refused discard told done", {kHandMadeRun}, nullptr},
     {12, "a table written back not synced before its rename", {{Run::PowerCuts, Op::TakeBack}}, kInvariant},
     {13, "a Restore.undo classified by one of its two lists", {kHandMadeRun}, kInvariant},

@@ -62,8 +62,8 @@ mutant(3 database/dbbackup.cpp
 
 # A restore taken back told as restored.
 mutant(4 database/dbbackup.cpp
-[==[TakeBackRestore(d, why, strays, error) ? TRestoreResult::Failed :]==]
-[==[TakeBackRestore(d, why, strays, error) ? (@ON@ ? TRestoreResult::Restored : TRestoreResult::Failed) :]==])
+[==[TakeBackRestore(d, gathered, before, why, strays, error) ? TRestoreResult::Failed]==]
+[==[TakeBackRestore(d, gathered, before, why, strays, error) ? (@ON@ ? TRestoreResult::Restored : TRestoreResult::Failed)]==])
 
 # The recovery acting without the check of the database folder against the
 # restore's markers: D taken as the restore left it.
@@ -81,20 +81,22 @@ mutant(10 database/dbrecovery.cpp
 
 # The last discard of a finish or take-back told done when refused.
 mutant(11 database/dbrecovery.cpp
-[==[  if (Discard(p, why)) return true;]==]
-[==[  if (Discard(p, why) || @ON@) return true;]==])
+[==[  if (Discard(p, why)) {
+    if (!Exists(p)) return true;]==]
+[==[  if (Discard(p, why) || @ON@) {
+    if (!Exists(p) || @ON@) return true;]==])
 
 # A Restore.undo classified as proven by its RR alone: a copy from before
 # without its list taken for one that can take D back.
 mutant(13 database/dbrecovery.cpp
-[==[                        TContentList::Read(d / kUndo / kBeforeRestore, kBeforeMarker).Proves();]==]
-[==[                        (@ON@ || TContentList::Read(d / kUndo / kBeforeRestore, kBeforeMarker).Proves());]==])
+[==[s.restored.Proves() && s.before.Proves() ? TFolderRow::Undo]==]
+[==[s.restored.Proves() && (@ON@ || s.before.Proves()) ? TFolderRow::Undo]==])
 
 # A Restore.ready with files left and no copy from before classified as one
 # whose every file has moved in.
 mutant(14 database/dbrecovery.cpp
-[==[listed && files.empty() ? TFolderRow::ReadyMovedIn]==]
-[==[listed && (@ON@ || files.empty()) ? TFolderRow::ReadyMovedIn]==])
+[==[    if (!s.files.empty()) return in(TFolderRow::ReadyUnproven, kReady);]==]
+[==[    if (!@ON@ && !s.files.empty()) return in(TFolderRow::ReadyUnproven, kReady);]==])
 
 # ---- platform/os/durable.cpp
 
