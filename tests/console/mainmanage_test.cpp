@@ -14,6 +14,7 @@
 
 #include "console/main.h"
 #include "console/mainwindows.h"
+#include "controls/sc/ScToolbar.h"
 #include "database/DataModule1.h"
 #include "database/ManageDatabase.h"
 #include "platform/os/durable.h"
