@@ -481,21 +481,7 @@ TEST_F(RollCall, ALostLineIsToldInTheWindowUntilTheLineIsBack) {
   EXPECT_FALSE(win->Visible());
 
   // The cable is back (a new device for the port): "Inställningar" and OK.
-  unit.Stop();
-  ASSERT_TRUE(unit.Start()) << unit.Error();
-  SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
-  Configure = new TConfigure(form);
-  PlugSettingsDialog();
-  QTimer ok;
-  ok.setInterval(0);
-  QObject::connect(&ok, &QTimer::timeout, [] {
-    if (Configure->Modal()) Configure->OK->Click();
-  });
-  ok.start();
-  form->ConfigureMenuClick(form->ConfigureMenu);
-  ok.stop();
-  delete Configure;
-  Configure = nullptr;
+  ASSERT_NO_FATAL_FAILURE(BringTheLineBackThroughTheSettings());
   ASSERT_TRUE(ConfController->LineUp());
   ASSERT_TRUE(form->ShowRollCallButton->Enabled());
 

@@ -789,23 +789,8 @@ TEST_P(VoteDashEnablingLineLost, NothingWaitsAndTheLineBackEnablesAgain) {
 
   // The cable is back (a new device for the port) and the operator runs the
   // settings and presses OK.
-  unit.Stop();
-  ASSERT_TRUE(unit.Start()) << unit.Error();
-  unit.ClearLog();
-  SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
-  Configure = new TConfigure(form);
-  PlugSettingsDialog();
   messages.answers.push_back(6);  // settings during a meeting: Ja
-  QTimer ok;
-  ok.setInterval(0);
-  QObject::connect(&ok, &QTimer::timeout, [] {
-    if (Configure->Modal()) Configure->OK->Click();
-  });
-  ok.start();
-  form->ConfigureMenuClick(form->ConfigureMenu);
-  ok.stop();
-  delete Configure;
-  Configure = nullptr;
+  ASSERT_NO_FATAL_FAILURE(BringTheLineBackThroughTheSettings());
   ASSERT_TRUE(ConfController->LineUp());
   EXPECT_EQ(win->LineNoteShown(), Note::None);
   ASSERT_TRUE(Wait([] { return ProgressBarForm == nullptr; })) << "the enabling does not end";

@@ -12,6 +12,9 @@
 #include <deque>
 #include <vector>
 
+#include <QTimer>
+
+#include "console/config.h"
 #include "console/main.h"
 #include "platform/visual/controls.h"
 #include "platform/runtime/strings.h"
@@ -79,6 +82,26 @@ protected:
   void Create() {
     form = new TMainForm(nullptr);
     form->AfterConstruction();
+  }
+  // The cable is back (a new device for the port, the simulator's log
+  // emptied): the operator runs "Inställningar" and presses OK.
+  void BringTheLineBackThroughTheSettings() {
+    unit.Stop();
+    ASSERT_TRUE(unit.Start()) << unit.Error();
+    unit.ClearLog();
+    SettingsRegistry->WriteString("ComPort1Device", unit.SlavePath());
+    Configure = new TConfigure(form);
+    PlugSettingsDialog();
+    QTimer ok;
+    ok.setInterval(0);
+    QObject::connect(&ok, &QTimer::timeout, [] {
+      if (Configure->Modal()) Configure->OK->Click();
+    });
+    ok.start();
+    form->ConfigureMenuClick(form->ConfigureMenu);
+    ok.stop();
+    delete Configure;
+    Configure = nullptr;
   }
   // Closes as the operator would; true when the window went.
   bool CloseWindow() {
