@@ -55,8 +55,8 @@ void TDialogPromptTimeForm::FormShow(TObject*) {
   SelectCurrentRadioButton->SetChecked(true);
   // Checking a checked button clicks nothing: the edit is disabled here.
   TimeEdit->SetEnabled(false);
-  // The focus starts on the choice: a radio button that gets the focus is
-  // checked, so "Egen" left focused by the last showing would be chosen again.
+  // The focus starts on the choice the dialog opens with, not on "Egen"
+  // where the last showing may have left it.
   SetActiveControl(SelectCurrentRadioButton);
 }
 
