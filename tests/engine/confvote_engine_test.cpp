@@ -437,6 +437,34 @@ TEST_F(EngineVote, ALateUnitReplyInTheEnablingsOrTheVoteTimesWaitIsSkipped) {
   }
 }
 
+// A vote on a line of its own (each case hangs up its own), the engine
+// driven pass by pass on its own clock; a wait for a vote step is a pass,
+// counted.
+struct OwnLineVote {
+  OwnLineVote(const EngineSeats& seats, VoteWindow& hall) : engine(calls, seats, line.Link()) {
+    line.Unit().AddUnits(5, A);
+    line.Unit().SetBufferState(20, 20);
+    calls.VoteOpen = true;
+    engine.DriveByHand();
+    engine.SetClock([this] { return clock; });
+    engine.SetWaitStep([this] {
+      ++waitSteps;
+      Pass();
+    });
+    engine.SetVoteWindow(&hall);
+    engine.EnableControl();
+  }
+  void Pass() {
+    clock += 10;
+    engine.RunPass();
+  }
+  sim::SimulatedLink line;
+  enginetest::Recorder calls;
+  DWORD clock = 1000;
+  int waitSteps = 0;
+  ConferenceController engine;
+};
+
 // The central unit's line is hung up while the vote works on it: whatever
 // the vote was doing ends at once, a vote as failed with the lost line as
 // its cause; no unit's read on the dead line counts as a bad reading, and no
@@ -458,27 +486,13 @@ TEST_F(EngineVote, ALostLineEndsTheVoteAtOnceAndNothingWaitsForItAfterwards) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
-    sim::SimulatedLink line;  // each case hangs up its own
-    ASSERT_TRUE(line.Ready()) << line.Error();
-    line.Unit().AddUnits(5, A);
-    line.Unit().SetBufferState(20, 20);
-    enginetest::Recorder calls;
-    calls.VoteOpen = true;
-    DWORD clock = 1000;
-    int waitSteps = 0;
-    ConferenceController e(calls, seats, line.Link());
-    e.DriveByHand();
-    e.SetClock([&] { return clock; });
-    const auto pass = [&] {
-      clock += 10;
-      e.RunPass();
-    };
-    e.SetWaitStep([&] {
-      ++waitSteps;
-      pass();
-    });
-    e.SetVoteWindow(&hall);
-    e.EnableControl();
+    OwnLineVote v(seats, hall);
+    ASSERT_TRUE(v.line.Ready()) << v.line.Error();
+    sim::SimulatedLink& line = v.line;
+    enginetest::Recorder& calls = v.calls;
+    ConferenceController& e = v.engine;
+    int& waitSteps = v.waitSteps;
+    const auto pass = [&] { v.Pass(); };
     const auto runToIdle = [&] {
       for (int i = 0; i < 600 && e.GetVoteState() != vsIdle; ++i) pass();
       return e.GetVoteState() == vsIdle;
@@ -537,27 +551,13 @@ TEST_F(EngineVote, ALostLineEndsTheVoteAtOnceAndNothingWaitsForItAfterwards) {
 TEST_F(EngineVote, AVoteOnALostLineEndsTheSameWhicheverSideSeesTheLineFirst) {
   for (const bool abortFirst : {false, true}) {
     SCOPED_TRACE(abortFirst ? "the abort first" : "the engine first");
-    sim::SimulatedLink line;
-    ASSERT_TRUE(line.Ready()) << line.Error();
-    line.Unit().AddUnits(5, A);
-    line.Unit().SetBufferState(20, 20);
-    enginetest::Recorder calls;
-    calls.VoteOpen = true;
-    DWORD clock = 1000;
-    int waitSteps = 0;
-    ConferenceController e(calls, seats, line.Link());
-    e.DriveByHand();
-    e.SetClock([&] { return clock; });
-    const auto pass = [&] {
-      clock += 10;
-      e.RunPass();
-    };
-    e.SetWaitStep([&] {
-      ++waitSteps;
-      pass();
-    });
-    e.SetVoteWindow(&hall);
-    e.EnableControl();
+    OwnLineVote v(seats, hall);
+    ASSERT_TRUE(v.line.Ready()) << v.line.Error();
+    sim::SimulatedLink& line = v.line;
+    enginetest::Recorder& calls = v.calls;
+    ConferenceController& e = v.engine;
+    int& waitSteps = v.waitSteps;
+    const auto pass = [&] { v.Pass(); };
     ASSERT_TRUE(e.StartVoteEnabling(true));
     for (int i = 0; i < 600 && e.GetVoteState() != vsIdle; ++i) pass();
     ASSERT_EQ(e.GetVoteState(), vsIdle) << "enabling";
